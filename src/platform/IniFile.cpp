@@ -1,0 +1,122 @@
+#include "platform/IniFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = Cp1252::decode(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// "[name]" -> name, else a null string
+QString sectionName(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']')))
+        return t.mid(1, t.indexOf(QLatin1Char(']')) - 1).trimmed();
+    return {};
+}
+
+bool splitEntry(const QString& line, QString& key, QString& value)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        return false;
+    const int eq = t.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    key = t.left(eq).trimmed();
+    value = t.mid(eq + 1).trimmed();
+    return true;
+}
+
+} // namespace
+
+namespace IniFile {
+
+QString getString(const QString& section, const QString& key, const QString& defaultValue,
+                  const QString& path, int maxChars)
+{
+    const int limit = std::max(0, maxChars - 1);
+    QString result;
+    bool inSection = false;
+    for (const QString& line : readLines(path)) {
+        const QString name = sectionName(line);
+        if (!name.isNull()) {
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        QString k, v;
+        if (inSection && splitEntry(line, k, v) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
+                && v.back() == v.front())
+                v = v.mid(1, v.size() - 2);
+            result = v;
+            break;
+        }
+    }
+    if (result.isEmpty())
+        result = defaultValue;
+    return result.left(limit);
+}
+
+bool writeString(const QString& section, const QString& key, const QString& value,
+                 const QString& path)
+{
+    QStringList lines = readLines(path);
+    const QString entry = key + QLatin1Char('=') + value;
+    int sectionStart = -1;
+    int lastEntryOfSection = -1;
+    bool written = false;
+    for (int i = 0; i < lines.size() && !written; ++i) {
+        const QString name = sectionName(lines[i]);
+        if (!name.isNull()) {
+            if (sectionStart >= 0)
+                break; // the next section begins: the key was not there
+            if (name.compare(section, Qt::CaseInsensitive) == 0) {
+                sectionStart = i;
+                lastEntryOfSection = i;
+            }
+            continue;
+        }
+        if (sectionStart < 0)
+            continue;
+        QString k, v;
+        if (splitEntry(lines[i], k, v)) {
+            lastEntryOfSection = i;
+            if (k.compare(key, Qt::CaseInsensitive) == 0) {
+                lines[i] = entry;
+                written = true;
+            }
+        }
+    }
+    if (!written) {
+        if (sectionStart >= 0) {
+            lines.insert(lastEntryOfSection + 1, entry);
+        } else {
+            lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+            lines.append(entry);
+        }
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
+    return f.commit();
+}
+
+} // namespace IniFile

@@ -1,0 +1,40 @@
+#include "platform/Paths.h"
+
+#include <QDir>
+
+namespace Paths {
+
+QString toLocal(const QString& storedPath, const QString& baseDir)
+{
+    QString p = storedPath;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool hasDrive = p.size() >= 2 && p[0].isLetter() && p[1] == QLatin1Char(':');
+    if (!hasDrive)
+        return p;
+    QString root = kWindowsRoot;
+    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString rest;
+    if (p.startsWith(root, Qt::CaseInsensitive))
+        rest = p.mid(root.size());
+    else if (p.compare(root.left(root.size() - 1), Qt::CaseInsensitive) == 0)
+        rest.clear();
+    else
+        rest = p.mid(2);
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    QString base = baseDir;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    // keep a trailing separator: callers append file names to folders
+    return base + rest;
+}
+
+QString folderOf(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : p.left(slash + 1);
+}
+
+} // namespace Paths

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+// Stored paths come from Windows installations: "C:\Programme\Quorvel\..." and backslashes.
+namespace Paths {
+
+// The installation folder that stored defaults name.
+inline const QString kWindowsRoot = QStringLiteral("C:\\Programme\\Quorvel\\");
+
+// Maps a stored path to a local one: backslashes become separators; a path under the
+// Windows installation folder, or any other drive-letter path, is placed under baseDir
+// (the folder of the INI file); a relative path stays relative (to the working folder).
+QString toLocal(const QString& storedPath, const QString& baseDir);
+
+// The folder part of a path, with a trailing separator.
+QString folderOf(const QString& path);
+
+} // namespace Paths

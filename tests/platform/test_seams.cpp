@@ -1,0 +1,52 @@
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/Terminate.h"
+#include "support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+TEST(Prompt, ScriptedAnswersAreRecorded)
+{
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, "beenden");
+    EXPECT_TRUE(Prompt::askYesNo("Programm beenden?"));
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown()[0].title, "Quorvel 3");
+    EXPECT_EQ(prompt.shown()[0].buttons, Prompt::Buttons::YesNo);
+}
+
+TEST(Terminate, RunsCleanupsInReverseThenHandler)
+{
+    std::vector<int> order;
+    Terminate::addCleanup([&] { order.push_back(1); });
+    const int second = Terminate::addCleanup([&] { order.push_back(2); });
+    Terminate::addCleanup([&] { order.push_back(3); });
+    Terminate::removeCleanup(second);
+    try {
+        Terminate::End(4);
+        FAIL() << "End returned";
+    } catch (const Terminate::ProgramTerminated& t) {
+        EXPECT_EQ(t.code, 4);
+    }
+    EXPECT_EQ(order, (std::vector<int>{3, 1}));
+    // cleanups run once only
+    EXPECT_THROW(Terminate::End(0), Terminate::ProgramTerminated);
+    EXPECT_EQ(order.size(), 2u);
+}
+
+TEST(Paths, WindowsPathsMapUnderTheBase)
+{
+    struct Case { const char* stored; const char* expected; };
+    const Case cases[] = {
+        {"C:\\Programme\\Quorvel\\", "/base/"},
+        {"c:\\programme\\quorvel\\orba.mdw", "/base/orba.mdw"},
+        {"C:\\Programme\\Quorvel", "/base/"},
+        {"D:\\Daten\\Q.mdb", "/base/Daten/Q.mdb"},
+        {"Quorvel.MDB", "Quorvel.MDB"},
+        {"sub\\x.log", "sub/x.log"},
+        {"/abs/file", "/abs/file"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Paths::toLocal(c.stored, "/base"), QString(c.expected)) << c.stored;
+    EXPECT_EQ(Paths::folderOf("a\\b\\c.ini"), "a/b/");
+}

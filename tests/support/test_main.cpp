@@ -1,0 +1,24 @@
+// Test entry point: a widget application on the offscreen platform under a German locale,
+// with the message-box and termination seams set so that nothing blocks or exits.
+#include "platform/Prompt.h"
+#include "platform/Terminate.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Terminate::setHandler(&Terminate::throwingHandler);
+    // a box nobody scripted is a test failure, never a hanging dialog
+    Prompt::setHandler([](const Prompt::Request& r) {
+        ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
+        return Prompt::Answer::Cancel;
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
