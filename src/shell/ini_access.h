@@ -1,10 +1,72 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 // The one routine through which every setting is read from the program's INI file.
 // Returns the stored value (at most 79 characters, leading blanks removed) or the default
-// when the key is missing or empty.
+// when the key is missing or empty. Nothing is cached: each call reads the file.
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue);
 
 // Writes one setting to the program's INI file; a failure is not reported.
 void WriteIniValue(const QString& section, const QString& key, const QString& value);
+
+// Cuts the next token off a stored value. Leading separators are skipped; the token runs to
+// the next separator, which stays at the front of the text (the next call skips it).
+// An empty text, or one of separators only, gives "" and leaves the text empty.
+QString NextToken(QString& text, QChar separator);
+
+// As NextToken, but a token that begins with "'" runs to the next "'" (separators included)
+// and is returned with both quotes; used to cut stored selection conditions into words
+// without splitting quoted text. An opening quote that is never closed takes the rest.
+QString NextQuotedToken(QString& text, QChar separator);
+
+// Where a window was and how: the value kept under a window key of section
+// "FormParameters" as five blank-separated numbers. Position and size are in twips.
+struct WindowPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int windowState = 0; // 0 normal, 1 minimised, 2 maximised
+
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+inline constexpr int kWindowStateNormal = 0;
+inline constexpr int kWindowStateMinimised = 1;
+inline constexpr int kWindowStateMaximised = 2;
+
+// The placement a window is opened with from its stored value: missing or unreadable
+// numbers are 0, a width or height of 0 becomes 1000 twips, and a window closed minimised
+// opens normal. Position and size are not clamped to the screen.
+WindowPlacement PlacementFromText(const QString& stored);
+
+// The value to store for a window now at `current`. A window that is minimised or maximised
+// keeps the normal-state position and size already stored under its key (`stored`, empty when
+// nothing is stored yet); the state is written only with keepState, else "0".
+QString PlacementText(const WindowPlacement& current, bool keepState, const QString& stored);
+
+// The window's current placement in twips (position of the frame, size of the window itself,
+// so that applying it again gives the same window).
+WindowPlacement CurrentPlacement(const QWidget* window);
+
+// Applies a placement to a window without showing it.
+void ApplyPlacement(QWidget* window, const WindowPlacement& placement);
+
+// Centres the window on its screen, or places it as stored under `windowKey`; neither shows it.
+void CenterForm(QWidget* window);
+void PlaceFormAtSavedPosition(QWidget* window, const QString& windowKey);
+
+// Centres the window and shows it. Modal: a dialog runs exec(), any other window is made
+// application-modal and the call returns when it is hidden or closed. Returns the dialog's
+// result for a modal dialog, else 0.
+int CenterAndShowForm(QWidget* window, bool modal);
+
+// Opens the window where it was last closed (section "FormParameters", key `windowKey`),
+// centred when nothing is stored. Result as CenterAndShowForm.
+int ShowFormAtSavedPosition(QWidget* window, const QString& windowKey, bool modal);
+
+// Remembers where the window is now under `windowKey`. With keepState the window reopens
+// minimised or maximised as it is now (a minimised window reopens normal); without it, always normal.
+void SaveFormParameters(const QWidget* window, const QString& windowKey, bool keepState);

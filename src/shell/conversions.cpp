@@ -1,0 +1,327 @@
+#include "shell/conversions.h"
+
+#include <QComboBox>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QDate kSerialZero(1899, 12, 30);
+constexpr qint64 kSecondsPerDay = 86400;
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The runtime's Val for whole numbers: leading blanks, an optional sign, then digits up to
+// the first other character; no digits gives 0.
+int leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && isDigit(text[i]) && value < 100000000; ++i)
+        value = value * 10 + (text[i].unicode() - '0');
+    return int(negative ? -value : value);
+}
+
+// Splits a serial into its day and its seconds since midnight. The whole part is the day and
+// the fraction's magnitude the time, also for serials before 30.12.1899.
+void splitSerial(double serial, qint64& days, qint64& seconds)
+{
+    const double whole = std::trunc(serial);
+    days = static_cast<qint64>(whole);
+    seconds = std::llround(std::fabs(serial - whole) * double(kSecondsPerDay));
+    if (seconds >= kSecondsPerDay) {
+        seconds -= kSecondsPerDay;
+        days += serial < 0 ? -1 : 1;
+    }
+}
+
+// The digits of a whole number, in range or not.
+std::optional<qint64> parseDigits(const QString& digits)
+{
+    if (digits.isEmpty() || digits.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : digits) {
+        if (!isDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+std::optional<qint64> parseSignedInt32(QString& text)
+{
+    text = TrimBlanks(text);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const auto value = parseDigits(negative ? text.mid(1) : text);
+    if (!value)
+        return std::nullopt;
+    const qint64 signedValue = negative ? -*value : *value;
+    if (signedValue < std::numeric_limits<qint32>::min() || signedValue > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return signedValue;
+}
+
+quint32 hexValue(QString& text)
+{
+    text = TrimBlanks(text);
+    quint32 value = 0;
+    for (QChar c : text.left(8)) {
+        const int code = c.unicode();
+        // like the station software: anything above "9" counts from "A" = 10, unchecked
+        value = value * 16u + quint32(code <= '9' ? code - 48 : code - 55);
+    }
+    return value;
+}
+
+struct NumberPattern {
+    int minIntegerDigits = 0;
+    bool grouping = false;
+    int fixedDecimals = 0;
+    int optionalDecimals = 0;
+};
+
+std::optional<NumberPattern> parsePattern(const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return std::nullopt;
+    NumberPattern p;
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    const QString integerPart = point < 0 ? pattern : pattern.left(point);
+    const QString decimalPart = point < 0 ? QString() : pattern.mid(point + 1);
+    for (QChar c : integerPart) {
+        if (c == QLatin1Char('0'))
+            ++p.minIntegerDigits;
+        else if (c == QLatin1Char(','))
+            p.grouping = true;
+        else if (c != QLatin1Char('#'))
+            return std::nullopt;
+    }
+    for (QChar c : decimalPart) {
+        if (c == QLatin1Char('0') && p.optionalDecimals == 0)
+            ++p.fixedDecimals;
+        else if (c == QLatin1Char('#'))
+            ++p.optionalDecimals;
+        else
+            return std::nullopt;
+    }
+    return p;
+}
+
+// Adds one unit in the last place of a string of decimal digits.
+void incrementDigits(QString& digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return;
+        }
+    }
+    digits.prepend(QLatin1Char('1'));
+}
+
+} // namespace
+
+double DateSerial(int year, int month, int day)
+{
+    if (year >= 0 && year <= 99)
+        year += year < 30 ? 2000 : 1900;
+    const QDate first(year, 1, 1);
+    if (!first.isValid())
+        return 0;
+    const QDate date = first.addMonths(month - 1).addDays(day - 1);
+    return double(kSerialZero.daysTo(date));
+}
+
+double TimeSerial(int hours, int minutes, int seconds)
+{
+    return double(qint64(hours) * 3600 + qint64(minutes) * 60 + seconds) / double(kSecondsPerDay);
+}
+
+double DaySerialFromDate(const QDate& date)
+{
+    return date.isValid() ? double(kSerialZero.daysTo(date)) : 0.0;
+}
+
+double DaySerialFromDateTime(const QDateTime& dateTime)
+{
+    const double days = DaySerialFromDate(dateTime.date());
+    const double time = double(dateTime.time().msecsSinceStartOfDay()) / (1000.0 * double(kSecondsPerDay));
+    return days < 0 ? days - time : days + time;
+}
+
+QDate DateFromDaySerial(double serial)
+{
+    qint64 days = 0, seconds = 0;
+    splitSerial(serial, days, seconds);
+    return kSerialZero.addDays(days);
+}
+
+QDateTime DateTimeFromDaySerial(double serial)
+{
+    qint64 days = 0, seconds = 0;
+    splitSerial(serial, days, seconds);
+    return QDateTime(kSerialZero.addDays(days), QTime(0, 0).addSecs(int(seconds)));
+}
+
+double DateFromText(const QString& text)
+{
+    return DateSerial(leadingNumber(text.right(4)), leadingNumber(text.mid(3, 2)),
+                      leadingNumber(text.left(2)));
+}
+
+double TimeFromText(QString& text)
+{
+    text = TrimBlanks(text);
+    if (text.isEmpty())
+        return 0;
+    const int hours = leadingNumber(text.left(2));
+    if (text.size() == 5)
+        return TimeSerial(hours, leadingNumber(text.right(2)), 0);
+    return TimeSerial(hours, leadingNumber(text.mid(3, 2)), leadingNumber(text.right(2)));
+}
+
+QString FormatDateText(double date)
+{
+    const QDate d = DateFromDaySerial(date);
+    return QStringLiteral("%1.%2.%3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.year());
+}
+
+QString FormatTimeText(double time, bool withSeconds)
+{
+    qint64 days = 0, seconds = 0;
+    splitSerial(time, days, seconds);
+    QString text = QStringLiteral("%1:%2")
+                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (withSeconds)
+        text += QStringLiteral(":%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString ReplaceChar(QString text, QChar find, const QString& replacement)
+{
+    if (replacement.isEmpty())
+        text.remove(find);
+    else
+        text.replace(find, replacement.front());
+    return text;
+}
+
+qint16 ParseInt16OrDefault(QString& text, qint16 defaultValue)
+{
+    const auto value = parseSignedInt32(text);
+    if (!value || *value < std::numeric_limits<qint16>::min() || *value > std::numeric_limits<qint16>::max())
+        return defaultValue;
+    return qint16(*value);
+}
+
+qint32 ParseInt32OrDefault(QString& text, qint32 defaultValue)
+{
+    const auto value = parseSignedInt32(text);
+    return value ? qint32(*value) : defaultValue;
+}
+
+qint32 HexToLong(QString& text)
+{
+    return qint32(hexValue(text)); // eight digits as two's complement
+}
+
+Currency HexToCurrency(QString& text)
+{
+    return Currency::fromWhole(qint64(hexValue(text)));
+}
+
+bool SelectComboItem(QComboBox* combo, const QString& text)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == text) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString FormatNumber(double value, const QString& pattern)
+{
+    const auto p = parsePattern(pattern);
+    if (!p || !std::isfinite(value))
+        return {};
+    // fifteen significant digits first, as the runtime did: 1.005 is stored as 1.00499999...
+    // but is meant, shown and rounded as 1.005
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const QString scientific = QString::fromLatin1(buffer);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    const QString mantissa = scientific.left(e).remove(QLatin1Char('.'));
+    const int pointPos = scientific.mid(e + 1).toInt() + 1;
+
+    QString integerDigits, fraction;
+    if (pointPos <= 0) {
+        fraction = QString(-pointPos, QLatin1Char('0')) + mantissa;
+    } else if (pointPos >= mantissa.size()) {
+        integerDigits = mantissa + QString(pointPos - mantissa.size(), QLatin1Char('0'));
+    } else {
+        integerDigits = mantissa.left(pointPos);
+        fraction = mantissa.mid(pointPos);
+    }
+    const int decimals = p->fixedDecimals + p->optionalDecimals;
+    if (fraction.size() > decimals) {
+        const bool roundUp = fraction[decimals] >= QLatin1Char('5');
+        fraction.truncate(decimals);
+        if (roundUp) {
+            QString all = integerDigits + fraction;
+            const qsizetype before = all.size();
+            incrementDigits(all);
+            integerDigits = all.left(integerDigits.size() + (all.size() - before));
+            fraction = all.right(fraction.size());
+        }
+    }
+    fraction = fraction.leftJustified(decimals, QLatin1Char('0'));
+    while (fraction.size() > p->fixedDecimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+
+    while (integerDigits.startsWith(QLatin1Char('0')))
+        integerDigits.remove(0, 1);
+    integerDigits = integerDigits.rightJustified(p->minIntegerDigits, QLatin1Char('0'));
+    if (p->grouping) {
+        for (qsizetype i = integerDigits.size() - 3; i > 0; i -= 3)
+            integerDigits.insert(i, QLatin1Char('.'));
+    }
+    QString text = integerDigits;
+    if (!fraction.isEmpty())
+        text += QLatin1Char(',') + fraction;
+    const bool zero = !std::any_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+    if (value < 0 && !zero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}

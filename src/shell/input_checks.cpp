@@ -1,0 +1,272 @@
+#include "shell/input_checks.h"
+
+#include "platform/Prompt.h"
+#include "shell/conversions.h"
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool allDigits(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), isDigit);
+}
+
+void warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+// Replaces the accepted separators by the standard one in place; false when the text holds
+// any other character that is not a digit.
+bool normaliseSeparators(QString& text, QChar standard, QChar alt1, QChar alt2)
+{
+    bool clean = true;
+    for (QChar& c : text) {
+        if (c == standard)
+            continue;
+        if (c == alt1 || c == alt2)
+            c = standard;
+        else if (!isDigit(c))
+            clean = false;
+    }
+    return clean;
+}
+
+QString padTwo(const QString& digits)
+{
+    return digits.size() == 1 ? QLatin1Char('0') + digits : digits;
+}
+
+// Cuts "d." or "dd." off the front of rest: the part before the first separator, which must
+// stand at the second or third place.
+std::optional<QString> takeLeadingPart(QString& rest, QChar separator)
+{
+    const qsizetype at = rest.indexOf(separator);
+    if (at != 1 && at != 2)
+        return std::nullopt;
+    const QString part = padTwo(rest.left(at));
+    rest = rest.mid(at + 1);
+    return part;
+}
+
+// Hours or minutes off the front of a time: all of rest when it holds no ":" (one or two
+// characters), else the part before the first ":" at the second or third place.
+std::optional<QString> takeTimePart(QString& rest)
+{
+    const QChar colon = QLatin1Char(':');
+    if (rest.contains(colon))
+        return takeLeadingPart(rest, colon);
+    if (rest.size() != 1 && rest.size() != 2)
+        return std::nullopt;
+    const QString part = padTwo(rest);
+    rest.clear();
+    return part;
+}
+
+const QString kOnlyDigitsAndSeparators = QStringLiteral("Die Eingabe darf nur Zahlen und Trennzeichen enthalten");
+
+} // namespace
+
+QString CheckDateInput(QString& text)
+{
+    const QChar dot = QLatin1Char('.');
+    if (!normaliseSeparators(text, dot, QLatin1Char('-'), QLatin1Char('/'))) {
+        warn(kOnlyDigitsAndSeparators);
+        return {};
+    }
+    QString rest = text;
+    const auto day = takeLeadingPart(rest, dot);
+    if (!day) {
+        warn(QStringLiteral("Die Angabe des Tages muß ein- oder zweistellig sein"));
+        return {};
+    }
+    if (day->toInt() < 1 || day->toInt() > 31) {
+        warn(QStringLiteral("Gültige Werte für Tage sind 1 bis 31"));
+        return {};
+    }
+    const auto month = takeLeadingPart(rest, dot);
+    if (!month) {
+        warn(QStringLiteral("Die Angabe des Monats muß ein- oder zweistellig sein"));
+        return {};
+    }
+    if (month->toInt() < 1 || month->toInt() > 12) {
+        warn(QStringLiteral("Gültige Werte für Monate sind 1 bis 12"));
+        return {};
+    }
+    if ((rest.size() != 2 && rest.size() != 4) || !allDigits(rest)) {
+        warn(QStringLiteral("Die Angabe des Jahres muß zweistellig sein"));
+        return {};
+    }
+    QString year = rest;
+    if (year.size() == 2)
+        year.prepend(year.toInt() <= 30 ? QStringLiteral("20") : QStringLiteral("19"));
+    text = *day + dot + *month + dot + year;
+    return text;
+}
+
+QString CheckTimeInput(QString& text)
+{
+    const QChar colon = QLatin1Char(':');
+    if (!normaliseSeparators(text, colon, QLatin1Char('-'), QLatin1Char('.'))) {
+        warn(kOnlyDigitsAndSeparators);
+        return {};
+    }
+    const QString hoursLength = QStringLiteral("Die Angabe der Stunden muß ein- oder zweistellig sein");
+    const QString minutesLength = QStringLiteral("Die Angabe der Minuten muß ein- oder zweistellig sein");
+
+    QString rest = text;
+    const auto hours = takeTimePart(rest);
+    if (!hours) {
+        warn(hoursLength);
+        return {};
+    }
+    if (hours->toInt() > 24) {
+        warn(QStringLiteral("Gültige Werte für Stunden sind 0 bis 24"));
+        return {};
+    }
+
+    QString minutes = QStringLiteral("00");
+    if (!rest.isEmpty()) {
+        const auto part = takeTimePart(rest);
+        if (!part) {
+            warn(minutesLength);
+            return {};
+        }
+        minutes = *part;
+    }
+
+    QString result = *hours + colon + minutes;
+    if (!rest.isEmpty()) {
+        if ((rest.size() != 1 && rest.size() != 2) || !allDigits(rest)) {
+            warn(QStringLiteral("Die Angabe der Sekunden muß ein- oder zweistellig sein"));
+            return {};
+        }
+        const QString seconds = padTwo(rest);
+        if (seconds.toInt() > 60) {
+            warn(QStringLiteral("Gültige Werte für Sekunden sind 0 bis 60"));
+            return {};
+        }
+        result += colon + seconds;
+    }
+    text = result;
+    return result;
+}
+
+bool CheckIntegerRange(const QString& text, double minimum, double maximum)
+{
+    const bool signed_ = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QString digits = signed_ ? text.mid(1) : text;
+    if (!allDigits(digits)) {
+        warn(QStringLiteral("Nur Zahlen und Vorzeichen erlaubt"));
+        return false;
+    }
+    // leading zeros do not count towards the length that overflows
+    QString significant = digits;
+    while (significant.size() > 1 && significant.startsWith(QLatin1Char('0')))
+        significant.remove(0, 1);
+    qint64 magnitude = 0;
+    bool ok = !significant.isEmpty() && significant.size() <= 10;
+    if (ok) {
+        magnitude = significant.toLongLong();
+        ok = magnitude <= 2147483647;
+    }
+    if (!ok) {
+        warn(QStringLiteral("Falsches Zahlenformat"));
+        return false;
+    }
+    const double value = double(negative ? -magnitude : magnitude);
+    if (value < minimum || value > maximum) {
+        warn(QStringLiteral("Eingabe außerhalb des erlaubten Bereichs"));
+        return false;
+    }
+    return true;
+}
+
+qint16 CheckDecimalInput(const QString& text, QString& output, float minimum, float maximum)
+{
+    return CheckDecimalInputFormatted(text, output, minimum, maximum, QStringLiteral("0.00"));
+}
+
+qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float minimum, float maximum,
+                                  const QString& pattern)
+{
+    if (text.isEmpty())
+        return kDecimalEmpty;
+    const bool signed_ = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    QString number = signed_ ? text.mid(1) : text;
+    if (number.isEmpty() || !isDigit(number.front())) {
+        warn(QStringLiteral("Falsches Zahlenformat"));
+        return kDecimalInvalid;
+    }
+    int separators = 0;
+    for (qsizetype i = 1; i < number.size(); ++i) {
+        QChar& c = number[i];
+        if (c == QLatin1Char('.'))
+            c = QLatin1Char(',');
+        if (c == QLatin1Char(',')) {
+            if (++separators == 2) {
+                warn(QStringLiteral("Die Zahl darf nur 1 Komma enthalten"));
+                return kDecimalInvalid;
+            }
+        } else if (!isDigit(c)) {
+            warn(QStringLiteral("Die Zahl darf nur Ziffern enthalten"));
+            return kDecimalInvalid;
+        }
+    }
+    // digits and at most one ",": read it in the C locale with a "." instead
+    const QByteArray latin = ReplaceChar(number, QLatin1Char(','), QStringLiteral(".")).toLatin1();
+    double value = std::strtod(latin.constData(), nullptr);
+    if (!std::isfinite(value)) {
+        warn(QStringLiteral("Falsche Eingabe"));
+        return kDecimalInvalid;
+    }
+    if (negative)
+        value = -value;
+    const float single = static_cast<float>(value);
+    if (single > maximum || single < minimum) {
+        warn(QStringLiteral("Eingabe ausserhalb des erlaubten Bereichs"));
+        return kDecimalInvalid;
+    }
+    const QString formatted = FormatNumber(value, pattern);
+    if (formatted.isEmpty()) {
+        warn(QStringLiteral("Falsche Eingabe"));
+        return kDecimalInvalid;
+    }
+    output = formatted;
+    return kDecimalValid;
+}
+
+void ReturnFocusToField(QWidget* field, bool clearText)
+{
+    if (!field)
+        return;
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (clearText && edit)
+        edit->clear();
+    // Deferred: the check runs inside the focus change that left the field, and a focus
+    // set from there is undone by that change as it completes.
+    QTimer::singleShot(0, field, [guard = QPointer<QWidget>(field)] {
+        if (!guard)
+            return;
+        guard->setFocus(Qt::OtherFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(guard.data()))
+            e->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(guard.data()))
+            spin->selectAll();
+    });
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// Checks of what a user typed into a field. Each check reports a bad entry itself with one
+// warning box and returns its failure value; the field's handler then only puts the focus back
+// (ReturnFocusToField) and shows nothing further.
+
+// A date as day.month.year; "-" and "/" are accepted as separators and are replaced by "." in
+// the caller's text even when the check fails. Two-digit years up to 30 are 20xx, others 19xx.
+// Returns "dd.mm.yyyy" (also written to the text), or "" after a warning.
+QString CheckDateInput(QString& text);
+
+// A time as hours:minutes[:seconds]; "-" and "." are accepted as separators and are replaced by
+// ":" in the caller's text. Returns "hh:mm" or "hh:mm:ss" (also written to the text), or "".
+QString CheckTimeInput(QString& text);
+
+// A whole number with an optional sign within minimum and maximum (both inclusive).
+bool CheckIntegerRange(const QString& text, double minimum, double maximum);
+
+// The results of the decimal checks.
+inline constexpr qint16 kDecimalEmpty = 1;   // empty text: no message, output untouched
+inline constexpr qint16 kDecimalValid = -1;  // output holds the formatted number
+inline constexpr qint16 kDecimalInvalid = 0; // a warning was shown
+
+// A decimal number with "," (or ".") as separator within the bounds, formatted "0.00" into
+// `output` on success. The text itself is left as it is.
+qint16 CheckDecimalInput(const QString& text, QString& output, float minimum, float maximum);
+// As CheckDecimalInput with the caller's format pattern ("0.000" for prices per litre).
+qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float minimum, float maximum,
+                                  const QString& pattern);
+
+// Puts the focus back into a field whose entry was refused, once the warning box has closed
+// and the focus change that triggered the check is over; the field's text is selected so the
+// user can type over it, or emptied with clearText.
+void ReturnFocusToField(QWidget* field, bool clearText = false);

@@ -1,0 +1,182 @@
+#include "shell/conversions.h"
+#include "shell_test_support.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+TEST(DaySerial, KnownDaysAndRollOver)
+{
+    struct Case { int y, m, d; QDate expected; };
+    const Case cases[] = {
+        {1899, 12, 30, {1899, 12, 30}},
+        {2024, 2, 29, {2024, 2, 29}},
+        {2024, 4, 31, {2024, 5, 1}},
+        {2023, 2, 29, {2023, 3, 1}},
+        {2024, 13, 1, {2025, 1, 1}},
+        {2024, 3, 0, {2024, 2, 29}},
+        {2024, 0, 15, {2023, 12, 15}},
+        {24, 1, 1, {2024, 1, 1}},
+        {45, 1, 1, {1945, 1, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DateFromDaySerial(DateSerial(c.y, c.m, c.d)), c.expected) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(DateSerial(1899, 12, 30), 0.0);
+    EXPECT_EQ(DateSerial(2024, 3, 1), 45352.0); // what stored SQL conditions compare with
+    EXPECT_EQ(TimeSerial(24, 0, 0), 1.0);
+    EXPECT_EQ(TimeSerial(12, 0, 0), 0.5);
+}
+
+TEST(DaySerial, DateTimeRoundTrip)
+{
+    const QDateTime t(QDate(2024, 3, 1), QTime(7, 5, 9));
+    const double serial = DaySerialFromDateTime(t);
+    EXPECT_NEAR(serial, 45352 + (7 * 3600 + 5 * 60 + 9) / 86400.0, 1e-9);
+    EXPECT_EQ(DateTimeFromDaySerial(serial), t);
+    // a time a hair below midnight is the next day's 00:00:00
+    EXPECT_EQ(DateTimeFromDaySerial(45352.9999999), QDateTime(QDate(2024, 3, 2), QTime(0, 0)));
+}
+
+TEST(DateFromText, ReadsTheFixedForm)
+{
+    EXPECT_EQ(DateFromDaySerial(DateFromText("29.02.2024")), QDate(2024, 2, 29));
+    EXPECT_EQ(DateFromDaySerial(DateFromText("31.04.2024")), QDate(2024, 5, 1));
+    EXPECT_EQ(DateFromDaySerial(DateFromText("01.01.2000")), QDate(2000, 1, 1));
+}
+
+TEST(TimeFromText, TrimsAndReads)
+{
+    struct Case { QString text; double expected; QString trimmed; };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"   ", 0, ""},
+        {" 07:30 ", TimeSerial(7, 30, 0), "07:30"},
+        {"07:30:15", TimeSerial(7, 30, 15), "07:30:15"},
+        {"24:00", 1.0, "24:00"},
+        {"12:75", TimeSerial(13, 15, 0), "12:75"},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        EXPECT_NEAR(TimeFromText(text), c.expected, 1e-12) << c.text.toStdString();
+        EXPECT_EQ(text, c.trimmed);
+    }
+}
+
+TEST(FormatDateTimeText, FixedForms)
+{
+    EXPECT_EQ(FormatDateText(DateSerial(2000, 1, 1)), "01.01.2000");
+    EXPECT_EQ(FormatDateText(DateSerial(2007, 3, 5) + 0.75), "05.03.2007");
+    EXPECT_EQ(FormatTimeText(0, false), "00:00");
+    EXPECT_EQ(FormatTimeText(0, true), "00:00:00");
+    const double t = TimeSerial(7, 5, 9);
+    EXPECT_EQ(FormatTimeText(t, false), "07:05");
+    EXPECT_EQ(FormatTimeText(45352 + t, true), "07:05:09");
+    QString text = "23:59:59";
+    EXPECT_EQ(FormatTimeText(TimeFromText(text), true), "23:59:59");
+}
+
+TEST(ReplaceChar, ReplacesOrRemoves)
+{
+    EXPECT_EQ(ReplaceChar("1,5", ',', "."), "1.5");
+    EXPECT_EQ(ReplaceChar("1,2,3", ',', ""), "123");
+    EXPECT_EQ(ReplaceChar("12-30", '-', ":x"), "12:30");
+    EXPECT_EQ(ReplaceChar("abc", ',', "."), "abc");
+}
+
+TEST(ParseIntOrDefault, SixteenAndThirtyTwoBits)
+{
+    struct Case { QString text; qint32 expected16; qint32 expected32; };
+    const qint32 d = -7;
+    const Case cases[] = {
+        {"32767", 32767, 32767},
+        {"32768", d, 32768},
+        {"-32768", -32768, -32768},
+        {"-32769", d, -32769},
+        {"2147483647", d, 2147483647},
+        {"2147483648", d, d},
+        {"-2147483648", d, -2147483648},
+        {"1-2", d, d},
+        {"", d, d},
+        {"-", d, d},
+        {"+5", d, d},
+        {"  900  ", 900, 900},
+        {"9 00", d, d},
+        {"007", 7, 7},
+    };
+    for (const Case& c : cases) {
+        QString a = c.text, b = c.text;
+        EXPECT_EQ(ParseInt16OrDefault(a, qint16(d)), c.expected16) << c.text.toStdString();
+        EXPECT_EQ(ParseInt32OrDefault(b, d), c.expected32) << c.text.toStdString();
+        EXPECT_EQ(a, TrimBlanks(c.text));
+    }
+}
+
+TEST(Hex, LongWrapsCurrencyStaysPositive)
+{
+    struct Case { QString text; qint32 asLong; qint64 asCurrency; };
+    const Case cases[] = {
+        {"7FFFFFFF", 2147483647, 2147483647},
+        {"80000000", -2147483647 - 1, 2147483648LL},
+        {"FFFFFFFF", -1, 4294967295LL},
+        {"0000001A", 26, 26},
+        {"123456789", 0x12345678, 0x12345678}, // only the first eight count
+        {" 10 ", 16, 16},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        QString a = c.text, b = c.text;
+        EXPECT_EQ(HexToLong(a), c.asLong) << c.text.toStdString();
+        EXPECT_EQ(HexToCurrency(b), Currency::fromWhole(c.asCurrency)) << c.text.toStdString();
+        EXPECT_EQ(a, TrimBlanks(c.text));
+    }
+}
+
+TEST(SelectComboItem, ExactMatchOnly)
+{
+    QComboBox combo;
+    combo.addItems({"Diesel", "Super", "Super "});
+    combo.setCurrentIndex(0);
+    EXPECT_FALSE(SelectComboItem(&combo, "super"));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_TRUE(SelectComboItem(&combo, "Super "));
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_TRUE(SelectComboItem(&combo, "Super"));
+    EXPECT_EQ(combo.currentIndex(), 1);
+}
+
+TEST(FormatNumber, GermanFormsAndRounding)
+{
+    struct Case { double value; const char* pattern; QString expected; };
+    const Case cases[] = {
+        {3, "0.00", "3,00"},
+        {1.005, "0.00", "1,01"},   // meant decimal value, not its binary neighbour
+        {2.675, "0.00", "2,68"},
+        {-1.237, "0.00", "-1,24"},
+        {-2.5, "0", "-3"},         // halves away from zero
+        {0.5, "0", "1"},
+        {1.5, "0", "2"},
+        {1.23456, "0.000", "1,235"},
+        {-0.001, "0.00", "0,00"},  // no sign on a zero
+        {1234567.891, "#,##0.00", "1.234.567,89"},
+        {999.999, "#,##0.00", "1.000,00"},
+        {0.5, "#.00", ",50"},
+        {3.1, "0.##", "3,1"},
+        {3, "0.##", "3"},
+        {123456789012.0, "0", "123456789012"},
+        {0.000049, "0.0000", "0,0000"},
+        {0.00005, "0.0000", "0,0001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
+    EXPECT_EQ(FormatNumber(1, ""), "");
+    EXPECT_EQ(FormatNumber(1, "0.0x"), "");
+}
+
+TEST(CurrencyValue, IntegerArithmetic)
+{
+    Currency sum;
+    for (int i = 0; i < 10; ++i)
+        sum += Currency::fromDouble(0.1);
+    EXPECT_EQ(sum, Currency::fromWhole(1));
+    EXPECT_EQ(Currency::fromDouble(1.23455).raw(), 12346);
+    EXPECT_EQ(Currency::fromDouble(-0.00005).raw(), 0); // halves to even
+}

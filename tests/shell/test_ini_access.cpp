@@ -1,0 +1,161 @@
+#include "shell/ini_access.h"
+#include "shell_test_support.h"
+
+#include <QMainWindow>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TEST(ReadIniValue, MissingEmptyCaseAndLength)
+{
+    ScratchIni ini;
+    ini.write("[Quorvel]\r\nDBName=\r\nUserName=  hans\r\nLong=" + QByteArray(100, 'x') + "\r\n"
+              "[FormParameters]\r\nStart=1 2 3 4 0\r\n");
+    // an empty value reads exactly like a missing key: the caller's default
+    EXPECT_EQ(ReadIniValue("Quorvel", "DBName", "Quorvel.MDB"), "Quorvel.MDB");
+    EXPECT_EQ(ReadIniValue("Quorvel", "Nothing", "4"), "4");
+    EXPECT_EQ(ReadIniValue("Quorvel", "Username", ""), "hans");
+    EXPECT_EQ(ReadIniValue("Formparameters", "START", ""), "1 2 3 4 0");
+    EXPECT_EQ(ReadIniValue("Quorvel", "Long", ""), QString(79, 'x'));
+}
+
+TEST(ReadIniValue, WrittenValueIsSeenByTheNextRead)
+{
+    ScratchIni ini;
+    WriteIniValue("Quorvel", "AutoTime", "5");
+    EXPECT_EQ(ReadIniValue("quorvel", "autotime", "0"), "5");
+}
+
+TEST(NextToken, CutsBlankSeparatedValues)
+{
+    struct Case { QString text; QStringList tokens; };
+    const Case cases[] = {
+        {"  10 20", {"10", "20", ""}},
+        {" 5 7", {"5", "7", ""}},
+        {"", {"", ""}},
+        {"   ", {""}},
+        {"a", {"a", ""}},
+        {"1  2 ", {"1", "2", ""}},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        for (const QString& expected : c.tokens)
+            EXPECT_EQ(NextToken(text, ' '), expected) << c.text.toStdString();
+        EXPECT_TRUE(text.isEmpty()) << c.text.toStdString();
+    }
+}
+
+TEST(NextToken, LeavesTheEndingSeparatorInFront)
+{
+    QString text = "  10 20";
+    EXPECT_EQ(NextToken(text, ' '), "10");
+    EXPECT_EQ(text, " 20");
+    QString other = "a;b;c";
+    EXPECT_EQ(NextToken(other, ';'), "a");
+    EXPECT_EQ(other, ";b;c");
+}
+
+TEST(NextQuotedToken, KeepsQuotedTextWhole)
+{
+    QString text = "'a b' c";
+    EXPECT_EQ(NextQuotedToken(text, ' '), "'a b'");
+    EXPECT_EQ(text, " c");
+    EXPECT_EQ(NextQuotedToken(text, ' '), "c");
+    EXPECT_EQ(text, "");
+
+    QString condition = "[Station] = 'Werk Nord' AND x";
+    QStringList words;
+    while (!condition.isEmpty())
+        words << NextQuotedToken(condition, ' ');
+    EXPECT_EQ(words, (QStringList{"[Station]", "=", "'Werk Nord'", "AND", "x"}));
+
+    // neither runs past the end of the text
+    QString unclosed = " 'ab c";
+    EXPECT_EQ(NextQuotedToken(unclosed, ' '), "'ab c");
+    EXPECT_EQ(unclosed, "");
+    QString blanks = "   ";
+    EXPECT_EQ(NextQuotedToken(blanks, ' '), "");
+}
+
+TEST(WindowPlacement, ReadFromStoredText)
+{
+    struct Case { QString stored; WindowPlacement expected; };
+    const Case cases[] = {
+        {"1200 900 9600 7200 0", {1200, 900, 9600, 7200, 0}},
+        {"100 200", {100, 200, 1000, 1000, 0}},          // missing size: 1000 twips
+        {"-300 -15 5000 4000 2", {-300, -15, 5000, 4000, 2}}, // not clamped
+        {"10 20 30 40 1", {10, 20, 30, 40, 0}},          // minimised opens normal
+        {"x 20 abc 40 2", {0, 20, 1000, 40, 2}},         // unreadable numbers are 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlacementFromText(c.stored), c.expected) << c.stored.toStdString();
+}
+
+TEST(WindowPlacement, TextToStore)
+{
+    const WindowPlacement normal{1200, 900, 9600, 7200, 0};
+    const WindowPlacement maximised{0, 0, 19200, 14400, 2};
+    const WindowPlacement minimised{-32000, -32000, 2400, 400, 1};
+    struct Case { WindowPlacement current; bool keepState; QString stored; QString expected; };
+    const Case cases[] = {
+        {normal, true, "", "1200 900 9600 7200 0"},
+        {normal, true, "1 2 3 4 2", "1200 900 9600 7200 0"},
+        // a maximised window keeps its stored normal bounds and, with keepState, its state
+        {maximised, true, "1200 900 9600 7200 0", "1200 900 9600 7200 2"},
+        // the main window never reopens minimised or maximised
+        {minimised, false, "1200 900 9600 7200 0", "1200 900 9600 7200 0"},
+        // nothing stored yet: the current bounds, whatever the state
+        {minimised, true, "", "-32000 -32000 2400 400 1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlacementText(c.current, c.keepState, c.stored), c.expected) << c.expected.toStdString();
+    // a never-stored minimised window opens normal at those bounds next time
+    EXPECT_EQ(PlacementFromText("-32000 -32000 2400 400 1"), (WindowPlacement{-32000, -32000, 2400, 400, 0}));
+}
+
+TEST(WindowPlacement, RoundTripThroughARealWindow)
+{
+    ScratchIni ini;
+    WriteIniValue("FormParameters", "Tankdaten", "1500 900 9000 6000 0");
+    QWidget window;
+    PlaceFormAtSavedPosition(&window, "tankdaten");
+    EXPECT_EQ(window.pos(), QPoint(100, 60));
+    EXPECT_EQ(window.size(), QSize(600, 400));
+    window.move(30, 45);
+    SaveFormParameters(&window, "Tankdaten", true);
+    EXPECT_EQ(ReadIniValue("FormParameters", "Tankdaten", ""), "450 675 9000 6000 0");
+
+    // closed maximised: stored normal bounds stay, state 2; reopened maximised
+    window.setWindowState(Qt::WindowMaximized);
+    SaveFormParameters(&window, "Tankdaten", true);
+    EXPECT_EQ(ReadIniValue("FormParameters", "Tankdaten", ""), "450 675 9000 6000 2");
+    QWidget again;
+    PlaceFormAtSavedPosition(&again, "Tankdaten");
+    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+    // the main window stores the normal state
+    WriteIniValue("FormParameters", "Start", "450 675 9000 6000 0");
+    SaveFormParameters(&window, "Start", false);
+    EXPECT_EQ(ReadIniValue("FormParameters", "Start", ""), "450 675 9000 6000 0");
+}
+
+TEST(WindowPlacement, NothingStoredCentres)
+{
+    ScratchIni ini;
+    QWidget window;
+    window.resize(200, 100);
+    PlaceFormAtSavedPosition(&window, "Lager");
+    const QRect screen = window.screen()->geometry();
+    EXPECT_EQ(window.pos(), QPoint(screen.x() + (screen.width() - 200) / 2, screen.y() + (screen.height() - 100) / 2));
+}
+
+TEST(WindowPlacement, ShowsAModalWindowUntilItCloses)
+{
+    ScratchIni ini;
+    QWidget window;
+    QTimer::singleShot(0, &window, [&] {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
+        window.close();
+    });
+    ShowFormAtSavedPosition(&window, "Konfig", true);
+    EXPECT_FALSE(window.isVisible());
+}
