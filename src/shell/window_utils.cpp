@@ -1,0 +1,118 @@
+#include "shell/window_utils.h"
+
+#include "shell/shell_state.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+// The kinds of control that carry a font of their own on the forms: buttons, check and option
+// boxes, labels and picture boxes, panels, text and combo boxes, tab strips and grids.
+bool takesGlobalFont(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w)
+        || qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTabBar*>(w)
+        || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QFrame*>(w);
+}
+
+} // namespace
+
+QString GlobalFontFor(const QString& family)
+{
+    return family == QLatin1String("MS Sans Serif") ? Shell::GlobalFontName : family;
+}
+
+void ApplyGlobalFont(QWidget* window)
+{
+    // the controls are looked at before the window's font changes, so that a control that
+    // merely inherits the window's font is not mistaken for one set to "MS Sans Serif"
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    QList<QWidget*> toChange;
+    for (QWidget* control : controls) {
+        if (control->isWindow() || !takesGlobalFont(control))
+            continue;
+        if (control->testAttribute(Qt::WA_SetFont) && GlobalFontFor(control->font().family()) != control->font().family())
+            toChange << control;
+    }
+    QFont font = window->font();
+    font.setFamily(Shell::GlobalFontName);
+    window->setFont(font);
+    for (QWidget* control : toChange) {
+        QFont f = control->font();
+        f.setFamily(Shell::GlobalFontName);
+        control->setFont(f);
+    }
+}
+
+QRegion CreateRegionFromPicture(const QImage& picture)
+{
+    QRegion region;
+    if (picture.isNull())
+        return region;
+    const QRgb transparent = picture.pixel(0, 0);
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        int x = 0;
+        while (x < width) {
+            while (x < width && picture.pixel(x, y) == transparent)
+                ++x;
+            if (x >= width)
+                break;
+            const int start = x;
+            while (x < width && picture.pixel(x, y) != transparent)
+                ++x;
+            region += QRect(start, y, x - start, 1);
+        }
+    }
+    return region;
+}
+
+QRegion CreateRegionFromPicture(const QLabel* pictureBox)
+{
+    return CreateRegionFromPicture(pictureBox->pixmap().toImage());
+}
+
+void ShapePictureBox(QLabel* pictureBox)
+{
+    pictureBox->setVisible(true);
+    pictureBox->setFrameShape(QFrame::NoFrame);
+    pictureBox->setContentsMargins(0, 0, 0, 0);
+    pictureBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QRegion region = CreateRegionFromPicture(pictureBox);
+    // An empty mask would mean "no mask" to Qt; a picture that is all background shows nothing,
+    // so it gets a mask that lies outside the box.
+    pictureBox->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+}
+
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
+}
+
+bool IsRunningInIde()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed() != "0";
+    }
+    return false;
+}

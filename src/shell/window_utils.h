@@ -1,0 +1,31 @@
+#pragma once
+#include <QRegion>
+#include <QString>
+
+class QImage;
+class QLabel;
+class QWidget;
+
+// The font name a control keeps or gets: the global font in place of exactly "MS Sans Serif"
+// (case counts), any other name stays.
+QString GlobalFontFor(const QString& family);
+
+// Gives the window the global font (Shell::GlobalFontName) and every control of it that was
+// set to "MS Sans Serif" the same; other fonts, sizes, bold and italic stay. A grid's header
+// is a control of its own, so body and heading fonts change independently.
+void ApplyGlobalFont(QWidget* window);
+
+// The pixels of a picture whose colour differs from its top-left pixel, as one rectangle per
+// run of such pixels in each row: the outline of a logo without its background.
+QRegion CreateRegionFromPicture(const QImage& picture);
+QRegion CreateRegionFromPicture(const QLabel* pictureBox);
+
+// Shows the picture box without border, cut to the outline of its picture.
+void ShapePictureBox(QLabel* pictureBox);
+
+// The folder dialog: starts at startFolder, returns the chosen folder's path, or "" when the
+// user cancels.
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
+
+// True when the program runs under a debugger; start-up then leaves wheel scrolling off.
+bool IsRunningInIde();

@@ -1,0 +1,100 @@
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QHeaderView>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget* withFont(QWidget* w, const QString& family)
+{
+    QFont f;
+    f.setFamily(family);
+    w->setFont(f);
+    return w;
+}
+
+} // namespace
+
+TEST(GlobalFont, OnlyMsSansSerifIsReplaced)
+{
+    const QString previous = Shell::GlobalFontName;
+    Shell::GlobalFontName = "Liberation Sans";
+    QWidget window;
+    auto* old = withFont(new QLabel("a", &window), "MS Sans Serif");
+    auto* other = withFont(new QLabel("b", &window), "Arial");
+    auto* cased = withFont(new QPushButton("c", &window), "ms sans serif");
+    auto* inherited = new QLabel("d", &window);
+    auto* grid = new QTableWidget(3, 3, &window);
+    withFont(grid, "MS Sans Serif");
+    withFont(grid->horizontalHeader(), "Times New Roman");
+    QFont boldOld("MS Sans Serif", 12);
+    boldOld.setBold(true);
+    auto* bold = new QPushButton("e", &window);
+    bold->setFont(boldOld);
+
+    ApplyGlobalFont(&window);
+    EXPECT_EQ(window.font().family(), "Liberation Sans");
+    EXPECT_EQ(old->font().family(), "Liberation Sans");
+    EXPECT_EQ(other->font().family(), "Arial");
+    EXPECT_EQ(cased->font().family(), "ms sans serif");
+    EXPECT_EQ(inherited->font().family(), "Liberation Sans");
+    EXPECT_EQ(grid->font().family(), "Liberation Sans");
+    EXPECT_EQ(grid->horizontalHeader()->font().family(), "Times New Roman");
+    EXPECT_EQ(bold->font().family(), "Liberation Sans");
+    EXPECT_TRUE(bold->font().bold());
+    EXPECT_EQ(bold->font().pointSize(), 12);
+    Shell::GlobalFontName = previous;
+}
+
+TEST(PictureRegion, OutlineWithoutBackground)
+{
+    QImage all(6, 4, QImage::Format_RGB32);
+    all.fill(Qt::white);
+    EXPECT_TRUE(CreateRegionFromPicture(all).isEmpty());
+
+    // top-left pixel white, everything else black: each row one run, together the picture less one pixel
+    QImage frame(6, 4, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    frame.setPixel(0, 0, qRgb(255, 255, 255));
+    const QRegion r = CreateRegionFromPicture(frame);
+    EXPECT_EQ(r, QRegion(0, 0, 6, 4) - QRegion(0, 0, 1, 1));
+
+    // two runs in a row with a gap of background
+    QImage gaps(5, 1, QImage::Format_RGB32);
+    gaps.fill(Qt::white);
+    gaps.setPixel(1, 0, qRgb(0, 0, 0));
+    gaps.setPixel(3, 0, qRgb(0, 0, 0));
+    gaps.setPixel(4, 0, qRgb(0, 0, 0));
+    EXPECT_EQ(CreateRegionFromPicture(gaps), QRegion(1, 0, 1, 1) + QRegion(3, 0, 2, 1));
+}
+
+TEST(PictureRegion, ShapedPictureBoxShowsOnlyTheLogo)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(2, 2, qRgb(255, 0, 0));
+    QLabel box;
+    box.setFrameShape(QFrame::Box);
+    box.setPixmap(QPixmap::fromImage(image));
+    ShapePictureBox(&box);
+    EXPECT_EQ(box.frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(box.mask(), QRegion(2, 2, 1, 1));
+}
+
+TEST(BrowseForFolder, CancelGivesEmptyText)
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(BrowseForFolder(nullptr, "Sicherungsverzeichnis", QDir::tempPath()), "");
+}
