@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+
+// Tells the running copies of the program on this machine apart from one that needs the
+// database alone (archiving, backup, restore, a change of the operation mode).
+//
+// Every copy holds a shared lock on "<database>.lck" while it has the database open; an
+// operation that needs the database alone converts it to an exclusive lock, without
+// waiting, and refuses when another copy still holds the file. The locks are flock(2)
+// locks: they belong to the open file, so two ExclusiveLock objects conflict even within
+// one process, and the system drops them when a copy dies.
+class ExclusiveLock {
+public:
+    enum class Mode { None, Shared, Exclusive };
+
+    ExclusiveLock() = default;
+    // Names the database; takes no lock yet.
+    explicit ExclusiveLock(const QString& databasePath);
+    ~ExclusiveLock();
+    ExclusiveLock(ExclusiveLock&& other) noexcept;
+    ExclusiveLock& operator=(ExclusiveLock&& other) noexcept;
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+    static QString lockFileFor(const QString& databasePath);
+    QString lockFilePath() const { return lockPath_; }
+    Mode mode() const { return mode_; }
+
+    // Takes (or goes back to) the shared lock without waiting. False when another copy
+    // holds the database alone or the lock file cannot be opened.
+    bool lockShared();
+    // Takes the database alone without waiting. False when any other holder exists; the
+    // shared lock held before is kept then, as far as the system allows (see mode()).
+    bool tryExclusive();
+    // Back from exclusive to shared use; the same as lockShared().
+    bool downgrade() { return lockShared(); }
+    // Gives up every lock and closes the lock file (the file itself stays).
+    void release();
+
+private:
+    bool openFile();
+
+    QString lockPath_;
+    int fd_ = -1;
+    Mode mode_ = Mode::None;
+};

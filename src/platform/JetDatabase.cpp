@@ -1,0 +1,509 @@
+#include "platform/JetDatabase.h"
+
+#include "platform/JetSqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace jet {
+
+using detail::Connection;
+using detail::Stmt;
+using detail::errorOf;
+using detail::utf8;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto text = [](sqlite3_value* v) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    };
+    sqlite3_result_int(ctx, likeMatch(text(argv[0]), text(argv[1])) ? 1 : 0);
+}
+
+void exec(sqlite3* h, const QString& sql)
+{
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(h, utf8(sql).constData(), nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK)
+        throw errorOf(h, rc);
+}
+
+// The settings every connection runs with. Reading the schema here is what finds a file
+// that is no database at all.
+void configure(sqlite3* h, bool opening)
+{
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    try {
+        exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(h, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(h, QStringLiteral("PRAGMA foreign_keys=OFF"));
+        exec(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const Error& e) {
+        if (opening && e.number() == kRecordLocked)
+            throw Error::fromNumber(kFileInUse);
+        throw;
+    }
+    const int rc = sqlite3_create_function_v2(h, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              &likeFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw errorOf(h, rc);
+}
+
+std::shared_ptr<Connection> connect(const QString& path, const QString& user, int flags, bool opening)
+{
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    c->user = user;
+    try {
+        c->db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags);
+    } catch (const SQLite::Exception& e) {
+        if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN)
+            throw Error::fromNumber(kFileInUse, path);
+        throw errorOf(e);
+    }
+    configure(c->db->getHandle(), opening);
+    return c;
+}
+
+// The SQL index name carries its table so that two tables may each have a "Nr" index.
+QString sqlIndexName(const QString& table, const QString& index)
+{
+    return table + QLatin1Char('.') + index;
+}
+
+QString indexDisplayName(const QString& table, const QString& sqlName)
+{
+    const QString prefix = table + QLatin1Char('.');
+    return sqlName.startsWith(prefix, Qt::CaseInsensitive) ? sqlName.mid(prefix.size()) : sqlName;
+}
+
+// A column as the rebuild re-declares it.
+struct ColumnSpec {
+    QString name;
+    QString declaration;   // type and constraints
+    bool fromOld = true;
+    bool primaryKey = false;
+};
+
+} // namespace
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(const Database&) = default;
+Database& Database::operator=(const Database&) = default;
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
+
+Database Database::open(const QString& path, const QString& userName)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        if (!fi.absoluteDir().exists())
+            throw Error::fromNumber(kPathNotValid, path);
+        throw Error::fromNumber(kFileNotFound, path);
+    }
+    return Database(connect(path, userName, SQLite::OPEN_READWRITE, true));
+}
+
+Database Database::create(const QString& path, const QString& userName)
+{
+    if (QFileInfo::exists(path))
+        throw Error::fromNumber(kDatabaseExists, path);
+    const QFileInfo fi(path);
+    if (!fi.absoluteDir().exists())
+        throw Error::fromNumber(kPathNotValid, path);
+    return Database(connect(path, userName, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, false));
+}
+
+Connection& Database::conn() const
+{
+    if (!c_ || !c_->db)
+        throw Error::fromNumber(kObjectClosed);
+    return *c_;
+}
+
+bool Database::isOpen() const { return c_ && c_->db; }
+QString Database::name() const { return c_ ? c_->path : QString(); }
+QString Database::userName() const { return c_ ? c_->user : QString(); }
+sqlite3* Database::handle() const { return conn().handle(); }
+
+void Database::Close()
+{
+    if (c_) {
+        c_->db.reset();
+        c_->transDepth = 0;
+    }
+}
+
+void Database::Execute(const QString& sql)
+{
+    sqlite3* h = handle();
+    exec(h, sql);
+    conn().lastChanges = sqlite3_changes(h);
+}
+
+void Database::Execute(const QString& sql, const QVariantList& params)
+{
+    sqlite3* h = handle();
+    Stmt st(h, sql);
+    st.bindAll(params);
+    while (st.step()) {}
+    conn().lastChanges = sqlite3_changes(h);
+}
+
+int Database::RecordsAffected() const { return conn().lastChanges; }
+qint64 Database::lastInsertRowid() const { return sqlite3_last_insert_rowid(handle()); }
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    Stmt st(handle(), sql);
+    st.bindAll(params);
+    if (!st.step())
+        return {};
+    return st.column(0, detail::isDateType(st.columnDeclType(0)));
+}
+
+void Database::BeginTrans()
+{
+    Connection& c = conn();
+    exec(c.handle(), c.transDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                                       : QStringLiteral("SAVEPOINT jet_%1").arg(c.transDepth));
+    ++c.transDepth;
+}
+
+void Database::CommitTrans()
+{
+    Connection& c = conn();
+    if (c.transDepth == 0)
+        throw Error::fromNumber(kNoTransaction);
+    exec(c.handle(), c.transDepth == 1 ? QStringLiteral("COMMIT")
+                                       : QStringLiteral("RELEASE jet_%1").arg(c.transDepth - 1));
+    --c.transDepth;
+}
+
+void Database::Rollback()
+{
+    Connection& c = conn();
+    if (c.transDepth == 0)
+        throw Error::fromNumber(kNoTransaction);
+    --c.transDepth;
+    if (c.transDepth == 0)
+        exec(c.handle(), QStringLiteral("ROLLBACK"));
+    else
+        exec(c.handle(), QStringLiteral("ROLLBACK TO jet_%1; RELEASE jet_%1").arg(c.transDepth));
+}
+
+bool Database::inTransaction() const { return isOpen() && c_->transDepth > 0; }
+
+QStringList Database::tableNames() const
+{
+    return detail::readTableNames(handle());
+}
+
+QStringList detail::readTableNames(sqlite3* h)
+{
+    Stmt st(h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                     "AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name"));
+    QStringList names;
+    while (st.step())
+        names << st.column(0).toString();
+    return names;
+}
+
+bool Database::hasTable(const QString& tableName, Qt::CaseSensitivity cs) const
+{
+    const QStringList names = tableNames();
+    return std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.compare(tableName, cs) == 0; });
+}
+
+TableDef Database::tableDef(const QString& tableName) const
+{
+    return detail::readTableDef(handle(), tableName);
+}
+
+TableDef detail::readTableDef(sqlite3* h, const QString& tableName)
+{
+    TableDef def;
+    for (const QString& n : readTableNames(h))
+        if (n.compare(tableName, Qt::CaseInsensitive) == 0)
+            def.name = n;
+    if (def.name.isEmpty())
+        throw Error::fromNumber(kItemNotFound, tableName);
+
+    const QByteArray table = utf8(def.name);
+    QString pkField;
+    Stmt info(h, QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(def.name)));
+    while (info.step()) {
+        FieldDef f;
+        f.name = info.column(1).toString();
+        f.type = fieldTypeOf(info.column(2).toString(), &f.size);
+        f.required = info.columnInt(3) != 0;
+        const char* declType = nullptr;
+        const char* collation = nullptr;
+        int notNull = 0, primary = 0, autoInc = 0;
+        const QByteArray column = utf8(f.name);
+        if (sqlite3_table_column_metadata(h, "main", table.constData(), column.constData(), &declType, &collation,
+                                          &notNull, &primary, &autoInc) == SQLITE_OK) {
+            f.collation = QString::fromUtf8(collation).toUpper();
+            if (autoInc)
+                f.type = FieldType::Counter;
+        }
+        if (info.columnInt(5) == 1 && info.column(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            pkField = f.name;
+        def.fields.push_back(f);
+    }
+    if (!pkField.isEmpty())
+        def.indexes.push_back({QStringLiteral("PrimaryKey"), {pkField}, true, true});
+
+    Stmt list(h, QStringLiteral("PRAGMA index_list(%1)").arg(quoteName(def.name)));
+    while (list.step()) {
+        IndexDef ix;
+        const QString sqlName = list.column(1).toString();
+        ix.name = indexDisplayName(def.name, sqlName);
+        ix.unique = list.columnInt(2) != 0;
+        ix.primary = list.column(3).toString() == QLatin1String("pk");
+        Stmt cols(h, QStringLiteral("PRAGMA index_info(%1)").arg(quoteName(sqlName)));
+        while (cols.step())
+            ix.fields << cols.column(2).toString();
+        def.indexes.push_back(ix);
+    }
+    return def;
+}
+
+std::vector<TableDef> Database::TableDefs() const
+{
+    std::vector<TableDef> defs;
+    for (const QString& n : tableNames())
+        defs.push_back(tableDef(n));
+    return defs;
+}
+
+void Database::CreateTable(const QString& tableName, const std::vector<FieldDef>& fields)
+{
+    QStringList cols;
+    for (const auto& f : fields)
+        cols << quoteName(f.name) + QLatin1Char(' ') + sqlTypeOf(f);
+    Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(tableName), cols.join(QLatin1String(", "))));
+}
+
+void Database::CreateIndex(const QString& tableName, const IndexDef& index)
+{
+    if (index.primary)
+        return;   // the counter is the key of its table already
+    QStringList cols;
+    for (const auto& f : index.fields)
+        cols << quoteName(f);
+    Execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                     quoteName(sqlIndexName(tableName, index.name)), quoteName(tableName),
+                     cols.join(QLatin1String(", "))));
+}
+
+void Database::AppendField(const QString& tableName, const FieldDef& field)
+{
+    Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                .arg(quoteName(tableName), quoteName(field.name), sqlTypeOf(field)));
+}
+
+void Database::InsertField(const QString& tableName, const FieldDef& field, int position)
+{
+    TableDef def = tableDef(tableName);
+    if (def.hasField(field.name))
+        throw Error::fromNumber(kFieldDefinedTwice, field.name);
+    position = std::clamp(position, 0, int(def.fields.size()));
+    if (position == int(def.fields.size())) {
+        AppendField(def.name, field);
+        return;
+    }
+    def.fields.insert(def.fields.begin() + position, field);
+    rebuildTable(def.name, def.fields, {});
+}
+
+void Database::DeleteField(const QString& tableName, const QString& fieldName)
+{
+    const TableDef def = tableDef(tableName);
+    const int at = def.fieldIndex(fieldName);
+    if (at < 0)
+        throw Error::fromNumber(kItemNotFound, fieldName);
+    std::vector<FieldDef> fields = def.fields;
+    fields.erase(fields.begin() + at);
+    rebuildTable(def.name, fields, def.fields[at].name);
+}
+
+// The table is built anew under a scratch name, filled with the old rows (row ids kept),
+// and takes the old name; its indexes are made again and the counter keeps its highest
+// number given out, so that a deleted last number is not given again.
+void Database::rebuildTable(const QString& tableName, std::vector<FieldDef> fields, const QString& droppedField)
+{
+    sqlite3* h = handle();
+    const QString scratch = tableName + QStringLiteral("__rebuild");
+    const QByteArray table = utf8(tableName);
+
+    // the old declarations, so that nothing but the position or the dropped field changes
+    std::vector<ColumnSpec> specs;
+    QStringList oldNames;
+    bool rowidAlias = false;
+    {
+        Stmt info(h, QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(tableName)));
+        std::vector<ColumnSpec> old;
+        while (info.step()) {
+            ColumnSpec s;
+            s.name = info.column(1).toString();
+            const QString type = info.column(2).toString();
+            const bool pk = info.columnInt(5) != 0;
+            const char* declType = nullptr;
+            const char* collation = nullptr;
+            int notNull = 0, primary = 0, autoInc = 0;
+            const QByteArray column = utf8(s.name);
+            sqlite3_table_column_metadata(h, "main", table.constData(), column.constData(), &declType, &collation,
+                                          &notNull, &primary, &autoInc);
+            s.declaration = type;
+            if (pk) {
+                s.primaryKey = true;
+                s.declaration += QStringLiteral(" PRIMARY KEY");
+                if (autoInc)
+                    s.declaration += QStringLiteral(" AUTOINCREMENT");
+                if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    rowidAlias = true;
+            }
+            if (info.columnInt(3))
+                s.declaration += QStringLiteral(" NOT NULL");
+            if (!info.column(4).isNull())
+                s.declaration += QStringLiteral(" DEFAULT ") + info.column(4).toString();
+            const QString coll = QString::fromUtf8(collation);
+            if (!coll.isEmpty() && coll.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                s.declaration += QStringLiteral(" COLLATE ") + coll;
+            old.push_back(s);
+        }
+        for (const auto& f : fields) {
+            auto it = std::find_if(old.begin(), old.end(), [&](const ColumnSpec& s) { return s.name == f.name; });
+            if (it != old.end()) {
+                specs.push_back(*it);
+                oldNames << quoteName(it->name);
+            } else {
+                specs.push_back({f.name, sqlTypeOf(f), false, false});
+            }
+        }
+        if (std::count_if(old.begin(), old.end(), [](const ColumnSpec& s) { return s.primaryKey; }) > 1)
+            throw Error(kGenericError, QStringLiteral("Tabelle mit zusammengesetztem Schlüssel: ") + tableName);
+        auto dropped = std::find_if(old.begin(), old.end(), [&](const ColumnSpec& s) { return s.name == droppedField; });
+        if (dropped != old.end() && dropped->primaryKey)
+            throw Error(kGenericError, QStringLiteral("Das Schlüsselfeld kann nicht gelöscht werden: ") + droppedField);
+    }
+
+    // indexes to make again: those that do not use the dropped field
+    QStringList indexSql;
+    {
+        Stmt ix(h, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                  "AND sql IS NOT NULL"));
+        ix.bind(1, tableName);
+        while (ix.step()) {
+            bool usesDropped = false;
+            if (!droppedField.isEmpty()) {
+                Stmt cols(h, QStringLiteral("PRAGMA index_info(%1)").arg(quoteName(ix.column(0).toString())));
+                while (cols.step())
+                    usesDropped = usesDropped || cols.column(2).toString() == droppedField;
+            }
+            if (!usesDropped)
+                indexSql << ix.column(1).toString();
+        }
+    }
+
+    exec(h, QStringLiteral("SAVEPOINT jet_rebuild"));
+    try {
+        QVariant lastNumber;
+        const bool hasSequence = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")).toInt() > 0;
+        if (hasSequence)
+            lastNumber = scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {tableName});
+
+        QStringList decls;
+        for (const auto& s : specs)
+            decls << quoteName(s.name) + QLatin1Char(' ') + s.declaration;
+        exec(h, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(scratch), decls.join(QLatin1String(", "))));
+        const QString rowid = rowidAlias ? QString() : QStringLiteral("rowid, ");
+        exec(h, QStringLiteral("INSERT INTO %1 (%2%3) SELECT %2%3 FROM %4")
+                    .arg(quoteName(scratch), rowid, oldNames.join(QLatin1String(", ")), quoteName(tableName)));
+        exec(h, QStringLiteral("DROP TABLE %1").arg(quoteName(tableName)));
+        exec(h, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(scratch), quoteName(tableName)));
+        for (const QString& sql : indexSql)
+            exec(h, sql);
+        if (lastNumber.isValid()) {
+            Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"), {lastNumber, tableName});
+            if (RecordsAffected() == 0)
+                Execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {tableName, lastNumber});
+        }
+        exec(h, QStringLiteral("RELEASE jet_rebuild"));
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK TO jet_rebuild; RELEASE jet_rebuild", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Database::CompactTo(const QString& targetPath)
+{
+    if (QFileInfo::exists(targetPath))
+        throw Error::fromNumber(kDatabaseExists, targetPath);
+    Stmt st(handle(), QStringLiteral("VACUUM INTO ?"));
+    st.bind(1, targetPath);
+    st.step();
+}
+
+void Database::CopyTo(const QString& targetPath)
+{
+    sqlite3* source = handle();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(targetPath + QLatin1String(suffix));
+    sqlite3* target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = errorOf(target, rc, targetPath);
+        sqlite3_close(target);
+        throw e;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        Error e = errorOf(target, sqlite3_errcode(target), targetPath);
+        sqlite3_close(target);
+        throw e;
+    }
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        Error e = errorOf(target, rc, targetPath);
+        sqlite3_close(target);
+        throw e;
+    }
+    sqlite3_close(target);
+}
+
+void Database::MakeDurable()
+{
+    sqlite3* h = handle();
+    int logFrames = 0, checkpointed = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &checkpointed);
+    if (rc == SQLITE_BUSY || (rc == SQLITE_OK && logFrames > 0 && checkpointed < logFrames))
+        throw Error::fromNumber(kRecordLocked);
+    if (rc != SQLITE_OK)
+        throw errorOf(h, rc);
+}
+
+void CompactDatabase(const QString& sourcePath, const QString& targetPath)
+{
+    Database db = Database::open(sourcePath);
+    db.CompactTo(targetPath);
+    db.Close();
+}
+
+} // namespace jet

@@ -1,0 +1,107 @@
+#pragma once
+#include "platform/JetError.h"
+#include "platform/JetRecordset.h"
+#include "platform/JetTypes.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace jet {
+
+namespace detail { struct Connection; }
+
+// An open database file. A Database is a handle: copies share the one connection, and
+// Close() closes it for every copy (and for the recordsets opened from it, which then
+// throw kObjectClosed). A default-constructed Database is closed.
+//
+// Every connection runs in WAL mode with synchronous=NORMAL, a busy timeout, foreign
+// keys off, and the old engine's LIKE (see likeMatch) registered as like(pattern, value).
+// Errors are thrown as jet::Error with the old engine's numbers.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&);
+    Database& operator=(const Database&);
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Opens an existing database file; never creates one. kFileNotFound / kPathNotValid
+    // for a missing file, kDamagedFile for a file that is no database or a damaged one,
+    // kFileInUse when it stays locked. Usually called through Workspace::OpenDatabase.
+    static Database open(const QString& path, const QString& userName = QStringLiteral("Admin"));
+    // Creates a new, empty database file; kDatabaseExists when a file is already there.
+    // For the set-up tool and tests.
+    static Database create(const QString& path, const QString& userName = QStringLiteral("Admin"));
+
+    bool isOpen() const;
+    QString name() const;        // the file path
+    QString userName() const;    // who opened it
+    void Close();
+
+    // SQL without a result. The parameter form binds ? in order (QVariant as in JetTypes.h).
+    void Execute(const QString& sql);
+    void Execute(const QString& sql, const QVariantList& params);
+    int RecordsAffected() const;         // rows changed by the last Execute
+    qint64 lastInsertRowid() const;
+    // The first column of the first row, Null when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // A recordset over any SELECT (see JetRecordset.h for what can be written).
+    Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
+    // All rows of one table in key order (table-type recordset; Seek works on it).
+    Recordset OpenTable(const QString& tableName);
+
+    // Transactions; nested calls are allowed (the inner ones are savepoints).
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    bool inTransaction() const;
+
+    // Table and field definitions.
+    QStringList tableNames() const;
+    // exact: the name must match letter case as well
+    bool hasTable(const QString& tableName, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
+    TableDef tableDef(const QString& tableName) const;   // kItemNotFound when missing
+    std::vector<TableDef> TableDefs() const;
+
+    void CreateTable(const QString& tableName, const std::vector<FieldDef>& fields);
+    void CreateIndex(const QString& tableName, const IndexDef& index);
+    // Appends a field at the end of the table; existing rows hold Null in it.
+    void AppendField(const QString& tableName, const FieldDef& field);
+    // Inserts a field at a position (0 = first) by rebuilding the table. The rebuild keeps
+    // every other field (user columns too), the rows with their row ids, the indexes and
+    // the counter's next value. Triggers and views on the table are not kept.
+    void InsertField(const QString& tableName, const FieldDef& field, int position);
+    // Deletes a field and its values (a rebuild like InsertField); an index that uses the
+    // field goes with it.
+    void DeleteField(const QString& tableName, const QString& fieldName);
+
+    // A compacted copy at targetPath (VACUUM INTO); kDatabaseExists when the target exists.
+    void CompactTo(const QString& targetPath);
+    // A consistent copy of the open database (SQLite backup API), created or overwritten.
+    void CopyTo(const QString& targetPath);
+    // Writes every committed transaction into the database file itself (full WAL
+    // checkpoint), so that it survives a power loss. Throws kRecordLocked when readers kept
+    // the checkpoint from finishing.
+    void MakeDurable();
+
+    sqlite3* handle() const;   // for what this class does not offer
+
+private:
+    explicit Database(std::shared_ptr<detail::Connection> c);
+    detail::Connection& conn() const;
+    void rebuildTable(const QString& tableName, std::vector<FieldDef> fields, const QString& droppedField);
+
+    std::shared_ptr<detail::Connection> c_;
+};
+
+// Compacts the database file at sourcePath into targetPath without keeping it open;
+// the repair of a damaged database uses it.
+void CompactDatabase(const QString& sourcePath, const QString& targetPath);
+
+} // namespace jet

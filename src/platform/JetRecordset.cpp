@@ -1,0 +1,677 @@
+#include "platform/JetRecordset.h"
+
+#include "platform/JetDatabase.h"
+#include "platform/JetSqlite.h"
+
+#include <QRegularExpression>
+
+namespace jet {
+
+using detail::Connection;
+using detail::Stmt;
+
+namespace detail {
+
+using Row = std::vector<QVariant>;
+
+struct RecordsetData {
+    std::shared_ptr<Connection> conn;
+    QStringList names;
+    std::vector<bool> isDate;
+    std::vector<bool> isCurrency;
+    std::vector<QString> origin;      // the base table's column of each result column
+    std::vector<int> textSize;        // its text size, 0 = no limit
+    QString base;                     // empty: read-only, every row loaded at opening
+    bool open = true;
+
+    std::vector<qint64> keys;         // row ids (read-only: the row numbers)
+    std::vector<std::unique_ptr<Row>> rows;   // loaded rows, parallel to keys
+    int loaded = 0;
+
+    int pos = -1;                     // -1 before the first, keys.size() after the last
+    bool currentDeleted = false;
+    Recordset::EditMode mode = Recordset::EditMode::None;
+    Row buffer;
+    std::vector<bool> dirty;
+    qint64 lastModified = -1;
+    bool noMatch = false;
+
+    static constexpr int kPage = 200;
+    static constexpr int kMostLoaded = 20000;
+
+    sqlite3* handle() const
+    {
+        if (!open)
+            throw Error::fromNumber(kObjectClosed);
+        return conn->handle();
+    }
+    int count() const { return int(keys.size()); }
+    bool hasCurrent() const { return !currentDeleted && pos >= 0 && pos < count(); }
+
+    // Reads the rows of the given row ids from the base table.
+    std::map<qint64, Row> fetch(const std::vector<qint64>& ids) const
+    {
+        QStringList cols{QStringLiteral("rowid")};
+        for (const auto& o : origin)
+            cols << quoteName(o);
+        QStringList marks;
+        for (size_t i = 0; i < ids.size(); ++i)
+            marks << QStringLiteral("?");
+        Stmt st(handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                              .arg(cols.join(QLatin1String(", ")), quoteName(base), marks.join(QLatin1Char(','))));
+        for (size_t i = 0; i < ids.size(); ++i)
+            st.bind(int(i) + 1, QVariant(qlonglong(ids[i])));
+        std::map<qint64, Row> found;
+        while (st.step()) {
+            Row r(names.size());
+            for (int c = 0; c < names.size(); ++c)
+                r[c] = st.column(c + 1, isDate[c]);
+            found.emplace(st.columnInt(0), std::move(r));
+        }
+        return found;
+    }
+
+    void store(int at, Row r)
+    {
+        if (!rows[at])
+            ++loaded;
+        rows[at] = std::make_unique<Row>(std::move(r));
+    }
+
+    // Loads the page around a row that is not loaded yet.
+    void ensureLoaded(int at)
+    {
+        if (rows[at])
+            return;
+        if (loaded > kMostLoaded) {
+            for (auto& r : rows)
+                r.reset();
+            loaded = 0;
+        }
+        const int first = at - at % kPage;
+        const int last = std::min(count(), first + kPage);
+        std::vector<qint64> ids;
+        for (int i = first; i < last; ++i)
+            if (!rows[i])
+                ids.push_back(keys[i]);
+        const auto found = fetch(ids);
+        for (int i = first; i < last; ++i) {
+            if (rows[i])
+                continue;
+            auto it = found.find(keys[i]);
+            // a row deleted meanwhile reads as Null
+            store(i, it != found.end() ? it->second : Row(names.size()));
+        }
+    }
+
+    void reload(int at)
+    {
+        const auto found = fetch({keys[at]});
+        auto it = found.find(keys[at]);
+        store(at, it != found.end() ? it->second : Row(names.size()));
+    }
+
+    const Row& current()
+    {
+        if (!hasCurrent())
+            throw Error::fromNumber(kNoCurrentRecord);
+        ensureLoaded(pos);
+        return *rows[pos];
+    }
+
+    int column(const QString& name) const
+    {
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+    int checkedColumn(const QString& name) const
+    {
+        const int i = column(name);
+        if (i < 0)
+            throw Error::fromNumber(kItemNotFound, name);
+        return i;
+    }
+
+    void requireWritable() const
+    {
+        handle();
+        if (base.isEmpty())
+            throw Error::fromNumber(kReadOnly);
+    }
+
+    void leaveEdit()
+    {
+        mode = Recordset::EditMode::None;
+        buffer.clear();
+        dirty.clear();
+    }
+};
+
+namespace {
+
+// Words that end a table name in a FROM clause (so they are no alias).
+bool endsTableName(const QString& word)
+{
+    static const QStringList words{
+        QStringLiteral("WHERE"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+        QStringLiteral("JOIN"), QStringLiteral("ON"), QStringLiteral("ORDER"), QStringLiteral("GROUP"),
+        QStringLiteral("LIMIT"), QStringLiteral("CROSS"), QStringLiteral("NATURAL"), QStringLiteral("OUTER"),
+        QStringLiteral("FULL"), QStringLiteral("USING"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
+        QStringLiteral("WINDOW"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT")};
+    return words.contains(word, Qt::CaseInsensitive);
+}
+
+struct Token {
+    QString text;   // unquoted
+    bool word;      // a name or keyword (quoted or not)
+    bool quoted;
+};
+
+std::vector<Token> tokenize(const QString& sql)
+{
+    std::vector<Token> tokens;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('\'')) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && !(sql[j] == QLatin1Char('\'') && (j + 1 >= sql.size() || sql[j + 1] != QLatin1Char('\''))))
+                j += sql[j] == QLatin1Char('\'') ? 2 : 1;
+            tokens.push_back({QStringLiteral("'"), false, false});
+            i = j + 1;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = sql.indexOf(close, i + 1);
+            if (j < 0)
+                j = sql.size();
+            tokens.push_back({sql.mid(i + 1, j - i - 1), true, true});
+            i = j + 1;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#')) {
+            qsizetype j = i;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('#')))
+                ++j;
+            tokens.push_back({sql.mid(i, j - i), true, false});
+            i = j;
+        } else {
+            tokens.push_back({QString(c), false, false});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// What a query can be written through: one table, no grouping. Returns the name (or alias)
+// by which the base table is addressed in the FROM clause, empty when it cannot.
+QString writableQualifier(const QString& sql, const QString& table)
+{
+    const auto tokens = tokenize(sql);
+    int depth = 0;
+    bool inFrom = false;
+    QString qualifier;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.text == QLatin1String("(")) { ++depth; continue; }
+        if (t.text == QLatin1String(")")) { --depth; continue; }
+        if (depth > 0 || !t.word)
+            continue;
+        const QString upper = t.quoted ? QString() : t.text.toUpper();
+        if (upper == QLatin1String("DISTINCT") || upper == QLatin1String("GROUP") || upper == QLatin1String("UNION")
+            || upper == QLatin1String("INTERSECT") || upper == QLatin1String("EXCEPT") || upper == QLatin1String("HAVING"))
+            return {};
+        if (upper == QLatin1String("FROM")) {
+            inFrom = true;
+            continue;
+        }
+        if (upper == QLatin1String("WHERE") || upper == QLatin1String("ORDER") || upper == QLatin1String("LIMIT"))
+            inFrom = false;
+        if (!inFrom || !qualifier.isEmpty() || t.text.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        // a dotted name is a column reference (in ON), not the table
+        if (i + 1 < tokens.size() && tokens[i + 1].text == QLatin1String("."))
+            continue;
+        qualifier = t.text;
+        if (i + 2 < tokens.size() && tokens[i + 1].word && tokens[i + 1].text.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0
+            && tokens[i + 2].word)
+            qualifier = tokens[i + 2].text;
+        else if (i + 1 < tokens.size() && tokens[i + 1].word && (tokens[i + 1].quoted || !endsTableName(tokens[i + 1].text)))
+            qualifier = tokens[i + 1].text;
+    }
+    return qualifier;
+}
+
+} // namespace
+
+std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& conn, const QString& sql, const QVariantList& params)
+{
+    auto d = std::make_unique<RecordsetData>();
+    d->conn = conn;
+    sqlite3* h = conn->handle();
+    Stmt probe(h, sql);
+    const int n = probe.columnCount();
+    QString table;
+    bool oneTable = n > 0;
+    for (int i = 0; i < n; ++i) {
+        d->names << probe.columnName(i);
+        const QString decl = probe.columnDeclType(i);
+        d->isDate.push_back(isDateType(decl));
+        d->isCurrency.push_back(isCurrencyType(decl));
+        d->origin.push_back(probe.columnOrigin(i));
+        d->textSize.push_back(0);
+        const QString t = probe.columnTable(i);
+        if (t.isEmpty() || (!table.isEmpty() && t.compare(table, Qt::CaseInsensitive) != 0))
+            oneTable = false;
+        table = t;
+    }
+
+    QString qualifier = oneTable ? writableQualifier(sql, table) : QString();
+    std::unique_ptr<Stmt> keyed;
+    if (!qualifier.isEmpty()) {
+        static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+        const auto m = select.match(sql);
+        if (m.hasMatch()) {
+            const QString injected = m.captured(0) + quoteName(qualifier) + QStringLiteral(".rowid AS \"__jet_rowid\", ")
+                                     + sql.mid(m.capturedEnd(0));
+            try {
+                keyed = std::make_unique<Stmt>(h, injected);
+                if (keyed->columnTable(0).compare(table, Qt::CaseInsensitive) != 0)
+                    keyed.reset();
+            } catch (const Error&) {
+                keyed.reset();
+            }
+        }
+    }
+
+    if (keyed) {
+        // the table by its own spelling, for the writes and the sizes of its text fields
+        const TableDef def = readTableDef(h, table);
+        d->base = def.name;
+        for (int c = 0; c < n; ++c) {
+            const int f = def.fieldIndex(d->origin[c]);
+            if (f >= 0 && def.fields[f].type == FieldType::Text)
+                d->textSize[c] = def.fields[f].size;
+            if (f >= 0 && def.fields[f].type == FieldType::Currency)
+                d->isCurrency[c] = true;
+        }
+        keyed->bindAll(params);
+        while (keyed->step()) {
+            d->keys.push_back(keyed->columnInt(0));
+            d->rows.emplace_back();
+            if (d->count() <= RecordsetData::kPage) {
+                Row r(n);
+                for (int c = 0; c < n; ++c)
+                    r[c] = keyed->column(c + 1, d->isDate[c]);
+                d->store(d->count() - 1, std::move(r));
+            }
+        }
+    } else {
+        probe.bindAll(params);
+        while (probe.step()) {
+            Row r(n);
+            for (int c = 0; c < n; ++c)
+                r[c] = probe.column(c, d->isDate[c]);
+            d->keys.push_back(d->count());
+            d->rows.emplace_back();
+            d->store(d->count() - 1, std::move(r));
+        }
+    }
+    d->pos = d->keys.empty() ? -1 : 0;
+    return d;
+}
+
+} // namespace detail
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::Recordset(std::unique_ptr<detail::RecordsetData> d) : d_(std::move(d)) {}
+
+detail::RecordsetData& Recordset::data() const
+{
+    if (!d_ || !d_->open)
+        throw Error::fromNumber(kObjectClosed);
+    return *d_;
+}
+
+bool Recordset::isOpen() const { return d_ && d_->open; }
+bool Recordset::updatable() const { return isOpen() && !d_->base.isEmpty(); }
+QString Recordset::baseTable() const { return data().base; }
+
+void Recordset::Close()
+{
+    if (d_)
+        d_->open = false;
+}
+
+int Recordset::fieldCount() const { return int(data().names.size()); }
+QString Recordset::fieldName(int index) const
+{
+    const auto& d = data();
+    if (index < 0 || index >= d.names.size())
+        throw Error::fromNumber(kItemNotFound, QString::number(index));
+    return d.names[index];
+}
+QStringList Recordset::fieldNames() const { return data().names; }
+int Recordset::fieldIndex(const QString& name) const { return data().column(name); }
+
+QVariant Recordset::value(int index) const
+{
+    auto& d = data();
+    if (index < 0 || index >= d.names.size())
+        throw Error::fromNumber(kItemNotFound, QString::number(index));
+    if (d.mode != EditMode::None)
+        return d.buffer[index];
+    return d.current()[index];
+}
+
+QVariant Recordset::value(const QString& name) const { return value(data().checkedColumn(name)); }
+
+bool Recordset::isNull(const QString& name) const
+{
+    const QVariant v = value(name);
+    return !v.isValid() || v.isNull();
+}
+
+void Recordset::setValue(int index, const QVariant& v)
+{
+    auto& d = data();
+    if (index < 0 || index >= d.names.size())
+        throw Error::fromNumber(kItemNotFound, QString::number(index));
+    if (d.mode == EditMode::None)
+        throw Error::fromNumber(kNoEditInProgress);
+    d.buffer[index] = v;
+    d.dirty[index] = true;
+}
+
+void Recordset::setValue(const QString& name, const QVariant& v) { setValue(data().checkedColumn(name), v); }
+
+void Recordset::MoveFirst()
+{
+    auto& d = data();
+    if (d.keys.empty())
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.leaveEdit();
+    d.currentDeleted = false;
+    d.pos = 0;
+}
+
+void Recordset::MoveLast()
+{
+    auto& d = data();
+    if (d.keys.empty())
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.leaveEdit();
+    d.currentDeleted = false;
+    d.pos = d.count() - 1;
+}
+
+void Recordset::MoveNext()
+{
+    auto& d = data();
+    if (IsEOF())
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.leaveEdit();
+    if (d.currentDeleted)
+        d.currentDeleted = false;   // the next row has moved into the deleted one's place
+    else
+        ++d.pos;
+}
+
+void Recordset::MovePrevious()
+{
+    auto& d = data();
+    if (IsBOF())
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.leaveEdit();
+    d.currentDeleted = false;
+    --d.pos;
+}
+
+bool Recordset::IsEOF() const
+{
+    const auto& d = data();
+    return d.keys.empty() || d.pos >= d.count();
+}
+
+bool Recordset::IsBOF() const
+{
+    const auto& d = data();
+    return d.keys.empty() || d.pos < 0;
+}
+
+int Recordset::RecordCount() const { return data().count(); }
+
+int Recordset::AbsolutePosition() const
+{
+    const auto& d = data();
+    return d.hasCurrent() ? d.pos : -1;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    auto& d = data();
+    if (position < 0 || position >= d.count())
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.leaveEdit();
+    d.currentDeleted = false;
+    d.pos = position;
+}
+
+namespace {
+
+bool findIn(Recordset& rs, detail::RecordsetData& d, int from, int step, const Recordset::Predicate& match)
+{
+    const int saved = d.pos;
+    const bool savedDeleted = d.currentDeleted;
+    d.leaveEdit();
+    d.currentDeleted = false;
+    for (int i = from; i >= 0 && i < d.count(); i += step) {
+        d.pos = i;
+        if (match(rs)) {
+            d.noMatch = false;
+            return true;
+        }
+    }
+    d.pos = saved;
+    d.currentDeleted = savedDeleted;
+    d.noMatch = true;
+    return false;
+}
+
+} // namespace
+
+bool Recordset::FindFirst(const Predicate& match) { return findIn(*this, data(), 0, 1, match); }
+bool Recordset::FindLast(const Predicate& match) { return findIn(*this, data(), data().count() - 1, -1, match); }
+
+bool Recordset::FindNext(const Predicate& match)
+{
+    auto& d = data();
+    return findIn(*this, d, d.currentDeleted ? d.pos : d.pos + 1, 1, match);
+}
+
+bool Recordset::FindPrevious(const Predicate& match)
+{
+    auto& d = data();
+    return findIn(*this, d, d.pos - 1, -1, match);
+}
+
+bool Recordset::Seek(const QString& indexName, const QVariantList& keys)
+{
+    auto& d = data();
+    d.requireWritable();
+    const TableDef def = detail::readTableDef(d.handle(), d.base);
+    const IndexDef* ix = def.index(indexName);
+    if (!ix)
+        throw Error::fromNumber(kItemNotFound, indexName);
+    if (keys.size() != ix->fields.size())
+        throw Error(kGenericError, QStringLiteral("Seek: %1 Werte für %2 Felder").arg(keys.size()).arg(ix->fields.size()));
+    QStringList terms, order;
+    for (const auto& f : ix->fields) {
+        terms << quoteName(f) + QStringLiteral(" = ?");
+        order << quoteName(f);
+    }
+    Stmt st(d.handle(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3, rowid")
+                            .arg(quoteName(d.base), terms.join(QLatin1String(" AND ")), order.join(QLatin1String(", "))));
+    st.bindAll(keys);
+    while (st.step()) {
+        const auto it = std::find(d.keys.begin(), d.keys.end(), st.columnInt(0));
+        if (it != d.keys.end()) {
+            d.leaveEdit();
+            d.currentDeleted = false;
+            d.pos = int(it - d.keys.begin());
+            d.noMatch = false;
+            return true;
+        }
+    }
+    d.noMatch = true;
+    return false;
+}
+
+bool Recordset::NoMatch() const { return data().noMatch; }
+
+void Recordset::AddNew()
+{
+    auto& d = data();
+    d.requireWritable();
+    d.leaveEdit();
+    d.mode = EditMode::AddNew;
+    d.buffer.assign(d.names.size(), QVariant());
+    d.dirty.assign(d.names.size(), false);
+}
+
+void Recordset::Edit()
+{
+    auto& d = data();
+    d.requireWritable();
+    d.leaveEdit();
+    d.buffer = d.current();
+    d.dirty.assign(d.names.size(), false);
+    d.mode = EditMode::Edit;
+}
+
+void Recordset::CancelUpdate()
+{
+    auto& d = data();
+    if (d.mode == EditMode::None)
+        throw Error::fromNumber(kNoEditInProgress);
+    d.leaveEdit();
+}
+
+Recordset::EditMode Recordset::editMode() const { return data().mode; }
+
+void Recordset::Update()
+{
+    auto& d = data();
+    if (d.mode == EditMode::None)
+        throw Error::fromNumber(kNoEditInProgress);
+    sqlite3* h = d.handle();
+
+    QStringList cols;
+    std::vector<int> which;
+    for (int i = 0; i < d.names.size(); ++i) {
+        if (!d.dirty[i] || cols.contains(quoteName(d.origin[i])))
+            continue;
+        if (d.textSize[i] > 0 && d.buffer[i].isValid() && !d.buffer[i].isNull()
+            && d.buffer[i].toString().size() > d.textSize[i])
+            throw Error::fromNumber(kFieldTooSmall, d.names[i]);
+        cols << quoteName(d.origin[i]);
+        which.push_back(i);
+    }
+    const auto bindValues = [&](Stmt& st) {
+        for (size_t k = 0; k < which.size(); ++k)
+            st.bind(int(k) + 1, d.buffer[which[k]], d.isCurrency[which[k]]);
+    };
+
+    if (d.mode == EditMode::AddNew) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(d.base));
+        } else {
+            QStringList marks;
+            for (int k = 0; k < cols.size(); ++k)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteName(d.base), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        }
+        Stmt st(h, sql);
+        bindValues(st);
+        st.step();
+        const qint64 id = sqlite3_last_insert_rowid(h);
+        d.keys.push_back(id);
+        d.rows.emplace_back();
+        d.lastModified = id;
+        d.reload(d.count() - 1);
+        if (d.pos >= d.count() - 1 && !d.currentDeleted)
+            d.pos = d.count();   // was at EOF: stays at EOF
+    } else {
+        const qint64 id = d.keys[d.pos];
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const auto& c : cols)
+                sets << c + QStringLiteral(" = ?");
+            Stmt st(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteName(d.base), sets.join(QLatin1String(", "))));
+            bindValues(st);
+            st.bind(int(which.size()) + 1, QVariant(qlonglong(id)));
+            st.step();
+        }
+        d.lastModified = id;
+        d.reload(d.pos);
+    }
+    d.leaveEdit();
+}
+
+void Recordset::Delete()
+{
+    auto& d = data();
+    d.requireWritable();
+    if (!d.hasCurrent() || d.mode != EditMode::None)
+        throw Error::fromNumber(kNoCurrentRecord);
+    Stmt st(d.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(d.base)));
+    st.bind(1, QVariant(qlonglong(d.keys[d.pos])));
+    st.step();
+    if (d.rows[d.pos])
+        --d.loaded;
+    d.keys.erase(d.keys.begin() + d.pos);
+    d.rows.erase(d.rows.begin() + d.pos);
+    d.currentDeleted = true;
+}
+
+Recordset::Bookmark Recordset::bookmark() const
+{
+    auto& d = data();
+    if (!d.hasCurrent())
+        throw Error::fromNumber(kNoCurrentRecord);
+    return d.keys[d.pos];
+}
+
+void Recordset::setBookmark(Bookmark b)
+{
+    auto& d = data();
+    const auto it = std::find(d.keys.begin(), d.keys.end(), b);
+    if (it == d.keys.end())
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.leaveEdit();
+    d.currentDeleted = false;
+    d.pos = int(it - d.keys.begin());
+}
+
+Recordset::Bookmark Recordset::LastModified() const { return data().lastModified; }
+
+// The recordsets of a database.
+Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params)
+{
+    conn();
+    return Recordset(detail::openRecordset(c_, sql, params));
+}
+
+Recordset Database::OpenTable(const QString& tableName)
+{
+    const TableDef def = tableDef(tableName);
+    return OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteName(def.name)));
+}
+
+} // namespace jet

@@ -1,0 +1,63 @@
+#pragma once
+// Internals shared by the database and recordset classes: the connection, a prepared
+// statement and the conversion of values. Not for use outside the Jet* files.
+#include "platform/JetError.h"
+#include "platform/JetTypes.h"
+
+#include <QString>
+#include <QVariant>
+#include <SQLiteCpp/Database.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace jet::detail {
+
+struct Connection {
+    std::unique_ptr<SQLite::Database> db;
+    QString path;
+    QString user;
+    int transDepth = 0;
+    int lastChanges = 0;
+
+    sqlite3* handle() const;   // kObjectClosed when closed
+};
+
+// An Error for an SQLite result code of this connection (rc != SQLITE_OK).
+Error errorOf(sqlite3* db, int rc, const QString& context = {});
+Error errorOf(const SQLite::Exception& e);
+
+// Text of SQL as UTF-8 for SQLite.
+QByteArray utf8(const QString& s);
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const QString& sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    void bind(int index1, const QVariant& v, bool currency = false);
+    void bindAll(const QVariantList& params);
+    bool step();                        // true while there is a row
+    void reset();
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString columnTable(int i) const;   // origin table, empty for an expression
+    QString columnOrigin(int i) const;  // origin column
+    QString columnDeclType(int i) const;
+    QVariant column(int i, bool asDate = false) const;
+    qint64 columnInt(int i) const;
+    sqlite3_stmt* raw() const { return s_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+bool isDateType(const QString& declType);
+// The definition of a table (any letter case of its name); kItemNotFound when missing.
+TableDef readTableDef(sqlite3* db, const QString& tableName);
+QStringList readTableNames(sqlite3* db);
+bool isCurrencyType(const QString& declType);
+
+} // namespace jet::detail
