@@ -1,0 +1,189 @@
+#include "link/modem.h"
+
+#include "link/link_state.h"
+#include "link/station_links.h"
+#include "link/station_port.h"
+#include "platform/Cp1252.h"
+#include "platform/Prompt.h"
+#include "shell/ini_access.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <cmath>
+
+namespace {
+enum class Outcome { None, NoAnswer, WrongAnswer, NoCarrier };
+
+void setCaption(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+void warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+// From the second try on the user decides whether to go on; false = stop (abort set).
+bool askRetry(QLabel* statusLabel, int attempt)
+{
+    if (attempt == 1)
+        return true;
+    if (!Prompt::askYesNo(QStringLiteral("Weiter versuchen? "))) {
+        Link::AbortRequested = true;
+        return false;
+    }
+    setCaption(statusLabel, QStringLiteral("Wiederversuch %1").arg(attempt - 1));
+    return true;
+}
+
+void reportOutcome(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::NoAnswer: warn(QStringLiteral("Keine Antwort vom Ziel")); break;
+    case Outcome::WrongAnswer: warn(QStringLiteral("Falsche Antwort vom Ziel")); break;
+    case Outcome::NoCarrier:
+        warn(QStringLiteral("Verbindung kann nicht hergestellt werden (Kein Trägersignal)"));
+        break;
+    case Outcome::None: break;
+    }
+}
+
+// "ModemInitTime" in seconds (fractions allowed) as milliseconds on the reply timer.
+qint32 carrierWait()
+{
+    const double seconds =
+        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("ModemInitTime"), QStringLiteral("60"))
+            .trimmed()
+            .toDouble();
+    return std::clamp(static_cast<qint32>(std::lround(seconds * 1000.0)), 1, 65535);
+}
+
+// Waits for the output buffer to drain before a modem command; false after
+// "Senden nicht möglich".
+enum class Drain { Done, Failed, Aborted };
+Drain drainOutput(StationPort& port, QLabel* statusLabel)
+{
+    port.clearInput();
+    const WaitEnd end = TimedWait(Link::ModemCommandWait, [&port] { return port.bytesToWrite() == 0; },
+                                  true, &port);
+    if (end == WaitEnd::Aborted)
+        return Drain::Aborted;
+    if (end == WaitEnd::TimedOut) {
+        warn(QStringLiteral("Senden nicht möglich"));
+        setCaption(statusLabel, QString());
+        return Drain::Failed;
+    }
+    return Drain::Done;
+}
+
+bool endWithoutSuccess(QLabel* statusLabel)
+{
+    QApplication::restoreOverrideCursor();
+    if (Link::AbortRequested) {
+        warn(QStringLiteral("Abgebrochen"));
+        Link::AbortRequested = false;
+    }
+    Link::CommBusy = false;
+    Link::StopReplyTimer();
+    if (statusLabel)
+        statusLabel->hide();
+    return false;
+}
+} // namespace
+
+bool DialModem(int entryIndex, QLabel* statusLabel)
+{
+    StationPort* port = entryIndex >= 0 && entryIndex < static_cast<int>(Link::InterfaceTable.size())
+                            ? Link::Comm(entryIndex + 1)
+                            : nullptr;
+    if (!port || !port->isOpen()) {
+        if (statusLabel)
+            statusLabel->hide();
+        Link::CommBusy = false;
+        warn(QStringLiteral("Fehler beim Erstellen der Modemverbindung, Code: Die Schnittstelle ist nicht geöffnet"));
+        return false;
+    }
+    const QString dialString = Link::InterfaceTable[entryIndex].Modem;
+
+    Link::CommBusy = true;
+    port->setDataTerminalReady(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // Reset. The outcome of the last answer wait decides the message when all tries fail;
+    // when no answer wait took place at all, dialling goes ahead regardless.
+    Outcome outcome = Outcome::None;
+    bool reset = false;
+    for (int attempt = 1; attempt <= Link::CommAttempts && !reset; ++attempt) {
+        if (statusLabel)
+            statusLabel->show();
+        if (attempt == 1)
+            setCaption(statusLabel, QStringLiteral("Senden der Daten (ATZ)"));
+        if (!askRetry(statusLabel, attempt))
+            return endWithoutSuccess(statusLabel);
+        const Drain drain = drainOutput(*port, statusLabel);
+        if (drain == Drain::Aborted)
+            return endWithoutSuccess(statusLabel);
+        if (drain == Drain::Failed)
+            continue;
+        port->setDataTerminalReady(true);
+        if (!port->write(QByteArrayLiteral("ATZ\r\n")))
+            continue;
+        port->clearInput();
+        const WaitEnd end = TimedWait(Link::ModemCommandWait, [port] { return port->bytesAvailable() > 7; },
+                                      true, port);
+        Link::StopReplyTimer();
+        if (end == WaitEnd::Aborted)
+            return endWithoutSuccess(statusLabel);
+        if (end == WaitEnd::TimedOut) {
+            outcome = Outcome::NoAnswer;
+            continue;
+        }
+        const QByteArray answer = port->readAll();
+        if (answer.size() <= 7 || !answer.contains("OK")) {
+            outcome = Outcome::WrongAnswer;
+            continue;
+        }
+        reset = true;
+    }
+    if (!reset && outcome != Outcome::None) {
+        reportOutcome(outcome);
+        return endWithoutSuccess(statusLabel);
+    }
+
+    // Dialling.
+    setCaption(statusLabel, QString());
+    outcome = Outcome::None;
+    for (int attempt = 1; attempt <= Link::CommAttempts; ++attempt) {
+        if (attempt == 1)
+            setCaption(statusLabel, QStringLiteral("Senden der Daten (") + dialString + QStringLiteral(")"));
+        if (!askRetry(statusLabel, attempt))
+            return endWithoutSuccess(statusLabel);
+        const qint32 carrierMs = carrierWait();
+        const Drain drain = drainOutput(*port, statusLabel);
+        if (drain == Drain::Aborted)
+            return endWithoutSuccess(statusLabel);
+        if (drain == Drain::Failed)
+            continue;
+        port->setDataTerminalReady(true);
+        if (!port->write(Cp1252::encode(dialString) + QByteArrayLiteral("\r\n")))
+            continue;
+        port->clearInput();
+        const WaitEnd end = TimedWait(carrierMs, [port] { return port->carrierDetect(); }, true, port);
+        if (end == WaitEnd::Aborted)
+            return endWithoutSuccess(statusLabel);
+        if (end == WaitEnd::TimedOut) {
+            outcome = Outcome::NoCarrier;
+            continue;
+        }
+        Link::StopReplyTimer();
+        if (statusLabel)
+            statusLabel->hide();
+        Link::CommBusy = false;
+        QApplication::restoreOverrideCursor();
+        return true;
+    }
+    reportOutcome(outcome);
+    return endWithoutSuccess(statusLabel);
+}

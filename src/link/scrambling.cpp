@@ -1,0 +1,71 @@
+#include "link/scrambling.h"
+
+#include "link/station_frame.h"
+
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace {
+std::function<double()>& randomSource()
+{
+    static std::function<double()> source;
+    return source;
+}
+
+int substitute(int code)
+{
+    return 32 + EncryptionTable[static_cast<size_t>(code - 32)];
+}
+
+// The seed digits are read like any hex field of a station text: a character up to "9"
+// counts from "0", every other one from "A".
+int seedFromDigits(QString digits)
+{
+    digits = digits.trimmed();
+    int value = 0;
+    for (QChar c : digits) {
+        const int code = AnsiCode(c);
+        value = value * 16 + (code <= '9' ? code - 48 : code - 55);
+    }
+    return value;
+}
+}
+
+int ScrambleSeed()
+{
+    const auto& source = randomSource();
+    const double r = source ? source() : QRandomGenerator::global()->generateDouble();
+    return 32 + static_cast<int>(std::nearbyint(91.0 * r));
+}
+
+std::function<double()> SetScrambleRandomSource(std::function<double()> source)
+{
+    std::swap(randomSource(), source);
+    return source;
+}
+
+void ScrambleFrame(QString& frame, int seed)
+{
+    int running = seed;
+    for (qsizetype i = 0; i + 2 < frame.size(); ++i) {
+        const int c = AnsiCode(frame.at(i));
+        if (c < 32)
+            continue;
+        running += 7;
+        frame[i] = AnsiChar(substitute(c) ^ (running & 14));
+    }
+    frame.prepend(QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper());
+}
+
+void DescrambleText(QString& text)
+{
+    int running = seedFromDigits(text.left(2));
+    text.remove(0, 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int c = AnsiCode(text.at(i));
+        if (c < 32)
+            continue;
+        running += 7;
+        text[i] = AnsiChar(substitute((running & 14) ^ c));
+    }
+}

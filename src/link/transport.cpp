@@ -1,0 +1,258 @@
+#include "link/transport.h"
+
+#include "link/frmSend.h"
+#include "link/link_state.h"
+#include "link/scrambling.h"
+#include "link/station_frame.h"
+#include "link/station_links.h"
+#include "link/station_port.h"
+#include "platform/Cp1252.h"
+#include "platform/Prompt.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace {
+enum class Outcome { None, NoReply, WrongReply, WrongAddress };
+
+void setCaption(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+void warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+QString progressPrefix(const QString& stationText)
+{
+    return stationText.isEmpty() ? QString() : stationText + QStringLiteral(", ");
+}
+
+QString attemptCaption(const QString& prefix, int attempt, const QString& first)
+{
+    return attempt == 1 ? prefix + first : prefix + QStringLiteral("Wiederversuch %1").arg(attempt - 1);
+}
+
+void discardInput(StationPort& port)
+{
+    port.clearInput();
+    port.readAll();
+}
+
+// Waits for the output buffer to empty before a frame goes out.
+WaitEnd waitForDrain(StationPort& port, qint32 ms)
+{
+    return TimedWait(ms, [&port] { return port.bytesToWrite() == 0; }, true, &port);
+}
+
+QString cutBeforeReply(QString text)
+{
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp > 0)
+        text.remove(0, amp);
+    return text;
+}
+
+StationPort* openPort(int linkIndex)
+{
+    StationPort* port = Link::LinkPort(linkIndex);
+    return port && port->isOpen() ? port : nullptr;
+}
+} // namespace
+
+bool SendFrame(StationPort& port, const QString& frame, bool halfDuplex)
+{
+    const QByteArray bytes = Cp1252::encode(frame);
+    port.setDataTerminalReady(true);
+    discardInput(port);
+    if (!halfDuplex)
+        return port.write(bytes);
+    bool ok = true;
+    for (char c : bytes) {
+        if (!port.write(QByteArray(1, c))) {
+            ok = false;
+            break;
+        }
+        // the station may only answer once the line is free again; a port that has gone
+        // away or a user who gave up ends the wait as well
+        while (port.bytesToWrite() > 0 && port.isOpen() && !Link::AbortRequested)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    port.setDataTerminalReady(false);
+    return ok;
+}
+
+qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
+                   qint32 timeoutMs, QLabel* statusLabel, bool halfDuplex, const QString& stationText)
+{
+    const QString prefix = progressPrefix(stationText);
+    if (Link::Encryption)
+        ScrambleFrame(frame, ScrambleSeed());
+    setCaption(statusLabel, QString());
+
+    Outcome outcome = Outcome::None;
+    bool stopped = false; // the routine ends without the message of the last try
+    for (int attempt = 1; attempt <= Link::CommAttempts; ++attempt) {
+        setCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Senden der Daten")));
+        QString copy = frame;
+        AppendToMonitor(Link::Monitor().Text1, copy);
+
+        StationPort* port = openPort(linkIndex);
+        if (port) {
+            discardInput(*port);
+            QCoreApplication::processEvents();
+        }
+        const WaitEnd drained = port ? waitForDrain(*port, Link::WaitForResponse) : WaitEnd::TimedOut;
+        if (drained != WaitEnd::Met) {
+            if (drained == WaitEnd::TimedOut) {
+                warn(QStringLiteral("Senden nicht möglich"));
+                setCaption(statusLabel, QString());
+                Link::StopReplyTimer();
+            }
+            stopped = true;
+            break;
+        }
+        if (!SendFrame(*port, frame, halfDuplex))
+            continue;
+
+        const int needed = Link::Encryption ? 13 : 11;
+        const WaitEnd end = TimedWait(timeoutMs, [port, needed] { return port->bytesAvailable() > needed; },
+                                      true, port);
+        if (end == WaitEnd::Aborted) {
+            stopped = true;
+            break;
+        }
+        Link::ReplyTimer().setInterval(0);
+        QString text = Cp1252::decode(port->readAll());
+        outcome = Outcome::None;
+        if (end == WaitEnd::TimedOut) {
+            outcome = Outcome::NoReply;
+            continue;
+        }
+        if (Link::Encryption)
+            DescrambleText(text);
+        text = cutBeforeReply(text);
+        if (text.size() <= 3)
+            continue;
+        const QChar letter = text.size() >= 8 ? text.at(7) : QChar();
+        // A reply of another address is no answer to this command either, however well
+        // formed it is: treated as a wrong reply.
+        const bool otherStation = text.mid(1, 6) != systemId;
+        if (letter < QLatin1Char('0') || letter > QLatin1Char('_')) {
+            outcome = Outcome::WrongReply;
+        } else if (!CheckReply(text, acceptedLetters, systemId).isEmpty()) {
+            if (!otherStation) {
+                Link::StopReplyTimer();
+                return static_cast<qint16>(AnsiCode(letter));
+            }
+            outcome = Outcome::WrongReply;
+        } else {
+            continue;
+        }
+        Pause(Link::WaitForResponse);
+        discardInput(*port);
+    }
+    if (!stopped) {
+        if (outcome == Outcome::NoReply)
+            warn(QStringLiteral("Keine Antwort vom Ziel"));
+        else if (outcome == Outcome::WrongReply)
+            warn(QStringLiteral("Falsche Antwort vom Ziel"));
+    }
+    if (Link::AbortRequested)
+        warn(QStringLiteral("Abgebrochen"));
+    setCaption(statusLabel, QString());
+    Link::StopReplyTimer();
+    return 0;
+}
+
+QString RequestData(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
+                    qint16 minLength, QLabel* statusLabel, bool halfDuplex, bool echo, qint16 tries,
+                    qint32 timeoutMs, const QString& stationText)
+{
+    const int entry = linkIndex - 1;
+    if (entry < 0 || entry >= static_cast<int>(Link::InterfaceTable.size()))
+        return {};
+    if (!Link::InterfaceTable[entry].Aktiv)
+        return QStringLiteral("True");
+
+    const QString prefix = progressPrefix(stationText);
+    if (Link::Encryption)
+        ScrambleFrame(frame, ScrambleSeed());
+    setCaption(statusLabel, QString());
+    if (StationPort* port = openPort(linkIndex))
+        port->readAll();
+
+    Outcome outcome = Outcome::None;
+    bool stopped = false; // the routine ends without the message of the last try
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        setCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Anfordern der Daten")));
+        if (echo)
+            AppendToMonitor(Link::Monitor().Text1, frame);
+
+        StationPort* port = openPort(linkIndex);
+        if (port) {
+            discardInput(*port);
+            QCoreApplication::processEvents();
+        }
+        const WaitEnd drained = port ? waitForDrain(*port, timeoutMs) : WaitEnd::TimedOut;
+        if (drained != WaitEnd::Met) {
+            if (drained == WaitEnd::TimedOut) {
+                warn(QStringLiteral("Senden nicht möglich"));
+                setCaption(statusLabel, QString());
+                Link::StopReplyTimer();
+            }
+            stopped = true;
+            break;
+        }
+        if (!SendFrame(*port, frame, halfDuplex))
+            continue;
+
+        outcome = Outcome::None;
+        const int needed = minLength + (Link::Encryption ? 2 : 0);
+        const WaitEnd end = TimedWait(timeoutMs, [port, needed] { return port->bytesAvailable() > needed; },
+                                      false, port);
+        Link::ReplyTimer().setInterval(0);
+        QString text = Cp1252::decode(port->readAll());
+        if (Link::Encryption)
+            DescrambleText(text);
+
+        if (end != WaitEnd::TimedOut) {
+            text = cutBeforeReply(text);
+            if (text.size() > minLength) {
+                const QString result = CheckReply(text, acceptedLetters, systemId);
+                if (!result.isEmpty()) {
+                    Link::StopReplyTimer();
+                    setCaption(statusLabel, QString());
+                    return result;
+                }
+            }
+            Pause(timeoutMs);
+            discardInput(*port);
+            continue;
+        }
+        outcome = Outcome::NoReply;
+        // A station may answer a request it has no data for with a bare acknowledgement.
+        if (text.size() == 12 && text.startsWith(QLatin1Char('&') + systemId + QLatin1Char('0'))) {
+            setCaption(statusLabel, QString());
+            Link::StopReplyTimer();
+            return QStringLiteral("0");
+        }
+        if (text.size() == 12 && text.at(0) == QLatin1Char('&') && text.at(7) == QLatin1Char('I')
+            && text.mid(1, 6) != systemId)
+            outcome = Outcome::WrongAddress;
+    }
+    if (!stopped) {
+        if (outcome == Outcome::NoReply)
+            warn(QStringLiteral("Keine Antwort vom Ziel"));
+        else if (outcome == Outcome::WrongAddress)
+            warn(QStringLiteral("Falsche SystemID vom Ziel"));
+    }
+    if (Link::AbortRequested)
+        warn(QStringLiteral("Abgebrochen"));
+    setCaption(statusLabel, QString());
+    Link::StopReplyTimer();
+    return {};
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+class QLabel;
+class StationPort;
+
+// Sends a command that the station answers with a reply letter alone, over the link of
+// linkIndex (InterfaceTable entry + 1). frame holds the complete frame with checksum and
+// line end, and the scrambled frame afterwards when scrambling is on. Tries CommAttempts
+// times; returns the code of the reply letter (48 for "0"), or 0 after a failure, which
+// has been reported ("Senden nicht möglich", "Keine Antwort vom Ziel", "Falsche Antwort vom
+// Ziel", "Abgebrochen"). A reply from another address counts as a wrong reply.
+// The progress shows in statusLabel after stationText + ", " (when stationText is given).
+qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
+                   qint32 timeoutMs, QLabel* statusLabel, bool halfDuplex, const QString& stationText);
+
+// Requests data: the reply is read once more than minLength characters have arrived.
+// Returns what CheckReply made of the reply (letter and data, "*", or "I" for another
+// station), "0" for a bare acknowledgement that came instead of data, "" after a failure,
+// and "True" (nothing sent) for a station that is not active. With echo, the frame goes
+// into the transfer monitor before each try and the caller's frame takes the monitor's
+// line ends (CR LF).
+QString RequestData(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
+                    qint16 minLength, QLabel* statusLabel, bool halfDuplex, bool echo, qint16 tries,
+                    qint32 timeoutMs, const QString& stationText);
+
+// Writes a frame as the station's line wants it. Half duplex: DTR on while the frame goes
+// out one character at a time, each drained before the next, then DTR off. Full duplex:
+// DTR on, the whole frame at once. False when the port refused the text.
+bool SendFrame(StationPort& port, const QString& frame, bool halfDuplex);
