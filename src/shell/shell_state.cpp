@@ -14,3 +14,23 @@ short PrintDlgMaxPage = 1;
 qint32 PrintDlgFlags = 0;
 short PrintDlgOrientation = 1;
 }
+
+// ---- Start-up and main window ---------------------------------------------------------
+namespace Shell {
+QString GlobalFontName = QStringLiteral("Microsoft Sans Serif");
+QString HelpFilePath;
+bool OldWindowsFlag = false;
+short DebugMode = 0;
+bool MouseWheelEnabled = false;
+bool WheelHookActive = false;
+QString DatabasePath = QStringLiteral("Quorvel.MDB");
+int SelectPersonalNr = -1;
+int SelectFuhrparkNr = -1;
+QString InstallationId = QStringLiteral("000");
+QString ActiveOperationMode;
+short AutoFetchInterval = 0;
+short AutoFetchCountdown = 0;
+short OnlineSeconds = 0;
+short OnlineTimeout = 0;
+LinkSettings LinkSetup;
+} // namespace Shell

@@ -27,3 +27,49 @@ extern short PrintDlgMaxPage;
 extern qint32 PrintDlgFlags;
 extern short PrintDlgOrientation; // 1 portrait, 2 landscape
 }
+
+// ---- Start-up and main window ---------------------------------------------------------
+// Fixed by the start-up and read by the main window and the windows it opens.
+namespace Shell {
+// Font name every window uses in place of the old default font ("GlobalFontName").
+extern QString GlobalFontName;
+// The help file: "RootDirectory" followed by "Quorvel.chm".
+extern QString HelpFilePath;
+// An old window system: the button panel then gets a single-line border.
+extern bool OldWindowsFlag;
+// "DebugMode"; read and kept, nothing acts on it.
+extern short DebugMode;
+// "UseMouseWheel" is "1": the list grids scroll with the wheel.
+extern bool MouseWheelEnabled;
+// Set to false before a list window opens, so that it installs its wheel handling.
+extern bool WheelHookActive;
+// "DBName": the database file as configured (a relative name is relative to the working folder).
+extern QString DatabasePath;
+// The staff and vehicle numbers last highlighted in their lists; -1 none.
+extern int SelectPersonalNr;
+extern int SelectFuhrparkNr;
+// Three hex digits of the installation identity (Daten.SysID).
+extern QString InstallationId;
+// "ATM" or empty (Daten.OperationMode).
+extern QString ActiveOperationMode;
+// Automatic fetch: minutes between fetches (0 = off) and minutes left until the next one.
+extern short AutoFetchInterval;
+extern short AutoFetchCountdown;
+// Online watchdog of connection mode 1: seconds since the link was last used, and the limit.
+extern short OnlineSeconds;
+extern short OnlineTimeout;
+
+// The station-link settings read once at start-up. The link layer takes them over.
+struct LinkSettings {
+    short MaintenanceOnlineTimeout = 900; // seconds
+    short AutoFuelOnlineTimeout = 900;    // seconds
+    bool Encryption = false;
+    int WaitForResponse = 1000;           // milliseconds
+    int WaitForLongResponse = 20000;      // milliseconds
+    QString DBTDIName;                    // safety copy before an import
+    short MsgVerbose = 0;                 // 1 or 0
+    short ConnectionMode = 0;             // 0 links kept open, 1 a link per operation, 2 no links
+    short CommAttempts = 5;
+};
+extern LinkSettings LinkSetup;
+} // namespace Shell

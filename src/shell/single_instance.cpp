@@ -1,0 +1,39 @@
+#include "shell/single_instance.h"
+
+#include <QLocalSocket>
+#include <unistd.h>
+
+QString SingleInstance::ServerNameForUser()
+{
+    return QStringLiteral("Quorvel-frmStart-%1").arg(::getuid());
+}
+
+SingleInstance::SingleInstance(QString serverName)
+    : name_(std::move(serverName))
+{
+    // Answer a later copy by accepting and dropping its connection: connecting is the message.
+    QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] {
+        while (QLocalSocket* s = server_.nextPendingConnection()) {
+            s->disconnectFromServer();
+            s->deleteLater();
+        }
+    });
+}
+
+bool SingleInstance::Claim()
+{
+    {
+        QLocalSocket probe;
+        probe.connectToServer(name_);
+        if (probe.waitForConnected(1000)) {
+            probe.disconnectFromServer();
+            return false;
+        }
+    }
+    // Nobody answers: a socket file left behind by a crashed copy must not block the start.
+    QLocalServer::removeServer(name_);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    // When listening fails the copy still starts: the test is a courtesy, not a lock.
+    server_.listen(name_);
+    return true;
+}

@@ -1,0 +1,228 @@
+#include "shell/startup.h"
+
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/Terminate.h"
+#include "platform/Twips.h"
+#include "shell/AppInfo.h"
+#include "shell/frmStart.h"
+#include "shell/ini_access.h"
+#include "shell/shell_state.h"
+#include "shell/single_instance.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+#include <limits>
+
+namespace {
+
+const QString kMain = QStringLiteral("Quorvel");
+
+QString Read(const char* key, const char* defaultValue)
+{
+    return ReadIniValue(kMain, QString::fromLatin1(key), QString::fromUtf8(defaultValue));
+}
+
+// A whole number with an optional sign and blanks around it; nothing else.
+qint64 ToWholeNumber(const QString& text, qint64 low, qint64 high)
+{
+    const QString t = text.trimmed();
+    qsizetype i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
+    if (i == t.size())
+        throw StartupFailure(QStringLiteral("Typen unverträglich"));
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (!t[j].isDigit() || t[j].unicode() > '9')
+            throw StartupFailure(QStringLiteral("Typen unverträglich"));
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok || v < low || v > high)
+        throw StartupFailure(QStringLiteral("Überlauf"));
+    return v;
+}
+
+// The online time-outs fall back to their default rather than stopping the start.
+short Int16OrDefault(const QString& text, short defaultValue)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return defaultValue;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (!((t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) || (i == 0 && t[i] == QLatin1Char('-'))))
+            return defaultValue;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok || v < std::numeric_limits<short>::min() || v > std::numeric_limits<short>::max())
+        return defaultValue;
+    return static_cast<short>(v);
+}
+
+// Until the shared font routine is plugged in: the window and everything on it take the font.
+void GiveFont(QWidget& window)
+{
+    // the old default font is not on this system: its metric relatives stand in
+    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont f = window.font();
+    f.setFamily(Shell::GlobalFontName);
+    window.setFont(f);
+}
+
+[[noreturn]] void EndAfterMessage(const QString& prefix, const QString& description)
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    Prompt::message(prefix + description, Prompt::Icon::Critical);
+    Terminate::End(1);
+}
+
+// Runs part of the start-up; an error in it is reported with the prefix and ends the program.
+void Guarded(const QString& prefix, const std::function<void()>& part)
+{
+    if (const std::optional<QString> failure = FailureOf(part))
+        EndAfterMessage(prefix, *failure);
+}
+
+} // namespace
+
+std::optional<QString> FailureOf(const std::function<void()>& part)
+{
+    try {
+        part();
+        return std::nullopt;
+    } catch (const Terminate::ProgramTerminated&) {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler");
+    }
+}
+
+short ToInt16(const QString& text)
+{
+    return static_cast<short>(ToWholeNumber(text, std::numeric_limits<short>::min(), std::numeric_limits<short>::max()));
+}
+
+int ToInt32(const QString& text)
+{
+    return static_cast<int>(ToWholeNumber(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool IsAdministratorName(const QString& userName)
+{
+    const QString upper = userName.toUpper();
+    return upper == QLatin1String("KOVRA") || upper == QLatin1String("ORBA");
+}
+
+QString InstallationIdFromSysId(std::optional<qint64> sysId)
+{
+    const QString hex = sysId ? QString::number(static_cast<quint32>(*sysId), 16).toUpper() : QString();
+    return (QStringLiteral("00000000") + hex).right(3);
+}
+
+QString IniPathFromCommandLine(const QStringList& commandLine, const QString& programDir)
+{
+    const QString line = commandLine.join(QLatin1Char(' ')).trimmed();
+    if (!line.isEmpty())
+        return Paths::toLocal(line, programDir);
+    QString dir = programDir.trimmed();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir + QStringLiteral("Quorvel.INI");
+}
+
+QString HelpFileFromRoot(const QString& rootDirectory)
+{
+    QString root = rootDirectory;
+    if (!root.endsWith(QLatin1Char('\\')))
+        root += QLatin1Char('\\');
+    return root + QStringLiteral("Quorvel.chm");
+}
+
+QPoint StartWindowPosition(const QString& storedPlacement, QSize screenTwips, QSize windowTwips)
+{
+    if (storedPlacement.isEmpty())
+        return {qRound((screenTwips.width() - windowTwips.width()) / 2.0),
+                qRound((screenTwips.height() - windowTwips.height()) / 4.0)};
+    // only the position counts: the window's size is its own
+    const QStringList parts = storedPlacement.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int left = ToInt32(parts.value(0));
+    const int top = ToInt32(parts.value(1));
+    return {left, top};
+}
+
+Shell::LinkSettings ReadLinkSettings()
+{
+    Shell::LinkSettings s;
+    s.CommAttempts = 5;
+    s.MaintenanceOnlineTimeout = Int16OrDefault(Read("MaintenanceOnlineTimeout", "900"), 900);
+    s.AutoFuelOnlineTimeout = Int16OrDefault(Read("AutoFuelOnlineTimeout", "900"), 900);
+    s.Encryption = Read("Encryption", "0") == QLatin1String("1");
+    s.WaitForResponse = ToInt32(Read("WaitForResponse", "1000"));
+    s.WaitForLongResponse = ToInt32(Read("WaitForLongResponse", "20000"));
+    s.DBTDIName = Read("DBTDIName", "");
+    Shell::PincodeSize = ToInt16(Read("PincodeSize", "4"));
+    s.MsgVerbose = Read("MsgVerbose", "0") == QLatin1String("1") ? 1 : 0;
+    s.ConnectionMode = ToInt16(Read("ConnectionMode", "0"));
+    return s;
+}
+
+StartupSteps DefaultStartupSteps()
+{
+    StartupSteps steps;
+    steps.instanceServerName = SingleInstance::ServerNameForUser();
+    return steps;
+}
+
+void RunStartup(frmStart& window, const QStringList& commandLine, const QString& programDir)
+{
+    const QString startFailure = QStringLiteral("Fehler beim Start des Programms, Code: ");
+    Guarded(startFailure, [&] {
+        // this system is never the old one whose panels needed a drawn border
+        Shell::OldWindowsFlag = false;
+        QCoreApplication::processEvents();
+        window.SetupControls();
+
+        Shell::IniFilePath = IniPathFromCommandLine(commandLine, programDir);
+        Shell::GlobalFontName = Read("GlobalFontName", "Microsoft Sans Serif");
+        if (window.Steps.applyGlobalFont)
+            window.Steps.applyGlobalFont(window);
+        else
+            GiveFont(window);
+        // the font may have changed what the buttons need
+        window.SetupControls();
+        Shell::HelpFilePath = HelpFileFromRoot(Read("RootDirectory", "C:\\Programme\\Quorvel\\"));
+
+        const QString placement = ReadIniValue(QStringLiteral("Formparameters"), QStringLiteral("Start"), QString());
+        const QSize screen = window.screen() ? window.screen()->geometry().size() : QSize(1024, 768);
+        const QPoint at = StartWindowPosition(
+            placement, screen * Twips::kPerPixel, window.frameGeometry().size() * Twips::kPerPixel);
+        window.move(Twips::toPixels(at.x()), Twips::toPixels(at.y()));
+
+        Shell::DebugMode = ToInt16(Read("DebugMode", "0"));
+        window.setWindowTitle(AppInfo::kMainCaption);
+    });
+
+    if (!window.Instance(window.Steps.instanceServerName).Claim())
+        EndAfterMessage(QStringLiteral("Das Programm ist bereits gestartet!"), QString());
+
+    Shell::MouseWheelEnabled = Read("UseMouseWheel", "0") == QLatin1String("1");
+    Shell::DatabasePath = Read("DBName", "Quorvel.MDB");
+    window.btnDatenbank->setVisible(
+        ReadIniValue(QStringLiteral("Databases"), QStringLiteral("UseDatabases"), QStringLiteral("0"))
+        == QLatin1String("1"));
+
+    Guarded(startFailure, [&] {
+        if (window.Steps.login && window.Steps.login() != 0)
+            Terminate::End(1);
+    });
+    if (!window.LoadIngredients(Shell::DatabasePath))
+        Terminate::End(1);
+    Guarded(startFailure, [&] {
+        window.setWindowTitle(AppInfo::kMainCaption + QStringLiteral("   [")
+                              + frmStart::ExtractDBName(Shell::DatabasePath) + QStringLiteral("]"));
+    });
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
