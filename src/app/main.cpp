@@ -10,6 +10,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::kProductName);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // the program ends only when the main window closes, never because a list window closed
+    // while the main window was hidden
+    QApplication::setQuitOnLastWindowClosed(false);
 
     frmStart window;
     // The routines of the database and the station link are plugged into window.Steps and

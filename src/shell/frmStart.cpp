@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -181,8 +182,6 @@ frmStart::frmStart(QWidget* parent)
             this->*c.member = b;
             grid->addWidget(b, row, col);
         }
-    for (int col = 0; col < 5; ++col)
-        grid->setColumnStretch(col, kColumnWidth[col]);
 
     // takes the focus after every button action, so that no button keeps a focus frame
     txtDummy = new QLineEdit(pnlMain);

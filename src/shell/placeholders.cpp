@@ -13,10 +13,10 @@ frmPlaceholder::frmPlaceholder(const QString& windowName, QWidget* parent)
     setObjectName(QStringLiteral("frmPlaceholder"));
     setWindowTitle(Prompt::kTitle + QStringLiteral("-") + windowName);
     setModal(true);
+    setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(TextFor(windowName), this);
     text->setObjectName(QStringLiteral("lblText"));
-    text->setWordWrap(true);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

@@ -68,11 +68,11 @@ void GiveFont(QWidget& window)
     window.setFont(f);
 }
 
-[[noreturn]] void EndAfterMessage(const QString& prefix, const QString& description)
+[[noreturn]] void EndAfterMessage(const QString& text)
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    Prompt::message(prefix + description, Prompt::Icon::Critical);
+    Prompt::message(text, Prompt::Icon::Critical);
     Terminate::End(1);
 }
 
@@ -80,7 +80,7 @@ void GiveFont(QWidget& window)
 void Guarded(const QString& prefix, const std::function<void()>& part)
 {
     if (const std::optional<QString> failure = FailureOf(part))
-        EndAfterMessage(prefix, *failure);
+        EndAfterMessage(prefix + *failure);
 }
 
 } // namespace
@@ -205,7 +205,7 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
     });
 
     if (!window.Instance(window.Steps.instanceServerName).Claim())
-        EndAfterMessage(QStringLiteral("Das Programm ist bereits gestartet!"), QString());
+        EndAfterMessage(QStringLiteral("Das Programm ist bereits gestartet!"));
 
     Shell::MouseWheelEnabled = Read("UseMouseWheel", "0") == QLatin1String("1");
     Shell::DatabasePath = Read("DBName", "Quorvel.MDB");

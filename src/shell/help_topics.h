@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// Hands a link (a file, a "mailto:" address) to the desktop's program for it. A seam, so that
+// tests record the links instead of opening anything.
+using UrlOpener = std::function<bool(const QUrl& url)>;
+// Replaces the opener (tests); an empty one restores the desktop's. Returns the previous.
+UrlOpener SetUrlOpener(UrlOpener opener);
+bool OpenUrl(const QUrl& url);
+
+// The help file in a folder as "RootDirectory" gives it: the folder, "\" when missing, "Quorvel.chm".
+QString HelpFileFromRootDirectory(const QString& rootDirectory);
+// The help file on this machine: Shell::HelpFile as start-up set it (else from "RootDirectory"),
+// with a Windows installation folder mapped to the folder of the INI file.
+QString LocalHelpFile();
+
+// The context number of a window's help topic, by the window's name; 0 when it has none.
+int HelpContextId(const QString& windowName);
+
+// Opens the help file at a window's topic; a missing help file is reported in a German message.
+void ShowHelpTopic(QWidget* window, int contextNumber);
+
+// F1 in the window opens its topic (also in windows without a help button).
+void InstallHelpContext(QWidget* window, int contextNumber);

@@ -1,0 +1,106 @@
+#include "shell/printer_setup.h"
+
+#include "platform/Prompt.h"
+#include "shell/shell_state.h"
+
+#include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+std::unique_ptr<QPrinter>& printerSlot()
+{
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+PrintDialogRunner& runnerSlot()
+{
+    static PrintDialogRunner runner;
+    return runner;
+}
+
+bool runRealDialog(QPrinter& printer, QWidget* owner, PrintDialogPages& pages)
+{
+    QPrintDialog dialog(&printer, owner);
+    dialog.setOptions(pages.options);
+    dialog.setMinMax(pages.minPage, std::max(pages.minPage, pages.maxPage));
+    const int from = std::clamp(pages.fromPage, dialog.minPage(), dialog.maxPage());
+    dialog.setFromTo(from, std::clamp(pages.toPage, from, dialog.maxPage()));
+    if (pages.pageRangeChosen)
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    pages.pageRangeChosen = dialog.printRange() == QAbstractPrintDialog::PageRange;
+    pages.fromPage = dialog.fromPage();
+    pages.toPage = dialog.toPage();
+    return true;
+}
+
+} // namespace
+
+QPrinter& CurrentPrinter()
+{
+    if (!printerSlot())
+        printerSlot() = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printerSlot();
+}
+
+void SetCurrentPrinter(std::unique_ptr<QPrinter> printer)
+{
+    printerSlot() = std::move(printer);
+}
+
+PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner)
+{
+    PrintDialogRunner old = std::move(runnerSlot());
+    runnerSlot() = std::move(runner);
+    return old;
+}
+
+QAbstractPrintDialog::PrintDialogOptions PrintDialogOptionsFromFlags(qint32 flags)
+{
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize;
+    if (!(flags & 0x4))
+        options |= QAbstractPrintDialog::PrintSelection;
+    if (!(flags & 0x8))
+        options |= QAbstractPrintDialog::PrintPageRange;
+    if (!(flags & 0x100000))
+        options |= QAbstractPrintDialog::PrintToFile;
+    return options;
+}
+
+bool ShowPrintDialog(QWidget* owner)
+{
+    QPrinter& printer = CurrentPrinter();
+    if (!printer.isValid()) {
+        Prompt::message(QStringLiteral("Fehler beim Laden des Druckertreibers, Code: Kein Drucker installiert"),
+                        Prompt::Icon::Warning);
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        return false;
+    }
+    PrintDialogPages pages;
+    pages.minPage = Shell::PrintDlgMinPage;
+    pages.maxPage = Shell::PrintDlgMaxPage;
+    pages.fromPage = Shell::PrintDlgFromPage;
+    pages.toPage = Shell::PrintDlgToPage;
+    pages.pageRangeChosen = (Shell::PrintDlgFlags & 0x2) != 0;
+    pages.options = PrintDialogOptionsFromFlags(Shell::PrintDlgFlags);
+
+    // the caller's orientation seeds the dialog; a cancelled dialog leaves the printer as it was
+    const QPageLayout::Orientation before = printer.pageLayout().orientation();
+    printer.setPageOrientation(Shell::PrintDlgOrientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const bool confirmed = runnerSlot() ? runnerSlot()(printer, owner, pages) : runRealDialog(printer, owner, pages);
+    if (!confirmed) {
+        printer.setPageOrientation(before);
+        return false;
+    }
+    if (pages.pageRangeChosen) {
+        Shell::PrintDlgFromPage = short(pages.fromPage);
+        Shell::PrintDlgToPage = short(pages.toPage);
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QAbstractPrintDialog>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+// The program's current printer: the one the print dialogs, the preview and the invoice
+// printing print on, and the one the printer set-up dialog changes.
+QPrinter& CurrentPrinter();
+// Replaces the current printer (tests install a PDF printer).
+void SetCurrentPrinter(std::unique_ptr<QPrinter> printer);
+
+// What the printer set-up dialog is shown with and what it hands back.
+struct PrintDialogPages {
+    int minPage = 1;
+    int maxPage = 1;
+    int fromPage = 1;
+    int toPage = 1;
+    bool pageRangeChosen = false; // in: the range is preselected; out: the user printed a range
+    QAbstractPrintDialog::PrintDialogOptions options;
+};
+
+// Shows the dialog on the printer; true when confirmed, with the printer changed in place.
+using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner, PrintDialogPages& pages)>;
+// Replaces the dialog (tests); an empty runner restores the real one. Returns the previous.
+PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner);
+
+// The dialog's options from the old dialog flags: no selection button (4), no print to file
+// (hexadecimal 100000), no page range (8); page range preselected (2).
+QAbstractPrintDialog::PrintDialogOptions PrintDialogOptionsFromFlags(qint32 flags);
+
+// Shows the print dialog for the current printer with the pages of Shell::PrintDlg*. Confirmed:
+// the chosen printer and settings are the current printer's, PrintDlgFromPage and
+// PrintDlgToPage hold the chosen range, and the result is true. Cancelled or no usable printer:
+// false, and the printer and the pages stay as they were.
+bool ShowPrintDialog(QWidget* owner);

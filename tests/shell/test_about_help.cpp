@@ -1,0 +1,150 @@
+#include "shell/AppInfo.h"
+#include "shell/frmInfo.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "platform/Paths.h"
+#include "shell_test_support.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the links handed to the desktop and answers with `succeed`.
+class RecordedLinks {
+public:
+    explicit RecordedLinks(bool succeed = true)
+    {
+        previous_ = SetUrlOpener([this, succeed](const QUrl& url) {
+            urls.push_back(url);
+            return succeed;
+        });
+    }
+    ~RecordedLinks() { SetUrlOpener(std::move(previous_)); }
+    std::vector<QUrl> urls;
+
+private:
+    UrlOpener previous_;
+};
+
+} // namespace
+
+TEST(AboutWindow, ControlsAndCaptions)
+{
+    QMainWindow main;
+    main.setWindowTitle("Quorvel 3   [Quorvel.MDB]");
+    frmInfo info(&main);
+    EXPECT_EQ(info.objectName(), "frmInfo");
+    EXPECT_EQ(info.windowTitle(), "Quorvel 3   [Quorvel.MDB]");
+    EXPECT_EQ(info.findChild<QLabel*>("lblVersion")->text(),
+              QString("Quorvel %1.%2.%3 10.01.2012").arg(AppInfo::kMajor).arg(AppInfo::kMinor).arg(AppInfo::kRevision));
+    EXPECT_EQ(info.findChild<QLabel*>("Label3")->text(), "Unterstützung per Email anfordern:");
+    auto* email = info.findChild<QPushButton*>("btnEmail");
+    EXPECT_EQ(email->text(), "!");
+    EXPECT_TRUE(email->font().bold());
+    EXPECT_EQ(email->toolTip(), "Email Programm starten");
+    auto* quit = info.findChild<QPushButton*>("btnQuit");
+    EXPECT_EQ(quit->text(), "&Schließen");
+    EXPECT_EQ(quit->toolTip(), "Fenster schließen");
+    EXPECT_FALSE(info.findChild<QLabel*>("pctORBA")->mask().isEmpty());
+    EXPECT_EQ(info.size(), QSize(410, 208));
+}
+
+TEST(AboutWindow, EscapeAndQuitClose)
+{
+    for (bool escape : {true, false}) {
+        frmInfo info;
+        info.show();
+        if (escape)
+            QTest::keyClick(&info, Qt::Key_Escape);
+        else
+            info.findChild<QPushButton*>("btnQuit")->click();
+        EXPECT_FALSE(info.isVisible()) << escape;
+    }
+}
+
+TEST(SupportMail, LinkAndMessages)
+{
+    ScratchIni ini;
+    EXPECT_EQ(SupportMailLink("hilfe@example.de"), "mailto:hilfe@example.de?Subject=Quorvel Support Anfrage&Body=");
+    {
+        // no address: only the warning, nothing is started
+        RecordedLinks links;
+        ScriptedPrompt prompt;
+        prompt.ok("Keine Email Adresse angegeben");
+        frmInfo info;
+        info.findChild<QPushButton*>("btnEmail")->click();
+        EXPECT_TRUE(links.urls.empty());
+        EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
+    }
+    WriteIniValue("Quorvel", "SupportMailAddress", "hilfe@example.de");
+    {
+        RecordedLinks links;
+        SendSupportMail();
+        ASSERT_EQ(links.urls.size(), 1u);
+        EXPECT_EQ(links.urls[0].scheme(), "mailto");
+        EXPECT_EQ(links.urls[0].path(), "hilfe@example.de");
+        EXPECT_TRUE(links.urls[0].query().contains("Subject=Quorvel Support Anfrage"));
+    }
+    {
+        RecordedLinks links(false);
+        ScriptedPrompt prompt;
+        prompt.ok();
+        SendSupportMail();
+        EXPECT_EQ(prompt.texts(), QStringList{"Fehler beim Senden der Nachricht: Email Programm nicht gefunden"});
+    }
+    EXPECT_EQ(ShellOpenErrorText(1), "");
+    EXPECT_EQ(ShellOpenErrorText(4), "");
+    EXPECT_EQ(ShellOpenErrorText(42), "");
+    EXPECT_EQ(ShellOpenErrorText(28), "Abbruch wwegen Zeitüberlauf im Verbindungskanal (DDE)");
+}
+
+TEST(HelpTopics, FileAndContextNumbers)
+{
+    EXPECT_EQ(HelpFileFromRootDirectory("C:\\Programme\\Quorvel"), "C:\\Programme\\Quorvel\\Quorvel.chm");
+    EXPECT_EQ(HelpFileFromRootDirectory("D:\\Q\\"), "D:\\Q\\Quorvel.chm");
+    EXPECT_EQ(HelpContextId("frmInfo"), 100);
+    EXPECT_EQ(HelpContextId("frmTBEdit"), 6320);
+    EXPECT_EQ(HelpContextId("frmBVorgaben"), 11200);
+    EXPECT_EQ(HelpContextId("frmSysKonfig"), 0);
+
+    ScratchIni ini;
+    const QString previous = Shell::HelpFile;
+    Shell::HelpFile.clear();
+    // the default installation folder is the folder of the INI file here
+    EXPECT_EQ(LocalHelpFile(), Paths::folderOf(ini.path()) + "Quorvel.chm");
+    Shell::HelpFile = previous;
+}
+
+TEST(HelpTopics, MissingFileIsReportedExistingFileOpened)
+{
+    ScratchIni ini;
+    const QString previous = Shell::HelpFile;
+    Shell::HelpFile.clear();
+    RecordedLinks links;
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Quorvel.chm");
+        ShowHelpTopic(nullptr, 6000);
+        EXPECT_TRUE(links.urls.empty());
+        EXPECT_TRUE(prompt.texts().value(0).startsWith("Die Hilfedatei"));
+    }
+    QFile chm(LocalHelpFile());
+    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    // F1 in a window with a context number, also without a help button
+    QWidget window;
+    window.setObjectName("frmTLagerSelect");
+    InstallHelpContext(&window, HelpContextId(window.objectName()));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    ASSERT_EQ(links.urls.size(), 1u);
+    EXPECT_EQ(links.urls[0], QUrl::fromLocalFile(QFileInfo(LocalHelpFile()).absoluteFilePath()));
+    Shell::HelpFile = previous;
+}

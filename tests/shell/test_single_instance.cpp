@@ -1,0 +1,68 @@
+#include "shell/single_instance.h"
+#include "support/TempDir.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// What a crashed copy leaves behind: a socket file that nobody listens on any more.
+void LeaveStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = path.toLocal8Bit();
+    ASSERT_LT(size_t(p.size()), sizeof addr.sun_path);
+    std::copy(p.begin(), p.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(SingleInstance, SecondCopyIsRefusedWhileTheFirstRuns)
+{
+    TempDir dir;
+    const QString name = dir.file("q.sock");
+    SingleInstance first(name);
+    ASSERT_TRUE(first.Claim());
+    EXPECT_TRUE(first.IsListening());
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.Claim());
+    EXPECT_FALSE(second.IsListening());
+    // the refused copy must not have taken the socket from the running one
+    SingleInstance third(name);
+    EXPECT_FALSE(third.Claim());
+}
+
+TEST(SingleInstance, SocketOfACrashedCopyDoesNotBlockTheStart)
+{
+    TempDir dir;
+    const QString name = dir.file("q.sock");
+    LeaveStaleSocket(name);
+    ASSERT_TRUE(QFileInfo::exists(name));
+
+    SingleInstance copy(name);
+    EXPECT_TRUE(copy.Claim());
+    EXPECT_TRUE(copy.IsListening());
+    SingleInstance later(name);
+    EXPECT_FALSE(later.Claim());
+}
+
+TEST(SingleInstance, CopyStartsAgainAfterTheFirstHasEnded)
+{
+    TempDir dir;
+    const QString name = dir.file("q.sock");
+    {
+        SingleInstance first(name);
+        ASSERT_TRUE(first.Claim());
+    }
+    SingleInstance again(name);
+    EXPECT_TRUE(again.Claim());
+}
