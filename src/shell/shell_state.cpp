@@ -17,12 +17,8 @@ short PrintDlgOrientation = 1;
 
 // ---- Start-up and main window ---------------------------------------------------------
 namespace Shell {
-QString GlobalFontName = QStringLiteral("Microsoft Sans Serif");
-QString HelpFilePath;
 bool OldWindowsFlag = false;
 short DebugMode = 0;
-bool MouseWheelEnabled = false;
-bool WheelHookActive = false;
 QString DatabasePath = QStringLiteral("Quorvel.MDB");
 int SelectPersonalNr = -1;
 int SelectFuhrparkNr = -1;

@@ -31,18 +31,10 @@ extern short PrintDlgOrientation; // 1 portrait, 2 landscape
 // ---- Start-up and main window ---------------------------------------------------------
 // Fixed by the start-up and read by the main window and the windows it opens.
 namespace Shell {
-// Font name every window uses in place of the old default font ("GlobalFontName").
-extern QString GlobalFontName;
-// The help file: "RootDirectory" followed by "Quorvel.chm".
-extern QString HelpFilePath;
 // An old window system: the button panel then gets a single-line border.
 extern bool OldWindowsFlag;
 // "DebugMode"; read and kept, nothing acts on it.
 extern short DebugMode;
-// "UseMouseWheel" is "1": the list grids scroll with the wheel.
-extern bool MouseWheelEnabled;
-// Set to false before a list window opens, so that it installs its wheel handling.
-extern bool WheelHookActive;
 // "DBName": the database file as configured (a relative name is relative to the working folder).
 extern QString DatabasePath;
 // The staff and vehicle numbers last highlighted in their lists; -1 none.

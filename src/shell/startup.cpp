@@ -192,7 +192,7 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
             GiveFont(window);
         // the font may have changed what the buttons need
         window.SetupControls();
-        Shell::HelpFilePath = HelpFileFromRoot(Read("RootDirectory", "C:\\Programme\\Quorvel\\"));
+        Shell::HelpFile = HelpFileFromRoot(Read("RootDirectory", "C:\\Programme\\Quorvel\\"));
 
         const QString placement = ReadIniValue(QStringLiteral("Formparameters"), QStringLiteral("Start"), QString());
         const QSize screen = window.screen() ? window.screen()->geometry().size() : QSize(1024, 768);
