@@ -250,3 +250,29 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     EXPECT_TRUE(CopyDatabaseFile(backup, db));
     EXPECT_EQ(rowCount(db), 3);
 }
+
+TEST_F(DatabaseOpenTest, AnotherCopyKeepsItsDatabaseFromBeingReplacedOrJoined)
+{
+    const QString inUse = "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet";
+    makeDatabase(db, 10);
+    damageFreeList(db);
+    const QByteArray damaged = bytesOf(db);
+    ExclusiveLock otherCopy(db);
+    {
+        // the other copy works on the database: a repair must not pull it from under it
+        ASSERT_TRUE(otherCopy.lockShared());
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes, "fehlerhaft").ok(inUse);
+        expectEnd();
+        EXPECT_EQ(bytesOf(db), damaged);
+        EXPECT_FALSE(QFile::exists(scratch));
+    }
+    {
+        // the other copy holds it alone (a restore, an archiving): this one does not open it
+        Shell::DatabaseLock = ExclusiveLock();
+        ASSERT_TRUE(otherCopy.tryExclusive());
+        ScriptedPrompt prompt;
+        prompt.ok(inUse);
+        expectEnd();
+    }
+}
