@@ -25,6 +25,9 @@ public:
     static QString lockFileFor(const QString& databasePath);
     QString lockFilePath() const { return lockPath_; }
     Mode mode() const { return mode_; }
+    // False when the lock file could not be opened (a missing or read-only folder): a
+    // refusal then says nothing about other copies.
+    bool fileOpen() const { return fd_ >= 0; }
 
     // Takes (or goes back to) the shared lock without waiting. False when another copy
     // holds the database alone or the lock file cannot be opened.

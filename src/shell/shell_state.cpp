@@ -30,3 +30,14 @@ short OnlineSeconds = 0;
 short OnlineTimeout = 0;
 LinkSettings LinkSetup;
 } // namespace Shell
+// ---- Login, the open database and the mirror fields ----
+namespace Shell {
+QString LoggedInUser;
+QString UserPassword;
+QString WorkgroupFilePath;
+jet::Workspace WorkgroupWorkspace;
+jet::Database MainDatabase;
+ExclusiveLock DatabaseLock;
+QStringList FuhrparkMirrorFields;
+QStringList PersonalMirrorFields;
+}

@@ -66,7 +66,7 @@ TEST_F(Startup, WithoutIniFileEverySettingTakesItsDefault)
 
     EXPECT_EQ(Shell::IniFilePath, iniPath());
     EXPECT_EQ(Shell::GlobalFontName, "Microsoft Sans Serif");
-    EXPECT_EQ(Shell::HelpFilePath, "C:\\Programme\\Quorvel\\Quorvel.chm");
+    EXPECT_EQ(Shell::HelpFile, "C:\\Programme\\Quorvel\\Quorvel.chm");
     EXPECT_EQ(Shell::DebugMode, 0);
     EXPECT_FALSE(Shell::MouseWheelEnabled);
     EXPECT_EQ(Shell::DatabasePath, "Quorvel.MDB");
@@ -114,7 +114,7 @@ TEST_F(Startup, SettingsOfTheIniFileNamedOnTheCommandLine)
     EXPECT_EQ(Shell::IniFilePath, otherIni);
     EXPECT_EQ(openedPath, "C:\\Daten\\Quorvel.MDB");
     EXPECT_EQ(w.windowTitle(), "Quorvel 3   [C:\\Daten\\Quorvel]");
-    EXPECT_EQ(Shell::HelpFilePath, "D:\\Hilfe\\Quorvel.chm");
+    EXPECT_EQ(Shell::HelpFile, "D:\\Hilfe\\Quorvel.chm");
     EXPECT_TRUE(Shell::MouseWheelEnabled);
     EXPECT_EQ(Shell::DebugMode, 3);
     EXPECT_FALSE(w.btnDatenbank->isHidden());

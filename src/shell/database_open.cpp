@@ -1,0 +1,282 @@
+#include "shell/database_open.h"
+
+#include "platform/JetDatabase.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/Terminate.h"
+#include "shell/ini_access.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+const QString kNoFileName = QStringLiteral(
+    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
+const QString kInUseElsewhere = QStringLiteral(
+    "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet");
+
+// The engine's error for a failing file operation while the database is moved aside.
+constexpr int kErrFileAccess = 75;
+
+// The files SQLite keeps beside a database; a moved or replaced database takes them along
+// or leaves none behind, or a stale log would be applied to the wrong file.
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+QString settingPath(const QString& key)
+{
+    const QString stored = ReadIniValue(QStringLiteral("Quorvel"), key, QString());
+    return stored.isEmpty() ? QString() : Paths::toLocal(stored, Paths::folderOf(Shell::IniFilePath));
+}
+
+[[noreturn]] void warnAndEnd(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+    Terminate::End(0);
+}
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { done(); }
+    void done()
+    {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+void removeDatabaseFiles(const QString& path)
+{
+    QFile::remove(path);
+    for (const char* suffix : kCompanions)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Moves a closed database to another name, replacing whatever was there, with its log so
+// that committed work the log still holds stays with it. Across drives Qt copies and then
+// deletes the source, so the file is never lost on the way.
+bool moveDatabaseAside(const QString& from, const QString& to)
+{
+    removeDatabaseFiles(to);
+    if (!QFile::rename(from, to))
+        return false;
+    if (QFile::exists(from + QLatin1String("-wal")))
+        QFile::rename(from + QLatin1String("-wal"), to + QLatin1String("-wal"));
+    for (const char* suffix : kCompanions)
+        QFile::remove(from + QLatin1String(suffix));
+    return true;
+}
+
+// Puts the compacted copy in place of the damaged database in one step: the damaged file
+// goes only when the copy has fully taken its name. When the copy lies on another drive it
+// is first copied beside the database.
+bool replaceDatabaseWith(const QString& database, const QString& replacement)
+{
+    namespace fs = std::filesystem;
+    // the log of the damaged file must not be applied to the new one; the compaction has
+    // read everything it held
+    for (const char* suffix : kCompanions)
+        QFile::remove(database + QLatin1String(suffix));
+    std::error_code ec;
+    fs::rename(fs::path(QFile::encodeName(replacement).toStdString()),
+               fs::path(QFile::encodeName(database).toStdString()), ec);
+    if (!ec)
+        return true;
+    const QString beside = database + QStringLiteral(".neu");
+    QFile::remove(beside);
+    if (!QFile::copy(replacement, beside)) {
+        QFile::remove(beside);
+        return false;
+    }
+    fs::rename(fs::path(QFile::encodeName(beside).toStdString()),
+               fs::path(QFile::encodeName(database).toStdString()), ec);
+    if (ec) {
+        QFile::remove(beside);
+        return false;
+    }
+    QFile::remove(replacement);
+    return true;
+}
+
+// Opens the database into MainDatabase. The engine finds a file that is no database at
+// all; damage further in is found by SQLite's quick check, which reports it as the
+// engine's error for a damaged file as well. Returns 0 or the engine's error number.
+int openMainDatabase(const QString& path)
+{
+    Shell::MainDatabase.Close();
+    try {
+        Shell::MainDatabase = Shell::WorkgroupWorkspace.OpenDatabase(path);
+        if (Shell::MainDatabase.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok"))
+            throw jet::Error::fromNumber(jet::kDamagedFile);
+        return 0;
+    } catch (const jet::Error& e) {
+        Shell::MainDatabase.Close();
+        return e.number();
+    }
+}
+
+// Replacing the file under another running copy would lose what that copy writes.
+void requireSoleUse()
+{
+    if (!Shell::DatabaseLock.tryExclusive() && Shell::DatabaseLock.fileOpen())
+        warnAndEnd(kInUseElsewhere);
+}
+
+// The backup file named in the settings, or the end of the program with a warning.
+QString requireBackupFile()
+{
+    const QString backup = settingPath(QStringLiteral("DBBakName"));
+    if (backup.isEmpty())
+        warnAndEnd(kNoFileName);
+    if (!QFileInfo(backup).isFile())
+        warnAndEnd(QStringLiteral("Kein Sicherungsdatei vorhanden"));
+    return backup;
+}
+
+[[noreturn]] void reportRestoreAndEnd(const QString& scratch, const QString& backup)
+{
+    Prompt::message(QStringLiteral("Die aktuelle Datenbank ist unter ") + scratch + QStringLiteral(" abgelegt\n")
+                        + QStringLiteral("Die Sicherungsdatei ") + backup
+                        + QStringLiteral(" wird nun als Datenbank verwendet\n")
+                        + QStringLiteral("Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam"),
+                    Prompt::Icon::None, Prompt::kAppTitle);
+    Terminate::End(0);
+}
+
+// The database is set aside under the scratch name and the backup copied into its place;
+// the backup itself stays. Nothing is overwritten unless the current file is safely aside.
+void putBackupInPlace(const QString& path, const QString& scratch, const QString& backup)
+{
+    if (QFileInfo::exists(path) && !moveDatabaseAside(path, scratch))
+        throw jet::Error(kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
+                                             .arg(path, scratch));
+    CopyDatabaseFile(backup, path);
+}
+
+[[noreturn]] void restoreAfterOpenFailure(const QString& path, int errorNumber)
+{
+    if (!Prompt::askYesNo(QStringLiteral("Fehler beim Öffnen der Datenbank, Code: ") + QString::number(errorNumber)
+                          + QStringLiteral("\nWollen Sie die Sicherungskopie einlesen?")))
+        Terminate::End(0);
+    const QString backup = requireBackupFile();
+    requireSoleUse();
+    BusyCursor busy;
+    Shell::MainDatabase.Close();
+    // with no database file there is nothing to set aside, and no scratch name is needed
+    QString scratch;
+    if (QFileInfo::exists(path)) {
+        scratch = settingPath(QStringLiteral("DBScratchName"));
+        if (scratch.isEmpty()) {
+            busy.done();
+            warnAndEnd(kNoFileName);
+        }
+    }
+    putBackupInPlace(path, scratch, backup);
+    busy.done();
+    reportRestoreAndEnd(scratch, backup);
+}
+
+[[noreturn]] void restoreAfterFailedRepair(const QString& path, const QString& scratch)
+{
+    const QString backup = requireBackupFile();
+    BusyCursor busy;
+    Shell::MainDatabase.Close();
+    putBackupInPlace(path, scratch, backup);
+    busy.done();
+    reportRestoreAndEnd(scratch, backup);
+}
+
+int repairDatabase(const QString& path)
+{
+    if (!Prompt::askYesNo(QStringLiteral("Die Datenbank ist fehlerhaft. Soll sie repariert werden?"))) {
+        Shell::MainDatabase.Close();
+        return -1;
+    }
+    const QString scratch = settingPath(QStringLiteral("DBScratchName"));
+    if (scratch.isEmpty())
+        warnAndEnd(kNoFileName);
+    requireSoleUse();
+    Shell::MainDatabase.Close();
+
+    // Failures from here on are judged only by reopening the database. The damaged file
+    // is replaced only by a complete compacted copy; otherwise it stays as it was.
+    removeDatabaseFiles(scratch);
+    bool compacted = false;
+    try {
+        jet::CompactDatabase(path, scratch);
+        compacted = QFileInfo(scratch).isFile();
+    } catch (const jet::Error&) {
+        compacted = false;
+    }
+    if (compacted)
+        replaceDatabaseWith(path, scratch);
+    else
+        removeDatabaseFiles(scratch); // a half-written copy is of no use
+
+    if (openMainDatabase(path) == 0) {
+        Shell::MainDatabase.Close();
+        warnAndEnd(QStringLiteral("Die Datenbank wurde repariert, das Programm wird nun beendet"));
+    }
+    if (!Prompt::askYesNo(QStringLiteral("Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")))
+        Terminate::End(0);
+    restoreAfterFailedRepair(path, scratch);
+}
+
+} // namespace
+
+int OpenDatabaseWithRecovery(const QString& databasePath)
+{
+    Shell::DatabaseLock = ExclusiveLock(databasePath);
+    // a copy that holds the database alone is replacing or archiving it right now
+    if (!Shell::DatabaseLock.lockShared() && Shell::DatabaseLock.fileOpen())
+        warnAndEnd(kInUseElsewhere);
+
+    const int error = openMainDatabase(databasePath);
+    if (error == 0)
+        return 0;
+    if (error == jet::kDamagedFile)
+        return repairDatabase(databasePath);
+    restoreAfterOpenFailure(databasePath, error);
+}
+
+bool CopyDatabaseFile(const QString& source, const QString& target)
+{
+    const auto fail = [](char kind, int code) {
+        Prompt::message(QStringLiteral("Fehler beim Erstellen der Datenbankkopie\nCode: ") + QLatin1Char(kind)
+                            + QString::number(code),
+                        Prompt::Icon::None, Prompt::kAppTitle);
+        return false;
+    };
+    jet::Database db;
+    try {
+        db = jet::Database::open(source, Shell::WorkgroupWorkspace.userName());
+    } catch (const jet::Error& e) {
+        return fail('Q', e.number());
+    }
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        db.Close();
+        return fail('Z', code);
+    }
+    ::close(fd);
+    try {
+        db.CopyTo(target);
+    } catch (const jet::Error& e) {
+        db.Close();
+        return fail('K', e.number());
+    }
+    db.Close();
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+// Opening the program's database into Shell::MainDatabase, with the repair of a damaged
+// file and the restore from the backup file ("DBBakName"). Every repair and restore ends
+// the program, so that the next start works on the repaired or restored file.
+
+// Opens the database at databasePath (a local path) through Shell::WorkgroupWorkspace.
+// 0 when Shell::MainDatabase is open; -1 when the user declined to repair a damaged file
+// (the database is closed then). Every other outcome ends the program inside the routine.
+// A failing step while the current file is being moved aside throws jet::Error, with
+// nothing replaced.
+int OpenDatabaseWithRecovery(const QString& databasePath);
+
+// Copies a database file into a consistent new file at target (created or overwritten)
+// through the engine's backup copy. The target must not be open. On failure the message
+// "Fehler beim Erstellen der Datenbankkopie" with the code Q (source not opened), Z
+// (target not created) or K (copy failed) has been shown and the result is false.
+bool CopyDatabaseFile(const QString& source, const QString& target);

@@ -1,0 +1,182 @@
+#include "platform/JetWorkspace.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const jet::Error& e) {
+        EXPECT_FALSE(e.description().isEmpty());
+        return e.number();
+    }
+    return 0;
+}
+
+// A vehicle table as the program keeps it: a counter, texts, a unique index, a user column.
+jet::Database makeFleet(const QString& path)
+{
+    jet::Database db = jet::Database::create(path);
+    db.CreateTable("Fuhrpark", {{"Nr", jet::FieldType::Counter},
+                                {"Kennzeichen", jet::FieldType::Text, 10},
+                                {"Code", jet::FieldType::Long},
+                                {"Sperre", jet::FieldType::Integer},
+                                {"KM-Stand", jet::FieldType::Long},
+                                {"Termin1", jet::FieldType::Date}});
+    db.CreateIndex("Fuhrpark", {"Code", {"Code"}, true});
+    db.AppendField("Fuhrpark", {"Farbe", jet::FieldType::Text, 80});   // a user column
+    for (int i = 1; i <= 5; ++i)
+        db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code, \"KM-Stand\", Farbe) VALUES (?, ?, ?, ?)",
+                   {QString("HB-A %1").arg(i), 100 + i, i * 1000, QString("rot%1").arg(i)});
+    return db;
+}
+
+} // namespace
+
+TEST(JetDatabase, OpeningNeverCreatesAFile)
+{
+    TempDir dir;
+    jet::Workspace ws("ORBA");
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir.file("missing.mdb")); }), jet::kFileNotFound);
+    EXPECT_FALSE(QFile::exists(dir.file("missing.mdb")));
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir.file("nofolder/x.mdb")); }), jet::kPathNotValid);
+
+    QFile garbage(dir.file("garbage.mdb"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir.file("garbage.mdb")); }), jet::kDamagedFile);
+
+    makeFleet(dir.file("q.mdb")).Close();
+    jet::Database db = ws.OpenDatabase(dir.file("q.mdb"));
+    EXPECT_EQ(db.userName(), "ORBA");
+    EXPECT_EQ(db.scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(errorOf([&] { ws.CreateDatabase(dir.file("q.mdb")); }), jet::kDatabaseExists);
+}
+
+TEST(JetDatabase, ErrorsCarryTheOldNumbers)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    EXPECT_EQ(errorOf([&] { db.Execute("INSERT INTO Fuhrpark (Code) VALUES (101)"); }), jet::kDuplicateKey);
+    EXPECT_EQ(errorOf([&] { db.Execute("INSERT INTO Fuhrpark (Nr) VALUES (1)"); }), jet::kDuplicateKey);
+    EXPECT_EQ(errorOf([&] { db.OpenRecordset("SELECT Unbekannt FROM Fuhrpark"); }), jet::kTooFewParameters);
+    EXPECT_EQ(errorOf([&] { db.OpenRecordset("SELECT * FROM Nirgends"); }), jet::kTableNotFound);
+    EXPECT_EQ(errorOf([&] { db.tableDef("Nirgends"); }), jet::kItemNotFound);
+    EXPECT_EQ(errorOf([&] { db.CommitTrans(); }), jet::kNoTransaction);
+    db.Close();
+    EXPECT_EQ(errorOf([&] { db.Execute("SELECT 1"); }), jet::kObjectClosed);
+}
+
+TEST(JetDatabase, RollbackUndoesNestedWork)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    db.BeginTrans();
+    db.Execute("DELETE FROM Fuhrpark WHERE Nr = 1");
+    db.BeginTrans();
+    db.Execute("DELETE FROM Fuhrpark WHERE Nr = 2");
+    db.Rollback();   // the inner one only
+    db.CommitTrans();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 4);
+    db.BeginTrans();
+    db.Execute("DELETE FROM Fuhrpark");
+    db.Rollback();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 4);
+}
+
+TEST(JetDatabase, DefinitionsInTableOrder)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    const jet::TableDef def = db.tableDef("fuhrpark");
+    EXPECT_EQ(def.name, "Fuhrpark");
+    EXPECT_EQ(def.fieldNames(), QStringList({"Nr", "Kennzeichen", "Code", "Sperre", "KM-Stand", "Termin1", "Farbe"}));
+    EXPECT_EQ(def.fields[0].type, jet::FieldType::Counter);
+    EXPECT_EQ(def.fields[1].type, jet::FieldType::Text);
+    EXPECT_EQ(def.fields[1].size, 10);
+    EXPECT_EQ(def.fields[1].collation, "NOCASE");
+    EXPECT_EQ(def.fields[3].type, jet::FieldType::Integer);
+    EXPECT_EQ(def.fields[5].type, jet::FieldType::Date);
+    ASSERT_NE(def.index("PrimaryKey"), nullptr);
+    EXPECT_EQ(def.index("PrimaryKey")->fields, QStringList{"Nr"});
+    ASSERT_NE(def.index("Code"), nullptr);
+    EXPECT_TRUE(def.index("Code")->unique);
+    EXPECT_TRUE(db.hasTable("FUHRPARK"));
+    EXPECT_FALSE(db.hasTable("FUHRPARK", Qt::CaseSensitive));
+}
+
+TEST(JetDatabase, FieldAtAPositionKeepsEverything)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    db.Execute("DELETE FROM Fuhrpark WHERE Nr = 5");   // the highest number is gone
+
+    db.InsertField("Fuhrpark", {"BK-Bezahlung", jet::FieldType::Integer}, 2);
+    jet::TableDef def = db.tableDef("Fuhrpark");
+    EXPECT_EQ(def.fieldNames(),
+              QStringList({"Nr", "Kennzeichen", "BK-Bezahlung", "Code", "Sperre", "KM-Stand", "Termin1", "Farbe"}));
+    EXPECT_EQ(def.fields[0].type, jet::FieldType::Counter);
+    EXPECT_EQ(def.fields[1].size, 10);
+    EXPECT_EQ(def.fields[1].collation, "NOCASE");
+    ASSERT_NE(def.index("Code"), nullptr);
+    EXPECT_TRUE(def.index("Code")->unique);
+    EXPECT_EQ(db.scalar("SELECT Farbe FROM Fuhrpark WHERE Nr = 3").toString(), "rot3");
+    EXPECT_EQ(db.scalar("SELECT \"KM-Stand\" FROM Fuhrpark WHERE Nr = 4").toInt(), 4000);
+    EXPECT_TRUE(db.scalar("SELECT \"BK-Bezahlung\" FROM Fuhrpark WHERE Nr = 4").isNull());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Fuhrpark WHERE Kennzeichen = 'hb-a 2'").toInt(), 1);
+
+    db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES ('NEU', 999)");
+    EXPECT_EQ(db.lastInsertRowid(), 6);   // 5 stays given out
+    EXPECT_EQ(errorOf([&] { db.Execute("INSERT INTO Fuhrpark (Code) VALUES (101)"); }), jet::kDuplicateKey);
+
+    db.Execute("UPDATE Fuhrpark SET \"BK-Bezahlung\" = -1 WHERE Nr = 2");
+    db.DeleteField("Fuhrpark", "BK-Bezahlung");
+    db.DeleteField("Fuhrpark", "Code");   // its index goes with it
+    def = db.tableDef("Fuhrpark");
+    EXPECT_EQ(def.fieldNames(), QStringList({"Nr", "Kennzeichen", "Sperre", "KM-Stand", "Termin1", "Farbe"}));
+    EXPECT_EQ(def.index("Code"), nullptr);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+    db.Execute("DELETE FROM Fuhrpark WHERE Nr = 6");
+    db.DeleteField("Fuhrpark", "Sperre");
+    db.Execute("INSERT INTO Fuhrpark (Kennzeichen) VALUES ('X')");
+    EXPECT_EQ(db.lastInsertRowid(), 7);
+    EXPECT_EQ(errorOf([&] { db.DeleteField("Fuhrpark", "Gibtsnicht"); }), jet::kItemNotFound);
+}
+
+TEST(JetDatabase, CompactedAndBackedUpCopiesHoldTheData)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES ('ZULETZT', 5000)");
+    db.MakeDurable();
+    db.CompactTo(dir.file("compact.mdb"));
+    EXPECT_EQ(errorOf([&] { db.CompactTo(dir.file("compact.mdb")); }), jet::kDatabaseExists);
+    db.CopyTo(dir.file("backup.mdb"));
+    db.Close();
+    jet::CompactDatabase(dir.file("q.mdb"), dir.file("compact2.mdb"));
+
+    for (const char* name : {"compact.mdb", "backup.mdb", "compact2.mdb"}) {
+        jet::Database copy = jet::Database::open(dir.file(name));
+        EXPECT_EQ(copy.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 6) << name;
+        EXPECT_EQ(copy.scalar("SELECT Kennzeichen FROM Fuhrpark WHERE Code = 5000").toString(), "ZULETZT") << name;
+        EXPECT_NE(copy.tableDef("Fuhrpark").index("Code"), nullptr) << name;
+    }
+}
+
+TEST(JetDatabase, DatesAreDaySerials)
+{
+    EXPECT_EQ(jet::toSerial(QDate(1899, 12, 30)), 0.0);
+    EXPECT_EQ(jet::toSerial(QDateTime(QDate(2024, 3, 1), QTime(12, 0))), 45352.5);
+    EXPECT_EQ(jet::fromSerial(45352.75), QDateTime(QDate(2024, 3, 1), QTime(18, 0), Qt::UTC));
+    EXPECT_EQ(jet::fromSerial(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC));
+    const QDateTime odd(QDate(2023, 3, 26), QTime(2, 30, 17));   // lies in the daylight-saving gap
+    EXPECT_EQ(jet::fromSerial(jet::toSerial(odd)).time(), QTime(2, 30, 17));
+    EXPECT_EQ(jet::currencyUnits(QVariant(12.345)), 123450);
+    EXPECT_EQ(jet::currencyUnits(QVariant(0.1 + 0.2)), 3000);
+}

@@ -1,0 +1,278 @@
+#include "platform/IniFile.h"
+#include "platform/JetDatabase.h"
+#include "platform/Terminate.h"
+#include "shell/database_open.h"
+#include "shell/shell_state.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using Prompt::Answer;
+
+namespace {
+
+const QString kNoName =
+    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung";
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A database of `rows` fuellings; the rows deleted on the way leave free pages behind.
+void makeDatabase(const QString& path, int rows)
+{
+    jet::Database db = jet::Database::create(path);
+    db.Execute("CREATE TABLE Tankdaten (Nr INTEGER PRIMARY KEY, Station TEXT, Menge INTEGER)");
+    db.Execute("CREATE INDEX Station ON Tankdaten (Station)");
+    db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "INSERT INTO Tankdaten (Station, Menge) SELECT 'Station ' || i, i FROM n");
+    db.Execute("DELETE FROM Tankdaten WHERE Nr > ?", {rows});
+    db.Close();
+}
+
+int rowCount(const QString& path)
+{
+    jet::Database db = jet::Database::open(path);
+    const int n = db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt();
+    db.Close();
+    return n;
+}
+
+// Garbage over the first page of the free list: the data stay readable, but the file
+// is damaged, and a compaction (which leaves free pages behind) mends it.
+void damageFreeList(const QString& path)
+{
+    QByteArray bytes = bytesOf(path);
+    ASSERT_GT(bytes.size(), 100);
+    const int pageSize = qFromBigEndian<quint16>(bytes.constData() + 16);
+    const quint32 trunk = qFromBigEndian<quint32>(bytes.constData() + 32);
+    ASSERT_NE(trunk, 0u);
+    bytes.replace(qsizetype(trunk - 1) * pageSize, pageSize, QByteArray(pageSize, '\xAB'));
+    writeBytes(path, bytes);
+}
+
+// Garbage over the file header: no engine can read anything of it any more.
+void destroyHeader(const QString& path)
+{
+    QByteArray bytes = bytesOf(path);
+    bytes.replace(0, 100, QByteArray(100, 'x'));
+    writeBytes(path, bytes);
+}
+
+class DatabaseOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedIni = Shell::IniFilePath;
+        Shell::IniFilePath = dir.file("Quorvel.INI");
+        Shell::WorkgroupWorkspace = jet::Workspace("Admin");
+        setIni("DBScratchName", scratch);
+        setIni("DBBakName", backup);
+    }
+    void TearDown() override
+    {
+        Shell::MainDatabase.Close();
+        Shell::DatabaseLock = ExclusiveLock();
+        Shell::IniFilePath = savedIni;
+    }
+    void setIni(const QString& key, const QString& value)
+    {
+        IniFile::writeString("Quorvel", key, value, Shell::IniFilePath);
+    }
+    // Runs the open and expects it to end the program.
+    void expectEnd()
+    {
+        EXPECT_THROW(OpenDatabaseWithRecovery(db), Terminate::ProgramTerminated);
+        EXPECT_FALSE(Shell::MainDatabase.isOpen());
+    }
+    static QString finalMessage(const QString& scratchPath, const QString& backupPath)
+    {
+        return "Die aktuelle Datenbank ist unter " + scratchPath + " abgelegt\n"
+             + "Die Sicherungsdatei " + backupPath + " wird nun als Datenbank verwendet\n"
+             + "Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam";
+    }
+
+    TempDir dir;
+    QString savedIni;
+    QString db = dir.file("Quorvel.MDB");
+    QString scratch = dir.file("Scratch.mdb");
+    QString backup = dir.file("Sicherung.mdb");
+};
+
+} // namespace
+
+TEST_F(DatabaseOpenTest, HealthyDatabaseOpensSharedWithoutAMessage)
+{
+    makeDatabase(db, 10);
+    ScriptedPrompt prompt;
+    EXPECT_EQ(OpenDatabaseWithRecovery(db), 0);
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+TEST_F(DatabaseOpenTest, DamagedDatabaseIsRepairedAndNoScratchFileStays)
+{
+    makeDatabase(db, 1000);
+    damageFreeList(db);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Die Datenbank ist fehlerhaft. Soll sie repariert werden?")
+        .ok("Die Datenbank wurde repariert, das Programm wird nun beendet");
+    expectEnd();
+    EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Question);
+    EXPECT_EQ(prompt.shown().at(1).icon, Prompt::Icon::Warning);
+    EXPECT_FALSE(QFile::exists(scratch));
+    EXPECT_EQ(rowCount(db), 1000);
+    // the next start opens it without a word
+    EXPECT_EQ(OpenDatabaseWithRecovery(db), 0);
+}
+
+TEST_F(DatabaseOpenTest, DecliningTheRepairLeavesTheDatabaseClosedAndUntouched)
+{
+    makeDatabase(db, 10);
+    damageFreeList(db);
+    const QByteArray before = bytesOf(db);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::No, "fehlerhaft");
+    EXPECT_EQ(OpenDatabaseWithRecovery(db), -1);
+    EXPECT_FALSE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(bytesOf(db), before);
+}
+
+TEST_F(DatabaseOpenTest, RepairWithoutScratchNameEndsWithoutTouchingAnyFile)
+{
+    makeDatabase(db, 10);
+    damageFreeList(db);
+    const QByteArray before = bytesOf(db);
+    setIni("DBScratchName", "");
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "fehlerhaft").ok(kNoName);
+    expectEnd();
+    EXPECT_EQ(prompt.shown().at(1).icon, Prompt::Icon::Warning);
+    EXPECT_EQ(bytesOf(db), before);
+}
+
+TEST_F(DatabaseOpenTest, FailedRepairKeepsTheDamagedFileAndRestoresACopyOfTheBackup)
+{
+    makeDatabase(backup, 7);
+    makeDatabase(db, 10);
+    destroyHeader(db);
+    const QByteArray damaged = bytesOf(db);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "fehlerhaft")
+        .answer(Answer::Yes, "Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")
+        .ok(finalMessage(scratch, backup));
+    expectEnd();
+    ASSERT_EQ(prompt.shown().size(), 3u);
+    EXPECT_EQ(prompt.shown()[2].text, finalMessage(scratch, backup));
+    EXPECT_EQ(prompt.shown()[2].title, "Quorvel");
+    EXPECT_EQ(prompt.shown()[2].icon, Prompt::Icon::None);
+    EXPECT_EQ(bytesOf(scratch), damaged);
+    EXPECT_EQ(rowCount(db), 7);
+    // the backup is still there for the next time
+    EXPECT_EQ(rowCount(backup), 7);
+}
+
+TEST_F(DatabaseOpenTest, FailedRepairDeclinedLeavesTheDamagedFileInPlace)
+{
+    makeDatabase(db, 10);
+    destroyHeader(db);
+    const QByteArray damaged = bytesOf(db);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "fehlerhaft").answer(Answer::No, "Reparaturversuch");
+    expectEnd();
+    EXPECT_EQ(bytesOf(db), damaged);
+    EXPECT_FALSE(QFile::exists(scratch));
+}
+
+TEST_F(DatabaseOpenTest, MissingDatabaseIsRestoredFromACopyOfTheBackup)
+{
+    makeDatabase(backup, 7);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3024\nWollen Sie die Sicherungskopie einlesen?")
+        .ok(finalMessage("", backup));
+    expectEnd();
+    EXPECT_EQ(prompt.shown().at(1).text, finalMessage("", backup));
+    EXPECT_EQ(rowCount(db), 7);
+    EXPECT_EQ(rowCount(backup), 7);
+    EXPECT_FALSE(QFile::exists(scratch));
+}
+
+TEST_F(DatabaseOpenTest, RestoreRefusalsEndTheProgramWithNothingChanged)
+{
+    struct Case { QString bakName; Answer answer; QString warning; };
+    const Case cases[] = {
+        {backup, Answer::No, {}},
+        {"", Answer::Yes, kNoName},
+        {dir.file("fehlt.mdb"), Answer::Yes, "Kein Sicherungsdatei vorhanden"},
+    };
+    for (const Case& c : cases) {
+        setIni("DBBakName", c.bakName);
+        ScriptedPrompt prompt;
+        prompt.answer(c.answer, "Wollen Sie die Sicherungskopie einlesen?");
+        if (!c.warning.isEmpty())
+            prompt.ok(c.warning);
+        expectEnd();
+        EXPECT_EQ(prompt.pending(), 0u) << c.bakName.toStdString();
+        EXPECT_FALSE(QFile::exists(db)) << c.bakName.toStdString();
+    }
+}
+
+TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
+{
+    makeDatabase(backup, 3);
+    struct Case { QString source; QString target; QString message; };
+    const Case cases[] = {
+        {dir.file("fehlt.mdb"), dir.file("kopie1.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: Q3024"},
+        {backup, dir.file("kein/ordner.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: Z2"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompt prompt;
+        prompt.ok(c.message);
+        EXPECT_FALSE(CopyDatabaseFile(c.source, c.target));
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(prompt.shown()[0].text, c.message);
+        EXPECT_EQ(prompt.shown()[0].title, "Quorvel");
+        EXPECT_FALSE(QFile::exists(c.target));
+    }
+    EXPECT_TRUE(CopyDatabaseFile(backup, db));
+    EXPECT_EQ(rowCount(db), 3);
+}
+
+TEST_F(DatabaseOpenTest, AnotherCopyKeepsItsDatabaseFromBeingReplacedOrJoined)
+{
+    const QString inUse = "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet";
+    makeDatabase(db, 10);
+    damageFreeList(db);
+    const QByteArray damaged = bytesOf(db);
+    ExclusiveLock otherCopy(db);
+    {
+        // the other copy works on the database: a repair must not pull it from under it
+        ASSERT_TRUE(otherCopy.lockShared());
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes, "fehlerhaft").ok(inUse);
+        expectEnd();
+        EXPECT_EQ(bytesOf(db), damaged);
+        EXPECT_FALSE(QFile::exists(scratch));
+    }
+    {
+        // the other copy holds it alone (a restore, an archiving): this one does not open it
+        Shell::DatabaseLock = ExclusiveLock();
+        ASSERT_TRUE(otherCopy.tryExclusive());
+        ScriptedPrompt prompt;
+        prompt.ok(inUse);
+        expectEnd();
+    }
+}
