@@ -1,5 +1,6 @@
 #include "link/modem.h"
 
+#include "link/link_messages.h"
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "link/station_port.h"
@@ -14,17 +15,6 @@
 namespace {
 enum class Outcome { None, NoAnswer, WrongAnswer, NoCarrier };
 
-void setCaption(QLabel* label, const QString& text)
-{
-    if (label)
-        label->setText(text);
-}
-
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
 // From the second try on the user decides whether to go on; false = stop (abort set).
 bool askRetry(QLabel* statusLabel, int attempt)
 {
@@ -34,17 +24,17 @@ bool askRetry(QLabel* statusLabel, int attempt)
         Link::AbortRequested = true;
         return false;
     }
-    setCaption(statusLabel, QStringLiteral("Wiederversuch %1").arg(attempt - 1));
+    SetLinkCaption(statusLabel, QStringLiteral("Wiederversuch %1").arg(attempt - 1));
     return true;
 }
 
 void reportOutcome(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::NoAnswer: warn(QStringLiteral("Keine Antwort vom Ziel")); break;
-    case Outcome::WrongAnswer: warn(QStringLiteral("Falsche Antwort vom Ziel")); break;
+    case Outcome::NoAnswer: LinkWarning(QStringLiteral("Keine Antwort vom Ziel")); break;
+    case Outcome::WrongAnswer: LinkWarning(QStringLiteral("Falsche Antwort vom Ziel")); break;
     case Outcome::NoCarrier:
-        warn(QStringLiteral("Verbindung kann nicht hergestellt werden (Kein Trägersignal)"));
+        LinkWarning(QStringLiteral("Verbindung kann nicht hergestellt werden (Kein Trägersignal)"));
         break;
     case Outcome::None: break;
     }
@@ -71,8 +61,8 @@ Drain drainOutput(StationPort& port, QLabel* statusLabel)
     if (end == WaitEnd::Aborted)
         return Drain::Aborted;
     if (end == WaitEnd::TimedOut) {
-        warn(QStringLiteral("Senden nicht möglich"));
-        setCaption(statusLabel, QString());
+        LinkWarning(QStringLiteral("Senden nicht möglich"));
+        SetLinkCaption(statusLabel, QString());
         return Drain::Failed;
     }
     return Drain::Done;
@@ -82,7 +72,7 @@ bool endWithoutSuccess(QLabel* statusLabel)
 {
     QApplication::restoreOverrideCursor();
     if (Link::AbortRequested) {
-        warn(QStringLiteral("Abgebrochen"));
+        LinkWarning(QStringLiteral("Abgebrochen"));
         Link::AbortRequested = false;
     }
     Link::CommBusy = false;
@@ -102,7 +92,7 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
         if (statusLabel)
             statusLabel->hide();
         Link::CommBusy = false;
-        warn(QStringLiteral("Fehler beim Erstellen der Modemverbindung, Code: Die Schnittstelle ist nicht geöffnet"));
+        LinkWarning(QStringLiteral("Fehler beim Erstellen der Modemverbindung, Code: Die Schnittstelle ist nicht geöffnet"));
         return false;
     }
     const QString dialString = Link::InterfaceTable[entryIndex].Modem;
@@ -119,7 +109,7 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
         if (statusLabel)
             statusLabel->show();
         if (attempt == 1)
-            setCaption(statusLabel, QStringLiteral("Senden der Daten (ATZ)"));
+            SetLinkCaption(statusLabel, QStringLiteral("Senden der Daten (ATZ)"));
         if (!askRetry(statusLabel, attempt))
             return endWithoutSuccess(statusLabel);
         const Drain drain = drainOutput(*port, statusLabel);
@@ -153,11 +143,11 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
     }
 
     // Dialling.
-    setCaption(statusLabel, QString());
+    SetLinkCaption(statusLabel, QString());
     outcome = Outcome::None;
     for (int attempt = 1; attempt <= Link::CommAttempts; ++attempt) {
         if (attempt == 1)
-            setCaption(statusLabel, QStringLiteral("Senden der Daten (") + dialString + QStringLiteral(")"));
+            SetLinkCaption(statusLabel, QStringLiteral("Senden der Daten (") + dialString + QStringLiteral(")"));
         if (!askRetry(statusLabel, attempt))
             return endWithoutSuccess(statusLabel);
         const qint32 carrierMs = carrierWait();

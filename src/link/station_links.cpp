@@ -1,5 +1,6 @@
 #include "link/station_links.h"
 
+#include "link/link_messages.h"
 #include "link/modem.h"
 #include "link/station_port.h"
 #include "platform/Prompt.h"
@@ -82,11 +83,6 @@ QString nextPart(QString& text)
     return part;
 }
 
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
 // "9600,n,8,2" into the port settings; false with a reason when it cannot be read.
 bool parseSettings(const QString& settings, StationPort::SerialSettings& out, QString& reason)
 {
@@ -144,7 +140,7 @@ bool BuildInterfaceList(const std::vector<StationRow>& stations, bool loadContro
         }
         // a port that is not a number would only fail later at every open
         if (!portOk) {
-            warn(QStringLiteral("Schnittstellenangaben ungültig"));
+            LinkWarning(QStringLiteral("Schnittstellenangaben ungültig"));
             return false;
         }
         if (loadControls)
@@ -231,7 +227,7 @@ bool OpenConnection(int entryIndex, QLabel* statusLabel)
             reason.clear();
             break;
         case StationPort::OpenResult::InUse:
-            warn(QStringLiteral("Zum Gerät kann derzeit keiner Verbindung hergestellt werden,\r"
+            LinkWarning(QStringLiteral("Zum Gerät kann derzeit keiner Verbindung hergestellt werden,\r"
                                 "wahrscheinlich greift gerade ein anderer beutzer auf die Station zu.\r"
                                 "Versuchen Sie es in ein paar Sekunden noch einmal."));
             return false;
@@ -240,7 +236,7 @@ bool OpenConnection(int entryIndex, QLabel* statusLabel)
         }
     }
     if (!reason.isEmpty()) {
-        warn(QStringLiteral("Fehler beim Erstellen der Verbindung\rCode: ") + reason);
+        LinkWarning(QStringLiteral("Fehler beim Erstellen der Verbindung\rCode: ") + reason);
         return false;
     }
     link.IsOpen = true;

@@ -1,6 +1,7 @@
 #include "link/transport.h"
 
 #include "link/frmSend.h"
+#include "link/link_messages.h"
 #include "link/link_state.h"
 #include "link/scrambling.h"
 #include "link/station_frame.h"
@@ -14,17 +15,6 @@
 
 namespace {
 enum class Outcome { None, NoReply, WrongReply, WrongAddress };
-
-void setCaption(QLabel* label, const QString& text)
-{
-    if (label)
-        label->setText(text);
-}
-
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
 
 QString progressPrefix(const QString& stationText)
 {
@@ -61,6 +51,30 @@ StationPort* openPort(int linkIndex)
     StationPort* port = Link::LinkPort(linkIndex);
     return port && port->isOpen() ? port : nullptr;
 }
+
+enum class TryStart { Sent, SendFailed, Stop };
+
+// The start of every try: the input is emptied, the output buffer must drain within
+// drainMs ("Senden nicht möglich" ends the routine; so does an abort), then the frame goes.
+// A link that is not open cannot drain.
+TryStart startTry(int linkIndex, StationPort*& port, const QString& frame, bool halfDuplex, qint32 drainMs,
+                  QLabel* statusLabel)
+{
+    port = openPort(linkIndex);
+    if (port) {
+        discardInput(*port);
+        QCoreApplication::processEvents();
+    }
+    const WaitEnd drained = port ? waitForDrain(*port, drainMs) : WaitEnd::TimedOut;
+    if (drained == WaitEnd::TimedOut) {
+        LinkWarning(QStringLiteral("Senden nicht möglich"));
+        SetLinkCaption(statusLabel, QString());
+        Link::StopReplyTimer();
+    }
+    if (drained != WaitEnd::Met)
+        return TryStart::Stop;
+    return SendFrame(*port, frame, halfDuplex) ? TryStart::Sent : TryStart::SendFailed;
+}
 } // namespace
 
 bool SendFrame(StationPort& port, const QString& frame, bool halfDuplex)
@@ -91,31 +105,22 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
     const QString prefix = progressPrefix(stationText);
     if (Link::Encryption)
         ScrambleFrame(frame, ScrambleSeed());
-    setCaption(statusLabel, QString());
+    SetLinkCaption(statusLabel, QString());
 
     Outcome outcome = Outcome::None;
     bool stopped = false; // the routine ends without the message of the last try
     for (int attempt = 1; attempt <= Link::CommAttempts; ++attempt) {
-        setCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Senden der Daten")));
+        SetLinkCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Senden der Daten")));
         QString copy = frame;
         AppendToMonitor(Link::Monitor().Text1, copy);
 
-        StationPort* port = openPort(linkIndex);
-        if (port) {
-            discardInput(*port);
-            QCoreApplication::processEvents();
-        }
-        const WaitEnd drained = port ? waitForDrain(*port, Link::WaitForResponse) : WaitEnd::TimedOut;
-        if (drained != WaitEnd::Met) {
-            if (drained == WaitEnd::TimedOut) {
-                warn(QStringLiteral("Senden nicht möglich"));
-                setCaption(statusLabel, QString());
-                Link::StopReplyTimer();
-            }
+        StationPort* port = nullptr;
+        const TryStart start = startTry(linkIndex, port, frame, halfDuplex, Link::WaitForResponse, statusLabel);
+        if (start == TryStart::Stop) {
             stopped = true;
             break;
         }
-        if (!SendFrame(*port, frame, halfDuplex))
+        if (start == TryStart::SendFailed)
             continue;
 
         const int needed = Link::Encryption ? 13 : 11;
@@ -157,13 +162,13 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
     }
     if (!stopped) {
         if (outcome == Outcome::NoReply)
-            warn(QStringLiteral("Keine Antwort vom Ziel"));
+            LinkWarning(QStringLiteral("Keine Antwort vom Ziel"));
         else if (outcome == Outcome::WrongReply)
-            warn(QStringLiteral("Falsche Antwort vom Ziel"));
+            LinkWarning(QStringLiteral("Falsche Antwort vom Ziel"));
     }
     if (Link::AbortRequested)
-        warn(QStringLiteral("Abgebrochen"));
-    setCaption(statusLabel, QString());
+        LinkWarning(QStringLiteral("Abgebrochen"));
+    SetLinkCaption(statusLabel, QString());
     Link::StopReplyTimer();
     return 0;
 }
@@ -181,33 +186,24 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
     const QString prefix = progressPrefix(stationText);
     if (Link::Encryption)
         ScrambleFrame(frame, ScrambleSeed());
-    setCaption(statusLabel, QString());
+    SetLinkCaption(statusLabel, QString());
     if (StationPort* port = openPort(linkIndex))
         port->readAll();
 
     Outcome outcome = Outcome::None;
     bool stopped = false; // the routine ends without the message of the last try
     for (int attempt = 1; attempt <= tries; ++attempt) {
-        setCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Anfordern der Daten")));
+        SetLinkCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Anfordern der Daten")));
         if (echo)
             AppendToMonitor(Link::Monitor().Text1, frame);
 
-        StationPort* port = openPort(linkIndex);
-        if (port) {
-            discardInput(*port);
-            QCoreApplication::processEvents();
-        }
-        const WaitEnd drained = port ? waitForDrain(*port, timeoutMs) : WaitEnd::TimedOut;
-        if (drained != WaitEnd::Met) {
-            if (drained == WaitEnd::TimedOut) {
-                warn(QStringLiteral("Senden nicht möglich"));
-                setCaption(statusLabel, QString());
-                Link::StopReplyTimer();
-            }
+        StationPort* port = nullptr;
+        const TryStart start = startTry(linkIndex, port, frame, halfDuplex, timeoutMs, statusLabel);
+        if (start == TryStart::Stop) {
             stopped = true;
             break;
         }
-        if (!SendFrame(*port, frame, halfDuplex))
+        if (start == TryStart::SendFailed)
             continue;
 
         outcome = Outcome::None;
@@ -225,7 +221,7 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
                 const QString result = CheckReply(text, acceptedLetters, systemId);
                 if (!result.isEmpty()) {
                     Link::StopReplyTimer();
-                    setCaption(statusLabel, QString());
+                    SetLinkCaption(statusLabel, QString());
                     return result;
                 }
             }
@@ -236,7 +232,7 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
         outcome = Outcome::NoReply;
         // A station may answer a request it has no data for with a bare acknowledgement.
         if (text.size() == 12 && text.startsWith(QLatin1Char('&') + systemId + QLatin1Char('0'))) {
-            setCaption(statusLabel, QString());
+            SetLinkCaption(statusLabel, QString());
             Link::StopReplyTimer();
             return QStringLiteral("0");
         }
@@ -246,13 +242,13 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
     }
     if (!stopped) {
         if (outcome == Outcome::NoReply)
-            warn(QStringLiteral("Keine Antwort vom Ziel"));
+            LinkWarning(QStringLiteral("Keine Antwort vom Ziel"));
         else if (outcome == Outcome::WrongAddress)
-            warn(QStringLiteral("Falsche SystemID vom Ziel"));
+            LinkWarning(QStringLiteral("Falsche SystemID vom Ziel"));
     }
     if (Link::AbortRequested)
-        warn(QStringLiteral("Abgebrochen"));
-    setCaption(statusLabel, QString());
+        LinkWarning(QStringLiteral("Abgebrochen"));
+    SetLinkCaption(statusLabel, QString());
     Link::StopReplyTimer();
     return {};
 }

@@ -1,0 +1,50 @@
+#pragma once
+#include "link/frmSend.h"
+#include "link/link_state.h"
+#include "link/station_frame.h"
+#include "link/station_links.h"
+#include "platform/IniFile.h"
+#include "shell/shell_state.h"
+#include "support/TempDir.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+// An INI file of its own and fresh link state for each test; short waits.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedIni_ = Shell::IniFilePath;
+        Shell::IniFilePath = dir.file(QStringLiteral("Quorvel.INI"));
+        Link::Encryption = false;
+        Link::WaitForResponse = 2000;
+        Link::CommAttempts = 5;
+        Link::AbortRequested = false;
+        Link::CommBusy = false;
+        Link::ModemCommandWait = 2000;
+        Link::ReadyCheckTimeout = 2000;
+        Link::Monitor().Text1->clear();
+    }
+    void TearDown() override
+    {
+        UnloadLinkControls();
+        Shell::IniFilePath = savedIni_;
+        Link::Encryption = false;
+    }
+    void setIni(const QString& section, const QString& key, const QString& value)
+    {
+        IniFile::writeString(section, key, value, Shell::IniFilePath);
+    }
+    static QString frame(const QString& id, const QString& command, const QString& lineEnd = QStringLiteral("\r\n"))
+    {
+        return AppendChecksum(QLatin1Char('%') + id + command) + lineEnd;
+    }
+
+    TempDir dir;
+    QLabel label;
+
+private:
+    QString savedIni_;
+};

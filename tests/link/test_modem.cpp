@@ -1,0 +1,218 @@
+// Opening links and dialling a modem on a fake line, where DTR and the carrier can be seen.
+#include "link_fixture.h"
+#include "link/modem.h"
+#include "link/transport.h"
+#include "support/FakeStationPort.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+const QString kId = QStringLiteral("ABC123");
+}
+
+class FakeLine : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        previousSerial_ = Link::SetSerialPortFactory([this] {
+            auto port = std::make_unique<FakeStationPort>();
+            serial.push_back(port.get());
+            return port;
+        });
+        previousTcp_ = Link::SetTcpPortFactory([this] {
+            auto port = std::make_unique<FakeStationPort>();
+            tcp.push_back(port.get());
+            return port;
+        });
+        setIni(QStringLiteral("Quorvel"), QStringLiteral("ModemInitTime"), QStringLiteral("0.05"));
+        Link::ModemCommandWait = 40;
+    }
+    void TearDown() override
+    {
+        LinkTest::TearDown();
+        Link::SetSerialPortFactory(std::move(previousSerial_));
+        Link::SetTcpPortFactory(std::move(previousTcp_));
+    }
+    void build(const QString& schnittstelle, const QString& modem, bool aktiv = true)
+    {
+        ASSERT_TRUE(BuildInterfaceList({{3, kId, schnittstelle, modem, aktiv}}, true));
+        ASSERT_EQ(serial.size(), 1u);
+    }
+    // A modem that answers "ATZ" with its echo and "OK" and brings the carrier up on dialling.
+    static std::function<QByteArray(const QByteArray&)> modem(FakeStationPort* port, QByteArray resetAnswer,
+                                                              bool carrier)
+    {
+        return [port, resetAnswer, carrier](const QByteArray& frame) {
+            if (frame.startsWith("ATZ"))
+                return resetAnswer;
+            if (carrier)
+                port->setCarrier(true);
+            return QByteArray();
+        };
+    }
+
+    std::vector<FakeStationPort*> serial;
+    std::vector<FakeStationPort*> tcp;
+
+private:
+    Link::PortFactory previousSerial_, previousTcp_;
+};
+
+TEST_F(FakeLine, OpensWithThePortsDeviceAndSettings)
+{
+    setIni(QStringLiteral("Ports"), QStringLiteral("Com2"), QStringLiteral("/dev/ttyUSB0"));
+    build(QStringLiteral("F,2,38400,e,8,2"), QString());
+    ASSERT_TRUE(OpenConnection(0, &label));
+    FakeStationPort& port = *serial[0];
+    EXPECT_EQ(port.openedWith.device, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(port.openedWith.parity, QLatin1Char('e'));
+    EXPECT_EQ(port.rates, (QList<qint32>{9600, 38400}));
+    EXPECT_FALSE(port.dtr());
+    EXPECT_TRUE(Link::InterfaceTable[0].IsOpen);
+    CloseConnection(0);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+    EXPECT_EQ(SerialDeviceName(3), QStringLiteral("/dev/ttyS2"));
+}
+
+TEST_F(FakeLine, PortOffOrStationInactiveStaysClosed)
+{
+    for (const auto& [schnittstelle, modem, aktiv] :
+         std::vector<std::tuple<QString, QString, bool>>{{QStringLiteral("F,0,9600,n,8,2"), QString(), true},
+                                                         {QStringLiteral("F,1,9600,n,8,2"), QString(), false},
+                                                         {QStringLiteral("F,0,9600,n,8,2"), QStringLiteral("TCP,h,1"), true}}) {
+        serial.clear();
+        tcp.clear();
+        build(schnittstelle, modem, aktiv);
+        EXPECT_TRUE(OpenConnection(0, &label));
+        EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+        EXPECT_FALSE(serial[0]->isOpen());
+        EXPECT_FALSE(tcp[0]->isOpen());
+        UnloadLinkControls();
+    }
+}
+
+TEST_F(FakeLine, OpenFailures)
+{
+    struct Case { StationPort::OpenResult result; QString settings; QString message; };
+    const std::vector<Case> cases = {
+        {StationPort::OpenResult::InUse, QStringLiteral("F,1,9600,n,8,2"),
+         QStringLiteral("Zum Gerät kann derzeit keiner Verbindung hergestellt werden,\rwahrscheinlich greift gerade "
+                        "ein anderer beutzer auf die Station zu.\rVersuchen Sie es in ein paar Sekunden noch einmal.")},
+        {StationPort::OpenResult::Failed, QStringLiteral("F,1,9600,n,8,2"),
+         QStringLiteral("Fehler beim Erstellen der Verbindung\rCode: Gerät nicht gefunden")},
+        {StationPort::OpenResult::Opened, QStringLiteral("F,1,schnell,n,8,2"),
+         QStringLiteral("Fehler beim Erstellen der Verbindung\rCode: ")},
+    };
+    for (const auto& c : cases) {
+        serial.clear();
+        build(c.settings, QString());
+        serial[0]->openResult = c.result;
+        ScriptedPrompt prompt;
+        prompt.ok(c.message);
+        EXPECT_FALSE(OpenConnection(0, &label));
+        EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+        EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
+        UnloadLinkControls();
+    }
+}
+
+TEST_F(FakeLine, TcpEndpoint)
+{
+    build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("tcp, station.example , 4001 "));
+    ASSERT_TRUE(OpenConnection(0, &label));
+    EXPECT_EQ(tcp[0]->host, QStringLiteral("station.example"));
+    EXPECT_EQ(tcp[0]->tcpPort, 4001);
+    EXPECT_TRUE(Link::InterfaceTable[0].IsOpen);
+    EXPECT_TRUE(Link::InterfaceTable[0].IsTcp);
+    EXPECT_FALSE(serial[0]->isOpen());
+    // the exchange goes over the TCP connection
+    tcp[0]->responder = [](const QByteArray&) { return (AppendChecksum(QStringLiteral("&ABC1230")) + "\r\n").toLatin1(); };
+    QString sent = frame(kId, QStringLiteral("X2"));
+    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0"), 2000, &label, false, QString()), 48);
+    CloseConnection(0);
+    EXPECT_FALSE(tcp[0]->isOpen());
+    ASSERT_TRUE(OpenConnection(0, &label));
+    EXPECT_TRUE(tcp[0]->isOpen());
+}
+
+TEST_F(FakeLine, HalfDuplexRaisesDtrForEachFrame)
+{
+    build(QStringLiteral("H,1,9600,n,8,2"), QString());
+    ASSERT_TRUE(OpenConnection(0, &label));
+    FakeStationPort& port = *serial[0];
+    port.responder = [](const QByteArray&) { return (AppendChecksum(QStringLiteral("&ABC1230")) + "\r\n").toLatin1(); };
+    QString sent = frame(kId, QStringLiteral("X2"));
+    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0"), 2000, &label, Link::InterfaceTable[0].HalfDuplex,
+                          QString()),
+              48);
+    ASSERT_EQ(port.writes.size(), static_cast<size_t>(sent.size()));
+    for (const auto& w : port.writes) {
+        EXPECT_EQ(w.data.size(), 1);
+        EXPECT_TRUE(w.dtr);
+    }
+    EXPECT_FALSE(port.dtr());
+}
+
+TEST_F(FakeLine, OutputThatNeverDrains)
+{
+    build(QStringLiteral("F,1,9600,n,8,2"), QString());
+    ASSERT_TRUE(OpenConnection(0, &label));
+    serial[0]->stuckOutput = true;
+    Link::WaitForResponse = 30;
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Senden nicht möglich"));
+    QString sent = frame(kId, QStringLiteral("X2"));
+    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0"), 30, &label, false, QString()), 0);
+    EXPECT_TRUE(serial[0]->writes.empty());
+}
+
+TEST_F(FakeLine, DialsAndGetsTheCarrier)
+{
+    build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT0301234"));
+    serial[0]->responder = modem(serial[0], "ATZ\r\r\nOK\r\n", true);
+    ASSERT_TRUE(OpenConnection(0, &label));
+    EXPECT_EQ(serial[0]->written(), QByteArray("ATZ\r\nATDT0301234\r\n"));
+    EXPECT_TRUE(serial[0]->dtr());
+    EXPECT_FALSE(Link::CommBusy);
+    EXPECT_FALSE(label.isVisible());
+    CloseConnection(0);
+    EXPECT_FALSE(serial[0]->dtr()); // hangs up
+}
+
+TEST_F(FakeLine, DiallingFailures)
+{
+    struct Case { QByteArray resetAnswer; bool carrier; QString message; };
+    const std::vector<Case> cases = {
+        {QByteArray("\r\nOK\r\n"), true, QStringLiteral("Keine Antwort vom Ziel")}, // echo off: too short
+        {QByteArray("ATZ\r\r\nERROR\r\n"), true, QStringLiteral("Falsche Antwort vom Ziel")},
+        {QByteArray("ATZ\r\r\nOK\r\n"), false, QStringLiteral("Verbindung kann nicht hergestellt werden (Kein Trägersignal)")},
+    };
+    for (const auto& c : cases) {
+        serial.clear();
+        build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT1"));
+        serial[0]->responder = modem(serial[0], c.resetAnswer, c.carrier);
+        ScriptedPrompt prompt;
+        for (int i = 2; i <= Link::CommAttempts; ++i)
+            prompt.answer(Prompt::Answer::Yes, QStringLiteral("Weiter versuchen? "));
+        prompt.ok(c.message);
+        EXPECT_FALSE(OpenConnection(0, &label));
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_FALSE(serial[0]->isOpen());
+        EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+        EXPECT_FALSE(Link::CommBusy);
+        UnloadLinkControls();
+    }
+}
+
+TEST_F(FakeLine, NoToTheRetryQuestionAborts)
+{
+    build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT1"));
+    serial[0]->responder = modem(serial[0], QByteArray(), true);
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::No, QStringLiteral("Weiter versuchen? ")).ok(QStringLiteral("Abgebrochen"));
+    EXPECT_FALSE(OpenConnection(0, &label));
+    EXPECT_FALSE(Link::AbortRequested);
+    EXPECT_FALSE(serial[0]->isOpen());
+    EXPECT_EQ(serial[0]->written(), QByteArray("ATZ\r\n"));
+}

@@ -1,0 +1,214 @@
+// Exchanges with the station simulator over a real pseudo terminal.
+#include "link_fixture.h"
+#include "link/scrambling.h"
+#include "link/station_ready.h"
+#include "link/transport.h"
+#include "support/ScriptedPrompt.h"
+#include "support/StationSimulator.h"
+
+namespace {
+const QString kId = QStringLiteral("ABC123");
+const QString kRecord = QStringLiteral("+A000012C00001E2400002A1F3000111F378D4BE2D11D6");
+}
+
+class PtyLink : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        ASSERT_TRUE(sim.isValid());
+        openStations({{3, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true}}, {&sim});
+    }
+    // Builds the links and points serial port i + 1 at simulator i.
+    void openStations(const std::vector<StationRow>& rows, const std::vector<StationSimulator*>& sims)
+    {
+        std::vector<StationRow> numbered = rows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            setIni(QStringLiteral("Ports"), QStringLiteral("Com%1").arg(i + 1), sims[i]->devicePath());
+            numbered[i].Schnittstelle = QStringLiteral("F,%1,9600,n,8,2").arg(i + 1);
+        }
+        ASSERT_TRUE(BuildInterfaceList(numbered, true));
+        ASSERT_TRUE(OpenAllConnections(&label));
+    }
+    qint16 send(const QString& command, const QString& letters = QStringLiteral("0"), qint32 timeout = 2000)
+    {
+        sent = frame(kId, command);
+        return SendCommand(1, kId, sent, letters, timeout, &label, false, QStringLiteral("3"));
+    }
+    QString request(const QString& command, qint16 minLength, qint32 timeout = 2000, const QString& id = kId)
+    {
+        sent = frame(id, command);
+        return RequestData(1, id, sent, QStringLiteral("0"), minLength, &label, false, false, 3, timeout,
+                           QStringLiteral("3"));
+    }
+
+    StationSimulator sim;
+    QString sent;
+};
+
+TEST_F(PtyLink, CommandAnsweredOnFirstTry)
+{
+    EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 48);
+    EXPECT_EQ(label.text(), QStringLiteral("3, Senden der Daten"));
+    EXPECT_TRUE(sim.terminal().locked);
+    EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X1")).chopped(2)});
+    EXPECT_EQ(MonitorText(Link::Monitor().Text1), frame(kId, QStringLiteral("X1")));
+    // a second lock: already locked
+    EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 50);
+}
+
+TEST_F(PtyLink, RepliesThatStillCount)
+{
+    for (SimFault fault : {SimFault::SplitReply, SimFault::NoiseBeforeReply}) {
+        sim.queueFault(fault);
+        EXPECT_EQ(send(QStringLiteral("X2")), 48);
+        EXPECT_EQ(request(QStringLiteral("J0"), 15), QStringLiteral("000000")) << int(fault);
+    }
+}
+
+TEST_F(PtyLink, FailedCommands)
+{
+    struct Case { SimFault fault; QString message; };
+    const std::vector<Case> cases = {
+        {SimFault::BadChecksum, QString()}, // rejected on every try, silently
+        {SimFault::LowercaseLetter, QStringLiteral("Falsche Antwort vom Ziel")},
+        {SimFault::WrongAddress, QStringLiteral("Falsche Antwort vom Ziel")},
+        {SimFault::NoReply, QStringLiteral("Keine Antwort vom Ziel")},
+    };
+    Link::WaitForResponse = 30; // the pause after a wrong reply
+    for (const auto& c : cases) {
+        ScriptedPrompt prompt;
+        if (!c.message.isEmpty())
+            prompt.ok(c.message);
+        sim.queueFault(c.fault, 5);
+        const int before = sim.commands().size();
+        EXPECT_EQ(send(QStringLiteral("X2"), QStringLiteral("0"), c.fault == SimFault::NoReply ? 40 : 2000), 0);
+        EXPECT_EQ(sim.commands().size() - before, 5) << int(c.fault);
+        EXPECT_EQ(label.text(), QString());
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+}
+
+TEST_F(PtyLink, RetrySucceedsAfterFaults)
+{
+    sim.queueFault(SimFault::NoReply);
+    sim.queueFault(SimFault::BadChecksum);
+    EXPECT_EQ(send(QStringLiteral("X2"), QStringLiteral("0"), 300), 48);
+    EXPECT_EQ(label.text(), QStringLiteral("3, Wiederversuch 2"));
+}
+
+TEST_F(PtyLink, RequestData)
+{
+    sim.terminal().records = {kRecord, kRecord, kRecord};
+    EXPECT_EQ(request(QStringLiteral("J0"), 15), QStringLiteral("000003"));
+    EXPECT_EQ(label.text(), QString());
+
+    // a bare acknowledgement where data were expected: "0" after the time-out
+    sim.queueFault(SimFault::BareAck);
+    EXPECT_EQ(request(QStringLiteral("J0"), 15, 60), QStringLiteral("0"));
+    EXPECT_EQ(sim.commands().size(), 2);
+
+    // the station does not take our address and says so with its own
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Falsche SystemID vom Ziel"));
+        EXPECT_EQ(request(QStringLiteral("J0"), 15, 60, QStringLiteral("XYZ999")), QString());
+    }
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+        sim.setDead(true);
+        EXPECT_EQ(request(QStringLiteral("J0"), 15, 40), QString());
+    }
+    // an inactive station: nothing is sent
+    Link::InterfaceTable[0].Aktiv = false;
+    const int before = sim.commands().size();
+    EXPECT_EQ(request(QStringLiteral("J0"), 15), QStringLiteral("True"));
+    EXPECT_EQ(sim.commands().size(), before);
+}
+
+TEST_F(PtyLink, EchoSendsTheMonitorsLineEnd)
+{
+    sent = frame(kId, QStringLiteral("X2"), QStringLiteral("\n\r"));
+    EXPECT_EQ(RequestData(1, kId, sent, QStringLiteral("0"), 11, &label, false, true, 3, 2000, QString()),
+              QStringLiteral("0"));
+    EXPECT_EQ(sent, frame(kId, QStringLiteral("X2")));
+}
+
+TEST_F(PtyLink, AbortDuringTheReplyWait)
+{
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Abgebrochen"));
+    sim.setDead(true);
+    sim.onCommand = [](const QString&) { Link::RequestAbort(); };
+    EXPECT_EQ(send(QStringLiteral("X2"), QStringLiteral("0"), 60000), 0);
+    EXPECT_EQ(sim.commands().size(), 1);
+    EXPECT_EQ(label.text(), QString());
+}
+
+TEST_F(PtyLink, SecondOperationDuringAWaitIsRefused)
+{
+    ASSERT_TRUE(BeginCommOperation());
+    bool secondStarted = true;
+    sim.onCommand = [&](const QString&) { secondStarted = BeginCommOperation(); };
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::No, QStringLiteral("Abbrechen?"));
+    EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 48);
+    EXPECT_FALSE(secondStarted);
+    // No gives the link free
+    EXPECT_FALSE(Link::CommBusy);
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Abbrechen?"));
+    Link::CommBusy = true;
+    EXPECT_FALSE(BeginCommOperation());
+    EXPECT_TRUE(Link::CommBusy);
+    EndCommOperation();
+}
+
+TEST_F(PtyLink, ScrambledExchange)
+{
+    Link::Encryption = true;
+    sim.setScrambled(true);
+    sim.terminal().records = {kRecord};
+    auto previous = SetScrambleRandomSource([] { return 0.25; });
+    EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 48);
+    // the caller's frame is the scrambled one, seed first
+    EXPECT_EQ(sent.left(2), QStringLiteral("%1").arg(ScrambleSeed(), 0, 16).toUpper());
+    EXPECT_NE(sent.mid(2), frame(kId, QStringLiteral("X1")));
+    EXPECT_EQ(sim.commands().last(), frame(kId, QStringLiteral("X1")).chopped(2));
+    EXPECT_EQ(request(QStringLiteral("R0000"), 57), QLatin1Char('0') + kRecord);
+    sim.queueFault(SimFault::NoiseBeforeReply);
+    EXPECT_EQ(request(QStringLiteral("J0"), 15), QStringLiteral("000001"));
+    SetScrambleRandomSource(std::move(previous));
+}
+
+TEST_F(PtyLink, BusyStationRefusesTheLock)
+{
+    sim.terminal().busy = true;
+    EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 49);
+    EXPECT_FALSE(sim.terminal().locked);
+    EXPECT_EQ(request(QStringLiteral("R0000"), 11), QString()); // "1" is not accepted here
+}
+
+TEST_F(PtyLink, ReadinessOfAllStations)
+{
+    StationSimulator second, third;
+    second.terminal().systemId = QStringLiteral("DEF456");
+    third.terminal().systemId = QStringLiteral("GHI789");
+    UnloadLinkControls();
+    openStations({{1, kId, {}, {}, true}, {2, QStringLiteral("DEF456"), {}, {}, false},
+                  {3, QStringLiteral("GHI789"), {}, {}, true}},
+                 {&sim, &second, &third});
+    EXPECT_EQ(CheckAllStationsReady(&label), 0);
+    EXPECT_TRUE(second.commands().isEmpty());
+
+    Link::ReadyCheckTimeout = 40;
+    third.setDead(true);
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+    EXPECT_EQ(CheckAllStationsReady(&label), 3);
+    EXPECT_EQ(third.commands().size(), 1 + 3);
+
+    for (auto& link : Link::InterfaceTable)
+        link.Aktiv = false;
+    EXPECT_EQ(CheckAllStationsReady(&label), -1);
+}

@@ -1,0 +1,228 @@
+#include "support/StationSimulator.h"
+
+#include "link/scrambling.h"
+#include "link/station_frame.h"
+#include "platform/Cp1252.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+const std::array<int, 224>& inverseTable()
+{
+    static const std::array<int, 224> inverse = [] {
+        std::array<int, 224> t{};
+        for (int k = 0; k < 224; ++k)
+            t[EncryptionTable[k]] = k;
+        return t;
+    }();
+    return inverse;
+}
+
+int hexValue(const QString& digits)
+{
+    bool ok = false;
+    const int v = digits.toInt(&ok, 16);
+    return ok ? v : 0;
+}
+} // namespace
+
+StationSimulator::StationSimulator(QObject* parent) : QObject(parent)
+{
+    masterFd_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (masterFd_ < 0)
+        return;
+    if (::grantpt(masterFd_) != 0 || ::unlockpt(masterFd_) != 0) {
+        ::close(masterFd_);
+        masterFd_ = -1;
+        return;
+    }
+    devicePath_ = QString::fromLocal8Bit(::ptsname(masterFd_));
+    ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
+    slaveFd_ = ::open(devicePath_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (slaveFd_ >= 0) {
+        termios tio{};
+        ::tcgetattr(slaveFd_, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slaveFd_, TCSANOW, &tio);
+    }
+    notifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &StationSimulator::readMaster);
+}
+
+StationSimulator::~StationSimulator()
+{
+    delete notifier_;
+    if (slaveFd_ >= 0)
+        ::close(slaveFd_);
+    if (masterFd_ >= 0)
+        ::close(masterFd_);
+}
+
+void StationSimulator::queueFault(SimFault fault, int times)
+{
+    for (int i = 0; i < times; ++i)
+        faults_.push_back(fault);
+}
+
+void StationSimulator::readMaster()
+{
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(masterFd_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        pending_.append(buffer, n);
+    }
+    // a command ends at its line end, CR LF or LF CR; a lone CR or LF left over is skipped
+    for (;;) {
+        qsizetype end = 0;
+        while (end < pending_.size() && pending_[end] != '\r' && pending_[end] != '\n')
+            ++end;
+        if (end == pending_.size())
+            break;
+        QByteArray line = pending_.left(end + 1);
+        if (end + 1 < pending_.size() && (pending_[end + 1] == '\r' || pending_[end + 1] == '\n')
+            && pending_[end + 1] != pending_[end])
+            line = pending_.left(end + 2);
+        pending_.remove(0, line.size());
+        if (line.trimmed().isEmpty())
+            continue;
+        const QByteArray reply = respond(line);
+        if (reply.isEmpty())
+            continue;
+        if (!splitLast_) {
+            writeMaster(reply);
+            continue;
+        }
+        // the pieces reach the line one after another as the event loop turns
+        for (qsizetype i = 0; i < reply.size(); i += 3) {
+            const QByteArray piece = reply.mid(i, 3);
+            QTimer::singleShot(static_cast<int>(i), this, [this, piece] { writeMaster(piece); });
+        }
+    }
+}
+
+void StationSimulator::writeMaster(const QByteArray& bytes)
+{
+    if (masterFd_ < 0)
+        return;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(masterFd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+        if (n > 0)
+            done += n;
+    }
+}
+
+QString StationSimulator::DescrambleCommand(const QString& text)
+{
+    if (text.size() < 2)
+        return {};
+    int running = hexValue(text.left(2));
+    QString plain = text.mid(2);
+    for (auto& ch : plain) {
+        const int c = AnsiCode(ch);
+        if (c < 32)
+            continue;
+        running += 7;
+        ch = AnsiChar(32 + inverseTable()[static_cast<size_t>((c ^ (running & 14)) - 32)]);
+    }
+    return plain;
+}
+
+QString StationSimulator::ScrambleReply(const QString& reply, int seed)
+{
+    QString out = reply;
+    int running = seed;
+    for (qsizetype i = 0; i + 2 < out.size(); ++i) {
+        const int c = AnsiCode(out.at(i));
+        if (c < 32)
+            continue;
+        running += 7;
+        out[i] = AnsiChar((32 + inverseTable()[static_cast<size_t>(c - 32)]) ^ (running & 14));
+    }
+    return QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper() + out;
+}
+
+QByteArray StationSimulator::respond(const QByteArray& line)
+{
+    QString text = Cp1252::decode(line);
+    while (!text.isEmpty() && (text.back() == QLatin1Char('\r') || text.back() == QLatin1Char('\n')))
+        text.chop(1);
+    if (scrambled_)
+        text = DescrambleCommand(text + QStringLiteral("\r\n")).chopped(2);
+    commands_ << text;
+    if (onCommand)
+        onCommand(text);
+
+    splitLast_ = false;
+    std::optional<SimFault> fault;
+    if (!faults_.empty()) {
+        fault = faults_.front();
+        faults_.pop_front();
+    }
+    if (dead_ || fault == SimFault::NoReply)
+        return {};
+    // a frame with a wrong checksum is not taken as a command at all
+    if (text.size() < 3 || text.at(0) != QLatin1Char('%') || AppendChecksum(text.chopped(2)) != text)
+        return {};
+
+    QString address = terminal_.systemId;
+    QString letterAndData = text.mid(1, 6) == terminal_.systemId ? answer(text.mid(7).chopped(2))
+                                                                   : QStringLiteral("I");
+    if (fault == SimFault::WrongAddress)
+        address = QStringLiteral("ZZZ999");
+    if (fault == SimFault::LowercaseLetter)
+        letterAndData = QStringLiteral("a");
+    if (fault == SimFault::BareAck)
+        letterAndData = QStringLiteral("0");
+    QString reply = AppendChecksum(QLatin1Char('&') + address + letterAndData);
+    if (fault == SimFault::BadChecksum)
+        reply.back() = reply.back() == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    reply += QStringLiteral("\r\n");
+    if (scrambled_)
+        reply = ScrambleReply(reply, 0x41);
+    QByteArray bytes = Cp1252::encode(reply);
+    if (fault == SimFault::NoiseBeforeReply)
+        bytes.prepend(scrambled_ ? QByteArray("\x11\x13", 2) : QByteArray("\x11#x%", 4));
+    splitLast_ = fault == SimFault::SplitReply;
+    return bytes;
+}
+
+QString StationSimulator::answer(const QString& command)
+{
+    if (command == QLatin1String("J0"))
+        return QStringLiteral("0%1").arg(terminal_.records.size(), 5, 16, QLatin1Char('0')).toUpper();
+    if (command.startsWith(QLatin1Char('R')) && command.size() == 5) {
+        const size_t n = command.mid(1).toUInt();
+        if (!terminal_.locked || terminal_.busy || n >= terminal_.records.size())
+            return QStringLiteral("1");
+        return QLatin1Char('0') + terminal_.records[n];
+    }
+    if (command == QLatin1String("X1")) {
+        if (terminal_.busy)
+            return QStringLiteral("1");
+        if (terminal_.locked)
+            return QStringLiteral("2");
+        terminal_.locked = true;
+        return QStringLiteral("0");
+    }
+    if (command == QLatin1String("X2")) {
+        terminal_.locked = false;
+        return QStringLiteral("0");
+    }
+    if (command == QLatin1String("I")) {
+        terminal_.records.clear();
+        return QStringLiteral("0");
+    }
+    terminal_.entries << command;
+    return QStringLiteral("0");
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QSocketNotifier;
+
+// What a station terminal holds in memory.
+struct StationTerminal {
+    QString systemId = QStringLiteral("ABC123");
+    std::vector<QString> records; // raw fuel records as the terminal reports them
+    bool locked = false;          // locked for data transfer (X1 .. X2)
+    bool busy = false;            // a driver is fuelling: the lock is refused
+    QStringList entries;          // every other command received (staff, vehicles, prices ...)
+};
+
+// Faults the simulator can put into its next replies.
+enum class SimFault {
+    NoReply,          // says nothing
+    BadChecksum,      // last checksum digit wrong
+    WrongAddress,     // a correct reply carrying another station's address
+    SplitReply,       // the reply arrives in small pieces
+    NoiseBeforeReply, // line noise before the "&"
+    LowercaseLetter,  // reply letter "a"
+    BareAck,          // "0" alone where data were asked for
+};
+
+// A fuel station at the end of a pseudo terminal: the program opens devicePath() as its
+// serial port; the simulator reads the framed, checksummed (and, when asked, scrambled)
+// commands from the master side and answers from its terminal. respond() is the same
+// station without the line, for fakes and TCP.
+class StationSimulator : public QObject {
+    Q_OBJECT
+public:
+    explicit StationSimulator(QObject* parent = nullptr);
+    ~StationSimulator() override;
+
+    bool isValid() const { return masterFd_ >= 0; }
+    QString devicePath() const { return devicePath_; }
+
+    StationTerminal& terminal() { return terminal_; }
+    void setScrambled(bool on) { scrambled_ = on; }
+    // Queues a fault for each of the next `times` commands.
+    void queueFault(SimFault fault, int times = 1);
+    // A line that goes dead: from now on nothing is answered.
+    void setDead(bool dead) { dead_ = dead; }
+
+    // Every command received, descrambled, without its line end.
+    const QStringList& commands() const { return commands_; }
+    // Called with each command before it is answered.
+    std::function<void(const QString& command)> onCommand;
+
+    // The reply bytes for one received line (line end included); empty for no reply.
+    QByteArray respond(const QByteArray& line);
+
+    // The station's side of the scrambling (the inverse of the program's table).
+    static QString ScrambleReply(const QString& reply, int seed);
+    static QString DescrambleCommand(const QString& text);
+
+private:
+    void readMaster();
+    void writeMaster(const QByteArray& bytes);
+    QString answer(const QString& command);
+
+    int masterFd_ = -1;
+    int slaveFd_ = -1; // kept open so that the master never sees a hang-up between opens
+    QString devicePath_;
+    QSocketNotifier* notifier_ = nullptr;
+    QByteArray pending_;
+    StationTerminal terminal_;
+    bool scrambled_ = false;
+    bool dead_ = false;
+    bool splitLast_ = false; // the last reply is to go out in pieces
+    std::deque<SimFault> faults_;
+    QStringList commands_;
+};

@@ -1,0 +1,79 @@
+// station-sim: a fuel station on a pseudo terminal, to try the program against.
+// Prints the device path; put it into the INI file as "Com<n>=<path>" in section "Ports".
+//
+// Usage: station-sim [scenario-file]
+//
+// Scenario file: one setting per line, "#" starts a comment, words separated by blanks.
+//   address ABC123         the station's SystemID (six characters)
+//   scramble on            scramble replies, expect scrambled commands
+//   busy on                a driver is fuelling: the lock is refused
+//   locked on              the station is already locked
+//   record <46 characters> a stored fuel record (repeat for more)
+//   fault <kind> [count]   the next count replies (default 1) get a fault; kinds:
+//                          noreply, checksum, address, split, noise, lowercase, bareack
+//   dead on                answer nothing at all
+#include "support/StationSimulator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <map>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    StationSimulator sim;
+    if (!sim.isValid()) {
+        std::fprintf(stderr, "no pseudo terminal available\n");
+        return 1;
+    }
+    const std::map<QString, SimFault> faults = {
+        {QStringLiteral("noreply"), SimFault::NoReply},     {QStringLiteral("checksum"), SimFault::BadChecksum},
+        {QStringLiteral("address"), SimFault::WrongAddress}, {QStringLiteral("split"), SimFault::SplitReply},
+        {QStringLiteral("noise"), SimFault::NoiseBeforeReply}, {QStringLiteral("lowercase"), SimFault::LowercaseLetter},
+        {QStringLiteral("bareack"), SimFault::BareAck},
+    };
+    if (argc > 1) {
+        QFile file(QString::fromLocal8Bit(argv[1]));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+        QTextStream in(&file);
+        int lineNo = 0;
+        while (!in.atEnd()) {
+            ++lineNo;
+            const QString line = in.readLine().section(QLatin1Char('#'), 0, 0).trimmed();
+            const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (w.isEmpty())
+                continue;
+            const QString key = w[0].toLower();
+            const QString arg = w.value(1);
+            const bool on = arg.toLower() == QLatin1String("on");
+            if (key == QLatin1String("address"))
+                sim.terminal().systemId = arg;
+            else if (key == QLatin1String("scramble"))
+                sim.setScrambled(on);
+            else if (key == QLatin1String("busy"))
+                sim.terminal().busy = on;
+            else if (key == QLatin1String("locked"))
+                sim.terminal().locked = on;
+            else if (key == QLatin1String("dead"))
+                sim.setDead(on);
+            else if (key == QLatin1String("record"))
+                sim.terminal().records.push_back(arg);
+            else if (key == QLatin1String("fault") && faults.count(arg.toLower()))
+                sim.queueFault(faults.at(arg.toLower()), w.size() > 2 ? w[2].toInt() : 1);
+            else
+                std::fprintf(stderr, "line %d not understood: %s\n", lineNo, qPrintable(line));
+        }
+    }
+    sim.onCommand = [](const QString& command) {
+        std::printf("<- %s\n", qPrintable(command));
+        std::fflush(stdout);
+    };
+    std::printf("%s\n", qPrintable(sim.devicePath()));
+    std::fflush(stdout);
+    return app.exec();
+}
