@@ -1,3 +1,4 @@
+#include "app/wiring.h"
 #include "shell/AppInfo.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
@@ -15,8 +16,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     frmStart window;
-    // The routines of the database and the station link are plugged into window.Steps and
-    // window.Hooks here as they join the program.
+    WireProgram(window);
     RunStartup(window, QApplication::arguments().mid(1), QApplication::applicationDirPath());
     window.show();
     return app.exec();

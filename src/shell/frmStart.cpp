@@ -4,6 +4,7 @@
 #include "platform/Terminate.h"
 #include "platform/Twips.h"
 #include "shell/AppInfo.h"
+#include "shell/frmDBSelect.h"
 #include "shell/ini_access.h"
 #include "shell/placeholders.h"
 #include "shell/shell_state.h"
@@ -71,37 +72,6 @@ QPixmap HeaderPicture()
     p.drawText(QRect(26, 76, size.width() - 48, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Tankdaten, Fuhrpark und Tankstellen"));
     return pm;
-}
-
-// Until the placement routines of the INI module are plugged in: centre and show.
-void CentreAndShow(QWidget& window, bool modal)
-{
-    if (const QScreen* screen = window.screen()) {
-        const QRect area = screen->availableGeometry();
-        window.move(area.x() + (area.width() - window.width()) / 2,
-                    area.y() + (area.height() - window.height()) / 2);
-    }
-    auto* dialog = qobject_cast<QDialog*>(&window);
-    if (modal && dialog)
-        dialog->exec();
-    else
-        window.show();
-}
-
-// Until the placement routines of the INI module are plugged in: left, top, width, height in
-// twips and the window state, the normal-state bounds kept for a minimised window.
-void SavePlacement(QWidget& window, const QString& key, bool keepState)
-{
-    const bool normal = !(window.isMinimized() || window.isMaximized());
-    const QRect r = normal ? window.frameGeometry() : window.normalGeometry();
-    const int state = !keepState ? 0 : window.isMinimized() ? 1 : window.isMaximized() ? 2 : 0;
-    WriteIniValue(QStringLiteral("FormParameters"), key,
-                  QStringLiteral("%1 %2 %3 %4 %5")
-                      .arg(Twips::fromPixels(r.x()))
-                      .arg(Twips::fromPixels(r.y()))
-                      .arg(Twips::fromPixels(r.width()))
-                      .arg(Twips::fromPixels(r.height()))
-                      .arg(state));
 }
 
 } // namespace
@@ -432,10 +402,7 @@ void frmStart::closeEvent(QCloseEvent* event)
     // The main window always reopens in the normal state; the open windows, the database and
     // the station links go with the program.
     event->accept();
-    if (Hooks.saveFormParameters)
-        Hooks.saveFormParameters(*this, QStringLiteral("Start"), false);
-    else
-        SavePlacement(*this, QStringLiteral("Start"), false);
+    SaveFormParameters(this, QStringLiteral("Start"), false);
     Terminate::End(0);
 }
 
@@ -486,7 +453,27 @@ void frmStart::btnWartung_Click()
 
 void frmStart::btnDatenbank_Click()
 {
-    OpenWindow(windows_.at(QStringLiteral("btnDatenbank")));
+    DisableControls();
+    QString chosen;
+    {
+        frmDBSelect chooser(this);
+        chooser.NewDB.clear();
+        CenterAndShowForm(&chooser, true);
+        chosen = chooser.NewDB;
+    }
+    if (!chosen.isEmpty()) {
+        if (Hooks.closeAllLinks)
+            Hooks.closeAllLinks();
+        Shell::DatabasePath = chosen;
+        // a database that cannot be loaded ends the program before the choice is remembered
+        if (!LoadIngredients(Shell::DatabasePath))
+            Terminate::End(1);
+        WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("DBName"), Shell::DatabasePath);
+        setWindowTitle(AppInfo::kMainCaption + QStringLiteral("   [") + ExtractDBName(Shell::DatabasePath)
+                       + QStringLiteral("]"));
+    }
+    EnableControls();
+    FocusDummy();
 }
 
 void frmStart::OpenButtonWindow(const QString& buttonName)
@@ -539,10 +526,10 @@ void frmStart::OpenWindow(WindowEntry& entry)
 
 void frmStart::ShowAt(QWidget& window, const QString& key, bool modal)
 {
-    if (!key.isEmpty() && Hooks.showAtSavedPosition)
-        Hooks.showAtSavedPosition(window, key, modal);
+    if (!key.isEmpty())
+        ShowFormAtSavedPosition(&window, key, modal);
     else
-        CentreAndShow(window, modal);
+        CenterAndShowForm(&window, modal);
 }
 
 namespace {

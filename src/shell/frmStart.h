@@ -31,11 +31,8 @@ struct MainWindowHooks {
     std::function<bool()> hasActiveStation;
     // Fills the tank table before the administration window opens.
     std::function<void()> loadGradeAndTankNames;
-    // Shows a window where it was last closed (centred when nothing is stored); a modal window
-    // is shown and this returns when it has closed.
-    std::function<void(QWidget& window, const QString& key, bool modal)> showAtSavedPosition;
-    // Stores a window's placement under the key of section "FormParameters".
-    std::function<void(QWidget& window, const QString& key, bool keepState)> saveFormParameters;
+    // Closes every station link and removes the link items (before another database loads).
+    std::function<void()> closeAllLinks;
 };
 
 // The program's main window: header, the panel of fifteen buttons, the status panel that a

@@ -1,4 +1,6 @@
 #include "shell/startup.h"
+#include "shell/conversions.h"
+#include "shell/window_utils.h"
 
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -41,32 +43,6 @@ qint64 ToWholeNumber(const QString& text, qint64 low, qint64 high)
     return v;
 }
 
-// The online time-outs fall back to their default rather than stopping the start.
-short Int16OrDefault(const QString& text, short defaultValue)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return defaultValue;
-    for (qsizetype i = 0; i < t.size(); ++i)
-        if (!((t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) || (i == 0 && t[i] == QLatin1Char('-'))))
-            return defaultValue;
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (!ok || v < std::numeric_limits<short>::min() || v > std::numeric_limits<short>::max())
-        return defaultValue;
-    return static_cast<short>(v);
-}
-
-// Until the shared font routine is plugged in: the window and everything on it take the font.
-void GiveFont(QWidget& window)
-{
-    // the old default font is not on this system: its metric relatives stand in
-    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont f = window.font();
-    f.setFamily(Shell::GlobalFontName);
-    window.setFont(f);
-}
 
 [[noreturn]] void EndAfterMessage(const QString& text)
 {
@@ -156,8 +132,10 @@ Shell::LinkSettings ReadLinkSettings()
 {
     Shell::LinkSettings s;
     s.CommAttempts = 5;
-    s.MaintenanceOnlineTimeout = Int16OrDefault(Read("MaintenanceOnlineTimeout", "900"), 900);
-    s.AutoFuelOnlineTimeout = Int16OrDefault(Read("AutoFuelOnlineTimeout", "900"), 900);
+    QString maintenanceTimeout = Read("MaintenanceOnlineTimeout", "900");
+    s.MaintenanceOnlineTimeout = ParseInt16OrDefault(maintenanceTimeout, 900);
+    QString fetchTimeout = Read("AutoFuelOnlineTimeout", "900");
+    s.AutoFuelOnlineTimeout = ParseInt16OrDefault(fetchTimeout, 900);
     s.Encryption = Read("Encryption", "0") == QLatin1String("1");
     s.WaitForResponse = ToInt32(Read("WaitForResponse", "1000"));
     s.WaitForLongResponse = ToInt32(Read("WaitForLongResponse", "20000"));
@@ -186,10 +164,7 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
 
         Shell::IniFilePath = IniPathFromCommandLine(commandLine, programDir);
         Shell::GlobalFontName = Read("GlobalFontName", "Microsoft Sans Serif");
-        if (window.Steps.applyGlobalFont)
-            window.Steps.applyGlobalFont(window);
-        else
-            GiveFont(window);
+        ApplyGlobalFont(&window);
         // the font may have changed what the buttons need
         window.SetupControls();
         Shell::HelpFile = HelpFileFromRoot(Read("RootDirectory", "C:\\Programme\\Quorvel\\"));

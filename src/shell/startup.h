@@ -41,8 +41,6 @@ struct DueFlags {
 // given by the part of the program that owns it; one left empty is skipped. A step fails by
 // throwing (any std::exception; its text becomes the description in the message).
 struct StartupSteps {
-    // Gives a window the configured font.
-    std::function<void(QWidget&)> applyGlobalFont;
     // Asks for the user and logs in; 0 on success, anything else ends the program (the login
     // has reported why).
     std::function<int()> login;

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 #include "platform/Terminate.h"
 #include "shell/frmStart.h"
+#include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
@@ -159,23 +160,19 @@ TEST_F(MainWindow, WindowsNotYetBuiltAreNamedByAStandIn)
 TEST_F(MainWindow, ListWindowHidesTheMainWindowUntilItCloses)
 {
     QPointer<QWidget> list;
-    QString placedAt;
     w.SetWindowFactory("btnPersonal", [&](frmStart&) {
         list = new QWidget;
         list->setObjectName("frmPersonal");
         return list.data();
     });
-    w.Hooks.showAtSavedPosition = [&](QWidget& window, const QString& key, bool modal) {
-        placedAt = key;
-        EXPECT_FALSE(modal);
-        window.show();
-    };
+    // the staff list opens where it was closed last
+    WriteIniValue("FormParameters", "Personal", "1500 1500 4500 3000 0");
     Shell::WheelHookActive = true;
     w.show();
 
     w.btnPersonal->click();
     ASSERT_TRUE(list);
-    EXPECT_EQ(placedAt, "Personal");
+    EXPECT_EQ(list->size(), QSize(300, 200));
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(buttonsEnabled());

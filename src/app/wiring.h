@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+class frmStart;
+
+// Plugs the routines of the database, the station link and the windows into the main
+// window's start-up steps, hooks and buttons, and makes the end of the program release the
+// database and the station links.
+void WireProgram(frmStart& window);
+
+// The local file of a database path as the settings hold it: a Windows path maps under the
+// folder of the INI file, a relative path stays relative to the working folder.
+QString LocalDatabasePath(const QString& storedPath);

@@ -1,0 +1,192 @@
+// The whole start-up of the program against installations made by the set-up tool.
+#include "app/wiring.h"
+#include "link/link_state.h"
+#include "platform/IniFile.h"
+#include "platform/Terminate.h"
+#include "platform/Workgroup.h"
+#include "shell/frmDBSelect.h"
+#include "shell/frmPwd.h"
+#include "shell/schema.h"
+#include "shell/frmStart.h"
+#include "shell/shell_state.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "support/Installation.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the login dialog with name and password as soon as it is shown.
+class LoginAnswer {
+public:
+    LoginAnswer(QString user, QString password) : user_(std::move(user)), password_(std::move(password))
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<frmPwd*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->txtUsername->setText(user_);
+            dialog->txtKennwort->setText(password_);
+            dialog->btnWeiter->click();
+        });
+        timer_.start();
+    }
+
+private:
+    QString user_, password_;
+    QTimer timer_;
+};
+
+class ProgramStartup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(inst.valid()) << inst.errors().toStdString();
+        WireProgram(w);
+        w.Steps.instanceServerName = inst.file("instance.sock");
+    }
+    void TearDown() override
+    {
+        Shell::MainDatabase.Close();
+        Shell::DatabaseLock.release();
+        Shell::ActiveOperationMode.clear();
+    }
+    void ini(const QString& key, const QString& value, const QString& section = "Quorvel")
+    {
+        ASSERT_TRUE(IniFile::writeString(section, key, value, inst.iniPath()));
+    }
+    // Runs the start-up; false when it ended the program.
+    bool start(const QString& user = "ORBA", const QString& password = "geheim")
+    {
+        LoginAnswer login(user, password);
+        try {
+            RunStartup(w, {inst.iniPath()}, inst.folder());
+            return true;
+        } catch (const Terminate::ProgramTerminated&) {
+            return false;
+        }
+    }
+
+    Installation inst;
+    frmStart w;
+};
+
+} // namespace
+
+TEST_F(ProgramStartup, AdministratorGetsTheWholeMainWindow)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(w.windowTitle(), "Quorvel 3   [" + frmStart::ExtractDBName(Shell::DatabasePath) + "]");
+    EXPECT_TRUE(w.windowTitle().endsWith("Quorvel]"));
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(Shell::LoggedInUser, "ORBA");
+    EXPECT_TRUE(w.btnWartung->isEnabled());
+    EXPECT_TRUE(w.btnKonfig->isEnabled());
+    EXPECT_EQ(Shell::InstallationId.size(), 3);
+}
+
+TEST_F(ProgramStartup, OtherUsersGetNoMaintenanceNorAdministration)
+{
+    ASSERT_TRUE(Workgroup::addUser(inst.workgroupPath(), "Fahrdienst", "pw"));
+    ASSERT_TRUE(start("Fahrdienst", "pw"));
+    EXPECT_FALSE(w.btnWartung->isEnabled());
+    EXPECT_FALSE(w.btnKonfig->isEnabled());
+    EXPECT_TRUE(w.btnTankdaten->isEnabled());
+}
+
+TEST_F(ProgramStartup, WrongPasswordEndsTheProgram)
+{
+    ScriptedPrompt prompt;
+    prompt.ok("Ungültiger Name oder ungültiges Kennwort");
+    EXPECT_FALSE(start("ORBA", "falsch"));
+    EXPECT_FALSE(Shell::MainDatabase.isOpen());
+}
+
+TEST_F(ProgramStartup, SecondCopyIsRefused)
+{
+    SingleInstance running(inst.file("instance.sock"));
+    ASSERT_TRUE(running.Claim());
+    ScriptedPrompt prompt;
+    prompt.ok("Das Programm ist bereits gestartet!");
+    EXPECT_FALSE(start());
+}
+
+TEST_F(ProgramStartup, InvalidNumberInTheSettingsEndsTheStart)
+{
+    ini("ConnectionMode", "zwei");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler bei der Initialisierung, Code: ");
+    EXPECT_FALSE(start());
+}
+
+TEST_F(ProgramStartup, WithoutStationLinksTheFetchIsRefused)
+{
+    ini("ConnectionMode", "2");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Link::ConnectionMode, 2);
+    ScriptedPrompt prompt;
+    prompt.ok("Im verbindungslosen Betrieb");
+    w.btnHolen_Click();
+}
+
+TEST_F(ProgramStartup, MissingDatabaseEndsTheProgramWhenNoBackupIsRestored)
+{
+    ASSERT_TRUE(QFile::remove(inst.databasePath()));
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3024\nWollen Sie die Sicherungskopie einlesen?");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_FALSE(QFile::exists(inst.databasePath())); // never an empty new database
+}
+
+TEST_F(ProgramStartup, DamagedDatabaseBeyondRepairEndsWithoutLosingTheFile)
+{
+    {
+        QFile f(inst.databasePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        // the schema pages and the first table pages become noise; the header stays
+        f.seek(100);
+        f.write(QByteArray(int(f.size()) - 100, '\x5a'));
+    }
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, "Die Datenbank ist fehlerhaft. Soll sie repariert werden?");
+    prompt.ok("Kein Namen für Sicherungsdatei angegeben");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_TRUE(QFile::exists(inst.databasePath()));
+}
+
+TEST_F(ProgramStartup, SwitchingTheDatabaseReloadsAndRemembersIt)
+{
+    ASSERT_TRUE(start());
+    const QString second = inst.file("Filiale.MDB");
+    CreateNewDatabase(second).Close();
+    ini("Database_1", inst.databasePath(), "Databases");
+    ini("Database_2", second, "Databases");
+
+    QTimer chooser;
+    chooser.setInterval(0);
+    QObject::connect(&chooser, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<frmDBSelect*>(QApplication::activeModalWidget())) {
+            dialog->lstDatabases->setCurrentIndex(1);
+            dialog->btnQuit->click();
+        }
+    });
+    chooser.start();
+    w.btnDatenbank_Click();
+    chooser.stop();
+
+    EXPECT_EQ(Shell::MainDatabase.name(), second);
+    EXPECT_EQ(IniFile::getString("Quorvel", "DBName", "", inst.iniPath()), second);
+    EXPECT_TRUE(w.windowTitle().endsWith("Filiale]"));
+    EXPECT_TRUE(w.btnTankdaten->isEnabled());
+}
