@@ -1,0 +1,198 @@
+#include "shell/EditDialog.h"
+
+#include "platform/Prompt.h"
+#include "shell/conversions.h"
+#include "shell/input_checks.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace {
+constexpr int kUserFieldLength = 80;
+
+void setBase(QLineEdit* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    box->setPalette(p);
+}
+} // namespace
+
+EditDialog::EditDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setModal(true);
+    userFieldHost_ = new QWidget(this);
+    userFieldHost_->setObjectName(QStringLiteral("pnlFelder"));
+    userFields_ = new QGridLayout(userFieldHost_);
+    userFields_->setContentsMargins(0, 0, 0, 0);
+    userFieldHost_->hide();
+}
+
+const QColor& EditDialog::FocusColour()
+{
+    static const QColor yellow(255, 255, 0);
+    return yellow;
+}
+
+QString EditDialog::CaptionFor(const QString& mode)
+{
+    if (mode == QLatin1String("N"))
+        return Prompt::kTitle + QStringLiteral("-Neu");
+    if (mode == QLatin1String("E"))
+        return Prompt::kTitle + QStringLiteral("-Bearbeiten");
+    if (mode == QLatin1String("S"))
+        return Prompt::kTitle + QStringLiteral("-Selektion");
+    return Prompt::kTitle;
+}
+
+void EditDialog::SetModeCaption()
+{
+    setWindowTitle(CaptionFor(Mode));
+}
+
+QString EditDialog::HandedOverValue(const QStringList& names, const QStringList& values, const QString& name)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i) == name)
+            return i < values.size() ? values.at(i) : QString();
+    }
+    return {};
+}
+
+void EditDialog::WatchField(QLineEdit* box, FieldCheck check, bool trim)
+{
+    box->installEventFilter(this);
+    watched_ << box;
+    checks_ << std::move(check);
+    trims_ << trim;
+}
+
+void EditDialog::EnterField(QLineEdit* box)
+{
+    if (box->isReadOnly())
+        return;
+    setBase(box, FocusColour());
+    FocusText = box->text();
+}
+
+bool EditDialog::LeaveField(QLineEdit* box)
+{
+    if (box->isReadOnly())
+        return true;
+    const qsizetype at = watched_.indexOf(box);
+    setBase(box, QApplication::palette(box).color(QPalette::Base));
+    if (at < 0)
+        return true;
+    if (trims_.at(at))
+        box->setText(TrimBlanks(box->text()));
+    const FieldCheck& check = checks_.at(at);
+    if (!check || leaving_)
+        return true;
+    // the warning box of a refused entry takes the focus away once more; that second
+    // leave must not check (and warn) again
+    leaving_ = true;
+    const bool accepted = check(box);
+    leaving_ = false;
+    if (!accepted)
+        ReturnFocusToField(box);
+    return accepted;
+}
+
+QLineEdit* EditDialog::AddUserField(const QString& fieldName, const QString& value, int slot)
+{
+    ++FieldCount;
+    auto* label = new QLabel(fieldName, userFieldHost_);
+    label->setObjectName(QStringLiteral("lblFeld_%1").arg(FieldCount));
+    auto* box = new QLineEdit(value, userFieldHost_);
+    box->setObjectName(QStringLiteral("txtFeld_%1").arg(FieldCount));
+    box->setMaxLength(kUserFieldLength);
+    box->setProperty("slot", slot);
+    userFields_->addWidget(label, FieldCount - 1, 0);
+    userFields_->addWidget(box, FieldCount - 1, 1);
+    userFieldHost_->show();
+    txtFeld << box;
+    lblFeld << label;
+    WatchField(box);
+    return box;
+}
+
+void EditDialog::ConnectButtons(QPushButton* confirm, QPushButton* cancel)
+{
+    confirm_ = confirm;
+    cancel_ = cancel;
+    for (QPushButton* b : {confirm, cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(confirm, &QPushButton::clicked, this, &EditDialog::Weiter);
+    connect(cancel, &QPushButton::clicked, this, &EditDialog::Abbrechen);
+}
+
+void EditDialog::Weiter()
+{
+    if (saving_)
+        return;
+    if (!CheckChanges() || !PrepareSave())
+        return;
+    saving_ = true;
+    if (confirm_)
+        confirm_->setEnabled(false);
+    if (cancel_)
+        cancel_->setEnabled(false);
+    const int result = SaveEntry();
+    saving_ = false;
+    if (confirm_)
+        confirm_->setEnabled(true);
+    if (cancel_)
+        cancel_->setEnabled(true);
+    Continue = result;
+    if (result != 0)
+        done(QDialog::Accepted);
+}
+
+void EditDialog::Abbrechen()
+{
+    if (saving_)
+        return;
+    done(QDialog::Rejected);
+}
+
+void EditDialog::reject()
+{
+    // Escape and the close box: as "&Abbrechen", but never in the middle of a save
+    Abbrechen();
+}
+
+void EditDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        Abbrechen();
+        return;
+    }
+    // Enter has no meaning of its own in an editor
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool EditDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* box = qobject_cast<QLineEdit*>(watched); box && watched_.contains(box)) {
+        if (event->type() == QEvent::FocusIn)
+            EnterField(box);
+        else if (event->type() == QEvent::FocusOut)
+            LeaveField(box);
+    }
+    return QDialog::eventFilter(watched, event);
+}

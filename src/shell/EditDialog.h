@@ -1,0 +1,99 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The modal editor of one row of a list window, shared by every editor of the program.
+//
+// The list hands the row over as two text arrays (field names and values, one slot per
+// grid column and one empty slot at the end), sets Mode and the caption, calls the
+// editor's SetTextFields and shows it. Boxes turn yellow while they have the focus and are
+// trimmed and checked when left; a refused entry keeps the focus. "&Weiter" checks the
+// whole entry and saves by Mode; Continue tells the opener what happened, and only a save
+// with a result other than 0 closes the dialog. Escape, "&Abbrechen" and the close box
+// leave without writing anything.
+class EditDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit EditDialog(QWidget* parent = nullptr);
+
+    // "N" new row, "E" change of the handed-over row, "S" selection.
+    QString Mode;
+    // The save's result after "&Weiter"; 0 while nothing was saved.
+    int Continue = 0;
+    // User columns shown as extra text fields (see AddUserField).
+    int FieldCount = 0;
+    // The text a box held when it got the focus.
+    QString FocusText;
+
+    // "Quorvel 3-Neu", "Quorvel 3-Bearbeiten", "Quorvel 3-Selektion"; other modes the title alone.
+    static QString CaptionFor(const QString& mode);
+    // Sets the caption that belongs to Mode.
+    void SetModeCaption();
+
+    // The value handed over under a field name (exact comparison), "" when there is none.
+    static QString HandedOverValue(const QStringList& names, const QStringList& values, const QString& name);
+
+    // A box of this dialog: yellow while it has the focus, trimmed and checked when left.
+    // The check gets the trimmed box and returns false to refuse the entry (it has shown its
+    // warning); the focus then goes back to the box. A read-only box is left alone.
+    using FieldCheck = std::function<bool(QLineEdit*)>;
+    void WatchField(QLineEdit* box, FieldCheck check = {}, bool trim = true);
+    // What the focus events do, callable by tests and by the handlers themselves.
+    void EnterField(QLineEdit* box);
+    bool LeaveField(QLineEdit* box);
+
+    // A user column: a label with the field's name and a text box with the value, below the
+    // ones before; the box remembers the hand-over slot of its field (property "slot").
+    QLineEdit* AddUserField(const QString& fieldName, const QString& value, int slot);
+    QList<QLineEdit*> txtFeld;
+    QList<QLabel*> lblFeld;
+
+    // The handlers of the confirm and cancel buttons.
+    void Weiter();
+    void Abbrechen();
+    // True while a save runs; the buttons are disabled and Escape waits.
+    bool Saving() const { return saving_; }
+
+    static const QColor& FocusColour();
+
+protected:
+    // The whole entry may be saved; shows its own message and moves the focus otherwise.
+    virtual bool CheckChanges() = 0;
+    // Runs after CheckChanges and before the save; false stops quietly.
+    virtual bool PrepareSave() { return true; }
+    // Saves by Mode; 0 keeps the dialog open.
+    virtual int SaveEntry() = 0;
+
+    // The two buttons that confirm and cancel; disabled while a save runs.
+    void ConnectButtons(QPushButton* confirm, QPushButton* cancel);
+    // Where AddUserField puts its pairs; the subclass places it in its layout.
+    QGridLayout* userFieldLayout() const { return userFields_; }
+
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    void reject() override;
+
+private:
+    QGridLayout* userFields_ = nullptr;
+    QWidget* userFieldHost_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    bool saving_ = false;
+    bool leaving_ = false;
+    QList<QLineEdit*> watched_;
+    QList<FieldCheck> checks_;
+    QList<bool> trims_;
+
+protected:
+    QWidget* userFieldHost() const { return userFieldHost_; }
+};

@@ -1,0 +1,971 @@
+#include "transactions/frmTEdit.h"
+
+#include "platform/Currency.h"
+#include "platform/JetDatabase.h"
+#include "platform/Prompt.h"
+#include "shell/conversions.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/input_checks.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+#include "transactions/frmStatus.h"
+#include "transactions/frmTStationSelector.h"
+#include "transactions/fuel_editor_state.h"
+#include "transactions/fuel_pickers.h"
+#include "transactions/fuel_save.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int kHelpContext = 6300;
+const QString kFirstEntry = QStringLiteral(" Erster Eintrag");
+const QString kLastEntry = QStringLiteral("Letzter Eintrag");
+const QString kNew = QStringLiteral("Neu");
+const QString kNoReading = QStringLiteral("Keine KM-Angabe");
+const QString kOverflow = QStringLiteral("Überlauf");
+const QString kUnderflow = QStringLiteral("Unterlauf");
+const QString kStatusChooserTip = QStringLiteral("Status auswählen");
+// A second as a fraction of a day. The neighbour bounds lie half a second beyond one second,
+// so that a fuelling stored exactly one second away is never a neighbour, whatever the last
+// binary digit of the stored serial says, and one two seconds away always is.
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kNeighbourGap = 1.5 * kSecond;
+
+void warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption = {})
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromUtf8(name));
+    return l;
+}
+
+QLabel* makeValue(QWidget* parent, const char* name)
+{
+    QLabel* l = makeLabel(parent, name);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumWidth(70);
+    return l;
+}
+
+QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength, bool right)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMaxLength(maxLength);
+    if (right)
+        b->setAlignment(Qt::AlignRight);
+    return b;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* makeChooser(QWidget* parent, const char* name, const QString& tip)
+{
+    QPushButton* b = makeButton(parent, name, QStringLiteral("<"), tip);
+    b->setFixedWidth(24);
+    return b;
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+// Whole numbers of the labels and boxes as VB's Val reads them: digits after an optional sign.
+qint64 wholeNumber(const QString& text)
+{
+    return std::llround(FuelNumberFromText(text));
+}
+
+// A handed-over number formatted with a pattern; an empty value stays empty.
+QString formatted(const QString& value, double factor, const QString& pattern)
+{
+    if (TrimBlanks(value).isEmpty())
+        return {};
+    return FormatNumber(FuelNumberFromText(value) * factor, pattern);
+}
+
+double currencyOf(const QString& text)
+{
+    return Currency::fromDouble(FuelNumberFromText(text)).toDouble();
+}
+
+} // namespace
+
+frmTEdit::frmTEdit(QWidget* parent)
+    : EditDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTEdit"));
+    buildWindow();
+    ApplyGlobalFont(this);
+}
+
+void frmTEdit::buildWindow()
+{
+    btnWeiter = makeButton(this, "btnWeiter", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnAbbrechen = makeButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+                              QStringLiteral("Änderungen verwerfen, Fenster schließen"));
+    btnHelp = makeButton(this, "btnHelp", QStringLiteral("?"), {});
+    txtDummy = new QLineEdit(this);
+    txtDummy->setObjectName(QStringLiteral("txtDummy"));
+    txtDummy->setFrame(false);
+    txtDummy->setFixedWidth(8);
+    QPalette face = txtDummy->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    txtDummy->setPalette(face);
+
+    pnlDavor = new QGroupBox(this);
+    pnlDavor->setObjectName(QStringLiteral("pnlDavor"));
+    lblDavor = makeLabel(pnlDavor, "lblDavor", QStringLiteral("-"));
+    lblDatumDavor = makeValue(pnlDavor, "lblDatumDavor");
+    lblKMStandDavor = makeValue(pnlDavor, "lblKMStandDavor");
+
+    txtDatum = makeBox(this, "txtDatum", 12, false);
+    txtZeit = makeBox(this, "txtZeit", 12, false);
+    lblFahrzeug = makeValue(this, "lblFahrzeug");
+    lblFNr = makeValue(this, "lblFNr");
+    lblPersonal = makeValue(this, "lblPersonal");
+    lblPNr = makeValue(this, "lblPNr");
+    lblStatus = makeValue(this, "lblStatus");
+    lblStation = makeValue(this, "lblStation");
+    lblSorte = makeValue(this, "lblSorte");
+    txtPreisL = makeBox(this, "txtPreisL", 12, true);
+    txtMenge = makeBox(this, "txtMenge", 30, true);
+    txtKMStand = makeBox(this, "txtKMStand", 30, true);
+    lblKM = makeValue(this, "lblKM");
+    lblKMlbl = makeLabel(this, "lblKMlbl", QStringLiteral("KM"));
+    const QString options[3] = {QStringLiteral("Normal"), QStringLiteral("Übernahme"), QStringLiteral("Nicht angeben")};
+    for (int i = 0; i < 3; ++i) {
+        optKM[i] = new QRadioButton(options[i], this);
+        optKM[i]->setObjectName(QStringLiteral("optKM_%1").arg(i));
+        connect(optKM[i], &QRadioButton::clicked, this, [this, i] { SelectOdometerOption(i); });
+    }
+    lblVerbrauch = makeValue(this, "lblVerbrauch");
+    lblVerbrauchlbl = makeLabel(this, "lblVerbrauchlbl", QStringLiteral("Verbrauch"));
+    lblSchnitt = makeValue(this, "lblSchnitt");
+    lblSchnittlbl = makeLabel(this, "lblSchnittlbl", QStringLiteral("Abweichung in %"));
+    lblUeberlauf = makeLabel(this, "lblÜberlauf");
+    setTextColour(lblUeberlauf, QColor(255, 0, 0));
+    lblUeberlauf->hide();
+    txtPreis = makeBox(this, "txtPreis", 12, true);
+    txtRabatt = makeBox(this, "txtRabatt", 12, true);
+
+    pnlDanach = new QGroupBox(this);
+    pnlDanach->setObjectName(QStringLiteral("pnlDanach"));
+    lblDanach = makeLabel(pnlDanach, "lblDanach", QStringLiteral("-"));
+    lblDatumDanach = makeValue(pnlDanach, "lblDatumDanach");
+    lblKMStandDanach = makeValue(pnlDanach, "lblKMStandDanach");
+    lblMengeDanach = makeValue(pnlDanach, "lblMengeDanach");
+    lblVerbrauchDanach = makeValue(pnlDanach, "lblVerbrauchDanach");
+    lblKMDanach = makeValue(pnlDanach, "lblKMDanach");
+    lblLast = makeLabel(this, "lblLast", QStringLiteral("Höchster KM-Stand für dieses Fahrzeug"));
+    QFont bold = lblLast->font();
+    bold.setBold(true);
+    lblLast->setFont(bold);
+    setTextColour(lblLast, QColor(255, 128, 128));
+    lblLast->hide();
+
+    btnZeit = makeChooser(this, "btnZeit", QStringLiteral("Aktuelles Datum setzen"));
+    btnFNr = makeChooser(this, "btnFNr", QStringLiteral("Fahrzeug auswählen"));
+    btnPNr = makeChooser(this, "btnPNr", QStringLiteral("Personal auswählen"));
+    btnStatus = makeChooser(this, "btnStatus", kStatusChooserTip);
+    btnStation = makeChooser(this, "btnStation", kStatusChooserTip);
+    btnSorte = makeChooser(this, "btnSorte", kStatusChooserTip);
+    btnStation->hide();
+    btnSorte->hide();
+    btnPreis = makeChooser(this, "btnPreis", QStringLiteral("Preis aus Menge Lagerpreis und Rabatt  berechnen"));
+    btnRabatt = makeChooser(this, "btnRabatt", QStringLiteral("Preis aus Preis, Rabatt  und Menge berechnen"));
+
+    // layout: buttons, the previous fuelling, the fuelling's fields, the following fuelling
+    auto* top = new QHBoxLayout;
+    top->addWidget(btnWeiter);
+    top->addWidget(btnAbbrechen);
+    top->addWidget(btnHelp);
+    top->addStretch();
+    top->addWidget(txtDummy);
+
+    auto* before = new QGridLayout(pnlDavor);
+    before->addWidget(lblDavor, 0, 0, 1, 4);
+    before->addWidget(new QLabel(QStringLiteral("Datum/Zeit"), pnlDavor), 1, 0);
+    before->addWidget(lblDatumDavor, 1, 1);
+    before->addWidget(new QLabel(QStringLiteral("KM-Stand"), pnlDavor), 1, 2);
+    before->addWidget(lblKMStandDavor, 1, 3);
+
+    auto* g = new QGridLayout;
+    int row = 0;
+    auto line = [&](const QString& caption, QWidget* field, QWidget* chooser, const QString& caption2 = {},
+                    QWidget* field2 = nullptr, QWidget* chooser2 = nullptr) {
+        g->addWidget(new QLabel(caption, this), row, 0);
+        g->addWidget(field, row, 1);
+        if (chooser)
+            g->addWidget(chooser, row, 2);
+        if (field2) {
+            g->addWidget(new QLabel(caption2, this), row, 3);
+            g->addWidget(field2, row, 4);
+            if (chooser2)
+                g->addWidget(chooser2, row, 5);
+        }
+        ++row;
+    };
+    line(QStringLiteral("Datum"), txtDatum, nullptr, QStringLiteral("Zeit"), txtZeit, btnZeit);
+    line(QStringLiteral("Fahrzeug"), lblFahrzeug, btnFNr, QStringLiteral("FNr"), lblFNr);
+    line(QStringLiteral("Personal"), lblPersonal, btnPNr, QStringLiteral("PNr"), lblPNr);
+    line(QStringLiteral("Status"), lblStatus, btnStatus, QStringLiteral("Station"), lblStation, btnStation);
+    line(QStringLiteral("Sorte"), lblSorte, btnSorte, QStringLiteral("Preis/L"), txtPreisL);
+    line(QStringLiteral("Menge"), txtMenge, nullptr, QStringLiteral("KM-Stand"), txtKMStand);
+    auto* optionRow = new QHBoxLayout;
+    for (QRadioButton* o : optKM)
+        optionRow->addWidget(o);
+    g->addLayout(optionRow, row++, 1, 1, 5);
+    g->addWidget(lblKMlbl, row, 0);
+    g->addWidget(lblKM, row, 1);
+    g->addWidget(lblVerbrauchlbl, row, 3);
+    g->addWidget(lblVerbrauch, row++, 4);
+    g->addWidget(lblSchnittlbl, row, 0);
+    g->addWidget(lblSchnitt, row, 1);
+    g->addWidget(lblUeberlauf, row++, 3, 1, 2);
+    line(QStringLiteral("Preis"), txtPreis, btnPreis, QStringLiteral("Rabatt"), txtRabatt, btnRabatt);
+    g->addWidget(new QLabel(QStringLiteral("C/L"), this), row - 1, 6);
+    g->addWidget(lblLast, row++, 0, 1, 6);
+
+    auto* after = new QGridLayout(pnlDanach);
+    after->addWidget(lblDanach, 0, 0, 1, 4);
+    after->addWidget(new QLabel(QStringLiteral("Datum/Zeit"), pnlDanach), 1, 0);
+    after->addWidget(lblDatumDanach, 1, 1);
+    after->addWidget(new QLabel(QStringLiteral("KM-Stand"), pnlDanach), 1, 2);
+    after->addWidget(lblKMStandDanach, 1, 3);
+    after->addWidget(new QLabel(QStringLiteral("Menge"), pnlDanach), 2, 0);
+    after->addWidget(lblMengeDanach, 2, 1);
+    after->addWidget(new QLabel(QStringLiteral("Verbrauch"), pnlDanach), 2, 2);
+    after->addWidget(lblVerbrauchDanach, 2, 3);
+    after->addWidget(new QLabel(QStringLiteral("KM"), pnlDanach), 3, 0);
+    after->addWidget(lblKMDanach, 3, 1);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(pnlDavor);
+    main->addLayout(g);
+    main->addWidget(pnlDanach);
+    main->addWidget(userFieldHost());
+
+    ConnectButtons(btnWeiter, btnAbbrechen);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
+    connect(btnZeit, &QPushButton::clicked, this, &frmTEdit::SetCurrentTime);
+    connect(btnFNr, &QPushButton::clicked, this, &frmTEdit::ChooseVehicle);
+    connect(btnPNr, &QPushButton::clicked, this, &frmTEdit::ChoosePerson);
+    connect(btnStatus, &QPushButton::clicked, this, &frmTEdit::ChooseStatus);
+    connect(btnSorte, &QPushButton::clicked, this, &frmTEdit::ChooseForeignGrade);
+    connect(btnStation, &QPushButton::clicked, this, &frmTEdit::ChooseStation);
+    connect(btnPreis, &QPushButton::clicked, this, &frmTEdit::PriceFromPricePerLitre);
+    connect(btnRabatt, &QPushButton::clicked, this, &frmTEdit::PriceLessDiscount);
+
+    WatchField(txtDatum, [this](QLineEdit* b) { return checkDate(b); });
+    WatchField(txtZeit, [this](QLineEdit* b) { return checkTime(b); });
+    WatchField(txtMenge, [this](QLineEdit* b) {
+        QString out;
+        const qint16 r = CheckDecimalInput(b->text(), out, 0, 100000000);
+        if (r == kDecimalInvalid)
+            return false;
+        if (r == kDecimalValid)
+            b->setText(out);
+        if (b->text() != FocusText)
+            UpdateConsumption();
+        return true;
+    });
+    WatchField(txtKMStand, [this](QLineEdit* b) {
+        if (!b->text().isEmpty() && !CheckIntegerRange(b->text(), 0, 99999999))
+            return false;
+        if (b->text() != FocusText)
+            UpdateKmDifferences();
+        return true;
+    });
+    WatchField(txtPreis, [](QLineEdit* b) {
+        QString out;
+        const qint16 r = CheckDecimalInput(b->text(), out, 0, 100000000);
+        if (r == kDecimalValid)
+            b->setText(out);
+        return r != kDecimalInvalid;
+    });
+    WatchField(txtPreisL, [](QLineEdit* b) {
+        QString out;
+        const qint16 r = CheckDecimalInputFormatted(b->text(), out, 0, 100000000, QStringLiteral("0.000"));
+        if (r == kDecimalValid)
+            b->setText(out);
+        return r != kDecimalInvalid;
+    });
+    WatchField(txtRabatt, [](QLineEdit* b) { return b->text().isEmpty() || CheckIntegerRange(b->text(), 0, 9999); });
+}
+
+// ---- field checks ------------------------------------------------------------------------
+
+bool frmTEdit::checkDate(QLineEdit* box)
+{
+    QString text = box->text();
+    if (!text.isEmpty()) {
+        if (CheckDateInput(text).isEmpty()) {
+            box->setText(text);
+            return false;
+        }
+        box->setText(text);
+    }
+    if (box->text() != FocusText)
+        LoadNeighbours(false);
+    return true;
+}
+
+bool frmTEdit::checkTime(QLineEdit* box)
+{
+    QString text = box->text();
+    if (text.isEmpty())
+        text = QStringLiteral("00:00:00");
+    for (QChar& c : text) {
+        if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('/'))
+            c = QLatin1Char(':');
+    }
+    const qsizetype first = text.indexOf(QLatin1Char(':'));
+    QString hours = first < 0 ? text : text.left(first);
+    QString minutes = QStringLiteral("0");
+    QString seconds = QStringLiteral("0");
+    if (first >= 0) {
+        const QString rest = text.mid(first + 1);
+        const qsizetype second = rest.indexOf(QLatin1Char(':'));
+        minutes = second < 0 ? rest : rest.left(second);
+        if (second >= 0)
+            seconds = rest.mid(second + 1);
+    }
+    if (!CheckIntegerRange(hours, 0, 23) || !CheckIntegerRange(minutes, 0, 59) || !CheckIntegerRange(seconds, 0, 59))
+        return false;
+    box->setText(QStringLiteral("%1:%2:%3")
+                     .arg(hours.toInt(), 2, 10, QLatin1Char('0'))
+                     .arg(minutes.toInt(), 2, 10, QLatin1Char('0'))
+                     .arg(seconds.toInt(), 2, 10, QLatin1Char('0')));
+    if (box->text() != FocusText)
+        LoadNeighbours(false);
+    return true;
+}
+
+// ---- filling from the list's row ------------------------------------------------------------
+
+void frmTEdit::SetTextFields()
+{
+    LagerMenge = 0;
+    EintragNr = FahrzeugNr = FahrzeugNrSave = PersonalNr = PersonalNrSave = -1;
+    LagerStation.clear();
+    LagerSorte.clear();
+    LagerStationSave.clear();
+    LagerSorteSave.clear();
+
+    const QStringList& names = Transactions::RowFieldNames;
+    const QStringList& values = Transactions::RowFieldValues;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        const QString value = i < values.size() ? values.at(i) : QString();
+        const bool empty = TrimBlanks(value).isEmpty();
+        if (name == QLatin1String("Datum")) {
+            if (value.size() >= 10) {
+                txtDatum->setText(value.left(10));
+                txtZeit->setText(value.mid(10).trimmed());
+            }
+        } else if (name == QLatin1String("Personal")) {
+            lblPersonal->setText(value);
+        } else if (name == QLatin1String("Fahrzeug")) {
+            lblFahrzeug->setText(value);
+        } else if (name == QLatin1String("PPtr")) {
+            lblPNr->setText(value);
+            if (!empty)
+                PersonalNr = PersonalNrSave = qint32(wholeNumber(value));
+        } else if (name == QLatin1String("FPtr")) {
+            lblFNr->setText(value);
+            if (!empty)
+                FahrzeugNr = FahrzeugNrSave = qint32(wholeNumber(value));
+        } else if (name == QLatin1String("Status")) {
+            lblStatus->setText(value);
+        } else if (name == QLatin1String("Menge")) {
+            txtMenge->setText(formatted(value, 0.01, QStringLiteral("0.00")));
+            if (!empty)
+                LagerMenge = double(wholeNumber(value));
+        } else if (name == QLatin1String("Station")) {
+            lblStation->setText(value);
+            LagerStation = LagerStationSave = value;
+        } else if (name == QLatin1String("Sorte")) {
+            lblSorte->setText(value);
+            LagerSorte = LagerSorteSave = value;
+        } else if (name == QLatin1String("KM-Stand")) {
+            const qint64 reading = empty ? 0 : wholeNumber(value);
+            if (reading == 0) {
+                SelectOdometerOption(2);
+            } else if (reading > 0) {
+                SelectOdometerOption(0);
+                txtKMStand->setText(QString::number(reading));
+            } else {
+                SelectOdometerOption(1);
+                txtKMStand->setText(QString::number(-reading));
+            }
+        } else if (name == QLatin1String("KM")) {
+            lblKM->setText(value);
+        } else if (name == QLatin1String("Verbrauch")) {
+            lblVerbrauch->setText(value);
+        } else if (name == QLatin1String("Schnitt")) {
+            lblSchnitt->setText(value);
+        } else if (name == QLatin1String("Preis")) {
+            txtPreis->setText(formatted(value, 1, QStringLiteral("0.00")));
+        } else if (name == QLatin1String("Preis/L")) {
+            txtPreisL->setText(formatted(value, 1, QStringLiteral("0.000")));
+        } else if (name == QLatin1String("Rabatt")) {
+            txtRabatt->setText(value == QLatin1String("0") ? QString() : value);
+        } else if (name == QLatin1String("Nr")) {
+            if (!empty)
+                EintragNr = qint32(wholeNumber(value));
+        }
+    }
+    if (LagerStation.isEmpty() || LagerSorte.isEmpty())
+        LagerMenge = 0;
+
+    const QString status = lblStatus->text();
+    if (status.startsWith(QLatin1String("System")) || status == QLatin1String("Eigentankung"))
+        btnStation->show();
+    else if (!status.isEmpty())
+        btnSorte->show();
+}
+
+// ---- neighbours and figures ------------------------------------------------------------------
+
+bool frmTEdit::LoadNeighbours(bool verbose)
+{
+    lblDavor->show();
+    lblDanach->show();
+    for (QLabel* l : {lblDatumDavor, lblKMStandDavor, lblDatumDanach, lblKMStandDanach, lblMengeDanach})
+        l->clear();
+    lblDavor->setText(kFirstEntry);
+    lblDanach->setText(kLastEntry);
+    lblLast->hide();
+    for (QLabel* l : {lblKM, lblKMDanach}) {
+        l->clear();
+        setTextColour(l, Qt::black);
+    }
+    for (QLabel* l : {lblSchnitt, lblVerbrauch, lblVerbrauchDanach, lblUeberlauf})
+        l->clear();
+    NachfolgeNr = NachfolgeFahrzeugNr = -1;
+
+    auto refuse = [verbose](const QString& text) {
+        if (verbose)
+            warn(text);
+        return false;
+    };
+    if (Mode != QLatin1String("N") && EintragNr == -1)
+        return refuse(QStringLiteral("Referenz zum aktuellen Tankdateneintrag ungültig"));
+    if (FahrzeugNr == -1)
+        return refuse(QStringLiteral("Referenz zum aktuellen Fuhrparkeintrag ungültig"));
+    if (txtDatum->text().isEmpty())
+        return refuse(QStringLiteral("Datumseintrag fehlt"));
+    if (lblSorte->text().isEmpty())
+        return refuse(QStringLiteral("Eintrag für Sorte fehlt"));
+
+    if (txtZeit->text().isEmpty())
+        txtZeit->setText(QStringLiteral("00:00:00"));
+    QString time = txtZeit->text();
+    const double moment = DateFromText(txtDatum->text()) + TimeFromText(time);
+
+    auto showNeighbour = [](const jet::Recordset& rs, QLabel* state, QLabel* date, QLabel* reading) {
+        state->clear();
+        const QVariant datum = rs.value(QStringLiteral("Datum"));
+        if (!datum.isNull()) {
+            const double serial = jet::toSerial(datum.toDateTime());
+            if (serial > 0)
+                date->setText(FormatDateText(serial) + QLatin1Char(' ') + FormatTimeText(serial, true));
+        }
+        const QVariant km = rs.value(QStringLiteral("KM-Stand"));
+        if (!km.isNull()) {
+            const qint64 v = km.toLongLong();
+            if (v < 0)
+                state->setText(kNew);
+            else if (v == 0)
+                state->setText(kNoReading);
+            if (v != 0)
+                reading->setText(QString::number(std::llabs(v)));
+        }
+    };
+
+    try {
+        const QVariantList params{EintragNr, FahrzeugNr, lblSorte->text()};
+        jet::Recordset before = Shell::MainDatabase.OpenRecordset(
+            QStringLiteral("SELECT * FROM Tankdaten WHERE Nr <> ? AND FPtr = ? AND Sorte = ? AND Datum < ? "
+                           "ORDER BY Datum DESC LIMIT 1"),
+            params + QVariantList{moment - kNeighbourGap});
+        if (!before.IsEOF())
+            showNeighbour(before, lblDavor, lblDatumDavor, lblKMStandDavor);
+
+        jet::Recordset after = Shell::MainDatabase.OpenRecordset(
+            QStringLiteral("SELECT * FROM Tankdaten WHERE Nr <> ? AND FPtr = ? AND Sorte = ? AND Datum > ? "
+                           "ORDER BY Datum LIMIT 1"),
+            params + QVariantList{moment + kNeighbourGap});
+        if (!after.IsEOF()) {
+            NachfolgeNr = after.value(QStringLiteral("Nr")).toInt();
+            const QVariant fptr = after.value(QStringLiteral("FPtr"));
+            NachfolgeFahrzeugNr = fptr.isNull() ? -1 : fptr.toInt();
+            const QVariant menge = after.value(QStringLiteral("Menge"));
+            if (!menge.isNull())
+                lblMengeDanach->setText(FormatNumber(menge.toDouble() * 0.01, QStringLiteral("0.00")));
+            showNeighbour(after, lblDanach, lblDatumDanach, lblKMStandDanach);
+        }
+    } catch (const jet::Error& e) {
+        warn(QStringLiteral("Fehler beim Suchen von Daten, Code: ") + e.description());
+        return false;
+    }
+    UpdateKmDifferences();
+    UpdateConsumption();
+    return true;
+}
+
+void frmTEdit::UpdateKmDifferences()
+{
+    for (QLabel* l : {lblKM, lblKMDanach}) {
+        l->clear();
+        setTextColour(l, Qt::black);
+    }
+    if (!txtKMStand->text().isEmpty()) {
+        const qint64 reading = wholeNumber(txtKMStand->text());
+        if (!lblKMStandDavor->text().isEmpty())
+            lblKM->setText(QString::number(reading - wholeNumber(lblKMStandDavor->text())));
+        if (!lblKMStandDanach->text().isEmpty() && lblDanach->text() != kNew)
+            lblKMDanach->setText(QString::number(wholeNumber(lblKMStandDanach->text()) - reading));
+        for (QLabel* l : {lblKM, lblKMDanach}) {
+            if (l->text().startsWith(QLatin1Char('-')))
+                setTextColour(l, QColor(255, 0, 0));
+        }
+    }
+    UpdateConsumption();
+    CheckHighestKmStand();
+}
+
+void frmTEdit::CheckHighestKmStand()
+{
+    const qint64 previous = lblKMStandDavor->text().isEmpty() ? -1 : wholeNumber(lblKMStandDavor->text());
+    const qint64 current = txtKMStand->text().isEmpty() ? -1 : wholeNumber(txtKMStand->text());
+    lblLast->hide();
+    if (!txtKMStand->text().isEmpty() && lblKMStandDanach->text().isEmpty() && lblDanach->text() != kNoReading
+        && previous <= current)
+        lblLast->show();
+}
+
+void frmTEdit::UpdateConsumption()
+{
+    auto clearFigures = [this] {
+        for (QLabel* l : {lblVerbrauch, lblSchnitt, lblVerbrauchDanach, lblUeberlauf})
+            l->clear();
+    };
+    clearFigures();
+    if (!txtMenge->text().isEmpty() && !lblKM->text().isEmpty()) {
+        const double litres = FuelNumberFromText(txtMenge->text());
+        const qint64 km = wholeNumber(lblKM->text());
+        if (litres > 0 && km > 0) {
+            lblVerbrauch->setText(FormatNumber(litres / double(km) * 100, QStringLiteral("0.00")));
+            if (!lblFNr->text().isEmpty())
+                UpdateDeviation(lblFNr->text(), lblVerbrauch->text());
+        }
+    }
+    if (!lblMengeDanach->text().isEmpty() && !lblKMDanach->text().isEmpty()) {
+        const double litres = FuelNumberFromText(lblMengeDanach->text());
+        const qint64 km = wholeNumber(lblKMDanach->text());
+        if (litres > 0 && km > 0)
+            lblVerbrauchDanach->setText(FormatNumber(litres / double(km) * 100, QStringLiteral("0.00")));
+    }
+    if (optKM[1]->isChecked()) {
+        lblVerbrauch->clear();
+        lblSchnitt->clear();
+    } else if (optKM[2]->isChecked()) {
+        clearFigures();
+    }
+}
+
+void frmTEdit::UpdateDeviation(const QString& vehicleNr, const QString& consumption)
+{
+    lblSchnitt->clear();
+    const double value = FuelNumberFromText(consumption);
+    if (consumption.isEmpty() || value == 0)
+        return;
+    try {
+        const auto vehicle = ReadVehicleNominal(Shell::MainDatabase, qint32(wholeNumber(vehicleNr)), true);
+        if (!vehicle)
+            return;
+        const auto deviation = DeviationFromNominal(value, *vehicle);
+        if (!deviation)
+            return;
+        lblSchnitt->setText(FormatNumber(deviation->percent, QStringLiteral("0.00")));
+        if (deviation->mark == QLatin1String(">"))
+            lblUeberlauf->setText(kOverflow);
+        else if (deviation->mark == QLatin1String("<"))
+            lblUeberlauf->setText(kUnderflow);
+    } catch (const jet::Error&) {
+        // the figures shown so far stay; the deviation is a hint while typing
+    }
+}
+
+int frmTEdit::OdometerOption() const
+{
+    for (int i = 0; i < 3; ++i) {
+        if (optKM[i]->isChecked())
+            return i;
+    }
+    return -1;
+}
+
+void frmTEdit::setKmStandLocked(bool locked)
+{
+    txtKMStand->setReadOnly(locked);
+    QPalette p = txtKMStand->palette();
+    p.setColor(QPalette::Base, locked ? palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Base));
+    txtKMStand->setPalette(p);
+}
+
+void frmTEdit::SelectOdometerOption(int index)
+{
+    optKM[index]->setChecked(true);
+    const bool figures = index == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblSchnitt, lblSchnittlbl, lblVerbrauchlbl, lblVerbrauch,
+                                                      lblUeberlauf, lblKM, lblKMlbl})
+        w->setVisible(figures);
+    setKmStandLocked(!figures);
+    if (index == 2)
+        txtKMStand->clear();
+    UpdateKmDifferences();
+    UpdateConsumption();
+}
+
+// ---- buttons and choosers ---------------------------------------------------------------------
+
+void frmTEdit::SetCurrentTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    txtDatum->setText(FormatDateText(DaySerialFromDate(now.date())));
+    txtZeit->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+    LoadNeighbours(false);
+}
+
+void frmTEdit::ChooseVehicle()
+{
+    const PickedEntry picked = PickVehicle(this);
+    ApplyVehicle(picked.nr, picked.name);
+}
+
+void frmTEdit::ApplyVehicle(qint32 nr, const QString& kennzeichen)
+{
+    if (nr < 0)
+        return;
+    lblFNr->setText(QString::number(nr));
+    FahrzeugNr = nr;
+    lblFahrzeug->setText(kennzeichen);
+    LoadNeighbours(false);
+}
+
+void frmTEdit::ChoosePerson()
+{
+    const PickedEntry picked = PickPerson(this);
+    ApplyPerson(picked.nr, picked.name);
+}
+
+void frmTEdit::ApplyPerson(qint32 nr, const QString& name)
+{
+    if (nr < 0)
+        return;
+    lblPNr->setText(QString::number(nr));
+    lblPersonal->setText(name);
+    PersonalNr = nr;
+}
+
+void frmTEdit::ChooseStatus()
+{
+    frmStatus chooser(this);
+    CenterAndShowForm(&chooser, true);
+    ApplyStatus(chooser.Continue);
+}
+
+void frmTEdit::ApplyStatus(const QString& status)
+{
+    if (!status.isEmpty()) {
+        lblStatus->setText(status);
+        if (status.startsWith(QLatin1String("System"))) {
+            btnStation->show();
+            btnSorte->hide();
+            lblStation->setText(LagerStation);
+            lblSorte->setText(LagerSorte);
+        } else {
+            const bool own = status == QLatin1String("Eigentankung");
+            btnStation->setVisible(own);
+            btnSorte->setVisible(!own);
+            lblStation->clear();
+            lblSorte->clear();
+        }
+    }
+    txtDummy->setFocus();
+}
+
+void frmTEdit::ChooseForeignGrade()
+{
+    ApplyForeignGrade(PickForeignGrade(this));
+}
+
+void frmTEdit::ApplyForeignGrade(const QString& grade)
+{
+    if (!grade.isEmpty())
+        lblSorte->setText(grade);
+    txtDummy->setFocus();
+}
+
+void frmTEdit::ChooseStation()
+{
+    frmTStationSelector chooser(this);
+    chooser.btnQuit->setToolTip(QStringLiteral("Eintrag verwenden"));
+    CenterAndShowForm(&chooser, true);
+    ApplyStation(chooser.CStation, chooser.CSorte, chooser.CPreis);
+}
+
+void frmTEdit::ApplyStation(const QString& station, const QString& grade, double price)
+{
+    FocusText = lblSorte->text();
+    if (!station.isEmpty()) {
+        LagerStation = station;
+        lblStation->setText(station);
+        lblSorte->setText(grade);
+        txtPreisL->setText(FormatNumber(price, QStringLiteral("0.000")));
+        if (lblSorte->text() != FocusText)
+            LoadNeighbours(false);
+    }
+    txtDummy->setFocus();
+}
+
+void frmTEdit::PriceFromPricePerLitre()
+{
+    if (txtMenge->text().isEmpty())
+        return warn(QStringLiteral("Wert für Menge muß eingetragen sein"));
+    if (currencyOf(txtMenge->text()) == 0)
+        return warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
+    if (txtPreisL->text().isEmpty())
+        return warn(QStringLiteral("Wert für Grundpreis muß eingetragen sein"));
+    const double litres = FuelNumberFromText(txtMenge->text());
+    const double discount = currencyOf(txtRabatt->text());
+    txtPreis->setText(FormatNumber((currencyOf(txtPreisL->text()) - discount * 0.01) * litres, QStringLiteral("0.00")));
+}
+
+void frmTEdit::PriceLessDiscount()
+{
+    if (txtMenge->text().isEmpty())
+        return warn(QStringLiteral("Wert für Menge muß eingetragen sein"));
+    if (currencyOf(txtMenge->text()) == 0)
+        return warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
+    if (txtPreis->text().isEmpty())
+        return warn(QStringLiteral("Wert für Preis muß eingetragen sein"));
+    const double litres = FuelNumberFromText(txtMenge->text());
+    const double discount = currencyOf(txtRabatt->text());
+    const double amount = currencyOf(txtPreis->text());
+    txtPreis->setText(FormatNumber((amount / litres - discount * 0.01) * litres, QStringLiteral("0.00")));
+}
+
+// ---- the check before saving and the saves ---------------------------------------------------
+
+bool frmTEdit::CheckChanges()
+{
+    auto fail = [](const QString& field, QWidget* focus) {
+        warn(field.startsWith(QLatin1String("Die ")) ? field
+                                                      : QStringLiteral("Das Feld '") + field
+                                                            + QStringLiteral("' muß ausgefüllt werden"));
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    for (QLineEdit* box : {txtDatum, txtZeit, txtMenge})
+        box->setText(TrimBlanks(box->text()));
+    if (txtDatum->text().isEmpty())
+        return fail(QStringLiteral("Datum"), txtDatum);
+    if (txtZeit->text().isEmpty())
+        return fail(QStringLiteral("Zeit"), txtZeit);
+    if (txtMenge->text().isEmpty())
+        return fail(QStringLiteral("Menge"), txtMenge);
+    if (lblFahrzeug->text().isEmpty())
+        return fail(QStringLiteral("Fahrzeug"), btnFNr);
+    if (lblFNr->text().isEmpty())
+        return fail(QStringLiteral("Fahrzeug Nr"), btnFNr);
+    if (lblStatus->text().isEmpty())
+        return fail(QStringLiteral("Status"), btnStatus);
+    if (lblSorte->text().isEmpty())
+        return fail(QStringLiteral("Sorte"), !btnStation->isHidden() ? btnStation : !btnSorte->isHidden() ? btnSorte : nullptr);
+    const int option = OdometerOption();
+    if ((option == 0 || option == 1) && txtKMStand->text().isEmpty())
+        return fail(QStringLiteral("KM-Stand"), txtKMStand);
+    if (!lblKM->text().isEmpty() && wholeNumber(lblKM->text()) < 0)
+        return fail(QStringLiteral("Die Kilometeranzahl darf nicht negativ werden"), txtKMStand);
+    if (!lblKMDanach->text().isEmpty() && wholeNumber(lblKMDanach->text()) <= 0)
+        return fail(QStringLiteral("Die Kilometeranzahl der nachfolgenden Tankung darf nicht null oder negativ werden"),
+                    txtKMStand);
+    if (!computeFollowingDeviation()) {
+        warn(QStringLiteral("Fehler beim Rechnen des neuen Schnitts bei der Nachbartankung"));
+        return false;
+    }
+    return true;
+}
+
+bool frmTEdit::computeFollowingDeviation()
+{
+    NachfolgeSchnitt = 0;
+    NachfolgeOverflow.clear();
+    const QString consumption = lblVerbrauchDanach->text();
+    const double value = FuelNumberFromText(consumption);
+    if (consumption.isEmpty() || value == 0)
+        return true;
+    try {
+        const auto vehicle = ReadVehicleNominal(Shell::MainDatabase, NachfolgeFahrzeugNr, false);
+        if (!vehicle)
+            return true;
+        const auto deviation = DeviationFromNominal(value, *vehicle);
+        if (!deviation)
+            return true;
+        NachfolgeSchnitt = FuelNumberFromText(FormatNumber(deviation->percent, QStringLiteral("0.00")));
+        NachfolgeOverflow = deviation->mark;
+    } catch (const jet::Error&) {
+        return false;
+    }
+    return true;
+}
+
+bool frmTEdit::PrepareSave()
+{
+    // A date or time refused when its box was left may still stand there; it is checked
+    // again here, so that no fuelling is stored from a text that is no date or time.
+    for (QLineEdit* box : {txtDatum, txtZeit}) {
+        FocusText = box->text();
+        if (!(box == txtDatum ? checkDate(box) : checkTime(box))) {
+            ReturnFocusToField(box);
+            return false;
+        }
+    }
+    if (!LoadNeighbours(true))
+        return false;
+    // the search may have found other neighbours than the ones the checks saw
+    return CheckChanges();
+}
+
+int frmTEdit::SaveEntry()
+{
+    bool saved = false;
+    if (Mode == QLatin1String("N"))
+        saved = EintragErzeugen();
+    else if (Mode == QLatin1String("E"))
+        saved = EintragBearbeiten();
+    return saved ? -1 : 0;
+}
+
+bool frmTEdit::EintragErzeugen()
+{
+    return save(false);
+}
+
+bool frmTEdit::EintragBearbeiten()
+{
+    return save(true);
+}
+
+bool frmTEdit::save(bool changed)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FuellingSave s;
+    s.editNr = changed ? EintragNr : -1;
+    FuellingEntry& e = s.entry;
+    QString time = txtZeit->text();
+    e.datum = DateFromText(txtDatum->text()) + TimeFromText(time);
+    e.sorte = lblSorte->text();
+    e.station = lblStation->text();
+    e.status = lblStatus->text();
+    e.menge = qint32(std::llround(FuelNumberFromText(txtMenge->text()) * 100));
+    e.pptr = qint32(wholeNumber(lblPNr->text()));
+    e.fptr = qint32(wholeNumber(lblFNr->text()));
+    e.personal = lblPersonal->text();
+    e.fahrzeug = lblFahrzeug->text();
+    e.preis = FuelNumberFromText(txtPreis->text());
+    e.preisL = FuelNumberFromText(txtPreisL->text());
+    e.rabatt = qint32(wholeNumber(txtRabatt->text()));
+    e.km = qint32(wholeNumber(lblKM->text()));
+    e.verbrauch = FuelNumberFromText(lblVerbrauch->text());
+    e.schnitt = FuelNumberFromText(lblSchnitt->text());
+    e.odometerKind = static_cast<OdometerKind>(OdometerOption());
+    if (!txtKMStand->text().isEmpty())
+        e.odometer = qint32(wholeNumber(txtKMStand->text()));
+    if (lblUeberlauf->text() == kOverflow)
+        e.overflow = QStringLiteral(">");
+    else if (lblUeberlauf->text() == kUnderflow)
+        e.overflow = QStringLiteral("<");
+
+    if (changed) {
+        s.vehicle = {FahrzeugNr != FahrzeugNrSave, FahrzeugNr, true};
+        s.person = {PersonalNr != PersonalNrSave, PersonalNr, true};
+        if (LagerMenge != 0)
+            s.giveBack = StockBooking{LagerStationSave, LagerSorteSave, qint32(std::llround(LagerMenge))};
+    } else {
+        s.vehicle = {FahrzeugNr >= 0, FahrzeugNr, false};
+        s.person = {PersonalNr >= 0, PersonalNr, false};
+    }
+    s.following.nr = NachfolgeNr;
+    if (!lblVerbrauchDanach->text().isEmpty())
+        s.following.verbrauch = FuelNumberFromText(lblVerbrauchDanach->text());
+    if (!lblKMDanach->text().isEmpty())
+        s.following.km = qint32(wholeNumber(lblKMDanach->text()));
+    s.following.schnitt = NachfolgeSchnitt;
+    s.following.overflow = NachfolgeOverflow;
+    s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
+
+    const SaveOutcome outcome = SaveFuelling(Shell::MainDatabase, s);
+    QApplication::restoreOverrideCursor();
+    if (!outcome.ok) {
+        warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
+                      : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))
+             + outcome.error);
+        return false;
+    }
+    if (ShowSavedRow)
+        ShowSavedRow(outcome.nr);
+    for (const QString& w : outcome.warnings)
+        warn(w);
+    return true;
+}
+
+int ShowFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow)
+{
+    frmTEdit editor(parent);
+    editor.Mode = mode;
+    if (mode == QLatin1String("N")) {
+        Transactions::RowFieldNames = QStringList{QString()};
+        Transactions::RowFieldValues = QStringList{QString()};
+    }
+    editor.ShowSavedRow = std::move(showSavedRow);
+    editor.SetTextFields();
+    editor.SetModeCaption();
+    if (mode == QLatin1String("E"))
+        editor.LoadNeighbours(true);
+    CenterAndShowForm(&editor, true);
+    return editor.Continue;
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QListWidget;
+class QPushButton;
+
+// A plain list of entries to pick one from. It stands in for the vehicle list, the staff
+// list and the list of outside grade names as choosers of the fuelling editor until those
+// windows can be opened in their pick mode.
+class frmPickList : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPickList(const QString& caption, QWidget* parent = nullptr);
+
+    void AddEntry(qint32 nr, const QString& text);
+    void Verwenden();
+
+    QListWidget* lstEintraege = nullptr;
+    QPushButton* btnQuit = nullptr;
+    QPushButton* btnAbbrechen = nullptr;
+
+    qint32 PickedNr = -1;   // -1 when nothing was chosen
+    QString PickedName;
+};
+
+struct PickedEntry {
+    qint32 nr = -1;
+    QString name;
+};
+
+// The chosen vehicle (Nr, Kennzeichen), person (Nr, the name as "Name Vorname") and outside
+// grade name; nr -1 or an empty name when the user chose nothing.
+PickedEntry PickVehicle(QWidget* parent);
+PickedEntry PickPerson(QWidget* parent);
+QString PickForeignGrade(QWidget* parent);
+
+// A person's name as the lists show it: Name, a blank and Vorname; only the one that is there
+// when the other is empty.
+QString PersonDisplayName(const QString& name, const QString& vorname);

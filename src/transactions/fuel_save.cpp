@@ -1,0 +1,210 @@
+#include "transactions/fuel_save.h"
+
+#include "platform/JetDatabase.h"
+#include "shell/conversions.h"
+#include "shell/mirror_fields.h"
+
+#include <cmath>
+
+namespace {
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString tankNotFound(const QString& station)
+{
+    return QStringLiteral("Das Lager '") + station + QStringLiteral("' kann nicht gefunden werden");
+}
+
+QString tankNotOpened(const QString& station)
+{
+    return QStringLiteral("Das Lager '") + station + QStringLiteral("' kann nicht geöffnet werden");
+}
+
+// Books delta (hundredths of a litre, positive back into the tank) on the tank of the
+// station and grade; a tank whose stock is Null keeps Null.
+void bookStock(jet::Database& db, const QString& station, const QString& grade, qint32 delta, QStringList& warnings)
+{
+    const auto tank = FindStationTank(db, station, grade);
+    if (!tank) {
+        warnings << tankNotFound(station);
+        return;
+    }
+    db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, *tank});
+    if (db.RecordsAffected() == 0)
+        warnings << tankNotOpened(station);
+}
+
+// The mirror fields of one source table copied into the fuelling's row.
+void copyMirrorFields(jet::Database& db, jet::Recordset& row, const QString& table, const MirrorSource& source)
+{
+    if (!source.copy)
+        return;
+    const QStringList fields = MirrorFieldsOf(db.tableDef(QStringLiteral("Tankdaten")).fieldNames(),
+                                              db.tableDef(table).fieldNames());
+    if (fields.isEmpty())
+        return;
+    if (source.nr < 0) {
+        if (source.withNulls) {
+            for (const QString& f : fields)
+                row.setValue(f, QVariant());
+        }
+        return;
+    }
+    jet::Recordset from =
+        db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE Nr = ?").arg(table), {source.nr});
+    if (from.IsEOF())
+        throw jet::Error::fromNumber(jet::kNoCurrentRecord);
+    for (const QString& f : fields) {
+        const QVariant v = from.value(f);
+        if (!v.isNull() || source.withNulls)
+            row.setValue(f, v);
+    }
+}
+
+void writeEntry(jet::Recordset& row, const FuellingEntry& e)
+{
+    row.setValue(QStringLiteral("Datum"), e.datum);
+    row.setValue(QStringLiteral("Sorte"), textOrNull(e.sorte));
+    row.setValue(QStringLiteral("Station"), textOrNull(e.station));
+    row.setValue(QStringLiteral("Status"), textOrNull(e.status));
+    row.setValue(QStringLiteral("Menge"), e.menge);
+    row.setValue(QStringLiteral("PPtr"), e.pptr);
+    row.setValue(QStringLiteral("FPtr"), e.fptr);
+    row.setValue(QStringLiteral("Personal"), textOrNull(e.personal));
+    row.setValue(QStringLiteral("Fahrzeug"), textOrNull(e.fahrzeug));
+    row.setValue(QStringLiteral("Preis"), e.preis);
+    row.setValue(QStringLiteral("Preis/L"), e.preisL);
+    row.setValue(QStringLiteral("Rabatt"), e.rabatt);
+    row.setValue(QStringLiteral("KM"), e.km);
+    row.setValue(QStringLiteral("Verbrauch"), e.verbrauch);
+    row.setValue(QStringLiteral("Schnitt"), e.schnitt);
+    switch (e.odometerKind) {
+    case OdometerKind::Takeover: {
+        // a takeover is stored negated; without a reading it is -1
+        const qint32 r = e.odometer.value_or(0);
+        row.setValue(QStringLiteral("KM-Stand"), r == 0 ? -1 : -std::abs(r));
+        break;
+    }
+    case OdometerKind::NotGiven:
+        row.setValue(QStringLiteral("KM"), 0);
+        row.setValue(QStringLiteral("Verbrauch"), QVariant());
+        row.setValue(QStringLiteral("Schnitt"), QVariant());
+        break;
+    case OdometerKind::Normal:
+        row.setValue(QStringLiteral("KM-Stand"), e.odometer ? QVariant(*e.odometer) : QVariant());
+        break;
+    case OdometerKind::NotChosen:
+        break;
+    }
+    row.setValue(QStringLiteral("#Overflow"), textOrNull(e.overflow));
+}
+
+} // namespace
+
+std::optional<qint32> FindStationTank(jet::Database& db, const QString& station, const QString& grade)
+{
+    for (const char* slot : {"LagerA", "LagerB", "LagerC", "LagerD"}) {
+        const QVariant nr = db.scalar(
+            QStringLiteral("SELECT Lager.Nr FROM Stationen INNER JOIN (Lager INNER JOIN Sorten ON Lager.Sorte = Sorten.Nr) "
+                           "ON Stationen.%1 = Lager.Nr WHERE Stationen.Bezeichnung = ? AND Sorten.Bezeichnung = ?")
+                .arg(QLatin1String(slot)),
+            {station, grade});
+        if (!nr.isNull())
+            return nr.toInt();
+    }
+    return std::nullopt;
+}
+
+SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
+{
+    SaveOutcome out;
+    db.BeginTrans();
+    try {
+        jet::Recordset row = db.OpenRecordset(QStringLiteral("SELECT * FROM Tankdaten WHERE Nr = ?"), {save.editNr});
+        if (save.editNr < 0) {
+            row.AddNew();
+        } else {
+            if (row.IsEOF())
+                throw jet::Error::fromNumber(jet::kNoCurrentRecord);
+            row.Edit();
+        }
+        writeEntry(row, save.entry);
+        copyMirrorFields(db, row, QStringLiteral("Fuhrpark"), save.vehicle);
+        copyMirrorFields(db, row, QStringLiteral("Personal"), save.person);
+        row.Update();
+        row.setBookmark(row.LastModified());
+        out.nr = row.value(QStringLiteral("Nr")).toInt();
+
+        const FollowingFigures& f = save.following;
+        if (f.nr > 0) {
+            db.Execute(QStringLiteral("UPDATE Tankdaten SET Verbrauch = ?, KM = ?, Schnitt = ?, \"#Overflow\" = ? "
+                                      "WHERE Nr = ?"),
+                       {f.verbrauch ? QVariant(*f.verbrauch) : QVariant(), f.km ? QVariant(*f.km) : QVariant(),
+                        f.schnitt == 0 ? QVariant() : QVariant(f.schnitt), textOrNull(f.overflow), f.nr});
+            // someone deleted it meanwhile: say so, but the stock still follows the fuelling
+            if (db.RecordsAffected() == 0)
+                out.warnings << QStringLiteral("Nachfolgende Tankung kann nicht gefunden werden");
+        }
+
+        if (save.giveBack && save.giveBack->quantity != 0)
+            bookStock(db, save.giveBack->station, save.giveBack->sorte, save.giveBack->quantity, out.warnings);
+        const StockBooking& take = save.take;
+        if (!take.station.isEmpty() && !take.sorte.isEmpty() && take.quantity != 0)
+            bookStock(db, take.station, take.sorte, -take.quantity, out.warnings);
+
+        db.CommitTrans();
+        out.ok = true;
+    } catch (const jet::Error& e) {
+        if (db.inTransaction())
+            db.Rollback();
+        out = SaveOutcome{};
+        out.error = e.description();
+    } catch (const std::exception& e) {
+        if (db.inTransaction())
+            db.Rollback();
+        out = SaveOutcome{};
+        out.error = QString::fromLocal8Bit(e.what());
+    }
+    return out;
+}
+
+std::optional<VehicleNominal> ReadVehicleNominal(jet::Database& db, qint32 nr, bool alsoHighBit)
+{
+    const QString sql = QStringLiteral("SELECT Verbrauch, Toleranz FROM Fuhrpark WHERE Nr = ?");
+    jet::Recordset rs = db.OpenRecordset(sql, {nr});
+    if (rs.IsEOF() && alsoHighBit)
+        rs = db.OpenRecordset(sql, {qint32(quint32(nr) | 0x80000000u)});
+    if (rs.IsEOF())
+        return std::nullopt;
+    return VehicleNominal{rs.value(QStringLiteral("Verbrauch")), rs.value(QStringLiteral("Toleranz"))};
+}
+
+std::optional<Deviation> DeviationFromNominal(double consumption, const VehicleNominal& vehicle)
+{
+    if (vehicle.verbrauch.isNull() || vehicle.verbrauch.toDouble() <= 0)
+        return std::nullopt;
+    Deviation d;
+    d.percent = (consumption / vehicle.verbrauch.toDouble() - 1) * 100;
+    if (!vehicle.toleranz.isNull()) {
+        const double tolerance = vehicle.toleranz.toDouble();
+        if (d.percent > 0 && d.percent > tolerance)
+            d.mark = QStringLiteral(">");
+        else if (d.percent < 0 && -d.percent > tolerance)
+            d.mark = QStringLiteral("<");
+    }
+    return d;
+}
+
+double FuelNumberFromText(const QString& text)
+{
+    QString t = TrimBlanks(text);
+    // the program writes a decimal comma and may group thousands with "."
+    if (t.contains(QLatin1Char(',')))
+        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}

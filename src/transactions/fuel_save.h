@@ -1,0 +1,101 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace jet { class Database; }
+
+// Storing a fuelling entered or corrected by hand: the fuelling's row, the figures of the
+// fuelling that follows it (same vehicle and grade) and the stock of the tanks that served
+// them. Everything of one save is written in one transaction, so that a failed save leaves
+// the database as it was and can simply be repeated.
+
+// How the odometer reading of a fuelling is given.
+enum class OdometerKind { NotChosen = -1, Normal = 0, Takeover = 1, NotGiven = 2 };
+
+// The fuelling as the editor holds it, its texts already read as numbers.
+struct FuellingEntry {
+    double datum = 0;                 // day serial with the time as fraction
+    QString sorte, station, status;   // names; empty is stored as Null
+    QString personal, fahrzeug;       // driver's name, vehicle's licence plate
+    qint32 menge = 0;                 // hundredths of a litre
+    qint32 pptr = 0, fptr = 0;        // staff and vehicle numbers as shown (0 when empty)
+    double preis = 0, preisL = 0;     // amount, price per litre
+    qint32 rabatt = 0;                // hundredths of the currency per litre
+    qint32 km = 0;
+    double verbrauch = 0, schnitt = 0;
+    OdometerKind odometerKind = OdometerKind::NotChosen;
+    std::optional<qint32> odometer;   // the reading typed, none for an empty box
+    QString overflow;                 // ">", "<" or empty
+};
+
+// Where the mirror fields of a fuelling come from.
+struct MirrorSource {
+    bool copy = false;      // false: the stored mirror fields stay as they are
+    qint32 nr = -1;         // the vehicle's or driver's number; -1 none (fields become Null)
+    bool withNulls = false; // Null values are written too (a changed vehicle or driver)
+};
+
+// The new figures of the following fuelling.
+struct FollowingFigures {
+    qint32 nr = -1;                    // Tankdaten.Nr; -1 (or 0) none
+    std::optional<double> verbrauch;   // none: Null
+    std::optional<qint32> km;          // none: Null
+    double schnitt = 0;                // 0 is stored as Null
+    QString overflow;                  // empty is stored as Null
+};
+
+// A quantity booked against the tank that serves a grade at a station.
+struct StockBooking {
+    QString station;
+    QString sorte;
+    qint32 quantity = 0;   // hundredths of a litre
+};
+
+struct FuellingSave {
+    qint32 editNr = -1;                // the row changed; -1 adds a new one
+    FuellingEntry entry;
+    MirrorSource vehicle;
+    MirrorSource person;
+    FollowingFigures following;
+    std::optional<StockBooking> giveBack;   // the quantity as loaded, back to its tank
+    StockBooking take;                      // the quantity as saved, off its tank
+};
+
+struct SaveOutcome {
+    bool ok = false;
+    qint32 nr = -1;          // Tankdaten.Nr of the saved row
+    QStringList warnings;    // shown after the save; the save itself succeeded
+    QString error;           // the database's description when ok is false
+};
+
+// Writes the save in one transaction on db. Nothing is shown; the caller shows the warnings
+// of a successful save and its own message with the error of a failed one.
+SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save);
+
+// The tank that serves grade g at station s: the first pump slot, in the order A to D, of the
+// station whose tank holds the grade. Names are compared as stored, without case.
+std::optional<qint32> FindStationTank(jet::Database& db, const QString& station, const QString& grade);
+
+// A vehicle's nominal consumption and tolerance (Fuhrpark.Verbrauch, Toleranz).
+struct VehicleNominal {
+    QVariant verbrauch;
+    QVariant toleranz;
+};
+// Reads them for vehicle nr; with alsoHighBit a vehicle not found is looked for once more
+// under the number with its highest bit set, as old rows may refer to it.
+std::optional<VehicleNominal> ReadVehicleNominal(jet::Database& db, qint32 nr, bool alsoHighBit);
+
+// The deviation of a consumption from the vehicle's nominal one in percent,
+// (consumption / nominal - 1) x 100, and its mark: ">" above the tolerance, "<" below
+// minus the tolerance, "" within (limits included) or without tolerance. No value when the
+// vehicle has no nominal consumption above 0.
+struct Deviation {
+    double percent = 0;
+    QString mark;
+};
+std::optional<Deviation> DeviationFromNominal(double consumption, const VehicleNominal& vehicle);
+
+// A number as the program writes it ("8,00", "-5", "1.234,5" or "1234.5"); 0 when it is none.
+double FuelNumberFromText(const QString& text);

@@ -1,0 +1,114 @@
+#include "shell/EditDialog.h"
+
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editor with one box that refuses "x", a check before saving and a save that answers
+// with a scripted result.
+class SampleEditor : public EditDialog {
+public:
+    SampleEditor()
+    {
+        txtName = new QLineEdit(this);
+        btnQuit = new QPushButton(QStringLiteral("&Weiter"), this);
+        btnAbbrechen = new QPushButton(QStringLiteral("&Abbrechen"), this);
+        ConnectButtons(btnQuit, btnAbbrechen);
+        WatchField(txtName, [](QLineEdit* b) {
+            if (b->text() != QLatin1String("x"))
+                return true;
+            Prompt::message(QStringLiteral("Falsch"), Prompt::Icon::Warning);
+            return false;
+        });
+    }
+    QLineEdit* txtName;
+    QPushButton* btnQuit;
+    QPushButton* btnAbbrechen;
+    int saveResult = 0;
+    int saves = 0;
+
+protected:
+    bool CheckChanges() override { return !txtName->text().isEmpty(); }
+    int SaveEntry() override
+    {
+        ++saves;
+        EXPECT_FALSE(btnQuit->isEnabled());
+        return saveResult;
+    }
+};
+
+} // namespace
+
+TEST(EditDialogTest, CaptionsByMode)
+{
+    SampleEditor e;
+    for (const auto& [mode, caption] : {std::pair{"N", "Quorvel 3-Neu"}, std::pair{"E", "Quorvel 3-Bearbeiten"},
+                                        std::pair{"S", "Quorvel 3-Selektion"}}) {
+        e.Mode = mode;
+        e.SetModeCaption();
+        EXPECT_EQ(e.windowTitle(), QString::fromUtf8(caption));
+    }
+    EXPECT_EQ(EditDialog::HandedOverValue({"Nr", "Name", ""}, {"4", "Meier", ""}, "Name"), "Meier");
+    EXPECT_EQ(EditDialog::HandedOverValue({"Nr", "Name", ""}, {"4", "Meier", ""}, "name"), "");
+}
+
+TEST(EditDialogTest, FocusColourTrimAndRefusal)
+{
+    SampleEditor e;
+    e.EnterField(e.txtName);
+    EXPECT_EQ(e.txtName->palette().color(QPalette::Base), EditDialog::FocusColour());
+    e.txtName->setText("  Meier ");
+    EXPECT_TRUE(e.LeaveField(e.txtName));
+    EXPECT_EQ(e.txtName->text(), "Meier");
+    EXPECT_NE(e.txtName->palette().color(QPalette::Base), EditDialog::FocusColour());
+
+    ScriptedPrompt prompt;
+    prompt.ok("Falsch");
+    e.txtName->setText(" x ");
+    EXPECT_FALSE(e.LeaveField(e.txtName));
+    EXPECT_EQ(e.txtName->text(), "x");
+}
+
+TEST(EditDialogTest, ContinueAndClosing)
+{
+    SampleEditor e;
+    e.show();
+    e.Weiter();   // check refuses: nothing saved
+    EXPECT_EQ(e.saves, 0);
+    e.txtName->setText("Meier");
+    e.Weiter();   // a save with result 0 keeps the dialog open
+    EXPECT_EQ(e.saves, 1);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_TRUE(e.btnQuit->isEnabled());
+    e.saveResult = 2;
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 2);
+    EXPECT_FALSE(e.isVisible());
+
+    SampleEditor cancelled;
+    cancelled.show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&cancelled, &esc);
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(cancelled.Continue, 0);
+}
+
+TEST(EditDialogTest, UserColumnsBecomeTextFields)
+{
+    SampleEditor e;
+    QLineEdit* first = e.AddUserField("Abteilung", "Lager", 5);
+    QLineEdit* second = e.AddUserField("Kostenstelle", "", 7);
+    EXPECT_EQ(e.FieldCount, 2);
+    EXPECT_EQ(first->objectName(), "txtFeld_1");
+    EXPECT_EQ(second->property("slot").toInt(), 7);
+    EXPECT_EQ(e.lblFeld.at(1)->text(), "Kostenstelle");
+    EXPECT_EQ(first->maxLength(), 80);
+}

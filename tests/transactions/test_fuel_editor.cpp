@@ -1,0 +1,429 @@
+#include "fuel_editor_fixture.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+
+QColor textColour(const QLabel* l)
+{
+    return l->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+using FuelEditorTest = FuelFixture;
+
+TEST_F(FuelEditorTest, NewFuellingStartsEmpty)
+{
+    frmTEdit e;
+    e.Mode = "N";
+    Transactions::RowFieldNames = QStringList{QString()};
+    Transactions::RowFieldValues = QStringList{QString()};
+    e.SetTextFields();
+    EXPECT_EQ(e.OdometerOption(), -1);
+    EXPECT_TRUE(e.txtDatum->text().isEmpty());
+    EXPECT_TRUE(e.lblFahrzeug->text().isEmpty());
+    EXPECT_TRUE(e.btnStation->isHidden());
+    EXPECT_TRUE(e.btnSorte->isHidden());
+    EXPECT_EQ(e.lblDavor->text(), "-");
+    EXPECT_EQ(e.lblDanach->text(), "-");
+    EXPECT_EQ(e.LagerMenge, 0);
+    EXPECT_EQ(e.EintragNr, -1);
+    EXPECT_EQ(EditDialog::CaptionFor("N"), "Quorvel 3-Neu");
+    EXPECT_EQ(EditDialog::CaptionFor("E"), "Quorvel 3-Bearbeiten");
+}
+
+TEST_F(FuelEditorTest, RowFillsFieldsAndOdometerOption)
+{
+    struct Case {
+        QString kmStand;
+        int option;
+        QString box;
+        bool locked;
+    };
+    for (const Case& c : {Case{"-52000", 1, "52000", true}, Case{"0", 2, "", true}, Case{"", 2, "", true},
+                          Case{"48000", 0, "48000", false}}) {
+        SCOPED_TRACE(c.kmStand.toStdString());
+        Transactions::RowFieldNames = {"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "KM-Stand", "FPtr",
+                                       "Rabatt", "Preis/L", "Benutzer", ""};
+        Transactions::RowFieldValues = {"7", "24.03.2004", "Hof", "SystemHOF", "Diesel", "4512", c.kmStand, "1",
+                                        "0", "1,2", "egal", ""};
+        frmTEdit e;
+        e.Mode = "E";
+        e.SetTextFields();
+        EXPECT_EQ(e.OdometerOption(), c.option);
+        EXPECT_EQ(e.txtKMStand->text(), c.box);
+        EXPECT_EQ(e.txtKMStand->isReadOnly(), c.locked);
+        EXPECT_EQ(e.txtDatum->text(), "24.03.2004");
+        EXPECT_TRUE(e.txtZeit->text().isEmpty());
+        EXPECT_EQ(e.txtMenge->text(), "45,12");
+        EXPECT_EQ(e.LagerMenge, 4512);
+        EXPECT_TRUE(e.txtRabatt->text().isEmpty());
+        EXPECT_EQ(e.txtPreisL->text(), "1,200");
+        EXPECT_EQ(e.EintragNr, 7);
+        EXPECT_EQ(e.FahrzeugNrSave, 1);
+        EXPECT_FALSE(e.btnStation->isHidden());
+        EXPECT_TRUE(e.btnSorte->isHidden());
+    }
+    // without a station the loaded quantity is never given back
+    Transactions::RowFieldNames = {"Sorte", "Menge", "Status", ""};
+    Transactions::RowFieldValues = {"Diesel", "4512", "Fremdtankung", ""};
+    frmTEdit e;
+    e.Mode = "E";
+    e.SetTextFields();
+    EXPECT_EQ(e.LagerMenge, 0);
+    EXPECT_FALSE(e.btnSorte->isHidden());
+}
+
+// The figures of a new fuelling on 10.03.2024 12:00 between the vehicle's other Diesel fuellings.
+TEST_F(FuelEditorTest, NeighbourFigures)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString menge, reading;
+        QString davor, kmStandDavor, km, verbrauch, schnitt, ueberlauf;
+        QString danach, kmStandDanach, kmDanach, verbrauchDanach;
+        bool highest;
+    };
+    const std::vector<Case> cases = {
+        {"within tolerance", [] { addFuelling(at(9, 8), 12000, 3000); }, "40", "12500",
+         "", "12000", "500", "8,00", "0,00", "", "Letzter Eintrag", "", "", "", true},
+        {"over tolerance",
+         [] {
+             addFuelling(at(9, 8), 12000, 3000);
+             exec("UPDATE Fuhrpark SET Verbrauch = 7.5");
+         },
+         "40", "12500", "", "12000", "500", "8,00", "6,67", "Überlauf", "Letzter Eintrag", "", "", "", true},
+        {"wide tolerance",
+         [] {
+             addFuelling(at(9, 8), 12000, 3000);
+             exec("UPDATE Fuhrpark SET Verbrauch = 7.5, Toleranz = 10");
+         },
+         "40", "12500", "", "12000", "500", "8,00", "6,67", "", "Letzter Eintrag", "", "", "", true},
+        {"under tolerance", [] { addFuelling(at(9, 8), 12000, 3000); }, "30", "12500",
+         "", "12000", "500", "6,00", "-25,00", "Unterlauf", "Letzter Eintrag", "", "", "", true},
+        {"no nominal consumption",
+         [] {
+             addFuelling(at(9, 8), 12000, 3000);
+             exec("UPDATE Fuhrpark SET Verbrauch = NULL");
+         },
+         "40", "12500", "", "12000", "500", "8,00", "", "", "Letzter Eintrag", "", "", "", true},
+        {"following fuelling",
+         [] {
+             addFuelling(at(9, 8), 12000, 3000);
+             addFuelling(at(11, 8), 12900, 3600);
+         },
+         "40", "12500", "", "12000", "500", "8,00", "0,00", "", "", "12900", "400", "9,00", false},
+        {"previous takeover without reading", [] { addFuelling(at(9, 8), -1, 3000); }, "40", "501",
+         "Neu", "1", "500", "8,00", "0,00", "", "Letzter Eintrag", "", "", "", true},
+        {"following takeover",
+         [] {
+             addFuelling(at(9, 8), 12000, 3000);
+             addFuelling(at(11, 8), -1000, 3600);
+         },
+         "40", "12500", "", "12000", "500", "8,00", "0,00", "", "Neu", "1000", "", "", false},
+        {"following without reading",
+         [] {
+             addFuelling(at(9, 8), 480, 3000);
+             addFuelling(at(11, 8), 0, 3600);
+         },
+         "40", "980", "", "480", "500", "8,00", "0,00", "", "Keine KM-Angabe", "", "", "", false},
+        {"reading below the previous one", [] { addFuelling(at(9, 8), 480, 3000); }, "40", "475",
+         "", "480", "-5", "", "", "", "Letzter Eintrag", "", "", "", false},
+        {"equal reading is the highest", [] { addFuelling(at(9, 8), 480, 3000); }, "40", "480",
+         "", "480", "0", "", "", "", "Letzter Eintrag", "", "", "", true},
+        {"other grade and vehicle are no neighbours",
+         [] {
+             addFuelling(at(9, 8), 12000, 3000, "Super");
+             exec("INSERT INTO Fuhrpark (Nr, Kennzeichen) VALUES (2, 'X')");
+             addFuelling(at(9, 9), 12000, 3000, "Diesel", 2);
+         },
+         "40", "12500", " Erster Eintrag", "", "", "", "", "", "Letzter Eintrag", "", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Tankdaten");
+        exec("UPDATE Fuhrpark SET Verbrauch = 8, Toleranz = 5");
+        c.arrange();
+        auto e = newFuelling("10.03.2024", "12:00:00", c.menge, c.reading);
+        EXPECT_EQ(e->lblDavor->text(), c.davor);
+        EXPECT_EQ(e->lblKMStandDavor->text(), c.kmStandDavor);
+        EXPECT_EQ(e->lblKM->text(), c.km);
+        EXPECT_EQ(e->lblVerbrauch->text(), c.verbrauch);
+        EXPECT_EQ(e->lblSchnitt->text(), c.schnitt);
+        EXPECT_EQ(e->lblUeberlauf->text(), c.ueberlauf);
+        EXPECT_EQ(e->lblDanach->text(), c.danach);
+        EXPECT_EQ(e->lblKMStandDanach->text(), c.kmStandDanach);
+        EXPECT_EQ(e->lblKMDanach->text(), c.kmDanach);
+        EXPECT_EQ(e->lblVerbrauchDanach->text(), c.verbrauchDanach);
+        EXPECT_EQ(!e->lblLast->isHidden(), c.highest);
+        EXPECT_EQ(textColour(e->lblKM) == kRed, c.km.startsWith('-'));
+    }
+}
+
+TEST_F(FuelEditorTest, NeighboursLieMoreThanOneSecondAway)
+{
+    addFuelling(at(10, 11, 59, 59), 12000, 3000);
+    addFuelling(at(10, 12, 0, 1), 13000, 3000);
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    EXPECT_EQ(e->lblDavor->text(), " Erster Eintrag");
+    EXPECT_EQ(e->lblDanach->text(), "Letzter Eintrag");
+    EXPECT_EQ(e->NachfolgeNr, -1);
+
+    exec("DELETE FROM Tankdaten");
+    addFuelling(at(10, 11, 59, 58), 12000, 3000);
+    const qint32 next = addFuelling(at(10, 12, 0, 2), 13000, 3000);
+    e->LoadNeighbours(false);
+    EXPECT_EQ(e->lblKMStandDavor->text(), "12000");
+    EXPECT_EQ(e->lblDatumDavor->text(), "10.03.2024 11:59:58");
+    EXPECT_EQ(e->NachfolgeNr, next);
+    EXPECT_EQ(e->lblMengeDanach->text(), "30,00");
+}
+
+TEST_F(FuelEditorTest, RefusedNeighbourSearch)
+{
+    frmTEdit e;
+    e.Mode = "E";
+    Transactions::RowFieldNames = QStringList{QString()};
+    Transactions::RowFieldValues = QStringList{QString()};
+    e.SetTextFields();
+    EXPECT_FALSE(e.LoadNeighbours(false));
+    ScriptedPrompt prompt;
+    prompt.ok("Referenz zum aktuellen Tankdateneintrag ungültig");
+    EXPECT_FALSE(e.LoadNeighbours(true));
+    e.Mode = "N";
+    prompt.ok("Referenz zum aktuellen Fuhrparkeintrag ungültig");
+    EXPECT_FALSE(e.LoadNeighbours(true));
+    e.FahrzeugNr = 1;
+    prompt.ok("Datumseintrag fehlt");
+    EXPECT_FALSE(e.LoadNeighbours(true));
+    e.txtDatum->setText("10.03.2024");
+    prompt.ok("Eintrag für Sorte fehlt");
+    EXPECT_FALSE(e.LoadNeighbours(true));
+    EXPECT_EQ(e.lblDavor->text(), " Erster Eintrag");
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
+TEST_F(FuelEditorTest, GradeWithQuoteIsSearchedLikeAnyOther)
+{
+    addFuelling(at(9, 8), 12000, 3000, "Bio'Diesel");
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    e->ApplyForeignGrade("Bio'Diesel");
+    EXPECT_TRUE(e->LoadNeighbours(true));
+    EXPECT_EQ(e->lblKM->text(), "500");
+}
+
+TEST_F(FuelEditorTest, OdometerOptionsHideAndShowFigures)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    ASSERT_EQ(e->lblVerbrauch->text(), "8,00");
+    e->SelectOdometerOption(1);
+    EXPECT_TRUE(e->lblVerbrauch->text().isEmpty());
+    EXPECT_TRUE(e->lblSchnitt->isHidden());
+    EXPECT_EQ(e->txtKMStand->text(), "12500");
+    EXPECT_TRUE(e->txtKMStand->isReadOnly());
+    e->SelectOdometerOption(2);
+    EXPECT_TRUE(e->txtKMStand->text().isEmpty());
+    e->txtKMStand->setText("12500");
+    e->SelectOdometerOption(0);
+    EXPECT_FALSE(e->lblSchnitt->isHidden());
+    EXPECT_FALSE(e->txtKMStand->isReadOnly());
+    EXPECT_EQ(e->lblVerbrauch->text(), "8,00");
+}
+
+TEST_F(FuelEditorTest, TimeFieldCheck)
+{
+    frmTEdit e;
+    e.Mode = "N";
+    struct Case {
+        QString typed, result, warning;
+    };
+    for (const Case& c : {Case{"7.5", "07:05:00", ""}, Case{"7-5-9", "07:05:09", ""}, Case{"", "00:00:00", ""},
+                          Case{" 23:59 ", "23:59:00", ""},
+                          Case{"24:00", "24:00", "Eingabe außerhalb des erlaubten Bereichs"},
+                          Case{"12:60", "12:60", "Eingabe außerhalb des erlaubten Bereichs"},
+                          Case{"12:", "12:", "Falsches Zahlenformat"}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ScriptedPrompt prompt;
+        if (!c.warning.isEmpty())
+            prompt.ok(c.warning);
+        e.EnterField(e.txtZeit);
+        EXPECT_EQ(e.txtZeit->palette().color(QPalette::Base), EditDialog::FocusColour());
+        e.txtZeit->setText(c.typed);
+        EXPECT_EQ(e.LeaveField(e.txtZeit), c.warning.isEmpty());
+        EXPECT_EQ(e.txtZeit->text(), c.result);
+        EXPECT_NE(e.txtZeit->palette().color(QPalette::Base), EditDialog::FocusColour());
+    }
+}
+
+TEST_F(FuelEditorTest, OtherFieldChecks)
+{
+    frmTEdit e;
+    e.Mode = "N";
+    struct Case {
+        QLineEdit* box;
+        QString typed, result, warning;
+    };
+    for (const Case& c : {Case{e.txtDatum, "1-3-24", "01.03.2024", ""}, Case{e.txtMenge, " 40 ", "40,00", ""},
+                          Case{e.txtPreisL, "1,2391", "1,239", ""}, Case{e.txtRabatt, "-3", "-3", "Eingabe außerhalb"},
+                          Case{e.txtKMStand, "12a", "12a", "Nur Zahlen und Vorzeichen erlaubt"},
+                          Case{e.txtMenge, "4,0,0", "4,0,0", "Die Zahl darf nur 1 Komma enthalten"}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ScriptedPrompt prompt;
+        if (!c.warning.isEmpty())
+            prompt.ok(c.warning);
+        e.EnterField(c.box);
+        c.box->setText(c.typed);
+        EXPECT_EQ(e.LeaveField(c.box), c.warning.isEmpty());
+        EXPECT_EQ(c.box->text(), c.result);
+    }
+}
+
+TEST_F(FuelEditorTest, PriceButtons)
+{
+    frmTEdit e;
+    e.txtMenge->setText("40,00");
+    e.txtPreisL->setText("1,239");
+    e.txtRabatt->setText("3");
+    e.PriceFromPricePerLitre();
+    EXPECT_EQ(e.txtPreis->text(), "48,36");
+
+    e.txtPreis->setText("50,00");
+    e.txtRabatt->setText("5");
+    e.PriceLessDiscount();
+    EXPECT_EQ(e.txtPreis->text(), "48,00");
+    e.PriceLessDiscount();
+    EXPECT_EQ(e.txtPreis->text(), "46,00");
+
+    ScriptedPrompt prompt;
+    e.txtMenge->setText("0,00");
+    prompt.ok("Wert für Menge darf nicht 0 sein sein").ok("Wert für Menge darf nicht 0 sein sein");
+    e.PriceFromPricePerLitre();
+    e.PriceLessDiscount();
+    e.txtMenge->clear();
+    prompt.ok("Wert für Menge muß eingetragen sein");
+    e.PriceFromPricePerLitre();
+    e.txtMenge->setText("40,00");
+    e.txtPreisL->clear();
+    e.txtPreis->clear();
+    prompt.ok("Wert für Grundpreis muß eingetragen sein").ok("Wert für Preis muß eingetragen sein");
+    e.PriceFromPricePerLitre();
+    e.PriceLessDiscount();
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
+TEST_F(FuelEditorTest, StatusDecidesWhichChooserGivesTheGrade)
+{
+    Transactions::RowFieldNames = {"Station", "Sorte", "Status", ""};
+    Transactions::RowFieldValues = {"Hof", "Diesel", "SystemHOF", ""};
+    frmTEdit e;
+    e.Mode = "E";
+    e.SetTextFields();
+    e.ApplyStatus("Fremdtankung");
+    EXPECT_TRUE(e.lblStation->text().isEmpty());
+    EXPECT_TRUE(e.lblSorte->text().isEmpty());
+    EXPECT_FALSE(e.btnSorte->isHidden());
+    EXPECT_TRUE(e.btnStation->isHidden());
+    e.ApplyStatus("Eigentankung");
+    EXPECT_TRUE(e.btnSorte->isHidden());
+    EXPECT_FALSE(e.btnStation->isHidden());
+    e.ApplyStation("Nord", "Super", 1.4567);
+    EXPECT_EQ(e.txtPreisL->text(), "1,457");
+    e.ApplyStatus("System");
+    EXPECT_EQ(e.lblStation->text(), "Nord");
+    EXPECT_EQ(e.lblSorte->text(), "Diesel");
+    e.ApplyStatus("");
+    EXPECT_EQ(e.lblStatus->text(), "System");
+}
+
+// The checks before saving stop at the first failure, in their order.
+TEST_F(FuelEditorTest, ChecksBeforeSaving)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    addFuelling(at(11, 8), 12900, 3600);
+    struct Case {
+        const char* name;
+        std::function<void(frmTEdit&)> spoil;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"date and quantity empty", [](frmTEdit& e) { e.txtDatum->setText(" "); e.txtMenge->clear(); },
+         "Das Feld 'Datum' muß ausgefüllt werden"},
+        {"time", [](frmTEdit& e) { e.txtZeit->clear(); }, "Das Feld 'Zeit' muß ausgefüllt werden"},
+        {"quantity", [](frmTEdit& e) { e.txtMenge->clear(); }, "Das Feld 'Menge' muß ausgefüllt werden"},
+        {"vehicle", [](frmTEdit& e) { e.lblFahrzeug->clear(); }, "Das Feld 'Fahrzeug' muß ausgefüllt werden"},
+        {"vehicle number", [](frmTEdit& e) { e.lblFNr->clear(); }, "Das Feld 'Fahrzeug Nr' muß ausgefüllt werden"},
+        {"status", [](frmTEdit& e) { e.lblStatus->clear(); }, "Das Feld 'Status' muß ausgefüllt werden"},
+        {"grade", [](frmTEdit& e) { e.lblSorte->clear(); }, "Das Feld 'Sorte' muß ausgefüllt werden"},
+        {"reading", [](frmTEdit& e) { e.txtKMStand->clear(); }, "Das Feld 'KM-Stand' muß ausgefüllt werden"},
+        {"negative km",
+         [](frmTEdit& e) {
+             e.txtKMStand->setText("11000");
+             e.UpdateKmDifferences();
+         },
+         "Die Kilometeranzahl darf nicht negativ werden"},
+        {"no km to the following",
+         [](frmTEdit& e) {
+             e.txtKMStand->setText("12900");
+             e.UpdateKmDifferences();
+         },
+         "Die Kilometeranzahl der nachfolgenden Tankung darf nicht null oder negativ werden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+        c.spoil(*e);
+        ScriptedPrompt prompt;
+        prompt.ok(c.message);
+        EXPECT_FALSE(e->CheckChanges());
+        EXPECT_EQ(prompt.shown().size(), 1u);
+    }
+    // "Nicht angeben" needs no reading; the following fuelling's deviation is prepared
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    exec("UPDATE Fuhrpark SET Verbrauch = 7.5");
+    EXPECT_TRUE(e->CheckChanges());
+    EXPECT_DOUBLE_EQ(e->NachfolgeSchnitt, 20);   // 9,00 against 7,5
+    EXPECT_EQ(e->NachfolgeOverflow, ">");
+    e->SelectOdometerOption(2);
+    EXPECT_TRUE(e->CheckChanges());
+}
+
+// A date that its check refused and that still stands in the box stops "&Weiter": the check
+// runs again and nothing is stored.
+TEST_F(FuelEditorTest, WeiterChecksDateAndTimeAgain)
+{
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    e->txtDatum->setText("10.13.2024");
+    ScriptedPrompt prompt;
+    prompt.ok("Gültige Werte für Monate sind 1 bis 12");
+    e->Weiter();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(e->Continue, 0);
+    e->txtDatum->setText("10.03.2024");
+    e->txtZeit->setText("25:00");
+    prompt.ok("Eingabe außerhalb des erlaubten Bereichs");
+    e->Weiter();
+    EXPECT_EQ(rows(), 0);
+    e->txtZeit->setText("12:00");
+    e->Weiter();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(e->Continue, -1);
+    EXPECT_EQ(e->txtZeit->text(), "12:00:00");
+}
+
+TEST_F(FuelEditorTest, EscapeLeavesWithoutSaving)
+{
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    e->show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(e.get(), &esc);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(e->Continue, 0);
+    EXPECT_EQ(rows(), 0);
+}

@@ -1,0 +1,216 @@
+#include "fuel_editor_fixture.h"
+
+#include "transactions/fuel_save.h"
+
+using FuelSaveTest = FuelFixture;
+
+TEST_F(FuelSaveTest, NewFuellingBetweenTwoOthers)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    const qint32 next = addFuelling(at(11, 8), 12900, 3600);
+    exec("UPDATE Fuhrpark SET Verbrauch = 7.5");   // the new one 8,00 (6,67 % over), the next 9,00 (20 % over)
+    auto e = newFuelling("10.03.2024", "12:00:00", "40,00", "12500");
+    e->txtPreisL->setText("1,239");
+    e->txtRabatt->setText("3");
+    e->PriceFromPricePerLitre();
+    qint32 shown = -1;
+    e->ShowSavedRow = [&](qint32 nr) { shown = nr; };
+    e->Weiter();
+    ASSERT_EQ(e->Continue, -1);
+    ASSERT_EQ(rows(), 3);
+    const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    EXPECT_EQ(shown, nr);
+    EXPECT_DOUBLE_EQ(jet::toSerial(field(nr, "Datum").toDateTime()), at(10, 12));
+    EXPECT_EQ(field(nr, "Menge").toInt(), 4000);
+    EXPECT_EQ(field(nr, "KM-Stand").toInt(), 12500);
+    EXPECT_EQ(field(nr, "KM").toInt(), 500);
+    EXPECT_DOUBLE_EQ(field(nr, "Verbrauch").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(field(nr, "Schnitt").toDouble(), 6.67);
+    EXPECT_EQ(field(nr, "#Overflow").toString(), ">");
+    EXPECT_EQ(field(nr, "Station").toString(), "Hof");
+    EXPECT_EQ(field(nr, "Status").toString(), "Eigentankung");
+    EXPECT_EQ(field(nr, "Personal").toString(), "Meier Jan");
+    EXPECT_EQ(field(nr, "PPtr").toInt(), 1);
+    EXPECT_DOUBLE_EQ(field(nr, "Preis").toDouble(), 48.36);
+    EXPECT_EQ(field(nr, "Rabatt").toInt(), 3);
+    EXPECT_EQ(field(next, "KM").toInt(), 400);
+    EXPECT_DOUBLE_EQ(field(next, "Verbrauch").toDouble(), 9);
+    EXPECT_DOUBLE_EQ(field(next, "Schnitt").toDouble(), 20);
+    EXPECT_EQ(field(next, "#Overflow").toString(), ">");
+    EXPECT_EQ(stock(), 100000 - 4000);
+}
+
+TEST_F(FuelSaveTest, ReadingKindsAndEmptyFigures)
+{
+    struct Case {
+        int option;
+        QString reading;
+        QVariant kmStand, km, verbrauch;
+    };
+    for (const Case& c : {Case{1, "12345", -12345, 0, 0}, Case{1, "0", -1, 0, 0}, Case{2, "", QVariant(), 0, QVariant()},
+                          Case{0, "100", 100, 0, 0}}) {
+        SCOPED_TRACE(c.option);
+        exec("DELETE FROM Tankdaten");
+        auto e = newFuelling("10.03.2024", "12:00:00", "40", c.reading);
+        e->SelectOdometerOption(c.option);
+        e->txtKMStand->setText(c.reading);
+        ASSERT_TRUE(e->EintragErzeugen());
+        const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+        EXPECT_EQ(field(nr, "KM-Stand").isNull(), c.kmStand.isNull());
+        EXPECT_EQ(field(nr, "KM-Stand").toInt(), c.kmStand.toInt());
+        EXPECT_EQ(field(nr, "KM").toInt(), c.km.toInt());
+        EXPECT_EQ(field(nr, "Verbrauch").isNull(), c.verbrauch.isNull());
+        EXPECT_TRUE(field(nr, "#Overflow").isNull());
+    }
+}
+
+TEST_F(FuelSaveTest, OutsideFuellingOrNoQuantityBooksNoStock)
+{
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    e->ApplyStatus("Fremdtankung");
+    e->ApplyForeignGrade("Aral Diesel");
+    ASSERT_TRUE(e->EintragErzeugen());
+    EXPECT_EQ(stock(), 100000);
+    EXPECT_TRUE(field(1, "Station").isNull());
+}
+
+TEST_F(FuelSaveTest, FirstSlotOfTheStationThatHoldsTheGrade)
+{
+    exec("INSERT INTO Lager (Nr, Sorte, Menge) VALUES (2, 1, 5000), (4, 1, 5000)");
+    exec("UPDATE Stationen SET LagerA = -1, LagerB = 2, LagerD = 4");
+    EXPECT_EQ(FindStationTank(Shell::MainDatabase, "Hof", "Diesel"), 2);
+    EXPECT_EQ(FindStationTank(Shell::MainDatabase, "hof", "diesel"), 2);
+    EXPECT_FALSE(FindStationTank(Shell::MainDatabase, "Hof", "Super"));
+    EXPECT_FALSE(FindStationTank(Shell::MainDatabase, "Ho'f", "Diesel"));
+
+    ScriptedPrompt prompt;
+    prompt.ok("Das Lager 'Nord' kann nicht gefunden werden");
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    e->ApplyStation("Nord", "Diesel", 1);
+    EXPECT_TRUE(e->EintragErzeugen());
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(FuelSaveTest, ChangedQuantityMovesTheDifference)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    const qint32 nr = addFuelling(at(10, 12), 12500, 4000);
+    auto e = editFuelling(nr);
+    EXPECT_EQ(e->LagerMenge, 4000);
+    e->txtMenge->setText("45,00");
+    e->UpdateConsumption();
+    e->Weiter();
+    ASSERT_EQ(e->Continue, -1);
+    EXPECT_EQ(stock(), 100000 - 500);
+    EXPECT_EQ(field(nr, "Menge").toInt(), 4500);
+    EXPECT_DOUBLE_EQ(field(nr, "Verbrauch").toDouble(), 9);
+    EXPECT_EQ(rows(), 2);
+
+    // saving unchanged gives back and takes the same quantity
+    auto again = editFuelling(nr);
+    again->Weiter();
+    EXPECT_EQ(stock(), 100000 - 500);
+}
+
+TEST_F(FuelSaveTest, MovedToAnotherStation)
+{
+    exec("INSERT INTO Lager (Nr, Sorte, Menge) VALUES (2, 1, 50000)");
+    exec("INSERT INTO Stationen (Nr, Bezeichnung, LagerA) VALUES (2, 'Nord', 2)");
+    const qint32 nr = addFuelling(at(10, 12), 12500, 4000);
+    auto e = editFuelling(nr);
+    e->ApplyStatus("Eigentankung");
+    e->ApplyStation("Nord", "Diesel", 1.3);
+    e->txtMenge->setText("42,00");
+    e->Weiter();
+    ASSERT_EQ(e->Continue, -1);
+    EXPECT_EQ(stock(1), 100000 + 4000);
+    EXPECT_EQ(stock(2), 50000 - 4200);
+}
+
+TEST_F(FuelSaveTest, ChangedVehicleRewritesMirrorFields)
+{
+    Shell::MainDatabase.AppendField("Tankdaten", {"KostenNr", jet::FieldType::Text, 80});
+    exec("UPDATE Fuhrpark SET KostenNr = 'K1'");
+    exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Verbrauch) VALUES (2, 'HO-CD 2', 8)");
+    addFuelling(at(9, 8), 12000, 3000);
+    const qint32 nr = addFuelling(at(10, 12), 12500, 4000);
+    const qint32 oldNext = addFuelling(at(11, 8), 12900, 3600);
+    exec("UPDATE Tankdaten SET KostenNr = 'K1', KM = 400 WHERE Nr = ?", {nr});
+    exec("UPDATE Tankdaten SET KM = 400 WHERE Nr = ?", {oldNext});
+
+    // the same vehicle keeps the stored mirror field
+    auto same = editFuelling(nr);
+    same->Weiter();
+    ASSERT_EQ(same->Continue, -1);
+    EXPECT_EQ(field(nr, "KostenNr").toString(), "K1");
+
+    auto e = editFuelling(nr);
+    e->ApplyVehicle(2, "HO-CD 2");
+    e->txtKMStand->setText("500");
+    e->UpdateKmDifferences();
+    e->Weiter();
+    ASSERT_EQ(e->Continue, -1);
+    EXPECT_EQ(field(nr, "FPtr").toInt(), 2);
+    EXPECT_EQ(field(nr, "Fahrzeug").toString(), "HO-CD 2");
+    EXPECT_TRUE(field(nr, "KostenNr").isNull());
+    EXPECT_EQ(field(oldNext, "KM").toInt(), 400);   // the old vehicle's next fuelling stays
+    EXPECT_EQ(stock(), 100000);
+}
+
+// A following fuelling deleted by someone else after the neighbour search: the fuelling is
+// stored, the user is told, and the stock still follows the saved quantity.
+TEST_F(FuelSaveTest, VanishedFollowingFuellingStillBooksTheStock)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    const qint32 next = addFuelling(at(11, 8), 12900, 3600);
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    ASSERT_TRUE(e->CheckChanges());
+    ASSERT_EQ(e->NachfolgeNr, next);
+    exec("DELETE FROM Tankdaten WHERE Nr = ?", {next});
+    ScriptedPrompt prompt;
+    prompt.ok("Nachfolgende Tankung kann nicht gefunden werden");
+    EXPECT_TRUE(e->EintragErzeugen());
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(stock(), 100000 - 4000);
+}
+
+// A failing booking takes the whole save back; the repeated save stores exactly one row and
+// books the stock once.
+TEST_F(FuelSaveTest, FailedSaveIsRolledBackAndCanBeRepeated)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    const qint32 next = addFuelling(at(11, 8), 12900, 3600);
+    exec("CREATE TRIGGER lager_kaputt BEFORE UPDATE ON Lager BEGIN SELECT RAISE(ABORT, 'Lager gesperrt'); END");
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erzeugen eines Eintrags, Code: ");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, 0);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(field(next, "KM").isNull());
+    EXPECT_EQ(stock(), 100000);
+
+    exec("DROP TRIGGER lager_kaputt");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, -1);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(field(next, "KM").toInt(), 400);
+    EXPECT_EQ(stock(), 100000 - 4000);
+
+    // the same for a changed fuelling: the old quantity goes back only once
+    const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    exec("CREATE TRIGGER lager_kaputt AFTER UPDATE ON Lager WHEN NEW.Menge < OLD.Menge "
+         "BEGIN SELECT RAISE(ABORT, 'Lager gesperrt'); END");
+    auto edit = editFuelling(nr);
+    edit->txtMenge->setText("50,00");
+    prompt.ok("Fehler beim Bearbeiten eines Eintrags, Code: ");
+    edit->Weiter();
+    EXPECT_EQ(edit->Continue, 0);
+    EXPECT_EQ(field(nr, "Menge").toInt(), 4000);
+    EXPECT_EQ(stock(), 100000 - 4000);
+    exec("DROP TRIGGER lager_kaputt");
+    edit->Weiter();
+    EXPECT_EQ(edit->Continue, -1);
+    EXPECT_EQ(stock(), 100000 - 5000);
+    EXPECT_EQ(prompt.pending(), 0u);
+}

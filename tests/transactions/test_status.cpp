@@ -1,0 +1,135 @@
+#include "fuel_editor_fixture.h"
+
+#include "support/ModalCloser.h"
+#include "transactions/frmStatus.h"
+
+#include <QListWidget>
+
+namespace {
+
+QStringList entries(const frmStatus& w)
+{
+    QStringList list;
+    for (int i = 0; i < w.lstStatus->count(); ++i)
+        list << w.lstStatus->item(i)->text();
+    return list;
+}
+
+void select(frmStatus& w, const QString& text)
+{
+    const auto found = w.lstStatus->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    w.lstStatus->setCurrentItem(found.first());
+}
+
+QStringList table()
+{
+    QStringList list;
+    jet::Recordset rs = Shell::MainDatabase.OpenRecordset("SELECT Status FROM Status");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        list << rs.value(0).toString();
+    return list;
+}
+
+} // namespace
+
+using StatusTableTest = FuelFixture;
+
+TEST_F(StatusTableTest, SystemOncePlainAndOncePerStation)
+{
+    exec("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung) VALUES (2, 'Nord', 'NORD'), (3, 'Süd', NULL)");
+    frmStatus w;
+    EXPECT_EQ(w.windowTitle(), "Quorvel 3-Tankstatus");
+    EXPECT_EQ(entries(w), (QStringList{"System", "SystemHOF", "SystemNORD", "Fremdtankung", "Eigentankung"}));
+    EXPECT_EQ(w.lstStatus->currentRow(), 0);
+}
+
+TEST_F(StatusTableTest, FixedTextsAreProtected)
+{
+    frmStatus w;
+    w.Neu();
+    w.txtEdit->setText("Systemtest");
+    w.EditWeiter();
+    ScriptedPrompt prompt;
+    for (const QString& text : {"System", "SystemHOF", "Systemtest", "Fremdtankung", "Eigentankung"}) {
+        select(w, text);
+        prompt.ok("Dieser Eintrag darf nicht bearbeitet werden").ok("Dieser Eintrag darf nicht gelöscht werden");
+        w.Bearbeiten();
+        w.Loeschen();
+    }
+    EXPECT_TRUE(w.pnlEdit->isHidden());
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_FALSE(frmStatus::IsProtected("fremdtankung"));
+}
+
+TEST_F(StatusTableTest, AddChangeDeleteAndChoose)
+{
+    frmStatus w;
+    w.Neu();
+    EXPECT_FALSE(w.lstStatus->isEnabled());
+    w.txtEdit->setText("  Werkstatt ");
+    w.EditWeiter();
+    EXPECT_TRUE(w.lstStatus->isEnabled());
+    EXPECT_EQ(w.lstStatus->currentItem()->text(), "Werkstatt");
+    w.Neu();
+    w.txtEdit->setText("Werkstatt");
+    w.EditWeiter();
+    EXPECT_EQ(table().count("Werkstatt"), 2);
+
+    // deleting removes every row of the text but only the selected entry
+    w.Loeschen();
+    EXPECT_EQ(table().count("Werkstatt"), 0);
+    EXPECT_EQ(entries(w).count("Werkstatt"), 1);
+    EXPECT_EQ(w.lstStatus->currentItem()->text(), "Werkstatt");
+
+    ScriptedPrompt prompt;
+    w.Neu();
+    w.txtEdit->setText("   ");
+    prompt.ok("Eingabe fehlt");
+    w.EditWeiter();
+    EXPECT_FALSE(w.pnlEdit->isHidden());
+    w.EditAbbrechen();
+
+    // a text with a quote and a lower-case twin of a fixed text change only their own rows
+    exec("INSERT INTO Status (Status) VALUES ('O''Brien'), ('fremdtankung')");
+    frmStatus again;
+    select(again, "O'Brien");
+    again.Bearbeiten();
+    again.txtEdit->setText("Obrien");
+    again.EditWeiter();
+    select(again, "fremdtankung");
+    again.Loeschen();
+    EXPECT_EQ(table(), (QStringList{"System", "Fremdtankung", "Eigentankung", "Obrien"}));
+
+    select(again, "Obrien");
+    again.Auswaehlen();
+    EXPECT_EQ(again.Continue, "Obrien");
+}
+
+TEST_F(StatusTableTest, EmptyTable)
+{
+    exec("DELETE FROM Status");
+    frmStatus w;
+    ScriptedPrompt prompt;
+    prompt.ok("Ungültige Auswahl").ok("Ungültige Auswahl").ok("Ungültige Auswahl");
+    w.Bearbeiten();
+    w.Loeschen();
+    w.Auswaehlen();
+    w.Schliessen();
+    EXPECT_TRUE(w.Continue.isEmpty());
+}
+
+// The editor's status button reads the chosen text from the table window.
+TEST_F(StatusTableTest, EditorTakesTheChosenStatus)
+{
+    frmTEdit e;
+    ModalCloser closer([](QWidget& w) {
+        auto* status = qobject_cast<frmStatus*>(&w);
+        ASSERT_NE(status, nullptr);
+        select(*status, "Fremdtankung");
+        status->Auswaehlen();
+    });
+    e.ChooseStatus();
+    EXPECT_EQ(e.lblStatus->text(), "Fremdtankung");
+    EXPECT_FALSE(e.btnSorte->isHidden());
+}
