@@ -2,6 +2,7 @@
 
 #include "link/fleet_sync.h"
 #include "link/frmSend.h"
+#include "link/fuel_import.h"
 #include "link/fuel_records.h"
 #include "link/link_messages.h"
 #include "link/link_state.h"
@@ -31,7 +32,10 @@
 
 namespace Link {
 FetchWindow FetchUi;
-ImportFuelDataFn ImportFuelData;
+ImportFuelDataFn ImportFuelData = [](const QString& path, const QString& stationStatus, qint16 appendFlag,
+                                     qint32 stationNr, const std::function<void(const QString&)>& log) {
+    return ImportTankungen(path, stationStatus, appendFlag, stationNr, log);
+};
 qint32 UnlockPause = 500;
 
 std::function<QString(int)> StationShortName = [](int entryIndex) -> QString {
