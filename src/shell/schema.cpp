@@ -6,6 +6,10 @@ using jet::FieldType;
 
 namespace {
 
+// The previous and the following fuelling of a vehicle and grade are looked up for every
+// booked fuelling; without this index each lookup reads all fuellings of the period.
+const jet::IndexDef kNeighbourIndex{"FahrzeugSorte", {"FPtr", "Sorte", "Datum"}, false};
+
 jet::FieldDef text(const char* name, int size = 255) { return {name, FieldType::Text, size}; }
 jet::FieldDef field(const char* name, FieldType type) { return {name, type}; }
 
@@ -25,7 +29,7 @@ std::vector<TableSchema> makeTables()
                   Long("KM-Stand"), Long("PPtr"), Long("FPtr"), text("Personal", 50), text("Fahrzeug", 10),
                   currency("Preis"), dbl("Verbrauch"), dbl("Schnitt"), Long("KM"), Long("Rabatt"), dbl("Preis/L"),
                   text("#Overflow")},
-                 {{"Tankung", {"Datum", "FPtr"}, true}}});
+                 {{"Tankung", {"Datum", "FPtr"}, true}, kNeighbourIndex}});
     t.push_back({"Fuhrpark",
                  {counter, text("Kennzeichen", 10), Long("Code"), integer("Sperre"), integer("Sorte"),
                   text("KostenNr", 80), Long("KM-Stand"), date("Termin1"), date("Termin2"), text("Grund1", 30),
@@ -155,5 +159,7 @@ bool UpgradeDatabaseSchema(jet::Database& db)
 
     createTableIfMissing(db, "FremdSorten", {text("Sorte")});
     appendIfMissing(db, "Stationen", text("Schalter"));
+    if (!db.tableDef("Tankdaten").index(kNeighbourIndex.name))
+        db.CreateIndex("Tankdaten", kNeighbourIndex);
     return true;
 }

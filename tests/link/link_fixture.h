@@ -5,6 +5,7 @@
 #include "link/station_links.h"
 #include "platform/IniFile.h"
 #include "shell/shell_state.h"
+#include "support/StationSimulator.h"
 #include "support/TempDir.h"
 
 #include <QLabel>
@@ -36,6 +37,17 @@ protected:
     void setIni(const QString& section, const QString& key, const QString& value)
     {
         IniFile::writeString(section, key, value, Shell::IniFilePath);
+    }
+    // Builds the links of the stations and points serial port i + 1 at simulator i.
+    void openSimulatedStations(const std::vector<StationRow>& rows, const std::vector<StationSimulator*>& sims)
+    {
+        std::vector<StationRow> numbered = rows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            setIni(QStringLiteral("Ports"), QStringLiteral("Com%1").arg(i + 1), sims[i]->devicePath());
+            numbered[i].Schnittstelle = QStringLiteral("F,%1,9600,n,8,2").arg(i + 1);
+        }
+        ASSERT_TRUE(BuildInterfaceList(numbered, true));
+        ASSERT_TRUE(OpenAllConnections(&label));
     }
     static QString frame(const QString& id, const QString& command, const QString& lineEnd = QStringLiteral("\r\n"))
     {

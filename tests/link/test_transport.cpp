@@ -19,16 +19,9 @@ protected:
         ASSERT_TRUE(sim.isValid());
         openStations({{3, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true}}, {&sim});
     }
-    // Builds the links and points serial port i + 1 at simulator i.
     void openStations(const std::vector<StationRow>& rows, const std::vector<StationSimulator*>& sims)
     {
-        std::vector<StationRow> numbered = rows;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            setIni(QStringLiteral("Ports"), QStringLiteral("Com%1").arg(i + 1), sims[i]->devicePath());
-            numbered[i].Schnittstelle = QStringLiteral("F,%1,9600,n,8,2").arg(i + 1);
-        }
-        ASSERT_TRUE(BuildInterfaceList(numbered, true));
-        ASSERT_TRUE(OpenAllConnections(&label));
+        openSimulatedStations(rows, sims);
     }
     qint16 send(const QString& command, const QString& letters = QStringLiteral("0"), qint32 timeout = 2000)
     {

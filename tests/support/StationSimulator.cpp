@@ -70,6 +70,12 @@ void StationSimulator::queueFault(SimFault fault, int times)
         faults_.push_back(fault);
 }
 
+void StationSimulator::queueFaultOn(const QString& commandPrefix, SimFault fault, int times)
+{
+    for (int i = 0; i < times; ++i)
+        targeted_.emplace_back(commandPrefix, fault);
+}
+
 void StationSimulator::readMaster()
 {
     char buffer[512];
@@ -96,6 +102,11 @@ void StationSimulator::readMaster()
         const QByteArray reply = respond(line);
         if (reply.isEmpty())
             continue;
+        if (baud_ > 0) {
+            const int ms = static_cast<int>((line.size() + reply.size()) * 10 * 1000 / baud_);
+            QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, reply] { writeMaster(reply); });
+            continue;
+        }
         if (!splitLast_) {
             writeMaster(reply);
             continue;
@@ -164,8 +175,17 @@ QByteArray StationSimulator::respond(const QByteArray& line)
         onCommand(text);
 
     splitLast_ = false;
+    lineCharacters_ += line.size();
     std::optional<SimFault> fault;
-    if (!faults_.empty()) {
+    const QString body = text.mid(7);
+    for (auto it = targeted_.begin(); it != targeted_.end(); ++it) {
+        if (body.startsWith(it->first)) {
+            fault = it->second;
+            targeted_.erase(it);
+            break;
+        }
+    }
+    if (!fault && !faults_.empty()) {
         fault = faults_.front();
         faults_.pop_front();
     }
@@ -178,6 +198,10 @@ QByteArray StationSimulator::respond(const QByteArray& line)
     QString address = terminal_.systemId;
     QString letterAndData = text.mid(1, 6) == terminal_.systemId ? answer(text.mid(7).chopped(2))
                                                                    : QStringLiteral("I");
+    if (fault == SimFault::CutLine)
+        dead_ = true;
+    if (fault == SimFault::LostReply || fault == SimFault::CutLine)
+        return {};
     if (fault == SimFault::WrongAddress)
         address = QStringLiteral("ZZZ999");
     if (fault == SimFault::LowercaseLetter)
@@ -194,6 +218,7 @@ QByteArray StationSimulator::respond(const QByteArray& line)
     if (fault == SimFault::NoiseBeforeReply)
         bytes.prepend(scrambled_ ? QByteArray("\x11\x13", 2) : QByteArray("\x11#x%", 4));
     splitLast_ = fault == SimFault::SplitReply;
+    lineCharacters_ += bytes.size();
     return bytes;
 }
 
@@ -217,6 +242,13 @@ QString StationSimulator::answer(const QString& command)
     }
     if (command == QLatin1String("X2")) {
         terminal_.locked = false;
+        return QStringLiteral("0");
+    }
+    if (command.startsWith(QLatin1String("F5")) && command.size() == 20) {
+        const auto known = terminal_.vehicleOdometers.find(command.mid(2, 8));
+        if (known == terminal_.vehicleOdometers.end())
+            return QStringLiteral("2");
+        known->second = static_cast<qint32>(command.mid(10, 8).toUInt(nullptr, 16));
         return QStringLiteral("0");
     }
     if (command == QLatin1String("I")) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <map>
 #include <functional>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct StationTerminal {
     bool locked = false;          // locked for data transfer (X1 .. X2)
     bool busy = false;            // a driver is fuelling: the lock is refused
     QStringList entries;          // every other command received (staff, vehicles, prices ...)
+    // Odometers of the vehicles the station knows, by ID8; "F5" of another vehicle is
+    // answered "2" (no such entry).
+    std::map<QString, qint32> vehicleOdometers;
 };
 
 // Faults the simulator can put into its next replies.
@@ -27,6 +31,8 @@ enum class SimFault {
     NoiseBeforeReply, // line noise before the "&"
     LowercaseLetter,  // reply letter "a"
     BareAck,          // "0" alone where data were asked for
+    LostReply,        // carries out the command, but its reply is lost on the line
+    CutLine,          // carries out the command, then the line goes dead for good
 };
 
 // A fuel station at the end of a pseudo terminal: the program opens devicePath() as its
@@ -46,8 +52,17 @@ public:
     void setScrambled(bool on) { scrambled_ = on; }
     // Queues a fault for each of the next `times` commands.
     void queueFault(SimFault fault, int times = 1);
+    // Queues a fault for the next `times` commands that begin with commandPrefix (the command
+    // letters after the address, e.g. "R0003", "I", "X1"); these go before the plain queue.
+    void queueFaultOn(const QString& commandPrefix, SimFault fault, int times = 1);
     // A line that goes dead: from now on nothing is answered.
     void setDead(bool dead) { dead_ = dead; }
+    bool isDead() const { return dead_; }
+    // Paces the replies as a line of that many baud would (10 bits a character): a reply goes
+    // out once the command and the reply would have crossed the line. 0: at once.
+    void setBaudRate(int baud) { baud_ = baud; }
+    // Characters that went over the line both ways.
+    qint64 lineCharacters() const { return lineCharacters_; }
 
     // Every command received, descrambled, without its line end.
     const QStringList& commands() const { return commands_; }
@@ -76,5 +91,8 @@ private:
     bool dead_ = false;
     bool splitLast_ = false; // the last reply is to go out in pieces
     std::deque<SimFault> faults_;
+    std::vector<std::pair<QString, SimFault>> targeted_;
+    int baud_ = 0;
+    qint64 lineCharacters_ = 0;
     QStringList commands_;
 };

@@ -1,0 +1,76 @@
+// Fetches 1,000 fuel records from a simulated station whose line runs at 9600 baud and
+// compares the time taken with the time the characters need on the line.
+#include "link/frmSend.h"
+#include "link/fuel_fetch.h"
+#include "link/fuel_records.h"
+#include "link/link_state.h"
+#include "link/station_links.h"
+#include "platform/IniFile.h"
+#include "platform/Prompt.h"
+#include "shell/shell_state.h"
+#include "support/StationSimulator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    constexpr int kBaud = 9600;
+    constexpr int kRecords = 1000;
+
+    QTemporaryDir dir;
+    Shell::IniFilePath = dir.filePath(QStringLiteral("Quorvel.INI"));
+    StationSimulator sim;
+    sim.setBaudRate(kBaud);
+    for (int i = 0; i < kRecords; ++i) {
+        StationFuelRecord r;
+        r.Status = QStringLiteral("+");
+        r.PumpSlot = QStringLiteral("A");
+        r.Quantity = QStringLiteral("%1").arg(1000 + i, 8, 16, QLatin1Char('0')).toUpper();
+        r.Odometer = QStringLiteral("00000000");
+        r.StaffId = QStringLiteral("0002A1F3");
+        r.VehicleId = QStringLiteral("000111F3");
+        r.DateTime = QStringLiteral("78D4BE2D");
+        r.Price = QStringLiteral("11D6");
+        sim.terminal().records.push_back(r.Raw(false));
+    }
+    IniFile::writeString(QStringLiteral("Ports"), QStringLiteral("Com1"), sim.devicePath(), Shell::IniFilePath);
+    IniFile::writeString(QStringLiteral("Quorvel"), QStringLiteral("Fueldatafile"), dir.filePath(QStringLiteral("Q.tnk")),
+                         Shell::IniFilePath);
+    IniFile::writeString(QStringLiteral("Quorvel"), QStringLiteral("LogFileName"), dir.filePath(QStringLiteral("Q.log")),
+                         Shell::IniFilePath);
+    Prompt::setHandler([](const Prompt::Request& r) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
+        return Prompt::Answer::No;
+    });
+    // the booking is measured elsewhere; here only the line counts
+    int booked = 0;
+    Link::ImportFuelData = [&booked](const QString& path, const QString&, qint16, qint32,
+                                     const std::function<void(const QString&)>&) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            booked = f.readAll().count('\n');
+        return true;
+    };
+    Link::StationShortName = [](int) { return QStringLiteral("Bench"); };
+    if (!BuildInterfaceList({{1, sim.terminal().systemId, QStringLiteral("F,1,9600,n,8,2"), QString(), true}}, true)
+        || !OpenAllConnections(nullptr)) {
+        std::fprintf(stderr, "the simulated station cannot be reached\n");
+        return 1;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    FetchFuelData(nullptr);
+    const double took = clock.elapsed() / 1000.0;
+    const double line = sim.lineCharacters() * 10.0 / kBaud;
+    std::printf("records fetched: %d of %d\n", booked, kRecords);
+    std::printf("time on the line (%lld characters at %d baud): %.2f s\n", sim.lineCharacters(), kBaud, line);
+    std::printf("time of the fetch: %.2f s (%.3f x the line)\n", took, took / line);
+    UnloadLinkControls();
+    return booked == kRecords && took <= 1.10 * line ? 0 : 2;
+}

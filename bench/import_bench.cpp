@@ -1,0 +1,211 @@
+// Books 10,000 fuel records into a database that already holds 100,000 fuellings of 500
+// vehicles, once through the program's import and once through bare SQLite doing the same
+// reads and writes per record in the same transactions, and prints records per second for
+// both and their ratio.
+#include "link/fuel_import.h"
+#include "platform/IniFile.h"
+#include "platform/Prompt.h"
+#include "shell/conversions.h"
+#include "shell/schema.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <random>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kVehicles = 500;
+constexpr int kStored = 100000;
+constexpr int kRecords = 10000;
+const char* const kGrades[] = {"Diesel", "Super"};
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        std::fprintf(stderr, "SQLite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+struct Stmt {
+    sqlite3* db;
+    sqlite3_stmt* s = nullptr;
+    Stmt(sqlite3* d, const char* sql) : db(d) { check(sqlite3_prepare_v3(d, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), d); }
+    ~Stmt() { sqlite3_finalize(s); }
+    Stmt& reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); return *this; }
+    Stmt& i(int at, sqlite3_int64 v) { sqlite3_bind_int64(s, at, v); return *this; }
+    Stmt& d(int at, double v) { sqlite3_bind_double(s, at, v); return *this; }
+    Stmt& t(int at, const char* v) { sqlite3_bind_text(s, at, v, -1, SQLITE_TRANSIENT); return *this; }
+    bool row() { const int rc = sqlite3_step(s); check(rc, db); return rc == SQLITE_ROW; }
+    void run() { while (row()) {} sqlite3_reset(s); }
+};
+
+// One fuelling to book: vehicle, grade (pump slot A or B), time, odometer, quantity.
+struct Record {
+    int vehicle;
+    int grade;
+    int day;
+    int second;
+    int odometer;
+    int hundredths;
+};
+
+double timeOf(const Record& r) { return DateSerial(2020, 1, 1) + r.day + r.second / 86400.0; }
+
+// The stored history: 200 fuellings a vehicle over 400 days, 100 per grade, 500 km apart.
+// The records to book fall into the same period, so that most have a following fuelling.
+std::vector<Record> generate(const QString& path)
+{
+    jet::Database db = CreateNewDatabase(path);
+    sqlite3* h = db.handle();
+    check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+    check(sqlite3_exec(h, "INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel'), (2, 'Super');"
+                          "INSERT INTO Lager (Nr, Bezeichnung, Sorte, Menge, Wert) VALUES (1, 'T1', 1, 900000000, 9000000), "
+                          "(2, 'T2', 2, 900000000, 9000000);"
+                          "INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, LagerA, LagerB) VALUES (1, 'Hof', 'HOF', 1, 2);",
+                     nullptr, nullptr, nullptr),
+          h);
+    {
+        Stmt staff(h, "INSERT INTO Personal (Nr, Name, Vorname) VALUES (?, 'Fahrer', 'Max')");
+        Stmt vehicle(h, "INSERT INTO Fuhrpark (Nr, Kennzeichen, Verbrauch, Toleranz, \"KM-Stand\", Rabatt) VALUES (?, ?, 8, 10, 200000, 2)");
+        Stmt fuelling(h, "INSERT INTO Tankdaten (Datum, FPtr, PPtr, Sorte, \"KM-Stand\", Menge, KM, Verbrauch) VALUES (?, ?, ?, ?, ?, ?, 500, 8)");
+        for (int v = 1; v <= kVehicles; ++v) {
+            staff.reset().i(1, v).run();
+            vehicle.reset().i(1, v).t(2, QStringLiteral("K-%1").arg(v).toUtf8().constData()).run();
+        }
+        for (int n = 0; n < kStored; ++n) {
+            const int v = n % kVehicles + 1, k = n / kVehicles;
+            const Record r{v, k % 2, 2 * k, v * 60, 1000 + 500 * k, 4000};
+            fuelling.reset().d(1, timeOf(r)).i(2, v).i(3, v).t(4, kGrades[r.grade]).i(5, r.odometer).i(6, r.hundredths).run();
+        }
+    }
+    check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    db.Close();
+
+    std::vector<Record> records;
+    std::mt19937 random(7);
+    for (int n = 0; n < kRecords; ++n) {
+        const int v = int(random() % kVehicles) + 1, k = int(random() % 200);
+        records.push_back({v, k % 2, 2 * k + 1, 36000 + n, 1250 + 500 * k, 3000 + int(random() % 2000)});
+    }
+    return records;
+}
+
+QString lineOf(const Record& r)
+{
+    const QDateTime t = DateTimeFromDaySerial(timeOf(r));
+    const auto hex = [](quint32 v, int w) { return QStringLiteral("%1").arg(v, w, 16, QLatin1Char('0')).toUpper(); };
+    return QStringList{r.grade == 0 ? "A" : "B", "+", hex(r.hundredths, 8), hex(r.odometer, 8),
+                       hex(r.vehicle, 5) + "1F3", hex(r.vehicle, 5) + "1F3", t.toString("yyyyMMdd"),
+                       t.toString("HHmmss"), "05DC"}
+        .join(' ');
+}
+
+// The same reads and writes per record as the import, prepared once, without any of the
+// program's layers: neighbours, staff, vehicle, transaction, odometer, clash check, the new
+// row, the following fuelling, the tank.
+void bareBooking(const QString& path, const std::vector<Record>& records)
+{
+    sqlite3* h = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h);
+    check(sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr), h);
+    {
+        Stmt previous(h, "SELECT \"KM-Stand\" FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 AND Datum < ?3 ORDER BY Datum DESC LIMIT 1");
+        Stmt following(h, "SELECT Nr, \"KM-Stand\", Menge FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 AND Datum > ?3 ORDER BY Datum LIMIT 1");
+        Stmt staff(h, "SELECT Name, Vorname FROM Personal WHERE Nr = ?");
+        Stmt vehicle(h, "SELECT Kennzeichen, Toleranz, Verbrauch, Rabatt, \"KM-Stand\", Code FROM Fuhrpark WHERE Nr = ?");
+        Stmt odometer(h, "UPDATE Fuhrpark SET \"KM-Stand\" = ? WHERE Nr = ?");
+        Stmt clash(h, "SELECT 1 FROM Tankdaten WHERE Datum = ? AND FPtr = ?");
+        Stmt insert(h, "INSERT INTO Tankdaten (Sorte, Station, Status, Menge, \"KM-Stand\", Datum, PPtr, FPtr, Personal, "
+                       "Fahrzeug, Verbrauch, KM, Preis, \"Preis/L\", Rabatt) VALUES (?, 'Hof', 'System HOF', ?, ?, ?, ?, ?, "
+                       "'Fahrer Max', ?, 8, 250, 58.8, 1.5, 2)");
+        Stmt next(h, "UPDATE Tankdaten SET KM = ?, Verbrauch = ?, Schnitt = NULL, \"#Overflow\" = NULL WHERE Nr = ?");
+        Stmt tank(h, "SELECT Menge, Wert FROM Lager WHERE Nr = ?");
+        Stmt book(h, "UPDATE Lager SET Menge = ?, Wert = ? WHERE Nr = ?");
+        for (const Record& r : records) {
+            const double t = timeOf(r);
+            const char* grade = kGrades[r.grade];
+            previous.reset().i(1, r.vehicle).t(2, grade).d(3, t + 1 / 86400.0).row();
+            sqlite3_reset(previous.s);
+            const bool hasNext = following.reset().i(1, r.vehicle).t(2, grade).d(3, t + 1 / 86400.0).row();
+            const sqlite3_int64 nextNr = hasNext ? sqlite3_column_int64(following.s, 0) : -1;
+            sqlite3_reset(following.s);
+            staff.reset().i(1, r.vehicle).row();
+            sqlite3_reset(staff.s);
+            vehicle.reset().i(1, r.vehicle).row();
+            const std::string plate = reinterpret_cast<const char*>(sqlite3_column_text(vehicle.s, 0));
+            sqlite3_reset(vehicle.s);
+            check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+            if (!hasNext)
+                odometer.reset().i(1, r.odometer).i(2, r.vehicle).run();
+            clash.reset().d(1, t).i(2, r.vehicle).row();
+            sqlite3_reset(clash.s);
+            insert.reset().t(1, grade).i(2, r.hundredths).i(3, r.odometer).d(4, t).i(5, r.vehicle).i(6, r.vehicle).t(7, plate.c_str()).run();
+            if (hasNext)
+                next.reset().i(1, 250).d(2, 8.0).i(3, nextNr).run();
+            tank.reset().i(1, r.grade + 1).row();
+            const sqlite3_int64 stock = sqlite3_column_int64(tank.s, 0);
+            const double value = sqlite3_column_double(tank.s, 1);
+            sqlite3_reset(tank.s);
+            book.reset().i(1, stock - r.hundredths).d(2, value - r.hundredths * 0.015).i(3, r.grade + 1).run();
+            check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        }
+    }
+    sqlite3_close(h);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    Shell::IniFilePath = dir.filePath("Quorvel.INI");
+    QFile sys(dir.filePath("Quorvel.sys"));
+    sys.open(QIODevice::WriteOnly);
+    sys.write("V 1 2 3 4 5 6 7 8 9 10 3\r\n");
+    sys.close();
+    IniFile::writeString("Quorvel", "SystemFile", sys.fileName(), Shell::IniFilePath);
+    Prompt::setHandler([](const Prompt::Request& r) {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(r.text));
+        return Prompt::Answer::Cancel;
+    });
+
+    std::printf("generating %d fuellings of %d vehicles ...\n", kStored, kVehicles);
+    const QString programDb = dir.filePath("Quorvel.mdb");
+    const QString bareDb = dir.filePath("Bare.mdb");
+    const std::vector<Record> records = generate(programDb);
+    QFile::copy(programDb, bareDb);
+
+    QFile data(dir.filePath("Quorvel_1.tnk"));
+    data.open(QIODevice::WriteOnly);
+    for (const Record& r : records)
+        data.write((lineOf(r) + "\r\n").toLatin1());
+    data.close();
+
+    Shell::MainDatabase = jet::Database::open(programDb);
+    Shell::DatabasePath = programDb;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = ImportTankungen(data.fileName(), "System HOF", 1, 1);
+    const double programSeconds = timer.nsecsElapsed() / 1e9;
+    const int booked = Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten").toInt() - kStored;
+    Shell::MainDatabase.Close();
+
+    timer.restart();
+    bareBooking(bareDb, records);
+    const double bareSeconds = timer.nsecsElapsed() / 1e9;
+
+    const double programRate = kRecords / programSeconds, bareRate = kRecords / bareSeconds;
+    std::printf("import:   %s, %d booked, %.0f records/s\n", ok ? "ok" : "FAILED", booked, programRate);
+    std::printf("baseline: %.0f records/s\n", bareRate);
+    std::printf("ratio:    %.2f (baseline / import)\n", bareRate / programRate);
+    return ok && booked == kRecords ? 0 : 1;
+}

@@ -1,0 +1,450 @@
+#include "link/fuel_fetch.h"
+
+#include "link/fleet_sync.h"
+#include "link/frmSend.h"
+#include "link/fuel_import.h"
+#include "link/fuel_records.h"
+#include "link/link_messages.h"
+#include "link/link_state.h"
+#include "link/station_frame.h"
+#include "link/station_links.h"
+#include "link/station_records.h"
+#include "link/transport.h"
+#include "platform/Cp1252.h"
+#include "platform/JetError.h"
+#include "platform/Terminate.h"
+#include "shell/conversions.h"
+#include "shell/frmStart.h"
+#include "shell/ini_access.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace Link {
+FetchWindow FetchUi;
+ImportFuelDataFn ImportFuelData = [](const QString& path, const QString& stationStatus, qint16 appendFlag,
+                                     qint32 stationNr, const std::function<void(const QString&)>& log) {
+    return ImportTankungen(path, stationStatus, appendFlag, stationNr, log);
+};
+qint32 UnlockPause = 500;
+
+std::function<QString(int)> StationShortName = [](int entryIndex) -> QString {
+    if (!Shell::MainDatabase.isOpen() || entryIndex < 0 || entryIndex >= static_cast<int>(InterfaceTable.size()))
+        return {};
+    const QVariant name = Shell::MainDatabase.scalar(QStringLiteral("SELECT KurzBezeichnung FROM Stationen WHERE Nr = ?"),
+                                                     {InterfaceTable[static_cast<size_t>(entryIndex)].Nr});
+    return name.isNull() ? QString() : name.toString();
+};
+} // namespace Link
+
+namespace {
+const QString kSection = QStringLiteral("Quorvel");
+
+std::map<int, std::unique_ptr<QFile>>& openFiles()
+{
+    static std::map<int, std::unique_ptr<QFile>> files;
+    return files;
+}
+
+// Error numbers of a file that could not be opened, as the messages give them.
+constexpr int kFileNotFound = 53;
+constexpr int kPathNotFound = 76;
+constexpr int kFileAccessError = 75;
+constexpr int kTypeMismatch = 13;
+constexpr int kGeneralError = 5;
+
+int openFile(int number, const QString& path, bool forReading)
+{
+    CloseFile(number);
+    auto file = std::make_unique<QFile>(path);
+    const QIODevice::OpenMode mode = forReading ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!file->open(mode)) {
+        const QFileInfo info(path);
+        if (forReading && !info.exists())
+            return kFileNotFound;
+        if (!info.absoluteDir().exists())
+            return kPathNotFound;
+        return kFileAccessError;
+    }
+    openFiles()[number] = std::move(file);
+    return 0;
+}
+
+// An error that ends the fetch by its error path; the number goes into the message.
+struct FetchFailure {
+    int number;
+};
+
+QLabel* statusLine(QLabel* fallback)
+{
+    return Link::FetchUi.lblMessage ? Link::FetchUi.lblMessage : fallback;
+}
+
+void setVisible(QWidget* w, bool visible)
+{
+    if (w)
+        w->setVisible(visible);
+}
+
+void logLine(const QString& line)
+{
+    PrintLine(Link::kLogFileNumber, line);
+}
+
+QString stationFrame(const StationLink& link, const QString& command)
+{
+    return AppendChecksum(QLatin1Char('%') + link.SystemID + command) + QStringLiteral("\n\r");
+}
+
+qint16 sendToStation(int entryIndex, const QString& command, const QString& accepted, qint32 timeoutMs)
+{
+    const StationLink& link = Link::InterfaceTable[static_cast<size_t>(entryIndex)];
+    QString frame = stationFrame(link, command);
+    return SendCommand(entryIndex + 1, link.SystemID, frame, accepted, timeoutMs, statusLine(nullptr),
+                       link.HalfDuplex, QString::number(link.Nr));
+}
+
+// The record count of a station; 0 when none came or it does not fit a 16-bit count.
+int recordCount(int entryIndex)
+{
+    QString count = GetRecordCount(statusLine(nullptr), entryIndex);
+    if (count.isEmpty())
+        return 0;
+    const qint32 value = HexToLong(count);
+    return value > 32767 || value < -32768 ? 0 : value;
+}
+
+// The whole fetch; the error path lives in FetchFuelData.
+class Fetch {
+public:
+    explicit Fetch(QLabel* statusLabel) : statusLabel_(statusLabel) {}
+
+    void run()
+    {
+        ClearFleetSyncList();
+        QString syncSetting = ReadIniValue(kSection, QStringLiteral("FleetSyncronisation"), QStringLiteral("0"));
+        bool ok = false;
+        const double sync = syncSetting.trimmed().toDouble(&ok);
+        if (!ok)
+            throw FetchFailure{kTypeMismatch};
+        Link::FleetSyncEnabled = sync == 1;
+        logLine(QStringLiteral("Importdatum: ")
+                + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+
+        for (int i = 0; i < static_cast<int>(Link::InterfaceTable.size()); ++i) {
+            fetchStation(i);
+            if (Link::ConnectionMode == 1)
+                CloseConnection(i);
+        }
+
+        if (FleetSyncCount() >= 1 && Link::FleetSyncEnabled) {
+            logLine(QStringLiteral("Fuhrparksynchronisation gestartet."));
+            SyncFleetOdometers(statusLabel_);
+            logLine(QStringLiteral("Fuhrparksynchronisation beendet."));
+        }
+        Link::Monitor().hide();
+        if (skipped_ > 0)
+            LinkWarning(QStringLiteral("Beim Import der Tankungen sind %1 Tankungen übersprungen worden. "
+                                       "Informationen zu diesen Tankungen finden Sie in der Logdatei")
+                            .arg(skipped_));
+    }
+
+    // The entry locked right now, -1 for none.
+    int lockedEntry() const { return locked_; }
+
+    // Sends the unlock to a station and says so when it is refused.
+    static bool Unlock(int entryIndex)
+    {
+        if (sendToStation(entryIndex, QStringLiteral("X2"), QStringLiteral("012"), Link::WaitForResponse) == '0')
+            return true;
+        LinkWarning(QStringLiteral("Station konnte nicht entsperrt werden"));
+        return false;
+    }
+
+private:
+    void fetchStation(int i)
+    {
+        const StationLink link = Link::InterfaceTable[static_cast<size_t>(i)];
+        if (!link.Aktiv)
+            return;
+        if (Link::ConnectionMode == 1 && !OpenConnection(i, statusLabel_))
+            return;
+        const int count = recordCount(i);
+        if (count <= 0)
+            return;
+
+        if (Link::ConnectionMode == 1 && Link::FetchUi.TTimer) {
+            Shell::OnlineSeconds = 0;
+            Shell::OnlineTimeout = Link::AutoFuelOnlineTimeout;
+            Link::FetchUi.TTimer->setInterval(1000);
+            Link::FetchUi.TTimer->start();
+        }
+        const QString configured = ReadIniValue(kSection, QStringLiteral("Fueldatafile"), QStringLiteral("Quorvel.tnk"));
+        if (configured.isEmpty()) {
+            LinkWarning(QStringLiteral("Vorgabe für Tankdatendatei fehlt."));
+            logLine(QStringLiteral("Vorgabe für Tankdatendatei fehlt."));
+            return;
+        }
+        const QString fileName = LocalFilePath(StationDataFileName(configured, link.Nr));
+        logLine(QStringLiteral("Datei ") + fileName + QStringLiteral(" öffnen."));
+        if (!OpenDataFile(fileName, 0))
+            return;
+
+        frmSend& monitor = Link::Monitor();
+        monitor.Text1->clear();
+        if (QWidget* main = Link::FetchUi.window)
+            monitor.move(main->x(), main->y() + main->frameGeometry().height());
+        SetLinkCaption(statusLine(nullptr), QString());
+        monitor.show();
+        locked_ = i;
+
+        logLine(QStringLiteral("Station %1 sperren.").arg(link.Nr));
+        const qint16 lock = sendToStation(i, QStringLiteral("X1"), QStringLiteral("0123"), Link::WaitForResponse);
+        if (lock == '1' || lock == '3') {
+            LinkWarning(QStringLiteral("Station in Verwendung, die Tankdaten können jetzt nicht abgeholt werden"));
+            logLine(QStringLiteral("Station in Verwendung."));
+        } else if (lock != 0 && readRecords(i, count)) {
+            CloseFile(Link::kDataFileNumber);
+            logLine(QStringLiteral("Import der Tankdaten."));
+            const QString status = QStringLiteral("System") + Link::StationShortName(i);
+            if (Link::ImportFuelData && Link::ImportFuelData(fileName, status, 1, link.Nr, logLine))
+                clearStation(i);
+        }
+
+        CloseFile(Link::kDataFileNumber);
+        Pause(Link::UnlockPause);
+        logLine(QStringLiteral("Gerät entsperren."));
+        if (!Unlock(i))
+            logLine(QStringLiteral("Gerät kann nicht entsperrt werden."));
+        locked_ = -1;
+        logLine(QStringLiteral("Datei schliessen."));
+        CloseFile(Link::kDataFileNumber);
+    }
+
+    // Reads records 0 to count - 1 into the fuel-data file; false when the reading stopped.
+    bool readRecords(int i, int count)
+    {
+        Pause(qRound(Link::WaitForResponse / 4.0));
+        QLabel* status = statusLine(nullptr);
+        for (int n = 0; n < count; ++n) {
+            SetLinkCaption(status, QStringLiteral("Tankung %1").arg(n + 1));
+            QString raw;
+            const QString letter = ReadFuelRecord(i, n, status, raw);
+            QString shown = raw + QLatin1Char('\r');
+            AppendToMonitor(Link::Monitor().Text1, shown);
+            if (letter == QLatin1String("0")) {
+                const QString line = ConvertFuelRecord(raw);
+                PrintLine(Link::kDataFileNumber, line);
+                logLine(line);
+            } else if (letter == QLatin1String("N")) {
+                LinkWarning(QStringLiteral("Allgemeiner Fehler beim Holen der Tankdaten"));
+                logLine(QStringLiteral("Allgemeiner Fehler."));
+                return false;
+            } else if (letter == QLatin1String("L")) {
+                logLine(QStringLiteral("Keine Verbindung."));
+                return false;
+            } else if (letter == QLatin1String("1")) {
+                LinkWarning(QStringLiteral("Station nicht gesperrt oder Gerät in Benutzung, Datentransfer derzeit "
+                                           "nicht möglich"));
+                logLine(QStringLiteral("Station nicht gesperrt oder in Verwendung."));
+                return false;
+            } else {
+                const bool skip = Prompt::askYesNo(
+                    QStringLiteral("Fehler beim Import der Tankdaten. Soll die Tankung übersprungen und bei der "
+                                   "nächsten Tankung fortgesetzt werden? (Alternativ wird der Import bei dieser "
+                                   "Station abgebrochen)"));
+                logLine(QStringLiteral("Fehler beim Import, s1 = ") + letter);
+                if (!skip)
+                    return false;
+                ++skipped_;
+                logLine(raw.isEmpty() ? QStringLiteral("Leerzeile") : ConvertFuelRecord(raw));
+            }
+        }
+        return true;
+    }
+
+    // Lets the station forget its records: only after they are booked and written through to
+    // the database file, so that not even a power cut can take the only copy.
+    void clearStation(int i)
+    {
+        const QString kept = QStringLiteral("Daten im Gerät nicht gelöscht.");
+        if (Shell::MainDatabase.isOpen()) {
+            try {
+                Shell::MainDatabase.MakeDurable();
+            } catch (const jet::Error& e) {
+                LinkWarning(QStringLiteral("Die Tankdaten konnten nicht dauerhaft gespeichert werden, Code: %1\r"
+                                           "Die Daten bleiben im Gerät.")
+                                .arg(e.number()));
+                logLine(kept);
+                return;
+            }
+        }
+        logLine(QStringLiteral("Löschen der Daten im Gerät."));
+        Link::Monitor().Text1->clear();
+        if (sendToStation(i, QStringLiteral("I"), QStringLiteral("012"), Link::WaitForLongResponse) != '0') {
+            // booked but perhaps still held: the next fetch reads them again, and the import
+            // then finds them stored already
+            LinkWarning(QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden"));
+            logLine(kept);
+        }
+    }
+
+    QLabel* statusLabel_;
+    int locked_ = -1;
+    int skipped_ = 0;
+};
+
+void restoreMainWindow()
+{
+    if (Link::ConnectionMode == 1)
+        CloseAllConnections();
+    if (Link::FetchUi.TTimer)
+        Link::FetchUi.TTimer->stop();
+    setVisible(Link::FetchUi.pnlMessage, false);
+    if (Shell::AutoFetchInterval > 0 && Link::FetchUi.ATimer)
+        Link::FetchUi.ATimer->start();
+}
+} // namespace
+
+QString StationDataFileName(const QString& configuredName, qint32 stationNr)
+{
+    const QString suffix = QStringLiteral("_%1").arg(stationNr);
+    const qsizetype dot = configuredName.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return configuredName + suffix;
+    return configuredName.left(dot) + suffix + configuredName.mid(dot);
+}
+
+bool OpenDataFile(const QString& path, int forReading)
+{
+    const int error = openFile(Link::kDataFileNumber, path, forReading != 0);
+    if (error == 0)
+        return true;
+    const QString purpose = forReading != 0 ? QStringLiteral("Lesen") : QStringLiteral("Schreiben");
+    if (error == kFileNotFound)
+        LinkWarning(QStringLiteral("Datei '%1' zum %2 nicht gefunden").arg(path, purpose));
+    else
+        LinkWarning(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum %2\rCode: %3").arg(path, purpose).arg(error));
+    return false;
+}
+
+bool OpenLogFile()
+{
+    const QString path =
+        LocalFilePath(ReadIniValue(kSection, QStringLiteral("LogFileName"), QStringLiteral("Quorvel.log")));
+    const int error = openFile(Link::kLogFileNumber, path, false);
+    if (error == 0)
+        return true;
+    if (error == kFileNotFound)
+        LinkWarning(QStringLiteral("Logdatei nicht gefunden (%1)").arg(path));
+    else
+        LinkWarning(QStringLiteral("Fehler beim Öffnen der Logdatei\rCode: %1").arg(error));
+    return false;
+}
+
+void PrintLine(int fileNumber, const QString& line)
+{
+    const auto it = openFiles().find(fileNumber);
+    if (it == openFiles().end())
+        return;
+    it->second->write(Cp1252::encode(line + QStringLiteral("\r\n")));
+    it->second->flush();
+}
+
+void CloseFile(int fileNumber)
+{
+    openFiles().erase(fileNumber);
+}
+
+bool FileIsOpen(int fileNumber)
+{
+    return openFiles().count(fileNumber) > 0;
+}
+
+void FetchFuelData(QLabel* statusLabel)
+{
+    const FetchWindow& ui = Link::FetchUi;
+    if (ui.ATimer)
+        ui.ATimer->stop();
+    Shell::AutoFetchCountdown = Shell::AutoFetchInterval;
+    setVisible(ui.pnlMain, false);
+    setVisible(ui.pnlMessage, true);
+    setVisible(ui.lblMessage, true);
+    Link::AbortRequested = false;
+
+    Fetch fetch(statusLabel);
+    std::optional<int> failure;
+    if (!OpenLogFile()) {
+        LinkWarning(QStringLiteral("Die Logdatei kann nicht geöffnet werden"));
+        failure = 0;
+    } else {
+        try {
+            fetch.run();
+        } catch (const Terminate::ProgramTerminated&) {
+            throw;
+        } catch (const FetchFailure& f) {
+            failure = f.number;
+        } catch (const jet::Error& e) {
+            failure = e.number();
+        } catch (const std::exception&) {
+            failure = kGeneralError;
+        }
+    }
+
+    if (!failure) {
+        restoreMainWindow();
+        CloseFile(Link::kLogFileNumber);
+        setVisible(ui.pnlMain, true);
+        return;
+    }
+    if (*failure != 0)
+        LinkWarning(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: %1").arg(*failure));
+    CloseFile(Link::kLogFileNumber);
+    CloseFile(Link::kDataFileNumber);
+    if (ui.TTimer)
+        ui.TTimer->stop();
+    Pause(Link::UnlockPause);
+    if (fetch.lockedEntry() >= 0)
+        Fetch::Unlock(fetch.lockedEntry());
+    Link::Monitor().hide();
+    Link::CommBusy = false;
+    restoreMainWindow();
+    setVisible(ui.pnlMain, true);
+}
+
+void ApplyAutoTime(const QString& startFlag, QLabel* statusLabel)
+{
+    if (Link::FetchUi.ATimer)
+        Link::FetchUi.ATimer->stop();
+    const short n = ToInt16(ReadIniValue(kSection, QStringLiteral("AutoTime"), QStringLiteral("0")).trimmed());
+    if (n < 2) {
+        Shell::AutoFetchInterval = 0;
+        Shell::AutoFetchCountdown = 0;
+        if (n == 1 && startFlag == QLatin1String("I") && Link::ConnectionMode == 0)
+            FetchFuelData(statusLabel);
+        return;
+    }
+    Shell::AutoFetchInterval = n;
+    if (Shell::AutoFetchCountdown == 0)
+        Shell::AutoFetchCountdown = n;
+    if (Link::FetchUi.ATimer)
+        Link::FetchUi.ATimer->start();
+}
+
+void BindFetchToMainWindow(frmStart& window)
+{
+    Link::FetchUi = FetchWindow{&window, window.ATimer, window.TTimer, window.pnlMain, window.pnlMessage,
+                                window.lblMessage};
+    window.Hooks.fetchFuelData = [](QLabel* status) { FetchFuelData(status); };
+    window.Steps.applyAutoTime = [](const QString& mode, QLabel* status) { ApplyAutoTime(mode, status); };
+}

@@ -1,0 +1,717 @@
+#include "link/fuel_import.h"
+
+#include "link/fleet_sync.h"
+#include "link/fuel_fetch.h"
+#include "link/fuel_figures.h"
+#include "link/prepared_query.h"
+#include "link/station_records.h"
+#include "platform/Cp1252.h"
+#include "platform/Currency.h"
+#include "platform/JetDatabase.h"
+#include "platform/Prompt.h"
+#include "platform/Terminate.h"
+#include "shell/conversions.h"
+#include "shell/database_open.h"
+#include "shell/ini_access.h"
+#include "shell/mirror_fields.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace {
+
+const QString kZeroText = QStringLiteral("0,00");
+
+// The busy pointer for the length of the import, restored on every way out.
+class ImportCursor {
+public:
+    ImportCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ImportCursor() { restore(); }
+    void restore()
+    {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+struct PumpSlot {
+    qint32 tank = -1;
+    QString grade;
+};
+
+// One line of the fuel-data file, taken apart.
+struct FuelLine {
+    QString slot;
+    QString statusField;
+    qint32 quantity = 0;
+    qint32 odometer = 0;
+    QString staffNrText;
+    QString vehicleNrText;
+    bool cardPayment = false;
+    qint32 typeCode = 0;
+    double time = 0;
+    QString timeText;
+    qint64 priceRaw = 0;      // price per litre times 10^PriceDecimals
+    double pricePerLitre = 0;
+};
+
+qint32 hexField(const QString& text)
+{
+    QString t = text;
+    return HexToLong(t);
+}
+
+int digitsAt(const QString& text, int from, int count) { return text.mid(from, count).toInt(); }
+
+QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+qint64 powerOfTen(int n)
+{
+    qint64 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// Halves to the even neighbour, as the conversion to currency always did.
+qint64 roundedQuotient(__int128 numerator, qint64 denominator)
+{
+    const bool negative = (numerator < 0) != (denominator < 0);
+    __int128 n = numerator < 0 ? -numerator : numerator;
+    const __int128 d = denominator < 0 ? -__int128(denominator) : __int128(denominator);
+    __int128 q = n / d;
+    const __int128 r2 = (n % d) * 2;
+    if (r2 > d || (r2 == d && (q % 2) != 0))
+        ++q;
+    return qint64(negative ? -q : q);
+}
+
+FuelLine parseLine(QString text, bool atm, int priceDecimals)
+{
+    const QChar blank = QLatin1Char(' ');
+    FuelLine l;
+    l.slot = NextToken(text, blank);
+    l.statusField = NextToken(text, blank);
+    l.quantity = hexField(NextToken(text, blank));
+    l.odometer = hexField(NextToken(text, blank));
+    l.staffNrText = QString::number(hexField(NextToken(text, blank).left(5)));
+    QString vehicle = NextToken(text, blank);
+    if (atm && vehicle.startsWith(QLatin1Char('8'))) {
+        vehicle[0] = QLatin1Char('0');
+        l.cardPayment = true;
+    }
+    l.vehicleNrText = QString::number(hexField(vehicle.left(5)));
+    if (atm)
+        l.typeCode = hexField(vehicle.size() >= 3 ? vehicle.right(3) : vehicle);
+    const QString date = NextToken(text, blank);
+    const QString time = NextToken(text, blank);
+    const int year = digitsAt(date, 0, 4), month = digitsAt(date, 4, 2), day = digitsAt(date, 6, 2);
+    const int hour = digitsAt(time, 0, 2), minute = digitsAt(time, 2, 2), second = digitsAt(time, 4, 2);
+    l.time = DateSerial(year, month, day) + TimeSerial(hour, minute, second);
+    l.timeText = twoDigits(day) + QLatin1Char('.') + twoDigits(month) + QLatin1Char('.')
+                 + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) + blank + twoDigits(hour) + QLatin1Char(':')
+                 + twoDigits(minute) + QLatin1Char(':') + twoDigits(second);
+    l.priceRaw = hexField(NextToken(text, blank));
+    l.pricePerLitre = double(l.priceRaw) / std::pow(10.0, priceDecimals);
+    return l;
+}
+
+QVariant numberValue(const QString& text)
+{
+    const double v = NumberFromText(text);
+    return v == std::floor(v) && std::abs(v) < 9e15 ? QVariant(qlonglong(v)) : QVariant(v);
+}
+
+QString trimmedLeft(const QVariant& v, int count) { return v.isNull() ? QString() : TrimBlanks(v.toString().left(count)); }
+
+class LineFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One call of the import: the settings, the station's pumps and the statements it keeps
+// prepared for the whole file.
+class FuelImport {
+public:
+    FuelImport(const QString& stationStatus, qint32 stationNr, const FuelImportLog& log)
+        : stationStatus_(stationStatus), stationNr_(stationNr), log_(log)
+    {
+    }
+
+    // Settings that may change between imports without a restart.
+    void readSettings()
+    {
+        notBelowZero_ = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("NotBelowZero"), QStringLiteral("0"))
+                        != QLatin1String("0");
+        ignoreZero_ = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("IgnoreZeroFuellings"), QStringLiteral("0"))
+                      == QLatin1String("1");
+    }
+
+    void trace(const QString& text) const
+    {
+        if (log_)
+            log_(text);
+    }
+
+    void open();
+    void book(const QString& text);
+    void rollbackOpenTransaction()
+    {
+        if (inTransaction_) {
+            inTransaction_ = false;
+            try {
+                db().Rollback();
+            } catch (const jet::Error&) {
+            }
+        }
+    }
+    const QString& currentTimeText() const { return currentTimeText_; }
+
+private:
+    static jet::Database& db() { return Shell::MainDatabase; }
+    void begin()
+    {
+        db().BeginTrans();
+        inTransaction_ = true;
+    }
+    void commit()
+    {
+        db().CommitTrans();
+        inTransaction_ = false;
+    }
+    void writeLogLine(const FuelLine& l, const PumpSlot& pump, const QString& staffName, const QString& vehicleText) const;
+    PreparedQuery& insertFor(const QStringList& columns);
+
+    QString stationStatus_;
+    qint32 stationNr_;
+    const FuelImportLog& log_;
+    bool notBelowZero_ = false;
+    bool ignoreZero_ = false;
+    bool atm_ = false;
+    int priceDecimals_ = 3;
+    int clashAnswer_ = 0;   // 0 ask, 1 shift without asking, 2 discard
+    bool inTransaction_ = false;
+    QString currentTimeText_;
+
+    QString stationName_;
+    std::array<PumpSlot, 4> pumps_;
+    QStringList vehicleMirror_;
+    QStringList staffMirror_;
+
+    std::unique_ptr<NeighbourSearch> neighbours_;
+    std::unique_ptr<PreparedQuery> staff_;
+    std::unique_ptr<PreparedQuery> vehicle_;
+    std::unique_ptr<PreparedQuery> clash_;
+    std::unique_ptr<PreparedQuery> setOdometer_;
+    std::unique_ptr<PreparedQuery> lockAccount_;
+    std::unique_ptr<PreparedQuery> following_;
+    std::unique_ptr<PreparedQuery> tank_;
+    std::unique_ptr<PreparedQuery> bookTank_;
+    std::map<QString, std::unique_ptr<PreparedQuery>> inserts_;
+};
+
+QString mirrorColumns(const QStringList& fields)
+{
+    QString s;
+    for (const QString& f : fields)
+        s += QStringLiteral(", ") + jet::quoteName(f);
+    return s;
+}
+
+void FuelImport::open()
+{
+    atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
+    priceDecimals_ = Link::PriceDecimals;
+
+    trace(QStringLiteral("Vor dem Bestimmen der Fuhrparkfelder"));
+    BuildFuhrparkFieldList();
+    BuildPersonalFieldList();
+    vehicleMirror_ = Shell::FuhrparkMirrorFields;
+    staffMirror_ = Shell::PersonalMirrorFields;
+
+    trace(QStringLiteral("Vor Öffnen der Stationstabelle"));
+    {
+        PreparedQuery station(db(), QStringLiteral("SELECT Bezeichnung, LagerA, LagerB, LagerC, LagerD FROM Stationen WHERE Nr = ?"));
+        station.bind({stationNr_});
+        if (station.next()) {
+            stationName_ = station.isNull(0) ? QString() : station.value(0).toString();
+            for (int i = 0; i < 4; ++i)
+                pumps_[i].tank = station.isNull(i + 1) ? -1 : qint32(station.intValue(i + 1));
+        }
+    }
+    PreparedQuery tankGrade(db(), QStringLiteral("SELECT Sorte FROM Lager WHERE Nr = ?"));
+    PreparedQuery gradeName(db(), QStringLiteral("SELECT Bezeichnung FROM Sorten WHERE Nr = ?"));
+    for (int i = 0; i < 4; ++i) {
+        PumpSlot& pump = pumps_[i];
+        trace(QStringLiteral("Vor dem Erstellen der Lager%1-Daten").arg(QChar(u'A' + i)));
+        if (pump.tank >= 0) {
+            tankGrade.bind({pump.tank});
+            if (tankGrade.next() && !tankGrade.isNull(0) && tankGrade.intValue(0) >= 0) {
+                gradeName.bind({tankGrade.intValue(0)});
+                if (gradeName.next() && !gradeName.isNull(0))
+                    pump.grade = gradeName.value(0).toString();
+                gradeName.finish();
+            }
+            tankGrade.finish();
+        }
+        if (pump.grade.isEmpty())
+            pump.tank = -1;
+    }
+
+    trace(QStringLiteral("Vor dem Öffen der Personaltabelle"));
+    staff_ = std::make_unique<PreparedQuery>(
+        db(), QStringLiteral("SELECT Name, Vorname%1 FROM Personal WHERE Nr = ?").arg(mirrorColumns(staffMirror_)));
+    trace(QStringLiteral("Vor dem Öffen der Fuhrparktabelle"));
+    vehicle_ = std::make_unique<PreparedQuery>(
+        db(), QStringLiteral("SELECT Kennzeichen, Toleranz, Verbrauch, Rabatt, \"KM-Stand\", Code%1 FROM Fuhrpark WHERE Nr = ?")
+                  .arg(mirrorColumns(vehicleMirror_)));
+    setOdometer_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("UPDATE Fuhrpark SET \"KM-Stand\" = ? WHERE Nr = ?"));
+    lockAccount_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("UPDATE Fuhrpark SET Sperre = -1 WHERE Nr = ?"));
+    trace(QStringLiteral("Vor dem Öffen der Lagertabelle"));
+    tank_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("SELECT Menge, Wert FROM Lager WHERE Nr = ?"));
+    bookTank_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("UPDATE Lager SET Menge = ?, Wert = ? WHERE Nr = ?"));
+    trace(QStringLiteral("Vor dem Öffen der Tankdatentabelle"));
+    clash_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("SELECT 1 FROM Tankdaten WHERE Datum = ? AND FPtr = ?"));
+    following_ = std::make_unique<PreparedQuery>(
+        db(), QStringLiteral("UPDATE Tankdaten SET KM = ?, Verbrauch = ?, Schnitt = ?, \"#Overflow\" = ? WHERE Nr = ?"));
+    neighbours_ = std::make_unique<NeighbourSearch>(db());
+}
+
+PreparedQuery& FuelImport::insertFor(const QStringList& columns)
+{
+    const QString key = columns.join(QLatin1Char('\n'));
+    auto it = inserts_.find(key);
+    if (it == inserts_.end()) {
+        QStringList quoted, marks;
+        for (const QString& c : columns) {
+            quoted << jet::quoteName(c);
+            marks << QStringLiteral("?");
+        }
+        // only the fields that have a value are named, so the others keep the table's defaults
+        auto q = std::make_unique<PreparedQuery>(db(), QStringLiteral("INSERT INTO Tankdaten (%1) VALUES (%2)")
+                                                           .arg(quoted.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+        it = inserts_.emplace(key, std::move(q)).first;
+    }
+    return *it->second;
+}
+
+void FuelImport::writeLogLine(const FuelLine& l, const PumpSlot& pump, const QString& staffName,
+                              const QString& vehicleText) const
+{
+    if (!log_)
+        return;
+    const auto quoted = [](const QString& s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
+    const QString price = QLocale().toString(l.pricePerLitre, 'g', QLocale::FloatingPointShortest);
+    log_(QStringList{l.timeText, quoted(l.slot), quoted(pump.grade), QString::number(pump.tank),
+                     QString::number(l.quantity), price, quoted(l.staffNrText), quoted(l.vehicleNrText),
+                     QString::number(l.odometer), quoted(staffName), quoted(vehicleText)}
+             .join(QLatin1Char(' ')));
+}
+
+void FuelImport::book(const QString& text)
+{
+    const FuelLine l = parseLine(text, atm_, priceDecimals_);
+    currentTimeText_ = l.timeText;
+    const int slotIndex = QStringList{"A", "B", "C", "D"}.indexOf(l.slot);
+    const PumpSlot pump = slotIndex >= 0 ? pumps_[slotIndex] : PumpSlot{};
+    QString status = FuelStatusText(l.statusField, stationStatus_);
+    if (ignoreZero_ && l.quantity < 2)
+        return;
+
+    QString staffNrText = l.staffNrText;
+    qint32 odometer = l.odometer;
+    QString staffName, vehicleText, rabattText;
+    KmAndConsumption figures;
+    int figuresResult = kFiguresNoLater;
+    ConsumptionDeviation deviation, nextDeviation;
+    QVariantList vehicleMirrorValues, staffMirrorValues;
+    bool vehicleFound = false, staffFound = false;
+
+    const auto readMirror = [](PreparedQuery& q, int first, const QStringList& names) {
+        QVariantList values;
+        for (int i = 0; i < names.size(); ++i)
+            values << q.value(first + i);
+        return values;
+    };
+    const QVariant vehicleKey = l.vehicleNrText.toLongLong();
+
+    if (!atm_) {
+        try {
+            figuresResult = neighbours_->compute(l.time, l.vehicleNrText, pump.grade, odometer, l.quantity * 0.01, figures);
+        } catch (const jet::Error&) {
+            figures = KmAndConsumption{};
+            figuresResult = kFiguresFailed;
+        }
+        if (figuresResult == kFiguresFailed) {
+            status = QStringLiteral("System SYSFEHLER");
+            if (Shell::LinkSetup.MsgVerbose == 1)
+                Prompt::message(QStringLiteral("Fehler beim Laden der Tankung ") + l.timeText
+                                    + QStringLiteral("\nWird abgelegt mit Status 'SYSFEHLER'"),
+                                Prompt::Icon::Warning);
+        } else if (figuresResult == kFiguresKmBelowOne) {
+            status = QStringLiteral("System KMDIFF");
+        }
+
+        staff_->bind({l.staffNrText.toLongLong()});
+        if (staff_->next()) {
+            staffFound = true;
+            QString name = staff_->isNull(0) ? QString() : staff_->value(0).toString();
+            const QString first = staff_->isNull(1) ? QString() : staff_->value(1).toString();
+            if (!first.isEmpty())
+                name += QLatin1Char(' ') + first;
+            staffName = TrimBlanks(name.left(50));
+            staffMirrorValues = readMirror(*staff_, 2, staffMirror_);
+        }
+        staff_->finish();
+
+        vehicle_->bind({vehicleKey});
+        const bool found = vehicle_->next();
+        double tolerance = 0, nominal = 0;
+        QVariant storedOdometer;
+        if (found) {
+            vehicleFound = true;
+            vehicleText = trimmedLeft(vehicle_->value(0), 10);
+            tolerance = vehicle_->isNull(1) ? 0 : vehicle_->doubleValue(1);
+            nominal = vehicle_->isNull(2) ? 0 : vehicle_->doubleValue(2);
+            rabattText = vehicle_->isNull(3) ? QStringLiteral("0") : vehicle_->value(3).toString();
+            storedOdometer = vehicle_->value(4);
+            vehicleMirrorValues = readMirror(*vehicle_, 6, vehicleMirror_);
+        } else {
+            rabattText = kZeroText;
+        }
+        vehicle_->finish();
+        begin();
+
+        if (found) {
+            if (odometer < -1) {
+                // a takeover reading: the vehicle has a new odometer
+                storedOdometer = qlonglong(-qint64(odometer));
+                setOdometer_->run({storedOdometer, vehicleKey});
+                if (Link::FleetSyncEnabled)
+                    AddFleetSyncEntry(qint32(vehicleKey.toLongLong()), -odometer);
+            }
+            // -1 is a takeover without a reading: nothing to raise the odometer to
+            if (odometer > 0 && figures.noLaterFuelling && !storedOdometer.isNull()
+                && storedOdometer.toLongLong() < odometer) {
+                setOdometer_->run({odometer, vehicleKey});
+                if (Link::FleetSyncEnabled)
+                    AddFleetSyncEntry(qint32(vehicleKey.toLongLong()), odometer);
+            }
+        }
+        if (nominal > 0 && figuresResult != kFiguresFailed) {
+            const std::optional<double> limit = tolerance > 0 ? std::optional<double>(tolerance) : std::nullopt;
+            deviation = DeviationOf(figures.consumption, nominal, limit);
+            nextDeviation = DeviationOf(figures.nextConsumption, nominal, limit);
+        }
+    } else {
+        staffNrText.clear();
+        odometer = 0;
+        begin();
+        const QString s0 = status == QLatin1String("System") ? QString() : status;
+        const auto fuellingKind = [&](const QString& kind, int n) {
+            vehicleText = QStringLiteral("Station ") + QString::number(n);
+            rabattText = kZeroText;
+            status = l.cardPayment ? s0 + QLatin1Char(' ') + kind
+                                   : QLatin1Char(' ') + kind + QStringLiteral(" ID ungültig ") + l.vehicleNrText;
+        };
+        if (l.typeCode >= 2048) {
+            fuellingKind(QStringLiteral("BK-Tankung"), l.typeCode - 2048);
+        } else if (l.typeCode >= 1024) {
+            fuellingKind(QStringLiteral("BN-Tankung"), l.typeCode - 1024);
+        } else {
+            vehicle_->bind({vehicleKey});
+            if (!vehicle_->next()) {
+                vehicle_->finish();
+                rabattText = kZeroText;
+                if (l.cardPayment)
+                    status = QStringLiteral("BK-Tankung");
+            } else {
+                vehicleFound = true;
+                vehicleText = trimmedLeft(vehicle_->value(0), 10);
+                rabattText = vehicle_->isNull(3) ? kZeroText : vehicle_->value(3).toString();
+                const qint64 code = vehicle_->isNull(5) ? 0 : vehicle_->intValue(5);
+                vehicleMirrorValues = readMirror(*vehicle_, 6, vehicleMirror_);
+                vehicle_->finish();
+                if (status == QLatin1String("SPERRE"))
+                    lockAccount_->run({vehicleKey});
+                if (code < 0 && !l.cardPayment)
+                    status = s0 + QStringLiteral(" BK-Tankung ID ungültig ") + l.vehicleNrText;
+                else if (code < 0 && l.cardPayment)
+                    status = s0 + QStringLiteral(" BK-Tankung");
+                else if (l.cardPayment)
+                    status = s0 + QStringLiteral(" BK-Tankung ID ungültig ") + l.vehicleNrText;
+            }
+        }
+        if (status == QLatin1String("SPERRE")) {
+            commit();
+            writeLogLine(l, pump, staffName, vehicleText);
+            return;
+        }
+    }
+
+    // The amount: (price per litre - Rabatt x 0.01) x litres, in whole ten-thousandths.
+    const double rabatt = NumberFromText(rabattText);
+    Currency amount;
+    if (priceDecimals_ >= 0 && priceDecimals_ <= 6 && rabatt == std::floor(rabatt)) {
+        const qint64 scale = powerOfTen(priceDecimals_);
+        amount = Currency::fromRaw(roundedQuotient(
+            (__int128(l.priceRaw) * 100 - __int128(qint64(rabatt)) * scale) * l.quantity, scale));
+    } else {
+        amount = Currency::fromDouble((l.pricePerLitre - rabatt * 0.01) * l.quantity * 0.01);
+    }
+
+    // A second fuelling of the vehicle at the same moment is moved on by a second.
+    double time = l.time;
+    double clashOffset = 0;
+    bool clashed = false;
+    for (;;) {
+        QCoreApplication::processEvents();
+        clash_->bind({time, vehicleKey});
+        const bool exists = clash_->next();
+        clash_->finish();
+        if (!exists)
+            break;
+        status = QStringLiteral("System ZEITDIFF");
+        if (!clashed && clashAnswer_ == 0) {
+            const Prompt::Answer a = Prompt::ask(
+                QStringLiteral("Zur Zeit ") + l.timeText + QStringLiteral(" existiert bereits eine Tankung.\n\n")
+                    + QStringLiteral("Drücken Sie 'Ja', wenn diese Tankung zeitversetzt gespeichert werden soll\n")
+                    + QStringLiteral("   und Sie bei weiteren Auftreten solcher Tankungen informiert werden wollen\n")
+                    + QStringLiteral("Drücken Sie 'Nein', wenn diese und alle weiteren solchen Tankungen\n")
+                    + QStringLiteral("   ohne weitere Benachrichtigung zeitversetzt gespeichert werden sollen\n")
+                    + QStringLiteral("Drücken Sie 'Abbrechen', wenn diese und alle weiteren solchen Tankungen\n")
+                    + QStringLiteral("   verworfen werden sollen"),
+                Prompt::Buttons::YesNoCancel, Prompt::Icon::Question);
+            if (a == Prompt::Answer::No)
+                clashAnswer_ = 1;
+            else if (a == Prompt::Answer::Cancel)
+                clashAnswer_ = 2;
+        }
+        clashed = true;
+        if (clashAnswer_ == 2) {
+            commit();
+            writeLogLine(l, pump, staffName, vehicleText);
+            return;
+        }
+        clashOffset += 0.000001;
+        time += 1.0 / 86400.0 + clashOffset;
+    }
+
+    // The new fuelling: only fields with a value are written.
+    QStringList columns;
+    QVariantList values;
+    const auto put = [&](const QString& column, const QVariant& value) {
+        columns << column;
+        values << value;
+    };
+    if (!pump.grade.isEmpty())
+        put(QStringLiteral("Sorte"), pump.grade);
+    if (!stationName_.isEmpty())
+        put(QStringLiteral("Station"), stationName_);
+    if (!status.isEmpty())
+        put(QStringLiteral("Status"), status.left(30));
+    put(QStringLiteral("Menge"), l.quantity);
+    put(QStringLiteral("KM-Stand"), odometer);
+    put(QStringLiteral("Datum"), time);
+    if (!staffNrText.isEmpty())
+        put(QStringLiteral("PPtr"), staffNrText.toLongLong());
+    if (!l.vehicleNrText.isEmpty())
+        put(QStringLiteral("FPtr"), vehicleKey);
+    if (!staffName.isEmpty())
+        put(QStringLiteral("Personal"), staffName);
+    if (!vehicleText.isEmpty())
+        put(QStringLiteral("Fahrzeug"), vehicleText);
+    if (!figures.consumption.isEmpty())
+        put(QStringLiteral("Verbrauch"), NumberFromText(figures.consumption));
+    if (figures.kmSincePrevious != 0)
+        put(QStringLiteral("KM"), figures.kmSincePrevious);
+    put(QStringLiteral("Preis"), amount.toDouble());
+    put(QStringLiteral("Preis/L"), l.pricePerLitre);
+    if (!deviation.mark.isEmpty())
+        put(QStringLiteral("#Overflow"), deviation.mark);
+    if (!deviation.text.isEmpty() && deviation.text != kZeroText)
+        put(QStringLiteral("Schnitt"), deviation.percent);
+    if (!rabattText.isEmpty())
+        put(QStringLiteral("Rabatt"), numberValue(rabattText));
+    const auto putMirror = [&](const QStringList& names, const QVariantList& mirrorValues) {
+        for (int i = 0; i < names.size() && i < mirrorValues.size(); ++i)
+            if (mirrorValues[i].isValid() && !mirrorValues[i].isNull() && !columns.contains(names[i]))
+                put(names[i], mirrorValues[i]);
+    };
+    if (vehicleFound)
+        putMirror(vehicleMirror_, vehicleMirrorValues);
+    if (staffFound)
+        putMirror(staffMirror_, staffMirrorValues);
+    insertFor(columns).run(values);
+
+    // The following fuelling is now measured against this one: all its figures anew, so
+    // that nothing measured against the fuelling before it stays behind.
+    if (!atm_ && figuresResult != kFiguresFailed && figures.nextNr != -1) {
+        const auto orNull = [](bool has, const QVariant& v) { return has ? v : QVariant(); };
+        following_->run({orNull(figures.kmToNext != 0, figures.kmToNext),
+                         orNull(!figures.nextConsumption.isEmpty(), NumberFromText(figures.nextConsumption)),
+                         orNull(!nextDeviation.text.isEmpty() && nextDeviation.text != kZeroText, nextDeviation.percent),
+                         orNull(!nextDeviation.mark.isEmpty(), nextDeviation.mark), figures.nextNr});
+    }
+
+    // The stock of the tank on the record's pump.
+    if (pump.tank >= 0) {
+        tank_->bind({pump.tank});
+        if (tank_->next()) {
+            QVariant stock = tank_->value(0);
+            QVariant value = tank_->value(1);
+            tank_->finish();
+            if (!stock.isNull()) {
+                qint64 s = stock.toLongLong() - l.quantity;
+                if (notBelowZero_ && s < 0)
+                    s = 0;
+                stock = qlonglong(s);
+            }
+            if (!value.isNull()) {
+                // quantity x 0.01 x price per litre, in ten-thousandths
+                const qint64 used = priceDecimals_ >= 0 && priceDecimals_ <= 6
+                                        ? roundedQuotient(__int128(l.quantity) * l.priceRaw * 100, powerOfTen(priceDecimals_))
+                                        : Currency::fromDouble(l.quantity * 0.01 * l.pricePerLitre).raw();
+                qint64 units = jet::currencyUnits(value) - used;
+                if (notBelowZero_ && units < 0)
+                    units = 0;
+                value = jet::currencyValue(units);
+            }
+            bookTank_->run({stock, value, pump.tank});
+        } else {
+            tank_->finish();
+        }
+    }
+
+    commit();
+    writeLogLine(l, pump, staffName, vehicleText);
+}
+
+// The lines of the file (CP1252, CR LF or LF); blank lines carry no fuelling.
+QStringList readLines(QFile& file)
+{
+    QStringList lines;
+    const QString text = Cp1252::decode(file.readAll());
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!TrimBlanks(line).isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+QString FuelStatusText(const QString& statusField, const QString& stationStatus)
+{
+    const QString field = statusField.isEmpty() ? QStringLiteral(" ") : statusField;
+    const QByteArray encoded = Cp1252::encode(field.left(1));
+    const int code = encoded.isEmpty() ? 0 : static_cast<unsigned char>(encoded[0]);
+    if (code >= 128) {
+        QString text = stationStatus + QLatin1Char(' ');
+        static constexpr std::pair<int, char> kFlags[] = {{2, 'Z'}, {4, 'B'}, {8, 'J'}, {16, 'D'}, {32, 'S'}, {64, 'G'}};
+        for (const auto& [bit, letter] : kFlags)
+            if (code & bit)
+                text += QLatin1Char(letter);
+        return TrimBlanks(text);
+    }
+    if (field == QLatin1String("+"))
+        return stationStatus;
+    if (field == QLatin1String("T"))
+        return stationStatus + QStringLiteral(" Zeit Ende");
+    if (field == QLatin1String("M"))
+        return stationStatus + QStringLiteral(" Mengen Ende");
+    if (field == QLatin1String("L"))
+        return QStringLiteral("SPERRE");
+    return stationStatus + QStringLiteral(" Gerätefehler (") + field + QLatin1Char(')');
+}
+
+bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
+                     const FuelImportLog& log)
+{
+    Q_UNUSED(appendFlag) // fuellings are always added to those stored
+    ImportCursor cursor;
+    ReadPriceDecimals();
+    auto import = std::make_unique<FuelImport>(stationStatus, stationNr, log);
+    import->trace(QStringLiteral("Beginn des Programmteils 'ImportTankungen'"));
+    import->readSettings();
+
+    import->trace(QStringLiteral("Vor Öffnen der Tankdatendatei: ") + filePath);
+    if (!OpenDataFile(filePath, 1))
+        return false;
+    // file #1 stays open as the program's record that the import holds the file
+    const auto closeDataFile = qScopeGuard([] { CloseFile(Link::kDataFileNumber); });
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    import->trace(QStringLiteral("Tankdatendatei geöffnet"));
+
+    const QString databasePath = Shell::MainDatabase.isOpen() ? Shell::MainDatabase.name() : Shell::DatabasePath;
+    const QString safetyCopy = Shell::LinkSetup.DBTDIName;
+    int errorNumber = 0;
+    QString errorText;
+    try {
+        if (!safetyCopy.isEmpty()) {
+            import->trace(QStringLiteral("Vor Sichern der Datenbank: ") + safetyCopy);
+            const bool copied = CopyDatabaseFile(databasePath, safetyCopy);
+            import->trace(QStringLiteral("Datenbank gesichert"));
+            if (!copied) {
+                file.close();
+                return false;
+            }
+        }
+        import->open();
+        const QStringList lines = readLines(file);
+        for (const QString& line : lines)
+            import->book(line);
+        file.close();
+        import->trace(QStringLiteral("Vor dem Schließen der Tabellen"));
+        import.reset();
+        if (log)
+            log(QStringLiteral("Verlassen der Prozedur"));
+        return true;
+    } catch (const jet::Error& e) {
+        errorNumber = e.number();
+        errorText = e.description();
+    } catch (const std::exception& e) {
+        errorNumber = jet::kGenericError;
+        errorText = QString::fromLocal8Bit(e.what());
+    }
+
+    // A failing line leaves no trace; the lines before it stay booked.
+    cursor.restore();
+    import->trace(QStringLiteral("Fehler in Importtankungen: ") + errorText);
+    file.close();
+    import->rollbackOpenTransaction();
+    const QString timeText = import->currentTimeText();
+    import.reset();   // no statement may outlive the connection
+    if (errorNumber == jet::kDuplicateKey)
+        Prompt::message(QStringLiteral("Fehler beim Import der Tankdaten, ") + timeText
+                            + QStringLiteral("\nEintrag schon vorhanden"),
+                        Prompt::Icon::Warning);
+    else
+        Prompt::message(QStringLiteral("Fehler beim Import der Tankdaten\nCode: ") + errorText, Prompt::Icon::Warning);
+
+    if (!safetyCopy.isEmpty()) {
+        // The copy goes back over a file that nothing holds open any more.
+        Shell::MainDatabase.Close();
+        CopyDatabaseFile(safetyCopy, databasePath);
+        Prompt::message(QStringLiteral("Der ursprüngliche Datenbestand wurde wieder hergestellt, das Programm wird nun "
+                                       "beendet. Bitte prüfen Sie, ob die Station entsperrt wurde."),
+                        Prompt::Icon::Critical);
+        Terminate::End(0);
+    }
+    return false;
+}

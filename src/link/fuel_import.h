@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// Booking a station's fuel-data file ("Tankdatendatei", one line per fuelling as the fetch
+// writes it) into the database.
+
+// Where the import writes its trace and one line per booked fuelling: a line of the fetch's
+// log file, without its line end. An empty sink writes no log (the import of a file the user
+// picked in the maintenance window).
+using FuelImportLog = std::function<void(const QString& line)>;
+
+// Books every line of filePath as one new fuelling of station stationNr (Stationen.Nr), each
+// in a transaction of its own: kilometres, consumption and deviation against the fuellings
+// of the same vehicle and grade, the following fuelling recomputed, the vehicle's odometer
+// raised, the stock of the tank on the record's pump lowered. stationStatus is "System"
+// followed by the station's KurzBezeichnung; appendFlag is always 1 (added to what is stored).
+//
+// Returns true when every line was read and booked; a file without a line (every record
+// skipped at the station) is such a success and books nothing. Returns false when the file
+// cannot be opened, the safety copy ("DBTDIName") cannot be made, or a line fails without a
+// safety copy (the lines before it stay booked, the failing one leaves nothing). When a line
+// fails and a safety copy was made, the database is closed, the copy put back and the
+// program ended through Terminate::End: the caller does not get control back.
+bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
+                     const FuelImportLog& log = {});
+
+// The status text of a fuelling from the record's status field (empty counts as one blank):
+// flag bits of a character code of 128 or more as letters, "+", "T" time end, "M" quantity
+// end, "L" "SPERRE", anything else a device error.
+QString FuelStatusText(const QString& statusField, const QString& stationStatus);

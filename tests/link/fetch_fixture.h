@@ -1,0 +1,101 @@
+#pragma once
+#include "link_fixture.h"
+#include "link/fleet_sync.h"
+#include "link/fuel_fetch.h"
+#include "link/fuel_records.h"
+#include "platform/Cp1252.h"
+
+#include <QFile>
+
+// Two simulated stations (numbers 1 and 2) on their own ptys, the fetch's files in the
+// test's folder and short waits.
+class FetchTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        Link::WaitForResponse = 200;
+        Link::WaitForLongResponse = 400;
+        Link::ConnectionMode = 0;
+        Shell::InstallationId = QStringLiteral("1F3");
+        setIni(QStringLiteral("Quorvel"), QStringLiteral("Fueldatafile"), dir.file(QStringLiteral("Quorvel.tnk")));
+        setIni(QStringLiteral("Quorvel"), QStringLiteral("LogFileName"), dir.file(QStringLiteral("Quorvel.log")));
+        stations[0].terminal().systemId = QStringLiteral("AAA001");
+        stations[1].terminal().systemId = QStringLiteral("BBB002");
+        savedShortName_ = Link::StationShortName;
+        savedImport_ = Link::ImportFuelData;
+        Link::UnlockPause = 20;
+        Link::StationShortName = [](int i) { return i == 0 ? QStringLiteral("Nord") : QStringLiteral("Sued"); };
+    }
+    void TearDown() override
+    {
+        Link::ImportFuelData = savedImport_;
+        Link::UnlockPause = 500;
+        Link::StationShortName = savedShortName_;
+        Link::FetchUi = FetchWindow{};
+        Link::Monitor().hide();
+        ClearFleetSyncList();
+        Shell::InstallationId.clear();
+        Link::WaitForLongResponse = 20000;
+        LinkTest::TearDown();
+    }
+    void openBoth(bool firstActive = true)
+    {
+        openSimulatedStations({{1, stations[0].terminal().systemId, QString(), QString(), firstActive},
+                               {2, stations[1].terminal().systemId, QString(), QString(), true}},
+                              {&stations[0], &stations[1]});
+    }
+    // A standard record of vehicle `vehicle` at minute `minute` of 10.03.2010, 11 o'clock.
+    static QString record(int vehicle, int minute, int litresHundredths = 4800, int odometer = 0,
+                          const QString& slot = QStringLiteral("A"))
+    {
+        StationFuelRecord r;
+        r.Status = QStringLiteral("+");
+        r.PumpSlot = slot;
+        r.Quantity = hex(litresHundredths, 8);
+        r.Odometer = hex(static_cast<quint32>(odometer), 8);
+        r.StaffId = hex(42, 5) + QStringLiteral("1F3");
+        r.VehicleId = hex(vehicle, 5) + QStringLiteral("1F3");
+        PackedDateTime t;
+        t.YearOffset = 30;
+        t.Month = 3;
+        t.Day = 10;
+        t.Hour = 11 + minute / 60;
+        t.Minute = minute % 60;
+        r.DateTime = hex(t.Pack(), 8);
+        r.Price = QStringLiteral("11D6");
+        return r.Raw(false);
+    }
+    static QString hex(quint32 v, int width)
+    {
+        return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper();
+    }
+    static QString lineOf(const QString& raw)
+    {
+        QString r = raw;
+        return ConvertFuelRecord(r);
+    }
+    QStringList fileLines(const QString& name) const
+    {
+        QFile f(dir.file(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString text = Cp1252::decode(f.readAll());
+        if (text.endsWith(QStringLiteral("\r\n")))
+            text.chop(2);
+        return text.isEmpty() ? QStringList{} : text.split(QStringLiteral("\r\n"));
+    }
+    QStringList logLines() const { return fileLines(QStringLiteral("Quorvel.log")); }
+    // Command letters and data of what station i received, without address and checksum.
+    QStringList received(int i) const
+    {
+        QStringList out;
+        for (const QString& c : stations[i].commands())
+            out << c.mid(7).chopped(2);
+        return out;
+    }
+
+    StationSimulator stations[2];
+    std::function<QString(int)> savedShortName_;
+    Link::ImportFuelDataFn savedImport_;
+};

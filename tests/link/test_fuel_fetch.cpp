@@ -1,0 +1,264 @@
+// The fetch over simulated stations, with an import that only takes the fuel-data file in.
+#include "fetch_fixture.h"
+#include "shell/frmStart.h"
+#include "shell/startup.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QTimer>
+
+namespace {
+struct ImportCall {
+    QString path;
+    QString status;
+    qint32 station;
+    QStringList lines;
+};
+} // namespace
+
+class Fetching : public FetchTest {
+protected:
+    void SetUp() override
+    {
+        FetchTest::SetUp();
+        Link::ImportFuelData = [this](const QString& path, const QString& status, qint16 append, qint32 nr,
+                                      const std::function<void(const QString&)>& log) {
+            EXPECT_EQ(append, 1);
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            QString text = Cp1252::decode(f.readAll());
+            QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            imports.push_back({path, status, nr, lines});
+            log(QStringLiteral("Verlassen der Prozedur"));
+            return importSucceeds;
+        };
+    }
+    std::vector<ImportCall> imports;
+    bool importSucceeds = true;
+};
+
+TEST_F(Fetching, OnlyTheStationWithRecordsIsReadImportedAndCleared)
+{
+    const QStringList held = {record(17, 1), record(18, 2)};
+    stations[1].terminal().records = {held.begin(), held.end()};
+    openBoth();
+    FetchFuelData(&label);
+
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Quorvel_1.tnk"))));
+    const QString file = dir.file(QStringLiteral("Quorvel_2.tnk"));
+    EXPECT_EQ(fileLines(QStringLiteral("Quorvel_2.tnk")), (QStringList{lineOf(held[0]), lineOf(held[1])}));
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].path, file);
+    EXPECT_EQ(imports[0].status, QStringLiteral("SystemSued"));
+    EXPECT_EQ(imports[0].station, 2);
+
+    QStringList log = logLines();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.takeFirst().startsWith(QStringLiteral("Importdatum: ")));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Datei ") + file + QStringLiteral(" öffnen."),
+                                QStringLiteral("Station 2 sperren."), lineOf(held[0]), lineOf(held[1]),
+                                QStringLiteral("Import der Tankdaten."), QStringLiteral("Verlassen der Prozedur"),
+                                QStringLiteral("Löschen der Daten im Gerät."), QStringLiteral("Gerät entsperren."),
+                                QStringLiteral("Datei schliessen.")}));
+    EXPECT_EQ(received(0), QStringList{QStringLiteral("J0")});
+    EXPECT_EQ(received(1), (QStringList{QStringLiteral("J0"), QStringLiteral("X1"), QStringLiteral("R0000"),
+                                        QStringLiteral("R0001"), QStringLiteral("I"), QStringLiteral("X2")}));
+    EXPECT_TRUE(stations[1].terminal().records.empty());
+    EXPECT_FALSE(stations[1].terminal().locked);
+}
+
+TEST(FetchFileNames, StationNumberGoesBeforeTheFirstDot)
+{
+    EXPECT_EQ(StationDataFileName(QStringLiteral("Quorvel.tnk"), 1), QStringLiteral("Quorvel_1.tnk"));
+    EXPECT_EQ(StationDataFileName(QStringLiteral("Quorvel.tnk"), 12), QStringLiteral("Quorvel_12.tnk"));
+    EXPECT_EQ(StationDataFileName(QStringLiteral("D:\\TANK"), 5), QStringLiteral("D:\\TANK_5"));
+    EXPECT_EQ(StationDataFileName(QStringLiteral("C:\\a.b\\TANK"), 5), QStringLiteral("C:\\a_5.b\\TANK"));
+}
+
+TEST_F(Fetching, AlreadyLockedStationIsReadAsWell)
+{
+    stations[0].terminal().records = {record(17, 1)};
+    stations[0].terminal().locked = true;
+    openBoth();
+    FetchFuelData(&label);
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].lines, QStringList{lineOf(record(17, 1))});
+    EXPECT_TRUE(stations[0].terminal().records.empty());
+}
+
+// Whatever goes wrong after the lock, the station is unlocked and keeps the records that
+// were not booked.
+TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString lastLogBeforeUnlock;
+        std::vector<std::pair<Prompt::Answer, QString>> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"import fails", [this] { importSucceeds = false; }, QStringLiteral("Verlassen der Prozedur"), {}},
+        {"bare acknowledgement instead of a record",
+         [this] { stations[0].queueFaultOn(QStringLiteral("R0001"), SimFault::BareAck); },
+         QStringLiteral("Keine Verbindung."), {}},
+        {"user stops at a wrong reply",
+         [this] { stations[0].queueFaultOn(QStringLiteral("R0001"), SimFault::WrongAddress); },
+         QStringLiteral("Fehler beim Import, s1 = I"),
+         {{Prompt::Answer::No, QStringLiteral("Soll die Tankung übersprungen")}}},
+        {"station in use", [this] { stations[0].terminal().busy = true; },
+         QStringLiteral("Station in Verwendung."),
+         {{Prompt::Answer::Ok, QStringLiteral("Station in Verwendung, die Tankdaten können jetzt nicht abgeholt")}}},
+        {"clear not confirmed",
+         [this] { stations[0].queueFaultOn(QStringLiteral("I"), SimFault::NoReply, Link::CommAttempts); },
+         QStringLiteral("Daten im Gerät nicht gelöscht."),
+         {{Prompt::Answer::Ok, QStringLiteral("Keine Antwort vom Ziel")},
+          {Prompt::Answer::Ok, QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::vector<QString> held = {record(17, 1), record(17, 2), record(17, 3)};
+        stations[0].terminal().records = held;
+        stations[0].terminal().busy = false;
+        importSucceeds = true;
+        openBoth();
+        c.arrange();
+        ScriptedPrompt prompt;
+        for (const auto& [answer, text] : c.boxes)
+            prompt.answer(answer, text);
+        FetchFuelData(&label);
+        EXPECT_EQ(prompt.pending(), 0u);
+
+        EXPECT_EQ(stations[0].terminal().records, held);
+        EXPECT_FALSE(stations[0].terminal().locked);
+        EXPECT_EQ(received(0).last(), QStringLiteral("X2"));
+        const QStringList log = logLines();
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log.mid(log.size() - 3),
+                  (QStringList{c.lastLogBeforeUnlock, QStringLiteral("Gerät entsperren."),
+                               QStringLiteral("Datei schliessen.")}));
+        if (QString(c.name) != QLatin1String("clear not confirmed")) {
+            EXPECT_FALSE(log.contains(QStringLiteral("Löschen der Daten im Gerät.")));
+        }
+    }
+}
+
+TEST_F(Fetching, SkippedRecordsAreCountedOverAllStations)
+{
+    stations[0].terminal().records = {record(17, 1), record(17, 2), record(17, 3)};
+    stations[1].terminal().records = {record(18, 1), record(18, 2)};
+    stations[0].queueFaultOn(QStringLiteral("R0000"), SimFault::WrongAddress);
+    stations[0].queueFaultOn(QStringLiteral("R0002"), SimFault::WrongAddress);
+    stations[1].queueFaultOn(QStringLiteral("R0001"), SimFault::WrongAddress);
+    openBoth();
+    ScriptedPrompt prompt;
+    for (int i = 0; i < 3; ++i)
+        prompt.answer(Prompt::Answer::Yes, QStringLiteral("Soll die Tankung übersprungen"));
+    prompt.ok(QStringLiteral("Beim Import der Tankungen sind 3 Tankungen übersprungen worden."));
+    FetchFuelData(&label);
+    EXPECT_EQ(prompt.pending(), 0u);
+    ASSERT_EQ(imports.size(), 2u);
+    EXPECT_EQ(imports[0].lines, QStringList{lineOf(record(17, 2))});
+    EXPECT_EQ(imports[1].lines, QStringList{lineOf(record(18, 1))});
+    EXPECT_EQ(logLines().count(QStringLiteral("Leerzeile")), 3);
+}
+
+TEST_F(Fetching, LogFileThatCannotBeOpened)
+{
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("LogFileName"), dir.file(QStringLiteral("nirgends/Quorvel.log")));
+    stations[0].terminal().records = {record(17, 1)};
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Öffnen der Logdatei\rCode: 76"));
+    prompt.ok(QStringLiteral("Die Logdatei kann nicht geöffnet werden"));
+    FetchFuelData(&label);
+    EXPECT_TRUE(stations[0].commands().isEmpty());
+}
+
+TEST_F(Fetching, FleetSettingThatIsNoNumber)
+{
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("FleetSyncronisation"), QStringLiteral("ja"));
+    stations[0].terminal().records = {record(17, 1)};
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: 13"));
+    FetchFuelData(&label);
+    EXPECT_TRUE(stations[0].commands().isEmpty());
+    EXPECT_FALSE(Link::CommBusy);
+}
+
+TEST_F(Fetching, RaisedOdometersGoToAllStationsAfterTheLast)
+{
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("FleetSyncronisation"), QStringLiteral("1"));
+    stations[0].terminal().records = {record(17, 1)};
+    for (auto& s : stations)
+        s.terminal().vehicleOdometers = {{QStringLiteral("000111F3"), 0}};
+    Link::ImportFuelData = [](const QString&, const QString&, qint16, qint32, const std::function<void(const QString&)>&) {
+        if (Link::FleetSyncEnabled)
+            AddFleetSyncEntry(17, 4711);
+        return true;
+    };
+    openBoth();
+    FetchFuelData(&label);
+    EXPECT_EQ(received(1), (QStringList{QStringLiteral("J0"), QStringLiteral("J0"), QStringLiteral("F5000111F30000126700"),
+                                        QStringLiteral("X7")}));
+    const QStringList log = logLines();
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Fuhrparksynchronisation gestartet."),
+                                                    QStringLiteral("Fuhrparksynchronisation beendet.")}));
+}
+
+TEST_F(Fetching, MainWindowShowsTheStatusPanelWhileFetching)
+{
+    frmStart window;
+    BindFetchToMainWindow(window);
+    Shell::AutoFetchInterval = 5;
+    Shell::AutoFetchCountdown = 2;
+    stations[0].terminal().records = {record(17, 1)};
+    openBoth();
+    bool panelsDuringImport = false;
+    auto inner = Link::ImportFuelData;
+    Link::ImportFuelData = [&](const QString& p, const QString& s, qint16 a, qint32 n,
+                               const std::function<void(const QString&)>& log) {
+        panelsDuringImport = window.pnlMain->isHidden() && !window.pnlMessage->isHidden()
+                             && !window.ATimer->isActive() && Link::Monitor().isVisible();
+        return inner(p, s, a, n, log);
+    };
+    window.btnHolen_Click();
+    EXPECT_TRUE(panelsDuringImport);
+    EXPECT_FALSE(window.pnlMain->isHidden());
+    EXPECT_TRUE(window.pnlMessage->isHidden());
+    EXPECT_TRUE(window.ATimer->isActive());
+    EXPECT_EQ(Shell::AutoFetchCountdown, 5);
+    EXPECT_EQ(imports.size(), 1u);
+    Shell::AutoFetchInterval = 0;
+    Shell::AutoFetchCountdown = 0;
+}
+
+TEST_F(Fetching, AutoTimeSetting)
+{
+    frmStart window;
+    BindFetchToMainWindow(window);
+    openBoth();
+    stations[0].terminal().records = {record(17, 1)};
+
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("5"));
+    Shell::AutoFetchCountdown = 2;
+    ApplyAutoTime(QString(), &label);
+    EXPECT_EQ(Shell::AutoFetchInterval, 5);
+    EXPECT_EQ(Shell::AutoFetchCountdown, 2);
+    EXPECT_TRUE(window.ATimer->isActive());
+
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("1"));
+    Link::ConnectionMode = 1;
+    ApplyAutoTime(QStringLiteral("I"), &label);
+    Link::ConnectionMode = 0;
+    EXPECT_EQ(Shell::AutoFetchInterval, 0);
+    EXPECT_FALSE(window.ATimer->isActive());
+    EXPECT_TRUE(stations[0].commands().isEmpty());
+
+    window.Steps.applyAutoTime(QStringLiteral("I"), window.lblMessage);
+    EXPECT_EQ(imports.size(), 1u);
+
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("zehn"));
+    EXPECT_THROW(ApplyAutoTime(QString(), &label), StartupFailure);
+}

@@ -1,0 +1,295 @@
+// The fetch from simulated stations into a real database: booking, stock, odometers, fleet
+// synchronisation, and that no fuelling is lost or booked twice whatever the line does.
+#include "fetch_fixture.h"
+#include "link/fuel_import.h"
+#include "platform/Terminate.h"
+#include "shell/conversions.h"
+#include "shell/schema.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QRandomGenerator>
+#include <iostream>
+#include <set>
+
+namespace {
+// Answers every box of a long run: a skip question No (the station keeps its records), the
+// question about a fuelling stored already Cancel (it is not stored twice), others OK.
+class RunPrompt {
+public:
+    RunPrompt()
+    {
+        previous_ = Prompt::setHandler([this](const Prompt::Request& r) {
+            if (r.text.contains(QStringLiteral("übersprungen")))
+                return Prompt::Answer::No;
+            if (r.text.contains(QStringLiteral("existiert bereits eine Tankung"))) {
+                ++clashes;
+                return Prompt::Answer::Cancel;
+            }
+            return Prompt::Answer::Ok;
+        });
+    }
+    ~RunPrompt() { Prompt::setHandler(previous_); }
+    int clashes = 0;
+
+private:
+    Prompt::Handler previous_;
+};
+} // namespace
+
+class FetchIntoDatabase : public FetchTest {
+protected:
+    void SetUp() override
+    {
+        FetchTest::SetUp();
+        Link::StationShortName = savedShortName_;
+        Link::ImportFuelData = savedImport_;
+        QFile system(dir.file(QStringLiteral("Quorvel.sys")));
+        ASSERT_TRUE(system.open(QIODevice::WriteOnly));
+        system.write("V 0 0 0 0 0 0 0 0 0 0 3\r\n");
+        system.close();
+        setIni(QStringLiteral("Quorvel"), QStringLiteral("SystemFile"), system.fileName());
+        Shell::DatabasePath = dir.file(QStringLiteral("Quorvel.mdb"));
+        Shell::MainDatabase = CreateNewDatabase(Shell::DatabasePath, 0x1F3);
+        jet::Database& db = Shell::MainDatabase;
+        db.Execute(QStringLiteral("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel')"));
+        db.Execute(QStringLiteral("INSERT INTO Lager (Nr, Bezeichnung, Sorte, Menge, Wert) "
+                                  "VALUES (1, 'Tank 1', 1, 1000000, 10000)"));
+        for (int nr : {1, 2})
+            db.Execute(QStringLiteral("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, SystemID, Aktiv, "
+                                      "LagerA) VALUES (?, ?, ?, ?, 1, 1)"),
+                       {nr, QStringLiteral("Station %1").arg(nr), nr == 1 ? QStringLiteral("Nord") : QStringLiteral("Sued"),
+                        stations[nr - 1].terminal().systemId});
+        db.Execute(QStringLiteral("INSERT INTO Personal (Nr, Name, Vorname) VALUES (42, 'Wagner', 'Eva')"));
+        for (int nr : {17, 18})
+            db.Execute(QStringLiteral("INSERT INTO Fuhrpark (Nr, Kennzeichen, [KM-Stand], Verbrauch, Toleranz) "
+                                      "VALUES (?, ?, 1000, 8, 10)"),
+                       {nr, QStringLiteral("HH-Q %1").arg(nr)});
+        for (auto& s : stations)
+            s.terminal().vehicleOdometers = {{QStringLiteral("000111F3"), 0}, {QStringLiteral("000121F3"), 0}};
+    }
+    void TearDown() override
+    {
+        Shell::MainDatabase.Close();
+        Shell::LinkSetup.DBTDIName.clear();
+        FetchTest::TearDown();
+    }
+    QVariant value(const QString& sql, const QVariantList& params = {})
+    {
+        return Shell::MainDatabase.scalar(sql, params);
+    }
+    // How often the record is booked: rows of its vehicle at its time.
+    int bookedCount(const QString& raw)
+    {
+        const StationFuelRecord r = StationFuelRecord::Parse(raw, false);
+        const QString line = lineOf(raw);
+        const QStringList f = line.split(QLatin1Char(' '));
+        const double when = DateSerial(f[6].left(4).toInt(), f[6].mid(4, 2).toInt(), f[6].mid(6, 2).toInt())
+                            + TimeSerial(f[7].left(2).toInt(), f[7].mid(2, 2).toInt(), f[7].mid(4, 2).toInt());
+        QString vehicle = r.VehicleId.left(5);
+        return value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE FPtr = ? AND abs(Datum - ?) < 0.00001"),
+                     {HexToLong(vehicle), when})
+            .toInt();
+    }
+};
+
+TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
+{
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("FleetSyncronisation"), QStringLiteral("1"));
+    const std::vector<QString> first = {record(17, 1, 5000, 1100), record(18, 2, 3000, 1500)};
+    const std::vector<QString> second = {record(17, 30, 4000, 1600), record(18, 31, 2000, 1700)};
+    stations[0].terminal().records = first;
+    stations[1].terminal().records = second;
+    stations[1].queueFaultOn(QStringLiteral("X1"), SimFault::NoiseBeforeReply);
+    stations[1].queueFaultOn(QStringLiteral("R0000"), SimFault::SplitReply);
+    stations[1].queueFaultOn(QStringLiteral("R0001"), SimFault::BadChecksum);
+    stations[1].queueFaultOn(QStringLiteral("I"), SimFault::NoReply);
+    openBoth();
+    ScriptedPrompt prompt;
+    FetchFuelData(&label);
+    EXPECT_EQ(prompt.shown().size(), 0u);
+
+    EXPECT_EQ(fileLines(QStringLiteral("Quorvel_1.tnk")), (QStringList{lineOf(first[0]), lineOf(first[1])}));
+    EXPECT_EQ(fileLines(QStringLiteral("Quorvel_2.tnk")), (QStringList{lineOf(second[0]), lineOf(second[1])}));
+    const QStringList log = logLines();
+    for (const QString& expected : {QStringLiteral("Station 1 sperren."), QStringLiteral("Station 2 sperren."),
+                                    lineOf(second[1]), QStringLiteral("Fuhrparksynchronisation beendet.")})
+        EXPECT_TRUE(log.contains(expected)) << expected.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Löschen der Daten im Gerät.")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("Verlassen der Prozedur")), 2);
+
+    // the fuellings with their figures
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 4);
+    EXPECT_EQ(value(QStringLiteral("SELECT KM FROM Tankdaten WHERE FPtr = 17 AND [KM-Stand] = 1600")).toInt(), 500);
+    EXPECT_EQ(value(QStringLiteral("SELECT Verbrauch FROM Tankdaten WHERE FPtr = 17 AND [KM-Stand] = 1600")).toDouble(),
+              8.0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Station || '|' || Status || '|' || Sorte || '|' || Personal || '|' || "
+                                   "Fahrzeug FROM Tankdaten WHERE FPtr = 18 AND [KM-Stand] = 1700"))
+                  .toString(),
+              QStringLiteral("Station 2|SystemSued|Diesel|Wagner Eva|HH-Q 18"));
+    // stock and value: 140 litres at 4.566
+    EXPECT_EQ(value(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 1")).toInt(), 1000000 - 14000);
+    EXPECT_NEAR(value(QStringLiteral("SELECT Wert FROM Lager WHERE Nr = 1")).toDouble(), 10000 - 140 * 4.566, 0.001);
+    EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = 17")).toInt(), 1600);
+    EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = 18")).toInt(), 1700);
+
+    const QStringList healthy = {QStringLiteral("J0"), QStringLiteral("X1"), QStringLiteral("R0000"),
+                                 QStringLiteral("R0001"), QStringLiteral("I"), QStringLiteral("X2"),
+                                 QStringLiteral("J0"), QStringLiteral("F5000111F30000064000"),
+                                 QStringLiteral("F5000121F3000006A400"), QStringLiteral("X7")};
+    EXPECT_EQ(received(0), healthy);
+    QStringList faulty; // without the repeats after a fault
+    for (const QString& c : received(1))
+        if (faulty.isEmpty() || faulty.last() != c)
+            faulty << c;
+    EXPECT_EQ(faulty, healthy);
+    for (auto& s : stations) {
+        EXPECT_TRUE(s.terminal().records.empty());
+        EXPECT_FALSE(s.terminal().locked);
+        EXPECT_EQ(s.terminal().vehicleOdometers[QStringLiteral("000111F3")], 1600);
+    }
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// A line that cannot be booked with a safety copy configured: the copy goes back over the
+// closed database, the program ends, and the station keeps all its records.
+TEST_F(FetchIntoDatabase, FailedImportPutsTheSafetyCopyBack)
+{
+    Shell::LinkSetup.DBTDIName = dir.file(QStringLiteral("Sicherung.mdb"));
+    Shell::MainDatabase.Execute(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON Tankdaten WHEN NEW.Menge = 666 "
+                                               "BEGIN SELECT RAISE(ABORT, 'kaputt'); END"));
+    const std::vector<QString> held = {record(17, 1, 5000, 1100), record(17, 2, 666, 1200)};
+    stations[0].terminal().records = held;
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Import der Tankdaten"));
+    prompt.ok(QStringLiteral("Der ursprüngliche Datenbestand wurde wieder hergestellt"));
+    EXPECT_THROW(FetchFuelData(&label), Terminate::ProgramTerminated);
+    EXPECT_FALSE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(stations[0].terminal().records, held);
+    EXPECT_FALSE(received(0).contains(QStringLiteral("I")));
+
+    Shell::MainDatabase = jet::Database::open(Shell::DatabasePath);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = 17")).toInt(), 1000);
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    Link::Monitor().hide();
+    CloseFile(Link::kLogFileNumber);
+}
+
+// Every record is afterwards booked exactly once or still held by its station.
+class FetchFaultMatrix : public FetchIntoDatabase, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FetchFaultMatrix, NoRecordLostOrDoubled)
+{
+    const QString step = QString::fromLatin1(GetParam());
+    Link::WaitForResponse = 80;
+    Link::WaitForLongResponse = 120;
+    Link::CommAttempts = 3;
+    const SimFault faults[] = {SimFault::NoReply,   SimFault::BadChecksum,     SimFault::WrongAddress,
+                               SimFault::SplitReply, SimFault::NoiseBeforeReply, SimFault::LowercaseLetter,
+                               SimFault::BareAck,    SimFault::LostReply,        SimFault::CutLine};
+    std::vector<QString> all;
+    int minute = 0;
+    openBoth(false);
+    RunPrompt prompt;
+    for (SimFault fault : faults) {
+        for (int times : {1, int(Link::CommAttempts)}) {
+            StationSimulator& sim = stations[1];
+            sim.setDead(false);
+            for (int k = 0; k < 3; ++k) {
+                ++minute;
+                all.push_back(record(17 + k % 2, minute, 1000 + minute, 0));
+                sim.terminal().records.push_back(all.back());
+            }
+            sim.queueFaultOn(step, fault, times);
+            sim.onCommand = [&](const QString& c) {
+                if (!c.mid(7).startsWith(QLatin1Char('I')))
+                    return;
+                for (const QString& r : sim.terminal().records)
+                    EXPECT_EQ(bookedCount(r), 1) << "cleared before booked";
+            };
+            FetchFuelData(&label);
+            sim.onCommand = nullptr;
+            // what the fault left over is fetched by the next, clean fetch
+            sim.setDead(false);
+            FetchFuelData(&label);
+        }
+    }
+    int lost = 0;
+    int doubled = 0;
+    for (const QString& r : all) {
+        const int booked = bookedCount(r);
+        const bool held = std::find(stations[1].terminal().records.begin(), stations[1].terminal().records.end(), r)
+                          != stations[1].terminal().records.end();
+        lost += booked == 0 && !held;
+        doubled += booked > 1;
+    }
+    std::cout << "fault matrix at " << step.toStdString() << ": records " << all.size() << ", lost " << lost
+              << ", doubled " << doubled << ", re-read after an unconfirmed clear " << prompt.clashes << "\n";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FetchFaultMatrix,
+                         ::testing::Values("J0", "X1", "R0000", "R0001", "R0002", "I", "X2"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Random faults on random commands over many fetches, with new fuellings coming in.
+class FetchSoak : public FetchIntoDatabase, public ::testing::WithParamInterface<quint32> {};
+
+TEST_P(FetchSoak, RandomFaults)
+{
+    Link::WaitForResponse = 60;
+    Link::WaitForLongResponse = 90;
+    Link::CommAttempts = 3;
+    QRandomGenerator rng(GetParam());
+    const SimFault faults[] = {SimFault::NoReply,   SimFault::BadChecksum,     SimFault::WrongAddress,
+                               SimFault::SplitReply, SimFault::NoiseBeforeReply, SimFault::LowercaseLetter,
+                               SimFault::BareAck,    SimFault::LostReply,        SimFault::CutLine};
+    std::vector<QString> all;
+    int minute = 0;
+    openBoth();
+    RunPrompt prompt;
+    for (auto& sim : stations)
+        sim.onCommand = [&, s = &sim](const QString& c) {
+            if (c.mid(7).startsWith(QLatin1Char('I'))) {
+                for (const QString& r : s->terminal().records)
+                    EXPECT_EQ(bookedCount(r), 1) << "cleared before booked";
+            }
+            if (rng.bounded(100) < 12)
+                s->queueFault(faults[rng.bounded(int(std::size(faults)))]);
+        };
+    const int fetches = 50;
+    for (int n = 0; n < fetches; ++n) {
+        for (auto& sim : stations) {
+            sim.setDead(false);
+            for (int k = rng.bounded(3); k > 0; --k) {
+                ++minute;
+                all.push_back(record(17 + rng.bounded(2), minute, 100 + rng.bounded(9000), 0));
+                sim.terminal().records.push_back(all.back());
+            }
+        }
+        FetchFuelData(&label);
+    }
+    for (auto& sim : stations)
+        sim.onCommand = nullptr;
+    int lost = 0;
+    int doubled = 0;
+    for (const QString& r : all) {
+        const int booked = bookedCount(r);
+        bool held = false;
+        for (auto& sim : stations)
+            held = held || std::count(sim.terminal().records.begin(), sim.terminal().records.end(), r) > 0;
+        lost += booked == 0 && !held;
+        doubled += booked > 1;
+    }
+    std::cout << "soak seed " << GetParam() << ": fetches " << fetches << ", records " << all.size() << ", lost "
+              << lost << ", doubled " << doubled << ", re-read after an unconfirmed clear " << prompt.clashes << "\n";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// four runs of 50 fetches: 200 fetches in all, each run short enough for one test
+INSTANTIATE_TEST_SUITE_P(Seeds, FetchSoak, ::testing::Values(11u, 23u, 37u, 41u));

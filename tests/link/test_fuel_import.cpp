@@ -1,0 +1,298 @@
+#include "fuel_db_fixture.h"
+#include "link/fleet_sync.h"
+#include "link/fuel_import.h"
+#include "platform/Terminate.h"
+
+namespace {
+
+class FuelImport : public FuelDbTest {
+protected:
+    void SetUp() override
+    {
+        FuelDbTest::SetUp();
+        Link::FleetSyncEnabled = false;
+        ClearFleetSyncList();
+        addStation();
+        addVehicle(17, "HH-AB 1", 8.0, 10.0, 12000);
+    }
+    bool import(const QStringList& lines, QStringList* log = nullptr)
+    {
+        const FuelImportLog sink = log ? FuelImportLog([log](const QString& l) { *log << l; }) : FuelImportLog();
+        return ImportTankungen(writeFile(lines), QStringLiteral("System HOF"), 1, 1, sink);
+    }
+    static QVariant fuelling(const QString& field, const QString& where = QStringLiteral("1"))
+    {
+        return scalar(QStringLiteral("SELECT \"%1\" FROM Tankdaten WHERE %2 ORDER BY Nr DESC LIMIT 1").arg(field, where));
+    }
+    static double datum(const QString& where)
+    {
+        return scalar(QStringLiteral("SELECT Datum + 0 FROM Tankdaten WHERE %1 ORDER BY Nr DESC LIMIT 1").arg(where)).toDouble();
+    }
+    static QVariant stock(int tank) { return scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = ?"), {tank}); }
+    static QVariant odometerOf(int vehicle)
+    {
+        return scalar(QStringLiteral("SELECT \"KM-Stand\" FROM Fuhrpark WHERE Nr = ?"), {vehicle});
+    }
+};
+
+TEST(FuelStatus, TextOfEachStatusCharacter)
+{
+    const QString s = QStringLiteral("System HOF");
+    EXPECT_EQ(FuelStatusText(QString(QChar(166)), s), "System HOF ZBS");   // 128 + 32 + 4 + 2
+    EXPECT_EQ(FuelStatusText(QString(QChar(128 + 64 + 16 + 8)), s), "System HOF JDG");
+    EXPECT_EQ(FuelStatusText(Cp1252::decode(QByteArray(1, char(0x80))), s), "System HOF");
+    EXPECT_EQ(FuelStatusText("+", s), "System HOF");
+    EXPECT_EQ(FuelStatusText("T", s), "System HOF Zeit Ende");
+    EXPECT_EQ(FuelStatusText("M", s), "System HOF Mengen Ende");
+    EXPECT_EQ(FuelStatusText("L", s), "SPERRE");
+    EXPECT_EQ(FuelStatusText("X", s), "System HOF Gerätefehler (X)");
+    EXPECT_EQ(FuelStatusText("", s), "System HOF Gerätefehler ( )");
+}
+
+TEST_F(FuelImport, BooksAFuellingWithItsFiguresStockOdometerAndLog)
+{
+    addFuelling(at(1, 8), 17, "Diesel", 12000, 5000);
+    QStringList log;
+    ASSERT_TRUE(import({line("A", "+", 4000, 12500, 17)}, &log));
+    const QString last = "Nr = (SELECT max(Nr) FROM Tankdaten)";
+    EXPECT_EQ(fuelling("Sorte", last).toString(), "Diesel");
+    EXPECT_EQ(fuelling("Station", last).toString(), "Hof");
+    EXPECT_EQ(fuelling("Status", last).toString(), "System HOF");
+    EXPECT_EQ(fuelling("Menge", last).toInt(), 4000);
+    EXPECT_EQ(fuelling("KM-Stand", last).toInt(), 12500);
+    EXPECT_DOUBLE_EQ(datum(last), at(3, 14, 22, 5));
+    EXPECT_EQ(fuelling("PPtr", last).toInt(), 42);
+    EXPECT_EQ(fuelling("FPtr", last).toInt(), 17);
+    EXPECT_EQ(fuelling("Personal", last).toString(), "Muster Max");
+    EXPECT_EQ(fuelling("Fahrzeug", last).toString(), "HH-AB 1");
+    EXPECT_EQ(fuelling("KM", last).toInt(), 500);
+    EXPECT_DOUBLE_EQ(fuelling("Verbrauch", last).toDouble(), 8.0);
+    EXPECT_TRUE(fuelling("Schnitt", last).isNull());   // 0,00 % is stored as none
+    EXPECT_TRUE(fuelling("#Overflow", last).isNull());
+    EXPECT_DOUBLE_EQ(fuelling("Preis/L", last).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(fuelling("Preis", last).toDouble(), 59.2);   // (1.50 - 0.02) x 40
+    EXPECT_EQ(fuelling("Rabatt", last).toInt(), 2);
+    EXPECT_EQ(odometerOf(17).toInt(), 12500);
+    EXPECT_EQ(stock(1).toInt(), 96000);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Wert FROM Lager WHERE Nr = 1").toDouble(), 940.0);
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.first(), "Beginn des Programmteils 'ImportTankungen'");
+    EXPECT_TRUE(log.contains("03.07.2011 14:22:05 'A' 'Diesel' 1 4000 1,5 '42' '17' 12500 'Muster Max' 'HH-AB 1'"));
+    EXPECT_EQ(log.last(), "Verlassen der Prozedur");
+}
+
+TEST_F(FuelImport, AFileWithoutLinesIsASuccessThatBooksNothing)
+{
+    Shell::LinkSetup.DBTDIName = dir.file("safety.mdb");
+    ScriptedPrompt prompt;   // no box at all
+    EXPECT_TRUE(import({}));
+    EXPECT_EQ(fuellings(), 0);
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+TEST_F(FuelImport, TheFollowingFuellingIsMeasuredAnewAgainstTheNewOne)
+{
+    addFuelling(at(1, 8), 17, "Diesel", 12000, 5000);
+    // stored before the new one came: 1000 km since 12000, 4 l/100 km, 50 % below, marked
+    const qint64 next = addFuelling(at(5, 8), 17, "Diesel", 13000, 3600);
+    exec("UPDATE Tankdaten SET KM = 1000, Verbrauch = 3.6, Schnitt = -55, \"#Overflow\" = '<' WHERE Nr = ?", {next});
+    ASSERT_TRUE(import({line("A", "+", 4000, 12500, 17)}));
+    const QString following = QStringLiteral("Nr = %1").arg(next);
+    EXPECT_EQ(fuelling("KM", following).toInt(), 500);
+    EXPECT_DOUBLE_EQ(fuelling("Verbrauch", following).toDouble(), 7.2);
+    EXPECT_DOUBLE_EQ(fuelling("Schnitt", following).toDouble(), -10);
+    EXPECT_TRUE(fuelling("#Overflow", following).isNull());   // -10 % is within 10 %
+    EXPECT_EQ(odometerOf(17).toInt(), 12000);                    // a later reading exists
+
+    // a fuelling without a reading before it: nothing measured across it stays behind
+    ASSERT_TRUE(import({line("A", "+", 1000, 0, 17, "20110704")}));
+    EXPECT_TRUE(fuelling("KM", following).isNull());
+    EXPECT_TRUE(fuelling("Verbrauch", following).isNull());
+    EXPECT_TRUE(fuelling("Schnitt", following).isNull());
+}
+
+TEST_F(FuelImport, TakeoverReadingsAndReadingsThatDoNotGrow)
+{
+    Link::FleetSyncEnabled = true;
+    addFuelling(at(1, 8), 17, "Diesel", 12000, 5000);
+    ASSERT_TRUE(import({line("A", "+", 4000, -5, 17, "20110702")}));
+    EXPECT_EQ(fuelling("KM-Stand").toInt(), -5);
+    EXPECT_EQ(odometerOf(17).toInt(), 5);
+    EXPECT_TRUE(fuelling("KM").isNull());
+    ASSERT_EQ(FleetSyncCount(), 1);
+    EXPECT_EQ(Link::FleetSyncList[0].KMStand, 5);
+
+    // a takeover without reading is no reading, for it and for the fuelling after it
+    ASSERT_TRUE(import({line("A", "+", 4000, -1, 17, "20110703"), line("A", "+", 4000, 800, 17, "20110704")}));
+    EXPECT_TRUE(fuelling("KM", "\"KM-Stand\" = -1").isNull());
+    EXPECT_TRUE(fuelling("Verbrauch", "\"KM-Stand\" = -1").isNull());
+    EXPECT_TRUE(fuelling("KM", "\"KM-Stand\" = 800").isNull());
+    EXPECT_TRUE(fuelling("Verbrauch", "\"KM-Stand\" = 800").isNull());
+    EXPECT_EQ(fuelling("Status", "\"KM-Stand\" = 800").toString(), "System HOF");
+    EXPECT_EQ(odometerOf(17).toInt(), 800);
+
+    // a reading below the one before: no negative distance, no consumption
+    ASSERT_TRUE(import({line("A", "+", 4000, 700, 17, "20110705")}));
+    EXPECT_EQ(fuelling("Status").toString(), "System KMDIFF");
+    EXPECT_TRUE(fuelling("KM").isNull());
+    EXPECT_TRUE(fuelling("Verbrauch").isNull());
+    EXPECT_EQ(odometerOf(17).toInt(), 800);
+}
+
+TEST_F(FuelImport, ZeroFuellingsAndStockBelowZeroFollowTheSettings)
+{
+    exec("UPDATE Lager SET Menge = 10, Wert = 0.1 WHERE Nr = 1");
+    QStringList log;
+    ASSERT_TRUE(import({line("A", "+", 0, 0, 17, "20110701")}, &log));
+    EXPECT_EQ(fuellings(), 1);   // by default a zero fuelling is booked
+
+    setIni("IgnoreZeroFuellings", "1");
+    log.clear();
+    ASSERT_TRUE(import({line("A", "+", 0, 0, 17, "20110702"), line("A", "+", 1, 0, 17, "20110703")}, &log));
+    EXPECT_EQ(fuellings(), 1);
+    EXPECT_FALSE(log.join("\n").contains("'A' 'Diesel'"));
+    ASSERT_TRUE(import({line("A", "+", 2, 0, 17, "20110704")}));
+    EXPECT_EQ(fuellings(), 2);
+    EXPECT_EQ(stock(1).toInt(), 8);
+
+    ASSERT_TRUE(import({line("A", "+", 15, 0, 17, "20110705")}));
+    EXPECT_EQ(stock(1).toInt(), -7);
+    setIni("NotBelowZero", "1");
+    ASSERT_TRUE(import({line("A", "+", 15, 0, 17, "20110706")}));
+    EXPECT_EQ(stock(1).toInt(), 0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Wert FROM Lager WHERE Nr = 1").toDouble(), 0.0);
+}
+
+TEST_F(FuelImport, PumpsWithoutATankBookNoStock)
+{
+    QStringList log;
+    ASSERT_TRUE(import({line("E", "+", 100, 0, 17, "20110701"), line("C", "+", 100, 0, 17, "20110702"),
+                        line("D", "+", 100, 0, 17, "20110703"), line("B", "+", 100, 0, 17, "20110704")},
+                       &log));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE Sorte IS NULL").toInt(), 3);
+    EXPECT_EQ(fuelling("Sorte").toString(), "Super'95");
+    EXPECT_EQ(stock(1).toInt(), 100000);
+    EXPECT_EQ(stock(2).toInt(), 49900);
+    EXPECT_TRUE(log.contains("01.07.2011 14:22:05 'E' '' -1 100 1,5 '42' '17' 0 'Muster Max' 'HH-AB 1'"));
+}
+
+TEST_F(FuelImport, ATimeClashIsShiftedOrDiscardedAsAnswered)
+{
+    addVehicle(18, "HH-AB 2", 8.0, 10.0, 0);
+    addVehicle(19, "HH-AB 3", 8.0, 10.0, 0);
+    const QStringList first{line("A", "+", 100, 0, 17), line("A", "+", 100, 0, 18)};
+    const QStringList again{line("A", "+", 100, 0, 17), line("A", "+", 100, 0, 18), line("A", "+", 100, 0, 19)};
+    const double shifted = at(3, 14, 22, 6) + 0.000001;
+    struct {
+        std::vector<Prompt::Answer> answers;
+        int stored;
+    } cases[] = {
+        {{Prompt::Answer::Yes, Prompt::Answer::Yes}, 5},
+        {{Prompt::Answer::No}, 5},
+        {{Prompt::Answer::Cancel}, 3},
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM Tankdaten");
+        exec("UPDATE Lager SET Menge = 100000");
+        ASSERT_TRUE(import(first));   // two vehicles at the same moment do not clash
+        ScriptedPrompt prompt;
+        for (auto a : c.answers)
+            prompt.answer(a, "Zur Zeit 03.07.2011 14:22:05 existiert bereits eine Tankung.");
+        ASSERT_TRUE(import(again));
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(fuellings(), c.stored);
+        EXPECT_EQ(stock(1).toInt(), 100000 - 100 * c.stored);
+        EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE FPtr = 19").toInt(), 1);
+        if (c.stored == 5) {
+            EXPECT_EQ(fuelling("Status", "FPtr = 17").toString(), "System ZEITDIFF");
+            EXPECT_NEAR(datum("FPtr = 17"), shifted, 1e-9);
+        }
+    }
+}
+
+TEST_F(FuelImport, AFailingLineLeavesNothingAndTheLinesBeforeStay)
+{
+    // the stock booking of the third line fails after its fuelling and odometer were written
+    exec("CREATE TRIGGER fail BEFORE UPDATE ON Lager WHEN NEW.Menge = 100000 - 600 BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Ok, "Fehler beim Import der Tankdaten\nCode: ");
+    EXPECT_FALSE(import({line("A", "+", 100, 12100, 17, "20110701"), line("A", "+", 200, 12200, 17, "20110702"),
+                         line("A", "+", 300, 12300, 17, "20110703"), line("A", "+", 400, 12400, 17, "20110704")}));
+    EXPECT_EQ(fuellings(), 2);
+    EXPECT_EQ(odometerOf(17).toInt(), 12200);
+    EXPECT_EQ(stock(1).toInt(), 100000 - 300);
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+}
+
+TEST_F(FuelImport, WithASafetyCopyAFailurePutsTheCopyBackAndEndsTheProgram)
+{
+    addFuelling(at(1, 8), 17, "Diesel", 12000, 5000);
+    Shell::LinkSetup.DBTDIName = dir.file("safety.mdb");
+    exec("CREATE TRIGGER fail BEFORE INSERT ON Tankdaten WHEN NEW.Menge = 999 BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Ok, "Fehler beim Import der Tankdaten");
+    prompt.answer(Prompt::Answer::Ok, "Der ursprüngliche Datenbestand wurde wieder hergestellt, das Programm wird nun beendet.");
+    EXPECT_THROW(import({line("A", "+", 100, 12100, 17, "20110702"), line("A", "+", 999, 12200, 17, "20110703")}),
+                 Terminate::ProgramTerminated);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(prompt.shown().back().icon, Prompt::Icon::Critical);
+    EXPECT_FALSE(Shell::MainDatabase.isOpen());
+    // the file holds what it held before the import: the first line is gone again
+    Shell::MainDatabase = jet::Database::open(dbPath);
+    EXPECT_EQ(fuellings(), 1);
+    EXPECT_EQ(odometerOf(17).toInt(), 12000);
+    EXPECT_EQ(stock(1).toInt(), 100000);
+}
+
+TEST_F(FuelImport, AccountKindsOfTheAtmMode)
+{
+    exec("UPDATE Daten SET OperationMode = 'ATM'");
+    UpgradeDatabaseSchema();
+    Shell::ActiveOperationMode = "ATM";
+    exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code, Rabatt, \"BK-Bezahlung\") VALUES (10, 'K10', 5, NULL, -1)");
+    exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code) VALUES (11, 'K11', -5)");
+    const auto atmLine = [](const QString& status, const QString& account, const QString& time) {
+        return QStringList{"A", status, "00000064", "0", "0", account, "20110703", time, "05DC"}.join(' ');
+    };
+    struct {
+        const char* account;
+        const char* status;
+        const char* vehicleText;
+    } cases[] = {
+        {"00010001", "System HOF", "HH-AB 1"},                      // account 16 ... unknown: status unchanged
+        {"8000A001", "System HOF BK-Tankung ID ungültig 10", "K10"}, // card, account 10
+        {"8000B001", "System HOF BK-Tankung", "K11"},               // card, account 11 with a negative code
+        {"0000B001", "System HOF BK-Tankung ID ungültig 11", "K11"},
+        {"00001401", " BN-Tankung ID ungültig 1", "Station 1"},     // type code 1025
+        {"80001801", "System HOF BK-Tankung", "Station 1"},         // card, type code 2049
+        {"80007001", "BK-Tankung", ""},                              // card, unknown account 7
+    };
+    int second = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        const QString time = QStringLiteral("1200%1").arg(second++);
+        ASSERT_TRUE(import({atmLine("+", c.account, time)}));
+        const QString where = QStringLiteral("Datum = %1").arg(at(3, 12, 0, second - 1), 0, 'g', 17);
+        if (QString(c.account) == "00010001") {
+            EXPECT_EQ(fuelling("Status", where).toString(), "System HOF");
+            continue;
+        }
+        // the status is cut to the 30 characters of its field
+        EXPECT_EQ(fuelling("Status", where).toString(), QString::fromUtf8(c.status).left(30));
+        EXPECT_EQ(fuelling("Fahrzeug", where).toString(), QString::fromUtf8(c.vehicleText));
+        EXPECT_EQ(fuelling("KM-Stand", where).toInt(), 0);
+        EXPECT_TRUE(fuelling("PPtr", where).isNull());
+    }
+    EXPECT_EQ(fuelling("BK-Bezahlung", "FPtr = 10").toInt(), -1);   // mirrored from the account
+    EXPECT_EQ(fuelling("Rabatt", "FPtr = 10").toInt(), 0);
+
+    // "L" locks the account and stores no fuelling
+    const int before = fuellings();
+    ASSERT_TRUE(import({atmLine("L", "0000A001", "130000")}));
+    EXPECT_EQ(fuellings(), before);
+    EXPECT_EQ(scalar("SELECT Sperre FROM Fuhrpark WHERE Nr = 10").toInt(), -1);
+    EXPECT_EQ(stock(1).toInt(), 100000 - 100 * before);
+}
+
+} // namespace
