@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "link/fuel_fetch.h"
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "platform/JetDatabase.h"
@@ -87,6 +88,13 @@ void WireProgram(frmStart& window)
     hooks.closeAllLinks = &CloseLinks;
 
     Link::LoadStationRows = &StationRowsFromDatabase;
+    // the links are built in the order of the station cache, entry for entry
+    Link::StationShortName = [](int entryIndex) {
+        return entryIndex >= 0 && size_t(entryIndex) < Shell::StationTable.size()
+            ? Shell::StationTable[size_t(entryIndex)].KurzBezeichnung
+            : QString();
+    };
+    BindFetchToMainWindow(window);
 
     window.SetWindowFactory(QStringLiteral("btnInfo"), [](frmStart& w) { return new frmInfo(&w); });
 
