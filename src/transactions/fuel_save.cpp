@@ -187,7 +187,9 @@ std::optional<Deviation> DeviationFromNominal(double consumption, const VehicleN
     if (vehicle.verbrauch.isNull() || vehicle.verbrauch.toDouble() <= 0)
         return std::nullopt;
     Deviation d;
-    d.percent = (consumption / vehicle.verbrauch.toDouble() - 1) * 100;
+    // compared as the two-decimal figure that is stored and shown, so that a deviation shown
+    // equal to the tolerance never gets a mark through a binary rounding error
+    d.percent = std::round((consumption / vehicle.verbrauch.toDouble() - 1) * 100 * 100) / 100;
     if (!vehicle.toleranz.isNull()) {
         const double tolerance = vehicle.toleranz.toDouble();
         if (d.percent > 0 && d.percent > tolerance)

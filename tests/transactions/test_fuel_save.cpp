@@ -214,3 +214,16 @@ TEST_F(FuelSaveTest, FailedSaveIsRolledBackAndCanBeRepeated)
     EXPECT_EQ(stock(), 100000 - 5000);
     EXPECT_EQ(prompt.pending(), 0u);
 }
+
+TEST(FuelDeviation, ComparedAsTheShownTwoDecimalFigure)
+{
+    const VehicleNominal vehicle{8.0, 10.0};
+    const auto onTheLimit = DeviationFromNominal(8.8, vehicle); // 10,00 % exactly as shown
+    ASSERT_TRUE(onTheLimit);
+    EXPECT_DOUBLE_EQ(onTheLimit->percent, 10.0);
+    EXPECT_EQ(onTheLimit->mark, "");
+    EXPECT_EQ(DeviationFromNominal(8.81, vehicle)->mark, ">");
+    EXPECT_EQ(DeviationFromNominal(7.2, vehicle)->mark, "");
+    EXPECT_EQ(DeviationFromNominal(7.19, vehicle)->mark, "<");
+    EXPECT_FALSE(DeviationFromNominal(8.0, VehicleNominal{QVariant(), 10.0}));
+}
