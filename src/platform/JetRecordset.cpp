@@ -35,6 +35,18 @@ struct RecordsetData {
     std::vector<bool> dirty;
     qint64 lastModified = -1;
     bool noMatch = false;
+    bool keysAscending = false;       // a table in key order: look-ups by bisection
+
+    // Position of a row id, -1 when the recordset does not hold it.
+    int indexOf(qint64 id) const
+    {
+        if (keysAscending) {
+            const auto it = std::lower_bound(keys.begin(), keys.end(), id);
+            return it != keys.end() && *it == id ? int(it - keys.begin()) : -1;
+        }
+        const auto it = std::find(keys.begin(), keys.end(), id);
+        return it != keys.end() ? int(it - keys.begin()) : -1;
+    }
 
     static constexpr int kPage = 200;
     static constexpr int kMostLoaded = 20000;
@@ -529,11 +541,11 @@ bool Recordset::Seek(const QString& indexName, const QVariantList& keys)
                             .arg(quoteName(d.base), terms.join(QLatin1String(" AND ")), order.join(QLatin1String(", "))));
     st.bindAll(keys);
     while (st.step()) {
-        const auto it = std::find(d.keys.begin(), d.keys.end(), st.columnInt(0));
-        if (it != d.keys.end()) {
+        const int at = d.indexOf(st.columnInt(0));
+        if (at >= 0) {
             d.leaveEdit();
             d.currentDeleted = false;
-            d.pos = int(it - d.keys.begin());
+            d.pos = at;
             d.noMatch = false;
             return true;
         }
@@ -612,6 +624,8 @@ void Recordset::Update()
         bindValues(st);
         st.step();
         const qint64 id = sqlite3_last_insert_rowid(h);
+        if (!d.keys.empty() && id < d.keys.back())
+            d.keysAscending = false;
         d.keys.push_back(id);
         d.rows.emplace_back();
         d.lastModified = id;
@@ -662,12 +676,12 @@ Recordset::Bookmark Recordset::bookmark() const
 void Recordset::setBookmark(Bookmark b)
 {
     auto& d = data();
-    const auto it = std::find(d.keys.begin(), d.keys.end(), b);
-    if (it == d.keys.end())
+    const int at = d.indexOf(b);
+    if (at < 0)
         throw Error::fromNumber(kNoCurrentRecord);
     d.leaveEdit();
     d.currentDeleted = false;
-    d.pos = int(it - d.keys.begin());
+    d.pos = at;
 }
 
 Recordset::Bookmark Recordset::LastModified() const { return data().lastModified; }
@@ -676,13 +690,20 @@ Recordset::Bookmark Recordset::LastModified() const { return data().lastModified
 Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params)
 {
     conn();
+    // a bare table name opens the table, as it always could
+    static const QRegularExpression bareName(QStringLiteral("^\\s*\\[?([^\\s\\[\\]]+)\\]?\\s*$"));
+    const auto m = bareName.match(sql);
+    if (m.hasMatch() && params.isEmpty() && hasTable(m.captured(1)))
+        return OpenTable(m.captured(1));
     return Recordset(detail::openRecordset(c_, sql, params));
 }
 
 Recordset Database::OpenTable(const QString& tableName)
 {
     const TableDef def = tableDef(tableName);
-    return OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteName(def.name)));
+    Recordset rs(detail::openRecordset(c_, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteName(def.name)), {}));
+    rs.d_->keysAscending = rs.updatable();
+    return rs;
 }
 
 } // namespace jet

@@ -130,11 +130,9 @@ QString quoteName(const QString& name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-namespace {
-
-struct LikeToken {
+struct LikePattern::Token {
     enum Kind { Star, Any, Digit, Literal, Class };
-    explicit LikeToken(Kind k, QChar c = {}) : kind(k), ch(c) {}
+    explicit Token(Kind k, QChar c = {}) : kind(k), ch(c) {}
 
     Kind kind;
     QChar ch;
@@ -158,6 +156,10 @@ struct LikeToken {
         return false;
     }
 };
+
+namespace {
+
+using LikeToken = LikePattern::Token;
 
 std::vector<LikeToken> parseLike(const QString& p)
 {
@@ -200,9 +202,17 @@ std::vector<LikeToken> parseLike(const QString& p)
 
 } // namespace
 
+LikePattern::LikePattern(const QString& pattern) : tokens_(parseLike(pattern.toCaseFolded())) {}
+LikePattern::~LikePattern() = default;
+
 bool likeMatch(const QString& pattern, const QString& value)
 {
-    const auto tokens = parseLike(pattern.toCaseFolded());
+    return LikePattern(pattern).matches(value);
+}
+
+bool LikePattern::matches(const QString& value) const
+{
+    const auto& tokens = tokens_;
     const QString v = value.toCaseFolded();
     // every token but * takes exactly one character, so one back-track point suffices
     size_t t = 0, starT = size_t(-1);

@@ -79,4 +79,19 @@ QString quoteName(const QString& name);
 // % and _ included, stands for itself.
 bool likeMatch(const QString& pattern, const QString& value);
 
+// A LIKE pattern read once and matched against many values.
+class LikePattern {
+public:
+    explicit LikePattern(const QString& pattern);
+    ~LikePattern();
+    LikePattern(const LikePattern&) = delete;
+    LikePattern& operator=(const LikePattern&) = delete;
+    bool matches(const QString& value) const;
+
+    struct Token;   // one wildcard, class or character
+
+private:
+    std::vector<Token> tokens_;
+};
+
 } // namespace jet

@@ -124,7 +124,8 @@ TEST_F(JetRecordset, AddEditDeleteWriteThroughWithBookmarks)
 
 TEST_F(JetRecordset, FindAndSeek)
 {
-    jet::Recordset rs = db.OpenTable("Tankdaten");
+    jet::Recordset rs = db.OpenRecordset("Tankdaten");   // a bare name opens the table
+    EXPECT_EQ(rs.RecordCount(), 450);
     const auto menge = [](int m) { return [m](const jet::Recordset& r) { return r.value("Menge").toInt() % 100 == m; }; };
     EXPECT_TRUE(rs.FindFirst(menge(7)));
     EXPECT_EQ(rs.value("Menge").toInt(), 7);
@@ -142,6 +143,26 @@ TEST_F(JetRecordset, FindAndSeek)
     EXPECT_EQ(rs.value("Nr").toInt(), 11);
     EXPECT_FALSE(rs.Seek("Tankung", {45010, "F2"}));
     EXPECT_TRUE(rs.NoMatch());
+}
+
+TEST_F(JetRecordset, AJoinThatOnlyFiltersStaysWritable)
+{
+    db.Execute("CREATE TABLE Fuhrpark (Nr INTEGER PRIMARY KEY AUTOINCREMENT, Kennzeichen TEXT COLLATE NOCASE)");
+    db.Execute("INSERT INTO Fuhrpark (Kennzeichen) VALUES ('F1')");
+    jet::Recordset rs = db.OpenRecordset("SELECT Tankdaten.* FROM Tankdaten INNER JOIN Fuhrpark ON "
+                                         "Tankdaten.Fahrzeug = Fuhrpark.Kennzeichen WHERE Fuhrpark.Nr = 1 "
+                                         "AND Tankdaten.Menge < ? ORDER BY Tankdaten.Datum DESC", {10});
+    ASSERT_TRUE(rs.updatable());
+    EXPECT_EQ(rs.baseTable(), "Tankdaten");
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.value("Menge").toInt(), 7);
+    rs.Edit();
+    rs.setValue("Menge", 70);
+    rs.Update();
+    EXPECT_EQ(db.scalar("SELECT Menge FROM Tankdaten WHERE Nr = 8").toInt(), 70);
+
+    jet::Recordset both = db.OpenRecordset("SELECT * FROM Tankdaten INNER JOIN Fuhrpark ON Tankdaten.Fahrzeug = Fuhrpark.Kennzeichen");
+    EXPECT_FALSE(both.updatable());
 }
 
 TEST_F(JetRecordset, QueriesOverSeveralTablesAreReadOnly)

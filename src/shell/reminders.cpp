@@ -1,0 +1,70 @@
+#include "shell/reminders.h"
+
+#include "platform/JetDatabase.h"
+#include "shell/conversions.h"
+#include "shell/ini_access.h"
+#include "shell/shell_state.h"
+
+#include <QDate>
+
+namespace {
+
+QString DeadlineSql(const char* table, int today, int back, int advance)
+{
+    const QString low = QString::number(today - back - 1);
+    const QString high = QString::number(today + advance);
+    return QStringLiteral("SELECT * FROM %1 WHERE (Termin1 > %2 AND Termin1 < %3) OR (Termin2 > %2 AND Termin2 < %3)")
+        .arg(QString::fromLatin1(table), low, high);
+}
+
+bool HasRows(const QString& sql)
+{
+    return Shell::MainDatabase.OpenRecordset(sql).RecordCount() > 0;
+}
+
+int ReadWholeNumber(const char* key, const char* fallback)
+{
+    return ToInt32(ReadIniValue(QStringLiteral("Quorvel"), QString::fromLatin1(key), QString::fromLatin1(fallback)));
+}
+
+int TodayNumber()
+{
+    return static_cast<int>(DateFromText(FormatDateText(DaySerialFromDate(QDate::currentDate()))));
+}
+
+} // namespace
+
+QString StaffDeadlineSql(int today, int back, int advance)
+{
+    return DeadlineSql("Personal", today, back, advance);
+}
+
+QString VehicleDeadlineSql(int today, int back, int advance)
+{
+    return DeadlineSql("Fuhrpark", today, back, advance);
+}
+
+QString ServiceIntervalSql(int intervalBack, int intervalAdvance)
+{
+    const QString kb = QString::number(intervalBack);
+    const QString ka = QString::number(intervalAdvance);
+    return QStringLiteral("SELECT * FROM Fuhrpark WHERE [KM-Stand] > 2 AND ([KM-Stand] - ") + kb
+        + QStringLiteral(") > 0 AND ((Intervall1 >= ([KM-Stand] - ") + kb + QStringLiteral(") AND Intervall1 <= ([KM-Stand] + ")
+        + ka + QStringLiteral(")) OR (Intervall2 >= ([KM-Stand] - ") + kb + QStringLiteral(") AND Intervall2 <=  ([KM-Stand] + ")
+        + ka + QStringLiteral("))) ");
+}
+
+DueFlags CheckDueDates(int today)
+{
+    DueFlags due;
+    const int day = today >= 0 ? today : TodayNumber();
+    due.StaffDeadlines = HasRows(StaffDeadlineSql(day, ReadWholeNumber("DeadlineBack", "30"),
+                                                  ReadWholeNumber("DeadlineAdvance", "3")));
+    due.VehicleDeadlines = HasRows(VehicleDeadlineSql(day, ReadWholeNumber("DeadlineBack", "30"),
+                                                      ReadWholeNumber("DeadlineAdvance", "3")));
+    if (Shell::ActiveOperationMode != QLatin1String("ATM"))
+        due.ServiceIntervals = HasRows(ServiceIntervalSql(ReadWholeNumber("IntervalBack", "10000"),
+                                                          ReadWholeNumber("IntervalAdvance", "1000")));
+    due.LowStock = HasRows(kLowStockSql);
+    return due;
+}

@@ -1,0 +1,159 @@
+#include "shell/schema.h"
+
+#include "shell/shell_state.h"
+
+using jet::FieldType;
+
+namespace {
+
+jet::FieldDef text(const char* name, int size = 255) { return {name, FieldType::Text, size}; }
+jet::FieldDef field(const char* name, FieldType type) { return {name, type}; }
+
+std::vector<TableSchema> makeTables()
+{
+    const auto counter = field("Nr", FieldType::Counter);
+    const auto Long = [](const char* n) { return field(n, FieldType::Long); };
+    const auto integer = [](const char* n) { return field(n, FieldType::Integer); };
+    const auto dbl = [](const char* n) { return field(n, FieldType::Double); };
+    const auto date = [](const char* n) { return field(n, FieldType::Date); };
+    const auto currency = [](const char* n) { return field(n, FieldType::Currency); };
+
+    std::vector<TableSchema> t;
+    // The fuelling list shows the fields in this order and sorts its column 13 by Schnitt.
+    t.push_back({"Tankdaten",
+                 {counter, date("Datum"), text("Station"), text("Status", 30), text("Sorte"), Long("Menge"),
+                  Long("KM-Stand"), Long("PPtr"), Long("FPtr"), text("Personal", 50), text("Fahrzeug", 10),
+                  currency("Preis"), dbl("Verbrauch"), dbl("Schnitt"), Long("KM"), Long("Rabatt"), dbl("Preis/L"),
+                  text("#Overflow")},
+                 {{"Tankung", {"Datum", "FPtr"}, true}}});
+    t.push_back({"Fuhrpark",
+                 {counter, text("Kennzeichen", 10), Long("Code"), integer("Sperre"), integer("Sorte"),
+                  text("KostenNr", 80), Long("KM-Stand"), date("Termin1"), date("Termin2"), text("Grund1", 30),
+                  text("Grund2", 30), Long("Intervall1"), Long("Intervall2"), text("Grund3", 30), text("Grund4", 30),
+                  text("Notiz", 128), Long("KM-ULimit"), Long("KM-OLimit"), dbl("Verbrauch"), dbl("Toleranz"),
+                  dbl("MaxMenge"), integer("Gruppe"), Long("Rabatt"), Long("#PPtr")},
+                 {}});
+    t.push_back({"Personal",
+                 {counter, text("Anrede", 30), text("Vorname", 30), text("Name", 30), Long("Code"), integer("Sperre"),
+                  text("KundenNr", 100), text("Strasse", 30), text("PLZ"), text("Ort", 30), text("Telefon1", 30),
+                  text("Telefon2", 30), text("Email", 128), date("Termin1"), date("Termin2"), text("Grund1", 30),
+                  text("Grund2", 30), date("GebDatum"), integer("Gruppe"), text("Notiz", 128)},
+                 {}});
+    t.push_back({"Lager",
+                 {counter, text("Bezeichnung", 30), Long("Sorte"), Long("Kapazität"), Long("Meldestand"), Long("Menge"),
+                  currency("EK-Preis"), currency("VK-Preis"), currency("Wert"), integer("Sperre")},
+                 {}});
+    t.push_back({"Sorten",
+                 {Long("Nr"), text("Bezeichnung", 25), text("ZapfstellenBezeichnung", 25)},
+                 {{"Nr", {"Nr"}, false}}});
+    t.push_back({"Lieferungen",
+                 {counter, text("Firma", 100), text("Kontakt", 50), text("Strasse", 30), text("Ort", 30), text("PLZ"),
+                  text("Telefon1", 30), text("Telefon2", 30), text("Email", 128), text("Notiz", 128),
+                  currency("Preis"), text("Sorte"), date("Datum"), Long("Menge")},
+                 {}});
+    t.push_back({"Stationen",
+                 {counter, text("Bezeichnung", 25), text("KurzBezeichnung", 8), text("Ort", 25), text("SystemID", 8),
+                  text("Schnittstelle"), text("Modem", 50), integer("Aktiv"), Long("LagerA"), Long("LagerB"),
+                  Long("LagerC"), Long("LagerD"), text("Schalter")},
+                 {}});
+    t.push_back({"Status", {text("Status", 12)}, {}});
+    t.push_back({"FremdSorten", {text("Sorte")}, {}});
+    t.push_back({"Daten", {Long("SysID"), text("OperationMode", 32)}, {}});
+    t.push_back({"AdressZuordnung", {text("FeldPersonal"), text("FeldFuhrpark")}, {}});
+    t.push_back({"Vorgaben", {text("Typ", 50), text("Name", 50), field("Wert", FieldType::Memo)}, {}});
+    return t;
+}
+
+bool hasFieldExactly(jet::Database& db, const QString& table, const QString& fieldName)
+{
+    return db.tableDef(table).hasField(fieldName, Qt::CaseSensitive);
+}
+
+void appendIfMissing(jet::Database& db, const QString& table, const jet::FieldDef& f)
+{
+    if (!hasFieldExactly(db, table, f.name))
+        db.AppendField(table, f);
+}
+
+void createTableIfMissing(jet::Database& db, const QString& table, const std::vector<jet::FieldDef>& fields)
+{
+    if (!db.hasTable(table, Qt::CaseSensitive))
+        db.CreateTable(table, fields);
+}
+
+} // namespace
+
+const std::vector<TableSchema>& DatabaseTables()
+{
+    static const std::vector<TableSchema> tables = makeTables();
+    return tables;
+}
+
+void CreateDatabaseTables(jet::Database& db, qint64 installationId)
+{
+    db.BeginTrans();
+    try {
+        for (const auto& t : DatabaseTables()) {
+            db.CreateTable(t.name, t.fields);
+            for (const auto& ix : t.indexes)
+                db.CreateIndex(t.name, ix);
+        }
+        db.Execute("INSERT INTO Daten (SysID, OperationMode) VALUES (?, ' ')", {installationId});
+        for (const char* status : {"System", "Fremdtankung", "Eigentankung"})
+            db.Execute("INSERT INTO Status (Status) VALUES (?)", {QString::fromLatin1(status)});
+        db.CommitTrans();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+jet::Database CreateNewDatabase(const QString& path, qint64 installationId)
+{
+    jet::Database db = jet::Database::create(path);
+    CreateDatabaseTables(db, installationId);
+    return db;
+}
+
+bool UpgradeDatabaseSchema()
+{
+    return UpgradeDatabaseSchema(Shell::MainDatabase);
+}
+
+bool UpgradeDatabaseSchema(jet::Database& db)
+{
+    // Names are compared exactly: a table or field spelled with other capitals counts as
+    // missing, and creating it then fails in the engine.
+    createTableIfMissing(db, "AdressZuordnung", {text("FeldPersonal"), text("FeldFuhrpark")});
+    appendIfMissing(db, "Fuhrpark", field("#PPtr", FieldType::Long));
+    appendIfMissing(db, "Stationen", field("Aktiv", FieldType::Integer));
+    appendIfMissing(db, "Daten", text("OperationMode", 32));
+
+    const bool fleetHasCardPayment = hasFieldExactly(db, "Fuhrpark", kCardPaymentField);
+    const bool fuellingsHaveCardPayment = hasFieldExactly(db, "Tankdaten", kCardPaymentField);
+
+    // the first row of Daten; an empty table is an error of the engine (no current record)
+    bool atm = false;
+    {
+        jet::Recordset daten = db.OpenTable("Daten");
+        const QVariant mode = daten.value("OperationMode");
+        atm = !mode.isNull() && mode.isValid() && mode.toString() == QLatin1String("ATM");
+    }
+
+    const jet::FieldDef cardPayment = field("BK-Bezahlung", FieldType::Integer);
+    if (atm) {
+        if (!fleetHasCardPayment)
+            db.InsertField("Fuhrpark", cardPayment, kFuhrparkCardPaymentPosition);
+        if (!fuellingsHaveCardPayment)
+            db.InsertField("Tankdaten", cardPayment, kTankdatenCardPaymentPosition);
+    } else {
+        if (fleetHasCardPayment)
+            db.DeleteField("Fuhrpark", kCardPaymentField);
+        if (fuellingsHaveCardPayment)
+            db.DeleteField("Tankdaten", kCardPaymentField);
+    }
+
+    createTableIfMissing(db, "FremdSorten", {text("Sorte")});
+    appendIfMissing(db, "Stationen", text("Schalter"));
+    return true;
+}
