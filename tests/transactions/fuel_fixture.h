@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/JetDatabase.h"
+#include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
@@ -15,27 +16,11 @@ protected:
     void SetUp() override
     {
         db = jet::Database::create(dir.file("Quorvel.MDB"));
-        using T = jet::FieldType;
-        std::vector<jet::FieldDef> fuel{
-            {"Nr", T::Counter},        {"Datum", T::Date},      {"Station", T::Text, 30},
-            {"Status", T::Text, 30},   {"Sorte", T::Text, 25},  {"Menge", T::Long},
-            {"KM-Stand", T::Long},     {"PPtr", T::Long},       {"FPtr", T::Long},
-            {"Personal", T::Text, 50}, {"Fahrzeug", T::Text, 10}, {"Preis", T::Currency},
-            {"Verbrauch", T::Double},  {"Schnitt", T::Double},  {"KM", T::Long},
-            {"Rabatt", T::Double},     {"Preis/L", T::Double},  {"#Overflow", T::Text, 1}};
+        CreateDatabaseTables(db);
         if (atm)
-            fuel.push_back({"BK-Bezahlung", T::Integer});
+            db.InsertField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer}, kTankdatenCardPaymentPosition);
         if (userColumn)
-            fuel.push_back({"Kostenstelle", T::Text, 80});
-        db.CreateTable("Tankdaten", fuel);
-        db.CreateIndex("Tankdaten", {"Tankung", {"Datum", "FPtr"}, true});
-        db.CreateTable("Fuhrpark", {{"Nr", T::Counter}, {"Kennzeichen", T::Text, 10}, {"Verbrauch", T::Double},
-                                    {"Toleranz", T::Double}});
-        db.CreateTable("Personal", {{"Nr", T::Counter}, {"Name", T::Text, 30}, {"Vorname", T::Text, 30},
-                                    {"Ort", T::Text, 30}});
-        db.CreateTable("Sorten", {{"Nr", T::Long}, {"Bezeichnung", T::Text, 25}});
-        db.CreateTable("Lager", {{"Nr", T::Counter}, {"Bezeichnung", T::Text, 30}, {"Sorte", T::Long},
-                                 {"Menge", T::Double}, {"Wert", T::Currency}});
+            db.AppendField("Tankdaten", {"Kostenstelle", jet::FieldType::Text, 80});
         previousDb = Shell::MainDatabase;
         previousMode = Shell::ActiveOperationMode;
         Shell::MainDatabase = db;
