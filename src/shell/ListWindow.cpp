@@ -107,6 +107,8 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     grdDaten->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdDaten->verticalHeader()->setDefaultSectionSize(grdDaten->fontMetrics().height() + 4);
     grdDaten->horizontalHeader()->setHighlightSections(false);
+    // stored widths go down to 5 twips; the header would otherwise widen them to its minimum
+    grdDaten->horizontalHeader()->setMinimumSectionSize(1);
     QPalette selected = grdDaten->palette();
     selected.setColor(QPalette::Highlight, kSelectedRow);
     selected.setColor(QPalette::HighlightedText, Qt::black);

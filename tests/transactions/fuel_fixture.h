@@ -15,12 +15,14 @@ class FuelFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = jet::Database::create(dir.file("Quorvel.MDB"));
+        // a fixture set up again (another mode) gets a database of its own
+        static int opened = 0;
+        db = jet::Database::create(dir.file(QStringLiteral("Quorvel%1.MDB").arg(++opened)));
         CreateDatabaseTables(db);
         if (atm)
-            db.InsertField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer}, kTankdatenCardPaymentPosition);
+            db.InsertField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer, 0, false, {}}, kTankdatenCardPaymentPosition);
         if (userColumn)
-            db.AppendField("Tankdaten", {"Kostenstelle", jet::FieldType::Text, 80});
+            db.AppendField("Tankdaten", {"Kostenstelle", jet::FieldType::Text, 80, false, {}});
         previousDb = Shell::MainDatabase;
         previousMode = Shell::ActiveOperationMode;
         Shell::MainDatabase = db;

@@ -49,11 +49,10 @@ TEST(FuelListQuery, DateRangeIncludesOrExcludesTheEndDay)
 
 TEST(FuelListQuery, SortFieldsAndTheirDirections)
 {
-    const auto columns = TankListColumns(
-        jet::TableDef{"Tankdaten",
-                      {{"Nr"}, {"Datum"}, {"KM-Stand"}, {"Preis/L"}, {"Schnitt"}, {"#Overflow"}, {"BK-Bezahlung"}},
-                      {}},
-        false);
+    jet::TableDef def{"Tankdaten", {}, {}};
+    for (const char* f : {"Nr", "Datum", "KM-Stand", "Preis/L", "Schnitt", "#Overflow", "BK-Bezahlung"})
+        def.fields.push_back({f, jet::FieldType::Text, 0, false, {}});
+    const auto columns = TankListColumns(def, false);
     QStringList fields;
     for (const auto& c : columns)
         fields << TankListSortField(c);
@@ -102,7 +101,7 @@ TEST(FuelListColumns, StandardAndAtmColumnsInTableOrder)
     for (const char* f : {"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "KM-Stand", "PPtr", "FPtr", "Personal",
                           "Fahrzeug", "Preis", "Verbrauch", "Schnitt", "KM", "Rabatt", "Preis/L", "#Overflow",
                           "BK-Bezahlung", "Kostenstelle"})
-        def.fields.push_back({f});
+        def.fields.push_back({f, jet::FieldType::Text, 0, false, {}});
     const auto captions = [](const std::vector<ListColumn>& cols) {
         QStringList out;
         for (const auto& c : cols)
