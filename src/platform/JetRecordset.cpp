@@ -380,6 +380,17 @@ QVariant Recordset::value(int index) const
     return d.current()[index];
 }
 
+QVariant Recordset::valueAt(int position, int index) const
+{
+    auto& d = data();
+    if (index < 0 || index >= d.names.size())
+        throw Error::fromNumber(kItemNotFound, QString::number(index));
+    if (position < 0 || position >= d.count())
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.ensureLoaded(position);
+    return (*d.rows[position])[index];
+}
+
 QVariant Recordset::value(const QString& name) const { return value(data().checkedColumn(name)); }
 
 bool Recordset::isNull(const QString& name) const

@@ -55,6 +55,10 @@ public:
     QVariant value(int index) const;
     QVariant value(const QString& name) const;
     bool isNull(const QString& name) const;
+    // The stored value of any row by its position (0-based), without moving the current
+    // record: what a grid shows while the user's current row stays where it is. Reads the
+    // row's page when it is not loaded yet. kNoCurrentRecord for a position out of range.
+    QVariant valueAt(int position, int index) const;
     // Only between AddNew / Edit and Update.
     void setValue(int index, const QVariant& v);
     void setValue(const QString& name, const QVariant& v);

@@ -192,3 +192,16 @@ TEST_F(JetRecordset, PagesReadLaterShowRowsDeletedMeanwhileAsNull)
     rs.MoveNext();
     EXPECT_EQ(rs.value("Menge").toInt(), 1);     // the first page came with the query
 }
+
+TEST_F(JetRecordset, ValueAtReadsAnyRowWithoutMovingTheCurrentRecord)
+{
+    jet::Recordset rs = db.OpenRecordset("SELECT * FROM Tankdaten ORDER BY Datum DESC");
+    rs.setAbsolutePosition(5);
+    // a row on a page not read yet, and one of the first page
+    EXPECT_EQ(rs.valueAt(440, rs.fieldIndex("Menge")).toInt(), 9);
+    EXPECT_EQ(rs.valueAt(0, rs.fieldIndex("Menge")).toInt(), 449);
+    EXPECT_EQ(rs.AbsolutePosition(), 5);
+    EXPECT_EQ(rs.value("Menge").toInt(), 444);
+    EXPECT_EQ(errorOf([&] { rs.valueAt(450, 0); }), jet::kNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.valueAt(0, 99); }), jet::kItemNotFound);
+}

@@ -1,0 +1,601 @@
+#include "shell/ListWindow.h"
+
+#include "platform/JetError.h"
+#include "platform/Prompt.h"
+#include "platform/Twips.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/list_layout.h"
+#include "shell/mouse_wheel.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+const QString kSection = QStringLiteral("FormParameters");
+const QColor kSelectedRow(255, 255, 0);
+} // namespace
+
+QString ErrorDescription(const std::exception& error)
+{
+    if (const auto* jetError = dynamic_cast<const jet::Error*>(&error))
+        return jetError->description();
+    return QString::fromLocal8Bit(error.what());
+}
+
+ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
+    : QWidget(parent), setup_(std::move(setup))
+{
+    setObjectName(setup_.windowName);
+    setWindowTitle(Prompt::kTitle + setup_.captionSuffix);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnlButtons = new QFrame(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    auto* panel = new QVBoxLayout(pnlButtons);
+    panel->setContentsMargins(4, 4, 4, 4);
+    auto* buttons = new QHBoxLayout;
+    btnQuit = MakeButton("btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen"));
+    btnNeu = MakeButton("btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
+    btnEdit = MakeButton("btnEdit", QStringLiteral("&Ändern"), QStringLiteral("Eintrag bearbeiten"));
+    btnDelete = MakeButton("btnDelete", QStringLiteral("&Löschen"), QStringLiteral("Eintrag entfernen"));
+    btnSelekt = MakeButton("btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen"));
+    btnX = MakeButton("btnX", QStringLiteral("&X"), QStringLiteral("Alle Einträge darstellen"));
+    btnDatei = MakeButton("btnDatei", QStringLiteral("&Datei"), QStringLiteral("Exportdatei erstellen"));
+    btnDruck = MakeButton("btnDruck", QStringLiteral("&Druck"), QStringLiteral("Einträge drucken"));
+    btnSpaltenbreiten = MakeButton("btnSpaltenbreiten", QString(), QStringLiteral("Standardeinstellungen für Tabelle laden"));
+    btnSpaltenbreiten->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    btnHelp = MakeButton("btnHelp", QString(), QStringLiteral("Hilfe"));
+    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    for (QPushButton* b : {btnQuit, btnNeu, btnEdit, btnDelete, btnSelekt, btnX, btnDatei, btnDruck,
+                           btnSpaltenbreiten, btnHelp})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    panel->addLayout(buttons);
+
+    auto* second = new QHBoxLayout;
+    lblRecords = new QLabel(QStringLiteral("00000"), pnlButtons);
+    lblRecords->setObjectName(QStringLiteral("lblRecords"));
+    lblRecords->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblRecords->setMinimumWidth(50);
+    QPalette blue = lblRecords->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    lblRecords->setPalette(blue);
+    Label5 = new QLabel(QStringLiteral("Datensätze"), pnlButtons);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    second->addWidget(lblRecords);
+    second->addWidget(Label5);
+    second->addSpacing(12);
+    extraRow_ = new QHBoxLayout;
+    second->addLayout(extraRow_);
+    second->addStretch(1);
+    panel->addLayout(second);
+    outer->addWidget(pnlButtons);
+
+    datDaten = new ListModel(this);
+    datDaten->setObjectName(QStringLiteral("datDaten"));
+    datDaten->setCellText([this](int row, int column, const QVariant& v) { return CellText(row, column, v); });
+    datDaten->setCellColour([this](int row, int column, const QVariant& v) { return CellColour(row, column, v); });
+
+    grdDaten = new QTableView(this);
+    grdDaten->setObjectName(QStringLiteral("grdDaten"));
+    grdDaten->setModel(datDaten);
+    grdDaten->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdDaten->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdDaten->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdDaten->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grdDaten->setSortingEnabled(false);
+    grdDaten->setWordWrap(false);
+    grdDaten->verticalHeader()->hide();
+    grdDaten->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdDaten->verticalHeader()->setDefaultSectionSize(grdDaten->fontMetrics().height() + 4);
+    grdDaten->horizontalHeader()->setHighlightSections(false);
+    // stored widths go down to 5 twips; the header would otherwise widen them to its minimum
+    grdDaten->horizontalHeader()->setMinimumSectionSize(1);
+    QPalette selected = grdDaten->palette();
+    selected.setColor(QPalette::Highlight, kSelectedRow);
+    selected.setColor(QPalette::HighlightedText, Qt::black);
+    grdDaten->setPalette(selected);
+    grdDaten->hide();
+    outer->addWidget(grdDaten, 1);
+
+    grdDaten->installEventFilter(this);
+    grdDaten->viewport()->installEventFilter(this);
+    grdDaten->horizontalHeader()->viewport()->installEventFilter(this);
+
+    // the data control follows the grid's current row
+    connect(grdDaten->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid() || !datDaten->hasRecordset())
+                    return;
+                try {
+                    auto& rs = datDaten->recordset();
+                    if (rs.AbsolutePosition() != current.row() && current.row() < rs.RecordCount())
+                        rs.setAbsolutePosition(current.row());
+                } catch (const jet::Error&) {
+                }
+            });
+    connect(grdDaten->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (GridUsable())
+            SortGrid(column);
+    });
+    connect(grdDaten, &QAbstractItemView::doubleClicked, this, [this] { EditCommand(); });
+    connect(btnQuit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnSpaltenbreiten, &QPushButton::clicked, this, &ListWindow::btnSpaltenbreiten_Click);
+    connect(btnHelp, &QPushButton::clicked, this, [this] {
+        ShowHelpTopic(this, setup_.helpContext);
+        FocusGrid();
+    });
+    resize(Twips::toPixels(11400), Twips::toPixels(6300));
+}
+
+ListWindow::~ListWindow() = default;
+
+QPushButton* ListWindow::MakeButton(const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, pnlButtons);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QList<QPushButton*> ListWindow::CommandButtons() const
+{
+    return {btnNeu, btnEdit, btnDelete, btnSelekt, btnX, btnDatei, btnDruck, btnSpaltenbreiten};
+}
+
+void ListWindow::EnableButtons()
+{
+    for (QPushButton* b : CommandButtons())
+        b->setEnabled(true);
+}
+
+void ListWindow::DisableButtons()
+{
+    for (QPushButton* b : CommandButtons())
+        b->setEnabled(false);
+}
+
+bool ListWindow::GridUsable() const { return grdDaten->isEnabled() && !grdDaten->isHidden(); }
+
+void ListWindow::FocusGrid()
+{
+    if (GridUsable())
+        grdDaten->setFocus();
+}
+
+void ListWindow::ReportError(const QString& action, const std::exception& error) const
+{
+    Prompt::message(QStringLiteral("Fehler beim %1, Code: %2").arg(action, ErrorDescription(error)), Prompt::Icon::Warning);
+}
+
+// ---- Opening -----------------------------------------------------------------------
+
+void ListWindow::CreateWindowContent()
+{
+    setWindowTitle(Prompt::kTitle + setup_.captionSuffix);
+    DisableButtons();
+    if (Shell::MouseWheelEnabled)
+        HookMouseWheel(this);
+    try {
+        SortColumn = StoredSortColumn(ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("SortCol"), QStringLiteral("0")));
+        BuildColumns();
+        // Loading in the stored sort order straight away gives the same list as loading and
+        // then sorting, with one query instead of two.
+        QString order;
+        const bool sortable = NextSortOrder(SortColumn, order);
+        if (sortable)
+            SortOrder() = order;
+        const short r = LadeTabelle(0);
+        if (r != 0) {
+            if (sortable)
+                FinishSort(SortColumn);
+            else
+                SortGrid(SortColumn);
+        }
+        ApplyStoredLayout();
+        if (r != 0)
+            EnableButtons();
+    } catch (const BadStoredLayout&) {
+        QApplication::restoreOverrideCursor();
+        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: Typen unverträglich"), Prompt::Icon::Warning);
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("Laden des Fensters"), e);
+    }
+}
+
+void ListWindow::ApplyStoredLayout()
+{
+    const int n = datDaten->columnCount();
+    const QString widths = JoinedWidthList(
+        ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), QString()),
+        ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), QString()));
+    const auto storedWidths = StoredWidths(widths, n);
+    for (int i = 0; i < n; ++i)
+        if (storedWidths[i])
+            SetColumnWidth(i, *storedWidths[i]);
+
+    const StoredSequence sequence =
+        StoredPositions(ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), QString()), n);
+    // placed in the order of their positions, so that the stored order comes back whole
+    std::vector<int> byPosition(n);
+    std::iota(byPosition.begin(), byPosition.end(), 0);
+    std::stable_sort(byPosition.begin(), byPosition.end(), [&](int a, int b) {
+        return sequence.positions[a].value_or(n) < sequence.positions[b].value_or(n);
+    });
+    for (int column : byPosition)
+        if (sequence.positions[column])
+            SetColumnPosition(column, *sequence.positions[column]);
+    LeftColumn = std::max(sequence.leftColumn, 0);
+    ScrollToColumn(LeftColumn);
+}
+
+void ListWindow::SaveLayout()
+{
+    std::vector<bool> hidden;
+    for (int i = 0; i < datDaten->columnCount(); ++i)
+        hidden.push_back(grdDaten->horizontalHeader()->isSectionHidden(i));
+    const StoredListLayout layout = LayoutToStore(SortColumn, ColumnWidths(), hidden, ColumnPositions());
+    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("SortCol"), layout.sortColumn);
+    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), layout.widths1);
+    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), layout.widths2);
+    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), layout.sequence);
+}
+
+// ---- Loading, sorting, highlight ------------------------------------------------------
+
+void ListWindow::BuildColumns()
+{
+    datDaten->clearRecordset();
+    datDaten->setColumns(MakeColumns());
+    for (int i = 0; i < datDaten->columnCount(); ++i)
+        grdDaten->horizontalHeader()->showSection(i);
+}
+
+void ListWindow::OpenRecordset()
+{
+    datDaten->setRecordset(Shell::MainDatabase.OpenRecordset(BuildSQL()));
+}
+
+short ListWindow::LadeTabelle(short t)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    grdDaten->hide();
+    short result = 0;
+    try {
+        if (t == -1)
+            BuildColumns();
+        lblRecords->setText(QStringLiteral("00000"));
+        QApplication::processEvents();
+        OpenRecordset();
+        QApplication::processEvents();
+        auto& rs = datDaten->recordset();
+        if (rs.RecordCount() < 1) {
+            result = 2;
+        } else {
+            rs.MoveLast();
+            lblRecords->setText(QString::number(rs.RecordCount()));
+            rs.MoveFirst();
+            grdDaten->show();
+            HiliteGrid();
+            result = 1;
+        }
+        LoadFinished(result);
+    } catch (const std::exception& e) {
+        grdDaten->hide();
+        QApplication::restoreOverrideCursor();
+        ReportError(QStringLiteral("Laden der Tabelle"), e);
+        return 0;
+    }
+    QApplication::restoreOverrideCursor();
+    return result;
+}
+
+QString ListWindow::SortField(int column) const
+{
+    const auto& columns = datDaten->columns();
+    if (column < 0 || column >= int(columns.size()))
+        throw jet::Error::fromNumber(jet::kItemNotFound, QString::number(column));
+    QString field = columns[column].field;
+    if (field.contains(QLatin1Char('-')) || field.contains(QLatin1Char('/')) || field.contains(QLatin1Char('#')))
+        field = QLatin1Char('[') + field + QLatin1Char(']');
+    return field;
+}
+
+bool ListWindow::NextSortOrder(int column, QString& order) const
+{
+    if (column < 0 || column >= datDaten->columnCount())
+        return false;
+    const QString field = SortField(column);
+    if (field.isEmpty())
+        order = UnsortedOrder();
+    else if (const_cast<ListWindow*>(this)->SortOrder() == AscendingOrder(field))
+        order = DescendingOrder(field);
+    else
+        order = AscendingOrder(field);
+    return true;
+}
+
+void ListWindow::SortGrid(int column)
+{
+    if (ColumnDragActive)
+        return;
+    datDaten->setHeaderHighlight(column);
+    try {
+        QString order;
+        if (!NextSortOrder(column, order))
+            throw jet::Error::fromNumber(jet::kItemNotFound, QString::number(column));
+        if (order == SortOrder())
+            return;
+        SortOrder() = order;
+        grdDaten->hide();
+        QApplication::processEvents();
+        OpenRecordset();
+        QApplication::processEvents();
+        FinishSort(column);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ReportError(QStringLiteral("Sortieren"), e);
+    }
+}
+
+void ListWindow::FinishSort(int column)
+{
+    datDaten->setHeaderHighlight(column);
+    HiliteGrid();
+    ScrollToColumn(LeftColumn);
+    SortColumn = column;
+    grdDaten->show();
+    QApplication::processEvents();
+    FocusGrid();
+}
+
+void ListWindow::HiliteGrid()
+{
+    QApplication::processEvents();
+    try {
+        if (datDaten->hasRecordset() && datDaten->recordCount() >= 1) {
+            auto* selection = grdDaten->selectionModel();
+            selection->clearSelection();
+            const int row = datDaten->recordset().AbsolutePosition();
+            if (row >= 0) {
+                const QModelIndex at = datDaten->index(row, std::max(grdDaten->currentIndex().column(), 0));
+                selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+                selection->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                grdDaten->scrollTo(at);
+            }
+            QApplication::processEvents();
+        }
+        RowHighlighted();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ReportError(QStringLiteral("Darstellen von Daten"), e);
+    }
+    NavigationPending = false;
+    FocusGrid();
+}
+
+void ListWindow::PostHighlight()
+{
+    QMetaObject::invokeMethod(this, [this] { HiliteGrid(); }, Qt::QueuedConnection);
+}
+
+// ---- Columns ------------------------------------------------------------------------
+
+std::vector<int> ListWindow::ColumnPositions() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < datDaten->columnCount(); ++i)
+        out.push_back(grdDaten->horizontalHeader()->visualIndex(i));
+    return out;
+}
+
+std::vector<int> ListWindow::ColumnWidths() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < datDaten->columnCount(); ++i)
+        out.push_back(Twips::fromPixels(grdDaten->horizontalHeader()->sectionSize(i)));
+    return out;
+}
+
+bool ListWindow::SetColumnPosition(int column, int position)
+{
+    QHeaderView* header = grdDaten->horizontalHeader();
+    const int n = header->count();
+    if (column < 0 || column >= n || position < 0 || position >= n)
+        return false;
+    header->moveSection(header->visualIndex(column), position);
+    return true;
+}
+
+void ListWindow::SetColumnWidth(int column, int twips)
+{
+    // a width of 5 twips would be no pixel at all; the column stays findable
+    grdDaten->horizontalHeader()->resizeSection(column, std::max(Twips::toPixels(twips), 1));
+}
+
+void ListWindow::ScrollToColumn(int column)
+{
+    QHeaderView* header = grdDaten->horizontalHeader();
+    if (column < 0 || column >= header->count())
+        return;
+    grdDaten->horizontalScrollBar()->setValue(header->sectionPosition(column));
+}
+
+int ListWindow::ColumnAt(int x) const { return grdDaten->horizontalHeader()->logicalIndexAt(x); }
+
+void ListWindow::MoveColumn(int dragged, int target)
+{
+    QHeaderView* header = grdDaten->horizontalHeader();
+    if (dragged < 0 || target < 0 || dragged >= header->count() || target >= header->count())
+        return;
+    header->moveSection(header->visualIndex(dragged), header->visualIndex(target));
+    LeftColumn = std::max(ColumnAt(0), 0);
+}
+
+void ListWindow::btnSpaltenbreiten_Click()
+{
+    if (Prompt::askYesNo(QStringLiteral("Tabelleneinstellungen rücksetzen?"))) {
+        QHeaderView* header = grdDaten->horizontalHeader();
+        const auto& columns = datDaten->columns();
+        for (int i = 0; i < int(columns.size()); ++i) {
+            SetColumnWidth(i, DefaultColumnWidth(columns[i].caption));
+            header->showSection(i);
+        }
+        for (int i = 0; i < int(columns.size()); ++i)
+            SetColumnPosition(i, i);
+        ScrollToColumn(0);
+    }
+    FocusGrid();
+}
+
+// ---- Cells ---------------------------------------------------------------------------
+
+QString ListWindow::CellText(int row, int column, const QVariant& value) { return StandardText(value); }
+
+QColor ListWindow::CellColour(int row, int column, const QVariant& value)
+{
+    // a lock column shows its text in red in every list
+    const auto& columns = datDaten->columns();
+    if (column >= 0 && column < int(columns.size()) && columns[column].field == QLatin1String("Sperre"))
+        return QColor(255, 0, 0);
+    return {};
+}
+
+// ---- Events --------------------------------------------------------------------------
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grdDaten && event->type() == QEvent::KeyPress)
+        return HandleKey(static_cast<QKeyEvent*>(event));
+    if ((watched == grdDaten->viewport() || watched == grdDaten->horizontalHeader()->viewport())
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        return HandleMouse(watched, static_cast<QMouseEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ListWindow::HandleKey(QKeyEvent* key)
+{
+    if (NavigationPending)
+        return true;
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int k = key->key();
+    if (mods == Qt::NoModifier) {
+        switch (k) {
+        case Qt::Key_Tab:
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            EditCommand();
+            return false;
+        case Qt::Key_PageDown:
+            if (datDaten->recordCount() < 1)
+                return true;
+            [[fallthrough]];
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+            NavigationPending = true;
+            PostHighlight();
+            return false;
+        case Qt::Key_End:
+        case Qt::Key_Home:
+            NavigationPending = true;
+            FocusGrid();
+            try {
+                if (k == Qt::Key_End)
+                    datDaten->recordset().MoveLast();
+                else
+                    datDaten->recordset().MoveFirst();
+            } catch (const std::exception& e) {
+                ReportError(QStringLiteral("Positionieren"), e);
+            }
+            PostHighlight();
+            return true;
+        case Qt::Key_Delete:
+            DeleteCommand();
+            return false;
+        default:
+            return true;
+        }
+    }
+    if (mods == Qt::ShiftModifier) {
+        if (k == Qt::Key_Backtab || k == Qt::Key_Tab)
+            return false;
+        if (k == Qt::Key_Left) {
+            if (SortColumn > 0)
+                --SortColumn;
+            SortGrid(SortColumn);
+        } else if (k == Qt::Key_Right) {
+            if (SortColumn < datDaten->columnCount() - 2)
+                ++SortColumn;
+            SortGrid(SortColumn);
+        }
+        return true;
+    }
+    if (mods == Qt::AltModifier && k == Qt::Key_Tab)
+        return false;
+    return true;
+}
+
+bool ListWindow::HandleMouse(QObject* watched, QMouseEvent* mouse)
+{
+    const int x = int(mouse->position().x());
+    if (mouse->button() == Qt::RightButton) {
+        if (mouse->type() == QEvent::MouseButtonPress) {
+            QApplication::setOverrideCursor(Qt::SizeHorCursor);
+            DragColumn = ColumnAt(x);
+            ColumnDragActive = true;
+        } else if (ColumnDragActive) {
+            ColumnDragActive = false;
+            QApplication::restoreOverrideCursor();
+            const int target = ColumnAt(x);
+            if (target >= 0 && DragColumn >= 0)
+                MoveColumn(DragColumn, target);
+        }
+        return true;   // the right button never moves the current row
+    }
+    if (mouse->button() == Qt::LeftButton && mouse->type() == QEvent::MouseButtonPress
+        && watched == grdDaten->viewport() && GridUsable())
+        PostHighlight();
+    return false;
+}
+
+void ListWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!FirstPaintDone && !grdDaten->isHidden()) {
+        FirstPaintDone = true;
+        QTimer::singleShot(0, this, [this] { FocusGrid(); });
+    }
+}
+
+void ListWindow::closeEvent(QCloseEvent* event)
+{
+    if (!unloaded_) {
+        unloaded_ = true;
+        if (Shell::MouseWheelEnabled)
+            UnhookMouseWheel(this);
+        SaveFormParameters(this, setup_.placementKey, true);
+        SaveLayout();
+    }
+    event->accept();
+}

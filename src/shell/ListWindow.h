@@ -1,0 +1,149 @@
+#pragma once
+#include "shell/list_model.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <vector>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QKeyEvent;
+class QMouseEvent;
+
+// What a list window names for itself.
+struct ListWindowSetup {
+    QString windowName;      // the window's objectName ("frmTankDaten")
+    QString captionSuffix;   // after "Quorvel 3" ("-Tankdaten")
+    QString iniPrefix;       // prefix of the layout keys ("Fueldata")
+    QString placementKey;    // key of the window placement ("Tankdaten")
+    int helpContext = 0;
+};
+
+// The common shape of the program's list windows (fuellings, vehicles, staff, tanks,
+// deliveries): a toolbar with the standard buttons and a record counter over a grid of the
+// rows of one table. The grid is sorted by a header click (ascending, descending, ascending
+// ...), the current row is highlighted in yellow, the column widths and order and the sort
+// column are kept in the INI file, columns are moved with the right mouse button, and the
+// current row is handed to an editor. Each list says what it shows: its query, its columns,
+// the text of its formatted cells and its own commands.
+class ListWindow : public QWidget {
+    Q_OBJECT
+public:
+    ~ListWindow() override;
+
+    // Sets the window up and loads it: columns, rows, stored sort column and layout.
+    void CreateWindowContent();
+    // Enables or disables the list's command buttons together.
+    virtual void EnableButtons();
+    virtual void DisableButtons();
+    // Loads the rows: 1 rows loaded, 2 no rows, 0 error (reported). t = -1 first rebuilds
+    // the columns; any other value keeps them with their widths and order.
+    short LadeTabelle(short t);
+    // Sorts by a column: ascending at the first call, then it toggles the direction.
+    void SortGrid(int column);
+    // Selects the recordset's current row in the grid (and only that one).
+    void HiliteGrid();
+    // The default layout ("Tabelleneinstellungen rücksetzen?").
+    void btnSpaltenbreiten_Click();
+    // Writes the layout keys of the list (done when the window closes).
+    void SaveLayout();
+
+    int SortColumn = 0;
+    int LeftColumn = 0;
+    int DragColumn = -1;
+    bool ColumnDragActive = false;
+    bool NavigationPending = false;
+    bool FirstPaintDone = false;
+
+    QFrame* pnlButtons = nullptr;
+    QPushButton* btnQuit = nullptr;
+    QPushButton* btnNeu = nullptr;
+    QPushButton* btnEdit = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnSelekt = nullptr;
+    QPushButton* btnX = nullptr;
+    QPushButton* btnDatei = nullptr;
+    QPushButton* btnDruck = nullptr;
+    QPushButton* btnSpaltenbreiten = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QLabel* lblRecords = nullptr;
+    QLabel* Label5 = nullptr;
+    QTableView* grdDaten = nullptr;
+    ListModel* datDaten = nullptr;   // the list's rows and its recordset
+
+    // The display positions and widths (twips) of the columns, in index order.
+    std::vector<int> ColumnPositions() const;
+    std::vector<int> ColumnWidths() const;
+    // Gives a column a display position; false when the grid refuses it.
+    bool SetColumnPosition(int column, int position);
+    void SetColumnWidth(int column, int twips);
+    // Scrolls the grid so that the column stands at its left edge.
+    void ScrollToColumn(int column);
+    // The column under an x position of the grid, -1 when none.
+    int ColumnAt(int x) const;
+    // Moves a column to the display position of another (a right-button drag).
+    void MoveColumn(int dragged, int target);
+    bool GridUsable() const;   // enabled and visible
+    void FocusGrid();
+
+protected:
+    ListWindow(ListWindowSetup setup, QWidget* parent);
+
+    // The row below the standard buttons, where a list adds controls of its own.
+    QHBoxLayout* ExtraRow() const { return extraRow_; }
+
+    // ---- What each list says -------------------------------------------------------
+    virtual std::vector<ListColumn> MakeColumns() = 0;
+    virtual QString BuildSQL() = 0;
+    // The list's ORDER BY variable and the clauses around the sort field.
+    virtual QString& SortOrder() = 0;
+    virtual QString SortField(int column) const;
+    virtual QString AscendingOrder(const QString& field) const = 0;
+    virtual QString DescendingOrder(const QString& field) const = 0;
+    virtual QString UnsortedOrder() const = 0;
+    // The text of a formatted or computed cell, and a cell's text colour.
+    virtual QString CellText(int row, int column, const QVariant& value);
+    virtual QColor CellColour(int row, int column, const QVariant& value);
+    virtual int DefaultColumnWidth(const QString& caption) const = 0;
+    // The buttons that EnableButtons and DisableButtons switch.
+    virtual QList<QPushButton*> CommandButtons() const;
+    // After the highlight: publish the current row (selected numbers, names ...).
+    virtual void RowHighlighted() {}
+    // Enter and double click; Del.
+    virtual void EditCommand() {}
+    virtual void DeleteCommand() {}
+    // A load finished with this result (1 rows, 2 no rows, 0 error).
+    virtual void LoadFinished(short result) {}
+    // Shows "Fehler beim <action>, Code: " with the error's description.
+    void ReportError(const QString& action, const std::exception& error) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    ListWindowSetup setup_;
+
+private:
+    bool HandleKey(QKeyEvent* key);   // true: swallowed
+    bool HandleMouse(QObject* watched, QMouseEvent* mouse);   // true: swallowed
+    void BuildColumns();
+    void ApplyStoredLayout();
+    void PostHighlight();
+    void OpenRecordset();
+    // The ORDER BY clause that sorting by a column gives now; false for a column that
+    // does not exist.
+    bool NextSortOrder(int column, QString& order) const;
+    void FinishSort(int column);
+    QPushButton* MakeButton(const char* name, const QString& caption, const QString& tip);
+
+    QHBoxLayout* extraRow_ = nullptr;
+    bool unloaded_ = false;
+};
+
+// Whole-number text of an error for the ", Code: " messages.
+QString ErrorDescription(const std::exception& error);

@@ -1,0 +1,99 @@
+#include "shell/list_layout.h"
+
+#include "shell/ini_access.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The INI reader keeps at most 79 characters, so the width list is stored in two halves
+// with a "#" at the seam, which keeps the blanks there from being trimmed.
+constexpr int kFirstHalf = 70;
+// Values read per list, whatever the column count.
+constexpr int kMostValues = 101;
+
+std::optional<double> NumberOf(const QString& token)
+{
+    bool ok = false;
+    const double v = token.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+StoredListLayout LayoutToStore(int sortColumn, const std::vector<int>& widthsTwips,
+                               const std::vector<bool>& hidden, const std::vector<int>& positions)
+{
+    QString widths;
+    for (size_t i = 0; i < widthsTwips.size(); ++i) {
+        const bool isHidden = i < hidden.size() && hidden[i];
+        const int w = isHidden || widthsTwips[i] < 5 ? 5 : widthsTwips[i];
+        widths += QString::number(w) + QLatin1Char(' ');
+    }
+    QString sequence;
+    for (int p : positions)
+        sequence += QString::number(p) + QLatin1Char(' ');
+    StoredListLayout out;
+    out.sortColumn = QString::number(sortColumn);
+    out.widths1 = widths.left(kFirstHalf) + QLatin1Char('#');
+    out.widths2 = widths.size() > kFirstHalf ? QLatin1Char('#') + widths.mid(kFirstHalf) : QString();
+    out.sequence = sequence;
+    return out;
+}
+
+QString JoinedWidthList(const QString& widths1, const QString& widths2)
+{
+    QString first = widths1;
+    if (!first.isEmpty())
+        first.chop(1);
+    const QString second = widths2.size() >= 2 ? widths2.mid(1) : QString();
+    return first + second;
+}
+
+std::vector<std::optional<int>> StoredWidths(QString widthList, int columnCount)
+{
+    std::vector<std::optional<int>> widths(std::max(columnCount, 0));
+    const int served = std::min(columnCount, kMostValues);
+    for (int i = 0; i < served; ++i) {
+        const QString token = NextToken(widthList, QLatin1Char(' '));
+        if (token.isEmpty())
+            break;
+        const auto v = NumberOf(token);
+        if (!v)
+            throw BadStoredLayout{token};
+        widths[i] = int(std::clamp(*v, 5.0, 20000.0));
+    }
+    return widths;
+}
+
+StoredSequence StoredPositions(QString sequence, int columnCount)
+{
+    StoredSequence out;
+    out.positions.resize(std::max(columnCount, 0));
+    const int served = std::min(columnCount, kMostValues);
+    for (int i = 0; i < served; ++i) {
+        const QString token = NextToken(sequence, QLatin1Char(' '));
+        if (token.isEmpty())
+            break;
+        auto v = NumberOf(token);
+        if (!v && i == 0)
+            throw BadStoredLayout{token};
+        const int position = v ? int(std::trunc(std::min(*v, 200.0))) : 200;
+        out.positions[i] = position;
+        if (position == 0)
+            out.leftColumn = i;
+    }
+    return out;
+}
+
+int StoredSortColumn(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw BadStoredLayout{text};
+    return v;
+}

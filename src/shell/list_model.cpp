@@ -1,0 +1,178 @@
+#include "shell/list_model.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+QString StandardText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        const QString date = dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+        const QTime t = dt.time();
+        if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
+            return date;
+        return date + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return QString::number(value.toLongLong());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    default:
+        return value.toString();
+    }
+}
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListModel::setColumns(std::vector<ListColumn> columns)
+{
+    beginResetModel();
+    columns_ = std::move(columns);
+    highlighted_ = -1;
+    mapFields();
+    endResetModel();
+}
+
+void ListModel::setRecordset(jet::Recordset recordset)
+{
+    beginResetModel();
+    recordset_ = std::move(recordset);
+    mapFields();
+    endResetModel();
+}
+
+void ListModel::clearRecordset()
+{
+    beginResetModel();
+    recordset_ = jet::Recordset();
+    mapFields();
+    endResetModel();
+}
+
+void ListModel::mapFields()
+{
+    fieldOf_.assign(columns_.size(), -1);
+    if (!recordset_.isOpen())
+        return;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (!columns_[c].field.isEmpty())
+            fieldOf_[c] = recordset_.fieldIndex(columns_[c].field);
+}
+
+int ListModel::recordCount() const { return recordset_.isOpen() ? recordset_.RecordCount() : 0; }
+
+void ListModel::setHeaderHighlight(int column)
+{
+    highlighted_ = column;
+    if (!columns_.empty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+}
+
+QVariant ListModel::rawValue(int row, int column) const
+{
+    if (column < 0 || column >= int(fieldOf_.size()) || fieldOf_[column] < 0)
+        return {};
+    return recordset_.valueAt(row, fieldOf_[column]);
+}
+
+QVariant ListModel::fieldValue(int row, const QString& field) const
+{
+    if (!recordset_.isOpen())
+        return {};
+    const int f = recordset_.fieldIndex(field);
+    return f < 0 ? QVariant() : recordset_.valueAt(row, f);
+}
+
+void ListModel::DeleteCurrent()
+{
+    const int row = recordset_.AbsolutePosition();
+    recordset_.Delete();
+    if (row >= 0) {
+        beginRemoveRows({}, row, row);
+        endRemoveRows();
+    }
+}
+
+void ListModel::RowAppended()
+{
+    const int row = recordCount() - 1;
+    beginInsertRows({}, row, row);
+    endInsertRows();
+}
+
+void ListModel::RowChanged(int row)
+{
+    if (row >= 0 && row < recordCount() && !columns_.empty())
+        emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : recordCount();
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !recordset_.isOpen())
+        return {};
+    try {
+        return cellData(index, role);
+    } catch (const jet::Error&) {
+        // a row that cannot be read shows empty; the window reports what it must
+        return {};
+    }
+}
+
+QVariant ListModel::cellData(const QModelIndex& index, int role) const
+{
+    const ListColumn& col = columns_[index.column()];
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant value = rawValue(index.row(), index.column());
+        if ((col.formatted || col.computed) && cellText_)
+            return cellText_(index.row(), index.column(), value);
+        return StandardText(value);
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (col.rightAligned ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ForegroundRole:
+        if (cellColour_) {
+            const QColor c = cellColour_(index.row(), index.column(), rawValue(index.row(), index.column()));
+            if (c.isValid())
+                return c;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return columns_[section].caption;
+    if (role == Qt::ForegroundRole)
+        return section == highlighted_ ? QColor(0, 0, 224) : QColor(Qt::black);
+    return {};
+}

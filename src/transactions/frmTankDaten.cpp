@@ -1,0 +1,392 @@
+#include "transactions/frmTankDaten.h"
+
+#include "platform/JetError.h"
+#include "platform/Prompt.h"
+#include "shell/conversions.h"
+#include "shell/frmStart.h"
+#include "shell/ini_access.h"
+#include "shell/input_checks.h"
+#include "shell/placeholders.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+#include "transactions/fuel_delete.h"
+#include "transactions/fuel_list_query.h"
+#include "transactions/transactions_state.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+bool AtmMode() { return Shell::ActiveOperationMode == QLatin1String("ATM"); }
+
+QString Today() { return FormatDateText(DaySerialFromDate(QDate::currentDate())); }
+
+void SetTextColour(QPushButton* button, const QColor& colour)
+{
+    QPalette p = button->palette();
+    p.setColor(QPalette::ButtonText, colour);
+    button->setPalette(p);
+}
+
+// Keeps the flag set while a delete runs, however it ends.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+frmTankDaten::frmTankDaten(QWidget* parent)
+    : ListWindow({QStringLiteral("frmTankDaten"), QStringLiteral("-Tankdaten"), QStringLiteral("Fueldata"),
+                  QStringLiteral("Tankdaten"), 6000},
+                 parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Label1 = new QLabel(QStringLiteral("von"), pnlButtons);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    txtVon = new QLineEdit(pnlButtons);
+    txtVon->setObjectName(QStringLiteral("txtVon"));
+    btnVonExec = MakeDateButton("btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden"));
+    btnVonNow = MakeDateButton("btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen"));
+    btnVonX = MakeDateButton("btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen"));
+    Label2 = new QLabel(QStringLiteral("bis"), pnlButtons);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    txtBis = new QLineEdit(pnlButtons);
+    txtBis->setObjectName(QStringLiteral("txtBis"));
+    btnBisExec = MakeDateButton("btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden"));
+    btnDateInc = MakeDateButton("btnDateInc", QStringLiteral("E"),
+                                QStringLiteral("'E' schließt das angegebene Datum in die Selektion ein, 'A'  schließt den Tag aus"));
+    btnBisNow = MakeDateButton("btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen"));
+    btnBisX = MakeDateButton("btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen"));
+    for (QLineEdit* box : {txtVon, txtBis}) {
+        box->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+        box->installEventFilter(this);
+    }
+    QHBoxLayout* row = ExtraRow();
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, txtVon, btnVonExec, btnVonNow, btnVonX, Label2, txtBis,
+                                                      btnBisExec, btnDateInc, btnBisNow, btnBisX})
+        row->addWidget(w);
+
+    connect(btnNeu, &QPushButton::clicked, this, &frmTankDaten::btnNeu_Click);
+    connect(btnEdit, &QPushButton::clicked, this, &frmTankDaten::btnEdit_Click);
+    connect(btnDelete, &QPushButton::clicked, this, &frmTankDaten::btnDelete_Click);
+    connect(btnSelekt, &QPushButton::clicked, this, &frmTankDaten::btnSelekt_Click);
+    connect(btnX, &QPushButton::clicked, this, &frmTankDaten::btnX_Click);
+    connect(btnDruck, &QPushButton::clicked, this, &frmTankDaten::btnDruck_Click);
+    connect(btnDatei, &QPushButton::clicked, this, &frmTankDaten::btnDatei_Click);
+    connect(btnDateInc, &QPushButton::clicked, this, &frmTankDaten::btnDateInc_Click);
+    for (QPushButton* b : {btnVonExec, btnBisExec, btnVonNow, btnBisNow, btnVonX, btnBisX})
+        connect(b, &QPushButton::clicked, this, [this, b] { DateButton_Click(b); });
+
+    // the window's load step
+    ApplyGlobalFont(this);
+    QString interval = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FueldataInterval"), QStringLiteral("30"));
+    IntervalDays = ParseInt16OrDefault(interval, 30);
+    Transactions::TankListSqlMain = kTankListSqlMain;
+    Transactions::TankListSqlSortOrder = kTankListDefaultOrder;
+    Transactions::TankListSqlJoin.clear();
+    Shell::SelectFuhrparkNr = -1;
+    Shell::SelectPersonalNr = -1;
+    txtBis->setText(Today());
+    txtVon->setText(FormatDateText(DateFromText(txtBis->text()) - IntervalDays));
+    CreateSQLFromDate();
+}
+
+QPushButton* frmTankDaten::MakeDateButton(const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, pnlButtons);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    b->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 12);
+    return b;
+}
+
+QList<QPushButton*> frmTankDaten::CommandButtons() const
+{
+    return {btnNeu,  btnEdit, btnDelete, btnSelekt, btnX,     btnDruck,   btnDatei,  btnSpaltenbreiten,
+            btnVonX, btnBisX, btnVonNow, btnBisNow, btnVonExec, btnBisExec};
+}
+
+void frmTankDaten::EnableButtons() { ListWindow::EnableButtons(); }
+void frmTankDaten::DisableButtons() { ListWindow::DisableButtons(); }
+
+// ---- Query ---------------------------------------------------------------------------
+
+void frmTankDaten::CreateSQLFromDate()
+{
+    Transactions::TankListSqlDateRange =
+        DateRangeSql(txtVon->text(), txtBis->text(), btnDateInc->text() == QLatin1String("E"));
+}
+
+QString frmTankDaten::BuildSQL()
+{
+    Transactions::TankListSqlMain = kTankListSqlMain;
+    const QString sql = BuildTankListSql(Transactions::TankListSqlDateRange, Transactions::TankListSqlSelect,
+                                         Transactions::TankListSqlJoin, Transactions::TankListSqlSortOrder);
+    const bool narrowed = TankListNarrowed(Transactions::TankListSqlSelect, Transactions::TankListSqlJoin);
+    SetTextColour(btnX, narrowed ? QColor(255, 0, 0) : btnQuit->palette().color(QPalette::ButtonText));
+    return sql;
+}
+
+std::vector<ListColumn> frmTankDaten::MakeColumns()
+{
+    return TankListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")), AtmMode());
+}
+
+QString& frmTankDaten::SortOrder() { return Transactions::TankListSqlSortOrder; }
+
+QString frmTankDaten::SortField(int column) const
+{
+    const auto& columns = datDaten->columns();
+    if (column < 0 || column >= int(columns.size()))
+        throw jet::Error::fromNumber(jet::kItemNotFound, QString::number(column));
+    return TankListSortField(columns[column]);
+}
+
+QString frmTankDaten::AscendingOrder(const QString& field) const { return TankListAscending(field); }
+QString frmTankDaten::DescendingOrder(const QString& field) const { return TankListDescending(field); }
+QString frmTankDaten::UnsortedOrder() const { return kTankListDefaultOrder; }
+int frmTankDaten::DefaultColumnWidth(const QString& caption) const { return TankListDefaultWidth(caption); }
+
+void frmTankDaten::LoadFinished(short result)
+{
+    unboundErrorShown_ = false;
+    if (result == 1 || result == 2)
+        DateReloadBusy = false;
+}
+
+QString frmTankDaten::CellText(int row, int column, const QVariant& value)
+{
+    const ListColumn& col = datDaten->columns()[column];
+    if (!col.computed)
+        return TankCellText(col.field, value);
+    if (DeleteInProgress)
+        return {};
+    try {
+        return SchnittCellText(datDaten->fieldValue(row, QStringLiteral("Schnitt")),
+                               datDaten->fieldValue(row, QStringLiteral("#Overflow")));
+    } catch (const jet::Error& e) {
+        // a list whose recordset has just been closed has nothing to show; say anything
+        // else once, not for every cell the grid paints
+        if (e.number() != jet::kObjectClosed && !unboundErrorShown_) {
+            unboundErrorShown_ = true;
+            QMetaObject::invokeMethod(
+                this, [text = e.description()] {
+                    Prompt::message(QStringLiteral("Fehler beim 'Unbound column fetch', Code: ") + text, Prompt::Icon::Warning);
+                },
+                Qt::QueuedConnection);
+        }
+        return {};
+    }
+}
+
+// ---- Buttons ---------------------------------------------------------------------------
+
+void frmTankDaten::ShowDialogStandIn(const QString& captionSuffix)
+{
+    DisableButtons();
+    // the dialog's caption is "Quorvel 3" followed by the suffix
+    ShowPlaceholder(this, captionSuffix.mid(1));
+    EnableButtons();
+    FocusGrid();
+}
+
+void frmTankDaten::HandOverCurrentRow()
+{
+    const auto& columns = datDaten->columns();
+    jet::Recordset& rs = datDaten->recordset();
+    Transactions::RowFieldNames.clear();
+    Transactions::RowFieldValues.clear();
+    for (const ListColumn& c : columns) {
+        Transactions::RowFieldNames << c.field;
+        Transactions::RowFieldValues << (c.field.isEmpty() ? QString() : StandardText(rs.value(c.field)));
+    }
+    Transactions::RowFieldNames << QString();
+    Transactions::RowFieldValues << QString();
+}
+
+void frmTankDaten::btnNeu_Click()
+{
+    Transactions::RowFieldNames = QStringList{QString()};
+    Transactions::RowFieldValues = QStringList{QString()};
+    ShowDialogStandIn(QStringLiteral("-Neu"));
+}
+
+void frmTankDaten::btnEdit_Click()
+{
+    if (!GridUsable() || datDaten->recordCount() < 1) {
+        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+        return;
+    }
+    DisableButtons();
+    if (!AtmMode())
+        FocusGrid();
+    try {
+        HandOverCurrentRow();
+    } catch (const jet::Error& e) {
+        ReportError(QStringLiteral("Darstellen von Daten"), e);
+        EnableButtons();
+        return;
+    }
+    ShowDialogStandIn(QStringLiteral("-Bearbeiten"));
+}
+
+void frmTankDaten::btnDelete_Click()
+{
+    if (!GridUsable() || datDaten->recordCount() < 1) {
+        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+        return;
+    }
+    if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
+        FocusGrid();
+        return;
+    }
+    DisableButtons();
+    try {
+        bool deleted = false;
+        {
+            FlagGuard busy(DeleteInProgress);
+            deleted = DeleteTankEntry(Shell::MainDatabase, *datDaten);
+        }
+        jet::Recordset& rs = datDaten->recordset();
+        if (deleted) {
+            if (rs.RecordCount() > 0) {
+                if (rs.IsBOF()) {
+                    rs.MoveFirst();
+                } else {
+                    rs.MovePrevious();
+                    if (rs.IsBOF())
+                        rs.MoveFirst();
+                }
+            }
+            lblRecords->setText(QString::number(rs.RecordCount()));
+        }
+        if (rs.RecordCount() > 0) {
+            EnableButtons();
+        } else {
+            btnX->setEnabled(true);
+            btnNeu->setEnabled(true);
+            grdDaten->hide();
+        }
+        HiliteGrid();
+        QApplication::processEvents();
+        FocusGrid();
+    } catch (const jet::Error& e) {
+        grdDaten->hide();
+        Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + QString::number(e.number()),
+                        Prompt::Icon::Warning);
+        FocusGrid();
+    }
+}
+
+void frmTankDaten::btnSelekt_Click()
+{
+    // the selection dialog hands back no condition until it exists
+    ShowDialogStandIn(QStringLiteral("-Selektion"));
+}
+
+void frmTankDaten::btnX_Click()
+{
+    DisableButtons();
+    Transactions::TankListSqlMain = kTankListSqlMain;
+    Transactions::TankListSqlSelect.clear();
+    Transactions::TankListSqlSortOrder = kTankListDefaultOrder;
+    Transactions::TankListSqlJoin.clear();
+    SetTextColour(btnX, btnQuit->palette().color(QPalette::ButtonText));
+    const auto& columns = datDaten->columns();
+    int dateColumn = -1;
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (columns[i].field == QLatin1String("Datum"))
+            dateColumn = i;
+    datDaten->setHeaderHighlight(dateColumn);
+    if (LadeTabelle(0) != 0)
+        EnableButtons();
+    FocusGrid();
+}
+
+void frmTankDaten::btnDruck_Click() { ShowDialogStandIn(QStringLiteral("-Druck")); }
+
+void frmTankDaten::btnDatei_Click() { ShowDialogStandIn(QStringLiteral("-Export")); }
+
+void frmTankDaten::btnDateInc_Click()
+{
+    btnDateInc->setText(btnDateInc->text() == QLatin1String("E") ? QStringLiteral("A") : QStringLiteral("E"));
+}
+
+void frmTankDaten::DateButton_Click(QPushButton* button)
+{
+    if (button == btnVonNow) {
+        if (txtBis->text().isEmpty())
+            txtBis->setText(Today());
+        txtVon->setText(FormatDateText(DateFromText(txtBis->text()) - IntervalDays));
+    } else if (button == btnBisNow) {
+        txtBis->setText(Today());
+    } else if (button == btnVonX) {
+        DisableButtons();
+        txtVon->clear();
+    } else if (button == btnBisX) {
+        txtBis->clear();
+    }
+    CreateSQLFromDate();
+    const short r = LadeTabelle(0);
+    if (button == btnVonX)
+        EnableButtons();
+    (void)r;
+}
+
+void frmTankDaten::DateBox_LostFocus(QLineEdit* box)
+{
+    QString text = TrimBlanks(box->text());
+    box->setText(text);
+    box->setPalette(palette());
+    if (!text.isEmpty()) {
+        const QString checked = CheckDateInput(text);
+        if (checked.isEmpty()) {
+            ReturnFocusToField(box, true);
+            return;
+        }
+        box->setText(checked);
+    }
+    if (DateReloadBusy)
+        return;
+    DateReloadBusy = true;
+    CreateSQLFromDate();
+    LadeTabelle(0);
+}
+
+bool frmTankDaten::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtVon || watched == txtBis) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn) {
+            QPalette yellow = box->palette();
+            yellow.setColor(QPalette::Base, QColor(255, 255, 0));
+            box->setPalette(yellow);
+        } else if (event->type() == QEvent::FocusOut) {
+            DateBox_LostFocus(box);
+        }
+        return false;
+    }
+    return ListWindow::eventFilter(watched, event);
+}
+
+void RegisterFuellingList(frmStart& start)
+{
+    start.SetWindowFactory(QStringLiteral("btnTankdaten"), [](frmStart&) -> QWidget* {
+        auto* list = new frmTankDaten;
+        list->CreateWindowContent();
+        return list;
+    });
+}

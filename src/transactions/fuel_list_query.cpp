@@ -1,0 +1,245 @@
+#include "transactions/fuel_list_query.h"
+
+#include "shell/conversions.h"
+#include "transactions/transactions_state.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// The fields that operation mode "ATM" does not use.
+const QStringList& AtmLeftOut()
+{
+    static const QStringList fields{QStringLiteral("Personal"), QStringLiteral("PPtr"), QStringLiteral("KM"),
+                                    QStringLiteral("Schnitt"), QStringLiteral("KM-Stand"), QStringLiteral("KM-ULimit"),
+                                    QStringLiteral("KM-OLimit"), QStringLiteral("Verbrauch"), QStringLiteral("Toleranz"),
+                                    QStringLiteral("MaxMenge")};
+    return fields;
+}
+
+// The fields whose cells the list formats itself (numbers, right-aligned).
+const QStringList& FormattedFields()
+{
+    static const QStringList fields{QStringLiteral("Menge"), QStringLiteral("KM-Stand"), QStringLiteral("PPtr"),
+                                    QStringLiteral("FPtr"), QStringLiteral("Preis"), QStringLiteral("Verbrauch"),
+                                    QStringLiteral("KM"), QStringLiteral("Rabatt"), QStringLiteral("Preis/L"),
+                                    QStringLiteral("BK-Bezahlung")};
+    return fields;
+}
+
+// Cuts the next word off a stored condition: a quoted text runs to its closing quote, with
+// doubled quotes inside it kept as they are.
+QString NextConditionWord(QString& rest)
+{
+    qsizetype i = 0;
+    while (i < rest.size() && rest[i] == QLatin1Char(' '))
+        ++i;
+    qsizetype j = i;
+    if (j < rest.size() && rest[j] == QLatin1Char('\'')) {
+        ++j;
+        while (j < rest.size()) {
+            if (rest[j] == QLatin1Char('\'')) {
+                if (j + 1 < rest.size() && rest[j + 1] == QLatin1Char('\'')) {
+                    j += 2;
+                    continue;
+                }
+                ++j;
+                break;
+            }
+            ++j;
+        }
+    } else {
+        while (j < rest.size() && rest[j] != QLatin1Char(' '))
+            ++j;
+    }
+    const QString word = rest.mid(i, j - i);
+    rest = rest.mid(j);
+    return word;
+}
+
+// The first word of a term is a field name: it gets the table and brackets; opening
+// parentheses in front of it stay in front.
+QString QualifiedField(const QString& word, const QString& table)
+{
+    qsizetype open = 0;
+    while (open < word.size() && word[open] == QLatin1Char('('))
+        ++open;
+    QString name = word.mid(open);
+    if (name.isEmpty())
+        return word;
+    if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('\'')) || name.contains(QLatin1Char('.')))
+        return word.left(open) + (name.contains(QLatin1Char('.')) ? QString() : table + QLatin1Char('.')) + name;
+    // a closing bracket or parenthesis glued to the name stays behind it
+    qsizetype end = 0;
+    while (end < name.size() && name[end] != QLatin1Char(')') && name[end] != QLatin1Char(','))
+        ++end;
+    return word.left(open) + table + QStringLiteral(".[") + name.left(end) + QLatin1Char(']') + name.mid(end);
+}
+
+} // namespace
+
+QString DateRangeSql(const QString& fromDate, const QString& toDate, bool includeEndDay)
+{
+    QString sql;
+    if (!fromDate.isEmpty())
+        sql = QStringLiteral(" Datum >= ") + QString::number(qint64(std::floor(DateFromText(fromDate))));
+    if (!toDate.isEmpty()) {
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" AND ");
+        qint64 end = qint64(std::floor(DateFromText(toDate)));
+        if (includeEndDay)
+            ++end;
+        sql += QStringLiteral(" Datum < ") + QString::number(end);
+    }
+    return sql;
+}
+
+LinkSql LinkCondition(const QString& tankListSqlJoin)
+{
+    LinkSql out;
+    if (tankListSqlJoin.isEmpty())
+        return out;
+    QString table;
+    if (tankListSqlJoin.startsWith(QLatin1Char('P'))) {
+        out.join = QStringLiteral(" INNER JOIN Personal ON Tankdaten.PPtr = Personal.Nr ");
+        table = QStringLiteral("Personal");
+    } else {
+        out.join = QStringLiteral(" INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr ");
+        table = QStringLiteral("Fuhrpark");
+    }
+    QString rest = tankListSqlJoin.mid(1);
+    bool termStarts = true;
+    for (QString word = NextConditionWord(rest); !word.isEmpty(); word = NextConditionWord(rest)) {
+        if (word.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0) {
+            out.condition += QStringLiteral(" AND ");
+            termStarts = true;
+        } else if (termStarts) {
+            out.condition += QualifiedField(word, table);
+            termStarts = false;
+        } else {
+            out.condition += QLatin1Char(' ') + word + QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
+QString BuildTankListSql(const QString& dateRange, const QString& selection, const QString& join,
+                         const QString& sortOrder)
+{
+    const LinkSql link = LinkCondition(join);
+    QString sql = kTankListSqlMain + link.join;
+    QStringList parts;
+    for (const QString& part : {dateRange, selection, link.condition})
+        if (!part.isEmpty())
+            parts << part;
+    if (!parts.isEmpty())
+        sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return sql + sortOrder;
+}
+
+bool TankListNarrowed(const QString& selection, const QString& join)
+{
+    return !selection.isEmpty() || !LinkCondition(join).condition.isEmpty();
+}
+
+QString TankListAscending(const QString& field)
+{
+    return QStringLiteral(" ORDER BY ") + field + QStringLiteral(", Tankdaten.Datum ");
+}
+
+QString TankListDescending(const QString& field)
+{
+    return QStringLiteral(" ORDER BY ") + field + QStringLiteral(" DESC, Datum DESC ");
+}
+
+QString TankListSortField(const ListColumn& column)
+{
+    QString field = column.field;
+    if (field.isEmpty()) {
+        if (column.computed && column.caption == QLatin1String("Schnitt"))
+            field = QStringLiteral("Schnitt");
+        else
+            return {};
+    }
+    if (field.contains(QLatin1Char('-')) || field.contains(QLatin1Char('/')) || field.contains(QLatin1Char('#')))
+        field = QLatin1Char('[') + field + QLatin1Char(']');
+    return QStringLiteral("Tankdaten.") + field;
+}
+
+std::vector<ListColumn> TankListColumns(const jet::TableDef& tankdaten, bool atmMode)
+{
+    std::vector<ListColumn> columns;
+    for (const auto& f : tankdaten.fields) {
+        if (f.name.startsWith(QLatin1Char('#')))
+            continue;
+        if (atmMode && AtmLeftOut().contains(f.name))
+            continue;
+        ListColumn c;
+        c.caption = f.name;
+        if (f.name == QLatin1String("Schnitt")) {
+            c.computed = true;
+            c.rightAligned = true;
+        } else {
+            c.field = f.name;
+            c.rightAligned = c.formatted = FormattedFields().contains(f.name);
+        }
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+QString TankCellText(const QString& field, const QVariant& value)
+{
+    if (IsNull(value))
+        return {};
+    const double v = value.toDouble();
+    if (field == QLatin1String("Menge"))
+        return FormatNumber(v * 0.01, QStringLiteral("0.00"));
+    if (field == QLatin1String("KM-Stand")) {
+        if (v == 0)
+            return QStringLiteral("N.A.");
+        if (v < 0)
+            return QStringLiteral("N ") + StandardText(QVariant(-value.toLongLong()));
+        return StandardText(value);
+    }
+    if (field == QLatin1String("Preis"))
+        return FormatNumber(v, QStringLiteral("0.00"));
+    if (field == QLatin1String("Preis/L"))
+        return FormatNumber(v, QStringLiteral("0.000"));
+    if (field == QLatin1String("Verbrauch"))
+        return v == 0 ? QString() : FormatNumber(v, QStringLiteral("0.00"));
+    if (field == QLatin1String("KM") || field == QLatin1String("Rabatt") || field == QLatin1String("FPtr")
+        || field == QLatin1String("PPtr"))
+        return v == 0 ? QString() : StandardText(value);
+    if (field == QLatin1String("BK-Bezahlung")) {
+        if (v == 0)
+            return {};
+        if (v == -1)
+            return QStringLiteral("Ja");
+    }
+    return StandardText(value);
+}
+
+QString SchnittCellText(const QVariant& schnitt, const QVariant& overflow)
+{
+    if (IsNull(schnitt) || schnitt.toDouble() == 0)
+        return {};
+    QString text = FormatNumber(schnitt.toDouble(), QStringLiteral("0.00"));
+    if (!IsNull(overflow) && !overflow.toString().isEmpty())
+        text += QLatin1Char(' ') + overflow.toString();
+    return text;
+}
+
+int TankListDefaultWidth(const QString& caption)
+{
+    static const QHash<QString, int> widths{
+        {QStringLiteral("Nr"), 650},       {QStringLiteral("PPtr"), 650},     {QStringLiteral("FPtr"), 650},
+        {QStringLiteral("Datum"), 1800},   {QStringLiteral("PNamen"), 1800},  {QStringLiteral("Status"), 1500},
+        {QStringLiteral("FNamen"), 1500},  {QStringLiteral("Sorte"), 900},    {QStringLiteral("Preis"), 900},
+        {QStringLiteral("Menge"), 800},    {QStringLiteral("KM-Stand"), 1000}, {QStringLiteral("Verbrauch"), 1000},
+        {QStringLiteral("KM"), 1000},      {QStringLiteral("Schnitt"), 750},  {QStringLiteral("Preis/L"), 750},
+        {QStringLiteral("Rabatt"), 700}};
+    return widths.value(caption, 1200);
+}

@@ -1,0 +1,11 @@
+#include "transactions/transactions_state.h"
+
+namespace Transactions {
+QString TankListSqlMain = kTankListSqlMain;
+QString TankListSqlDateRange;
+QString TankListSqlSelect;
+QString TankListSqlJoin;
+QString TankListSqlSortOrder = kTankListDefaultOrder;
+QStringList RowFieldNames;
+QStringList RowFieldValues;
+}

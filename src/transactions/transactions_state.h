@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Program-wide state of the fuel transactions: the parts of the fuelling list's query, which
+// outlive the list window (a selection stays in force when the list is opened again), and the
+// row that a list window hands to an editor.
+namespace Transactions {
+// Always "SELECT Tankdaten.* FROM Tankdaten " (with its blank at the end).
+extern QString TankListSqlMain;
+// The date condition of the list's date boxes, empty for none.
+extern QString TankListSqlDateRange;
+// The condition of the fuelling selection, empty for none.
+extern QString TankListSqlSelect;
+// Empty, or "P" (staff) / "F" (vehicles) followed by the condition of that list's query.
+extern QString TankListSqlJoin;
+// The ORDER BY clause of the list.
+extern QString TankListSqlSortOrder;
+
+// The field names and the values (as text) of the row a list window hands to an editor;
+// one empty element each for a new row.
+extern QStringList RowFieldNames;
+extern QStringList RowFieldValues;
+}
+
+inline const QString kTankListSqlMain = QStringLiteral("SELECT Tankdaten.* FROM Tankdaten ");
+inline const QString kTankListDefaultOrder = QStringLiteral(" ORDER BY Tankdaten.Datum ");

@@ -1,0 +1,270 @@
+#include "fuel_fixture.h"
+#include "platform/IniFile.h"
+#include "shell/conversions.h"
+#include "shell/ini_access.h"
+#include "shell/list_layout.h"
+#include "support/ModalCloser.h"
+#include "transactions/frmTankDaten.h"
+#include "transactions/transactions_state.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString kSection = QStringLiteral("FormParameters");
+
+class FuellingList : public FuelFixture {
+protected:
+    void SetUp() override
+    {
+        FuelFixture::SetUp();
+        Transactions::TankListSqlSelect.clear();
+        today = std::floor(DaySerialFromDate(QDate::currentDate()));
+    }
+
+    std::unique_ptr<frmTankDaten> open()
+    {
+        auto w = std::make_unique<frmTankDaten>();
+        w->show();
+        w->CreateWindowContent();
+        return w;
+    }
+
+    QString ini(const QString& key) { return ReadIniValue(kSection, key, QString()); }
+
+    double today = 0;
+};
+
+TEST_F(FuellingList, OpensOnTheLastThirtyDaysSortedByNumber)
+{
+    const int inRange = fuelling(today - 5 + 0.5, 1, "Diesel", 4523, -15000);
+    fuelling(today - 40, 1, "Diesel", 1000, 10000);
+    const int todayLate = fuelling(today + 0.99, 2, "Diesel", 1000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+
+    EXPECT_EQ(w->windowTitle(), "Quorvel 3-Tankdaten");
+    EXPECT_EQ(w->txtBis->text(), FormatDateText(today));
+    EXPECT_EQ(w->txtVon->text(), FormatDateText(today - 30));
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Nr, Tankdaten.Datum ");
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    EXPECT_FALSE(w->grdDaten->isHidden());
+    EXPECT_TRUE(w->btnDelete->isEnabled());
+    EXPECT_EQ(w->datDaten->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 224));
+    EXPECT_EQ(w->datDaten->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 0), Qt::DisplayRole).toInt(), inRange);
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 5), Qt::DisplayRole).toString(), "45,23");
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 6), Qt::DisplayRole).toString(), "N 15000");
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(1, 0), Qt::DisplayRole).toInt(), todayLate);
+    EXPECT_EQ(w->grdDaten->selectionModel()->selectedRows().size(), 1);
+
+    // the same header three times: ascending, descending, ascending
+    w->SortGrid(5);
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Menge, Tankdaten.Datum ");
+    w->SortGrid(5);
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Menge DESC, Datum DESC ");
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 5), Qt::DisplayRole).toString(), "45,23");
+    w->ColumnDragActive = true;
+    w->SortGrid(5);
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Menge DESC, Datum DESC ");
+    w->ColumnDragActive = false;
+    w->SortGrid(5);
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Menge, Tankdaten.Datum ");
+    w->close();
+}
+
+TEST_F(FuellingList, ComputedDeviationAndTheRowHandedToTheEditor)
+{
+    const int nr = fuelling(today - 1 + 0.5, 3, "Diesel", 4000, 12500);
+    db.Execute("UPDATE Tankdaten SET Schnitt = 12.5, [#Overflow] = '>', Verbrauch = 9 WHERE Nr = ?", {nr});
+    ScriptedPrompt prompt;
+    auto w = open();
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 13), Qt::DisplayRole).toString(), "12,50 >");
+    w->DeleteInProgress = true;
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 13), Qt::DisplayRole).toString(), "");
+    w->DeleteInProgress = false;
+
+    ModalCloser closer;
+    w->btnEdit_Click();
+    EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Bearbeiten"}));
+    ASSERT_EQ(Transactions::RowFieldNames.size(), 18);
+    EXPECT_EQ(Transactions::RowFieldNames[1], "Datum");
+    EXPECT_EQ(Transactions::RowFieldValues[1], FormatDateText(today - 1) + " 12:00:00");
+    EXPECT_EQ(Transactions::RowFieldValues[5], "4000");
+    EXPECT_EQ(Transactions::RowFieldNames[13], "");
+    EXPECT_EQ(Transactions::RowFieldValues[12], "9");
+    EXPECT_EQ(Transactions::RowFieldNames.last(), "");
+    EXPECT_TRUE(w->btnEdit->isEnabled());
+    w->close();
+}
+
+TEST_F(FuellingList, EmptyListRefusesEditingButOpensANewFuelling)
+{
+    ScriptedPrompt prompt;
+    auto w = open();
+    EXPECT_EQ(w->lblRecords->text(), "00000");
+    prompt.ok("Ungültige Auswahl");
+    ModalCloser closer;
+    w->btnEdit_Click();
+    EXPECT_EQ(closer.count(), 0);
+    w->btnNeu_Click();
+    EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Neu"}));
+    EXPECT_EQ(Transactions::RowFieldNames, QStringList({""}));
+    w->close();
+}
+
+TEST_F(FuellingList, AtmModeShowsCardPaymentAndNoOdometerColumns)
+{
+    atm = true;
+    TearDown();
+    SetUp();
+    const int nr = fuelling(today - 1, 3, "Diesel", 4000, 0);
+    db.Execute("UPDATE Tankdaten SET [BK-Bezahlung] = -1 WHERE Nr = ?", {nr});
+    ScriptedPrompt prompt;
+    auto w = open();
+    QStringList captions;
+    for (int i = 0; i < w->datDaten->columnCount(); ++i)
+        captions << w->datDaten->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(captions, QStringList({"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "FPtr", "Fahrzeug", "Preis",
+                                     "Rabatt", "Preis/L", "BK-Bezahlung"}));
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 11), Qt::DisplayRole).toString(), "Ja");
+    w->close();
+}
+
+TEST_F(FuellingList, LayoutSurvivesClosingAndReopening)
+{
+    fuelling(today - 1, 3, "Diesel", 4000, 0);
+    ScriptedPrompt prompt;
+    std::vector<int> widths, positions;
+    {
+        auto w = open();
+        w->SetColumnWidth(0, 1500);
+        w->SetColumnWidth(16, 3000);
+        w->MoveColumn(2, 5);
+        w->grdDaten->horizontalHeader()->hideSection(9);
+        w->SortGrid(6);
+        widths = w->ColumnWidths();
+        positions = w->ColumnPositions();
+        w->close();
+    }
+    EXPECT_EQ(ini("FueldataSortCol"), "6");
+    EXPECT_TRUE(ini("FueldataColWidths_1").startsWith("1500 "));
+    EXPECT_TRUE(ini("FueldataColWidths_1").endsWith("#"));
+    EXPECT_TRUE(ini("FueldataColWidths_2").startsWith("#"));
+    EXPECT_TRUE(ini("FueldataColSequence").startsWith("0 1 5 2 3 4 "));
+    widths[9] = 15;   // stored hidden as 5 twips, shown again at the narrowest
+    {
+        auto w = open();
+        EXPECT_EQ(w->ColumnWidths(), widths);
+        EXPECT_EQ(w->ColumnPositions(), positions);
+        EXPECT_FALSE(w->grdDaten->horizontalHeader()->isSectionHidden(9));
+        EXPECT_EQ(w->SortColumn, 6);
+        EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.[KM-Stand], Tankdaten.Datum ");
+
+        // the default layout
+        prompt.answer(Prompt::Answer::Yes, "Tabelleneinstellungen rücksetzen?");
+        w->btnSpaltenbreiten_Click();
+        std::vector<int> order(w->datDaten->columnCount());
+        std::iota(order.begin(), order.end(), 0);
+        EXPECT_EQ(w->ColumnPositions(), order);
+        EXPECT_EQ(w->ColumnWidths()[0], 645);    // 650 twips, whole pixels
+        EXPECT_EQ(w->ColumnWidths()[1], 1800);
+        w->close();
+    }
+    EXPECT_TRUE(ini("FueldataColSequence").startsWith("0 1 2 3 4 5 6 "));
+}
+
+TEST_F(FuellingList, DamagedSortColumnStopsTheOpeningWithItsMessage)
+{
+    WriteIniValue(kSection, "FueldataSortCol", "x1");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Laden des Fensters, Code: ");
+    auto w = open();
+    EXPECT_FALSE(w->btnNeu->isEnabled());
+    EXPECT_EQ(prompt.pending(), 0u);
+    w->close();
+}
+
+TEST_F(FuellingList, DeletingTheLastRowHidesTheGrid)
+{
+    fuelling(today - 1, 0, "Diesel", 4000, 0, "Fremdtankung");
+    ScriptedPrompt prompt;
+    auto w = open();
+    prompt.answer(Prompt::Answer::Yes, "Wirklich löschen?");
+    w->btnDelete_Click();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 0);
+    EXPECT_TRUE(w->grdDaten->isHidden());
+    EXPECT_EQ(w->lblRecords->text(), "0");
+    EXPECT_TRUE(w->btnNeu->isEnabled());
+    EXPECT_TRUE(w->btnX->isEnabled());
+    EXPECT_FALSE(w->btnEdit->isEnabled());
+    EXPECT_FALSE(w->btnVonExec->isEnabled());
+    w->close();
+}
+
+TEST_F(FuellingList, ShiftRightStopsBeforeTheLastColumnAndToggles)
+{
+    fuelling(today - 1, 0, "Diesel", 4000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    const int n = w->datDaten->columnCount();
+    w->SortColumn = n - 3;
+    QTest::keyClick(w->grdDaten, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(w->SortColumn, n - 2);
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Rabatt, Tankdaten.Datum ");
+    QTest::keyClick(w->grdDaten, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(w->SortColumn, n - 2);
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Rabatt DESC, Datum DESC ");
+    w->close();
+}
+
+// ---- Stored layout values ------------------------------------------------------------------
+
+TEST(ListLayout, StoredWidthsAreClampedAndExtraValuesIgnored)
+{
+    const auto widths = StoredWidths("30000 2 900 1200", 3);
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(*widths[0], 20000);
+    EXPECT_EQ(*widths[1], 5);
+    EXPECT_EQ(*widths[2], 900);
+    const auto few = StoredWidths("700", 3);
+    EXPECT_EQ(*few[0], 700);
+    EXPECT_FALSE(few[1].has_value());
+    EXPECT_THROW(StoredWidths("700 abc", 3), BadStoredLayout);
+}
+
+TEST(ListLayout, WidthListIsSplitAtSeventyCharactersAndJoinedAgain)
+{
+    std::vector<int> widths(20, 1234);
+    widths[2] = 3;
+    const StoredListLayout stored = LayoutToStore(4, widths, std::vector<bool>(20, false), std::vector<int>(20, 0));
+    EXPECT_EQ(stored.widths1.size(), 71);
+    EXPECT_EQ(stored.widths1.mid(10, 2), "5 ");
+    const QString joined = JoinedWidthList(stored.widths1, stored.widths2);
+    const auto back = StoredWidths(joined, 20);
+    EXPECT_EQ(*back[19], 1234);   // the seam fell inside a number
+    EXPECT_EQ(*back[2], 5);
+    EXPECT_EQ(LayoutToStore(0, {650}, {true}, {0}).widths2, "");
+    EXPECT_EQ(LayoutToStore(0, {650}, {true}, {0}).widths1, "5 #");
+}
+
+TEST(ListLayout, StoredPositionsFromADamagedSequence)
+{
+    const StoredSequence s = StoredPositions("250 abc 0 3", 5);
+    EXPECT_EQ(*s.positions[0], 200);
+    EXPECT_EQ(*s.positions[1], 200);
+    EXPECT_EQ(*s.positions[2], 0);
+    EXPECT_EQ(*s.positions[3], 3);
+    EXPECT_FALSE(s.positions[4].has_value());
+    EXPECT_EQ(s.leftColumn, 2);
+    EXPECT_THROW(StoredPositions("abc 1", 5), BadStoredLayout);
+    EXPECT_THROW(StoredSortColumn("1.5x"), BadStoredLayout);
+}
+
+} // namespace

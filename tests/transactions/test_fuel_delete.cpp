@@ -1,0 +1,225 @@
+#include "fuel_fixture.h"
+#include "shell/list_model.h"
+#include "support/ModalCloser.h"
+#include "transactions/frmTLagerSelect.h"
+#include "transactions/fuel_delete.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class FuelDelete : public FuelFixture {
+protected:
+    void SetUp() override
+    {
+        FuelFixture::SetUp();
+        db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Verbrauch, Toleranz) VALUES ('M-AB 1', 8, 10)");
+        vehicle = int(db.lastInsertRowid());
+        db.Execute("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel'), (2, 'Super')");
+        db.Execute("INSERT INTO Lager (Bezeichnung, Sorte, Menge) VALUES ('Nord', 1, 100000), (NULL, 1, 5000), "
+                   "('Süd', 2, 7000)");
+    }
+
+    // Opens the list over all fuellings in date order, standing on the fuelling `nr`.
+    void openListAt(int nr)
+    {
+        list.setColumns({{"Nr", "Nr"}, {"Menge", "Menge"}});
+        list.setRecordset(db.OpenRecordset("SELECT Tankdaten.* FROM Tankdaten ORDER BY Tankdaten.Datum "));
+        ASSERT_TRUE(list.recordset().FindFirst([nr](const jet::Recordset& r) { return r.value("Nr").toInt() == nr; }));
+    }
+
+    int count() { return db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(); }
+    double stock(int tank) { return db.scalar("SELECT Menge FROM Lager WHERE Nr = ?", {tank}).toDouble(); }
+
+    // A chooser that records its lines and answers with a tank.
+    TankChooser choose(qint32 answer)
+    {
+        return [this, answer](const QStringList& lines) {
+            chooserLines = lines;
+            ++chooserCalls;
+            return answer;
+        };
+    }
+
+    int vehicle = 0;
+    ListModel list;
+    QStringList chooserLines;
+    int chooserCalls = 0;
+};
+
+TEST_F(FuelDelete, MiddleFuellingRemeasuresTheFollowingOne)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000, "Fremdtankung");
+    const int middle = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4500, 10500, "Fremdtankung");
+    const int last = fuelling(at(3, 3, 2024), vehicle, "Diesel", 8100, 10900, "Fremdtankung");
+    fuelling(at(2, 3, 2024, 13), vehicle, "Super", 3000, 10600, "Fremdtankung");   // another grade
+    openListAt(middle);
+    ScriptedPrompt prompt;
+
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(1)));
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(field(middle, "Nr").isNull());
+    EXPECT_EQ(field(last, "KM").toInt(), 900);
+    EXPECT_DOUBLE_EQ(field(last, "Verbrauch").toDouble(), 9.0);     // 81 l / 900 km
+    EXPECT_DOUBLE_EQ(field(last, "Schnitt").toDouble(), 12.5);      // 9 against 8 l / 100 km
+    EXPECT_EQ(field(last, "#Overflow").toString(), ">");
+    EXPECT_EQ(chooserCalls, 0);                                      // an outside fuelling
+    EXPECT_EQ(list.rowCount(), 3);
+}
+
+TEST_F(FuelDelete, WithoutVehicleOrDateNoFollowingFuellingIsSought)
+{
+    const int noVehicle = fuelling(at(1, 3, 2024), 0, "Diesel", 4000, 10000, "Fremdtankung");
+    openListAt(noVehicle);
+    ScriptedPrompt prompt;   // no question
+    EXPECT_TRUE(DeleteTankEntry(db, list, choose(-1)));
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(FuelDelete, NewestFuellingAsksWhetherItIsTheLastOne)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000, "Fremdtankung");
+    const int newest = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4000, 10500, "Fremdtankung");
+
+    openListAt(newest);
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::Cancel, "Nachbartankung kann nicht gefunden werden");
+        EXPECT_FALSE(DeleteTankEntry(db, list, choose(-1)));
+        EXPECT_EQ(count(), 2);
+        EXPECT_FALSE(db.inTransaction());
+    }
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::Ok, "Ist es die letzte Tankung zu diesem Fahrzeug und mit dieser Sorte?");
+        EXPECT_TRUE(DeleteTankEntry(db, list, choose(-1)));
+        EXPECT_EQ(count(), 1);
+    }
+}
+
+TEST_F(FuelDelete, RefusedWhenTheFollowingFuellingWouldHaveNoKilometres)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000);
+    const int middle = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4000, 10500);
+    const int last = fuelling(at(3, 3, 2024), vehicle, "Diesel", 4000, 10000);
+    db.Execute("UPDATE Tankdaten SET KM = 77 WHERE Nr = ?", {last});
+    openListAt(middle);
+    ScriptedPrompt prompt;
+    prompt.ok("Der Eintrag kann nicht gelöscht werden, da sonst die Nachbartankung Null Kilometer beinhalten "
+              "würde.\rEditieren Sie die betroffenen Einträge oder, wenn mehrere Einträge gelöscht werden sollen,\r"
+              "beginnen Sie mit dem neuesten Eintrag");
+    EXPECT_FALSE(DeleteTankEntry(db, list, choose(1)));
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(field(last, "KM").toInt(), 77);
+    EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
+}
+
+TEST_F(FuelDelete, FollowingFuellingWithoutReadingGetsNoKilometres)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000);
+    const int middle = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4000, 10500);
+    const int last = fuelling(at(3, 3, 2024), vehicle, "Diesel", 4000, QVariant());
+    db.Execute("UPDATE Tankdaten SET KM = 400, Verbrauch = 10, Schnitt = 25, [#Overflow] = '>' WHERE Nr = ?", {last});
+    openListAt(middle);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(-1)));
+    EXPECT_EQ(field(last, "KM").toInt(), 0);
+    EXPECT_EQ(field(last, "Verbrauch").toDouble(), 0.0);
+    EXPECT_TRUE(field(last, "#Overflow").isNull());
+}
+
+TEST_F(FuelDelete, OwnFuellingOffersTheTanksOfItsGrade)
+{
+    const int own = fuelling(at(1, 3, 2024), 0, "Diesel", 4523, 0, "Eigentankung");
+    openListAt(own);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(2)));
+    EXPECT_EQ(chooserLines, QStringList({"1  Nord", "2"}));
+    EXPECT_DOUBLE_EQ(stock(2), 5000 + 4523);
+    EXPECT_DOUBLE_EQ(stock(1), 100000);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(FuelDelete, CancelledChooserOrNoTankReturnsNothing)
+{
+    const int fetched = fuelling(at(1, 3, 2024), 0, "Diesel", 1000, 0, "System Nord");
+    const int otherGrade = fuelling(at(2, 3, 2024), 0, "Normal", 1000, 0, "System Nord");
+    ScriptedPrompt prompt;
+    openListAt(fetched);
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(-1)));
+    EXPECT_EQ(chooserCalls, 1);
+    openListAt(otherGrade);
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(1)));
+    EXPECT_EQ(chooserCalls, 1);   // no tank holds "Normal"
+    EXPECT_DOUBLE_EQ(stock(1), 100000);
+    EXPECT_DOUBLE_EQ(stock(2), 5000);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(FuelDelete, AFailureRollsEverythingBack)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000);
+    const int middle = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4500, 10500);
+    const int last = fuelling(at(3, 3, 2024), vehicle, "Diesel", 8100, 10900);
+    // the tank cannot take the fuel back
+    db.Execute("CREATE TRIGGER LagerGesperrt BEFORE UPDATE ON Lager BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    openListAt(middle);
+    ScriptedPrompt prompt;
+    EXPECT_THROW(DeleteTankEntry(db, list, choose(1)), jet::Error);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(field(middle, "Menge").toInt(), 4500);
+    EXPECT_TRUE(field(last, "KM").isNull());
+    EXPECT_DOUBLE_EQ(stock(1), 100000);
+}
+
+// ---- The tank chooser ------------------------------------------------------------------
+
+TEST(TankChooser, ConfirmsTheNumberAtTheStartOfTheLine)
+{
+    for (const auto& [line, nr] : std::vector<std::pair<QString, int>>{{"12  Diesel Hof", 12}, {"7", 7}}) {
+        frmTLagerSelect chooser;
+        chooser.lstLager->addItems({"3  Nord", line});
+        chooser.lstLager->setCurrentRow(1);
+        chooser.btnQuit_Click();
+        EXPECT_EQ(chooser.Continue, nr);
+        EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    }
+}
+
+TEST(TankChooser, WithoutASelectionOnlyCancellingLeaves)
+{
+    ScriptedPrompt prompt;
+    prompt.ok("Ungültige Auswahl");
+    frmTLagerSelect chooser;
+    EXPECT_EQ(chooser.windowTitle(), "Quorvel 3-Lagerauswahl");
+    QTimer::singleShot(0, [&] {
+        chooser.btnQuit->click();   // nothing selected: a warning, and the window stays
+        EXPECT_TRUE(chooser.isVisible());
+        QTest::keyClick(&chooser, Qt::Key_Escape);
+    });
+    chooser.exec();
+    EXPECT_EQ(chooser.Continue, -1);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+}
+
+TEST(TankChooser, CloseBoxAfterAnEarlierChoiceIsNoChoice)
+{
+    const QStringList lines{"4  Nord"};
+    ModalCloser closer;   // closes the chooser as its close box would
+    EXPECT_EQ(ChooseTankForReturn(lines), -1);
+    EXPECT_EQ(closer.count(), 1);
+
+    frmTLagerSelect chooser;
+    chooser.lstLager->addItems(lines);
+    chooser.lstLager->setCurrentRow(0);
+    chooser.btnQuit_Click();
+    ASSERT_EQ(chooser.Continue, 4);
+    QTimer::singleShot(0, [&] { chooser.close(); });
+    chooser.exec();
+    EXPECT_EQ(chooser.Continue, -1);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "fuel_fixture.h"
+#include "transactions/fuel_list_query.h"
+#include "transactions/transactions_state.h"
+
+namespace {
+
+struct SqlCase {
+    const char* name;
+    QString dateRange, selection, join, sortOrder;
+    QString expected;
+};
+
+TEST(FuelListQuery, BuildsTheQueryFromItsParts)
+{
+    const QString main = QStringLiteral("SELECT Tankdaten.* FROM Tankdaten ");
+    const QString byDate = QStringLiteral(" ORDER BY Tankdaten.Datum ");
+    const QString dates = DateRangeSql("01.03.2024", "31.03.2024", true);
+    const std::vector<SqlCase> cases{
+        {"nothing", "", "", "", byDate, main + byDate},
+        {"dates", dates, "", "", byDate,
+         main + " WHERE  Datum >= 45352 AND  Datum < 45383" + byDate},
+        {"dates and selection", dates, " Tankdaten.FPtr = 7", "", byDate,
+         main + " WHERE  Datum >= 45352 AND  Datum < 45383 AND  Tankdaten.FPtr = 7" + byDate},
+        {"staff link", "", "", "PName LIKE 'M*' AND Ort = 'Bad Tölz'", byDate,
+         main + " INNER JOIN Personal ON Tankdaten.PPtr = Personal.Nr  WHERE "
+                "Personal.[Name] LIKE  'M*'  AND Personal.[Ort] =  'Bad Tölz' " + byDate},
+        {"vehicle link, doubled quote kept whole", "", "", "FKennzeichen = 'O''Neil 1'", byDate,
+         main + " INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr  WHERE "
+                "Fuhrpark.[Kennzeichen] =  'O''Neil 1' " + byDate},
+        {"bracketed and parenthesised fields", "", "", "F[KM-Stand] > 5 AND (Sorte = 1)", byDate,
+         main + " INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr  WHERE "
+                "Fuhrpark.[KM-Stand] >  5  AND (Fuhrpark.[Sorte] =  1) " + byDate},
+        {"all parts, descending", DateRangeSql("", "31.03.2024", false), " Tankdaten.Sorte = 'Diesel'",
+         "FKennzeichen = 'A'", TankListDescending("Tankdaten.[Preis/L]"),
+         main + " INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr  WHERE  Datum < 45382 AND  Tankdaten.Sorte = "
+                "'Diesel' AND Fuhrpark.[Kennzeichen] =  'A' " + " ORDER BY Tankdaten.[Preis/L] DESC, Datum DESC "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildTankListSql(c.dateRange, c.selection, c.join, c.sortOrder), c.expected) << c.name;
+}
+
+TEST(FuelListQuery, DateRangeIncludesOrExcludesTheEndDay)
+{
+    EXPECT_EQ(DateRangeSql("", "", true), "");
+    EXPECT_EQ(DateRangeSql("01.03.2024", "", true), " Datum >= 45352");
+    EXPECT_EQ(DateRangeSql("", "01.03.2024", true), " Datum < 45353");
+    EXPECT_EQ(DateRangeSql("", "01.03.2024", false), " Datum < 45352");
+}
+
+TEST(FuelListQuery, SortFieldsAndTheirDirections)
+{
+    jet::TableDef def{"Tankdaten", {}, {}};
+    for (const char* f : {"Nr", "Datum", "KM-Stand", "Preis/L", "Schnitt", "#Overflow", "BK-Bezahlung"})
+        def.fields.push_back({f, jet::FieldType::Text, 0, false, {}});
+    const auto columns = TankListColumns(def, false);
+    QStringList fields;
+    for (const auto& c : columns)
+        fields << TankListSortField(c);
+    EXPECT_EQ(fields, QStringList({"Tankdaten.Nr", "Tankdaten.Datum", "Tankdaten.[KM-Stand]", "Tankdaten.[Preis/L]",
+                                   "Tankdaten.Schnitt", "Tankdaten.[BK-Bezahlung]"}));
+    EXPECT_EQ(TankListAscending("Tankdaten.Datum"), " ORDER BY Tankdaten.Datum, Tankdaten.Datum ");
+    EXPECT_EQ(TankListDescending("Tankdaten.Nr"), " ORDER BY Tankdaten.Nr DESC, Datum DESC ");
+}
+
+TEST(FuelListQuery, NarrowedBySelectionOrLinkOnly)
+{
+    EXPECT_FALSE(TankListNarrowed("", ""));
+    EXPECT_FALSE(TankListNarrowed("", "P"));
+    EXPECT_TRUE(TankListNarrowed(" Tankdaten.Nr = 1", ""));
+    EXPECT_TRUE(TankListNarrowed("", "PName = 'X'"));
+}
+
+struct CellCase {
+    QString field;
+    QVariant value;
+    QString shown;
+};
+
+TEST(FuelListCells, FormattedCellTexts)
+{
+    const std::vector<CellCase> cases{
+        {"Menge", 4523, "45,23"},         {"Menge", QVariant(), ""},          {"Menge", 0, "0,00"},
+        {"KM-Stand", -15000, "N 15000"},  {"KM-Stand", 0, "N.A."},            {"KM-Stand", 123456, "123456"},
+        {"KM-Stand", -1, "N 1"},          {"Preis", 61.5, "61,50"},           {"Preis/L", 1.4589, "1,459"},
+        {"Verbrauch", 0.0, ""},           {"Verbrauch", 8.456, "8,46"},       {"KM", 0, ""},
+        {"KM", 900, "900"},               {"Rabatt", 0, ""},                  {"Rabatt", 2.5, "2,5"},
+        {"FPtr", 0, ""},                  {"PPtr", 17, "17"},                 {"BK-Bezahlung", 0, ""},
+        {"BK-Bezahlung", -1, "Ja"},       {"BK-Bezahlung", 1, "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TankCellText(c.field, c.value), c.shown) << c.field.toStdString() << " " << c.value.toString().toStdString();
+    EXPECT_EQ(SchnittCellText(12.5, ">"), "12,50 >");
+    EXPECT_EQ(SchnittCellText(-3.0, QVariant()), "-3,00");
+    EXPECT_EQ(SchnittCellText(0.0, ">"), "");
+    EXPECT_EQ(SchnittCellText(QVariant(), QVariant()), "");
+}
+
+TEST(FuelListColumns, StandardAndAtmColumnsInTableOrder)
+{
+    jet::TableDef def{"Tankdaten", {}, {}};
+    for (const char* f : {"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "KM-Stand", "PPtr", "FPtr", "Personal",
+                          "Fahrzeug", "Preis", "Verbrauch", "Schnitt", "KM", "Rabatt", "Preis/L", "#Overflow",
+                          "BK-Bezahlung", "Kostenstelle"})
+        def.fields.push_back({f, jet::FieldType::Text, 0, false, {}});
+    const auto captions = [](const std::vector<ListColumn>& cols) {
+        QStringList out;
+        for (const auto& c : cols)
+            out << c.caption + (c.rightAligned ? ">" : "") + (c.computed ? "*" : "");
+        return out;
+    };
+    const auto standard = TankListColumns(def, false);
+    EXPECT_EQ(captions(standard),
+              QStringList({"Nr", "Datum", "Station", "Status", "Sorte", "Menge>", "KM-Stand>", "PPtr>", "FPtr>", "Personal",
+                           "Fahrzeug", "Preis>", "Verbrauch>", "Schnitt>*", "KM>", "Rabatt>", "Preis/L>", "BK-Bezahlung>",
+                           "Kostenstelle"}));
+    EXPECT_TRUE(standard[13].field.isEmpty());
+    EXPECT_EQ(captions(TankListColumns(def, true)),
+              QStringList({"Nr", "Datum", "Station", "Status", "Sorte", "Menge>", "FPtr>", "Fahrzeug", "Preis>", "Rabatt>",
+                           "Preis/L>", "BK-Bezahlung>", "Kostenstelle"}));
+}
+
+class FuelListSql : public FuelFixture {};
+
+TEST_F(FuelListSql, StaffLinkLeavesOutFuellingsOfNoMatchingPerson)
+{
+    db.Execute("INSERT INTO Personal (Name, Vorname, Ort) VALUES ('O''Brien', 'Pat', 'Köln')");
+    const int person = int(db.lastInsertRowid());
+    db.Execute("INSERT INTO Tankdaten (Datum, PPtr, Menge) VALUES (?, ?, 100)", {at(1, 3, 2024), person});
+    db.Execute("INSERT INTO Tankdaten (Datum, PPtr, Menge) VALUES (?, 99, 200)", {at(2, 3, 2024)});
+    db.Execute("INSERT INTO Tankdaten (Datum, PPtr, Menge) VALUES (?, ?, 300)", {at(1, 4, 2024), person});
+    jet::Recordset rs = db.OpenRecordset(BuildTankListSql(DateRangeSql("01.03.2024", "31.03.2024", true), "",
+                                                          "PName = 'O''Brien' AND Ort LIKE 'K*'", kTankListDefaultOrder));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.value("Menge").toInt(), 100);
+    EXPECT_TRUE(rs.updatable());
+}
+
+TEST_F(FuelListSql, EndDayExcludedStopsBeforeMidnight)
+{
+    db.Execute("INSERT INTO Tankdaten (Datum, Menge) VALUES (?, 1)", {at(30, 3, 2024, 23, 59)});
+    db.Execute("INSERT INTO Tankdaten (Datum, Menge) VALUES (?, 2)", {at(31, 3, 2024, 0, 0)});
+    jet::Recordset rs = db.OpenRecordset(BuildTankListSql(DateRangeSql("", "31.03.2024", false), "", "", kTankListDefaultOrder));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.value("Menge").toInt(), 1);
+}
+
+} // namespace
