@@ -14,6 +14,7 @@
 #include "shell/reminders.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
+#include "transactions/frmTankDaten.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void WireProgram(frmStart& window)
     BindFetchToMainWindow(window);
 
     window.SetWindowFactory(QStringLiteral("btnInfo"), [](frmStart& w) { return new frmInfo(&w); });
+    RegisterFuellingList(window);
 
     // whatever ends the program, the station links and the database are released first
     static int cleanup = 0;

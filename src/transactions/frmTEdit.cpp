@@ -11,7 +11,7 @@
 #include "shell/window_utils.h"
 #include "transactions/frmStatus.h"
 #include "transactions/frmTStationSelector.h"
-#include "transactions/fuel_editor_state.h"
+#include "transactions/transactions_state.h"
 #include "transactions/fuel_pickers.h"
 #include "transactions/fuel_save.h"
 

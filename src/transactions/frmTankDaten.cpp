@@ -1,4 +1,5 @@
 #include "transactions/frmTankDaten.h"
+#include "transactions/frmTEdit.h"
 
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
@@ -217,11 +218,34 @@ void frmTankDaten::HandOverCurrentRow()
     Transactions::RowFieldValues << QString();
 }
 
+void frmTankDaten::OpenFuelEditor(const QString& mode, const QString& captionSuffix)
+{
+    if (AtmMode()) {
+        ShowDialogStandIn(captionSuffix);
+        return;
+    }
+    DisableButtons();
+    ShowFuelEditor(this, mode, [this](qint32 nr) { ShowSavedFuelling(nr); });
+    EnableButtons();
+    FocusGrid();
+}
+
+void frmTankDaten::ShowSavedFuelling(qint32 nr)
+{
+    // the editor saves in a transaction of its own: the list reads its rows again and puts
+    // the highlight on the saved one
+    if (LadeTabelle(0) != 1)
+        return;
+    jet::Recordset& rs = datDaten->recordset();
+    if (rs.FindFirst([nr](const jet::Recordset& r) { return r.value(QStringLiteral("Nr")).toInt() == nr; }))
+        HiliteGrid();
+}
+
 void frmTankDaten::btnNeu_Click()
 {
     Transactions::RowFieldNames = QStringList{QString()};
     Transactions::RowFieldValues = QStringList{QString()};
-    ShowDialogStandIn(QStringLiteral("-Neu"));
+    OpenFuelEditor(QStringLiteral("N"), QStringLiteral("-Neu"));
 }
 
 void frmTankDaten::btnEdit_Click()
@@ -240,7 +264,7 @@ void frmTankDaten::btnEdit_Click()
         EnableButtons();
         return;
     }
-    ShowDialogStandIn(QStringLiteral("-Bearbeiten"));
+    OpenFuelEditor(QStringLiteral("E"), QStringLiteral("-Bearbeiten"));
 }
 
 void frmTankDaten::btnDelete_Click()

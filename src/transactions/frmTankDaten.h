@@ -22,6 +22,8 @@ public:
 
     // Button handlers.
     void btnNeu_Click();
+    // Shows the fuelling saved by the editor: reloads the rows and highlights it.
+    void ShowSavedFuelling(qint32 nr);
     void btnEdit_Click();
     void btnDelete_Click();
     void btnSelekt_Click();
@@ -71,6 +73,7 @@ protected:
 private:
     QPushButton* MakeDateButton(const char* name, const QString& caption, const QString& tip);
     void ShowDialogStandIn(const QString& captionSuffix);
+    void OpenFuelEditor(const QString& mode, const QString& captionSuffix);
     bool unboundErrorShown_ = false;
 };
 

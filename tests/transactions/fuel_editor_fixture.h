@@ -5,7 +5,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "transactions/frmTEdit.h"
-#include "transactions/fuel_editor_state.h"
+#include "transactions/transactions_state.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +21,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 // A database with one station "Hof" (short name HOF) whose pump A draws Diesel from tank 1
 // (1000 l in stock, sold at 1,239), one vehicle HO-AB 1 (nominal 8 l/100 km, tolerance 5 %)
 // and one driver; fuellings of that vehicle and grade are added by the tests.
-class FuelFixture : public ::testing::Test {
+class FuelEditorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -21,7 +21,7 @@ QStringList rowsOf(const frmTStationSelector& w)
 
 } // namespace
 
-using StationChooserTest = FuelFixture;
+using StationChooserTest = FuelEditorFixture;
 
 TEST_F(StationChooserTest, OneRowPerPumpSlotWithAKnownGrade)
 {

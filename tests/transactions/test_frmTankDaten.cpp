@@ -268,3 +268,21 @@ TEST(ListLayout, StoredPositionsFromADamagedSequence)
 }
 
 } // namespace
+
+TEST_F(FuellingList, SavedFuellingIsShownHighlighted)
+{
+    fuelling(today - 3 + 0.5, 1, "Diesel", 1000, 0);
+    fuelling(today - 2 + 0.5, 1, "Diesel", 2000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    ASSERT_EQ(w->lblRecords->text(), "2");
+    // a fuelling saved by the editor in its own transaction
+    const int saved = fuelling(today - 1 + 0.5, 1, "Diesel", 3000, 0);
+    w->ShowSavedFuelling(saved);
+    EXPECT_EQ(w->lblRecords->text(), "3");
+    EXPECT_EQ(w->datDaten->recordset().value("Nr").toInt(), saved);
+    const auto selected = w->grdDaten->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(selected[0].row(), 0), Qt::DisplayRole).toInt(), saved);
+    w->close();
+}

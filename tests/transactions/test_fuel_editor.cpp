@@ -15,7 +15,7 @@ QColor textColour(const QLabel* l)
 
 } // namespace
 
-using FuelEditorTest = FuelFixture;
+using FuelEditorTest = FuelEditorFixture;
 
 TEST_F(FuelEditorTest, NewFuellingStartsEmpty)
 {

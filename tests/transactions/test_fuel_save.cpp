@@ -2,7 +2,7 @@
 
 #include "transactions/fuel_save.h"
 
-using FuelSaveTest = FuelFixture;
+using FuelSaveTest = FuelEditorFixture;
 
 TEST_F(FuelSaveTest, NewFuellingBetweenTwoOthers)
 {

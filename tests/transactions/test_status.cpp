@@ -33,7 +33,7 @@ QStringList table()
 
 } // namespace
 
-using StatusTableTest = FuelFixture;
+using StatusTableTest = FuelEditorFixture;
 
 TEST_F(StatusTableTest, SystemOncePlainAndOncePerStation)
 {
