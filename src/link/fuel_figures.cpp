@@ -1,6 +1,8 @@
 #include "link/fuel_figures.h"
 
-#include "link/prepared_query.h"
+#include "platform/JetPreparedQuery.h"
+
+using jet::PreparedQuery;
 #include "shell/conversions.h"
 #include "shell/shell_state.h"
 

@@ -3,7 +3,9 @@
 #include "link/fleet_sync.h"
 #include "link/fuel_fetch.h"
 #include "link/fuel_figures.h"
-#include "link/prepared_query.h"
+#include "platform/JetPreparedQuery.h"
+
+using jet::PreparedQuery;
 #include "link/station_records.h"
 #include "platform/Cp1252.h"
 #include "platform/Currency.h"

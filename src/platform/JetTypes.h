@@ -11,7 +11,7 @@
 // - Date fields are REAL day serials: days since 30.12.1899, the time of day as the
 //   fraction, so that SQL such as "Datum >= 45352" works as written. Declared "DATETIME".
 //   A recordset returns a Date field as a QDateTime whose date and time fields are the
-//   stored wall-clock values (spec Qt::UTC only so that no time-zone or daylight-saving
+//   stored wall-clock values (marked Qt::UTC only so that no time-zone or daylight-saving
 //   shift is ever applied); QDate, QDateTime and QTime values are written by their date
 //   and time fields, numbers as serials.
 // - Currency fields are REAL holding at most four decimals (declared "CURRENCY"); every

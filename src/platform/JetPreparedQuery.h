@@ -2,21 +2,22 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
+namespace jet {
 
-namespace jet { class Database; }
+class Database;
+namespace detail { class Stmt; }
 
-// One SQL statement prepared once and run many times, for the booking of fuel data where
-// every fuelling runs the same handful of lookups and writes: preparing them anew for each
-// fuelling would cost more than the work itself. Values are plain SQLite values (numbers,
-// texts, Null; dates as day serials). Failures are thrown as jet::Error with the numbers the
-// program reacts to (3022 duplicate key, 3218 locked). The statement must be gone before its
-// database is closed.
+// One SQL statement prepared once and run many times, for work such as the booking of fuel
+// data where every record runs the same handful of lookups and writes: preparing them anew
+// each time would cost more than the work itself. Values bind as everywhere in the database
+// layer (dates as day serials); failures are thrown as jet::Error with the numbers the
+// program reacts to (3022 duplicate key, 3218 locked). The statement must be gone before
+// its database is closed.
 class PreparedQuery {
 public:
-    PreparedQuery(jet::Database& db, const QString& sql);
+    PreparedQuery(Database& db, const QString& sql);
     ~PreparedQuery();
     PreparedQuery(const PreparedQuery&) = delete;
     PreparedQuery& operator=(const PreparedQuery&) = delete;
@@ -40,7 +41,7 @@ public:
     double doubleValue(int i) const;
 
 private:
-    [[noreturn]] void fail(int rc) const;
-    sqlite3* db_;
-    sqlite3_stmt* s_ = nullptr;
+    std::unique_ptr<detail::Stmt> stmt_;
 };
+
+} // namespace jet
