@@ -64,20 +64,23 @@ void copyMirrorFields(jet::Database& db, jet::Recordset& row, const QString& tab
     }
 }
 
-void writeEntry(jet::Recordset& row, const FuellingEntry& e)
+void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
 {
     row.setValue(QStringLiteral("Datum"), e.datum);
     row.setValue(QStringLiteral("Sorte"), textOrNull(e.sorte));
     row.setValue(QStringLiteral("Station"), textOrNull(e.station));
     row.setValue(QStringLiteral("Status"), textOrNull(e.status));
     row.setValue(QStringLiteral("Menge"), e.menge);
-    row.setValue(QStringLiteral("PPtr"), e.pptr);
     row.setValue(QStringLiteral("FPtr"), e.fptr);
-    row.setValue(QStringLiteral("Personal"), textOrNull(e.personal));
     row.setValue(QStringLiteral("Fahrzeug"), textOrNull(e.fahrzeug));
     row.setValue(QStringLiteral("Preis"), e.preis);
     row.setValue(QStringLiteral("Preis/L"), e.preisL);
     row.setValue(QStringLiteral("Rabatt"), e.rabatt);
+    row.setValue(QStringLiteral("#Overflow"), textOrNull(e.overflow));
+    if (atm)
+        return;
+    row.setValue(QStringLiteral("PPtr"), e.pptr);
+    row.setValue(QStringLiteral("Personal"), textOrNull(e.personal));
     row.setValue(QStringLiteral("KM"), e.km);
     row.setValue(QStringLiteral("Verbrauch"), e.verbrauch);
     row.setValue(QStringLiteral("Schnitt"), e.schnitt);
@@ -99,7 +102,6 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e)
     case OdometerKind::NotChosen:
         break;
     }
-    row.setValue(QStringLiteral("#Overflow"), textOrNull(e.overflow));
 }
 
 } // namespace
@@ -131,7 +133,7 @@ SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
                 throw jet::Error::fromNumber(jet::kNoCurrentRecord);
             row.Edit();
         }
-        writeEntry(row, save.entry);
+        writeEntry(row, save.entry, save.atm);
         copyMirrorFields(db, row, QStringLiteral("Fuhrpark"), save.vehicle);
         copyMirrorFields(db, row, QStringLiteral("Personal"), save.person);
         row.Update();
@@ -139,7 +141,10 @@ SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
         out.nr = row.value(QStringLiteral("Nr")).toInt();
 
         const FollowingFigures& f = save.following;
-        if (f.nr > 0) {
+        if (f.nr > 0 && save.atm) {
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Nr = ?"), {f.nr}).toInt() == 0)
+                out.warnings << QStringLiteral("Nachfolgende Tankung kann nicht gefunden werden");
+        } else if (f.nr > 0) {
             db.Execute(QStringLiteral("UPDATE Tankdaten SET Verbrauch = ?, KM = ?, Schnitt = ?, \"#Overflow\" = ? "
                                       "WHERE Nr = ?"),
                        {f.verbrauch ? QVariant(*f.verbrauch) : QVariant(), f.km ? QVariant(*f.km) : QVariant(),

@@ -61,6 +61,10 @@ struct FuellingSave {
     FollowingFigures following;
     std::optional<StockBooking> giveBack;   // the quantity as loaded, back to its tank
     StockBooking take;                      // the quantity as saved, off its tank
+    // Operation mode ATM: no driver, odometer, kilometre, consumption or deviation figures
+    // are written (a changed row keeps what it had), and the following fuelling only has to
+    // exist; its figures stay as they are.
+    bool atm = false;
 };
 
 struct SaveOutcome {

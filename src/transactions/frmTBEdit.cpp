@@ -1,0 +1,183 @@
+#include "transactions/frmTBEdit.h"
+
+#include "platform/Prompt.h"
+#include "shell/conversions.h"
+#include "shell/shell_state.h"
+#include "shell/ini_access.h"
+#include "transactions/fuel_editor_state.h"
+#include "transactions/fuel_save.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+namespace {
+
+void warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+// A required box: trimmed in place, a warning and the focus when it is empty.
+bool filled(QLineEdit* box, const QString& name)
+{
+    box->setText(TrimBlanks(box->text()));
+    if (!box->text().isEmpty())
+        return true;
+    warn(QStringLiteral("Das Feld '%1' muß ausgefüllt werden").arg(name));
+    box->setFocus();
+    return false;
+}
+
+bool filled(QLabel* label, const QString& name, QWidget* focus)
+{
+    if (!label->text().isEmpty())
+        return true;
+    warn(QStringLiteral("Das Feld '%1' muß ausgefüllt werden").arg(name));
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+qint32 wholeNumber(const QString& text)
+{
+    return qint32(std::llround(FuelNumberFromText(text)));
+}
+
+} // namespace
+
+frmTBEdit::frmTBEdit(QWidget* parent)
+    : frmTEdit(parent)
+{
+    setObjectName(QStringLiteral("frmTBEdit"));
+    // The card terminals know neither drivers nor odometer readings: everything about
+    // them stays out of sight, static captions included.
+    QList<QWidget*> absent{lblPersonal, lblPNr,     btnPNr,          txtKMStand,      lblKM,
+                           lblKMlbl,    lblVerbrauch, lblVerbrauchlbl, lblSchnitt,      lblSchnittlbl,
+                           lblUeberlauf, lblLast,   lblKMStandDavor, lblKMStandDanach, lblVerbrauchDanach,
+                           lblKMDanach};
+    for (QRadioButton* o : optKM)
+        absent << o;
+    const QStringList absentCaptions{QStringLiteral("Personal"), QStringLiteral("PNr"), QStringLiteral("KM-Stand"),
+                                     QStringLiteral("Verbrauch"), QStringLiteral("KM")};
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->objectName().isEmpty() && absentCaptions.contains(l->text()))
+            absent << l;
+    }
+    for (QWidget* w : absent)
+        w->hide();
+}
+
+bool frmTBEdit::CheckChanges()
+{
+    if (!filled(txtDatum, QStringLiteral("Datum")) || !filled(txtZeit, QStringLiteral("Zeit"))
+        || !filled(txtMenge, QStringLiteral("Menge")) || !filled(lblFahrzeug, QStringLiteral("Fahrzeug"), btnFNr)
+        || !filled(lblFNr, QStringLiteral("Fahrzeug Nr"), btnFNr) || !filled(lblStatus, QStringLiteral("Status"), btnStatus))
+        return false;
+    QWidget* gradeFocus = nullptr;
+    if (!btnStation->isHidden())
+        gradeFocus = btnStation;
+    else if (!btnSorte->isHidden())
+        gradeFocus = btnSorte;
+    return filled(lblSorte, QStringLiteral("Sorte"), gradeFocus);
+}
+
+bool frmTBEdit::LoadNeighbours(bool verbose)
+{
+    const bool found = frmTEdit::LoadNeighbours(verbose);
+    // of the previous fuelling only its date counts here, not the state of its reading
+    if (!lblDatumDavor->text().isEmpty())
+        lblDavor->clear();
+    for (QLabel* l : {lblKM, lblKMDanach, lblVerbrauch, lblVerbrauchDanach, lblSchnitt, lblUeberlauf})
+        l->clear();
+    return found;
+}
+
+FuellingSave frmTBEdit::BuildSave(bool changed) const
+{
+    FuellingSave s;
+    s.atm = true;
+    s.editNr = changed ? EintragNr : -1;
+    FuellingEntry& e = s.entry;
+    QString time = txtZeit->text();
+    e.datum = DateFromText(txtDatum->text()) + TimeFromText(time);
+    e.sorte = lblSorte->text();
+    e.station = lblStation->text();
+    e.status = lblStatus->text();
+    // hundredths of a litre, a half going to the even neighbour
+    e.menge = qint32(std::nearbyint(FuelNumberFromText(txtMenge->text()) * 100));
+    e.fptr = wholeNumber(lblFNr->text());
+    e.fahrzeug = lblFahrzeug->text();
+    e.preis = FuelNumberFromText(txtPreis->text());
+    e.preisL = FuelNumberFromText(txtPreisL->text());
+    e.rabatt = wholeNumber(txtRabatt->text());
+    if (changed) {
+        s.vehicle = {FahrzeugNr != FahrzeugNrSave, FahrzeugNr, true};
+        if (LagerMenge != 0)
+            s.giveBack = StockBooking{LagerStationSave, LagerSorteSave, qint32(std::llround(LagerMenge))};
+    } else {
+        s.vehicle = {FahrzeugNr >= 0, FahrzeugNr, false};
+    }
+    s.following.nr = NachfolgeNr;
+    s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
+    return s;
+}
+
+int frmTBEdit::SaveEntry()
+{
+    bool saved = false;
+    if (Mode == QLatin1String("N"))
+        saved = EintragErzeugen();
+    else if (Mode == QLatin1String("E"))
+        saved = EintragBearbeiten();
+    return saved ? -1 : 0;
+}
+
+bool frmTBEdit::EintragErzeugen()
+{
+    return save(false);
+}
+
+bool frmTBEdit::EintragBearbeiten()
+{
+    return save(true);
+}
+
+bool frmTBEdit::save(bool changed)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SaveOutcome outcome = SaveFuelling(Shell::MainDatabase, BuildSave(changed));
+    QApplication::restoreOverrideCursor();
+    if (!outcome.ok) {
+        warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
+                      : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))
+             + outcome.error);
+        return false;
+    }
+    if (ShowSavedRow)
+        ShowSavedRow(outcome.nr);
+    for (const QString& w : outcome.warnings)
+        warn(w);
+    return true;
+}
+
+int ShowAtmFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow)
+{
+    frmTBEdit editor(parent);
+    editor.Mode = mode;
+    if (mode == QLatin1String("N")) {
+        Transactions::RowFieldNames = QStringList{QString()};
+        Transactions::RowFieldValues = QStringList{QString()};
+    }
+    editor.ShowSavedRow = std::move(showSavedRow);
+    editor.SetTextFields();
+    editor.SetModeCaption();
+    if (mode == QLatin1String("E"))
+        editor.LoadNeighbours(true);
+    CenterAndShowForm(&editor, true);
+    return editor.Continue;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include "transactions/frmTEdit.h"
+
+struct FuellingSave;
+
+// The editor of one fuelling in the operation mode ATM, where the stations' card terminals
+// treat vehicles as accounts: the standard editor without driver, odometer reading,
+// kilometres, consumption and deviation. Those fields are neither shown nor written, so a
+// fuelling taken over from the standard mode keeps its driver and reading when it is edited
+// here. The card-payment flag is a mirror field of the vehicle.
+class frmTBEdit : public frmTEdit {
+    Q_OBJECT
+public:
+    explicit frmTBEdit(QWidget* parent = nullptr);
+
+    bool CheckChanges() override;
+    bool EintragErzeugen();
+    bool EintragBearbeiten();
+    bool LoadNeighbours(bool verbose);
+
+    // What a save of the window's entries writes: a new fuelling, or the changed one.
+    FuellingSave BuildSave(bool changed) const;
+
+protected:
+    int SaveEntry() override;
+
+private:
+    bool save(bool changed);
+};
+
+// Opens the ATM editor as the fuelling list does (see ShowFuelEditor).
+int ShowAtmFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow);

@@ -1,0 +1,489 @@
+#include "transactions/frmTSelect.h"
+
+#include "platform/JetDatabase.h"
+#include "platform/Prompt.h"
+#include "shell/EditDialog.h"
+#include "shell/conversions.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/input_checks.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+#include "transactions/fuel_pickers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHelpContext = 6400;
+
+// Tankdaten's own fields; every other field not beginning with "#" is a user column.
+const QStringList kKnownFields{
+    "Datum", "Nr", "Station", "Status", "Sorte", "Menge", "PPtr", "KM-Stand", "FPtr", "Personal", "Fahrzeug",
+    "Preis", "Verbrauch", "KM", "Rabatt", "Preis/L", "Schnitt", "BK-Bezahlung"};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, int maxLength = 30)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMaxLength(maxLength);
+    return b;
+}
+
+void setBase(QLineEdit* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    box->setPalette(p);
+}
+
+QStringList distinctValues(const QString& field)
+{
+    QStringList values;
+    jet::Recordset rs = Shell::MainDatabase.OpenRecordset(
+        QStringLiteral("SELECT DISTINCT %1 FROM Tankdaten ORDER BY %1;").arg(field));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        if (!rs.value(0).isNull())
+            values << rs.value(0).toString();
+    return values;
+}
+
+frmTSelect::ListPick pickFromPlaceholderList(bool staff)
+{
+    // until the staff and vehicle lists open in their pick mode, a pick is the one row
+    // chosen from the plain list, over the whole table
+    const PickedEntry e = staff ? PickPerson(nullptr) : PickVehicle(nullptr);
+    Shell::SelectPersonalNr = staff ? e.nr : Shell::SelectPersonalNr;
+    Shell::SelectFuhrparkNr = staff ? Shell::SelectFuhrparkNr : e.nr;
+    return {e.nr, staff ? QStringLiteral("SELECT * FROM Personal ") : QStringLiteral("SELECT * FROM Fuhrpark ")};
+}
+
+} // namespace
+
+frmTSelect::frmTSelect(QString& join, QWidget* parent)
+    : QDialog(parent)
+    , join_(join)
+{
+    setObjectName(QStringLiteral("frmTSelect"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    PickFromList = pickFromPlaceholderList;
+    atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
+    buildWindow();
+    ApplyGlobalFont(this);
+    LoadValues();
+    if (Shell::SelectPersonalNr != -1) {
+        lblP->setText(QString::number(Shell::SelectPersonalNr));
+        lblP->show();
+    }
+    if (Shell::SelectFuhrparkNr != -1) {
+        lblF->setText(QString::number(Shell::SelectFuhrparkNr));
+        lblF->show();
+    }
+}
+
+void frmTSelect::buildWindow()
+{
+    btnQuit = button(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnAbbrechen = button(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+                          QStringLiteral("Änderungen verwerfen, Fenster schließen"));
+    btnHelp = button(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    connect(btnQuit, &QPushButton::clicked, this, &frmTSelect::Weiter);
+    connect(btnAbbrechen, &QPushButton::clicked, this, &frmTSelect::Abbrechen);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
+
+    auto combo = [this](const char* name) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        return c;
+    };
+    lstStation = combo("lstStation");
+    lstStatus = combo("lstStatus");
+    btnKillStation = button(this, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
+    btnPersonal = button(this, "btnPersonal", QStringLiteral("Personal"), QStringLiteral("Verknüpfung mit Personal herstellen"));
+    btnPX = button(this, "btnPX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Personal entfernen"));
+    btnFuhrpark = button(this, "btnFuhrpark", QStringLiteral("Fuhrpark"), QStringLiteral("Verknüpfung mit Fuhrpark herstellen"));
+    btnFX = button(this, "btnFX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Fuhrpark entfernen"));
+    for (QLabel** mark : {&lblP, &lblF}) {
+        *mark = new QLabel(QStringLiteral("SQL"), this);
+        (*mark)->setObjectName(mark == &lblP ? QStringLiteral("lblP") : QStringLiteral("lblF"));
+        QPalette p = (*mark)->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        (*mark)->setPalette(p);
+        (*mark)->hide();
+    }
+    connect(btnKillStation, &QPushButton::clicked, this, &frmTSelect::ClearEntries);
+    connect(btnPersonal, &QPushButton::clicked, this, &frmTSelect::LinkPersonal);
+    connect(btnFuhrpark, &QPushButton::clicked, this, &frmTSelect::LinkFuhrpark);
+    connect(btnPX, &QPushButton::clicked, this, &frmTSelect::UnlinkPersonal);
+    connect(btnFX, &QPushButton::clicked, this, &frmTSelect::UnlinkFuhrpark);
+
+    chkBKBezahlung = new QCheckBox(QStringLiteral("BK-Bezahlung"), this);
+    chkBKBezahlung->setObjectName(QStringLiteral("chkBKBezahlung"));
+    chkOverflow = new QCheckBox(QStringLiteral("Schnitt Toleranz überschritten"), this);
+    chkOverflow->setObjectName(QStringLiteral("chkOverflow"));
+
+    auto* g = new QGridLayout;
+    auto label = [this](const QString& caption) {
+        auto* l = new QLabel(caption, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    // one entry with its operator button; returns the widgets of the row for hiding
+    auto compared = [&](int row, int column, const QString& caption, QLineEdit*& text, const char* textName,
+                        QPushButton*& op, const char* opName) {
+        text = box(this, textName);
+        op = button(this, opName, QStringLiteral("="), QStringLiteral("Vergleichsoperator wechseln"));
+        QFont bold = op->font();
+        bold.setBold(true);
+        op->setFont(bold);
+        op->setFixedWidth(28);
+        connect(op, &QPushButton::clicked, this, [this, o = op] { SetOperator(o); });
+        operators_ << op;
+        QLabel* l = label(caption);
+        g->addWidget(l, row, column);
+        g->addWidget(text, row, column + 1);
+        g->addWidget(op, row, column + 2);
+        return QList<QWidget*>{l, text, op};
+    };
+    g->addWidget(label(QStringLiteral("Station")), 0, 0);
+    g->addWidget(lstStation, 0, 1);
+    g->addWidget(btnKillStation, 0, 2);
+    auto* links = new QHBoxLayout;
+    links->addWidget(btnPersonal);
+    links->addWidget(btnPX);
+    links->addWidget(lblP);
+    g->addLayout(links, 0, 4, 1, 2);
+    g->addWidget(label(QStringLiteral("Status")), 1, 0);
+    g->addWidget(lstStatus, 1, 1);
+    auto* links2 = new QHBoxLayout;
+    links2->addWidget(btnFuhrpark);
+    links2->addWidget(btnFX);
+    links2->addWidget(lblF);
+    g->addLayout(links2, 1, 4, 1, 2);
+    txtSorte = box(this, "txtSorte");
+    g->addWidget(label(QStringLiteral("Sorte")), 2, 0);
+    g->addWidget(txtSorte, 2, 1);
+    g->addWidget(chkBKBezahlung, 2, 4, 1, 2);
+    compared(3, 0, QStringLiteral("Menge"), txtMenge, "txtMenge", btnMenge, "btnMenge");
+    txtFahrzeug = box(this, "txtFahrzeug");
+    g->addWidget(label(QStringLiteral("Kennzeichen")), 3, 3);
+    g->addWidget(txtFahrzeug, 3, 4);
+    compared(4, 0, QStringLiteral("Preis"), txtPreis, "txtPreis", btnPreis, "btnPreis");
+    compared(4, 3, QStringLiteral("Preis/L"), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
+    compared(5, 0, QStringLiteral("FPtr"), txtFPtr, "txtFPtr", btnFPtr, "btnFPtr");
+    compared(5, 3, QStringLiteral("Rabatt"), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
+    QList<QWidget*> standardOnly;
+    standardOnly << compared(6, 0, QStringLiteral("KM-Stand"), txtKMStand, "txtKMStand", btnKMStand, "btnKMStand")
+                 << compared(6, 3, QStringLiteral("KM"), txtKM, "txtKM", btnKM, "btnKM")
+                 << compared(7, 0, QStringLiteral("Verbrauch"), txtVerbrauch, "txtVerbrauch", btnVerbrauch, "btnVerbrauch")
+                 << compared(7, 3, QStringLiteral("PPtr"), txtPPtr, "txtPPtr", btnPPtr, "btnPPtr")
+                 << compared(8, 0, QStringLiteral("Schnitt"), txtSchnitt, "txtSchnitt", btnSchnitt, "btnSchnitt")
+                 << chkOverflow;
+    g->addWidget(chkOverflow, 8, 4, 1, 2);
+
+    fixedBoxes_ = {txtSorte, txtMenge, txtFahrzeug, txtPreis, txtPreisL, txtFPtr,
+                   txtRabatt, txtKMStand, txtKM, txtVerbrauch, txtPPtr, txtSchnitt};
+    for (QLineEdit* b : fixedBoxes_)
+        b->installEventFilter(this);
+
+    userLayout_ = new QGridLayout;
+    auto* lblTemplate = new QLabel(this);
+    lblTemplate->setObjectName(QStringLiteral("lblFeld"));
+    auto* txtTemplate = box(this, "txtFeld", 80);
+    lblTemplate->hide();
+    txtTemplate->hide();
+    lblFeld << lblTemplate;
+    txtFeld << txtTemplate;
+    userLayout_->addWidget(lblTemplate, 0, 0);
+    userLayout_->addWidget(txtTemplate, 0, 1);
+
+    // in the mode ATM there are neither drivers nor odometer readings; the user columns move up
+    if (atm_) {
+        for (QWidget* w : standardOnly)
+            w->hide();
+        btnPersonal->hide();
+        btnPX->hide();
+    } else {
+        chkBKBezahlung->hide();
+    }
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(btnQuit);
+    top->addWidget(btnAbbrechen);
+    top->addWidget(btnHelp);
+    top->addStretch();
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addLayout(g);
+    main->addLayout(userLayout_);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmTSelect::LoadValues()
+{
+    userFieldNames_.clear();
+    for (int i = txtFeld.size() - 1; i >= 1; --i) {
+        delete txtFeld.takeAt(i);
+        delete lblFeld.takeAt(i);
+    }
+    lstStation->clear();
+    lstStation->addItems(distinctValues(QStringLiteral("Station")));
+    lstStation->setCurrentIndex(-1);
+    lstStation->setEditText(QString());
+    lstStatus->clear();
+    lstStatus->addItems(distinctValues(QStringLiteral("Status")));
+    lstStatus->setCurrentIndex(-1);
+    lstStatus->setEditText(QString());
+
+    for (const QString& name : Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames()) {
+        if (kKnownFields.contains(name) || name.startsWith(QLatin1Char('#')))
+            continue;
+        // the store keeps 51 entries; further user columns are not offered
+        if (userFieldNames_.size() >= Transactions::TankSelectionUserValues.size())
+            break;
+        const int n = int(userFieldNames_.size()) + 1;
+        auto* l = new QLabel(name, this);
+        l->setObjectName(QStringLiteral("lblFeld"));
+        auto* t = box(this, "txtFeld", 80);
+        t->installEventFilter(this);
+        userLayout_->addWidget(l, n, 0);
+        userLayout_->addWidget(t, n, 1);
+        lblFeld << l;
+        txtFeld << t;
+        userFieldNames_ << name;
+    }
+
+    TankSelectionEntries e = Entries();
+    RestoreSelectionSlots(Transactions::TankSelectionValues, e);
+    for (int i = 0; i < userFieldNames_.size(); ++i)
+        e.userFields[size_t(i)].second = Transactions::TankSelectionUserValues.value(i);
+    SetEntries(e);
+}
+
+TankSelectionEntries frmTSelect::Entries() const
+{
+    TankSelectionEntries e;
+    e.station = lstStation->currentText();
+    e.status = lstStatus->currentText();
+    e.sorte = txtSorte->text();
+    e.fahrzeug = txtFahrzeug->text();
+    const auto entry = [](QLineEdit* t, QPushButton* op) { return ComparedEntry{t->text(), op->text()}; };
+    e.menge = entry(txtMenge, btnMenge);
+    e.preis = entry(txtPreis, btnPreis);
+    e.preisL = entry(txtPreisL, btnPreisL);
+    e.kmStand = entry(txtKMStand, btnKMStand);
+    e.fptr = entry(txtFPtr, btnFPtr);
+    e.verbrauch = entry(txtVerbrauch, btnVerbrauch);
+    e.rabatt = entry(txtRabatt, btnRabatt);
+    e.km = entry(txtKM, btnKM);
+    e.pptr = entry(txtPPtr, btnPPtr);
+    e.schnitt = entry(txtSchnitt, btnSchnitt);
+    e.overflow = chkOverflow->isChecked();
+    e.bkBezahlung = chkBKBezahlung->isChecked();
+    e.markP = !lblP->isHidden();
+    e.markF = !lblF->isHidden();
+    for (int i = 0; i < userFieldNames_.size(); ++i)
+        e.userFields.emplace_back(userFieldNames_[i], txtFeld[i + 1]->text());
+    return e;
+}
+
+void frmTSelect::SetEntries(const TankSelectionEntries& e)
+{
+    lstStation->setEditText(e.station);
+    lstStatus->setEditText(e.status);
+    txtSorte->setText(e.sorte);
+    txtFahrzeug->setText(e.fahrzeug);
+    const auto put = [](QLineEdit* t, QPushButton* op, const ComparedEntry& c) {
+        t->setText(c.entry);
+        op->setText(c.op);
+    };
+    put(txtMenge, btnMenge, e.menge);
+    put(txtPreis, btnPreis, e.preis);
+    put(txtPreisL, btnPreisL, e.preisL);
+    put(txtKMStand, btnKMStand, e.kmStand);
+    put(txtFPtr, btnFPtr, e.fptr);
+    put(txtVerbrauch, btnVerbrauch, e.verbrauch);
+    put(txtRabatt, btnRabatt, e.rabatt);
+    put(txtKM, btnKM, e.km);
+    put(txtPPtr, btnPPtr, e.pptr);
+    put(txtSchnitt, btnSchnitt, e.schnitt);
+    chkOverflow->setChecked(e.overflow);
+    chkBKBezahlung->setChecked(e.bkBezahlung);
+    lblP->setVisible(e.markP);
+    lblF->setVisible(e.markF);
+    for (int i = 0; i < userFieldNames_.size() && size_t(i) < e.userFields.size(); ++i)
+        txtFeld[i + 1]->setText(e.userFields[size_t(i)].second);
+}
+
+void frmTSelect::SaveValues()
+{
+    const TankSelectionEntries e = Entries();
+    SaveSelectionSlots(e, Transactions::TankSelectionValues);
+    for (size_t i = 0; i < e.userFields.size(); ++i)
+        Transactions::TankSelectionUserValues[qsizetype(i)] = e.userFields[i].second;
+}
+
+bool frmTSelect::SelectionErzeugen()
+{
+    sql.clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SelectionSql s = BuildTankSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
+    QApplication::restoreOverrideCursor();
+    if (!s.ok) {
+        Prompt::message(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + s.error, Prompt::Icon::Warning);
+        return false;
+    }
+    sql = s.sql;
+    return true;
+}
+
+void frmTSelect::SetOperator(QPushButton* op)
+{
+    op->setText(NextOperator(op->text()));
+}
+
+void frmTSelect::Weiter()
+{
+    SaveValues();
+    Continue = SelectionErzeugen();
+    if (Continue)
+        accept();
+}
+
+void frmTSelect::Abbrechen()
+{
+    sql.clear();
+    reject();
+}
+
+void frmTSelect::ClearEntries()
+{
+    TankSelectionEntries e;
+    e.markP = !lblP->isHidden();
+    e.markF = !lblF->isHidden();
+    for (const QString& name : userFieldNames_)
+        e.userFields.emplace_back(name, QString());
+    SetEntries(e);
+    lstStation->setCurrentIndex(-1);
+    lstStation->setEditText(QString());
+    lstStatus->setCurrentIndex(-1);
+    lstStatus->setEditText(QString());
+}
+
+void frmTSelect::LinkPersonal()
+{
+    Shell::SelectPersonalNr = -1;
+    afterLink(true, PickFromList(true));
+}
+
+void frmTSelect::LinkFuhrpark()
+{
+    afterLink(false, PickFromList(false));
+}
+
+void frmTSelect::afterLink(bool staff, const ListPick& pick)
+{
+    QLabel* mark = staff ? lblP : lblF;
+    int& nr = staff ? Shell::SelectPersonalNr : Shell::SelectFuhrparkNr;
+    nr = pick.nr;
+    mark->hide();
+    const QString link = LinkFromListQuery(staff ? QLatin1Char('P') : QLatin1Char('F'), pick.listSql);
+    if (pick.listSql.contains(QLatin1String("WHERE"))) {
+        join_ = link;
+        nr = -1;
+        mark->setText(QStringLiteral("SQL"));
+        mark->show();
+    } else {
+        join_.clear();
+        if (nr >= 0) {
+            mark->setText(QString::number(nr));
+            mark->show();
+        }
+    }
+}
+
+void frmTSelect::UnlinkPersonal()
+{
+    join_.clear();
+    Shell::SelectPersonalNr = -1;
+    lblP->hide();
+}
+
+void frmTSelect::UnlinkFuhrpark()
+{
+    join_.clear();
+    Shell::SelectFuhrparkNr = -1;
+    lblF->hide();
+}
+
+bool frmTSelect::checkField(QLineEdit* b)
+{
+    if (txtFeld.contains(b))
+        return true;   // user columns are taken as typed
+    b->setText(TrimBlanks(b->text()));
+    if (b->text().isEmpty() || b == txtSorte || b == txtFahrzeug)
+        return true;
+    if (b == txtMenge || b == txtPreis || b == txtVerbrauch || b == txtSchnitt || b == txtPreisL) {
+        QString out;
+        const qint16 r = b == txtPreisL
+                             ? CheckDecimalInputFormatted(b->text(), out, 0, 100000000, QStringLiteral("0.000"))
+                             : CheckDecimalInput(b->text(), out, 0, 100000000);
+        if (r == kDecimalValid)
+            b->setText(out);
+        return r != kDecimalInvalid;
+    }
+    return CheckIntegerRange(b->text(), 0, 99999999);
+}
+
+bool frmTSelect::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* b = qobject_cast<QLineEdit*>(watched);
+    if (b && event->type() == QEvent::FocusIn) {
+        setBase(b, EditDialog::FocusColour());
+    } else if (b && event->type() == QEvent::FocusOut) {
+        setBase(b, QApplication::palette().color(QPalette::Base));
+        if (!checkField(b))
+            ReturnFocusToField(b);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmTSelect::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        Abbrechen();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool ShowFuelSelection(QWidget* parent, QString& join, QString& sql)
+{
+    frmTSelect dialog(join, parent);
+    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Selektion"));
+    CenterAndShowForm(&dialog, true);
+    if (dialog.Continue)
+        sql = dialog.sql;
+    return dialog.Continue;
+}

@@ -1,0 +1,115 @@
+#pragma once
+#include "transactions/fuel_selection.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The selection dialog of the fuelling list. The filled fields become one condition over
+// Tankdaten (in sql, Continue true); the entries stay for the program run and come back at
+// the next opening. A link to the staff or vehicle list restricts the list either to the one
+// person or vehicle highlighted there or to the rows of that list's own selection; links take
+// effect at once, also when the dialog is then cancelled.
+class frmTSelect : public QDialog {
+    Q_OBJECT
+public:
+    // join: the fuelling list's link to a staff or vehicle selection ("P..." / "F..."),
+    // which the link buttons change in place.
+    explicit frmTSelect(QString& join, QWidget* parent = nullptr);
+
+    bool Continue = false;
+    QString sql;
+
+    void SaveValues();
+    void LoadValues();
+    bool SelectionErzeugen();
+    void SetOperator(QPushButton* button);
+
+    // The entries as the controls hold them, and back.
+    TankSelectionEntries Entries() const;
+    void SetEntries(const TankSelectionEntries& entries);
+
+    // The handlers of the buttons.
+    void Weiter();
+    void Abbrechen();
+    void ClearEntries();
+    void LinkPersonal();
+    void LinkFuhrpark();
+    void UnlinkPersonal();
+    void UnlinkFuhrpark();
+
+    // What a pick in the staff or vehicle list gave: the highlighted row's number (-1 none)
+    // and the list's query at closing.
+    struct ListPick {
+        int nr = -1;
+        QString listSql;
+    };
+    // Opens the staff (true) or vehicle list to pick from; tests replace it.
+    std::function<ListPick(bool staff)> PickFromList;
+
+    QPushButton* btnQuit = nullptr;
+    QPushButton* btnAbbrechen = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QComboBox* lstStation = nullptr;
+    QComboBox* lstStatus = nullptr;
+    QPushButton* btnKillStation = nullptr;
+    QPushButton* btnPersonal = nullptr;
+    QPushButton* btnPX = nullptr;
+    QLabel* lblP = nullptr;
+    QPushButton* btnFuhrpark = nullptr;
+    QPushButton* btnFX = nullptr;
+    QLabel* lblF = nullptr;
+    QLineEdit* txtSorte = nullptr;
+    QCheckBox* chkBKBezahlung = nullptr;
+    QLineEdit* txtMenge = nullptr;
+    QPushButton* btnMenge = nullptr;
+    QLineEdit* txtFahrzeug = nullptr;
+    QLineEdit* txtPreis = nullptr;
+    QPushButton* btnPreis = nullptr;
+    QLineEdit* txtPreisL = nullptr;
+    QPushButton* btnPreisL = nullptr;
+    QLineEdit* txtFPtr = nullptr;
+    QPushButton* btnFPtr = nullptr;
+    QLineEdit* txtRabatt = nullptr;
+    QPushButton* btnRabatt = nullptr;
+    QLineEdit* txtKMStand = nullptr;
+    QPushButton* btnKMStand = nullptr;
+    QLineEdit* txtKM = nullptr;
+    QPushButton* btnKM = nullptr;
+    QLineEdit* txtVerbrauch = nullptr;
+    QPushButton* btnVerbrauch = nullptr;
+    QLineEdit* txtPPtr = nullptr;
+    QPushButton* btnPPtr = nullptr;
+    QLineEdit* txtSchnitt = nullptr;
+    QPushButton* btnSchnitt = nullptr;
+    QCheckBox* chkOverflow = nullptr;
+    QList<QLabel*> lblFeld;       // index 0 is the hidden template
+    QList<QLineEdit*> txtFeld;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void afterLink(bool staff, const ListPick& pick);
+    bool checkField(QLineEdit* box);
+
+    QString& join_;
+    bool atm_ = false;
+    QStringList userFieldNames_;
+    QGridLayout* userLayout_ = nullptr;
+    QList<QLineEdit*> fixedBoxes_;
+    QList<QPushButton*> operators_;
+};
+
+// Opens the dialog as the fuelling list does; true when it handed back a condition in sql.
+bool ShowFuelSelection(QWidget* parent, QString& join, QString& sql);

@@ -1,0 +1,224 @@
+#include "transactions/fuel_selection.h"
+
+#include "shell/conversions.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace Transactions {
+QStringList TankSelectionValues = QStringList(101, QString());
+QStringList TankSelectionUserValues = QStringList(51, QString());
+}
+
+namespace {
+
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
+const QString kTypeMismatch = QStringLiteral("Typen unverträglich");
+
+// The numeric criteria with their store, in slot order.
+struct NumericSlot {
+    int slot;
+    ComparedEntry TankSelectionEntries::*member;
+};
+constexpr NumericSlot kNumericSlots[] = {
+    {3, &TankSelectionEntries::menge},   {5, &TankSelectionEntries::preis},
+    {7, &TankSelectionEntries::preisL},  {9, &TankSelectionEntries::kmStand},
+    {11, &TankSelectionEntries::fptr},   {13, &TankSelectionEntries::verbrauch},
+    {15, &TankSelectionEntries::rabatt}, {17, &TankSelectionEntries::km},
+    {19, &TankSelectionEntries::pptr},   {21, &TankSelectionEntries::schnitt},
+};
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A number as the field checks leave it ("20,50", "1.5", "-3"); nothing else reaches SQL.
+bool isNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    return number.match(text).hasMatch();
+}
+
+// A number written plainly for SQL: no grouping, a point, no needless digits.
+QString plainNumber(double value)
+{
+    return QString::number(std::round(value * 1e6) / 1e6, 'g', 15);
+}
+
+class Condition {
+public:
+    void add(const QString& term)
+    {
+        if (!text_.isEmpty())
+            text_ += QStringLiteral(" AND ");
+        text_ += term;
+    }
+    // a pattern over a text field; an empty entry adds nothing
+    void like(const QString& field, const QString& entry, const QString& tail = {})
+    {
+        if (!entry.isEmpty())
+            add(SqlField(QStringLiteral("Tankdaten"), field) + QStringLiteral(" LIKE ") + SqlQuoted(entry) + tail);
+    }
+    // a comparison with a number; false when the entry is not one
+    bool compare(const QString& field, const ComparedEntry& e)
+    {
+        if (e.entry.isEmpty())
+            return true;
+        if (!isNumber(e.entry))
+            return false;
+        add(SqlField(QStringLiteral("Tankdaten"), field) + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ') + e.entry);
+        return true;
+    }
+    static QString op(const QString& caption)
+    {
+        // the operator buttons only ever show these three
+        return caption == QLatin1String(">") || caption == QLatin1String("<") ? caption : QStringLiteral("=");
+    }
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+} // namespace
+
+void SaveSelectionSlots(const TankSelectionEntries& e, QStringList& store)
+{
+    while (store.size() < 101)
+        store << QString();
+    store[0] = e.station;
+    store[1] = e.status;
+    store[2] = e.sorte;
+    for (const NumericSlot& n : kNumericSlots) {
+        store[n.slot] = (e.*n.member).entry;
+        store[n.slot + 1] = (e.*n.member).op;
+    }
+    store[23] = flag(e.overflow);
+    store[24] = e.markP ? kTrue : kFalse;
+    store[25] = e.markF ? kTrue : kFalse;
+    store[26] = flag(e.bkBezahlung);
+    store[27] = e.fahrzeug;
+}
+
+void RestoreSelectionSlots(const QStringList& store, TankSelectionEntries& e)
+{
+    const auto restore = [&store](int slot, QString& target) {
+        if (slot < store.size() && !store[slot].isEmpty())
+            target = store[slot];
+    };
+    const auto restoreFlag = [&store](int slot, bool& target, const QString& on) {
+        if (slot < store.size() && !store[slot].isEmpty())
+            target = store[slot] == on;
+    };
+    restore(0, e.station);
+    restore(1, e.status);
+    restore(2, e.sorte);
+    for (const NumericSlot& n : kNumericSlots) {
+        restore(n.slot, (e.*n.member).entry);
+        restore(n.slot + 1, (e.*n.member).op);
+    }
+    restoreFlag(23, e.overflow, QStringLiteral("1"));
+    restoreFlag(24, e.markP, kTrue);
+    restoreFlag(25, e.markF, kTrue);
+    restoreFlag(26, e.bkBezahlung, QStringLiteral("1"));
+    restore(27, e.fahrzeug);
+}
+
+QString NextOperator(const QString& op)
+{
+    if (op == QLatin1String("="))
+        return QStringLiteral(">");
+    if (op == QLatin1String(">"))
+        return QStringLiteral("<");
+    return QStringLiteral("=");
+}
+
+SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int personNr, int vehicleNr)
+{
+    SelectionSql out;
+    Condition c;
+    if (personNr >= 0)
+        c.add(QStringLiteral("Tankdaten.PPtr = %1 ").arg(personNr));
+    if (vehicleNr >= 0)
+        c.add(QStringLiteral("Tankdaten.FPtr = %1 ").arg(vehicleNr));
+    c.like(QStringLiteral("Station"), e.station, QStringLiteral(" "));
+    c.like(QStringLiteral("Status"), e.status, QStringLiteral(" "));
+    c.like(QStringLiteral("Sorte"), e.sorte);
+    if (!e.menge.entry.isEmpty()) {
+        // quantities are stored in hundredths of a litre
+        if (!isNumber(e.menge.entry)) {
+            out.error = kTypeMismatch;
+            return out;
+        }
+        const double litres = QString(e.menge.entry).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        c.add(QStringLiteral("Tankdaten.Menge ") + Condition::op(e.menge.op) + QLatin1Char(' ') + plainNumber(litres * 100));
+    }
+    const auto compare = [&c, atmMode](const char* field, const ComparedEntry& entry, bool standardOnly) {
+        return (standardOnly && atmMode) || c.compare(QString::fromLatin1(field), entry);
+    };
+    const bool numbersOk = compare("Preis", e.preis, false) && compare("Preis/L", e.preisL, false)
+                           && compare("FPtr", e.fptr, false)
+                           && (c.like(QStringLiteral("Fahrzeug"), e.fahrzeug), true)
+                           && compare("KM-Stand", e.kmStand, true) && compare("Verbrauch", e.verbrauch, true)
+                           && compare("Rabatt", e.rabatt, false) && compare("KM", e.km, true)
+                           && compare("PPtr", e.pptr, true) && compare("Schnitt", e.schnitt, true);
+    if (!numbersOk) {
+        out.error = kTypeMismatch;
+        return out;
+    }
+    // the import and the editors mark a deviation beyond the tolerance with ">" or "<"
+    if (!atmMode && e.overflow)
+        c.add(QStringLiteral("(Tankdaten.[#Overflow] = '>' OR Tankdaten.[#Overflow] = '<')"));
+    if (atmMode && e.bkBezahlung)
+        c.add(QStringLiteral("Tankdaten.[BK-Bezahlung] = -1"));
+    for (const auto& [name, entry] : e.userFields)
+        c.like(name, entry);
+
+    QString sql = c.text();
+    if (!sql.isEmpty())
+        sql += QLatin1Char(' ');
+    // numbers typed with a decimal comma; as ever, a comma in a text entry goes the same way
+    out.sql = ReplaceChar(sql, QLatin1Char(','), QStringLiteral("."));
+    out.ok = true;
+    return out;
+}
+
+QString SqlQuoted(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QString SqlField(const QString& table, const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QString quoted;
+    if (plain.match(name).hasMatch())
+        quoted = name;
+    else if (name.contains(QLatin1Char(']')))
+        quoted = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    else
+        quoted = QLatin1Char('[') + name + QLatin1Char(']');
+    return table + QLatin1Char('.') + quoted;
+}
+
+QString LinkFromListQuery(QChar side, const QString& listSql)
+{
+    const int where = listSql.indexOf(QLatin1String("WHERE"));
+    if (where < 0)
+        return {};
+    const QString condition = listSql.mid(where + 6).trimmed();
+    return condition.isEmpty() ? QString() : side + condition;
+}
+
+QString LinkedSelection(const QString& tankListSqlJoin)
+{
+    const QString condition = tankListSqlJoin.mid(1).trimmed();
+    if (condition.isEmpty())
+        return {};
+    const bool staff = tankListSqlJoin.startsWith(QLatin1Char('P'));
+    const QString table = staff ? QStringLiteral("Personal") : QStringLiteral("Fuhrpark");
+    return QStringLiteral("Tankdaten.%1 IN (SELECT %2.Nr FROM %2 WHERE %3)")
+        .arg(staff ? QStringLiteral("PPtr") : QStringLiteral("FPtr"), table, condition);
+}

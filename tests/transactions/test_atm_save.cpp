@@ -1,0 +1,164 @@
+#include "fuel_editor_fixture.h"
+#include "transactions/frmTBEdit.h"
+#include "transactions/fuel_save.h"
+
+#include <QPushButton>
+
+namespace {
+
+// The fixture's installation in the operation mode ATM: Tankdaten and Fuhrpark carry the
+// card-payment field, vehicle 1 pays by card. Station Hof also draws Diesel from tank 2
+// (slot D) and Super from tank 3 (slot B).
+class AtmSaveTest : public FuelFixture {
+protected:
+    void SetUp() override
+    {
+        FuelFixture::SetUp();
+        exec("UPDATE Daten SET OperationMode = 'ATM'");
+        UpgradeDatabaseSchema(Shell::MainDatabase);
+        exec("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (2, 'Super')");
+        exec("INSERT INTO Lager (Nr, Bezeichnung, Sorte, Menge) VALUES (2, 'Tank 2', 1, 50000), (3, 'Tank 3', 2, 80000)");
+        exec("UPDATE Stationen SET LagerB = 3, LagerD = 2 WHERE Nr = 1");
+        exec("UPDATE Fuhrpark SET \"BK-Bezahlung\" = -1 WHERE Nr = 1");
+        exec("INSERT INTO Fuhrpark (Nr, Kennzeichen) VALUES (2, 'HO-CD 2')");
+    }
+
+    std::unique_ptr<frmTBEdit> newAtmFuelling(const QString& menge, const QString& sorte = "Diesel")
+    {
+        auto e = std::make_unique<frmTBEdit>();
+        e->Mode = "N";
+        Transactions::RowFieldNames = QStringList{QString()};
+        Transactions::RowFieldValues = QStringList{QString()};
+        e->SetTextFields();
+        e->txtDatum->setText("10.03.2024");
+        e->txtZeit->setText("12:00:00");
+        e->ApplyVehicle(1, "HO-AB 1");
+        e->ApplyStatus("SystemHOF");
+        e->ApplyStation("Hof", sorte, 1.239);
+        e->txtMenge->setText(menge);
+        e->LoadNeighbours(false);
+        return e;
+    }
+
+    // The editor on a stored row, as the list hands it over.
+    std::unique_ptr<frmTBEdit> editAtm(qint32 nr)
+    {
+        editFuelling(nr);   // fills RowFieldNames / RowFieldValues
+        auto e = std::make_unique<frmTBEdit>();
+        e->Mode = "E";
+        e->SetTextFields();
+        e->LoadNeighbours(true);
+        return e;
+    }
+};
+
+TEST_F(AtmSaveTest, NewFuellingTakesTheStockOfTheFirstSlotAndTheVehiclesCardFlag)
+{
+    auto e = newAtmFuelling("12,5");
+    ASSERT_TRUE(e->CheckChanges());
+    ASSERT_TRUE(e->EintragErzeugen());
+    const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    EXPECT_EQ(field(nr, "Menge").toInt(), 1250);
+    EXPECT_EQ(field(nr, "FPtr").toInt(), 1);
+    EXPECT_EQ(field(nr, "BK-Bezahlung").toInt(), -1);
+    EXPECT_TRUE(field(nr, "#Overflow").isNull());
+    EXPECT_TRUE(field(nr, "KM-Stand").isNull());
+    // slot A and slot D both hold Diesel: the first slot is charged
+    EXPECT_EQ(stock(1), 100000 - 1250);
+    EXPECT_EQ(stock(2), 50000);
+}
+
+TEST_F(AtmSaveTest, TheEarlierOfTwoSlotsWithTheGradeIsCharged)
+{
+    exec("UPDATE Stationen SET LagerA = -1 WHERE Nr = 1");   // Diesel now on D only ...
+    exec("UPDATE Lager SET Sorte = 1 WHERE Nr = 3");          // ... and on B
+    auto e = newAtmFuelling("10");
+    ASSERT_TRUE(e->EintragErzeugen());
+    EXPECT_EQ(stock(3), 80000 - 1000);
+    EXPECT_EQ(stock(2), 50000);
+}
+
+TEST_F(AtmSaveTest, ChangedFuellingKeepsDriverAndReadingAndMovesTheStock)
+{
+    exec("INSERT INTO Tankdaten (Datum, Station, Status, Sorte, Menge, \"KM-Stand\", FPtr, PPtr, Fahrzeug, "
+         "\"BK-Bezahlung\") VALUES (?, 'Hof', 'SystemHOF', 'Diesel', 4000, -52000, 1, 7, 'HO-AB 1', 0)",
+         {at(9, 8)});
+    const qint32 nr = qint32(Shell::MainDatabase.lastInsertRowid());
+    auto e = editAtm(nr);
+    EXPECT_TRUE(e->txtKMStand->isHidden());
+    e->ApplyStation("Hof", "Super", 1.5);
+    e->txtMenge->setText("30,00");
+    ASSERT_TRUE(e->CheckChanges());
+    ASSERT_TRUE(e->EintragBearbeiten());
+    EXPECT_EQ(field(nr, "KM-Stand").toInt(), -52000);
+    EXPECT_EQ(field(nr, "PPtr").toInt(), 7);
+    EXPECT_EQ(field(nr, "Sorte").toString(), "Super");
+    EXPECT_EQ(field(nr, "BK-Bezahlung").toInt(), 0);   // same vehicle: the stored flag stays
+    EXPECT_EQ(stock(1), 100000 + 4000);
+    EXPECT_EQ(stock(3), 80000 - 3000);
+
+    // an unchanged save gives back and takes the same: the stock stays
+    auto again = editAtm(nr);
+    ASSERT_TRUE(again->EintragBearbeiten());
+    EXPECT_EQ(stock(3), 80000 - 3000);
+    // another vehicle brings its card flag along
+    auto other = editAtm(nr);
+    other->ApplyVehicle(2, "HO-CD 2");
+    ASSERT_TRUE(other->EintragBearbeiten());
+    EXPECT_TRUE(field(nr, "BK-Bezahlung").isNull());
+}
+
+TEST_F(AtmSaveTest, VanishedFollowingFuellingIsReportedAndTheStockStillBooked)
+{
+    const qint32 following = addFuelling(at(11, 8), QVariant(), 2000);
+    auto e = newAtmFuelling("10");
+    ASSERT_EQ(e->NachfolgeNr, following);
+    exec("DELETE FROM Tankdaten WHERE Nr = ?", {following});
+    ScriptedPrompt prompt;
+    prompt.ok("Nachfolgende Tankung kann nicht gefunden werden");
+    EXPECT_TRUE(e->EintragErzeugen());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(stock(1), 100000 - 1000);
+}
+
+TEST_F(AtmSaveTest, FailingSaveLeavesNothingBehind)
+{
+    // the stock booking, the last step, is refused by the database
+    exec("CREATE TRIGGER refuse BEFORE UPDATE ON Lager BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    auto e = newAtmFuelling("10");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erzeugen eines Eintrags, Code: ");
+    EXPECT_FALSE(e->EintragErzeugen());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(stock(1), 100000);
+}
+
+TEST_F(AtmSaveTest, StationWithoutATankOfTheGradeSavesAndWarns)
+{
+    exec("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (3, 'AdBlue')");
+    auto e = newAtmFuelling("10", "AdBlue");
+    ScriptedPrompt prompt;
+    prompt.ok("Das Lager 'Hof' kann nicht gefunden werden");
+    EXPECT_TRUE(e->EintragErzeugen());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(stock(1), 100000);
+}
+
+TEST_F(AtmSaveTest, RequiredFieldsInOrder)
+{
+    auto e = newAtmFuelling("10");
+    ScriptedPrompt prompt;
+    e->txtDatum->setText("   ");
+    prompt.ok("Das Feld 'Datum' muß ausgefüllt werden");
+    EXPECT_FALSE(e->CheckChanges());
+    EXPECT_TRUE(e->txtDatum->text().isEmpty());
+    e->txtDatum->setText("10.03.2024");
+    e->lblStatus->clear();
+    prompt.ok("Das Feld 'Status' muß ausgefüllt werden");
+    EXPECT_FALSE(e->CheckChanges());
+    e->lblStatus->setText("Eigentankung");
+    EXPECT_TRUE(e->CheckChanges());   // no odometer reading is asked for
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "fuel_editor_fixture.h"
+#include "transactions/frmTSelect.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+class FuelSelectionDialogTest : public FuelFixture {
+protected:
+    void SetUp() override
+    {
+        FuelFixture::SetUp();
+        exec("ALTER TABLE Tankdaten ADD COLUMN \"Kosten-Nr\" TEXT");
+        Transactions::TankSelectionValues = QStringList(101, QString());
+        Transactions::TankSelectionUserValues = QStringList(51, QString());
+        Shell::SelectPersonalNr = Shell::SelectFuhrparkNr = -1;
+        Shell::ActiveOperationMode.clear();
+    }
+    void TearDown() override
+    {
+        Shell::ActiveOperationMode.clear();
+        FuelFixture::TearDown();
+    }
+    QString join;
+};
+
+TEST_F(FuelSelectionDialogTest, EntriesComeBackAtTheNextOpeningAndBuildTheCondition)
+{
+    {
+        frmTSelect d(join);
+        EXPECT_TRUE(d.lblP->isHidden());
+        EXPECT_EQ(d.btnMenge->text(), "=");
+        d.Weiter();   // nothing filled in: all fuellings
+        EXPECT_TRUE(d.Continue);
+        EXPECT_EQ(d.sql, "");
+        ASSERT_EQ(d.txtFeld.size(), 2);
+        d.lstStation->setEditText("Hof 'Nord'");
+        d.txtMenge->setText("20,50");
+        d.SetOperator(d.btnMenge);
+        d.txtFeld[1]->setText("12*");
+        d.Weiter();
+        EXPECT_EQ(d.sql, "Tankdaten.Station LIKE 'Hof ''Nord'''  AND Tankdaten.Menge > 2050 AND "
+                         "Tankdaten.[Kosten-Nr] LIKE '12*' ");
+    }
+    frmTSelect again(join);
+    EXPECT_EQ(again.lstStation->currentText(), "Hof 'Nord'");
+    EXPECT_EQ(again.btnMenge->text(), ">");
+    EXPECT_EQ(again.txtFeld[1]->text(), "12*");
+    again.btnKillStation->click();
+    EXPECT_EQ(again.btnMenge->text(), "=");
+    EXPECT_TRUE(again.txtFeld[1]->text().isEmpty());
+}
+
+TEST_F(FuelSelectionDialogTest, ABadNumberKeepsTheDialogOpenWithAnEmptyCondition)
+{
+    frmTSelect d(join);
+    d.txtPreis->setText("viel");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erzeugen der Selektion, Code: ");
+    d.Weiter();
+    EXPECT_FALSE(d.Continue);
+    EXPECT_TRUE(d.sql.isEmpty());
+    EXPECT_EQ(Transactions::TankSelectionValues[5], "viel");   // the entries were kept all the same
+}
+
+TEST_F(FuelSelectionDialogTest, LinksToTheStaffAndVehicleLists)
+{
+    frmTSelect d(join);
+    d.PickFromList = [](bool staff) {
+        return staff ? frmTSelect::ListPick{1, "SELECT * FROM Personal "}
+                     : frmTSelect::ListPick{1, "SELECT * FROM Fuhrpark WHERE (Fuhrpark.Kennzeichen LIKE 'HO*') "};
+    };
+    d.LinkPersonal();
+    EXPECT_EQ(d.lblP->text(), "1");
+    EXPECT_FALSE(d.lblP->isHidden());
+    EXPECT_EQ(join, "");
+    d.Weiter();
+    EXPECT_EQ(d.sql, "Tankdaten.PPtr = 1  ");
+
+    d.LinkFuhrpark();
+    EXPECT_EQ(d.lblF->text(), "SQL");
+    EXPECT_EQ(join, "F(Fuhrpark.Kennzeichen LIKE 'HO*')");
+    EXPECT_EQ(Shell::SelectFuhrparkNr, -1);
+    d.Abbrechen();   // the link stays in force
+    EXPECT_EQ(join, "F(Fuhrpark.Kennzeichen LIKE 'HO*')");
+    d.UnlinkFuhrpark();
+    EXPECT_EQ(join, "");
+    EXPECT_TRUE(d.lblF->isHidden());
+}
+
+TEST_F(FuelSelectionDialogTest, ModeAtmShowsTheCardPaymentAndHidesStaffAndOdometer)
+{
+    exec("UPDATE Daten SET OperationMode = 'ATM'");
+    UpgradeDatabaseSchema(Shell::MainDatabase);
+    Shell::ActiveOperationMode = "ATM";
+    frmTSelect d(join);
+    EXPECT_TRUE(d.txtKMStand->isHidden());
+    EXPECT_TRUE(d.chkOverflow->isHidden());
+    EXPECT_TRUE(d.btnPersonal->isHidden());
+    EXPECT_FALSE(d.chkBKBezahlung->isHidden());
+    EXPECT_EQ(d.txtFeld.size(), 2);   // the card payment is no user column
+    d.chkBKBezahlung->setChecked(true);
+    d.txtRabatt->setText("3");
+    d.Weiter();
+    EXPECT_EQ(d.sql, "Tankdaten.Rabatt = 3 AND Tankdaten.[BK-Bezahlung] = -1 ");
+}
+
+} // namespace
