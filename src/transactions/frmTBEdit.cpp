@@ -4,7 +4,7 @@
 #include "shell/conversions.h"
 #include "shell/shell_state.h"
 #include "shell/ini_access.h"
-#include "transactions/fuel_editor_state.h"
+#include "transactions/transactions_state.h"
 #include "transactions/fuel_save.h"
 
 #include <QApplication>
@@ -54,6 +54,9 @@ frmTBEdit::frmTBEdit(QWidget* parent)
     : frmTEdit(parent)
 {
     setObjectName(QStringLiteral("frmTBEdit"));
+    HelpContextNumber = 6320;
+    DiscountMinimum = -9999;
+    FocusAwayAfterGrade = false;
     // The card terminals know neither drivers nor odometer readings: everything about
     // them stays out of sight, static captions included.
     QList<QWidget*> absent{lblPersonal, lblPNr,     btnPNr,          txtKMStand,      lblKM,

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kHelpContext = 6300;
 const QString kFirstEntry = QStringLiteral(" Erster Eintrag");
 const QString kLastEntry = QStringLiteral("Letzter Eintrag");
 const QString kNew = QStringLiteral("Neu");
@@ -275,7 +274,7 @@ void frmTEdit::buildWindow()
     main->addWidget(userFieldHost());
 
     ConnectButtons(btnWeiter, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, HelpContextNumber); });
     connect(btnZeit, &QPushButton::clicked, this, &frmTEdit::SetCurrentTime);
     connect(btnFNr, &QPushButton::clicked, this, &frmTEdit::ChooseVehicle);
     connect(btnPNr, &QPushButton::clicked, this, &frmTEdit::ChoosePerson);
@@ -319,7 +318,9 @@ void frmTEdit::buildWindow()
             b->setText(out);
         return r != kDecimalInvalid;
     });
-    WatchField(txtRabatt, [](QLineEdit* b) { return b->text().isEmpty() || CheckIntegerRange(b->text(), 0, 9999); });
+    WatchField(txtRabatt, [this](QLineEdit* b) {
+        return b->text().isEmpty() || CheckIntegerRange(b->text(), DiscountMinimum, 9999);
+    });
 }
 
 // ---- field checks ------------------------------------------------------------------------
@@ -735,7 +736,8 @@ void frmTEdit::ApplyForeignGrade(const QString& grade)
 {
     if (!grade.isEmpty())
         lblSorte->setText(grade);
-    txtDummy->setFocus();
+    if (FocusAwayAfterGrade)
+        txtDummy->setFocus();
 }
 
 void frmTEdit::ChooseStation()

@@ -28,6 +28,12 @@ public:
     QString LagerStationSave;  // as loaded
     QString LagerSorteSave;    // as loaded
 
+    // What the ATM editor does differently: the help topic, the lowest discount accepted
+    // and whether the focus leaves the grade button after an outside grade was chosen.
+    int HelpContextNumber = 6300;
+    int DiscountMinimum = 0;
+    bool FocusAwayAfterGrade = true;
+
     // The list shows and highlights the saved row (its Tankdaten.Nr) when this is set.
     std::function<void(qint32 nr)> ShowSavedRow;
 

@@ -1,5 +1,7 @@
 #include "transactions/frmTankDaten.h"
+#include "transactions/frmTBEdit.h"
 #include "transactions/frmTEdit.h"
+#include "transactions/frmTSelect.h"
 
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
@@ -218,14 +220,14 @@ void frmTankDaten::HandOverCurrentRow()
     Transactions::RowFieldValues << QString();
 }
 
-void frmTankDaten::OpenFuelEditor(const QString& mode, const QString& captionSuffix)
+void frmTankDaten::OpenFuelEditor(const QString& mode)
 {
-    if (AtmMode()) {
-        ShowDialogStandIn(captionSuffix);
-        return;
-    }
     DisableButtons();
-    ShowFuelEditor(this, mode, [this](qint32 nr) { ShowSavedFuelling(nr); });
+    const auto showSaved = [this](qint32 nr) { ShowSavedFuelling(nr); };
+    if (AtmMode())
+        ShowAtmFuelEditor(this, mode, showSaved);
+    else
+        ShowFuelEditor(this, mode, showSaved);
     EnableButtons();
     FocusGrid();
 }
@@ -245,7 +247,7 @@ void frmTankDaten::btnNeu_Click()
 {
     Transactions::RowFieldNames = QStringList{QString()};
     Transactions::RowFieldValues = QStringList{QString()};
-    OpenFuelEditor(QStringLiteral("N"), QStringLiteral("-Neu"));
+    OpenFuelEditor(QStringLiteral("N"));
 }
 
 void frmTankDaten::btnEdit_Click()
@@ -264,7 +266,7 @@ void frmTankDaten::btnEdit_Click()
         EnableButtons();
         return;
     }
-    OpenFuelEditor(QStringLiteral("E"), QStringLiteral("-Bearbeiten"));
+    OpenFuelEditor(QStringLiteral("E"));
 }
 
 void frmTankDaten::btnDelete_Click()
@@ -317,8 +319,11 @@ void frmTankDaten::btnDelete_Click()
 
 void frmTankDaten::btnSelekt_Click()
 {
-    // the selection dialog hands back no condition until it exists
-    ShowDialogStandIn(QStringLiteral("-Selektion"));
+    DisableButtons();
+    if (ShowFuelSelection(this, Transactions::TankListSqlJoin, Transactions::TankListSqlSelect))
+        LadeTabelle(0);
+    EnableButtons();
+    FocusGrid();
 }
 
 void frmTankDaten::btnX_Click()

@@ -1,4 +1,5 @@
 #include "transactions/fuel_list_query.h"
+#include "transactions/fuel_selection.h"
 
 #include "shell/conversions.h"
 #include "transactions/transactions_state.h"
@@ -29,55 +30,6 @@ const QStringList& FormattedFields()
     return fields;
 }
 
-// Cuts the next word off a stored condition: a quoted text runs to its closing quote, with
-// doubled quotes inside it kept as they are.
-QString NextConditionWord(QString& rest)
-{
-    qsizetype i = 0;
-    while (i < rest.size() && rest[i] == QLatin1Char(' '))
-        ++i;
-    qsizetype j = i;
-    if (j < rest.size() && rest[j] == QLatin1Char('\'')) {
-        ++j;
-        while (j < rest.size()) {
-            if (rest[j] == QLatin1Char('\'')) {
-                if (j + 1 < rest.size() && rest[j + 1] == QLatin1Char('\'')) {
-                    j += 2;
-                    continue;
-                }
-                ++j;
-                break;
-            }
-            ++j;
-        }
-    } else {
-        while (j < rest.size() && rest[j] != QLatin1Char(' '))
-            ++j;
-    }
-    const QString word = rest.mid(i, j - i);
-    rest = rest.mid(j);
-    return word;
-}
-
-// The first word of a term is a field name: it gets the table and brackets; opening
-// parentheses in front of it stay in front.
-QString QualifiedField(const QString& word, const QString& table)
-{
-    qsizetype open = 0;
-    while (open < word.size() && word[open] == QLatin1Char('('))
-        ++open;
-    QString name = word.mid(open);
-    if (name.isEmpty())
-        return word;
-    if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('\'')) || name.contains(QLatin1Char('.')))
-        return word.left(open) + (name.contains(QLatin1Char('.')) ? QString() : table + QLatin1Char('.')) + name;
-    // a closing bracket or parenthesis glued to the name stays behind it
-    qsizetype end = 0;
-    while (end < name.size() && name[end] != QLatin1Char(')') && name[end] != QLatin1Char(','))
-        ++end;
-    return word.left(open) + table + QStringLiteral(".[") + name.left(end) + QLatin1Char(']') + name.mid(end);
-}
-
 } // namespace
 
 QString DateRangeSql(const QString& fromDate, const QString& toDate, bool includeEndDay)
@@ -98,31 +50,10 @@ QString DateRangeSql(const QString& fromDate, const QString& toDate, bool includ
 
 LinkSql LinkCondition(const QString& tankListSqlJoin)
 {
-    LinkSql out;
-    if (tankListSqlJoin.isEmpty())
-        return out;
-    QString table;
-    if (tankListSqlJoin.startsWith(QLatin1Char('P'))) {
-        out.join = QStringLiteral(" INNER JOIN Personal ON Tankdaten.PPtr = Personal.Nr ");
-        table = QStringLiteral("Personal");
-    } else {
-        out.join = QStringLiteral(" INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr ");
-        table = QStringLiteral("Fuhrpark");
-    }
-    QString rest = tankListSqlJoin.mid(1);
-    bool termStarts = true;
-    for (QString word = NextConditionWord(rest); !word.isEmpty(); word = NextConditionWord(rest)) {
-        if (word.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0) {
-            out.condition += QStringLiteral(" AND ");
-            termStarts = true;
-        } else if (termStarts) {
-            out.condition += QualifiedField(word, table);
-            termStarts = false;
-        } else {
-            out.condition += QLatin1Char(' ') + word + QLatin1Char(' ');
-        }
-    }
-    return out;
+    // The linked list's condition is used whole in a sub-query on its own table: a condition
+    // the staff or vehicle selection wrote with brackets, table names or parentheses works
+    // as it stands, and no join multiplies or narrows the fuellings' columns.
+    return {QString(), LinkedSelection(tankListSqlJoin)};
 }
 
 QString BuildTankListSql(const QString& dateRange, const QString& selection, const QString& join,

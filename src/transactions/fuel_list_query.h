@@ -14,9 +14,8 @@ QString DateRangeSql(const QString& fromDate, const QString& toDate, bool includ
 
 // The join and the condition of a link to the staff ("P...") or vehicle list ("F...").
 struct LinkSql {
-    QString join;        // " INNER JOIN Personal ON Tankdaten.PPtr = Personal.Nr " or empty
-    QString condition;   // the linked list's condition over that table, each field named
-                         // with the table and in brackets
+    QString join;        // empty: the link needs no join
+    QString condition;   // the fuellings whose person or vehicle the linked list's condition holds
 };
 LinkSql LinkCondition(const QString& tankListSqlJoin);
 

@@ -1,6 +1,7 @@
 #include "fuel_editor_fixture.h"
 #include "transactions/frmTBEdit.h"
 #include "transactions/fuel_save.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QPushButton>
 
@@ -9,11 +10,11 @@ namespace {
 // The fixture's installation in the operation mode ATM: Tankdaten and Fuhrpark carry the
 // card-payment field, vehicle 1 pays by card. Station Hof also draws Diesel from tank 2
 // (slot D) and Super from tank 3 (slot B).
-class AtmSaveTest : public FuelFixture {
+class AtmSaveTest : public FuelEditorFixture {
 protected:
     void SetUp() override
     {
-        FuelFixture::SetUp();
+        FuelEditorFixture::SetUp();
         exec("UPDATE Daten SET OperationMode = 'ATM'");
         UpgradeDatabaseSchema(Shell::MainDatabase);
         exec("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (2, 'Super')");
@@ -162,3 +163,18 @@ TEST_F(AtmSaveTest, RequiredFieldsInOrder)
 }
 
 } // namespace
+
+TEST(AtmEditorWindow, NegativeDiscountOnlyAtTheCardTerminals)
+{
+    ScriptedPrompt prompt;
+    frmTBEdit atm;
+    atm.txtRabatt->setText("-3");
+    EXPECT_TRUE(atm.LeaveField(atm.txtRabatt));
+    EXPECT_TRUE(prompt.shown().empty());
+
+    frmTEdit standard;
+    standard.txtRabatt->setText("-3");
+    prompt.ok("Eingabe außerhalb des erlaubten Bereichs");
+    EXPECT_FALSE(standard.LeaveField(standard.txtRabatt));
+    EXPECT_EQ(prompt.pending(), 0u);
+}

@@ -22,18 +22,17 @@ TEST(FuelListQuery, BuildsTheQueryFromItsParts)
         {"dates and selection", dates, " Tankdaten.FPtr = 7", "", byDate,
          main + " WHERE  Datum >= 45352 AND  Datum < 45383 AND  Tankdaten.FPtr = 7" + byDate},
         {"staff link", "", "", "PName LIKE 'M*' AND Ort = 'Bad Tölz'", byDate,
-         main + " INNER JOIN Personal ON Tankdaten.PPtr = Personal.Nr  WHERE "
-                "Personal.[Name] LIKE  'M*'  AND Personal.[Ort] =  'Bad Tölz' " + byDate},
+         main + " WHERE Tankdaten.PPtr IN (SELECT Personal.Nr FROM Personal WHERE Name LIKE 'M*' AND Ort = 'Bad Tölz')"
+             + byDate},
         {"vehicle link, doubled quote kept whole", "", "", "FKennzeichen = 'O''Neil 1'", byDate,
-         main + " INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr  WHERE "
-                "Fuhrpark.[Kennzeichen] =  'O''Neil 1' " + byDate},
-        {"bracketed and parenthesised fields", "", "", "F[KM-Stand] > 5 AND (Sorte = 1)", byDate,
-         main + " INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr  WHERE "
-                "Fuhrpark.[KM-Stand] >  5  AND (Fuhrpark.[Sorte] =  1) " + byDate},
+         main + " WHERE Tankdaten.FPtr IN (SELECT Fuhrpark.Nr FROM Fuhrpark WHERE Kennzeichen = 'O''Neil 1')" + byDate},
+        {"condition of the vehicle selection, bracketed", "", "", "F(Fuhrpark.[KM-Stand] > 5) AND (Sorte = 1)", byDate,
+         main + " WHERE Tankdaten.FPtr IN (SELECT Fuhrpark.Nr FROM Fuhrpark WHERE (Fuhrpark.[KM-Stand] > 5) AND (Sorte = 1))"
+             + byDate},
         {"all parts, descending", DateRangeSql("", "31.03.2024", false), " Tankdaten.Sorte = 'Diesel'",
          "FKennzeichen = 'A'", TankListDescending("Tankdaten.[Preis/L]"),
-         main + " INNER JOIN Fuhrpark ON Tankdaten.FPtr = Fuhrpark.Nr  WHERE  Datum < 45382 AND  Tankdaten.Sorte = "
-                "'Diesel' AND Fuhrpark.[Kennzeichen] =  'A' " + " ORDER BY Tankdaten.[Preis/L] DESC, Datum DESC "},
+         main + " WHERE  Datum < 45382 AND  Tankdaten.Sorte = 'Diesel' AND Tankdaten.FPtr IN (SELECT Fuhrpark.Nr "
+                "FROM Fuhrpark WHERE Kennzeichen = 'A')" + " ORDER BY Tankdaten.[Preis/L] DESC, Datum DESC "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildTankListSql(c.dateRange, c.selection, c.join, c.sortOrder), c.expected) << c.name;

@@ -7,11 +7,11 @@
 
 namespace {
 
-class FuelSelectionDialogTest : public FuelFixture {
+class FuelSelectionDialogTest : public FuelEditorFixture {
 protected:
     void SetUp() override
     {
-        FuelFixture::SetUp();
+        FuelEditorFixture::SetUp();
         exec("ALTER TABLE Tankdaten ADD COLUMN \"Kosten-Nr\" TEXT");
         Transactions::TankSelectionValues = QStringList(101, QString());
         Transactions::TankSelectionUserValues = QStringList(51, QString());
@@ -21,7 +21,7 @@ protected:
     void TearDown() override
     {
         Shell::ActiveOperationMode.clear();
-        FuelFixture::TearDown();
+        FuelEditorFixture::TearDown();
     }
     QString join;
 };
