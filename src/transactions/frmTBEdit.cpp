@@ -152,35 +152,10 @@ bool frmTBEdit::EintragBearbeiten()
 
 bool frmTBEdit::save(bool changed)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SaveOutcome outcome = SaveFuelling(Shell::MainDatabase, BuildSave(changed));
-    QApplication::restoreOverrideCursor();
-    if (!outcome.ok) {
-        warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
-                      : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))
-             + outcome.error);
-        return false;
-    }
-    if (ShowSavedRow)
-        ShowSavedRow(outcome.nr);
-    for (const QString& w : outcome.warnings)
-        warn(w);
-    return true;
+    return StoreFuelling(BuildSave(changed), changed);
 }
 
 int ShowAtmFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow)
 {
-    frmTBEdit editor(parent);
-    editor.Mode = mode;
-    if (mode == QLatin1String("N")) {
-        Transactions::RowFieldNames = QStringList{QString()};
-        Transactions::RowFieldValues = QStringList{QString()};
-    }
-    editor.ShowSavedRow = std::move(showSavedRow);
-    editor.SetTextFields();
-    editor.SetModeCaption();
-    if (mode == QLatin1String("E"))
-        editor.LoadNeighbours(true);
-    CenterAndShowForm(&editor, true);
-    return editor.Continue;
+    return RunFuelEditor<frmTBEdit>(parent, mode, std::move(showSavedRow));
 }

@@ -939,8 +939,14 @@ bool frmTEdit::save(bool changed)
     s.following.schnitt = NachfolgeSchnitt;
     s.following.overflow = NachfolgeOverflow;
     s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
+    QApplication::restoreOverrideCursor();
+    return StoreFuelling(s, changed);
+}
 
-    const SaveOutcome outcome = SaveFuelling(Shell::MainDatabase, s);
+bool frmTEdit::StoreFuelling(const FuellingSave& save, bool changed)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SaveOutcome outcome = SaveFuelling(Shell::MainDatabase, save);
     QApplication::restoreOverrideCursor();
     if (!outcome.ok) {
         warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
@@ -957,17 +963,5 @@ bool frmTEdit::save(bool changed)
 
 int ShowFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow)
 {
-    frmTEdit editor(parent);
-    editor.Mode = mode;
-    if (mode == QLatin1String("N")) {
-        Transactions::RowFieldNames = QStringList{QString()};
-        Transactions::RowFieldValues = QStringList{QString()};
-    }
-    editor.ShowSavedRow = std::move(showSavedRow);
-    editor.SetTextFields();
-    editor.SetModeCaption();
-    if (mode == QLatin1String("E"))
-        editor.LoadNeighbours(true);
-    CenterAndShowForm(&editor, true);
-    return editor.Continue;
+    return RunFuelEditor<frmTEdit>(parent, mode, std::move(showSavedRow));
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include "shell/EditDialog.h"
+#include "shell/ini_access.h"
+#include "transactions/fuel_save.h"
+#include "transactions/transactions_state.h"
 
 #include <QString>
 #include <functional>
@@ -129,6 +132,9 @@ public:
 protected:
     bool PrepareSave() override;
     int SaveEntry() override;
+    // Writes a fuelling in one transaction and reports the outcome: the error, or the saved
+    // row shown in the list followed by the warnings of the save.
+    bool StoreFuelling(const FuellingSave& save, bool changed);
 
 private:
     void buildWindow();
@@ -139,7 +145,24 @@ private:
     void setKmStandLocked(bool locked);
 };
 
-// Opens the editor as the fuelling list does: mode "N" for a new fuelling, "E" for the row
+// Opens an editor as the fuelling list does: mode "N" for a new fuelling, "E" for the row
 // in Transactions::RowFieldNames / RowFieldValues (its neighbours are searched at once).
 // Returns the editor's Continue.
+template <class Editor>
+int RunFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow)
+{
+    Editor editor(parent);
+    editor.Mode = mode;
+    if (mode == QLatin1String("N"))
+        ClearRowHandOver();
+    editor.ShowSavedRow = std::move(showSavedRow);
+    editor.SetTextFields();
+    editor.SetModeCaption();
+    if (mode == QLatin1String("E"))
+        editor.LoadNeighbours(true);
+    CenterAndShowForm(&editor, true);
+    return editor.Continue;
+}
+
+// The standard-mode editor, opened as above.
 int ShowFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow);

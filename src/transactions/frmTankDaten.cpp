@@ -245,8 +245,7 @@ void frmTankDaten::ShowSavedFuelling(qint32 nr)
 
 void frmTankDaten::btnNeu_Click()
 {
-    Transactions::RowFieldNames = QStringList{QString()};
-    Transactions::RowFieldValues = QStringList{QString()};
+    ClearRowHandOver();
     OpenFuelEditor(QStringLiteral("N"));
 }
 

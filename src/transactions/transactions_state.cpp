@@ -9,3 +9,9 @@ QString TankListSqlSortOrder = kTankListDefaultOrder;
 QStringList RowFieldNames;
 QStringList RowFieldValues;
 }
+
+void ClearRowHandOver()
+{
+    Transactions::RowFieldNames = QStringList{QString()};
+    Transactions::RowFieldValues = QStringList{QString()};
+}

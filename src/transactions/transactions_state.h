@@ -23,5 +23,8 @@ extern QStringList RowFieldNames;
 extern QStringList RowFieldValues;
 }
 
+// Hands an editor an empty row (a new entry): one empty element each.
+void ClearRowHandOver();
+
 inline const QString kTankListSqlMain = QStringLiteral("SELECT Tankdaten.* FROM Tankdaten ");
 inline const QString kTankListDefaultOrder = QStringLiteral(" ORDER BY Tankdaten.Datum ");
