@@ -1,5 +1,6 @@
 #include "shell/ListWindow.h"
 
+#include "shell/window_utils.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
@@ -150,11 +151,7 @@ ListWindow::~ListWindow() = default;
 
 QPushButton* ListWindow::MakeButton(const char* name, const QString& caption, const QString& tip)
 {
-    auto* b = new QPushButton(caption, pnlButtons);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
+    return MakeDialogButton(pnlButtons, name, caption, tip);
 }
 
 QList<QPushButton*> ListWindow::CommandButtons() const

@@ -1,5 +1,7 @@
 #include "shell/window_utils.h"
 
+#include <QPushButton>
+
 #include "shell/shell_state.h"
 
 #include <QAbstractButton>
@@ -115,4 +117,14 @@ bool IsRunningInIde()
             return line.mid(10).trimmed() != "0";
     }
     return false;
+}
+
+QPushButton* MakeDialogButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!toolTip.isEmpty())
+        b->setToolTip(toolTip);
+    b->setAutoDefault(false);
+    return b;
 }

@@ -29,3 +29,9 @@ QString BrowseForFolder(QWidget* owner, const QString& title, const QString& sta
 
 // True when the program runs under a debugger; start-up then leaves wheel scrolling off.
 bool IsRunningInIde();
+
+class QPushButton;
+// A push button of a window: named (objectName) for the tests and the help, with its tool
+// tip, and never the default button by itself (Enter belongs to the window's own keys).
+QPushButton* MakeDialogButton(QWidget* parent, const char* name, const QString& caption,
+                              const QString& toolTip = QString());

@@ -26,15 +26,6 @@ void warn(const QString& text)
     Prompt::message(text, Prompt::Icon::Warning);
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 frmStatus::frmStatus(QWidget* parent)
@@ -45,13 +36,13 @@ frmStatus::frmStatus(QWidget* parent)
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    btnQuit = makeButton(pnlButtons, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen"));
-    btnSelect = makeButton(pnlButtons, "btnSelect", QStringLiteral("&Auswählen"),
+    btnQuit = MakeDialogButton(pnlButtons, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen"));
+    btnSelect = MakeDialogButton(pnlButtons, "btnSelect", QStringLiteral("&Auswählen"),
                            QStringLiteral("Selektierten Eintrag verwenden, Fenster schließen"));
-    btnHelp = makeButton(pnlButtons, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
-    btnNeu = makeButton(pnlButtons, "btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
-    btnEdit = makeButton(pnlButtons, "btnEdit", QStringLiteral("&Ändern"), QStringLiteral("Eintrag bearbeiten"));
-    btnDelete = makeButton(pnlButtons, "btnDelete", QStringLiteral("&Löschen"), QStringLiteral("Eintrag entfernen"));
+    btnHelp = MakeDialogButton(pnlButtons, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    btnNeu = MakeDialogButton(pnlButtons, "btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
+    btnEdit = MakeDialogButton(pnlButtons, "btnEdit", QStringLiteral("&Ändern"), QStringLiteral("Eintrag bearbeiten"));
+    btnDelete = MakeDialogButton(pnlButtons, "btnDelete", QStringLiteral("&Löschen"), QStringLiteral("Eintrag entfernen"));
     auto* buttons = new QHBoxLayout(pnlButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {btnQuit, btnSelect, btnHelp, btnNeu, btnEdit, btnDelete})
@@ -68,8 +59,8 @@ frmStatus::frmStatus(QWidget* parent)
     txtEdit = new QLineEdit(pnlEdit);
     txtEdit->setObjectName(QStringLiteral("txtEdit"));
     txtEdit->setMaxLength(kMaxStatusLength);
-    btnOK = makeButton(pnlEdit, "btnOK", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnCancel = makeButton(pnlEdit, "btnCancel", QStringLiteral("&Abbrechen"),
+    btnOK = MakeDialogButton(pnlEdit, "btnOK", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnCancel = MakeDialogButton(pnlEdit, "btnCancel", QStringLiteral("&Abbrechen"),
                            QStringLiteral("Änderungen verwerfen, Fenster schließen"));
     auto* edit = new QHBoxLayout(pnlEdit);
     edit->addWidget(txtEdit, 1);

@@ -72,19 +72,9 @@ QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength, bool right)
     return b;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QPushButton* makeChooser(QWidget* parent, const char* name, const QString& tip)
 {
-    QPushButton* b = makeButton(parent, name, QStringLiteral("<"), tip);
+    QPushButton* b = MakeDialogButton(parent, name, QStringLiteral("<"), tip);
     b->setFixedWidth(24);
     return b;
 }
@@ -127,10 +117,10 @@ frmTEdit::frmTEdit(QWidget* parent)
 
 void frmTEdit::buildWindow()
 {
-    btnWeiter = makeButton(this, "btnWeiter", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = makeButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+    btnWeiter = MakeDialogButton(this, "btnWeiter", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
                               QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = makeButton(this, "btnHelp", QStringLiteral("?"), {});
+    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), {});
     txtDummy = new QLineEdit(this);
     txtDummy->setObjectName(QStringLiteral("txtDummy"));
     txtDummy->setFrame(false);

@@ -32,15 +32,6 @@ const QStringList kKnownFields{
     "Datum", "Nr", "Station", "Status", "Sorte", "Menge", "PPtr", "KM-Stand", "FPtr", "Personal", "Fahrzeug",
     "Preis", "Verbrauch", "KM", "Rabatt", "Preis/L", "Schnitt", "BK-Bezahlung"};
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* box(QWidget* parent, const char* name, int maxLength = 30)
 {
     auto* b = new QLineEdit(parent);
@@ -102,10 +93,10 @@ frmTSelect::frmTSelect(QString& join, QWidget* parent)
 
 void frmTSelect::buildWindow()
 {
-    btnQuit = button(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = button(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
                           QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = button(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
     connect(btnQuit, &QPushButton::clicked, this, &frmTSelect::Weiter);
     connect(btnAbbrechen, &QPushButton::clicked, this, &frmTSelect::Abbrechen);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
@@ -118,11 +109,11 @@ void frmTSelect::buildWindow()
     };
     lstStation = combo("lstStation");
     lstStatus = combo("lstStatus");
-    btnKillStation = button(this, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
-    btnPersonal = button(this, "btnPersonal", QStringLiteral("Personal"), QStringLiteral("Verknüpfung mit Personal herstellen"));
-    btnPX = button(this, "btnPX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Personal entfernen"));
-    btnFuhrpark = button(this, "btnFuhrpark", QStringLiteral("Fuhrpark"), QStringLiteral("Verknüpfung mit Fuhrpark herstellen"));
-    btnFX = button(this, "btnFX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Fuhrpark entfernen"));
+    btnKillStation = MakeDialogButton(this, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
+    btnPersonal = MakeDialogButton(this, "btnPersonal", QStringLiteral("Personal"), QStringLiteral("Verknüpfung mit Personal herstellen"));
+    btnPX = MakeDialogButton(this, "btnPX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Personal entfernen"));
+    btnFuhrpark = MakeDialogButton(this, "btnFuhrpark", QStringLiteral("Fuhrpark"), QStringLiteral("Verknüpfung mit Fuhrpark herstellen"));
+    btnFX = MakeDialogButton(this, "btnFX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Fuhrpark entfernen"));
     for (QLabel** mark : {&lblP, &lblF}) {
         *mark = new QLabel(QStringLiteral("SQL"), this);
         (*mark)->setObjectName(mark == &lblP ? QStringLiteral("lblP") : QStringLiteral("lblF"));
@@ -152,7 +143,7 @@ void frmTSelect::buildWindow()
     auto compared = [&](int row, int column, const QString& caption, QLineEdit*& text, const char* textName,
                         QPushButton*& op, const char* opName) {
         text = box(this, textName);
-        op = button(this, opName, QStringLiteral("="), QStringLiteral("Vergleichsoperator wechseln"));
+        op = MakeDialogButton(this, opName, QStringLiteral("="), QStringLiteral("Vergleichsoperator wechseln"));
         QFont bold = op->font();
         bold.setBold(true);
         op->setFont(bold);

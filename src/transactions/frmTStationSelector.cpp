@@ -21,15 +21,6 @@ namespace {
 constexpr int kHelpContext = 6700;
 constexpr int kColumnTwips[] = {1600, 2200, 1800, 600};
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // One pump slot that may become a row.
 struct Candidate {
     QString station;
@@ -48,10 +39,10 @@ frmTStationSelector::frmTStationSelector(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTStationSelector"));
     setModal(true);
-    btnQuit = makeButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = makeButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
                               QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = makeButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
     grdStation = new QTableWidget(this);
     grdStation->setObjectName(QStringLiteral("grdStation"));
     grdStation->setColumnCount(4);
