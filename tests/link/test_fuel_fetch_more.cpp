@@ -1,0 +1,115 @@
+// The fetch with a link opened per station, and the fetch of the short records of the "ATM"
+// mode, from simulated stations into a real database.
+#include "fetch_db_fixture.h"
+#include "link/station_port.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QTimer>
+
+class FetchModes : public FetchIntoDatabase {
+protected:
+    void TearDown() override
+    {
+        for (auto& s : stations)
+            s.onCommand = nullptr;
+        Link::ConnectionMode = 0;
+        Link::AutoFuelOnlineTimeout = 900;
+        Shell::ActiveOperationMode.clear();
+        FetchIntoDatabase::TearDown();
+    }
+    static bool linkOpen(int entry)
+    {
+        const StationPort* port = Link::Comm(entry + 1);
+        return port && port->isOpen();
+    }
+    int fuellings() { return value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(); }
+};
+
+TEST_F(FetchModes, ALinkPerStationIsOpenOnlyForThatStationsFetch)
+{
+    Link::ConnectionMode = 1;
+    Link::AutoFuelOnlineTimeout = 321;
+    stations[0].terminal().records = {record(17, 1, 5000, 1100)};
+    stations[1].terminal().records = {record(18, 2, 3000, 1500), record(18, 3, 2000, 1600)};
+    openBoth();
+    CloseAllConnections();
+    ASSERT_FALSE(linkOpen(0));
+    ASSERT_FALSE(linkOpen(1));
+    // which of the two links are open while each station answers
+    std::vector<std::pair<bool, bool>> openWhileAnswering[2];
+    for (int s = 0; s < 2; ++s)
+        stations[s].onCommand = [&openWhileAnswering, s](const QString&) {
+            openWhileAnswering[s].emplace_back(linkOpen(0), linkOpen(1));
+        };
+    QTimer watchdog;
+    Link::FetchUi.TTimer = &watchdog;
+    ScriptedPrompt prompt;
+    FetchFuelData(&label);
+    Link::FetchUi.TTimer = nullptr;
+    EXPECT_TRUE(prompt.shown().empty());
+
+    EXPECT_EQ(received(0), (QStringList{"J0", "X1", "R0000", "I", "X2"}));
+    EXPECT_EQ(received(1), (QStringList{"J0", "X1", "R0000", "R0001", "I", "X2"}));
+    for (const auto& open : openWhileAnswering[0])
+        EXPECT_EQ(open, std::make_pair(true, false));
+    for (const auto& open : openWhileAnswering[1])
+        EXPECT_EQ(open, std::make_pair(false, true));
+    EXPECT_FALSE(linkOpen(0));
+    EXPECT_FALSE(linkOpen(1));
+    EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+    EXPECT_FALSE(Link::InterfaceTable[1].IsOpen);
+    // the online watchdog ran for the fetch and is stopped
+    EXPECT_EQ(Shell::OnlineTimeout, 321);
+    EXPECT_FALSE(watchdog.isActive());
+
+    EXPECT_EQ(fuellings(), 3);
+    for (const QString& r : {record(17, 1, 5000, 1100), record(18, 2, 3000, 1500), record(18, 3, 2000, 1600)})
+        EXPECT_EQ(bookedCount(r), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT KM FROM Tankdaten WHERE FPtr = 18 AND [KM-Stand] = 1600")).toInt(), 100);
+    EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = 18")).toInt(), 1600);
+    EXPECT_EQ(value(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 1")).toInt(), 1000000 - 10000);
+    for (auto& s : stations) {
+        EXPECT_TRUE(s.terminal().records.empty());
+        EXPECT_FALSE(s.terminal().locked);
+    }
+}
+
+TEST_F(FetchModes, AtmRecordIsBookedOnItsAccountWithTheCardPayment)
+{
+    Shell::MainDatabase.Execute(QStringLiteral("UPDATE Daten SET OperationMode = 'ATM'"));
+    ASSERT_TRUE(UpgradeDatabaseSchema());
+    Shell::ActiveOperationMode = QStringLiteral("ATM");
+    // a card account: its negative code makes a card fuelling a valid one
+    Shell::MainDatabase.Execute(QStringLiteral("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code, Rabatt, [KM-Stand], "
+                                               "[BK-Bezahlung]) VALUES (10, 'K 10', -5, 3, 700, -1)"));
+    // 25 litres at 4.566 on pump A, paid by card ("8" in front of account 10, type code 1)
+    StationFuelRecord r = StationFuelRecord::Parse(record(0, 5, 2500), false);
+    r.VehicleId = QStringLiteral("8000A001");
+    const QString raw = r.Raw(true);
+    ASSERT_EQ(raw.size(), kAtmRecordLength);
+    stations[0].terminal().records = {raw};
+    openBoth();
+    ScriptedPrompt prompt;
+    FetchFuelData(&label);
+    EXPECT_TRUE(prompt.shown().empty());
+
+    EXPECT_EQ(fileLines(QStringLiteral("Quorvel_1.tnk")), QStringList{lineOf(raw)});
+    EXPECT_EQ(received(0), (QStringList{"J0", "X1", "R0000", "I", "X2"}));
+    EXPECT_TRUE(stations[0].terminal().records.empty());
+    EXPECT_FALSE(stations[0].terminal().locked);
+
+    ASSERT_EQ(fuellings(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT FPtr || '|' || Fahrzeug || '|' || Status || '|' || Sorte || '|' || "
+                                   "Station || '|' || Menge || '|' || [KM-Stand] || '|' || Rabatt FROM Tankdaten"))
+                  .toString(),
+              QStringLiteral("10|K 10|SystemNord BK-Tankung|Diesel|Station 1|2500|0|3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT [BK-Bezahlung] FROM Tankdaten")).toInt(), -1);
+    EXPECT_TRUE(value(QStringLiteral("SELECT PPtr FROM Tankdaten")).isNull());
+    EXPECT_TRUE(value(QStringLiteral("SELECT Personal FROM Tankdaten")).isNull());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Preis FROM Tankdaten")).toDouble(), 113.4);   // (4.566 - 0.03) x 25
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Datum + 0 FROM Tankdaten")).toDouble(),
+                     DateSerial(2010, 3, 10) + TimeSerial(11, 5, 0));
+    EXPECT_EQ(value(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 1")).toInt(), 1000000 - 2500);
+    // an account has no odometer that a fuelling could raise
+    EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = 10")).toInt(), 700);
+}

@@ -1,0 +1,112 @@
+// The import when the database fails it: a failed measurement of a fuelling, and a fuelling
+// that another writer stored between the look for it and the booking.
+#include "fuel_import_fixture.h"
+
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+// A database error while the previous fuelling of one vehicle is looked up: that read is
+// interrupted, every other statement runs.
+class FailingNeighbourRead {
+public:
+    explicit FailingNeighbourRead(int vehicle) : needle_(QStringLiteral("FPtr = %1 ").arg(vehicle).toUtf8())
+    {
+        sqlite3_progress_handler(Shell::MainDatabase.handle(), 1, &FailingNeighbourRead::check, this);
+    }
+    ~FailingNeighbourRead() { sqlite3_progress_handler(Shell::MainDatabase.handle(), 0, nullptr, nullptr); }
+    FailingNeighbourRead(const FailingNeighbourRead&) = delete;
+    FailingNeighbourRead& operator=(const FailingNeighbourRead&) = delete;
+
+private:
+    static int check(void* self)
+    {
+        const QByteArray& needle = static_cast<FailingNeighbourRead*>(self)->needle_;
+        sqlite3* db = Shell::MainDatabase.handle();
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+            if (!sqlite3_stmt_busy(s))
+                continue;
+            char* sql = sqlite3_expanded_sql(s);
+            const bool hit = sql && std::strstr(sql, "ORDER BY Datum DESC") && std::strstr(sql, needle.constData());
+            sqlite3_free(sql);
+            if (hit)
+                return 1;
+        }
+        return 0;
+    }
+    QByteArray needle_;
+};
+
+} // namespace
+
+// A fuelling whose neighbours cannot be read is stored all the same, marked, without figures;
+// the message about it comes only when verbose messages are on.
+TEST_F(FuelImport, AFuellingThatCannotBeMeasuredIsStoredAsSystemError)
+{
+    addVehicle(66, "HH-SF 66", 8.0, 10.0, 12000);
+    struct {
+        short verbose;
+        bool box;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verbose);
+        exec("DELETE FROM Tankdaten");
+        exec("UPDATE Lager SET Menge = 100000");
+        exec("UPDATE Fuhrpark SET \"KM-Stand\" = 12000");
+        addFuelling(at(1, 8), 66, "Diesel", 12000, 5000);
+        addFuelling(at(1, 8), 17, "Diesel", 12000, 5000);
+        Shell::LinkSetup.MsgVerbose = c.verbose;
+        ScriptedPrompt prompt;
+        if (c.box)
+            prompt.ok("Fehler beim Laden der Tankung 03.07.2011 14:22:05\nWird abgelegt mit Status 'SYSFEHLER'");
+        QStringList log;
+        {
+            const FailingNeighbourRead failing(66);
+            ASSERT_TRUE(import({line("A", "+", 4000, 12500, 66), line("A", "+", 4000, 12500, 17)}, &log));
+        }
+        EXPECT_EQ(prompt.pending(), 0u);
+        ASSERT_EQ(prompt.shown().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(prompt.shown()[0].icon, Prompt::Icon::Warning);
+        }
+
+        EXPECT_EQ(fuellings(), 4);
+        EXPECT_EQ(fuelling("Status", "FPtr = 66").toString(), "System SYSFEHLER");
+        EXPECT_EQ(fuelling("Menge", "FPtr = 66").toInt(), 4000);
+        EXPECT_EQ(fuelling("Fahrzeug", "FPtr = 66").toString(), "HH-SF 66");
+        EXPECT_EQ(fuelling("KM-Stand", "FPtr = 66").toInt(), 12500);
+        EXPECT_TRUE(fuelling("KM", "FPtr = 66").isNull());
+        EXPECT_TRUE(fuelling("Verbrauch", "FPtr = 66").isNull());
+        EXPECT_TRUE(fuelling("Schnitt", "FPtr = 66").isNull());
+        EXPECT_TRUE(log.contains("03.07.2011 14:22:05 'A' 'Diesel' 1 4000 1,5 '42' '66' 12500 'Muster Max' 'HH-SF 66'"));
+        // the other vehicle of the same file is measured as usual
+        EXPECT_EQ(fuelling("Status", "FPtr = 17").toString(), "System HOF");
+        EXPECT_EQ(fuelling("KM", "FPtr = 17").toInt(), 500);
+        EXPECT_EQ(stock(1).toInt(), 100000 - 8000);
+    }
+}
+
+// A fuelling of the vehicle at that moment stored by someone else after the import looked
+// for one: the line fails as a duplicate and leaves nothing, the lines before it stay.
+TEST_F(FuelImport, AFuellingStoredMeanwhileFailsAsDuplicate)
+{
+    exec("CREATE TRIGGER meanwhile BEFORE INSERT ON Tankdaten WHEN NEW.Menge = 666 BEGIN "
+         "INSERT INTO Tankdaten (Datum, FPtr, Menge) VALUES (NEW.Datum, NEW.FPtr, 1); END");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Import der Tankdaten, 02.07.2011 14:22:05\nEintrag schon vorhanden");
+    QStringList log;
+    EXPECT_FALSE(import({line("A", "+", 100, 12100, 17, "20110701"), line("A", "+", 666, 12200, 17, "20110702"),
+                         line("A", "+", 300, 12300, 17, "20110703")},
+                        &log));
+    EXPECT_EQ(prompt.pending(), 0u);
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown()[0].icon, Prompt::Icon::Warning);
+    EXPECT_EQ(fuellings(), 1);
+    EXPECT_EQ(fuelling("Menge").toInt(), 100);
+    EXPECT_EQ(odometerOf(17).toInt(), 12100);
+    EXPECT_EQ(stock(1).toInt(), 100000 - 100);
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().startsWith("Fehler in Importtankungen: ")) << log.last().toStdString();
+}
