@@ -4,9 +4,12 @@
 #include "link/station_frame.h"
 #include "platform/Cp1252.h"
 
+#include <QIODevice>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <array>
+#include <memory>
 #include <cerrno>
 #include <fcntl.h>
 #include <termios.h>
@@ -85,18 +88,38 @@ void StationSimulator::readMaster()
             break;
         pending_.append(buffer, n);
     }
+    answerPending(pending_, [this](const QByteArray& bytes) { writeMaster(bytes); });
+}
+
+void StationSimulator::serve(QIODevice* line)
+{
+    auto pending = std::make_shared<QByteArray>();
+    const QPointer<QIODevice> target(line);
+    // a paced or split reply may come due after the line has gone
+    const auto send = [target](const QByteArray& bytes) {
+        if (target)
+            target->write(bytes);
+    };
+    connect(line, &QIODevice::readyRead, this, [this, line, pending, send] {
+        pending->append(line->readAll());
+        answerPending(*pending, send);
+    });
+}
+
+void StationSimulator::answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send)
+{
     // a command ends at its line end, CR LF or LF CR; a lone CR or LF left over is skipped
     for (;;) {
         qsizetype end = 0;
-        while (end < pending_.size() && pending_[end] != '\r' && pending_[end] != '\n')
+        while (end < pending.size() && pending[end] != '\r' && pending[end] != '\n')
             ++end;
-        if (end == pending_.size())
+        if (end == pending.size())
             break;
-        QByteArray line = pending_.left(end + 1);
-        if (end + 1 < pending_.size() && (pending_[end + 1] == '\r' || pending_[end + 1] == '\n')
-            && pending_[end + 1] != pending_[end])
-            line = pending_.left(end + 2);
-        pending_.remove(0, line.size());
+        QByteArray line = pending.left(end + 1);
+        if (end + 1 < pending.size() && (pending[end + 1] == '\r' || pending[end + 1] == '\n')
+            && pending[end + 1] != pending[end])
+            line = pending.left(end + 2);
+        pending.remove(0, line.size());
         if (line.trimmed().isEmpty())
             continue;
         const QByteArray reply = respond(line);
@@ -104,17 +127,17 @@ void StationSimulator::readMaster()
             continue;
         if (baud_ > 0) {
             const int ms = static_cast<int>((line.size() + reply.size()) * 10 * 1000 / baud_);
-            QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, reply] { writeMaster(reply); });
+            QTimer::singleShot(ms, Qt::PreciseTimer, this, [send, reply] { send(reply); });
             continue;
         }
         if (!splitLast_) {
-            writeMaster(reply);
+            send(reply);
             continue;
         }
         // the pieces reach the line one after another as the event loop turns
         for (qsizetype i = 0; i < reply.size(); i += 3) {
             const QByteArray piece = reply.mid(i, 3);
-            QTimer::singleShot(static_cast<int>(i), this, [this, piece] { writeMaster(piece); });
+            QTimer::singleShot(static_cast<int>(i), this, [send, piece] { send(piece); });
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
 class QSocketNotifier;
 
 // What a station terminal holds in memory.
@@ -71,6 +72,10 @@ public:
 
     // The reply bytes for one received line (line end included); empty for no reply.
     QByteArray respond(const QByteArray& line);
+    // Answers the commands arriving on another line as well (for example a TCP connection
+    // accepted by a test's server), with the same terminal, faults and pacing. The line
+    // stays the caller's; the simulator stops serving it when it is destroyed.
+    void serve(QIODevice* line);
 
     // The station's side of the scrambling (the inverse of the program's table).
     static QString ScrambleReply(const QString& reply, int seed);
@@ -78,6 +83,8 @@ public:
 
 private:
     void readMaster();
+    // Answers every complete command in pending; the replies go out through send.
+    void answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send);
     void writeMaster(const QByteArray& bytes);
     QString answer(const QString& command);
 
