@@ -14,11 +14,6 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-QString hex(quint32 value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
-}
-
 // The frame of a command without data to the station of an entry.
 QString commandFrame(const StationLink& link, const QString& command)
 {

@@ -81,8 +81,9 @@ TEST_F(MainWindow, ButtonsCarryTheirNamesAndCaptionsAndAreNotCut)
         QPushButton* b = button(name);
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->text(), QString::fromUtf8(caption)) << name;
-        if (!b->isHidden())
+        if (!b->isHidden()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+        }
     }
     EXPECT_TRUE(button("btnDatenbank")->isHidden());
     EXPECT_TRUE(w.pnlMessage->isHidden());

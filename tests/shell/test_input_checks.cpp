@@ -39,8 +39,9 @@ void runTextCases(const std::vector<TextCase>& cases, QString (*check)(QString&)
         QString text = c.entry;
         EXPECT_EQ(check(text), c.result) << c.entry.toStdString();
         expectWarning(prompt, c.message, c.entry);
-        if (!c.result.isEmpty())
+        if (!c.result.isEmpty()) {
             EXPECT_EQ(text, c.result);
+        }
     }
 }
 

@@ -45,8 +45,9 @@ TEST(Pincode, LastDigitsOfThePositionalSum)
         ASSERT_EQ(pin.size(), 4) << code.toStdString();
         EXPECT_NE(pin[0], '0');
         EXPECT_EQ(pin.mid(1), sum.right(3)) << code.toStdString();
-        if (sum.right(4)[0] != '0')
+        if (sum.right(4)[0] != '0') {
             EXPECT_EQ(pin, sum.right(4));
+        }
         EXPECT_EQ(DerivePincode(code), pin); // always the same
     }
     EXPECT_NE(DerivePincode("12"), DerivePincode("21"));

@@ -12,9 +12,10 @@ ScriptedPrompt::ScriptedPrompt()
         }
         Scripted s = queue_.front();
         queue_.pop_front();
-        if (!s.expected.isEmpty())
+        if (!s.expected.isEmpty()) {
             EXPECT_TRUE(r.text.contains(s.expected))
                 << "box text \"" << r.text.toStdString() << "\" lacks \"" << s.expected.toStdString() << "\"";
+        }
         return s.answer;
     });
 }

@@ -51,7 +51,7 @@ TEST_F(StatusTableTest, FixedTextsAreProtected)
     w.txtEdit->setText("Systemtest");
     w.EditWeiter();
     ScriptedPrompt prompt;
-    for (const QString& text : {"System", "SystemHOF", "Systemtest", "Fremdtankung", "Eigentankung"}) {
+    for (const char* text : {"System", "SystemHOF", "Systemtest", "Fremdtankung", "Eigentankung"}) {
         select(w, text);
         prompt.ok("Dieser Eintrag darf nicht bearbeitet werden").ok("Dieser Eintrag darf nicht gelöscht werden");
         w.Bearbeiten();
