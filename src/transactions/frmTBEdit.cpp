@@ -100,7 +100,7 @@ bool frmTBEdit::LoadNeighbours(bool verbose)
     return found;
 }
 
-FuellingSave frmTBEdit::BuildSave(bool changed) const
+FuellingSave frmTBEdit::BuildSave(bool changed)
 {
     FuellingSave s;
     s.atm = true;
@@ -128,31 +128,6 @@ FuellingSave frmTBEdit::BuildSave(bool changed) const
     s.following.nr = NachfolgeNr;
     s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
     return s;
-}
-
-int frmTBEdit::SaveEntry()
-{
-    bool saved = false;
-    if (Mode == QLatin1String("N"))
-        saved = EintragErzeugen();
-    else if (Mode == QLatin1String("E"))
-        saved = EintragBearbeiten();
-    return saved ? -1 : 0;
-}
-
-bool frmTBEdit::EintragErzeugen()
-{
-    return save(false);
-}
-
-bool frmTBEdit::EintragBearbeiten()
-{
-    return save(true);
-}
-
-bool frmTBEdit::save(bool changed)
-{
-    return StoreFuelling(BuildSave(changed), changed);
 }
 
 int ShowAtmFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow)

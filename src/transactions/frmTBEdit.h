@@ -14,18 +14,10 @@ public:
     explicit frmTBEdit(QWidget* parent = nullptr);
 
     bool CheckChanges() override;
-    bool EintragErzeugen();
-    bool EintragBearbeiten();
-    bool LoadNeighbours(bool verbose);
+    bool LoadNeighbours(bool verbose) override;
 
-    // What a save of the window's entries writes: a new fuelling, or the changed one.
-    FuellingSave BuildSave(bool changed) const;
-
-protected:
-    int SaveEntry() override;
-
-private:
-    bool save(bool changed);
+    // A card fuelling leaves driver and odometer as they are.
+    FuellingSave BuildSave(bool changed) override;
 };
 
 // Opens the ATM editor as the fuelling list does (see ShowFuelEditor).

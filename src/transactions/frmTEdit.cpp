@@ -885,6 +885,13 @@ bool frmTEdit::EintragBearbeiten()
 bool frmTEdit::save(bool changed)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const FuellingSave s = BuildSave(changed);
+    QApplication::restoreOverrideCursor();
+    return StoreFuelling(s, changed);
+}
+
+FuellingSave frmTEdit::BuildSave(bool changed)
+{
     FuellingSave s;
     s.editNr = changed ? EintragNr : -1;
     FuellingEntry& e = s.entry;
@@ -929,8 +936,7 @@ bool frmTEdit::save(bool changed)
     s.following.schnitt = NachfolgeSchnitt;
     s.following.overflow = NachfolgeOverflow;
     s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
-    QApplication::restoreOverrideCursor();
-    return StoreFuelling(s, changed);
+    return s;
 }
 
 bool frmTEdit::StoreFuelling(const FuellingSave& save, bool changed)

@@ -45,7 +45,7 @@ public:
     bool EintragBearbeiten();
     // Fills the window from Transactions::RowFieldNames and RowFieldValues.
     void SetTextFields();
-    bool LoadNeighbours(bool verbose);
+    virtual bool LoadNeighbours(bool verbose);
 
     void UpdateKmDifferences();
     void CheckHighestKmStand();
@@ -135,6 +135,8 @@ protected:
     // Writes a fuelling in one transaction and reports the outcome: the error, or the saved
     // row shown in the list followed by the warnings of the save.
     bool StoreFuelling(const FuellingSave& save, bool changed);
+    // What a save of the window's entries writes: a new fuelling, or the changed one.
+    virtual FuellingSave BuildSave(bool changed);
 
 private:
     void buildWindow();
