@@ -1,6 +1,7 @@
 #include "link/frmSend.h"
 
 #include "platform/Twips.h"
+#include "shell/window_utils.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -22,6 +23,8 @@ frmSend::frmSend(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Text1);
+    // the monitor box keeps its fixed-pitch font; only the window takes the program's font
+    ApplyGlobalFont(this);
 }
 
 namespace Link {

@@ -1,6 +1,7 @@
 #include "link/scrambling.h"
 
 #include "link/station_frame.h"
+#include "shell/conversions.h"
 
 #include <QRandomGenerator>
 #include <cmath>
@@ -17,18 +18,6 @@ int substitute(int code)
     return 32 + EncryptionTable[static_cast<size_t>(code - 32)];
 }
 
-// The seed digits are read like any hex field of a station text: a character up to "9"
-// counts from "0", every other one from "A".
-int seedFromDigits(QString digits)
-{
-    digits = digits.trimmed();
-    int value = 0;
-    for (QChar c : digits) {
-        const int code = AnsiCode(c);
-        value = value * 16 + (code <= '9' ? code - 48 : code - 55);
-    }
-    return value;
-}
 }
 
 int ScrambleSeed()
@@ -59,7 +48,9 @@ void ScrambleFrame(QString& frame, int seed)
 
 void DescrambleText(QString& text)
 {
-    int running = seedFromDigits(text.left(2));
+    // the seed digits are read like any hex field of a station text
+    QString seedDigits = text.left(2);
+    int running = HexToLong(seedDigits);
     text.remove(0, 2);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int c = AnsiCode(text.at(i));

@@ -3,6 +3,7 @@
 #include "link/scrambling.h"
 #include "link/station_frame.h"
 #include "link/station_links.h"
+#include "shell/shell_state.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
 
@@ -186,4 +187,7 @@ TEST(TransferMonitor, WindowControls)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quorvel 3-Datenübertragung"));
     EXPECT_EQ(w.findChild<QPlainTextEdit*>(QStringLiteral("Text1")), w.Text1);
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // the window takes the program's font, the box keeps its fixed-pitch one
+    EXPECT_EQ(w.font().family(), Shell::GlobalFontName);
+    EXPECT_EQ(w.Text1->font().family(), QStringLiteral("Fixedsys"));
 }
