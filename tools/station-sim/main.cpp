@@ -10,7 +10,8 @@
 //   locked on              the station is already locked
 //   record <46 characters> a stored fuel record (repeat for more)
 //   fault <kind> [count]   the next count replies (default 1) get a fault; kinds:
-//                          noreply, checksum, address, split, noise, lowercase, bareack
+//                          noreply, checksum, address, split, noise, lowercase, bareack,
+//                          lost (carried out, reply lost), cut (carried out, then the line dies)
 //   dead on                answer nothing at all
 #include "support/StationSimulator.h"
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
         {QStringLiteral("noreply"), SimFault::NoReply},     {QStringLiteral("checksum"), SimFault::BadChecksum},
         {QStringLiteral("address"), SimFault::WrongAddress}, {QStringLiteral("split"), SimFault::SplitReply},
         {QStringLiteral("noise"), SimFault::NoiseBeforeReply}, {QStringLiteral("lowercase"), SimFault::LowercaseLetter},
-        {QStringLiteral("bareack"), SimFault::BareAck},
+        {QStringLiteral("bareack"), SimFault::BareAck},     {QStringLiteral("lost"), SimFault::LostReply},
+        {QStringLiteral("cut"), SimFault::CutLine},
     };
     if (argc > 1) {
         QFile file(QString::fromLocal8Bit(argv[1]));
