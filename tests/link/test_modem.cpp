@@ -170,9 +170,16 @@ TEST_F(FakeLine, OutputThatNeverDrains)
 TEST_F(FakeLine, DialsAndGetsTheCarrier)
 {
     build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT0301234"));
-    serial[0]->responder = modem(serial[0], "ATZ\r\r\nOK\r\n", true);
+    QStringList captions; // what the label said while each command went out
+    serial[0]->responder = [this, &captions, answer = modem(serial[0], "ATZ\r\r\nOK\r\n", true)](
+                               const QByteArray& command) {
+        captions << label.text();
+        return answer(command);
+    };
     ASSERT_TRUE(OpenConnection(0, &label));
     EXPECT_EQ(serial[0]->written(), QByteArray("ATZ\r\nATDT0301234\r\n"));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Senden der Daten (ATZ)"),
+                                     QStringLiteral("Senden der Daten (ATDT0301234)")}));
     EXPECT_TRUE(serial[0]->dtr());
     EXPECT_FALSE(Link::CommBusy);
     EXPECT_FALSE(label.isVisible());
@@ -215,4 +222,28 @@ TEST_F(FakeLine, NoToTheRetryQuestionAborts)
     EXPECT_FALSE(Link::AbortRequested);
     EXPECT_FALSE(serial[0]->isOpen());
     EXPECT_EQ(serial[0]->written(), QByteArray("ATZ\r\n"));
+}
+
+TEST_F(FakeLine, LastResetAnswerDecidesWhenTheOutputJams)
+{
+    // four resets go unanswered, then the output buffer stops draining before the fifth
+    build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT1"));
+    FakeStationPort* port = serial[0];
+    QStringList captions;
+    port->responder = [this, port, &captions](const QByteArray&) {
+        captions << label.text();
+        if (captions.size() == Link::CommAttempts - 1)
+            port->stuckOutput = true;
+        return QByteArray();
+    };
+    ScriptedPrompt prompt;
+    for (int i = 2; i <= Link::CommAttempts; ++i)
+        prompt.answer(Prompt::Answer::Yes, QStringLiteral("Weiter versuchen? "));
+    prompt.ok(QStringLiteral("Senden nicht möglich")).ok(QStringLiteral("Keine Antwort vom Ziel"));
+    EXPECT_FALSE(OpenConnection(0, &label));
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(port->written(), QByteArray("ATZ\r\n").repeated(Link::CommAttempts - 1));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Senden der Daten (ATZ)"), QStringLiteral("Wiederversuch 1"),
+                                     QStringLiteral("Wiederversuch 2"), QStringLiteral("Wiederversuch 3")}));
+    EXPECT_FALSE(Link::CommBusy);
 }

@@ -169,6 +169,7 @@ TEST_F(PtyLink, ScrambledExchange)
     EXPECT_NE(sent.mid(2), frame(kId, QStringLiteral("X1")));
     EXPECT_EQ(sim.commands().last(), frame(kId, QStringLiteral("X1")).chopped(2));
     EXPECT_EQ(request(QStringLiteral("R0000"), 57), QLatin1Char('0') + kRecord);
+    EXPECT_EQ(StationSimulator::DescrambleCommand(sent), frame(kId, QStringLiteral("R0000")));
     sim.queueFault(SimFault::NoiseBeforeReply);
     EXPECT_EQ(request(QStringLiteral("J0"), 15), QStringLiteral("000001"));
     SetScrambleRandomSource(std::move(previous));
@@ -204,4 +205,79 @@ TEST_F(PtyLink, ReadinessOfAllStations)
     for (auto& link : Link::InterfaceTable)
         link.Aktiv = false;
     EXPECT_EQ(CheckAllStationsReady(&label), -1);
+}
+
+TEST_F(PtyLink, FailedRequests)
+{
+    struct Case { SimFault fault; QString result; QString message; };
+    const std::vector<Case> cases = {
+        {SimFault::BadChecksum, QString(), QString()},     // rejected on every try, silently
+        {SimFault::LowercaseLetter, QString(), QString()}, // a letter not accepted: silent as well
+        {SimFault::NoReply, QString(), QStringLiteral("Keine Antwort vom Ziel")},
+        // a well-formed reply of another station is handed to the caller to judge
+        {SimFault::WrongAddress, QStringLiteral("I"), QString()},
+    };
+    for (const auto& c : cases) {
+        ScriptedPrompt prompt;
+        if (!c.message.isEmpty())
+            prompt.ok(c.message);
+        const int tries = c.result.isEmpty() ? 3 : 1;
+        sim.queueFault(c.fault, tries);
+        const int before = sim.commands().size();
+        EXPECT_EQ(request(QStringLiteral("J0"), 11, c.fault == SimFault::NoReply ? 40 : 300), c.result)
+            << int(c.fault);
+        EXPECT_EQ(sim.commands().size() - before, tries) << int(c.fault);
+        EXPECT_EQ(label.text(), QString());
+        EXPECT_EQ(prompt.pending(), 0u);
+        for (const auto& shown : prompt.shown())
+            EXPECT_EQ(shown.icon, Prompt::Icon::Warning);
+    }
+}
+
+TEST_F(PtyLink, AbortIsNotSeenDuringTheWaitForData)
+{
+    sim.onCommand = [](const QString&) { Link::RequestAbort(); };
+    // the reply comes: it is taken as usual
+    EXPECT_EQ(request(QStringLiteral("J0"), 15), QStringLiteral("000000"));
+    EXPECT_TRUE(Link::AbortRequested);
+
+    // no reply: the request stops where the next try would start
+    Link::AbortRequested = false;
+    sim.setDead(true);
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Abgebrochen"));
+    const int before = sim.commands().size();
+    EXPECT_EQ(request(QStringLiteral("J0"), 15, 40), QString());
+    EXPECT_EQ(sim.commands().size() - before, 1);
+    EXPECT_EQ(label.text(), QString());
+}
+
+TEST_F(PtyLink, ReadinessOfSingleStations)
+{
+    // only the count of fuel records would make the reply long enough; a bare "0" still
+    // says the station is there, once the wait has run out
+    Link::ReadyCheckTimeout = 60;
+    sim.queueFault(SimFault::BareAck);
+    EXPECT_TRUE(CheckStationReady(0, &label));
+    EXPECT_EQ(sim.commands().size(), 1);
+
+    StationSimulator second;
+    second.terminal().systemId = QStringLiteral("DEF456");
+    UnloadLinkControls();
+    openStations({{1, kId, {}, {}, true}, {2, QStringLiteral("DEF456"), {}, {}, true}}, {&sim, &second});
+    sim.setDead(true);
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+    EXPECT_EQ(CheckAllStationsReady(&label), 1);
+    EXPECT_EQ(sim.commands().size(), 1 + 3);
+    EXPECT_TRUE(second.commands().isEmpty());
+}
+
+TEST_F(PtyLink, HalfDuplexLine)
+{
+    // the frame goes out character by character, each drained before the next
+    sent = frame(kId, QStringLiteral("X1"));
+    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0123"), 2000, &label, true, QStringLiteral("3")), 48);
+    EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X1")).chopped(2)});
+    EXPECT_TRUE(sim.terminal().locked);
 }
