@@ -247,3 +247,36 @@ TEST_F(FakeLine, LastResetAnswerDecidesWhenTheOutputJams)
                                      QStringLiteral("Wiederversuch 2"), QStringLiteral("Wiederversuch 3")}));
     EXPECT_FALSE(Link::CommBusy);
 }
+
+TEST_F(FakeLine, OpeningAllStopsAtTheFirstFailure)
+{
+    ASSERT_TRUE(BuildInterfaceList({{1, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                    {2, kId, QStringLiteral("F,2,9600,n,8,2"), QString(), true},
+                                    {3, kId, QStringLiteral("F,3,9600,n,8,2"), QString(), true}},
+                                   true));
+    ASSERT_EQ(serial.size(), 3u);
+    serial[1]->openResult = StationPort::OpenResult::Failed;
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Erstellen der Verbindung\rCode: Gerät nicht gefunden"));
+    EXPECT_FALSE(OpenAllConnections(&label));
+    EXPECT_TRUE(serial[0]->isOpen());
+    EXPECT_TRUE(Link::InterfaceTable[0].IsOpen);
+    EXPECT_FALSE(Link::InterfaceTable[1].IsOpen);
+    // the station after the failing one was not even tried
+    EXPECT_TRUE(serial[2]->openedWith.device.isEmpty());
+    EXPECT_FALSE(Link::InterfaceTable[2].IsOpen);
+}
+
+TEST_F(FakeLine, InvalidSettingsMakeNoItemsFromThereOn)
+{
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Schnittstellenangaben ungültig"));
+    EXPECT_FALSE(BuildInterfaceList({{1, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                     {2, kId, QStringLiteral("F,2"), QString(), true},
+                                     {3, kId, QStringLiteral("F,3,9600,n,8,2"), QString(), true}},
+                                    true));
+    EXPECT_EQ(Link::InterfaceTable.size(), 1u);
+    EXPECT_EQ(serial.size(), 1u);
+    EXPECT_EQ(tcp.size(), 1u);
+    EXPECT_EQ(Link::Comm(2), nullptr);
+}
