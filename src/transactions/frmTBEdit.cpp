@@ -57,6 +57,7 @@ frmTBEdit::frmTBEdit(QWidget* parent)
     HelpContextNumber = 6320;
     DiscountMinimum = -9999;
     FocusAwayAfterGrade = false;
+    DriverAndOdometer = false;
     // The card terminals know neither drivers nor odometer readings: everything about
     // them stays out of sight, static captions included.
     QList<QWidget*> absent{lblPersonal, lblPNr,     btnPNr,          txtKMStand,      lblKM,
@@ -87,17 +88,6 @@ bool frmTBEdit::CheckChanges()
     else if (!btnSorte->isHidden())
         gradeFocus = btnSorte;
     return filled(lblSorte, QStringLiteral("Sorte"), gradeFocus);
-}
-
-bool frmTBEdit::LoadNeighbours(bool verbose)
-{
-    const bool found = frmTEdit::LoadNeighbours(verbose);
-    // of the previous fuelling only its date counts here, not the state of its reading
-    if (!lblDatumDavor->text().isEmpty())
-        lblDavor->clear();
-    for (QLabel* l : {lblKM, lblKMDanach, lblVerbrauch, lblVerbrauchDanach, lblSchnitt, lblUeberlauf})
-        l->clear();
-    return found;
 }
 
 FuellingSave frmTBEdit::BuildSave(bool changed)

@@ -14,7 +14,6 @@ public:
     explicit frmTBEdit(QWidget* parent = nullptr);
 
     bool CheckChanges() override;
-    bool LoadNeighbours(bool verbose) override;
 
     // A card fuelling leaves driver and odometer as they are.
     FuellingSave BuildSave(bool changed) override;

@@ -36,6 +36,9 @@ const QString kNoReading = QStringLiteral("Keine KM-Angabe");
 const QString kOverflow = QStringLiteral("Überlauf");
 const QString kUnderflow = QStringLiteral("Unterlauf");
 const QString kStatusChooserTip = QStringLiteral("Status auswählen");
+// The handed-over fields that only an editor with driver and odometer takes over.
+const QStringList kDriverAndOdometerFields{QStringLiteral("Personal"), QStringLiteral("PPtr"), QStringLiteral("KM-Stand"),
+                                           QStringLiteral("KM"), QStringLiteral("Verbrauch"), QStringLiteral("Schnitt")};
 // A second as a fraction of a day. The neighbour bounds lie half a second beyond one second,
 // so that a fuelling stored exactly one second away is never a neighbour, whatever the last
 // binary digit of the stored serial says, and one two seconds away always is.
@@ -283,7 +286,7 @@ void frmTEdit::buildWindow()
             return false;
         if (r == kDecimalValid)
             b->setText(out);
-        if (b->text() != FocusText)
+        if (DriverAndOdometer && b->text() != FocusText)
             UpdateConsumption();
         return true;
     });
@@ -378,6 +381,8 @@ void frmTEdit::SetTextFields()
         const QString& name = names.at(i);
         const QString value = i < values.size() ? values.at(i) : QString();
         const bool empty = TrimBlanks(value).isEmpty();
+        if (!DriverAndOdometer && kDriverAndOdometerFields.contains(name))
+            continue;
         if (name == QLatin1String("Datum")) {
             if (value.size() >= 10) {
                 txtDatum->setText(value.left(10));
@@ -483,7 +488,7 @@ bool frmTEdit::LoadNeighbours(bool verbose)
     QString time = txtZeit->text();
     const double moment = DateFromText(txtDatum->text()) + TimeFromText(time);
 
-    auto showNeighbour = [](const jet::Recordset& rs, QLabel* state, QLabel* date, QLabel* reading) {
+    auto showNeighbour = [this](const jet::Recordset& rs, QLabel* state, QLabel* date, QLabel* reading) {
         state->clear();
         const QVariant datum = rs.value(QStringLiteral("Datum"));
         if (!datum.isNull()) {
@@ -491,7 +496,7 @@ bool frmTEdit::LoadNeighbours(bool verbose)
             if (serial > 0)
                 date->setText(FormatDateText(serial) + QLatin1Char(' ') + FormatTimeText(serial, true));
         }
-        const QVariant km = rs.value(QStringLiteral("KM-Stand"));
+        const QVariant km = DriverAndOdometer ? rs.value(QStringLiteral("KM-Stand")) : QVariant();
         if (!km.isNull()) {
             const qint64 v = km.toLongLong();
             if (v < 0)
@@ -529,8 +534,10 @@ bool frmTEdit::LoadNeighbours(bool verbose)
         warn(QStringLiteral("Fehler beim Suchen von Daten, Code: ") + e.description());
         return false;
     }
-    UpdateKmDifferences();
-    UpdateConsumption();
+    if (DriverAndOdometer) {
+        UpdateKmDifferences();
+        UpdateConsumption();
+    }
     return true;
 }
 
@@ -847,14 +854,13 @@ bool frmTEdit::computeFollowingDeviation()
 
 bool frmTEdit::PrepareSave()
 {
-    // A date or time refused when its box was left may still stand there; it is checked
-    // again here, so that no fuelling is stored from a text that is no date or time.
-    for (QLineEdit* box : {txtDatum, txtZeit}) {
+    // An entry refused when its box was left may still stand there; every box is checked
+    // again, so that no fuelling is stored from a text that is no date, time or number
+    // (a quantity of "4,0,0" would otherwise be stored as 0). The first refusal stops.
+    for (QLineEdit* box : {txtDatum, txtZeit, txtMenge, txtKMStand, txtPreis, txtPreisL, txtRabatt}) {
         FocusText = box->text();
-        if (!(box == txtDatum ? checkDate(box) : checkTime(box))) {
-            ReturnFocusToField(box);
+        if (!LeaveField(box))
             return false;
-        }
     }
     if (!LoadNeighbours(true))
         return false;

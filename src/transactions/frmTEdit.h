@@ -36,6 +36,9 @@ public:
     int HelpContextNumber = 6300;
     int DiscountMinimum = 0;
     bool FocusAwayAfterGrade = true;
+    // False where drivers and odometers are unknown: the row's driver, reading and figures
+    // are not taken over, the neighbours' readings are not read and nothing is recalculated.
+    bool DriverAndOdometer = true;
 
     // The list shows and highlights the saved row (its Tankdaten.Nr) when this is set.
     std::function<void(qint32 nr)> ShowSavedRow;

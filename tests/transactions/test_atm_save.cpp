@@ -109,6 +109,37 @@ TEST_F(AtmSaveTest, ChangedFuellingKeepsDriverAndReadingAndMovesTheStock)
     EXPECT_TRUE(field(nr, "BK-Bezahlung").isNull());
 }
 
+// A fuelling of the standard mode shows neither its driver nor its reading here, and the
+// readings of its neighbours give no state texts, hints or figures.
+TEST_F(AtmSaveTest, DriverReadingAndFiguresStayOutOfSight)
+{
+    addFuelling(at(8, 8), 0, 3000);
+    exec("INSERT INTO Tankdaten (Datum, Station, Status, Sorte, Menge, \"KM-Stand\", FPtr, PPtr, Fahrzeug, KM, "
+         "Verbrauch) VALUES (?, 'Hof', 'SystemHOF', 'Diesel', 4000, 52000, 1, 7, 'HO-AB 1', 500, 8)",
+         {at(9, 8)});
+    const qint32 nr = qint32(Shell::MainDatabase.lastInsertRowid());
+    addFuelling(at(11, 8), -1000, 3600);
+    auto e = editAtm(nr);
+    for (QWidget* w : std::initializer_list<QWidget*>{e->lblPersonal, e->lblPNr, e->btnPNr, e->txtKMStand, e->optKM[0],
+                                                      e->optKM[1], e->optKM[2], e->lblKM, e->lblVerbrauch, e->lblSchnitt,
+                                                      e->lblUeberlauf, e->lblLast, e->lblKMDanach, e->lblVerbrauchDanach}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->isHidden());
+    }
+    EXPECT_TRUE(e->txtKMStand->text().isEmpty());
+    EXPECT_TRUE(e->lblPNr->text().isEmpty());
+    EXPECT_EQ(e->lblDavor->text(), "");
+    EXPECT_EQ(e->lblDatumDavor->text(), "08.03.2024 08:00:00");
+    EXPECT_EQ(e->lblDanach->text(), "");
+    EXPECT_EQ(e->lblMengeDanach->text(), "36,00");
+    EXPECT_TRUE(e->lblKMStandDavor->text().isEmpty());
+    EXPECT_TRUE(e->lblKMStandDanach->text().isEmpty());
+    ASSERT_TRUE(e->EintragBearbeiten());
+    EXPECT_EQ(field(nr, "KM-Stand").toInt(), 52000);
+    EXPECT_EQ(field(nr, "PPtr").toInt(), 7);
+    EXPECT_EQ(field(nr, "KM").toInt(), 500);
+}
+
 TEST_F(AtmSaveTest, VanishedFollowingFuellingIsReportedAndTheStockStillBooked)
 {
     const qint32 following = addFuelling(at(11, 8), QVariant(), 2000);
@@ -171,6 +202,12 @@ TEST(AtmEditorWindow, NegativeDiscountOnlyAtTheCardTerminals)
     atm.txtRabatt->setText("-3");
     EXPECT_TRUE(atm.LeaveField(atm.txtRabatt));
     EXPECT_TRUE(prompt.shown().empty());
+
+    // a negative discount raises the computed amount
+    atm.txtMenge->setText("40,00");
+    atm.txtPreisL->setText("1,239");
+    atm.PriceFromPricePerLitre();
+    EXPECT_EQ(atm.txtPreis->text(), "50,76");
 
     frmTEdit standard;
     standard.txtRabatt->setText("-3");

@@ -417,6 +417,33 @@ TEST_F(FuelEditorTest, WeiterChecksDateAndTimeAgain)
     EXPECT_EQ(e->txtZeit->text(), "12:00:00");
 }
 
+// Any entry refused when its box was left stops "&Weiter" with the same warning, so that no
+// fuelling is stored from a number that is none.
+TEST_F(FuelEditorTest, WeiterChecksEveryBoxAgain)
+{
+    struct Case {
+        const char* name;
+        QLineEdit* frmTEdit::*box;
+        QString typed, warning;
+    };
+    for (const Case& c : {Case{"quantity", &frmTEdit::txtMenge, "4,0,0", "Die Zahl darf nur 1 Komma enthalten"},
+                          Case{"reading", &frmTEdit::txtKMStand, "12a", "Nur Zahlen und Vorzeichen erlaubt"},
+                          Case{"amount", &frmTEdit::txtPreis, "4,8,3", "Die Zahl darf nur 1 Komma enthalten"},
+                          Case{"price per litre", &frmTEdit::txtPreisL, "1,2,3", "Die Zahl darf nur 1 Komma enthalten"},
+                          Case{"discount", &frmTEdit::txtRabatt, "-3", "Eingabe außerhalb des erlaubten Bereichs"}}) {
+        SCOPED_TRACE(c.name);
+        auto e = newFuelling("10.03.2024", "12:00:00", "40,00", "12500");
+        ((*e).*c.box)->setText(c.typed);
+        ScriptedPrompt prompt;
+        prompt.ok(c.warning);
+        e->Weiter();
+        EXPECT_EQ(e->Continue, 0);
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(((*e).*c.box)->text(), c.typed);
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+}
+
 TEST_F(FuelEditorTest, EscapeLeavesWithoutSaving)
 {
     auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");

@@ -91,6 +91,26 @@ TEST_F(FuelSaveTest, FirstSlotOfTheStationThatHoldsTheGrade)
     EXPECT_EQ(rows(), 1);
 }
 
+// Station, grade and status names with an apostrophe are searched and booked like any other.
+TEST_F(FuelSaveTest, NamesWithAnApostropheAreBookedLikeAnyOther)
+{
+    exec("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (2, 'Bio''Diesel')");
+    exec("INSERT INTO Lager (Nr, Sorte, Menge) VALUES (2, 2, 5000)");
+    exec("INSERT INTO Stationen (Nr, Bezeichnung, LagerA) VALUES (2, 'Hof''s Eck', 2)");
+    const qint32 earlier = addFuelling(at(9, 8), 12000, 3000, "Bio'Diesel");
+    exec("UPDATE Tankdaten SET Station = 'Hof''s Eck' WHERE Nr = ?", {earlier});
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    e->ApplyStatus("Eigen'tankung");
+    e->ApplyStation("Hof's Eck", "Bio'Diesel", 1.1);
+    ASSERT_EQ(e->lblKM->text(), "500");
+    ASSERT_TRUE(e->EintragErzeugen());
+    const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    EXPECT_EQ(field(nr, "Station").toString(), "Hof's Eck");
+    EXPECT_EQ(field(nr, "Status").toString(), "Eigen'tankung");
+    EXPECT_EQ(stock(2), 5000 - 4000);
+    EXPECT_EQ(stock(1), 100000);
+}
+
 TEST_F(FuelSaveTest, ChangedQuantityMovesTheDifference)
 {
     addFuelling(at(9, 8), 12000, 3000);
