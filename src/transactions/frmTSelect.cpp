@@ -89,6 +89,7 @@ frmTSelect::frmTSelect(QString& join, QWidget* parent)
         lblF->setText(QString::number(Shell::SelectFuhrparkNr));
         lblF->show();
     }
+    keepMarksWithTheJoin();
 }
 
 void frmTSelect::buildWindow()
@@ -411,6 +412,7 @@ void frmTSelect::afterLink(bool staff, const ListPick& pick)
             mark->show();
         }
     }
+    keepMarksWithTheJoin();
 }
 
 void frmTSelect::UnlinkPersonal()
@@ -418,6 +420,7 @@ void frmTSelect::UnlinkPersonal()
     join_.clear();
     Shell::SelectPersonalNr = -1;
     lblP->hide();
+    keepMarksWithTheJoin();
 }
 
 void frmTSelect::UnlinkFuhrpark()
@@ -425,6 +428,18 @@ void frmTSelect::UnlinkFuhrpark()
     join_.clear();
     Shell::SelectFuhrparkNr = -1;
     lblF->hide();
+    keepMarksWithTheJoin();
+}
+
+// Both links share the one join of the fuelling list: a mark that says "SQL" while the join
+// belongs to the other side (or was dropped by the list) would promise a restriction that no
+// longer holds.
+void frmTSelect::keepMarksWithTheJoin()
+{
+    for (auto [mark, side] : {std::pair{lblP, QLatin1Char('P')}, std::pair{lblF, QLatin1Char('F')}}) {
+        if (!mark->isHidden() && mark->text() == QLatin1String("SQL") && !join_.startsWith(side))
+            mark->hide();
+    }
 }
 
 bool frmTSelect::checkField(QLineEdit* b)

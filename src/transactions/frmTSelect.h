@@ -101,6 +101,7 @@ protected:
 private:
     void buildWindow();
     void afterLink(bool staff, const ListPick& pick);
+    void keepMarksWithTheJoin();
     bool checkField(QLineEdit* box);
 
     QString& join_;

@@ -90,6 +90,32 @@ TEST_F(FuelSelectionDialogTest, LinksToTheStaffAndVehicleLists)
     EXPECT_TRUE(d.lblF->isHidden());
 }
 
+// The two links share one join: a mark shows "SQL" only while the join is its own.
+TEST_F(FuelSelectionDialogTest, SqlMarkOnlyWhileTheJoinIsItsOwn)
+{
+    {
+        frmTSelect d(join);
+        d.PickFromList = [](bool staff) {
+            return staff ? frmTSelect::ListPick{-1, "SELECT * FROM Personal WHERE (Personal.Name LIKE 'M*') "}
+                         : frmTSelect::ListPick{-1, "SELECT * FROM Fuhrpark WHERE (Fuhrpark.Kennzeichen LIKE 'HO*') "};
+        };
+        d.LinkPersonal();
+        EXPECT_FALSE(d.lblP->isHidden());
+        d.LinkFuhrpark();   // the vehicle selection takes the join over
+        EXPECT_EQ(join, "F(Fuhrpark.Kennzeichen LIKE 'HO*')");
+        EXPECT_TRUE(d.lblP->isHidden());
+        EXPECT_FALSE(d.lblF->isHidden());
+        d.Weiter();   // the marks are kept for the next opening
+    }
+    {
+        frmTSelect again(join);
+        EXPECT_FALSE(again.lblF->isHidden());
+    }
+    join.clear();   // the fuelling list dropped its join
+    frmTSelect later(join);
+    EXPECT_TRUE(later.lblF->isHidden());
+}
+
 TEST_F(FuelSelectionDialogTest, ModeAtmShowsTheCardPaymentAndHidesStaffAndOdometer)
 {
     exec("UPDATE Daten SET OperationMode = 'ATM'");
