@@ -1,8 +1,11 @@
 #include "shell/frmPwd.h"
 
+#include "shell/frmInfo.h"
+#include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/login.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -41,6 +44,8 @@ frmPwd::frmPwd(QWidget* parent)
 
     pctORBA = new QLabel(this);
     pctORBA->setObjectName(QStringLiteral("pctORBA"));
+    pctORBA->setPixmap(MakerLogo());
+    pctORBA->setFixedSize(pctORBA->pixmap().size());
     lblTitel = new QLabel(QStringLiteral("Quorvel"), this);
     lblTitel->setObjectName(QStringLiteral("lblTitel"));
     lblTitel->setAlignment(Qt::AlignCenter);
@@ -103,6 +108,9 @@ frmPwd::frmPwd(QWidget* parent)
     connect(btnWeiter, &QPushButton::clicked, this, &frmPwd::Weiter);
     connect(btnAbbrechen, &QPushButton::clicked, this, &frmPwd::Abbrechen);
 
+    ShapePictureBox(pctORBA);
+    ApplyGlobalFont(this);
+    InstallHelpContext(this, HelpContextId(objectName()));
     LoadSavedLogin();
 }
 

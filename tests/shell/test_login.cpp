@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -132,6 +133,20 @@ TEST_F(LoginTest, DialogControlsCarryTheirNamesAndCaptions)
     EXPECT_EQ(d.txtKennwort->echoMode(), QLineEdit::Password);
     EXPECT_EQ(d.txtUsername->maxLength(), 32);
     EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(LoginTest, DialogShowsTheShapedLogoInTheGlobalFont)
+{
+    const QString savedFont = Shell::GlobalFontName;
+    Shell::GlobalFontName = "Liberation Sans";
+    frmPwd d;
+    Shell::GlobalFontName = savedFont;
+    EXPECT_FALSE(d.pctORBA->pixmap().isNull());
+    // cut to the logo's outline: the corner of the picture is background
+    EXPECT_FALSE(d.pctORBA->mask().isEmpty());
+    EXPECT_FALSE(d.pctORBA->mask().contains(QPoint(0, 0)));
+    EXPECT_EQ(d.font().family(), "Liberation Sans");
+    EXPECT_EQ(d.txtUsername->font().family(), "Liberation Sans");
 }
 
 TEST_F(LoginTest, WorkgroupFileIsFoundRegardlessOfCaseButMustBeNamedOrba)
