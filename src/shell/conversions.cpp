@@ -47,18 +47,24 @@ void splitSerial(double serial, qint64& days, qint64& seconds)
     }
 }
 
-// The digits of a whole number, in range or not.
+// The digits of a whole number, in range or not. Leading zeros carry no value, however many.
 std::optional<qint64> parseDigits(const QString& digits)
 {
-    if (digits.isEmpty() || digits.size() > 18)
+    if (digits.isEmpty())
         return std::nullopt;
     qint64 value = 0;
+    int significant = 0;
     for (QChar c : digits) {
         if (!isDigit(c))
             return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
+        // more than 18 digits of value are out of every range asked for; the rest are
+        // still checked for being digits
+        if (value == 0 && c == QLatin1Char('0'))
+            continue;
+        if (++significant <= 18)
+            value = value * 10 + (c.unicode() - '0');
     }
-    return value;
+    return significant <= 18 ? std::optional<qint64>(value) : std::nullopt;
 }
 
 std::optional<qint64> parseSignedInt32(QString& text)

@@ -101,6 +101,9 @@ TEST(ParseIntOrDefault, SixteenAndThirtyTwoBits)
         {"  900  ", 900, 900},
         {"9 00", d, d},
         {"007", 7, 7},
+        {"-00000000000000000000042", -42, -42},
+        {"0000000000000000000000", 0, 0},
+        {"99999999999999999999", d, d},
     };
     for (const Case& c : cases) {
         QString a = c.text, b = c.text;

@@ -1,5 +1,6 @@
 #include "platform/JetDatabase.h"
 #include "shell/mirror_fields.h"
+#include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "support/TempDir.h"
 
@@ -43,5 +44,34 @@ TEST(MirrorFields, ListsAreRebuiltFromTheOpenDatabase)
     db.Execute("ALTER TABLE Fuhrpark ADD COLUMN Abteilung TEXT");
     BuildFuhrparkFieldList();
     EXPECT_EQ(Shell::FuhrparkMirrorFields, (QStringList{"Kostenstelle", "BK-Bezahlung", "Abteilung"}));
+    Shell::MainDatabase.Close();
+}
+
+TEST(MirrorFields, NewDatabaseMirrorsOnlyTheCardPaymentInModeAtm)
+{
+    TempDir dir;
+    Shell::MainDatabase = CreateNewDatabase(dir.file("Quorvel.MDB"));
+    jet::Database& db = Shell::MainDatabase;
+    // KM-Stand, Sorte, Verbrauch and Rabatt stand in Fuhrpark as well: standard fields all the same
+    BuildFuhrparkFieldList();
+    BuildPersonalFieldList();
+    EXPECT_EQ(Shell::FuhrparkMirrorFields, QStringList());
+    EXPECT_EQ(Shell::PersonalMirrorFields, QStringList());
+
+    db.Execute("UPDATE Daten SET OperationMode = 'ATM'");
+    UpgradeDatabaseSchema(db);
+    db.AppendField("Fuhrpark", {"#Overflow", jet::FieldType::Text, 1});
+    BuildFuhrparkFieldList();
+    BuildPersonalFieldList();
+    EXPECT_EQ(Shell::FuhrparkMirrorFields, QStringList{"BK-Bezahlung"});
+    EXPECT_EQ(Shell::PersonalMirrorFields, QStringList());
+
+    // a user column of all three tables mirrors from both, after the card payment
+    for (const char* table : {"Tankdaten", "Fuhrpark", "Personal"})
+        db.AppendField(table, {"Kostenstelle", jet::FieldType::Text, 80});
+    BuildFuhrparkFieldList();
+    BuildPersonalFieldList();
+    EXPECT_EQ(Shell::FuhrparkMirrorFields, (QStringList{"BK-Bezahlung", "Kostenstelle"}));
+    EXPECT_EQ(Shell::PersonalMirrorFields, QStringList{"Kostenstelle"});
     Shell::MainDatabase.Close();
 }
