@@ -280,3 +280,19 @@ TEST_F(FakeLine, InvalidSettingsMakeNoItemsFromThereOn)
     EXPECT_EQ(tcp.size(), 1u);
     EXPECT_EQ(Link::Comm(2), nullptr);
 }
+
+TEST_F(FakeLine, RatesAbove19200AreSwitchedToAfterOpening)
+{
+    const std::vector<std::pair<QString, QList<qint32>>> cases = {
+        {QStringLiteral("F,1,19200,n,8,2"), {19200}},
+        {QStringLiteral("F,1,38400,n,8,2"), {9600, 38400}},
+        {QStringLiteral("F,1,115200,o,8,2"), {9600, 115200}},
+    };
+    for (const auto& [schnittstelle, rates] : cases) {
+        serial.clear();
+        build(schnittstelle, QString());
+        ASSERT_TRUE(OpenConnection(0, &label));
+        EXPECT_EQ(serial[0]->rates, rates) << schnittstelle.toStdString();
+        UnloadLinkControls();
+    }
+}
