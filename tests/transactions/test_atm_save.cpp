@@ -193,6 +193,23 @@ TEST_F(AtmSaveTest, RequiredFieldsInOrder)
     EXPECT_EQ(prompt.pending(), 0u);
 }
 
+// A missing grade sends the focus to the chooser that supplies it.
+TEST_F(AtmSaveTest, MissingGradeFocusesItsChooser)
+{
+    for (const char* status : {"SystemHOF", "Fremdtankung"}) {
+        SCOPED_TRACE(status);
+        auto e = newAtmFuelling("10");
+        e->show();
+        e->ApplyStatus(status);
+        e->lblSorte->clear();
+        ScriptedPrompt prompt;
+        prompt.ok("Das Feld 'Sorte' muß ausgefüllt werden");
+        EXPECT_FALSE(e->CheckChanges());
+        ASSERT_TRUE(e->focusWidget());
+        EXPECT_EQ(e->focusWidget()->objectName(), QString(status) == "Fremdtankung" ? "btnSorte" : "btnStation");
+    }
+}
+
 } // namespace
 
 TEST(AtmEditorWindow, NegativeDiscountOnlyAtTheCardTerminals)

@@ -394,6 +394,46 @@ TEST_F(FuelEditorTest, ChecksBeforeSaving)
     EXPECT_TRUE(e->CheckChanges());
 }
 
+// A failed check before saving moves the focus to the field or the chooser that mends it.
+TEST_F(FuelEditorTest, FailedCheckMovesTheFocusToWhatMendsIt)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    struct Case {
+        const char* name;
+        std::function<void(frmTEdit&)> spoil;
+        QString focus;   // the control's name
+    };
+    const std::vector<Case> cases = {
+        {"date", [](frmTEdit& e) { e.txtDatum->clear(); }, "txtDatum"},
+        {"time", [](frmTEdit& e) { e.txtZeit->clear(); }, "txtZeit"},
+        {"quantity", [](frmTEdit& e) { e.txtMenge->clear(); }, "txtMenge"},
+        {"vehicle", [](frmTEdit& e) { e.lblFahrzeug->clear(); }, "btnFNr"},
+        {"vehicle number", [](frmTEdit& e) { e.lblFNr->clear(); }, "btnFNr"},
+        {"status", [](frmTEdit& e) { e.lblStatus->clear(); }, "btnStatus"},
+        {"grade of an own station", [](frmTEdit& e) { e.lblSorte->clear(); }, "btnStation"},
+        {"grade of an outside fuelling", [](frmTEdit& e) { e.ApplyStatus("Fremdtankung"); }, "btnSorte"},
+        {"reading", [](frmTEdit& e) { e.txtKMStand->clear(); }, "txtKMStand"},
+        {"negative km",
+         [](frmTEdit& e) {
+             e.txtKMStand->setText("11000");
+             e.UpdateKmDifferences();
+         },
+         "txtKMStand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+        e->show();
+        e->txtDummy->setFocus();
+        c.spoil(*e);
+        ScriptedPrompt prompt;
+        prompt.ok();
+        EXPECT_FALSE(e->CheckChanges());
+        ASSERT_TRUE(e->focusWidget());
+        EXPECT_EQ(e->focusWidget()->objectName(), c.focus);
+    }
+}
+
 // A date that its check refused and that still stands in the box stops "&Weiter": the check
 // runs again and nothing is stored.
 TEST_F(FuelEditorTest, WeiterChecksDateAndTimeAgain)
