@@ -171,6 +171,18 @@ void ListWindow::DisableButtons()
         b->setEnabled(false);
 }
 
+void ListWindow::CurrentRowFields(QStringList& names, QStringList& values) const
+{
+    const jet::Recordset& rs = datDaten->recordset();
+    QStringList n, v;
+    for (const ListColumn& c : datDaten->columns()) {
+        n << c.field;
+        v << (c.field.isEmpty() ? QString() : StandardText(rs.value(c.field)));
+    }
+    names = n << QString();
+    values = v << QString();
+}
+
 bool ListWindow::GridUsable() const { return grdDaten->isEnabled() && !grdDaten->isHidden(); }
 
 void ListWindow::FocusGrid()

@@ -2,6 +2,7 @@
 #include "shell/list_model.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 #include <exception>
@@ -88,6 +89,10 @@ public:
     int ColumnAt(int x) const;
     // Moves a column to the display position of another (a right-button drag).
     void MoveColumn(int dragged, int target);
+    // The current row handed to an editor: per column in index order its data field (empty
+    // for a computed column) and the stored value as text (empty for Null), then one empty
+    // element each. Throws when there is no current row.
+    void CurrentRowFields(QStringList& names, QStringList& values) const;
     bool GridUsable() const;   // enabled and visible
     void FocusGrid();
 

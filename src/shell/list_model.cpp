@@ -100,11 +100,22 @@ QVariant ListModel::fieldValue(int row, const QString& field) const
 void ListModel::DeleteCurrent()
 {
     const int row = recordset_.AbsolutePosition();
-    recordset_.Delete();
-    if (row >= 0) {
-        beginRemoveRows({}, row, row);
-        endRemoveRows();
+    if (row < 0) {
+        recordset_.Delete();   // reports that there is no current record
+        return;
     }
+    // The view must hear of the removal before the row count drops.
+    beginRemoveRows({}, row, row);
+    try {
+        recordset_.Delete();
+    } catch (...) {
+        // the row is still there: the view counts again from the recordset
+        endRemoveRows();
+        beginResetModel();
+        endResetModel();
+        throw;
+    }
+    endRemoveRows();
 }
 
 void ListModel::RowAppended()

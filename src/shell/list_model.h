@@ -56,7 +56,7 @@ public:
     QVariant fieldValue(int row, const QString& field) const;
 
     // Writes that went through the recordset, told to the view.
-    void DeleteCurrent();          // deletes the recordset's current record
+    void DeleteCurrent();          // deletes the recordset's current record; throws on failure
     void RowAppended();            // after AddNew + Update
     void RowChanged(int row);      // after Edit + Update
 

@@ -208,16 +208,7 @@ void frmTankDaten::ShowDialogStandIn(const QString& captionSuffix)
 
 void frmTankDaten::HandOverCurrentRow()
 {
-    const auto& columns = datDaten->columns();
-    jet::Recordset& rs = datDaten->recordset();
-    Transactions::RowFieldNames.clear();
-    Transactions::RowFieldValues.clear();
-    for (const ListColumn& c : columns) {
-        Transactions::RowFieldNames << c.field;
-        Transactions::RowFieldValues << (c.field.isEmpty() ? QString() : StandardText(rs.value(c.field)));
-    }
-    Transactions::RowFieldNames << QString();
-    Transactions::RowFieldValues << QString();
+    CurrentRowFields(Transactions::RowFieldNames, Transactions::RowFieldValues);
 }
 
 void frmTankDaten::OpenFuelEditor(const QString& mode)
@@ -308,9 +299,13 @@ void frmTankDaten::btnDelete_Click()
         HiliteGrid();
         QApplication::processEvents();
         FocusGrid();
-    } catch (const jet::Error& e) {
+    } catch (const std::exception& e) {
+        // everything has been rolled back; the buttons stay disabled until the list is
+        // opened again
+        const auto* jetError = dynamic_cast<const jet::Error*>(&e);
         grdDaten->hide();
-        Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + QString::number(e.number()),
+        Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ")
+                            + (jetError ? QString::number(jetError->number()) : ErrorDescription(e)),
                         Prompt::Icon::Warning);
         FocusGrid();
     }

@@ -179,12 +179,22 @@ bool DeleteTankEntry(jet::Database& db, ListModel& list, const TankChooser& choo
                 return false;
         } else {
             transaction.begin();
-            next.Edit();
-            next.setValue(QStringLiteral("KM"), n.km);
-            next.setValue(QStringLiteral("Verbrauch"), n.consumption);
-            next.setValue(QStringLiteral("Schnitt"), n.deviation);
-            next.setValue(QStringLiteral("#Overflow"), n.overflowMark.isEmpty() ? QVariant() : QVariant(n.overflowMark));
-            next.Update();
+            // When the list shows the following fuelling, it is written through the list,
+            // so that its row shows the new figures at once; the list then stands on the
+            // fuelling to delete again.
+            const jet::Recordset::Bookmark toDelete = rs.bookmark();
+            const bool listed = rs.Seek(QStringLiteral("PrimaryKey"), {n.nextNr});
+            jet::Recordset& target = listed ? rs : next;
+            target.Edit();
+            target.setValue(QStringLiteral("KM"), n.km);
+            target.setValue(QStringLiteral("Verbrauch"), n.consumption);
+            target.setValue(QStringLiteral("Schnitt"), n.deviation);
+            target.setValue(QStringLiteral("#Overflow"), n.overflowMark.isEmpty() ? QVariant() : QVariant(n.overflowMark));
+            target.Update();
+            if (listed) {
+                list.RowChanged(rs.AbsolutePosition());
+                rs.setBookmark(toDelete);
+            }
         }
     }
     transaction.begin();

@@ -286,3 +286,125 @@ TEST_F(FuellingList, SavedFuellingIsShownHighlighted)
     EXPECT_EQ(w->datDaten->data(w->datDaten->index(selected[0].row(), 0), Qt::DisplayRole).toInt(), saved);
     w->close();
 }
+
+TEST_F(FuellingList, DeletingShowsTheRemeasuredFollowingFuellingAtOnce)
+{
+    db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Verbrauch, Toleranz) VALUES ('M-AB 1', 8, 10)");
+    const int vehicle = int(db.lastInsertRowid());
+    const int first = fuelling(today - 3 + 0.5, vehicle, "Diesel", 4000, 10000, "Fremdtankung");
+    const int middle = fuelling(today - 2 + 0.5, vehicle, "Diesel", 4500, 10500, "Fremdtankung");
+    const int last = fuelling(today - 1 + 0.5, vehicle, "Diesel", 8100, 10900, "Fremdtankung");
+    ScriptedPrompt prompt;
+    auto w = open();
+    ASSERT_TRUE(w->datDaten->recordset().FindFirst([middle](const jet::Recordset& r) { return r.value("Nr").toInt() == middle; }));
+    prompt.answer(Prompt::Answer::Yes, "Wirklich löschen?");
+    w->btnDelete_Click();
+
+    ASSERT_EQ(w->datDaten->rowCount(), 2);
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 0), Qt::DisplayRole).toInt(), first);
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(1, 0), Qt::DisplayRole).toInt(), last);
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(1, 14), Qt::DisplayRole).toString(), "900");   // KM
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(1, 12), Qt::DisplayRole).toString(), "9,00");  // Verbrauch
+    EXPECT_EQ(w->datDaten->data(w->datDaten->index(1, 13), Qt::DisplayRole).toString(), "12,50 >");
+    // the highlight went to the row before the deleted one
+    EXPECT_EQ(w->datDaten->recordset().value("Nr").toInt(), first);
+    EXPECT_TRUE(w->btnDelete->isEnabled());
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    w->close();
+}
+
+TEST_F(FuellingList, AFailedDeleteChangesNothingAndLeavesTheButtonsDisabled)
+{
+    fuelling(today - 2 + 0.5, 0, "Diesel", 4000, 0, "Fremdtankung");
+    fuelling(today - 1 + 0.5, 0, "Diesel", 5000, 0, "Fremdtankung");
+    db.Execute("CREATE TRIGGER TankdatenGesperrt BEFORE DELETE ON Tankdaten BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    ScriptedPrompt prompt;
+    auto w = open();
+    prompt.answer(Prompt::Answer::Yes, "Wirklich löschen?");
+    prompt.ok("Fehler beim Löschen eines Eintrags, Code: ");
+    w->btnDelete_Click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 2);
+    EXPECT_EQ(w->datDaten->rowCount(), 2);   // the grid still counts the row that stayed
+    EXPECT_TRUE(w->grdDaten->isHidden());
+    EXPECT_FALSE(w->btnNeu->isEnabled());
+    EXPECT_FALSE(w->btnDelete->isEnabled());
+    EXPECT_TRUE(w->btnQuit->isEnabled());
+    w->close();
+}
+
+TEST_F(FuellingList, SelectionColoursXAndXShowsAllAgain)
+{
+    fuelling(today - 2 + 0.5, 4, "Diesel", 4000, 0);
+    fuelling(today - 1 + 0.5, 5, "Super", 5000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    const QColor normal = w->btnQuit->palette().color(QPalette::ButtonText);
+    EXPECT_EQ(w->btnX->palette().color(QPalette::ButtonText), normal);
+
+    Transactions::TankListSqlSelect = " Tankdaten.Sorte = 'Super'";
+    ASSERT_EQ(w->LadeTabelle(0), 1);
+    EXPECT_EQ(w->lblRecords->text(), "1");
+    EXPECT_EQ(w->btnX->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    EXPECT_TRUE(w->BuildSQL().startsWith("SELECT Tankdaten.* FROM Tankdaten  WHERE  Datum >= "));
+    EXPECT_TRUE(w->BuildSQL().endsWith(" AND  Tankdaten.Sorte = 'Super' ORDER BY Tankdaten.Nr, Tankdaten.Datum "));
+
+    w->btnX_Click();
+    EXPECT_EQ(Transactions::TankListSqlSelect, "");
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Datum ");
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    EXPECT_EQ(w->btnX->palette().color(QPalette::ButtonText), normal);
+    EXPECT_EQ(w->datDaten->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 224));
+    EXPECT_EQ(w->datDaten->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_TRUE(w->btnSelekt->isEnabled());
+    w->close();
+}
+
+TEST_F(FuellingList, StoredLayoutWithClampedAndDamagedValues)
+{
+    struct LayoutCase {
+        const char* name;
+        QString widths1, widths2, sequence;
+        bool refused;              // "Fehler beim Laden des Fensters"
+        int width0, width1;        // twips after opening (whole pixels)
+        std::vector<int> firstPositions;
+    };
+    const std::vector<LayoutCase> cases{
+        {"clamped", "30000 2 #", "", "2 250 0 ", false, 19995, 15, {2, 1, 0}},
+        {"seam inside a number", "700 8#", "#00 1500 ", "", false, 690, 795, {0, 1, 2}},
+        {"later order value not a number", "", "", "1 x 0 ", false, -1, -1, {1, 2, 0}},
+        {"width not a number", "700 abc #", "", "", true, -1, -1, {0, 1, 2}},
+        {"first order value not a number", "", "", "x 1 ", true, -1, -1, {0, 1, 2}},
+    };
+    fuelling(today - 1 + 0.5, 3, "Diesel", 4000, 0);
+    for (const auto& c : cases) {
+        WriteIniValue(kSection, "FueldataColWidths_1", c.widths1);
+        WriteIniValue(kSection, "FueldataColWidths_2", c.widths2);
+        WriteIniValue(kSection, "FueldataColSequence", c.sequence);
+        ScriptedPrompt prompt;
+        if (c.refused)
+            prompt.ok("Fehler beim Laden des Fensters, Code: ");
+        frmTankDaten w;
+        w.show();
+        w.CreateWindowContent();
+        EXPECT_EQ(prompt.pending(), 0u) << c.name;
+        EXPECT_EQ(w.btnNeu->isEnabled(), !c.refused) << c.name;
+        const auto widths = w.ColumnWidths();
+        if (c.width0 >= 0) {
+            EXPECT_EQ(widths[0], c.width0) << c.name;
+            EXPECT_EQ(widths[1], c.width1) << c.name;
+        }
+        const auto positions = w.ColumnPositions();
+        EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 3), c.firstPositions) << c.name;
+        // closing stores a layout that opens unchanged
+        w.close();
+        frmTankDaten again;
+        again.show();
+        again.CreateWindowContent();
+        EXPECT_EQ(again.ColumnWidths(), w.ColumnWidths()) << c.name;
+        EXPECT_EQ(again.ColumnPositions(), positions) << c.name;
+        again.close();
+    }
+}

@@ -51,10 +51,10 @@ protected:
 
 TEST_F(FuelDelete, MiddleFuellingRemeasuresTheFollowingOne)
 {
-    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000, "Fremdtankung");
+    const int first = fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000, "Fremdtankung");
     const int middle = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4500, 10500, "Fremdtankung");
     const int last = fuelling(at(3, 3, 2024), vehicle, "Diesel", 8100, 10900, "Fremdtankung");
-    fuelling(at(2, 3, 2024, 13), vehicle, "Super", 3000, 10600, "Fremdtankung");   // another grade
+    const int super = fuelling(at(2, 3, 2024, 13), vehicle, "Super", 3000, 10600, "Fremdtankung");   // another grade
     openListAt(middle);
     ScriptedPrompt prompt;
 
@@ -67,6 +67,13 @@ TEST_F(FuelDelete, MiddleFuellingRemeasuresTheFollowingOne)
     EXPECT_EQ(field(last, "#Overflow").toString(), ">");
     EXPECT_EQ(chooserCalls, 0);                                      // an outside fuelling
     EXPECT_EQ(list.rowCount(), 3);
+    // the list lost the deleted row and shows the following one with its new figures
+    std::vector<int> listed;
+    for (int row = 0; row < list.rowCount(); ++row)
+        listed.push_back(list.fieldValue(row, "Nr").toInt());
+    EXPECT_EQ(listed, std::vector<int>({first, super, last}));
+    EXPECT_EQ(list.fieldValue(2, "KM").toInt(), 900);
+    EXPECT_EQ(list.fieldValue(2, "#Overflow").toString(), ">");
 }
 
 TEST_F(FuelDelete, WithoutVehicleOrDateNoFollowingFuellingIsSought)
