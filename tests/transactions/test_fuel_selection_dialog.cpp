@@ -1,7 +1,10 @@
 #include "fuel_editor_fixture.h"
 #include "transactions/frmTSelect.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -88,6 +91,34 @@ TEST_F(FuelSelectionDialogTest, LinksToTheStaffAndVehicleLists)
     d.UnlinkFuhrpark();
     EXPECT_EQ(join, "");
     EXPECT_TRUE(d.lblF->isHidden());
+}
+
+// Leaving a box trims and checks it: numbers come back in their format, a refused entry
+// stays with its warning, the user columns are taken as typed.
+TEST_F(FuelSelectionDialogTest, FieldChecksWhenABoxIsLeft)
+{
+    frmTSelect d(join);
+    struct Case {
+        QLineEdit* box;
+        QString typed, result, warning;
+    };
+    for (const Case& c : {Case{d.txtMenge, "20,5", "20,50", ""}, Case{d.txtPreis, " 1,5 ", "1,50", ""},
+                          Case{d.txtPreisL, "1,2391", "1,239", ""}, Case{d.txtSchnitt, "5", "5,00", ""},
+                          Case{d.txtSorte, " Diesel ", "Diesel", ""}, Case{d.txtKMStand, " 1000 ", "1000", ""},
+                          Case{d.txtKM, "12a", "12a", "Nur Zahlen und Vorzeichen erlaubt"},
+                          Case{d.txtRabatt, "-3", "-3", "Eingabe außerhalb des erlaubten Bereichs"},
+                          Case{d.txtVerbrauch, "8,0,0", "8,0,0", "Die Zahl darf nur 1 Komma enthalten"},
+                          Case{d.txtFeld[1], " 12* ", " 12* ", ""}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ScriptedPrompt prompt;
+        if (!c.warning.isEmpty())
+            prompt.ok(c.warning);
+        c.box->setText(c.typed);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(c.box, &out);
+        EXPECT_EQ(c.box->text(), c.result);
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
 }
 
 // The two links share one join: a mark shows "SQL" only while the join is its own.
