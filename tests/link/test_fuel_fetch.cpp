@@ -143,6 +143,43 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
     }
 }
 
+// A fuel-data file that cannot be created: the station is neither locked nor read.
+TEST_F(Fetching, DataFileThatCannotBeCreated)
+{
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("Fueldatafile"), dir.file(QStringLiteral("nirgends/Quorvel.tnk")));
+    const QString file = dir.file(QStringLiteral("nirgends/Quorvel_1.tnk"));
+    stations[0].terminal().records = {record(17, 1)};
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Öffnen der Datei '") + file + QStringLiteral("' zum Schreiben\rCode: 76"));
+    FetchFuelData(&label);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(received(0), QStringList{QStringLiteral("J0")});
+    EXPECT_TRUE(imports.empty());
+    EXPECT_EQ(stations[0].terminal().records.size(), 1u);
+    EXPECT_EQ(logLines().last(), QStringLiteral("Datei ") + file + QStringLiteral(" öffnen."));
+}
+
+// The records are booked and cleared; only the unlock stays unconfirmed, and says so.
+TEST_F(Fetching, UnlockThatIsNotConfirmed)
+{
+    stations[0].terminal().records = {record(17, 1)};
+    stations[0].queueFaultOn(QStringLiteral("X2"), SimFault::NoReply, Link::CommAttempts);
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+    prompt.ok(QStringLiteral("Station konnte nicht entsperrt werden"));
+    FetchFuelData(&label);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(imports.size(), 1u);
+    EXPECT_TRUE(stations[0].terminal().records.empty());
+    const QStringList log = logLines();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{QStringLiteral("Gerät entsperren."),
+                                                    QStringLiteral("Gerät kann nicht entsperrt werden."),
+                                                    QStringLiteral("Datei schliessen.")}));
+}
+
 TEST_F(Fetching, SkippedRecordsAreCountedOverAllStations)
 {
     stations[0].terminal().records = {record(17, 1), record(17, 2), record(17, 3)};

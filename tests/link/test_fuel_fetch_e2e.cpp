@@ -44,6 +44,13 @@ TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
     stations[1].queueFaultOn(QStringLiteral("R0000"), SimFault::SplitReply);
     stations[1].queueFaultOn(QStringLiteral("R0001"), SimFault::BadChecksum);
     stations[1].queueFaultOn(QStringLiteral("I"), SimFault::NoReply);
+    // vehicle 18 fuelled at 11:10 already, measured against a fuelling that is not the one
+    // before it any more once the station's fuelling of 11:02 is booked
+    const double at1110 = DateSerial(2010, 3, 10) + TimeSerial(11, 10, 0);
+    Shell::MainDatabase.Execute(QStringLiteral("INSERT INTO Tankdaten (Datum, FPtr, Sorte, [KM-Stand], Menge, KM, "
+                                               "Verbrauch, Schnitt, [#Overflow]) "
+                                               "VALUES (?, 18, 'Diesel', 1600, 1200, 999, 1.5, -81.25, '<')"),
+                                {at1110});
     openBoth();
     ScriptedPrompt prompt;
     FetchFuelData(&label);
@@ -59,7 +66,7 @@ TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
     EXPECT_EQ(log.count(QStringLiteral("Verlassen der Prozedur")), 2);
 
     // the fuellings with their figures
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 4);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT KM FROM Tankdaten WHERE FPtr = 17 AND [KM-Stand] = 1600")).toInt(), 500);
     EXPECT_EQ(value(QStringLiteral("SELECT Verbrauch FROM Tankdaten WHERE FPtr = 17 AND [KM-Stand] = 1600")).toDouble(),
               8.0);
@@ -67,6 +74,13 @@ TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
                                    "Fahrzeug FROM Tankdaten WHERE FPtr = 18 AND [KM-Stand] = 1700"))
                   .toString(),
               QStringLiteral("Station 2|SystemSued|Diesel|Wagner Eva|HH-Q 18"));
+    // the fuelling of 11:10 measured anew against the one of 11:02: 12 l over 100 km, 50 % above
+    // the nominal 8 l; the one of 11:31 against it: 20 l over 100 km
+    const QString figures = QStringLiteral("SELECT KM || '|' || Verbrauch || '|' || Schnitt || '|' || [#Overflow] "
+                                           "FROM Tankdaten WHERE FPtr = 18 AND [KM-Stand] = ?");
+    EXPECT_EQ(value(figures, {1600}).toString(), QStringLiteral("100|12.0|50.0|>"));
+    EXPECT_EQ(value(figures, {1700}).toString(), QStringLiteral("100|20.0|150.0|>"));
+    EXPECT_TRUE(value(QStringLiteral("SELECT KM FROM Tankdaten WHERE FPtr = 18 AND [KM-Stand] = 1500")).isNull());
     // stock and value: 140 litres at 4.566
     EXPECT_EQ(value(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 1")).toInt(), 1000000 - 14000);
     EXPECT_NEAR(value(QStringLiteral("SELECT Wert FROM Lager WHERE Nr = 1")).toDouble(), 10000 - 140 * 4.566, 0.001);
@@ -131,6 +145,7 @@ TEST_P(FetchFaultMatrix, NoRecordLostOrDoubled)
                                SimFault::BareAck,    SimFault::LostReply,        SimFault::CutLine};
     std::vector<QString> all;
     int minute = 0;
+    int fetches = 0;
     openBoth(false);
     RunPrompt prompt;
     for (SimFault fault : faults) {
@@ -154,6 +169,7 @@ TEST_P(FetchFaultMatrix, NoRecordLostOrDoubled)
             // what the fault left over is fetched by the next, clean fetch
             sim.setDead(false);
             FetchFuelData(&label);
+            fetches += 2;
         }
     }
     int lost = 0;
@@ -165,7 +181,8 @@ TEST_P(FetchFaultMatrix, NoRecordLostOrDoubled)
         lost += booked == 0 && !held;
         doubled += booked > 1;
     }
-    std::cout << "fault matrix at " << step.toStdString() << ": records " << all.size() << ", lost " << lost
+    std::cout << "fault matrix at " << step.toStdString() << ": fetches " << fetches << ", records " << all.size()
+              << ", lost " << lost
               << ", doubled " << doubled << ", re-read after an unconfirmed clear " << prompt.clashes << "\n";
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(doubled, 0);

@@ -78,6 +78,14 @@ TEST_F(FuelImport, TheFollowingFuellingIsMeasuredAnewAgainstTheNewOne)
     EXPECT_TRUE(fuelling("KM", following).isNull());
     EXPECT_TRUE(fuelling("Verbrauch", following).isNull());
     EXPECT_TRUE(fuelling("Schnitt", following).isNull());
+
+    // nor across a takeover without a reading
+    exec("UPDATE Tankdaten SET KM = 1000, Verbrauch = 3.6, Schnitt = -55, \"#Overflow\" = '<' WHERE Nr = ?", {next});
+    ASSERT_TRUE(import({line("A", "+", 1000, -1, 17, "20110704", "150000")}));
+    EXPECT_TRUE(fuelling("KM", following).isNull());
+    EXPECT_TRUE(fuelling("Verbrauch", following).isNull());
+    EXPECT_TRUE(fuelling("Schnitt", following).isNull());
+    EXPECT_TRUE(fuelling("#Overflow", following).isNull());
 }
 
 TEST_F(FuelImport, TakeoverReadingsAndReadingsThatDoNotGrow)

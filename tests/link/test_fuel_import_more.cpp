@@ -110,3 +110,32 @@ TEST_F(FuelImport, AFuellingStoredMeanwhileFailsAsDuplicate)
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().startsWith("Fehler in Importtankungen: ")) << log.last().toStdString();
 }
+
+// The status character of each line as it reaches the stored fuelling: outside the mode
+// "ATM" a locked fuelling ("L") is stored as "SPERRE" and booked like any other.
+TEST_F(FuelImport, EachStatusCharacterIsStoredAsItsStatusText)
+{
+    const struct {
+        QString field;
+        const char* status;
+    } cases[] = {
+        {"+", "System HOF"},
+        {"T", "System HOF Zeit Ende"},
+        {"M", "System HOF Mengen Ende"},
+        {"L", "SPERRE"},
+        {"X", "System HOF Gerätefehler (X)"},
+        {QString(QChar(0xA6)), "System HOF ZBS"},   // code 166: flag bits 2, 4 and 32
+        {QString(QChar(0x20AC)), "System HOF"},     // code 128: no flag bit
+    };
+    QStringList lines;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        lines << line("A", cases[i].field, 100, 0, 17, "20110703", QStringLiteral("1200%1").arg(i, 2, 10, QChar('0')));
+    ASSERT_TRUE(import(lines));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].status);
+        const QString where = QStringLiteral("Datum = %1").arg(at(3, 12, 0, i), 0, 'g', 17);
+        EXPECT_EQ(fuelling("Status", where).toString(), QString::fromUtf8(cases[i].status));
+    }
+    EXPECT_EQ(fuellings(), int(std::size(cases)));
+    EXPECT_EQ(stock(1).toInt(), 100000 - 100 * int(std::size(cases)));
+}
