@@ -133,6 +133,12 @@ TEST_F(FuelEditorTest, NeighbourFigures)
              addFuelling(at(11, 8), 0, 3600);
          },
          "40", "980", "", "480", "500", "8,00", "0,00", "", "Keine KM-Angabe", "", "", "", false},
+        {"following with its reading Null",
+         [] {
+             addFuelling(at(9, 8), 12000, 3000);
+             addFuelling(at(11, 8), QVariant(), 3600);
+         },
+         "40", "12500", "", "12000", "500", "8,00", "0,00", "", "", "", "", "", true},
         {"reading below the previous one", [] { addFuelling(at(9, 8), 480, 3000); }, "40", "475",
          "", "480", "-5", "", "", "", "Letzter Eintrag", "", "", "", false},
         {"equal reading is the highest", [] { addFuelling(at(9, 8), 480, 3000); }, "40", "480",
@@ -164,6 +170,19 @@ TEST_F(FuelEditorTest, NeighbourFigures)
         EXPECT_EQ(!e->lblLast->isHidden(), c.highest);
         EXPECT_EQ(textColour(e->lblKM) == kRed, c.km.startsWith('-'));
     }
+}
+
+// Old rows may refer to a vehicle stored under its number with the highest bit set.
+TEST_F(FuelEditorTest, DeviationFindsAVehicleUnderItsHighBitNumber)
+{
+    exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Verbrauch, Toleranz) VALUES (?, 'ALT 2', 10, 5)",
+         {qint32(0x80000002u)});
+    frmTEdit e;
+    e.UpdateDeviation("2", "8,00");
+    EXPECT_EQ(e.lblSchnitt->text(), "-20,00");
+    EXPECT_EQ(e.lblUeberlauf->text(), "Unterlauf");
+    e.UpdateDeviation("3", "8,00");   // no such vehicle at all
+    EXPECT_TRUE(e.lblSchnitt->text().isEmpty());
 }
 
 TEST_F(FuelEditorTest, NeighboursLieMoreThanOneSecondAway)
