@@ -87,6 +87,9 @@ void WireProgram(frmStart& window)
     hooks.hasActiveStation = &HasActiveStation;
     hooks.loadGradeAndTankNames = &LoadGradeAndTankNames;
     hooks.closeAllLinks = &CloseLinks;
+    // In connection mode 1 a link is open only for the one station being worked on, by the
+    // maintenance window or by a fetch; closing every open link closes the watched one.
+    hooks.closeWatchedLink = &CloseAllConnections;
 
     Link::LoadStationRows = &StationRowsFromDatabase;
     // the links are built in the order of the station cache, entry for entry

@@ -5,6 +5,7 @@
 #include "platform/Twips.h"
 #include "shell/AppInfo.h"
 #include "shell/frmDBSelect.h"
+#include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/placeholders.h"
 #include "shell/shell_state.h"
@@ -221,6 +222,7 @@ frmStart::frmStart(QWidget* parent)
 
     // the automatic fetch counts only while this window is the program's active window
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmStart::FocusWindowChanged);
+    InstallHelpContext(this, HelpContextId(objectName()));
 
     SetupControls();
 }

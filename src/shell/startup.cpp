@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 #include "shell/AppInfo.h"
 #include "shell/frmStart.h"
+#include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/single_instance.h"
@@ -108,14 +109,6 @@ QString IniPathFromCommandLine(const QStringList& commandLine, const QString& pr
     return dir + QStringLiteral("Quorvel.INI");
 }
 
-QString HelpFileFromRoot(const QString& rootDirectory)
-{
-    QString root = rootDirectory;
-    if (!root.endsWith(QLatin1Char('\\')))
-        root += QLatin1Char('\\');
-    return root + QStringLiteral("Quorvel.chm");
-}
-
 QPoint StartWindowPosition(const QString& storedPlacement, QSize screenTwips, QSize windowTwips)
 {
     if (storedPlacement.isEmpty())
@@ -167,7 +160,7 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
         ApplyGlobalFont(&window);
         // the font may have changed what the buttons need
         window.SetupControls();
-        Shell::HelpFile = HelpFileFromRoot(Read("RootDirectory", "C:\\Programme\\Quorvel\\"));
+        Shell::HelpFile = HelpFileFromRootDirectory(Read("RootDirectory", "C:\\Programme\\Quorvel\\"));
 
         const QString placement = ReadIniValue(QStringLiteral("Formparameters"), QStringLiteral("Start"), QString());
         const QSize screen = window.screen() ? window.screen()->geometry().size() : QSize(1024, 768);
@@ -182,7 +175,9 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
     if (!window.Instance(window.Steps.instanceServerName).Claim())
         EndAfterMessage(QStringLiteral("Das Programm ist bereits gestartet!"));
 
-    Shell::MouseWheelEnabled = Read("UseMouseWheel", "0") == QLatin1String("1");
+    // a copy run under a debugger keeps the grids' own wheel behaviour, so that stepping
+    // through a list window is not disturbed by the wheel handling
+    Shell::MouseWheelEnabled = Read("UseMouseWheel", "0") == QLatin1String("1") && !IsRunningInIde();
     Shell::DatabasePath = Read("DBName", "Quorvel.MDB");
     window.btnDatenbank->setVisible(
         ReadIniValue(QStringLiteral("Databases"), QStringLiteral("UseDatabases"), QStringLiteral("0"))

@@ -77,9 +77,6 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
 // the program's folder.
 QString IniPathFromCommandLine(const QStringList& commandLine, const QString& programDir);
 
-// The help file from "RootDirectory": the folder with a closing "\" and "Quorvel.chm".
-QString HelpFileFromRoot(const QString& rootDirectory);
-
 // Where the main window goes, in twips: the first two numbers of its stored placement, or,
 // when nothing is stored, centred across and a quarter down. Throws StartupFailure when the
 // stored value does not begin with two whole numbers.

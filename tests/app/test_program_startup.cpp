@@ -1,6 +1,8 @@
 // The whole start-up of the program against installations made by the set-up tool.
 #include "app/wiring.h"
 #include "link/link_state.h"
+#include "link/station_links.h"
+#include "link/station_port.h"
 #include "platform/IniFile.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
@@ -13,10 +15,12 @@
 #include "shell/startup.h"
 #include "support/Installation.h"
 #include "support/ScriptedPrompt.h"
+#include "support/StationSimulator.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -189,4 +193,31 @@ TEST_F(ProgramStartup, SwitchingTheDatabaseReloadsAndRemembersIt)
     EXPECT_EQ(IniFile::getString("Quorvel", "DBName", "", inst.iniPath()), second);
     EXPECT_TRUE(w.windowTitle().endsWith("Filiale]"));
     EXPECT_TRUE(w.btnTankdaten->isEnabled());
+}
+
+TEST_F(ProgramStartup, WatchdogInModeOneReallyClosesTheIdleLink)
+{
+    StationSimulator station;
+    ASSERT_TRUE(station.isValid());
+    ini("ConnectionMode", "1");
+    ini("Com1", station.devicePath(), "Ports");
+    ASSERT_TRUE(start());
+    Shell::MainDatabase.Execute(
+        "INSERT INTO Stationen (Nr, Bezeichnung, SystemID, Schnittstelle, Aktiv) VALUES (1, 'Hof', 'ABC123', 'F,1,9600,n,8,2', -1)");
+    BuildInterfaceList(true);
+    // as the maintenance window or a fetch leaves it: the station's link open, then idle
+    ASSERT_TRUE(OpenConnection(0, w.lblMessage));
+    ASSERT_TRUE(Link::Comm(1) && Link::Comm(1)->isOpen());
+
+    w.StartOnlineWatchdog(2);
+    w.TTimer_Timer();
+    w.TTimer_Timer();
+    EXPECT_TRUE(Link::Comm(1)->isOpen());
+    ScriptedPrompt prompt;
+    prompt.ok("Zeitüberschreitung, Verbindung wurde beendet");
+    w.TTimer_Timer();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_FALSE(Link::Comm(1)->isOpen());
+    EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+    UnloadLinkControls();
 }

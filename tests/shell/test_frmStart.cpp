@@ -417,6 +417,20 @@ TEST_F(MainWindow, IntervalButtonIsIdleInBankCardMode)
     EXPECT_TRUE(buttonsEnabled());
 }
 
+TEST_F(MainWindow, F1OpensTheHelpOfTheMainWindow)
+{
+    EXPECT_EQ(w.property("HelpContextID").toInt(), 1000);
+    Shell::HelpFile = dir.file("Quorvel.chm");
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ScriptedPrompt prompt;
+    prompt.ok("Die Hilfedatei");
+    QTest::keyClick(&w, Qt::Key_F1);
+    EXPECT_EQ(prompt.pending(), 0u);
+    Shell::HelpFile.clear();
+}
+
 TEST(MainWindowCaption, ShortDatabaseName)
 {
     const QString longFolder = "C:\\" + QString(60, 'x') + "\\";
