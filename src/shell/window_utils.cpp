@@ -8,7 +8,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -101,9 +106,35 @@ void ShapePictureBox(QLabel* pictureBox)
     pictureBox->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
+QString FolderStatusText(const QString& path, const QFontMetrics& metrics, int lineWidth)
+{
+    const QString prefix = QStringLiteral("Auswahl: ");
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return QString();
+    const int room = std::max(0, lineWidth - metrics.horizontalAdvance(prefix));
+    return prefix + metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room);
+}
+
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
+    // Qt's own dialog on every desktop: it can carry the status line that names the folder
+    // under the cursor, and it behaves the same wherever the program runs
+    QFileDialog dialog(owner, title, startFolder);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    auto* status = new QLabel(&dialog);
+    status->setObjectName(QStringLiteral("lblStatus"));
+    status->setMinimumWidth(1);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
+    QObject::connect(&dialog, &QFileDialog::currentChanged, status, [status](const QString& path) {
+        status->setText(FolderStatusText(path, status->fontMetrics(), status->contentsRect().width()));
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QString chosen = dialog.selectedFiles().value(0);
+    return QFileInfo(chosen).isDir() ? QDir::toNativeSeparators(chosen) : QString();
 }
 
 bool IsRunningInIde()

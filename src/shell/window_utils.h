@@ -2,6 +2,7 @@
 #include <QRegion>
 #include <QString>
 
+class QFontMetrics;
 class QImage;
 class QLabel;
 class QWidget;
@@ -23,9 +24,12 @@ QRegion CreateRegionFromPicture(const QLabel* pictureBox);
 // Shows the picture box without border, cut to the outline of its picture.
 void ShapePictureBox(QLabel* pictureBox);
 
-// The folder dialog: starts at startFolder, returns the chosen folder's path, or "" when the
-// user cancels.
+// The folder dialog: starts at startFolder, shows the folder under the cursor in its status
+// line, returns the chosen folder's path, or "" when the user cancels.
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
+// The folder dialog's status line: "Auswahl: " and the path, shortened in its middle to fit
+// lineWidth pixels; "" for anything that is not a folder of the file system.
+QString FolderStatusText(const QString& path, const QFontMetrics& metrics, int lineWidth);
 
 // True when the program runs under a debugger; start-up then leaves wheel scrolling off.
 bool IsRunningInIde();

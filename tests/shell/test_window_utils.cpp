@@ -1,8 +1,12 @@
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -97,4 +101,48 @@ TEST(BrowseForFolder, CancelGivesEmptyText)
             static_cast<QDialog*>(dialog)->reject();
     });
     EXPECT_EQ(BrowseForFolder(nullptr, "Sicherungsverzeichnis", QDir::tempPath()), "");
+}
+
+TEST(BrowseForFolder, StatusLineNamesTheFolderUnderTheCursorAndTheChoiceComesBack)
+{
+    TempDir dir;
+    const QString backup = dir.file("Sicherung");
+    ASSERT_TRUE(QDir().mkpath(backup));
+    QStringList statusTexts;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* status = dialog->findChild<QLabel*>("lblStatus");
+        ASSERT_NE(status, nullptr);
+        emit dialog->currentChanged(backup);
+        statusTexts << status->text();
+        emit dialog->currentChanged(QString()); // the computer's top level: no folder of its own
+        statusTexts << status->text();
+        dialog->setDirectory(backup);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(BrowseForFolder(nullptr, "Sicherungsverzeichnis", dir.path()), backup);
+    ASSERT_EQ(statusTexts.size(), 2);
+    EXPECT_TRUE(statusTexts[0].startsWith("Auswahl: ")) << statusTexts[0].toStdString();
+    EXPECT_TRUE(statusTexts[0].endsWith("Sicherung")) << statusTexts[0].toStdString();
+    EXPECT_EQ(statusTexts[1], "");
+}
+
+TEST(BrowseForFolder, StatusTextIsShortenedToItsLine)
+{
+    TempDir dir;
+    const QString deep = dir.file(QString(40, 'a') + "/" + QString(40, 'b') + "/Ziel");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile plain(dir.file("datei.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QFontMetrics metrics(QApplication::font());
+
+    EXPECT_EQ(FolderStatusText(dir.path(), metrics, 10000), "Auswahl: " + dir.path());
+    const QString shortened = FolderStatusText(deep, metrics, 200);
+    EXPECT_TRUE(shortened.startsWith("Auswahl: "));
+    EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shortened), 200);
+    EXPECT_EQ(FolderStatusText(dir.file("fehlt"), metrics, 10000), "");
+    EXPECT_EQ(FolderStatusText(dir.file("datei.txt"), metrics, 10000), "");
 }
