@@ -7,6 +7,7 @@
 #include "transactions/frmTankDaten.h"
 #include "transactions/transactions_state.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,4 +408,35 @@ TEST_F(FuellingList, StoredLayoutWithClampedAndDamagedValues)
         EXPECT_EQ(again.ColumnPositions(), positions) << c.name;
         again.close();
     }
+}
+
+TEST_F(FuellingList, KeysAheadOfTheHighlightAreSwallowed)
+{
+    for (int day = 4; day >= 1; --day)
+        fuelling(today - day + 0.5, 1, "Diesel", 1000 * day, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    const auto current = [&] { return w->datDaten->recordset().AbsolutePosition(); };
+    ASSERT_EQ(current(), 0);
+
+    // three Downs before the posted highlight has run: one row
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(w->grdDaten, Qt::Key_Down);
+    EXPECT_TRUE(w->NavigationPending);
+    QApplication::processEvents();
+    EXPECT_FALSE(w->NavigationPending);
+    EXPECT_EQ(current(), 1);
+    ASSERT_EQ(w->grdDaten->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(w->grdDaten->selectionModel()->selectedRows()[0].row(), 1);
+
+    // End goes to the last row; arrows without Shift and letters move nothing
+    QTest::keyClick(w->grdDaten, Qt::Key_End);
+    QApplication::processEvents();
+    EXPECT_EQ(current(), 3);
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_A, Qt::Key_Home})
+        QTest::keyClick(w->grdDaten, key, key == Qt::Key_Home ? Qt::ControlModifier : Qt::NoModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(current(), 3);
+    EXPECT_EQ(w->grdDaten->selectionModel()->selectedRows()[0].row(), 3);
+    w->close();
 }
