@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -220,4 +221,15 @@ TEST_F(ProgramStartup, WatchdogInModeOneReallyClosesTheIdleLink)
     EXPECT_FALSE(Link::Comm(1)->isOpen());
     EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
     UnloadLinkControls();
+}
+
+TEST_F(ProgramStartup, ClickOnTheStatusLineReachesTheRunningStationOperation)
+{
+    ASSERT_TRUE(start());
+    Link::AbortRequested = false;
+    w.show();
+    QTest::mouseClick(w.lblMessage, Qt::LeftButton);
+    EXPECT_TRUE(Link::AbortRequested);
+    EXPECT_EQ(w.lblMessage->text(), "Abbrechen...");
+    Link::AbortRequested = false;
 }
