@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,38 @@ TEST_F(LoginTest, DialogShowsTheShapedLogoInTheGlobalFont)
     EXPECT_FALSE(d.pctORBA->mask().contains(QPoint(0, 0)));
     EXPECT_EQ(d.font().family(), "Liberation Sans");
     EXPECT_EQ(d.txtUsername->font().family(), "Liberation Sans");
+}
+
+TEST_F(LoginTest, EnterLeadsFromNameToPasswordToClosingAndTheFieldWithFocusIsYellow)
+{
+    IniFile::writeString("Quorvel", "UserName", ScrambleText("Otto", kLoginScrambleKey), Shell::IniFilePath);
+    frmPwd d;
+    d.txtUsername->clear();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    const QColor yellow(255, 255, 0);
+
+    // the button does not take the focus while no name is given
+    d.btnWeiter->setFocus();
+    EXPECT_TRUE(d.txtUsername->hasFocus());
+    EXPECT_EQ(d.txtUsername->palette().color(QPalette::Base), yellow);
+
+    QTest::keyClicks(d.txtUsername, " Hans ");
+    QTest::keyClick(d.txtUsername, Qt::Key_Return);
+    EXPECT_EQ(Shell::LoggedInUser, "Hans");
+    EXPECT_TRUE(d.txtKennwort->hasFocus());
+    EXPECT_EQ(d.txtKennwort->palette().color(QPalette::Base), yellow);
+    EXPECT_NE(d.txtUsername->palette().color(QPalette::Base), yellow);
+    EXPECT_TRUE(d.isVisible());
+
+    QTest::keyClicks(d.txtKennwort, "Tank 24 ");
+    QTest::keyClick(d.txtKennwort, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), frmPwd::Confirmed);
+    EXPECT_EQ(Shell::UserPassword, "Tank 24");
+    // Enter leaves the saved login as it was
+    EXPECT_EQ(ini("UserName"), ScrambleText("Otto", kLoginScrambleKey));
 }
 
 TEST_F(LoginTest, WorkgroupFileIsFoundRegardlessOfCaseButMustBeNamedOrba)
