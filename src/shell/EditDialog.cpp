@@ -94,7 +94,7 @@ bool EditDialog::LeaveField(QLineEdit* box)
     if (trims_.at(at))
         box->setText(TrimBlanks(box->text()));
     const FieldCheck& check = checks_.at(at);
-    if (!check || leaving_)
+    if (!check || leaving_ || closed_)
         return true;
     // the warning box of a refused entry takes the focus away once more; that second
     // leave must not check (and warn) again
@@ -169,6 +169,18 @@ void EditDialog::reject()
 {
     // Escape and the close box: as "&Abbrechen", but never in the middle of a save
     Abbrechen();
+}
+
+void EditDialog::done(int result)
+{
+    closed_ = true;
+    QDialog::done(result);
+}
+
+void EditDialog::showEvent(QShowEvent* event)
+{
+    closed_ = false;
+    QDialog::showEvent(event);
 }
 
 void EditDialog::keyPressEvent(QKeyEvent* event)

@@ -82,6 +82,10 @@ protected:
 
 public:
     void reject() override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QGridLayout* userFields_ = nullptr;
@@ -90,6 +94,9 @@ private:
     QPushButton* cancel_ = nullptr;
     bool saving_ = false;
     bool leaving_ = false;
+    // Set from the closing of the dialog until it is shown again: the box that had the focus
+    // loses it as the window goes, and an entry nobody wants any more is not checked.
+    bool closed_ = false;
     QList<QLineEdit*> watched_;
     QList<FieldCheck> checks_;
     QList<bool> trims_;

@@ -112,3 +112,25 @@ TEST(EditDialogTest, UserColumnsBecomeTextFields)
     EXPECT_EQ(e.lblFeld.at(1)->text(), "Kostenstelle");
     EXPECT_EQ(first->maxLength(), 80);
 }
+
+// Leaving with Escape while the box with the focus holds a refused entry: the window goes
+// without a warning about an entry nobody keeps; shown again, it checks as before.
+TEST(EditDialogTest, ClosingChecksNoEntry)
+{
+    SampleEditor e;
+    e.show();
+    QApplication::setActiveWindow(&e);
+    e.txtName->setFocus();
+    QCoreApplication::processEvents();
+    e.txtName->setText("x");
+    ScriptedPrompt prompt;   // fails on any message box
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(e.txtName, &esc);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(e.Continue, 0);
+
+    e.show();
+    prompt.ok("Falsch");
+    EXPECT_FALSE(e.LeaveField(e.txtName));
+}
