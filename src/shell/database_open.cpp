@@ -187,12 +187,20 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
     reportRestoreAndEnd(scratch, backup);
 }
 
-[[noreturn]] void restoreAfterFailedRepair(const QString& path, const QString& scratch)
+// compactedAtScratch: the repair made its compacted copy but could not put it in place. That
+// copy holds everything of the damaged file that can still be read, so it stays where the
+// final message says the current database lies, and the damaged file makes room for the backup.
+[[noreturn]] void restoreAfterFailedRepair(const QString& path, const QString& scratch, bool compactedAtScratch)
 {
     const QString backup = requireBackupFile();
     BusyCursor busy;
     Shell::MainDatabase.Close();
-    putBackupInPlace(path, scratch, backup);
+    if (compactedAtScratch) {
+        removeDatabaseFiles(path);
+        CopyDatabaseFile(backup, path);
+    } else {
+        putBackupInPlace(path, scratch, backup);
+    }
     busy.done();
     reportRestoreAndEnd(scratch, backup);
 }
@@ -219,9 +227,8 @@ int repairDatabase(const QString& path)
     } catch (const jet::Error&) {
         compacted = false;
     }
-    if (compacted)
-        replaceDatabaseWith(path, scratch);
-    else
+    const bool replaced = compacted && replaceDatabaseWith(path, scratch);
+    if (!compacted)
         removeDatabaseFiles(scratch); // a half-written copy is of no use
 
     if (openMainDatabase(path) == 0) {
@@ -230,7 +237,7 @@ int repairDatabase(const QString& path)
     }
     if (!Prompt::askYesNo(QStringLiteral("Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")))
         Terminate::End(0);
-    restoreAfterFailedRepair(path, scratch);
+    restoreAfterFailedRepair(path, scratch, compacted && !replaced);
 }
 
 } // namespace

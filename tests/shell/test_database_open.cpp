@@ -6,9 +6,12 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using Prompt::Answer;
 
@@ -182,6 +185,39 @@ TEST_F(DatabaseOpenTest, FailedRepairKeepsTheDamagedFileAndRestoresACopyOfTheBac
     EXPECT_EQ(bytesOf(scratch), damaged);
     EXPECT_EQ(rowCount(db), 7);
     // the backup is still there for the next time
+    EXPECT_EQ(rowCount(backup), 7);
+}
+
+TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutlivesTheRestore)
+{
+    // The scratch file on another drive has to be copied beside the database first; a folder
+    // in the way of that copy keeps the compacted copy from taking the database's place.
+    QTemporaryDir otherDrive(QStringLiteral("/dev/shm/quorvel-XXXXXX"));
+    struct stat here {}, there {};
+    if (!otherDrive.isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0
+        || ::stat(QFile::encodeName(otherDrive.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    scratch = otherDrive.filePath("Scratch.mdb");
+    setIni("DBScratchName", scratch);
+    ASSERT_TRUE(QDir().mkpath(db + ".neu/belegt"));
+    makeDatabase(backup, 7);
+    makeDatabase(db, 1000);
+    damageFreeList(db);
+
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "fehlerhaft")
+        .answer(Answer::Yes, "Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")
+        .ok(finalMessage(scratch, backup));
+    expectEnd();
+    EXPECT_EQ(prompt.pending(), 0u);
+    // the scratch file is the sound copy of all 1000 fuellings, not the damaged file
+    {
+        jet::Database kept = jet::Database::open(scratch);
+        EXPECT_EQ(kept.scalar("PRAGMA quick_check(1)").toString(), "ok");
+        EXPECT_EQ(kept.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 1000);
+        kept.Close();
+    }
+    EXPECT_EQ(rowCount(db), 7);
     EXPECT_EQ(rowCount(backup), 7);
 }
 
