@@ -31,7 +31,10 @@ namespace {
 constexpr int kFuellings = 1'000'000;
 constexpr int kDays = 3650;
 constexpr int kVehicles = 400;
-const double kFirstDay = DateSerial(2015, 1, 1);
+// A function, not a constant: a constant would be computed during static initialisation,
+// possibly before the date conversions have their own constants, and the fuellings would
+// land thousands of years off.
+double FirstDay() { return DateSerial(2015, 1, 1); }
 
 void Check(int rc, sqlite3* h)
 {
@@ -61,7 +64,7 @@ void Generate(const QString& path)
         const int km = 300 + (i * 13) % 400;
         odometer[vehicle - 1] += km;
         const double consumption = menge * 0.01 / km * 100;
-        sqlite3_bind_double(st, 1, kFirstDay + double(i) * kDays / kFuellings);
+        sqlite3_bind_double(st, 1, FirstDay() + double(i) * kDays / kFuellings);
         sqlite3_bind_text(st, 2, i % 5 ? "Diesel" : "Super", -1, SQLITE_STATIC);
         sqlite3_bind_int(st, 3, menge);
         sqlite3_bind_int64(st, 4, odometer[vehicle - 1]);
@@ -81,6 +84,22 @@ void Generate(const QString& path)
     db.Close();
 }
 
+// A database left by an earlier generator whose fuellings do not start on the first day
+// is made again.
+bool GeneratedHere(const QString& path)
+{
+    try {
+        jet::Database db = jet::Database::open(path);
+        const QVariant first = db.scalar(QStringLiteral("SELECT MIN(Datum) FROM Tankdaten"));
+        const bool ok = first.isValid() && std::floor(first.toDouble()) == FirstDay()
+                        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt() == kFuellings;
+        db.Close();
+        return ok;
+    } catch (const jet::Error&) {
+        return false;
+    }
+}
+
 long PeakKilobytes()
 {
     rusage usage{};
@@ -93,6 +112,8 @@ long PeakKilobytes()
 int main(int argc, char* argv[])
 {
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("quorvel_bench.mdb");
+    if (QFile::exists(path) && !GeneratedHere(path))
+        QFile::remove(path);
     if (!QFile::exists(path)) {
         std::printf("generating %d fuellings into %s ...\n", kFuellings, qPrintable(path));
         std::fflush(stdout);
@@ -118,8 +139,8 @@ int main(int argc, char* argv[])
     clock.start();
     frmTankDaten list;
     // one year in the middle of the ten
-    list.txtVon->setText(FormatDateText(kFirstDay + 4 * 365));
-    list.txtBis->setText(FormatDateText(kFirstDay + 5 * 365 - 1));
+    list.txtVon->setText(FormatDateText(FirstDay() + 4 * 365));
+    list.txtBis->setText(FormatDateText(FirstDay() + 5 * 365 - 1));
     list.CreateSQLFromDate();
     list.resize(1200, 800);
     list.show();
