@@ -166,7 +166,6 @@ frmStart::frmStart(QWidget* parent)
     pnlMessage->setFrameShape(QFrame::StyledPanel);
     pnlMessage->setFrameShadow(QFrame::Sunken);
     pnlMessage->setAutoFillBackground(true);
-    pnlMessage->setMinimumWidth(Twips::toPixels(3 * kColumnWidth[0]));
     auto* messageLayout = new QVBoxLayout(pnlMessage);
     lblMessage = new QLabel(pnlMessage);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -283,6 +282,13 @@ void frmStart::FocusDummy()
 
 void frmStart::SetupControls()
 {
+    // The status panel stands where the buttons are; a long progress text ("Wiederversuch"
+    // with the station and its step) wraps, and the panel keeps room for three lines of the
+    // current font so that no line is cut off.
+    const QMargins m = pnlMessage->layout()->contentsMargins();
+    pnlMessage->setFixedSize(Twips::toPixels(3 * kColumnWidth[0]),
+                             3 * lblMessage->fontMetrics().lineSpacing() + m.top() + m.bottom()
+                                 + 2 * pnlMessage->frameWidth());
     // the window is as large as its buttons need and keeps that size
     layout()->activate();
     setFixedSize(sizeHint());

@@ -406,6 +406,17 @@ TEST_F(MainWindow, ClickOnTheStatusLineAsksToStop)
     EXPECT_EQ(w.lblMessage->text(), "Abbrechen...");
 }
 
+TEST_F(MainWindow, StatusPanelShowsALongProgressTextWhole)
+{
+    w.show();
+    w.pnlMain->hide();
+    w.pnlMessage->show();
+    w.lblMessage->setText("Station 12, Anfordern der Daten, Wiederversuch 4 von 5");
+    QCoreApplication::processEvents();
+    EXPECT_GE(w.lblMessage->height(), w.lblMessage->heightForWidth(w.lblMessage->width()));
+    EXPECT_TRUE(w.rect().contains(QRect(w.pnlMessage->mapTo(&w, QPoint(0, 0)), w.pnlMessage->size())));
+}
+
 TEST_F(MainWindow, IntervalButtonIsIdleInBankCardMode)
 {
     w.Steps.readInstallation = [] { return InstallationData{1, QString("ATM")}; };
