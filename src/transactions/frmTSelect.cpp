@@ -468,10 +468,16 @@ bool frmTSelect::eventFilter(QObject* watched, QEvent* event)
         setBase(b, EditDialog::FocusColour());
     } else if (b && event->type() == QEvent::FocusOut) {
         setBase(b, QApplication::palette().color(QPalette::Base));
-        if (!checkField(b))
+        if (!closed_ && !checkField(b))
             ReturnFocusToField(b);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmTSelect::done(int result)
+{
+    closed_ = true;
+    QDialog::done(result);
 }
 
 void frmTSelect::keyPressEvent(QKeyEvent* event)

@@ -94,6 +94,8 @@ public:
     QList<QLabel*> lblFeld;       // index 0 is the hidden template
     QList<QLineEdit*> txtFeld;
 
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,6 +108,8 @@ private:
 
     QString& join_;
     bool atm_ = false;
+    // the box that had the focus loses it as the window goes; its entry is no longer checked
+    bool closed_ = false;
     QStringList userFieldNames_;
     QGridLayout* userLayout_ = nullptr;
     QList<QLineEdit*> fixedBoxes_;

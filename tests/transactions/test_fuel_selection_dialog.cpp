@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QPushButton>
@@ -119,6 +120,24 @@ TEST_F(FuelSelectionDialogTest, FieldChecksWhenABoxIsLeft)
         EXPECT_EQ(c.box->text(), c.result);
         EXPECT_EQ(prompt.pending(), 0u);
     }
+}
+
+// Esc in a box that holds a refused entry closes the dialog without a warning.
+TEST_F(FuelSelectionDialogTest, EscapeInABoxCancelsWithoutAWarning)
+{
+    frmTSelect d(join);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.txtKM->setFocus();
+    QCoreApplication::processEvents();
+    d.txtKM->setText("12a");
+    ScriptedPrompt prompt;   // fails on any message box
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.txtKM, &esc);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(d.Continue);
+    EXPECT_TRUE(d.sql.isEmpty());
 }
 
 // The two links share one join: a mark shows "SQL" only while the join is its own.
