@@ -3,6 +3,8 @@
 #include "support/ModalCloser.h"
 #include "transactions/frmStatus.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 
 namespace {
@@ -132,4 +134,26 @@ TEST_F(StatusTableTest, EditorTakesTheChosenStatus)
     e.ChooseStatus();
     EXPECT_EQ(e.lblStatus->text(), "Fremdtankung");
     EXPECT_FALSE(e.btnSorte->isHidden());
+}
+
+// Enter in the list edits the entry, the space bar chooses it; deleting the last entry
+// selects the one before it.
+TEST_F(StatusTableTest, KeysInTheListAndDeletingTheLastEntry)
+{
+    exec("INSERT INTO Status (Status) VALUES ('Werkstatt'), ('Leihwagen')");
+    frmStatus w;
+    select(w, "System");
+    ScriptedPrompt prompt;
+    prompt.ok("Dieser Eintrag darf nicht bearbeitet werden");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.lstStatus, &enter);
+    EXPECT_TRUE(w.pnlEdit->isHidden());
+
+    select(w, "Leihwagen");
+    w.Loeschen();
+    EXPECT_EQ(w.lstStatus->currentItem()->text(), "Werkstatt");
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(w.lstStatus, &space);
+    EXPECT_EQ(w.Continue, "Werkstatt");
+    EXPECT_EQ(prompt.pending(), 0u);
 }
