@@ -35,6 +35,22 @@ QString settingPath(const QString& key)
     return stored.isEmpty() ? QString() : Paths::toLocal(stored, Paths::folderOf(Shell::IniFilePath));
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// "DBScratchName" as a path. A scratch name that names the database itself is no scratch name:
+// clearing the scratch place would delete the very file that is to be repaired or set aside.
+QString scratchPathFor(const QString& databasePath)
+{
+    const QString scratch = settingPath(QStringLiteral("DBScratchName"));
+    return scratch.isEmpty() || sameFile(scratch, databasePath) ? QString() : scratch;
+}
+
 [[noreturn]] void warnAndEnd(const QString& text)
 {
     Prompt::message(text, Prompt::Icon::Warning);
@@ -176,7 +192,7 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
     // with no database file there is nothing to set aside, and no scratch name is needed
     QString scratch;
     if (QFileInfo::exists(path)) {
-        scratch = settingPath(QStringLiteral("DBScratchName"));
+        scratch = scratchPathFor(path);
         if (scratch.isEmpty()) {
             busy.done();
             warnAndEnd(kNoFileName);
@@ -211,7 +227,7 @@ int repairDatabase(const QString& path)
         Shell::MainDatabase.Close();
         return -1;
     }
-    const QString scratch = settingPath(QStringLiteral("DBScratchName"));
+    const QString scratch = scratchPathFor(path);
     if (scratch.isEmpty())
         warnAndEnd(kNoFileName);
     requireSoleUse();

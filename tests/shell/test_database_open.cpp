@@ -167,6 +167,20 @@ TEST_F(DatabaseOpenTest, RepairWithoutScratchNameEndsWithoutTouchingAnyFile)
     EXPECT_EQ(bytesOf(db), before);
 }
 
+TEST_F(DatabaseOpenTest, ScratchNameOfTheDatabaseItselfCountsAsNoScratchName)
+{
+    makeDatabase(db, 10);
+    damageFreeList(db);
+    const QByteArray before = bytesOf(db);
+    for (const QString& name : {db, dir.path() + "/./Quorvel.MDB"}) {
+        setIni("DBScratchName", name);
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes, "fehlerhaft").ok(kNoName);
+        expectEnd();
+        EXPECT_EQ(bytesOf(db), before) << name.toStdString();
+    }
+}
+
 TEST_F(DatabaseOpenTest, FailedRepairKeepsTheDamagedFileAndRestoresACopyOfTheBackup)
 {
     makeDatabase(backup, 7);
