@@ -204,6 +204,37 @@ TEST_F(FuelEditorTest, NeighboursLieMoreThanOneSecondAway)
     EXPECT_EQ(e->lblMengeDanach->text(), "30,00");
 }
 
+// The neighbours are searched again when a date or time is accepted with a changed text,
+// not when it is left as it was; a vehicle chosen before date and grade searches quietly.
+TEST_F(FuelEditorTest, NeighbourSearchFollowsTheFields)
+{
+    frmTEdit fresh;
+    fresh.Mode = "N";
+    Transactions::RowFieldNames = QStringList{QString()};
+    Transactions::RowFieldValues = QStringList{QString()};
+    fresh.SetTextFields();
+    ScriptedPrompt prompt;   // fails on any message box
+    fresh.ApplyVehicle(1, "HO-AB 1");
+    EXPECT_EQ(fresh.lblDavor->text(), " Erster Eintrag");
+    EXPECT_EQ(fresh.lblDanach->text(), "Letzter Eintrag");
+
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    addFuelling(at(10, 11), 12000, 3000);
+    e->EnterField(e->txtZeit);
+    EXPECT_TRUE(e->LeaveField(e->txtZeit));
+    EXPECT_EQ(e->lblKMStandDavor->text(), "");   // unchanged: no search
+    e->EnterField(e->txtZeit);
+    e->txtZeit->setText("12:00:01");
+    EXPECT_TRUE(e->LeaveField(e->txtZeit));
+    EXPECT_EQ(e->lblKMStandDavor->text(), "12000");
+    exec("DELETE FROM Tankdaten");
+    e->EnterField(e->txtDatum);
+    e->txtDatum->setText("11.3.2024");
+    EXPECT_TRUE(e->LeaveField(e->txtDatum));
+    EXPECT_EQ(e->txtDatum->text(), "11.03.2024");
+    EXPECT_EQ(e->lblKMStandDavor->text(), "");
+}
+
 TEST_F(FuelEditorTest, RefusedNeighbourSearch)
 {
     frmTEdit e;
