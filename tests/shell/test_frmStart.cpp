@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/Terminate.h"
+#include "shell/frmDBSelect.h"
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
@@ -404,6 +405,39 @@ TEST_F(MainWindow, ClickOnTheStatusLineAsksToStop)
     QTest::mouseClick(w.lblMessage, Qt::LeftButton);
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(w.lblMessage->text(), "Abbrechen...");
+}
+
+TEST_F(MainWindow, DatabaseChoiceLeftWithoutAChoiceChangesNothing)
+{
+    int opened = 0, linksClosed = 0;
+    w.Steps.openDatabase = [&](const QString&) { ++opened; return 0; };
+    w.Hooks.closeAllLinks = [&] { ++linksClosed; };
+    w.setWindowTitle("Quorvel 3   [Quorvel]");
+    using Leave = std::function<void(frmDBSelect&)>;
+    struct Way { const char* name; const char* offered; Leave leave; };
+    const Way ways[] = {
+        {"Abbrechen", "/daten/filiale.mdb", [](frmDBSelect& d) { d.btnAbbrechen->click(); }},
+        {"Escape", "/daten/filiale.mdb", [](frmDBSelect& d) { QTest::keyClick(d.lstDatabases, Qt::Key_Escape); }},
+        {"close box", "/daten/filiale.mdb", [](frmDBSelect& d) { d.close(); }},
+        {"Weiter on an empty list", "", [](frmDBSelect& d) { d.btnQuit->click(); }},
+    };
+    for (const auto& [name, offered, leave] : ways) {
+        WriteIniValue("Databases", "Database_1", offered);
+        bool disabledMeanwhile = false;
+        ModalCloser closer([&](QWidget& modal) {
+            disabledMeanwhile = !buttonsEnabled();
+            if (auto* chooser = qobject_cast<frmDBSelect*>(&modal))
+                leave(*chooser);
+        });
+        w.btnDatenbank_Click();
+        EXPECT_EQ(closer.count(), 1) << name;
+        EXPECT_TRUE(disabledMeanwhile) << name;
+        EXPECT_TRUE(buttonsEnabled()) << name;
+        EXPECT_EQ(opened, 0) << name;
+        EXPECT_EQ(linksClosed, 0) << name;
+        EXPECT_EQ(w.windowTitle(), "Quorvel 3   [Quorvel]") << name;
+        EXPECT_EQ(ReadIniValue("Quorvel", "DBName", ""), "") << name;
+    }
 }
 
 TEST_F(MainWindow, StatusPanelShowsALongProgressTextWhole)
