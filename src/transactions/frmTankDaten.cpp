@@ -230,8 +230,16 @@ void frmTankDaten::ShowSavedFuelling(qint32 nr)
     if (LadeTabelle(0) != 1)
         return;
     jet::Recordset& rs = datDaten->recordset();
-    if (rs.FindFirst([nr](const jet::Recordset& r) { return r.value(QStringLiteral("Nr")).toInt() == nr; }))
-        HiliteGrid();
+    try {
+        // found by its key: a search row by row would read every page of a long list
+        const bool found = rs.updatable()
+                               ? rs.Seek(QStringLiteral("PrimaryKey"), {nr})
+                               : rs.FindFirst([nr](const jet::Recordset& r) { return r.value(QStringLiteral("Nr")).toInt() == nr; });
+        if (found)
+            HiliteGrid();
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("Darstellen von Daten"), e);
+    }
 }
 
 void frmTankDaten::btnNeu_Click()
