@@ -193,6 +193,29 @@ TEST_F(AtmSaveTest, RequiredFieldsInOrder)
     EXPECT_EQ(prompt.pending(), 0u);
 }
 
+// "&Weiter" runs this window's checks and neighbour search before its save.
+TEST_F(AtmSaveTest, WeiterChecksSearchesAndSaves)
+{
+    const qint32 following = addFuelling(at(11, 8), 13000, 2000);
+    auto e = newAtmFuelling("10");
+    e->lblStatus->clear();
+    ScriptedPrompt prompt;
+    prompt.ok("Das Feld 'Status' muß ausgefüllt werden");
+    e->Weiter();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(e->Continue, 0);
+
+    e->ApplyStatus("SystemHOF");
+    e->lblSorte->setText("Diesel");
+    e->NachfolgeNr = -1;   // found again by the search before the save
+    e->Weiter();
+    EXPECT_EQ(e->Continue, -1);
+    EXPECT_EQ(e->NachfolgeNr, following);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(stock(1), 100000 - 1000);
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
 // A missing grade sends the focus to the chooser that supplies it.
 TEST_F(AtmSaveTest, MissingGradeFocusesItsChooser)
 {
