@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace jet {
 
 using detail::Connection;
@@ -472,31 +476,47 @@ void Database::CompactTo(const QString& targetPath)
 
 void Database::CopyTo(const QString& targetPath)
 {
+    // The copy is written beside the target under a scratch name and put in place only when it
+    // is complete, so a failing copy never leaves the target half overwritten or gone.
     sqlite3* source = handle();
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(targetPath + QLatin1String(suffix));
+    const QString scratch = targetPath + QLatin1String(".kopie");
+    const auto removeWithJournals = [](const QString& path) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+    };
+    removeWithJournals(scratch);
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
+    int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        Error e = errorOf(target, rc, targetPath);
+    const auto failWith = [&](int code) {
+        Error e = errorOf(target, code, targetPath);
         sqlite3_close(target);
-        throw e;
-    }
+        removeWithJournals(scratch);
+        return e;
+    };
+    if (rc != SQLITE_OK)
+        throw failWith(rc);
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
-    if (!backup) {
-        Error e = errorOf(target, sqlite3_errcode(target), targetPath);
-        sqlite3_close(target);
-        throw e;
-    }
+    if (!backup)
+        throw failWith(sqlite3_errcode(target));
     rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        Error e = errorOf(target, rc, targetPath);
-        sqlite3_close(target);
-        throw e;
+    if (rc != SQLITE_DONE)
+        throw failWith(rc);
+    rc = sqlite3_close(target);
+    target = nullptr;
+    if (rc != SQLITE_OK) {
+        removeWithJournals(scratch);
+        throw errorOf(nullptr, rc, targetPath);
     }
-    sqlite3_close(target);
+    // journals of the old target would be replayed into the new file
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(targetPath + QLatin1String(suffix));
+    if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+        const int code = errno;
+        removeWithJournals(scratch);
+        throw Error(kGenericError, targetPath + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(code)));
+    }
 }
 
 void Database::MakeDurable()

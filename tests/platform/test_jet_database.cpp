@@ -1,6 +1,7 @@
 #include "platform/JetWorkspace.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,22 @@ TEST(JetDatabase, CompactedAndBackedUpCopiesHoldTheData)
         EXPECT_EQ(copy.scalar("SELECT Kennzeichen FROM Fuhrpark WHERE Code = 5000").toString(), "ZULETZT") << name;
         EXPECT_NE(copy.tableDef("Fuhrpark").index("Code"), nullptr) << name;
     }
+}
+
+TEST(JetDatabase, ACopyThatFailsLeavesTheOldTargetAsItWas)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    db.CopyTo(dir.file("backup.mdb"));
+    db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES ('NEU', 5001)");
+    // the scratch file of the copy cannot be made: a folder stands in its place
+    ASSERT_TRUE(QDir(dir.path()).mkdir("backup.mdb.kopie"));
+    EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("backup.mdb")); }), 0);
+    db.Close();
+
+    jet::Database old = jet::Database::open(dir.file("backup.mdb"));
+    EXPECT_EQ(old.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+    EXPECT_EQ(old.scalar("SELECT count(*) FROM Fuhrpark WHERE Code = 5001").toInt(), 0);
 }
 
 TEST(JetDatabase, DatesAreDaySerials)
