@@ -31,9 +31,7 @@ namespace {
 constexpr int kFuellings = 1'000'000;
 constexpr int kDays = 3650;
 constexpr int kVehicles = 400;
-// A function, not a constant: a constant would be computed during static initialisation,
-// possibly before the date conversions have their own constants, and the fuellings would
-// land thousands of years off.
+// The first day of the generated fuellings.
 double FirstDay() { return DateSerial(2015, 1, 1); }
 
 void Check(int rc, sqlite3* h)

@@ -29,7 +29,8 @@ const IndexDef* TableDef::index(const QString& indexName) const
 }
 
 namespace {
-const QDate kSerialBase(1899, 12, 30);
+// 30.12.1899, made at compile time: dates computed while other globals are set up need it too
+constexpr QDate kSerialBase = QDate::fromJulianDay(2415019);
 constexpr qint64 kMsPerDay = 86400000;
 } // namespace
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-const QDate kSerialZero(1899, 12, 30);
+// 30.12.1899, made at compile time: dates computed while other globals are set up need it too
+constexpr QDate kSerialZero = QDate::fromJulianDay(2415019);
 constexpr qint64 kSecondsPerDay = 86400;
 
 bool isDigit(QChar c)

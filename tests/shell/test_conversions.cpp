@@ -1,3 +1,4 @@
+#include "platform/JetTypes.h"
 #include "shell/conversions.h"
 #include "shell_test_support.h"
 
@@ -24,6 +25,16 @@ TEST(DaySerial, KnownDaysAndRollOver)
     EXPECT_EQ(DateSerial(2024, 3, 1), 45352.0); // what stored SQL conditions compare with
     EXPECT_EQ(TimeSerial(24, 0, 0), 1.0);
     EXPECT_EQ(TimeSerial(12, 0, 0), 0.5);
+}
+
+// Computed while the globals of the program are set up, before main.
+const double kFirstOf2015 = DateSerial(2015, 1, 1);
+const double kFirstOf2015Stored = jet::toSerial(QDate(2015, 1, 1));
+
+TEST(DaySerial, RightAlsoForGlobalsSetUpBeforeTheProgramStarts)
+{
+    EXPECT_EQ(kFirstOf2015, 42005.0);
+    EXPECT_EQ(kFirstOf2015Stored, 42005.0);
 }
 
 TEST(DaySerial, DateTimeRoundTrip)
