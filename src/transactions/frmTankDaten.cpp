@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,7 +407,12 @@ bool frmTankDaten::eventFilter(QObject* watched, QEvent* event)
             yellow.setColor(QPalette::Base, QColor(255, 255, 0));
             box->setPalette(yellow);
         } else if (event->type() == QEvent::FocusOut) {
-            DateBox_LostFocus(box);
+            // Only a move to another control of this window leaves the box: a message box,
+            // a dialog or another program taking over must not check the date or reload the
+            // list under it; the box is left for real when the user comes back.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                DateBox_LostFocus(box);
         }
         return false;
     }

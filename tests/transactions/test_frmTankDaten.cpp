@@ -440,3 +440,199 @@ TEST_F(FuellingList, KeysAheadOfTheHighlightAreSwallowed)
     EXPECT_EQ(w->grdDaten->selectionModel()->selectedRows()[0].row(), 3);
     w->close();
 }
+
+namespace {
+
+// Counts the loads of the list that found rows or none.
+class CountingList : public frmTankDaten {
+public:
+    int loads = 0;
+
+protected:
+    void LoadFinished(short result) override
+    {
+        ++loads;
+        frmTankDaten::LoadFinished(result);
+    }
+};
+
+class FuellingListDates : public FuellingList {
+protected:
+    std::unique_ptr<CountingList> openActive()
+    {
+        auto w = std::make_unique<CountingList>();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->CreateWindowContent();
+        return w;
+    }
+
+    // Gives a box the focus and moves it on to another control, as the Tab key would.
+    void enterAndLeave(QLineEdit* box, const QString& text, QWidget* next)
+    {
+        box->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (!text.isNull())
+            box->setText(text);
+        next->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(FuellingListDates, LeavingADateBoxChecksTheDateAndReloads)
+{
+    fuelling(today - 5 + 0.5, 1, "Diesel", 1000, 0);
+    fuelling(today - 50 + 0.5, 1, "Diesel", 2000, 0);
+    ScriptedPrompt prompt;
+    auto w = openActive();
+    ASSERT_EQ(w->lblRecords->text(), "1");
+    int loads = w->loads;
+
+    // the end day switch waits for the next load
+    const QString range = Transactions::TankListSqlDateRange;
+    w->btnDateInc->click();
+    EXPECT_EQ(w->btnDateInc->text(), "A");
+    EXPECT_EQ(w->loads, loads);
+    EXPECT_EQ(Transactions::TankListSqlDateRange, range);
+    w->btnDateInc->click();
+    EXPECT_EQ(w->btnDateInc->text(), "E");
+
+    // a date typed with dashes comes back normalised; every exit reloads, also unchanged
+    w->txtVon->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(w->txtVon->palette().color(QPalette::Base), QColor(255, 255, 0));
+    const QString sixtyDaysBack = FormatDateText(today - 60);
+    enterAndLeave(w->txtVon, QString(sixtyDaysBack).replace('.', '-') + "  ", w->btnX);
+    EXPECT_EQ(w->txtVon->text(), sixtyDaysBack);
+    EXPECT_EQ(w->loads, ++loads);
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    EXPECT_NE(w->txtVon->palette().color(QPalette::Base), QColor(255, 255, 0));
+    enterAndLeave(w->txtVon, QString(), w->btnX);
+    EXPECT_EQ(w->loads, ++loads);
+
+    // a click on a date button from inside a box loads twice: leaving the box, the button
+    w->txtVon->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::mouseClick(w->btnVonExec, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w->loads, loads += 2);
+
+    // a rejected date empties the box, keeps the focus there and loads nothing
+    prompt.ok("Gültige Werte für Tage sind 1 bis 31");
+    enterAndLeave(w->txtBis, "32.01.2024", w->btnX);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(w->txtBis->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), w->txtBis);
+    EXPECT_EQ(w->loads, loads);
+
+    // a message box or another program taking the focus does not leave the box
+    w->txtBis->setText("32.01.2024");
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(w->txtBis, &out);
+    }
+    EXPECT_EQ(w->loads, loads);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    w->txtBis->clear();
+    w->close();
+}
+
+TEST_F(FuellingListDates, AfterAFailedLoadFromADateBoxOnlyAnotherLoadFreesTheBoxes)
+{
+    fuelling(today - 5 + 0.5, 1, "Diesel", 1000, 0);
+    ScriptedPrompt prompt;
+    auto w = openActive();
+    int loads = w->loads;
+
+    Transactions::TankListSqlSelect = " Tankdaten.Unbekannt = 1";   // the database rejects it
+    prompt.ok("Fehler beim Laden der Tabelle, Code: ");
+    enterAndLeave(w->txtVon, QString(), w->btnX);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_TRUE(w->DateReloadBusy);
+    EXPECT_TRUE(w->grdDaten->isHidden());
+
+    // leaving a box loads nothing now (an attempt would show the load error again)
+    enterAndLeave(w->txtBis, QString(), w->btnX);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(w->loads, loads);
+
+    // a load by a date button frees the boxes again
+    Transactions::TankListSqlSelect.clear();
+    w->btnBisExec->click();
+    EXPECT_EQ(w->loads, ++loads);
+    EXPECT_FALSE(w->DateReloadBusy);
+    enterAndLeave(w->txtBis, QString(), w->btnX);
+    EXPECT_EQ(w->loads, ++loads);
+    w->close();
+}
+
+TEST_F(FuellingList, RightButtonDragMovesAColumn)
+{
+    struct DragCase {
+        const char* name;
+        bool onHeader;      // pressed and released over the header, else over the rows
+        int from, to;       // columns; -1 the empty area right of the last column
+        bool moved;
+    };
+    const std::vector<DragCase> cases{
+        {"over the header", true, 2, 5, true},
+        {"over the rows, to the left", false, 6, 1, true},
+        {"press outside every column", true, -1, 3, false},
+        {"release outside every column", false, 4, -1, false},
+    };
+    fuelling(today - 1 + 0.5, 1, "Diesel", 1000, 0);
+    ScriptedPrompt prompt;
+    for (const auto& c : cases) {
+        auto w = open();
+        w->resize(1200, 400);
+        QHeaderView* header = w->grdDaten->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, 30);
+        QApplication::processEvents();
+        QWidget* target = c.onHeader ? header->viewport() : w->grdDaten->viewport();
+        const auto xOf = [&](int column) {
+            return column < 0 ? header->length() + 40 : header->sectionViewportPosition(column) + 15;
+        };
+        const auto before = w->ColumnPositions();
+        QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, QPoint(xOf(c.from), 5));
+        EXPECT_TRUE(w->ColumnDragActive) << c.name;
+        QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, QPoint(xOf(c.to), 5));
+        EXPECT_FALSE(w->ColumnDragActive) << c.name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
+        auto expected = before;
+        if (c.moved) {
+            // the dragged column takes the target's place; those between shift by one
+            const int a = before[c.from], b = before[c.to];
+            for (int i = 0; i < int(expected.size()); ++i) {
+                if (i == c.from)
+                    expected[i] = b;
+                else if (a < b && expected[i] > a && expected[i] <= b)
+                    --expected[i];
+                else if (a > b && expected[i] >= b && expected[i] < a)
+                    ++expected[i];
+            }
+        }
+        EXPECT_EQ(w->ColumnPositions(), expected) << c.name;
+        EXPECT_EQ(w->LeftColumn, header->logicalIndexAt(0)) << c.name;
+        w->close();
+    }
+}
+
+TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
+{
+    fuelling(today - 1 + 0.5, 1, "Diesel", 1000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    for (QPushButton* button : {w->btnDruck, w->btnDatei}) {
+        bool disabledMeanwhile = false;
+        ModalCloser closer([&](QWidget&) { disabledMeanwhile = !w->btnNeu->isEnabled() && !w->btnVonExec->isEnabled(); });
+        button->click();
+        EXPECT_TRUE(disabledMeanwhile);
+        EXPECT_EQ(closer.titles(), QStringList({button == w->btnDruck ? "Quorvel 3-Druck" : "Quorvel 3-Export"}));
+        EXPECT_TRUE(w->btnNeu->isEnabled());
+    }
+    w->close();
+}
