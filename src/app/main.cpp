@@ -2,6 +2,7 @@
 #include "shell/AppInfo.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
+#include "shell/window_utils.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     // the program ends only when the main window closes, never because a list window closed
     // while the main window was hidden
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
 
     frmStart window;
     WireProgram(window);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QFrame>
@@ -64,6 +65,12 @@ void ApplyGlobalFont(QWidget* window)
         f.setFamily(Shell::GlobalFontName);
         control->setFont(f);
     }
+}
+
+void InstallFontSubstitutes()
+{
+    for (const char* windowsFont : {"Microsoft Sans Serif", "MS Sans Serif"})
+        QFont::insertSubstitution(QString::fromLatin1(windowsFont), QStringLiteral("Liberation Sans"));
 }
 
 QRegion CreateRegionFromPicture(const QImage& picture)

@@ -16,6 +16,10 @@ QString GlobalFontFor(const QString& family);
 // is a control of its own, so body and heading fonts change independently.
 void ApplyGlobalFont(QWidget* window);
 
+// The Windows fonts that the forms and the settings name are not found on this system; they
+// are drawn with their metric twin, so that captions take the room the forms were laid out for.
+void InstallFontSubstitutes();
+
 // The pixels of a picture whose colour differs from its top-left pixel, as one rectangle per
 // run of such pixels in each row: the outline of a logo without its background.
 QRegion CreateRegionFromPicture(const QImage& picture);

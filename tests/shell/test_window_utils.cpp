@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -57,6 +58,15 @@ TEST(GlobalFont, OnlyMsSansSerifIsReplaced)
     EXPECT_TRUE(bold->font().bold());
     EXPECT_EQ(bold->font().pointSize(), 12);
     Shell::GlobalFontName = previous;
+}
+
+TEST(GlobalFont, DefaultFontIsDrawnWithItsMetricTwin)
+{
+    // the default global font and the forms' font are not on this system; without a twin the
+    // captions would come out in a wider face than the buttons were sized for
+    InstallFontSubstitutes();
+    for (const char* windowsFont : {"Microsoft Sans Serif", "MS Sans Serif"})
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(windowsFont))).family(), "Liberation Sans") << windowsFont;
 }
 
 TEST(PictureRegion, OutlineWithoutBackground)
