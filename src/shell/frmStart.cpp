@@ -466,7 +466,8 @@ void frmStart::btnDatenbank_Click()
     {
         frmDBSelect chooser(this);
         chooser.NewDB.clear();
-        CenterAndShowForm(&chooser, true);
+        // the dialog centres itself on this window when it is shown
+        chooser.exec();
         chosen = chooser.NewDB;
     }
     if (!chosen.isEmpty()) {

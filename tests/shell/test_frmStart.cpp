@@ -440,6 +440,19 @@ TEST_F(MainWindow, DatabaseChoiceLeftWithoutAChoiceChangesNothing)
     }
 }
 
+TEST_F(MainWindow, DatabaseChooserOpensCentredOnTheMainWindow)
+{
+    WriteIniValue("Databases", "Database_1", "/daten/filiale.mdb");
+    w.show();
+    w.move(40, 30); // away from the middle of the screen
+    QPoint chooserCentre;
+    ModalCloser closer([&](QWidget& modal) { chooserCentre = modal.frameGeometry().center(); });
+    w.btnDatenbank_Click();
+    ASSERT_EQ(closer.count(), 1);
+    const QPoint offset = chooserCentre - w.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+}
+
 TEST_F(MainWindow, StatusPanelShowsALongProgressTextWhole)
 {
     w.show();
