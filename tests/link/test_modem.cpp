@@ -5,6 +5,9 @@
 #include "support/FakeStationPort.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace {
 const QString kId = QStringLiteral("ABC123");
 }
@@ -295,4 +298,96 @@ TEST_F(FakeLine, RatesAbove19200AreSwitchedToAfterOpening)
         EXPECT_EQ(serial[0]->rates, rates) << schnittstelle.toStdString();
         UnloadLinkControls();
     }
+}
+
+TEST_F(FakeLine, CarrierWaitFollowsModemInitTime)
+{
+    // the reply timer's interval while the modem looks for the carrier
+    const std::vector<std::pair<QString, int>> cases = {
+        {QStringLiteral("60"), 60000}, {QStringLiteral("30"), 30000}, {QString(), 60000}};
+    for (const auto& [seconds, expected] : cases) {
+        serial.clear();
+        setIni(QStringLiteral("Quorvel"), QStringLiteral("ModemInitTime"), seconds);
+        build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT1"));
+        FakeStationPort* port = serial[0];
+        int interval = -1;
+        port->responder = [port, &interval](const QByteArray& command) {
+            if (command.startsWith("ATZ"))
+                return QByteArray("ATZ\r\r\nOK\r\n");
+            QTimer::singleShot(0, port, [port, &interval] {
+                interval = Link::ReplyTimer().interval();
+                port->setCarrier(true);
+            });
+            return QByteArray();
+        };
+        EXPECT_TRUE(OpenConnection(0, &label));
+        EXPECT_EQ(interval, expected) << seconds.toStdString();
+        UnloadLinkControls();
+    }
+}
+
+TEST_F(FakeLine, StatusLineClickStopsTheDialling)
+{
+    build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT1"));
+    FakeStationPort* port = serial[0];
+    bool busyWhileDialling = false;
+    port->responder = [port, &busyWhileDialling](const QByteArray& command) {
+        busyWhileDialling = Link::CommBusy;
+        if (command.startsWith("ATZ"))
+            return QByteArray("ATZ\r\r\nOK\r\n");
+        // the carrier never comes; the user clicks the status line
+        QTimer::singleShot(0, port, [] { Link::RequestAbort(); });
+        return QByteArray();
+    };
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("ModemInitTime"), QStringLiteral("60"));
+    Link::CommBusy = true; // held by the caller: the dialling leaves it free all the same
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Abgebrochen"));
+    EXPECT_FALSE(OpenConnection(0, &label));
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    EXPECT_TRUE(busyWhileDialling);
+    EXPECT_FALSE(Link::AbortRequested);
+    EXPECT_FALSE(Link::CommBusy);
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_FALSE(port->dtr());
+    EXPECT_FALSE(label.isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FakeLine, DiallingAClosedPortFailsBeforeAnyCommand)
+{
+    build(QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("ATDT1"));
+    Link::CommBusy = true;
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Erstellen der Modemverbindung, Code: "));
+    EXPECT_FALSE(DialModem(0, &label));
+    EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
+    EXPECT_TRUE(serial[0]->writes.empty());
+    EXPECT_FALSE(Link::CommBusy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FakeLine, UnloadedItemsAreMadeAfresh)
+{
+    const std::vector<StationRow> rows = {{1, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                          {2, kId, QStringLiteral("F,2,9600,n,8,2"), QString(), true}};
+    ASSERT_TRUE(BuildInterfaceList(rows, true));
+    ASSERT_TRUE(OpenAllConnections(&label));
+    // a rebuild without the items leaves them and their ports as they were
+    ASSERT_TRUE(BuildInterfaceList(rows, false));
+    EXPECT_EQ(serial.size(), 2u);
+    EXPECT_TRUE(serial[0]->isOpen());
+    EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+
+    EXPECT_TRUE(UnloadLinkControls());
+    EXPECT_TRUE(Link::InterfaceTable.empty());
+    EXPECT_EQ(Link::Comm(1), nullptr);
+    EXPECT_EQ(Link::Winsock(2), nullptr);
+    ASSERT_TRUE(BuildInterfaceList(rows, true));
+    ASSERT_EQ(serial.size(), 4u);
+    EXPECT_EQ(Link::Comm(1), serial[2]);
+    EXPECT_EQ(Link::Comm(2), serial[3]);
+    EXPECT_EQ(Link::Winsock(2), tcp[3]);
+    EXPECT_FALSE(serial[2]->isOpen());
 }

@@ -3,6 +3,7 @@
 #include "link/scrambling.h"
 #include "link/station_frame.h"
 #include "link/station_links.h"
+#include "platform/Twips.h"
 #include "shell/shell_state.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
@@ -187,6 +188,9 @@ TEST(TransferMonitor, WindowControls)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quorvel 3-Datenübertragung"));
     EXPECT_EQ(w.findChild<QPlainTextEdit*>(QStringLiteral("Text1")), w.Text1);
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(w.size(), QSize(Twips::toPixels(7650), Twips::toPixels(1935)));
     // the window takes the program's font, the box keeps its fixed-pitch one
     EXPECT_EQ(w.font().family(), Shell::GlobalFontName);
     EXPECT_EQ(w.Text1->font().family(), QStringLiteral("Fixedsys"));

@@ -5,6 +5,9 @@
 #include "link/transport.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
+#include "build_paths.h"
+
+#include <QProcess>
 
 namespace {
 const QString kId = QStringLiteral("ABC123");
@@ -67,6 +70,8 @@ TEST_F(PtyLink, FailedCommands)
         {SimFault::LowercaseLetter, QStringLiteral("Falsche Antwort vom Ziel")},
         {SimFault::WrongAddress, QStringLiteral("Falsche Antwort vom Ziel")},
         {SimFault::NoReply, QStringLiteral("Keine Antwort vom Ziel")},
+        // the station takes the first command, then its line goes dead
+        {SimFault::CutLine, QStringLiteral("Keine Antwort vom Ziel")},
     };
     Link::WaitForResponse = 30; // the pause after a wrong reply
     for (const auto& c : cases) {
@@ -75,11 +80,24 @@ TEST_F(PtyLink, FailedCommands)
             prompt.ok(c.message);
         sim.queueFault(c.fault, 5);
         const int before = sim.commands().size();
-        EXPECT_EQ(send(QStringLiteral("X2"), QStringLiteral("0"), c.fault == SimFault::NoReply ? 40 : 2000), 0);
+        const bool silent = c.fault == SimFault::NoReply || c.fault == SimFault::CutLine;
+        EXPECT_EQ(send(QStringLiteral("X2"), QStringLiteral("0"), silent ? 40 : 2000), 0);
         EXPECT_EQ(sim.commands().size() - before, 5) << int(c.fault);
         EXPECT_EQ(label.text(), QString());
         EXPECT_EQ(prompt.pending(), 0u);
+        sim.setDead(false);
     }
+}
+
+TEST_F(PtyLink, ReplyOfAnotherStationIsRetried)
+{
+    // a well-formed reply with another address is no answer to this command: it is not
+    // taken, the command goes again after the pause, and the right station's reply counts
+    Link::WaitForResponse = 30;
+    sim.queueFault(SimFault::WrongAddress, 2);
+    EXPECT_EQ(send(QStringLiteral("X2")), 48);
+    EXPECT_EQ(sim.commands().size(), 3);
+    EXPECT_EQ(label.text(), QStringLiteral("3, Wiederversuch 2"));
 }
 
 TEST_F(PtyLink, RetrySucceedsAfterFaults)
@@ -280,4 +298,45 @@ TEST_F(PtyLink, HalfDuplexLine)
     EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0123"), 2000, &label, true, QStringLiteral("3")), 48);
     EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X1")).chopped(2)});
     EXPECT_TRUE(sim.terminal().locked);
+}
+
+// The simulator as a program of its own, set up by a scenario file.
+TEST_F(LinkTest, StationSimToolServesItsScenario)
+{
+    const QString scenario = dir.file(QStringLiteral("station.txt"));
+    {
+        QFile file(scenario);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write("# a station with two fuel records\n"
+                   "address DEF456\n"
+                   "record " + kRecord.toLatin1() + "\n"
+                   "record " + kRecord.toLatin1() + "\n"
+                   "fault checksum 1   # the first reply is spoilt\n");
+    }
+    QProcess tool;
+    tool.start(QStringLiteral(QUORVEL_BUILD_DIR "/tools/station-sim"), {scenario});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    ASSERT_TRUE(tool.canReadLine() || tool.waitForReadyRead(10000));
+    const QString device = QString::fromLocal8Bit(tool.readLine()).trimmed();
+    EXPECT_TRUE(device.startsWith(QStringLiteral("/dev/"))) << device.toStdString();
+
+    setIni(QStringLiteral("Ports"), QStringLiteral("Com1"), device);
+    ASSERT_TRUE(BuildInterfaceList({{7, QStringLiteral("DEF456"), QStringLiteral("F,1,9600,n,8,2"), QString(), true}},
+                                   true));
+    ASSERT_TRUE(OpenAllConnections(&label));
+    QString sent = frame(QStringLiteral("DEF456"), QStringLiteral("J0"));
+    EXPECT_EQ(RequestData(1, QStringLiteral("DEF456"), sent, QStringLiteral("0"), 15, &label, false, false, 3, 500,
+                          QStringLiteral("7")),
+              QStringLiteral("000002"));
+    CloseAllConnections();
+
+    // it logs each command it received, the spoilt try and the retry
+    const QByteArray command = "<- " + frame(QStringLiteral("DEF456"), QStringLiteral("J0")).chopped(2).toLatin1();
+    QByteArray log = tool.readAll(); // what arrived while the exchange ran
+    while (log.count(command) < 2 && tool.waitForReadyRead(5000))
+        log += tool.readAll();
+    log += tool.readAll();
+    EXPECT_EQ(log.count(command), 2) << log.toStdString();
+    tool.terminate();
+    EXPECT_TRUE(tool.waitForFinished(10000));
 }
