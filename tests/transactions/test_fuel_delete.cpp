@@ -182,6 +182,106 @@ TEST_F(FuelDelete, AFailureRollsEverythingBack)
     EXPECT_DOUBLE_EQ(stock(1), 100000);
 }
 
+TEST_F(FuelDelete, FollowingFuellingOutsideTheListIsRemeasuredAndTheListedOneDeleted)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000, "Fremdtankung");
+    const int middle = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4500, 10500, "Fremdtankung");
+    const int last = fuelling(at(3, 3, 2024), vehicle, "Diesel", 8100, 10900, "Fremdtankung");
+    // a date range that ends before the following fuelling
+    list.setColumns({{"Nr", "Nr"}});
+    list.setRecordset(db.OpenRecordset(QStringLiteral("SELECT Tankdaten.* FROM Tankdaten WHERE Datum < %1 ORDER BY Tankdaten.Datum ")
+                                           .arg(at(3, 3, 2024, 0))));
+    ASSERT_EQ(list.rowCount(), 2);
+    list.recordset().MoveLast();
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(-1)));
+    EXPECT_TRUE(field(middle, "Nr").isNull());
+    EXPECT_FALSE(field(last, "Nr").isNull());
+    EXPECT_EQ(field(last, "KM").toInt(), 900);
+    EXPECT_EQ(list.rowCount(), 1);
+}
+
+TEST_F(FuelDelete, FuelGoesBackOnlyFromOwnFuellingsWithFuelAndGrade)
+{
+    struct ReturnCase {
+        const char* status;
+        int quantity;
+        const char* grade;
+        qint32 chosen;        // the chooser's answer
+        bool offered;
+        double stockOfTank1;  // afterwards
+    };
+    const std::vector<ReturnCase> cases{
+        {"System Nord", 1000, "Diesel", 1, true, 101000},
+        {"Manuell aus System", 1000, "Diesel", 1, true, 101000},
+        {"Eigentankung", 1, "Diesel", 1, true, 100001},
+        {"Eigentankung", 1000, "Diesel", 99, true, 100000},   // the tank is gone meanwhile
+        {"eigentankung", 1000, "Diesel", 1, false, 100000},   // letter case counts
+        {"Fremdtankung", 1000, "Diesel", 1, false, 100000},
+        {"Eigentankung", 0, "Diesel", 1, false, 100000},
+        {"Eigentankung", 1000, "", 1, false, 100000},
+    };
+    ScriptedPrompt prompt;
+    for (const auto& c : cases) {
+        db.Execute("UPDATE Lager SET Menge = 100000 WHERE Nr = 1");
+        chooserCalls = 0;
+        const int nr = fuelling(at(1, 3, 2024), 0, c.grade, c.quantity, 0, c.status);
+        openListAt(nr);
+        ASSERT_TRUE(DeleteTankEntry(db, list, choose(c.chosen))) << c.status;
+        EXPECT_EQ(chooserCalls, c.offered ? 1 : 0) << c.status << " " << c.quantity;
+        EXPECT_DOUBLE_EQ(stock(1), c.stockOfTank1) << c.status << " " << c.quantity;
+        EXPECT_EQ(count(), 0) << c.status;
+    }
+}
+
+TEST_F(FuelDelete, FollowingFuellingMeasuredAgainstTheOneBefore)
+{
+    struct MeasureCase {
+        const char* name;
+        QVariant previousReading;   // invalid: no fuelling before
+        QVariant nextReading;       // invalid: no following fuelling
+        QVariant nextQuantity;
+        short result;
+        int km;
+        double consumption;
+        QString mark;
+    };
+    using N = NeighbourConsumption;
+    const QVariant none;
+    const QVariant null = QVariant(QMetaType::fromType<int>());
+    const std::vector<MeasureCase> cases{
+        {"two readings", 10000, 10900, 8100, N::Done, 900, 9.0, ">"},
+        {"within tolerance", 10000, 11000, 8500, N::Done, 1000, 8.5, ""},
+        {"below tolerance", 10000, 11000, 5000, N::Done, 1000, 5.0, "<"},
+        {"previous takeover reading", -10000, 10900, 8100, N::Done, 900, 9.0, ">"},
+        {"previous takeover without reading", -1, 10900, 8100, N::Done, 0, 0, ""},
+        {"previous without reading", null, 10900, 8100, N::Done, 0, 0, ""},
+        {"no fuelling before", none, 10900, 8100, N::Done, 0, 0, ""},
+        {"following takeover", 10000, -11000, 8100, N::Done, 0, 0, ""},
+        {"following without quantity", 10000, 10900, null, N::Done, 900, 0, ""},
+        {"same reading", 10000, 10000, 8100, N::NoKilometres, 0, 0, ""},
+        {"lower reading", 10000, 9000, 8100, N::NoKilometres, 0, 0, ""},
+        {"no following fuelling", 10000, none, none, N::Done, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        db.Execute("DELETE FROM Tankdaten");
+        if (c.previousReading.isValid())
+            fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, c.previousReading);
+        fuelling(at(2, 3, 2024), vehicle, "Diesel", 4000, 10500);   // the one deleted
+        int next = -1;
+        if (c.nextReading.isValid())
+            next = fuelling(at(3, 3, 2024), vehicle, "Diesel", 0, c.nextReading);
+        if (next > 0)
+            db.Execute("UPDATE Tankdaten SET Menge = ? WHERE Nr = ?", {c.nextQuantity, next});
+        const N n = ComputeNeighbourConsumption(db, at(2, 3, 2024), vehicle, "Diesel");
+        EXPECT_EQ(n.result, c.result) << c.name;
+        EXPECT_EQ(n.nextNr, next) << c.name;
+        EXPECT_EQ(n.km, c.km) << c.name;
+        EXPECT_DOUBLE_EQ(n.consumption, c.consumption) << c.name;
+        EXPECT_EQ(n.overflowMark, c.mark) << c.name;
+    }
+}
+
 // ---- The tank chooser ------------------------------------------------------------------
 
 TEST(TankChooser, ConfirmsTheNumberAtTheStartOfTheLine)
