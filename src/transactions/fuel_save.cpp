@@ -92,6 +92,9 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
         break;
     }
     case OdometerKind::NotGiven:
+        // a changed fuelling that had a reading has none any more; a new one keeps the default
+        if (const QVariant stored = row.value(QStringLiteral("KM-Stand")); !stored.isNull() && stored.toLongLong() != 0)
+            row.setValue(QStringLiteral("KM-Stand"), 0);
         row.setValue(QStringLiteral("KM"), 0);
         row.setValue(QStringLiteral("Verbrauch"), QVariant());
         row.setValue(QStringLiteral("Schnitt"), QVariant());
@@ -123,8 +126,10 @@ std::optional<qint32> FindStationTank(jet::Database& db, const QString& station,
 SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
 {
     SaveOutcome out;
-    db.BeginTrans();
     try {
+        // another user's save holds the database longer than the busy wait: that is a
+        // failed save like any other, reported and repeatable
+        db.BeginTrans();
         jet::Recordset row = db.OpenRecordset(QStringLiteral("SELECT * FROM Tankdaten WHERE Nr = ?"), {save.editNr});
         if (save.editNr < 0) {
             row.AddNew();

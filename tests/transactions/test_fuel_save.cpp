@@ -2,6 +2,8 @@
 
 #include "transactions/fuel_save.h"
 
+#include <sqlite3.h>
+
 using FuelSaveTest = FuelEditorFixture;
 
 TEST_F(FuelSaveTest, NewFuellingBetweenTwoOthers)
@@ -233,6 +235,49 @@ TEST_F(FuelSaveTest, FailedSaveIsRolledBackAndCanBeRepeated)
     EXPECT_EQ(edit->Continue, -1);
     EXPECT_EQ(stock(), 100000 - 5000);
     EXPECT_EQ(prompt.pending(), 0u);
+}
+
+// Another user's save holds the database: the save fails with its message instead of
+// ending the program, and succeeds once the database is free again.
+TEST_F(FuelSaveTest, DatabaseHeldByAnotherUserIsAFailedSave)
+{
+    sqlite3_busy_timeout(Shell::MainDatabase.handle(), 0);
+    jet::Database other = jet::Database::open(dir.file("Quorvel.MDB"));
+    other.BeginTrans();
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erzeugen eines Eintrags, Code: ");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, 0);
+    EXPECT_EQ(prompt.pending(), 0u);
+
+    other.Rollback();
+    other.Close();
+    e->Weiter();
+    EXPECT_EQ(e->Continue, -1);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(stock(), 100000 - 4000);
+}
+
+// "Nicht angeben" takes the reading away from a changed fuelling; a fuelling stored
+// without one keeps what it had.
+TEST_F(FuelSaveTest, NoReadingClearsTheReadingOfAChangedFuelling)
+{
+    struct Case {
+        QVariant stored, saved;
+    };
+    for (const Case& c : {Case{12500, 0}, Case{-52000, 0}, Case{0, 0}, Case{QVariant(), QVariant()}}) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        exec("DELETE FROM Tankdaten");
+        const qint32 nr = addFuelling(at(10, 12), c.stored, 4000);
+        auto e = editFuelling(nr);
+        e->SelectOdometerOption(2);
+        e->Weiter();
+        ASSERT_EQ(e->Continue, -1);
+        EXPECT_EQ(field(nr, "KM-Stand").isNull(), c.saved.isNull());
+        EXPECT_EQ(field(nr, "KM-Stand").toInt(), c.saved.toInt());
+        EXPECT_EQ(editFuelling(nr)->OdometerOption(), 2);
+    }
 }
 
 TEST(FuelDeviation, ComparedAsTheShownTwoDecimalFigure)
