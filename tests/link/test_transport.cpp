@@ -340,3 +340,17 @@ TEST_F(LinkTest, StationSimToolServesItsScenario)
     tool.terminate();
     EXPECT_TRUE(tool.waitForFinished(10000));
 }
+
+TEST_F(PtyLink, PortHeldByAnotherLinkIsInUse)
+{
+    ASSERT_TRUE(BuildInterfaceList({{3, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                    {4, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true}},
+                                   true));
+    ASSERT_TRUE(OpenConnection(0, &label));
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Zum Gerät kann derzeit keiner Verbindung hergestellt werden,\r"));
+    EXPECT_FALSE(OpenConnection(1, &label));
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_TRUE(Link::InterfaceTable[0].IsOpen);
+    EXPECT_FALSE(Link::InterfaceTable[1].IsOpen);
+}
