@@ -165,6 +165,7 @@ TEST(CheckDecimalInput, FormatsOrRefuses)
         {" 5", "0.00", "", format},
         {"1000,01", "0.00", "", "Eingabe ausserhalb des erlaubten Bereichs"},
         {"-1000,5", "0.00", "", "Eingabe ausserhalb des erlaubten Bereichs"},
+        {QString(400, '9'), "0.00", "", "Falsche Eingabe"}, // beyond every double
     };
     for (const Case& c : cases) {
         ScriptedPrompt prompt;
