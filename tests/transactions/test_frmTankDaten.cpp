@@ -636,3 +636,58 @@ TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
     }
     w->close();
 }
+
+TEST_F(FuellingList, DefaultPeriodFromTheStoredInterval)
+{
+    struct IntervalCase {
+        QString stored;
+        int days;
+    };
+    // a value that is no 16-bit whole number keeps the default
+    const std::vector<IntervalCase> cases{{"7", 7}, {"", 30}, {"abc", 30}, {"70000", 30}, {"2.5", 30}, {"-3", -3}};
+    ScriptedPrompt prompt;
+    for (const auto& c : cases) {
+        WriteIniValue("Quorvel", "FueldataInterval", c.stored);
+        frmTankDaten w;
+        EXPECT_EQ(w.IntervalDays, c.days) << c.stored.toStdString();
+        EXPECT_EQ(w.txtVon->text(), FormatDateText(today - c.days)) << c.stored.toStdString();
+        EXPECT_EQ(Transactions::TankListSqlDateRange,
+                  QStringLiteral(" Datum >= %1 AND  Datum < %2").arg(qint64(today) - c.days).arg(qint64(today) + 1));
+    }
+}
+
+TEST_F(FuellingList, DateButtonsSetTheBoxesAndReload)
+{
+    WriteIniValue("Quorvel", "FueldataInterval", "7");
+    fuelling(today - 3 + 0.5, 1, "Diesel", 1000, 0);
+    fuelling(today - 20 + 0.5, 1, "Diesel", 2000, 0);
+    fuelling(today + 2 + 0.5, 1, "Diesel", 3000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    ASSERT_EQ(w->lblRecords->text(), "1");
+
+    w->btnBisX->click();
+    EXPECT_EQ(w->txtBis->text(), "");
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    w->btnVonX->click();
+    EXPECT_EQ(w->txtVon->text(), "");
+    EXPECT_EQ(Transactions::TankListSqlDateRange, "");
+    EXPECT_EQ(w->lblRecords->text(), "3");
+    EXPECT_TRUE(w->btnVonX->isEnabled());
+    EXPECT_TRUE(w->btnDelete->isEnabled());
+
+    // the start button fills an empty end date with today first
+    w->btnVonNow->click();
+    EXPECT_EQ(w->txtBis->text(), FormatDateText(today));
+    EXPECT_EQ(w->txtVon->text(), FormatDateText(today - 7));
+    EXPECT_EQ(w->lblRecords->text(), "1");
+    // and counts back from an end date that is there
+    w->txtBis->setText(FormatDateText(today - 15));
+    w->btnVonNow->click();
+    EXPECT_EQ(w->txtVon->text(), FormatDateText(today - 22));
+    EXPECT_EQ(w->lblRecords->text(), "1");
+    w->btnBisNow->click();
+    EXPECT_EQ(w->txtBis->text(), FormatDateText(today));
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    w->close();
+}
