@@ -2,6 +2,7 @@
 #include "shell/conversions.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
+#include "../shell/shell_test_support.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "transactions/frmTEdit.h"
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A database with one station "Hof" (short name HOF) whose pump A draws Diesel from tank 1
 // (1000 l in stock, sold at 1,239), one vehicle HO-AB 1 (nominal 8 l/100 km, tolerance 5 %)

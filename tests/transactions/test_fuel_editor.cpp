@@ -1,6 +1,10 @@
 #include "fuel_editor_fixture.h"
+#include "support/ModalCloser.h"
+#include "transactions/frmTankDaten.h"
 
+#include <QItemSelectionModel>
 #include <QPushButton>
+#include <QTableView>
 #include <QRadioButton>
 #include <functional>
 
@@ -543,4 +547,82 @@ TEST_F(FuelEditorTest, EscapeLeavesWithoutSaving)
     EXPECT_FALSE(e->isVisible());
     EXPECT_EQ(e->Continue, 0);
     EXPECT_EQ(rows(), 0);
+}
+
+// The whole road through the fuelling list: the list hands its row to the editor, the save
+// books the stock and the following fuelling, and the list shows the saved row highlighted.
+class FuelEditorFromTheList : public FuelEditorFixture {
+protected:
+    std::unique_ptr<frmTankDaten> openList()
+    {
+        auto w = std::make_unique<frmTankDaten>();
+        w->show();
+        w->CreateWindowContent();
+        return w;
+    }
+    // the fuelling list shows the last thirty days
+    const double today = std::floor(DaySerialFromDate(QDate::currentDate()));
+    ScratchIni ini;
+};
+
+TEST_F(FuelEditorFromTheList, ChangedAndNewFuellingAreSavedAndHighlighted)
+{
+    addFuelling(today - 3 + 0.5, 12000, 3000);
+    const qint32 nr = addFuelling(today - 2 + 0.5, 12500, 4000);
+    const qint32 next = addFuelling(today - 1 + 0.5, 12900, 3600);
+    ScriptedPrompt prompt;
+    auto list = openList();
+    list->ShowSavedFuelling(nr);
+
+    const auto changeQuantity = [](QWidget& w) {
+        auto* e = qobject_cast<frmTEdit*>(&w);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->windowTitle(), "Quorvel 3-Bearbeiten");
+        EXPECT_EQ(e->txtMenge->text(), "40,00");
+        EXPECT_EQ(e->lblKM->text(), "500");
+        e->EnterField(e->txtMenge);
+        e->txtMenge->setText("45");
+        ASSERT_TRUE(e->LeaveField(e->txtMenge));
+        e->Weiter();
+        EXPECT_EQ(e->Continue, -1);
+    };
+    {
+        ModalCloser closer(changeQuantity);
+        list->btnEdit_Click();
+    }
+    EXPECT_EQ(field(nr, "Menge").toInt(), 4500);
+    EXPECT_DOUBLE_EQ(field(nr, "Verbrauch").toDouble(), 9);
+    EXPECT_EQ(field(next, "KM").toInt(), 400);
+    EXPECT_EQ(stock(), 100000 - 500);
+    EXPECT_EQ(list->datDaten->recordset().value("Nr").toInt(), nr);
+    EXPECT_EQ(list->grdDaten->selectionModel()->selectedRows().size(), 1);
+
+    const auto enterNew = [date = FormatDateText(today)](QWidget& w) {
+        auto* e = qobject_cast<frmTEdit*>(&w);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->windowTitle(), "Quorvel 3-Neu");
+        e->txtDatum->setText(date);
+        e->txtZeit->setText("12:00:00");
+        e->ApplyVehicle(1, "HO-AB 1");
+        e->ApplyStatus("Eigentankung");
+        e->ApplyStation("Hof", "Diesel", 1.239);
+        e->SelectOdometerOption(0);
+        e->txtMenge->setText("20,00");
+        e->txtKMStand->setText("13150");
+        e->Weiter();
+        EXPECT_EQ(e->Continue, -1);
+    };
+    {
+        ModalCloser closer(enterNew);
+        list->btnNeu_Click();
+    }
+    ASSERT_EQ(rows(), 4);
+    const qint32 added = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    EXPECT_EQ(field(added, "KM").toInt(), 250);
+    EXPECT_DOUBLE_EQ(field(added, "Verbrauch").toDouble(), 8);
+    EXPECT_EQ(stock(), 100000 - 500 - 2000);
+    EXPECT_EQ(list->datDaten->recordset().value("Nr").toInt(), added);
+    EXPECT_EQ(list->grdDaten->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(prompt.pending(), 0u);
+    list->close();
 }
