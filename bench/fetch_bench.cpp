@@ -70,7 +70,10 @@ int main(int argc, char** argv)
     const double line = sim.lineCharacters() * 10.0 / kBaud;
     std::printf("records fetched: %d of %d\n", booked, kRecords);
     std::printf("time on the line (%lld characters at %d baud): %.2f s\n", sim.lineCharacters(), kBaud, line);
+    constexpr double kTarget = 1.10;
+    const bool met = booked == kRecords && took <= kTarget * line;
     std::printf("time of the fetch: %.2f s (%.3f x the line)\n", took, took / line);
+    std::printf("target: all records within %.2f x the line: %s\n", kTarget, met ? "met" : "MISSED");
     UnloadLinkControls();
-    return booked == kRecords && took <= 1.10 * line ? 0 : 2;
+    return met ? 0 : 2;
 }

@@ -1,5 +1,6 @@
 // The fetch over simulated stations, with an import that only takes the fuel-data file in.
 #include "fetch_fixture.h"
+#include "platform/JetError.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
 #include "support/ScriptedPrompt.h"
@@ -112,6 +113,10 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
          QStringLiteral("Daten im Gerät nicht gelöscht."),
          {{Prompt::Answer::Ok, QStringLiteral("Keine Antwort vom Ziel")},
           {Prompt::Answer::Ok, QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden")}}},
+        // "1" is a reply the clear command may give, but only "0" means the records are gone
+        {"clear refused", [this] { stations[0].terminal().clearRefused = true; },
+         QStringLiteral("Daten im Gerät nicht gelöscht."),
+         {{Prompt::Answer::Ok, QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +125,7 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
         const std::vector<QString> held = {record(17, 1), record(17, 2), record(17, 3)};
         stations[0].terminal().records = held;
         stations[0].terminal().busy = false;
+        stations[0].terminal().clearRefused = false;
         importSucceeds = true;
         openBoth();
         c.arrange();
@@ -137,7 +143,7 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
         EXPECT_EQ(log.mid(log.size() - 3),
                   (QStringList{c.lastLogBeforeUnlock, QStringLiteral("Gerät entsperren."),
                                QStringLiteral("Datei schliessen.")}));
-        if (QString(c.name) != QLatin1String("clear not confirmed")) {
+        if (!QString(c.name).startsWith(QLatin1String("clear "))) {
             EXPECT_FALSE(log.contains(QStringLiteral("Löschen der Daten im Gerät.")));
         }
     }
@@ -298,4 +304,66 @@ TEST_F(Fetching, AutoTimeSetting)
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("zehn"));
     EXPECT_THROW(ApplyAutoTime(QString(), &label), StartupFailure);
+}
+
+// A count that does not fit the station's 16-bit record counter: the station is skipped,
+// neither locked nor read, and keeps its records.
+TEST_F(Fetching, CountAboveTheRecordCounterSkipsTheStation)
+{
+    stations[0].terminal().records.assign(32768, record(17, 1));
+    stations[1].terminal().records = {record(18, 1)};
+    openBoth();
+    ScriptedPrompt prompt;
+    FetchFuelData(&label);
+    EXPECT_TRUE(prompt.shown().empty());
+    EXPECT_EQ(received(0), QStringList{QStringLiteral("J0")});
+    EXPECT_EQ(stations[0].terminal().records.size(), 32768u);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Quorvel_1.tnk"))));
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].station, 2);
+}
+
+// An error nobody expected while a station is locked: the fetch ends with its number, and
+// the station is unlocked all the same and keeps its records; the stations after it are not
+// visited, and neither the synchronisation nor the skipped count follows.
+TEST_F(Fetching, AnUnexpectedErrorStillUnlocksTheLockedStation)
+{
+    frmStart window;
+    BindFetchToMainWindow(window);
+    Shell::AutoFetchInterval = 5;
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("FleetSyncronisation"), QStringLiteral("1"));
+    stations[0].terminal().records = {record(17, 1), record(17, 2)};
+    stations[1].terminal().records = {record(18, 1)};
+    stations[0].queueFaultOn(QStringLiteral("R0000"), SimFault::WrongAddress);
+    Link::ImportFuelData = [](const QString&, const QString&, qint16, qint32, const std::function<void(const QString&)>&)
+        -> bool {
+        AddFleetSyncEntry(17, 4711);
+        throw jet::Error(3051, QStringLiteral("Datei gesperrt"));
+    };
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Soll die Tankung übersprungen"));
+    prompt.ok(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: 3051"));
+    window.btnHolen_Click();
+    EXPECT_EQ(prompt.pending(), 0u);
+
+    const QStringList first = received(0);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first.last(), QStringLiteral("X2"));
+    EXPECT_TRUE(first.contains(QStringLiteral("R0001")));
+    EXPECT_FALSE(first.contains(QStringLiteral("I")));
+    EXPECT_TRUE(received(1).isEmpty());
+    EXPECT_FALSE(stations[0].terminal().locked);
+    EXPECT_EQ(stations[0].terminal().records.size(), 2u);
+    EXPECT_EQ(stations[1].terminal().records.size(), 1u);
+    EXPECT_EQ(logLines().last(), QStringLiteral("Import der Tankdaten."));
+    EXPECT_FALSE(FileIsOpen(Link::kLogFileNumber));
+    EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+    EXPECT_FALSE(Link::CommBusy);
+    EXPECT_FALSE(Link::Monitor().isVisible());
+    EXPECT_FALSE(window.pnlMain->isHidden());
+    EXPECT_TRUE(window.pnlMessage->isHidden());
+    EXPECT_TRUE(window.ATimer->isActive());
+    Shell::AutoFetchInterval = 0;
+    Shell::AutoFetchCountdown = 0;
 }

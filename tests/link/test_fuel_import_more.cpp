@@ -1,6 +1,7 @@
 // The import when the database fails it: a failed measurement of a fuelling, and a fuelling
 // that another writer stored between the look for it and the booking.
 #include "fuel_import_fixture.h"
+#include "link/fuel_fetch.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -138,4 +139,43 @@ TEST_F(FuelImport, EachStatusCharacterIsStoredAsItsStatusText)
     }
     EXPECT_EQ(fuellings(), int(std::size(cases)));
     EXPECT_EQ(stock(1).toInt(), 100000 - 100 * int(std::size(cases)));
+}
+
+// Before the first line nothing can be lost: a file that cannot be read or a safety copy
+// that cannot be made ends the import with false, books nothing and leaves the database open.
+TEST_F(FuelImport, NothingIsBookedWhenTheFileOrTheSafetyCopyFails)
+{
+    const QString missing = dir.file("fehlt.tnk");
+    const QString present = writeFile({line("A", "+", 4000, 12500, 17)});
+    const QString unreachable = dir.file("kein/ordner/safety.mdb");
+    const struct {
+        const char* name;
+        QString file;
+        QString safetyCopy;
+        QString box;
+        QString lastLog;
+    } cases[] = {
+        {"file missing", missing, dir.file("safety.mdb"),
+         QStringLiteral("Datei '%1' zum Lesen nicht gefunden").arg(missing),
+         QStringLiteral("Vor Öffnen der Tankdatendatei: ") + missing},
+        {"safety copy fails", present, unreachable, QStringLiteral("Fehler beim Erstellen der Datenbankkopie"),
+         QStringLiteral("Datenbank gesichert")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell::LinkSetup.DBTDIName = c.safetyCopy;
+        ScriptedPrompt prompt;
+        prompt.ok(c.box);
+        QStringList log;
+        EXPECT_FALSE(ImportTankungen(c.file, "System HOF", 1, 1, [&log](const QString& l) { log << l; }));
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(prompt.shown().size(), 1u);
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.last(), c.lastLog);
+        EXPECT_FALSE(QFile::exists(c.safetyCopy));
+        EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+        EXPECT_TRUE(Shell::MainDatabase.isOpen());
+        EXPECT_EQ(fuellings(), 0);
+        EXPECT_EQ(odometerOf(17).toInt(), 12000);
+    }
 }

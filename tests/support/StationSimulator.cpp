@@ -275,6 +275,8 @@ QString StationSimulator::answer(const QString& command)
         return QStringLiteral("0");
     }
     if (command == QLatin1String("I")) {
+        if (terminal_.clearRefused)
+            return QStringLiteral("1");
         terminal_.records.clear();
         return QStringLiteral("0");
     }

@@ -17,6 +17,7 @@ struct StationTerminal {
     std::vector<QString> records; // raw fuel records as the terminal reports them
     bool locked = false;          // locked for data transfer (X1 .. X2)
     bool busy = false;            // a driver is fuelling: the lock is refused
+    bool clearRefused = false;    // "I" is answered "1" and the records stay
     QStringList entries;          // every other command received (staff, vehicles, prices ...)
     // Odometers of the vehicles the station knows, by ID8; "F5" of another vehicle is
     // answered "2" (no such entry).
