@@ -105,11 +105,7 @@ frmStart::frmStart(QWidget* parent)
     // the database switch sits on the header, apart from the other buttons
     btnDatenbank = new QPushButton(QStringLiteral("&Datenbank"), imgHeader);
     btnDatenbank->setObjectName(QStringLiteral("btnDatenbank"));
-    btnDatenbank->setMinimumSize(Twips::toPixels(1560), Twips::toPixels(330));
-    auto* headerLayout = new QHBoxLayout(imgHeader);
-    headerLayout->setContentsMargins(0, 0, 8, 0);
-    headerLayout->addStretch();
-    headerLayout->addWidget(btnDatenbank, 0, Qt::AlignTop);
+    btnDatenbank->setGeometry(Twips::toPixels(3250), 0, Twips::toPixels(1560), Twips::toPixels(330));
     btnDatenbank->hide();
 
     // button panel and status panel share one place; a fetch shows the status instead

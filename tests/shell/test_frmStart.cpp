@@ -87,6 +87,22 @@ TEST_F(MainWindow, ButtonsCarryTheirNamesAndCaptionsAndAreNotCut)
         }
     }
     EXPECT_TRUE(button("btnDatenbank")->isHidden());
+    // three rows of five, in the order of the list above
+    for (int i = 0; i < 15; ++i) {
+        const QPushButton* b = button(expected[i].first);
+        EXPECT_EQ(b->y(), button(expected[i - i % 5].first)->y()) << expected[i].first;
+        EXPECT_EQ(b->x(), button(expected[i % 5].first)->x()) << expected[i].first;
+        if (i % 5 > 0)
+            EXPECT_GT(b->x(), button(expected[i - 1].first)->x() + button(expected[i - 1].first)->width() - 1);
+        if (i >= 5)
+            EXPECT_GT(b->y(), button(expected[i - 5].first)->y() + button(expected[i - 5].first)->height() - 1);
+    }
+    // the database switch sits on the header picture, whole
+    QPushButton* database = button("btnDatenbank");
+    database->show();
+    EXPECT_GE(database->width(), database->sizeHint().width());
+    EXPECT_TRUE(w.imgHeader->rect().contains(database->geometry()));
+    database->hide();
     EXPECT_TRUE(w.pnlMessage->isHidden());
     for (const char* name : {"pnlMain", "pnlMessage", "lblMessage", "txtDummy", "imgHeader", "ATimer", "TTimer", "RTimer"})
         EXPECT_NE(w.findChild<QObject*>(name), nullptr) << name;
