@@ -239,15 +239,22 @@ void frmTSelect::LoadValues()
         delete lblFeld.takeAt(i);
     }
     lstStation->clear();
-    lstStation->addItems(distinctValues(QStringLiteral("Station")));
+    lstStatus->clear();
+    QStringList fields;
+    try {
+        lstStation->addItems(distinctValues(QStringLiteral("Station")));
+        lstStatus->addItems(distinctValues(QStringLiteral("Status")));
+        fields = Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames();
+    } catch (const jet::Error& e) {
+        // the dialog still opens, with what it could read, and can be left
+        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description(), Prompt::Icon::Warning);
+    }
     lstStation->setCurrentIndex(-1);
     lstStation->setEditText(QString());
-    lstStatus->clear();
-    lstStatus->addItems(distinctValues(QStringLiteral("Status")));
     lstStatus->setCurrentIndex(-1);
     lstStatus->setEditText(QString());
 
-    for (const QString& name : Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames()) {
+    for (const QString& name : fields) {
         if (kKnownFields.contains(name) || name.startsWith(QLatin1Char('#')))
             continue;
         // the store keeps 51 entries; further user columns are not offered

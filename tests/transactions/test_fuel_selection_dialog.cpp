@@ -183,4 +183,18 @@ TEST_F(FuelSelectionDialogTest, ModeAtmShowsTheCardPaymentAndHidesStaffAndOdomet
     EXPECT_EQ(d.sql, "Tankdaten.Rabatt = 3 AND Tankdaten.[BK-Bezahlung] = -1 ");
 }
 
+// A database that cannot be read says so; the dialog opens all the same and can be left.
+TEST_F(FuelSelectionDialogTest, UnreadableDatabaseIsReportedAndTheDialogStillOpens)
+{
+    exec("DROP TABLE Tankdaten");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Laden des Fensters, Code: ");
+    frmTSelect d(join);
+    EXPECT_EQ(d.lstStation->count(), 0);
+    EXPECT_EQ(d.txtFeld.size(), 1);
+    d.Abbrechen();
+    EXPECT_FALSE(d.Continue);
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
 } // namespace
