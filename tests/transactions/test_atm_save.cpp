@@ -1,9 +1,13 @@
 #include "fuel_editor_fixture.h"
 #include "transactions/frmTBEdit.h"
 #include "transactions/fuel_save.h"
+#include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
+#include "transactions/frmTankDaten.h"
 
+#include <QItemSelectionModel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -231,6 +235,42 @@ TEST_F(AtmSaveTest, MissingGradeFocusesItsChooser)
         ASSERT_TRUE(e->focusWidget());
         EXPECT_EQ(e->focusWidget()->objectName(), QString(status) == "Fremdtankung" ? "btnSorte" : "btnStation");
     }
+}
+
+// Opened from the fuelling list of the mode ATM, the card-terminal editor takes the row
+// over, saves the change with its stock booking and leaves the row highlighted.
+TEST_F(AtmSaveTest, ChangedFromTheFuellingList)
+{
+    ScratchIni ini;
+    Shell::ActiveOperationMode = "ATM";
+    const double today = std::floor(DaySerialFromDate(QDate::currentDate()));
+    const qint32 nr = addFuelling(today - 2 + 0.5, QVariant(), 4000);
+    const qint32 next = addFuelling(today - 1 + 0.5, QVariant(), 3600);
+    ScriptedPrompt prompt;
+    auto list = std::make_unique<frmTankDaten>();
+    list->show();
+    list->CreateWindowContent();
+    list->ShowSavedFuelling(nr);
+    {
+        ModalCloser closer([next](QWidget& w) {
+            auto* e = qobject_cast<frmTBEdit*>(&w);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->txtMenge->text(), "40,00");
+            EXPECT_EQ(e->lblFahrzeug->text(), "HO-AB 1");
+            EXPECT_EQ(e->NachfolgeNr, next);
+            e->txtMenge->setText("30,00");
+            e->Weiter();
+            EXPECT_EQ(e->Continue, -1);
+        });
+        list->btnEdit_Click();
+    }
+    Shell::ActiveOperationMode.clear();
+    EXPECT_EQ(field(nr, "Menge").toInt(), 3000);
+    EXPECT_EQ(stock(1), 100000 + 1000);
+    EXPECT_EQ(list->datDaten->recordset().value("Nr").toInt(), nr);
+    EXPECT_EQ(list->grdDaten->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(prompt.pending(), 0u);
+    list->close();
 }
 
 } // namespace
