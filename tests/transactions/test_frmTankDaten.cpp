@@ -91,9 +91,11 @@ TEST_F(FuellingList, ComputedDeviationAndTheRowHandedToTheEditor)
     EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 13), Qt::DisplayRole).toString(), "");
     w->DeleteInProgress = false;
 
-    ModalCloser closer;
+    QString editor;
+    ModalCloser closer([&](QWidget& e) { editor = e.metaObject()->className(); });
     w->btnEdit_Click();
     EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Bearbeiten"}));
+    EXPECT_EQ(editor, "frmTEdit");
     ASSERT_EQ(Transactions::RowFieldNames.size(), 18);
     EXPECT_EQ(Transactions::RowFieldNames[1], "Datum");
     EXPECT_EQ(Transactions::RowFieldValues[1], FormatDateText(today - 1) + " 12:00:00");
@@ -135,6 +137,16 @@ TEST_F(FuellingList, AtmModeShowsCardPaymentAndNoOdometerColumns)
     EXPECT_EQ(captions, QStringList({"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "FPtr", "Fahrzeug", "Preis",
                                      "Rabatt", "Preis/L", "BK-Bezahlung"}));
     EXPECT_EQ(w->datDaten->data(w->datDaten->index(0, 11), Qt::DisplayRole).toString(), "Ja");
+
+    // both editor buttons open the card-terminal editor
+    QStringList editors;
+    {
+        ModalCloser closer([&](QWidget& editor) { editors << editor.metaObject()->className(); });
+        w->btnEdit_Click();
+        w->btnNeu_Click();
+        EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Bearbeiten", "Quorvel 3-Neu"}));
+    }
+    EXPECT_EQ(editors, QStringList({"frmTBEdit", "frmTBEdit"}));
     w->close();
 }
 
