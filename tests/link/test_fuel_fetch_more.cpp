@@ -113,3 +113,33 @@ TEST_F(FetchModes, AtmRecordIsBookedOnItsAccountWithTheCardPayment)
     // an account has no odometer that a fuelling could raise
     EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = 10")).toInt(), 700);
 }
+
+// Every record of the station skipped at the user's word: the fuel-data file has no line, and
+// that is an import that books nothing, not a failure that puts the safety copy back and
+// ends the program. A skipped record is given up: the clear that follows deletes it too.
+TEST_F(FetchModes, AStationWhoseRecordsWereAllSkippedBooksNothing)
+{
+    Shell::LinkSetup.DBTDIName = dir.file(QStringLiteral("Sicherung.mdb"));
+    const QString skipped = record(17, 1, 5000, 1100);
+    stations[0].terminal().records = {skipped};
+    stations[0].queueFaultOn(QStringLiteral("R0000"), SimFault::WrongAddress);
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Soll die Tankung übersprungen"));
+    prompt.ok(QStringLiteral("Beim Import der Tankungen sind 1 Tankungen übersprungen worden."));
+    FetchFuelData(&label);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(prompt.shown().size(), 2u);
+
+    ASSERT_TRUE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(fuellings(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 1")).toInt(), 1000000);
+    EXPECT_TRUE(fileLines(QStringLiteral("Quorvel_1.tnk")).isEmpty());
+    const QStringList log = logLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Fehler beim Import, s1 = I")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Verlassen der Prozedur")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Löschen der Daten im Gerät.")));
+    EXPECT_EQ(received(0).last(), QStringLiteral("X2"));
+    EXPECT_TRUE(stations[0].terminal().records.empty());
+    EXPECT_FALSE(stations[0].terminal().locked);
+}
