@@ -207,5 +207,7 @@ int main(int argc, char** argv)
     std::printf("import:   %s, %d booked, %.0f records/s\n", ok ? "ok" : "FAILED", booked, programRate);
     std::printf("baseline: %.0f records/s\n", bareRate);
     std::printf("ratio:    %.2f (baseline / import)\n", bareRate / programRate);
+    const bool met = programRate >= 5000 && bareRate / programRate <= 3.0;
+    std::printf("target:   at least 5000 records/s and within 3 x the baseline: %s\n", met ? "met" : "MISSED");
     return ok && booked == kRecords ? 0 : 1;
 }
