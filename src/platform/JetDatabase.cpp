@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -90,6 +91,43 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
     return c;
 }
 
+// A connection that only reads: nothing is written into the file or beside it, so a file on
+// read-only storage can be read. Immutable is for a file whose folder cannot take SQLite's
+// side files either; it skips locking, so it is only used where no log or journal exists.
+std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& user, bool immutable)
+{
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    c->user = user;
+    QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=ro";
+    if (immutable)
+        uri += "&immutable=1";
+    try {
+        c->db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    } catch (const SQLite::Exception& e) {
+        throw errorOf(e);
+    }
+    sqlite3* h = c->db->getHandle();
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    exec(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const int rc = sqlite3_create_function_v2(h, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              &likeFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw errorOf(h, rc);
+    return c;
+}
+
+// Opening never creates a file: a missing one is an error, never a new empty database.
+void requireExistingFile(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.exists())
+        return;
+    if (!fi.absoluteDir().exists())
+        throw Error::fromNumber(kPathNotValid, path);
+    throw Error::fromNumber(kFileNotFound, path);
+}
+
 // The SQL index name carries its table so that two tables may each have a "Nr" index.
 QString sqlIndexName(const QString& table, const QString& index)
 {
@@ -122,13 +160,28 @@ Database::Database(std::shared_ptr<Connection> c) : c_(std::move(c)) {}
 
 Database Database::open(const QString& path, const QString& userName)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists()) {
-        if (!fi.absoluteDir().exists())
-            throw Error::fromNumber(kPathNotValid, path);
-        throw Error::fromNumber(kFileNotFound, path);
-    }
+    requireExistingFile(path);
     return Database(connect(path, userName, SQLite::OPEN_READWRITE, true));
+}
+
+Database Database::openReadOnly(const QString& path, const QString& userName)
+{
+    requireExistingFile(path);
+    try {
+        return Database(connectReadOnly(path, userName, false));
+    } catch (const Error& e) {
+        // a database in log mode needs its shared-memory file beside it, which a read-only
+        // folder cannot take; without a log or journal there the file alone is the whole database
+        const bool sideFiles = QFileInfo::exists(path + QLatin1String("-wal"))
+                               || QFileInfo::exists(path + QLatin1String("-journal"));
+        if (e.number() == kDamagedFile || sideFiles)
+            throw;
+        try {
+            return Database(connectReadOnly(path, userName, true));
+        } catch (const Error&) {
+            throw e;
+        }
+    }
 }
 
 Database Database::create(const QString& path, const QString& userName)

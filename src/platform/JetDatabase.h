@@ -34,6 +34,9 @@ public:
     // for a missing file, kDamagedFile for a file that is no database or a damaged one,
     // kFileInUse when it stays locked. Usually called through Workspace::OpenDatabase.
     static Database open(const QString& path, const QString& userName = QStringLiteral("Admin"));
+    // Opens an existing database file only to read it (a copy's source): nothing is written
+    // into the file or beside it, so a file on read-only storage opens too. Errors as open().
+    static Database openReadOnly(const QString& path, const QString& userName = QStringLiteral("Admin"));
     // Creates a new, empty database file; kDatabaseExists when a file is already there.
     // For the set-up tool and tests.
     static Database create(const QString& path, const QString& userName = QStringLiteral("Admin"));

@@ -283,7 +283,8 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
     };
     jet::Database db;
     try {
-        db = jet::Database::open(source, Shell::WorkgroupWorkspace.userName());
+        // only read: a backup on write-protected storage must be usable as well
+        db = jet::Database::openReadOnly(source, Shell::WorkgroupWorkspace.userName());
     } catch (const jet::Error& e) {
         return fail('Q', e.number());
     }

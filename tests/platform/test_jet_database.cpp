@@ -59,6 +59,28 @@ TEST(JetDatabase, OpeningNeverCreatesAFile)
     EXPECT_EQ(errorOf([&] { ws.CreateDatabase(dir.file("q.mdb")); }), jet::kDatabaseExists);
 }
 
+TEST(JetDatabase, ReadOnlyOpeningSeesCommittedWorkAndWritesNothing)
+{
+    TempDir dir;
+    EXPECT_EQ(errorOf([&] { jet::Database::openReadOnly(dir.file("missing.mdb")); }), jet::kFileNotFound);
+    EXPECT_FALSE(QFile::exists(dir.file("missing.mdb")));
+    QFile garbage(dir.file("garbage.mdb"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    EXPECT_EQ(errorOf([&] { jet::Database::openReadOnly(dir.file("garbage.mdb")); }), jet::kDamagedFile);
+
+    // another connection is working on the file: what it committed is still in its log
+    jet::Database writer = makeFleet(dir.file("q.mdb"));
+    writer.Execute("INSERT INTO Fuhrpark (Kennzeichen) VALUES ('HB-NEU')");
+    jet::Database reader = jet::Database::openReadOnly(dir.file("q.mdb"));
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Fuhrpark WHERE Kennzeichen LIKE 'hb-*'").toInt(), 6);
+    EXPECT_EQ(errorOf([&] { reader.Execute("DELETE FROM Fuhrpark"); }), jet::kReadOnly);
+    reader.Close();
+    writer.Close();
+    EXPECT_EQ(QDir(dir.path()).entryList({"q.mdb*"}, QDir::Files), QStringList{"q.mdb"});
+}
+
 TEST(JetDatabase, ErrorsCarryTheOldNumbers)
 {
     TempDir dir;

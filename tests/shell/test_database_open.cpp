@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Prompt::Answer;
 
@@ -299,6 +301,48 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     }
     EXPECT_TRUE(CopyDatabaseFile(backup, db));
     EXPECT_EQ(rowCount(db), 3);
+}
+
+// Runs a call with the file permissions of an ordinary user; root would write anywhere.
+template <typename Call>
+auto asOrdinaryUser(Call call)
+{
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+    auto result = call();
+    if (root) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    return result;
+}
+
+TEST_F(DatabaseOpenTest, BackupInAWriteProtectedFolderIsCopiedWithoutWritingThere)
+{
+    QDir(dir.path()).mkdir("cd");
+    const QString readOnlyBackup = dir.file("cd/Sicherung.mdb");
+    makeDatabase(readOnlyBackup, 9);
+    const QByteArray before = bytesOf(readOnlyBackup);
+    QFile::setPermissions(readOnlyBackup, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(dir.file("cd"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther);
+    // the ordinary user may put the restored database into the scratch folder itself
+    const QFile::Permissions usual = QFile::permissions(dir.path());
+    QFile::setPermissions(dir.path(), usual | QFile::WriteOther | QFile::ExeOther);
+
+    ScriptedPrompt prompt;
+    const bool copied = asOrdinaryUser([&] { return CopyDatabaseFile(readOnlyBackup, db); });
+    QFile::setPermissions(dir.file("cd"), usual);
+    QFile::setPermissions(dir.path(), usual);
+
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(prompt.shown().empty());
+    EXPECT_EQ(rowCount(db), 9);
+    EXPECT_EQ(bytesOf(readOnlyBackup), before);
+    EXPECT_EQ(QDir(dir.file("cd")).entryList(QDir::Files), QStringList{"Sicherung.mdb"});
 }
 
 TEST_F(DatabaseOpenTest, AnotherCopyKeepsItsDatabaseFromBeingReplacedOrJoined)
