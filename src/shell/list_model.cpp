@@ -104,9 +104,13 @@ void ListModel::DeleteCurrent()
         recordset_.Delete();   // reports that there is no current record
         return;
     }
-    // The view must hear of the removal before the row count drops.
+    // The view must hear of the removal before the row count drops. Hearing of it, the
+    // grid moves its current row off the doomed one, and the window makes that row the
+    // recordset's current one: the delete goes back to the row it was asked for.
+    const jet::Recordset::Bookmark doomed = recordset_.bookmark();
     beginRemoveRows({}, row, row);
     try {
+        recordset_.setBookmark(doomed);
         recordset_.Delete();
     } catch (...) {
         // the row is still there: the view counts again from the recordset

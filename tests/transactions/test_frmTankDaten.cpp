@@ -703,3 +703,65 @@ TEST_F(FuellingList, DateButtonsSetTheBoxesAndReload)
     EXPECT_EQ(w->lblRecords->text(), "2");
     w->close();
 }
+
+TEST_F(FuellingList, EnterDoubleClickAndDelStartTheirCommands)
+{
+    fuelling(today - 2 + 0.5, 0, "Diesel", 1000, 0, "Fremdtankung");
+    const int second = fuelling(today - 1 + 0.5, 0, "Diesel", 2000, 0, "Fremdtankung");
+    ScriptedPrompt prompt;
+    auto w = open();
+    {
+        ModalCloser closer;
+        QTest::keyClick(w->grdDaten, Qt::Key_Return);
+        const QRect cell = w->grdDaten->visualRect(w->datDaten->index(1, 2));
+        QTest::mouseClick(w->grdDaten->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(w->grdDaten->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QApplication::processEvents();
+        EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Bearbeiten", "Quorvel 3-Bearbeiten"}));
+    }
+    // the double click moved the current row; Del asks first
+    ASSERT_EQ(w->datDaten->recordset().value("Nr").toInt(), second);
+    prompt.answer(Prompt::Answer::No, "Wirklich löschen?");
+    QTest::keyClick(w->grdDaten, Qt::Key_Delete);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 2);
+    prompt.answer(Prompt::Answer::Yes, "Wirklich löschen?");
+    QTest::keyClick(w->grdDaten, Qt::Key_Delete);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 1);
+    EXPECT_TRUE(field(second, "Nr").isNull());
+    EXPECT_EQ(w->lblRecords->text(), "1");
+    EXPECT_EQ(prompt.pending(), 0u);
+    w->close();
+}
+
+TEST_F(FuellingList, DelDeletesTheClickedRowAndTheHighlightGoesToTheOneBefore)
+{
+    struct RowCase {
+        int clicked;       // row of the list
+        int highlighted;   // row highlighted afterwards (in the shorter list)
+    };
+    for (const RowCase c : {RowCase{0, 0}, RowCase{1, 0}, RowCase{2, 1}}) {
+        db.Execute("DELETE FROM Tankdaten");
+        std::vector<int> nrs;
+        for (int day = 3; day >= 1; --day)
+            nrs.push_back(fuelling(today - day + 0.5, 0, "Diesel", 1000 * day, 0, "Fremdtankung"));
+        ScriptedPrompt prompt;
+        auto w = open();
+        // the grid's current row follows the click; the highlight follows it
+        const QRect cell = w->grdDaten->visualRect(w->datDaten->index(c.clicked, 3));
+        QTest::mouseClick(w->grdDaten->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QApplication::processEvents();
+        ASSERT_EQ(w->datDaten->recordset().value("Nr").toInt(), nrs[c.clicked]);
+        prompt.answer(Prompt::Answer::Yes, "Wirklich löschen?");
+        QTest::keyClick(w->grdDaten, Qt::Key_Delete);
+        QApplication::processEvents();
+
+        EXPECT_TRUE(field(nrs[c.clicked], "Nr").isNull()) << "row " << c.clicked;
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 2) << "row " << c.clicked;
+        nrs.erase(nrs.begin() + c.clicked);
+        EXPECT_EQ(w->datDaten->recordset().value("Nr").toInt(), nrs[c.highlighted]) << "row " << c.clicked;
+        const auto selected = w->grdDaten->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1) << "row " << c.clicked;
+        EXPECT_EQ(selected[0].row(), c.highlighted) << "row " << c.clicked;
+        w->close();
+    }
+}
