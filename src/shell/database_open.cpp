@@ -288,6 +288,7 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
     } catch (const jet::Error& e) {
         return fail('Q', e.number());
     }
+    const bool targetExisted = QFileInfo::exists(target);
     const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int code = errno;
@@ -299,6 +300,9 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
         db.CopyTo(target);
     } catch (const jet::Error& e) {
         db.Close();
+        // the empty file made to try the target would pass for an empty database later
+        if (!targetExisted)
+            QFile::remove(target);
         return fail('K', e.number());
     }
     db.Close();

@@ -289,7 +289,10 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     const Case cases[] = {
         {dir.file("fehlt.mdb"), dir.file("kopie1.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: Q3024"},
         {backup, dir.file("kein/ordner.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: Z2"},
+        // the copy is written beside the target first; here that place is taken by a folder
+        {backup, dir.file("neu.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: K3024"},
     };
+    QDir(dir.path()).mkdir("neu.mdb.kopie");
     for (const Case& c : cases) {
         ScriptedPrompt prompt;
         prompt.ok(c.message);
