@@ -1,11 +1,13 @@
 #include "transactions/fuel_delete.h"
 
+#include "link/fuel_figures.h"
 #include "platform/Prompt.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
 #include "transactions/frmTLagerSelect.h"
 
-#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -13,7 +15,29 @@ constexpr double kOneSecond = 1.0 / 86400.0;
 
 bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+// The deviation of a consumption from the vehicle's nominal one and its mark beyond the
+// vehicle's tolerance, worked out as the import stores it, so that a fuelling measured again
+// here reads the same as one measured when it was booked. False only for a database error.
+bool VehicleDeviation(jet::Database& db, qint32 vehicleNr, const QString& consumptionText, double& deviation,
+                      QString& overflowMark)
+{
+    deviation = 0;
+    overflowMark.clear();
+    try {
+        jet::Recordset v = db.OpenRecordset(QStringLiteral("SELECT Verbrauch, Toleranz FROM Fuhrpark WHERE Nr = ?"),
+                                            {vehicleNr});
+        if (v.RecordCount() < 1 || IsNull(v.value(0)))
+            return true;
+        const std::optional<double> tolerance =
+            IsNull(v.value(1)) ? std::nullopt : std::optional<double>(v.value(1).toDouble());
+        const ConsumptionDeviation d = DeviationOf(consumptionText, v.value(0).toDouble(), tolerance);
+        deviation = d.percent;
+        overflowMark = d.mark;
+        return true;
+    } catch (const jet::Error&) {
+        return false;
+    }
+}
 
 // Begins the transaction once and rolls it back if the delete does not get to its commit.
 class DeleteTransaction {
@@ -49,33 +73,6 @@ private:
 };
 
 } // namespace
-
-bool ConsumptionDeviation(jet::Database& db, qint32 vehicleNr, double consumption, double& deviation,
-                          QString& overflowMark)
-{
-    deviation = 0;
-    overflowMark.clear();
-    if (consumption == 0)
-        return true;
-    try {
-        jet::Recordset v = db.OpenRecordset(QStringLiteral("SELECT Verbrauch, Toleranz FROM Fuhrpark WHERE Nr = ?"),
-                                            {vehicleNr});
-        if (v.RecordCount() < 1 || IsNull(v.value(0)) || v.value(0).toDouble() <= 0)
-            return true;
-        const double d = (consumption / v.value(0).toDouble() - 1.0) * 100.0;
-        deviation = Round2(d);
-        if (!IsNull(v.value(1))) {
-            const double tolerance = v.value(1).toDouble();
-            if (d > 0 && d > tolerance)
-                overflowMark = QStringLiteral(">");
-            else if (d < 0 && -d > tolerance)
-                overflowMark = QStringLiteral("<");
-        }
-        return true;
-    } catch (const jet::Error&) {
-        return false;
-    }
-}
 
 NeighbourConsumption ComputeNeighbourConsumption(jet::Database& db, double date, qint32 vehicle, const QString& grade)
 {
@@ -119,9 +116,10 @@ NeighbourConsumption ComputeNeighbourConsumption(jet::Database& db, double date,
         }
         out.km = qint32(km);
         if (litres != 0) {
-            out.consumption = Round2(litres / double(km) * 100.0);
+            const QString consumption = ConsumptionText(litres, qint32(km));
+            out.consumption = NumberFromText(consumption);
             const qint32 nextVehicle = qint32(next.value(QStringLiteral("FPtr")).toLongLong());
-            if (!ConsumptionDeviation(db, nextVehicle, out.consumption, out.deviation, out.overflowMark)) {
+            if (!VehicleDeviation(db, nextVehicle, consumption, out.deviation, out.overflowMark)) {
                 out.result = NeighbourConsumption::Error;
                 return out;
             }

@@ -23,11 +23,6 @@ struct NeighbourConsumption {
 };
 NeighbourConsumption ComputeNeighbourConsumption(jet::Database& db, double date, qint32 vehicle, const QString& grade);
 
-// The deviation of a consumption from the vehicle's nominal one, with its mark beyond the
-// vehicle's tolerance; false only for a database error.
-bool ConsumptionDeviation(jet::Database& db, qint32 vehicleNr, double consumption, double& deviation,
-                          QString& overflowMark);
-
 // Asks which tank gets the fuel back: the lines of the tank chooser -> Lager.Nr, or a
 // negative number for none.
 using TankChooser = std::function<qint32(const QStringList& lines)>;

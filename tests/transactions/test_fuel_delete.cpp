@@ -253,6 +253,7 @@ TEST_F(FuelDelete, FollowingFuellingMeasuredAgainstTheOneBefore)
         {"two readings", 10000, 10900, 8100, N::Done, 900, 9.0, ">"},
         {"within tolerance", 10000, 11000, 8500, N::Done, 1000, 8.5, ""},
         {"below tolerance", 10000, 11000, 5000, N::Done, 1000, 5.0, "<"},
+        {"deviation shown equal to the tolerance", 10000, 11000, 8800, N::Done, 1000, 8.8, ""},
         {"previous takeover reading", -10000, 10900, 8100, N::Done, 900, 9.0, ">"},
         {"previous takeover without reading", -1, 10900, 8100, N::Done, 0, 0, ""},
         {"previous without reading", null, 10900, 8100, N::Done, 0, 0, ""},
