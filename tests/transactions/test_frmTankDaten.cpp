@@ -1,6 +1,7 @@
 #include "fuel_fixture.h"
 #include "platform/IniFile.h"
 #include "shell/conversions.h"
+#include "shell/frmStart.h"
 #include "shell/ini_access.h"
 #include "shell/list_layout.h"
 #include "support/ModalCloser.h"
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -764,4 +766,32 @@ TEST_F(FuellingList, DelDeletesTheClickedRowAndTheHighlightGoesToTheOneBefore)
         EXPECT_EQ(selected[0].row(), c.highlighted) << "row " << c.clicked;
         w->close();
     }
+}
+
+TEST_F(FuellingList, OpensFromTheMainWindowAtItsPlacementAndShowsItAgainWhenClosed)
+{
+    fuelling(today - 1 + 0.5, 1, "Diesel", 1000, 0);
+    WriteIniValue(kSection, "Tankdaten", "1500 1500 15000 6000 0");
+    ScriptedPrompt prompt;
+    frmStart start;
+    RegisterFuellingList(start);
+    start.show();
+    start.btnTankdaten->click();
+
+    QPointer<frmTankDaten> list;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<frmTankDaten*>(top); l && l->isVisible())
+            list = l;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Quorvel 3-Tankdaten");
+    EXPECT_EQ(list->size(), QSize(1000, 400));
+    EXPECT_EQ(list->lblRecords->text(), "1");
+    EXPECT_FALSE(start.isVisible());
+
+    list->close();
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_EQ(ini("FueldataSortCol"), "0");
+    EXPECT_FALSE(ini("FueldataColSequence").isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(list);
 }
