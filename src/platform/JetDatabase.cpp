@@ -117,10 +117,13 @@ std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& 
     return c;
 }
 
-// Opening never creates a file: a missing one is an error, never a new empty database.
+// Opening never creates a database: a missing file is an error, and so is an empty one, which
+// SQLite would take for a new empty database (a copy that was cut off, a file made by hand).
 void requireExistingFile(const QString& path)
 {
     const QFileInfo fi(path);
+    if (fi.isFile() && fi.size() == 0)
+        throw Error::fromNumber(kUnrecognizedFormat, path);
     if (fi.exists())
         return;
     if (!fi.absoluteDir().exists())

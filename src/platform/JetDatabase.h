@@ -31,8 +31,8 @@ public:
     Database& operator=(Database&&) noexcept;
 
     // Opens an existing database file; never creates one. kFileNotFound / kPathNotValid
-    // for a missing file, kDamagedFile for a file that is no database or a damaged one,
-    // kFileInUse when it stays locked. Usually called through Workspace::OpenDatabase.
+    // for a missing file, kUnrecognizedFormat for an empty one, kDamagedFile for a file
+    // that is no database or a damaged one, kFileInUse when it stays locked. Usually called through Workspace::OpenDatabase.
     static Database open(const QString& path, const QString& userName = QStringLiteral("Admin"));
     // Opens an existing database file only to read it (a copy's source): nothing is written
     // into the file or beside it, so a file on read-only storage opens too. Errors as open().

@@ -44,6 +44,7 @@ QString standardDescription(int number)
     case kRequiredField: return QStringLiteral("Das Feld darf keinen Nullwert enthalten.");
     case kObjectClosed: return QStringLiteral("Objekt ist ungültig oder nicht mehr festgelegt.");
     case kItemNotFound: return QStringLiteral("Element in dieser Auflistung nicht gefunden.");
+    case kUnrecognizedFormat: return QStringLiteral("Nicht erkanntes Datenbankformat.");
     default: return {};
     }
 }

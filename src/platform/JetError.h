@@ -30,6 +30,7 @@ enum ErrorNumber : int {
     kRequiredField = 3314,       // Null in a required field
     kObjectClosed = 3420,        // the database or recordset was closed
     kItemNotFound = 3265,        // unknown field, table or index name
+    kUnrecognizedFormat = 3343,  // an empty file: no database of any kind
 };
 
 class Error : public std::runtime_error {

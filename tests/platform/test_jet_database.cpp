@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,13 @@ TEST(JetDatabase, OpeningNeverCreatesAFile)
     garbage.write(QByteArray(8192, 'x'));
     garbage.close();
     EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir.file("garbage.mdb")); }), jet::kDamagedFile);
+    // an empty file is no new database either, and stays empty
+    QFile empty(dir.file("empty.mdb"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(dir.file("empty.mdb")); }), jet::kUnrecognizedFormat);
+    EXPECT_EQ(errorOf([&] { jet::Database::openReadOnly(dir.file("empty.mdb")); }), jet::kUnrecognizedFormat);
+    EXPECT_EQ(QFileInfo(dir.file("empty.mdb")).size(), 0);
 
     makeFleet(dir.file("q.mdb")).Close();
     jet::Database db = ws.OpenDatabase(dir.file("q.mdb"));

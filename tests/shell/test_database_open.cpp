@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -260,6 +261,19 @@ TEST_F(DatabaseOpenTest, MissingDatabaseIsRestoredFromACopyOfTheBackup)
     EXPECT_EQ(rowCount(db), 7);
     EXPECT_EQ(rowCount(backup), 7);
     EXPECT_FALSE(QFile::exists(scratch));
+}
+
+TEST_F(DatabaseOpenTest, EmptyDatabaseFileIsNoDatabaseAndTheBackupIsOffered)
+{
+    writeBytes(db, {});
+    makeDatabase(backup, 4);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3343\nWollen Sie die Sicherungskopie einlesen?")
+        .ok(finalMessage(scratch, backup));
+    expectEnd();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(rowCount(db), 4);
+    EXPECT_EQ(QFileInfo(scratch).size(), 0);
 }
 
 TEST_F(DatabaseOpenTest, RestoreRefusalsEndTheProgramWithNothingChanged)
