@@ -113,3 +113,43 @@ TEST_F(FleetSync, BusyLinkAnsweredNo)
     EXPECT_FALSE(Link::CommBusy);
     EXPECT_TRUE(first.commands().isEmpty());
 }
+
+// A vehicle a station refuses while in use, and one whose transfer fails, are reported
+// together at the end; the other vehicles and stations go on, and each station gets its X7.
+TEST_F(FleetSync, RefusedAndFailedVehiclesAreReportedTogether)
+{
+    AddFleetSyncEntry(17, 123456);
+    AddFleetSyncEntry(18, 900);
+    Link::WaitForResponse = 100;
+    Link::CommAttempts = 2;
+    first.terminal().refusals[QStringLiteral("F5000121F3")] = QStringLiteral("1");
+    second.queueFaultOn(QStringLiteral("F5000111F3"), SimFault::NoReply, Link::CommAttempts);
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+    prompt.ok(QStringLiteral("Bei der Synchronisation sind Fehler aufgetreten: \r\n"
+                             "Die Station 1 ist in Verwendung, ID 18 wurde nicht übertragen.\r\n"
+                             "In der Station 2 ist bei der Datenübertragung von 17 ein Fehler aufgetreten\r\n"));
+    EXPECT_TRUE(SyncFleetOdometers(&label));
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(bodies(first).last(), QStringLiteral("X7"));
+    EXPECT_EQ(bodies(second).last(), QStringLiteral("X7"));
+    EXPECT_EQ(first.terminal().vehicleOdometers[QStringLiteral("000111F3")], 123456);
+    EXPECT_EQ(first.terminal().vehicleOdometers[QStringLiteral("000121F3")], 0);
+    EXPECT_EQ(second.terminal().vehicleOdometers[QStringLiteral("000111F3")], 0);
+    EXPECT_EQ(second.terminal().vehicleOdometers[QStringLiteral("000121F3")], 900);
+    EXPECT_FALSE(Link::CommBusy);
+}
+
+TEST_F(FleetSync, NoActiveStationSendsNothing)
+{
+    AddFleetSyncEntry(17, 123456);
+    for (auto& link : Link::InterfaceTable)
+        link.Aktiv = false;
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Funktion abgebrochen, da keine Station aktiviert ist"));
+    EXPECT_TRUE(SyncFleetOdometers(&label));
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_TRUE(first.commands().isEmpty());
+    EXPECT_TRUE(second.commands().isEmpty());
+    EXPECT_FALSE(Link::CommBusy);
+}

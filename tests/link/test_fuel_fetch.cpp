@@ -114,7 +114,7 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
          {{Prompt::Answer::Ok, QStringLiteral("Keine Antwort vom Ziel")},
           {Prompt::Answer::Ok, QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden")}}},
         // "1" is a reply the clear command may give, but only "0" means the records are gone
-        {"clear refused", [this] { stations[0].terminal().clearRefused = true; },
+        {"clear refused", [this] { stations[0].terminal().refusals[QStringLiteral("I")] = QStringLiteral("1"); },
          QStringLiteral("Daten im Gerät nicht gelöscht."),
          {{Prompt::Answer::Ok, QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden")}}},
     };
@@ -125,7 +125,7 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
         const std::vector<QString> held = {record(17, 1), record(17, 2), record(17, 3)};
         stations[0].terminal().records = held;
         stations[0].terminal().busy = false;
-        stations[0].terminal().clearRefused = false;
+        stations[0].terminal().refusals.clear();
         importSucceeds = true;
         openBoth();
         c.arrange();

@@ -179,3 +179,15 @@ TEST_F(FuelImport, NothingIsBookedWhenTheFileOrTheSafetyCopyFails)
         EXPECT_EQ(odometerOf(17).toInt(), 12000);
     }
 }
+
+// Names reach the database as values, quotes and all: the station, its status text and the
+// grade of the pump.
+TEST_F(FuelImport, NamesWithQuotesAreStoredAsTheyAre)
+{
+    exec("UPDATE Stationen SET Bezeichnung = 'Müller''s Hof' WHERE Nr = 1");
+    ASSERT_TRUE(ImportTankungen(writeFile({line("B", "+", 100, 0, 17)}), "System M'S", 1, 1));
+    EXPECT_EQ(fuelling("Station").toString(), "Müller's Hof");
+    EXPECT_EQ(fuelling("Sorte").toString(), "Super'95");
+    EXPECT_EQ(fuelling("Status").toString(), "System M'S");
+    EXPECT_EQ(stock(2).toInt(), 50000 - 100);
+}

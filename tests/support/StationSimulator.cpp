@@ -247,6 +247,9 @@ QByteArray StationSimulator::respond(const QByteArray& line)
 
 QString StationSimulator::answer(const QString& command)
 {
+    for (const auto& [prefix, letter] : terminal_.refusals)
+        if (command.startsWith(prefix))
+            return letter;
     if (command == QLatin1String("J0"))
         return QStringLiteral("0%1").arg(terminal_.records.size(), 5, 16, QLatin1Char('0')).toUpper();
     if (command.startsWith(QLatin1Char('R')) && command.size() == 5) {
@@ -275,8 +278,6 @@ QString StationSimulator::answer(const QString& command)
         return QStringLiteral("0");
     }
     if (command == QLatin1String("I")) {
-        if (terminal_.clearRefused)
-            return QStringLiteral("1");
         terminal_.records.clear();
         return QStringLiteral("0");
     }

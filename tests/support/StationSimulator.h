@@ -17,7 +17,9 @@ struct StationTerminal {
     std::vector<QString> records; // raw fuel records as the terminal reports them
     bool locked = false;          // locked for data transfer (X1 .. X2)
     bool busy = false;            // a driver is fuelling: the lock is refused
-    bool clearRefused = false;    // "I" is answered "1" and the records stay
+    // Commands that are answered with a fixed reply letter instead of being carried out,
+    // by the beginning of their command letters ("I", "F5000121F3" for one vehicle).
+    std::map<QString, QString> refusals;
     QStringList entries;          // every other command received (staff, vehicles, prices ...)
     // Odometers of the vehicles the station knows, by ID8; "F5" of another vehicle is
     // answered "2" (no such entry).
