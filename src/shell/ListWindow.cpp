@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -323,10 +324,12 @@ QString ListWindow::SortField(int column) const
     const auto& columns = datDaten->columns();
     if (column < 0 || column >= int(columns.size()))
         throw jet::Error::fromNumber(jet::kItemNotFound, QString::number(column));
-    QString field = columns[column].field;
-    if (field.contains(QLatin1Char('-')) || field.contains(QLatin1Char('/')) || field.contains(QLatin1Char('#')))
-        field = QLatin1Char('[') + field + QLatin1Char(']');
-    return field;
+    // a name that is not a plain word ("KM-Stand", a user column with a blank) in brackets
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString& field = columns[column].field;
+    if (field.isEmpty() || plain.match(field).hasMatch())
+        return field;
+    return QLatin1Char('[') + field + QLatin1Char(']');
 }
 
 bool ListWindow::NextSortOrder(int column, QString& order) const

@@ -94,9 +94,8 @@ QString TankListSortField(const ListColumn& column)
         else
             return {};
     }
-    if (field.contains(QLatin1Char('-')) || field.contains(QLatin1Char('/')) || field.contains(QLatin1Char('#')))
-        field = QLatin1Char('[') + field + QLatin1Char(']');
-    return QStringLiteral("Tankdaten.") + field;
+    // bracketed as the selection writes it: a user column may hold blanks or umlauts too
+    return SqlField(QStringLiteral("Tankdaten"), field);
 }
 
 std::vector<ListColumn> TankListColumns(const jet::TableDef& tankdaten, bool atmMode)

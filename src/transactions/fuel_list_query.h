@@ -28,8 +28,9 @@ bool TankListNarrowed(const QString& selection, const QString& join);
 // The ORDER BY clauses of the list around a sort field ("Tankdaten.[KM-Stand]").
 QString TankListAscending(const QString& field);
 QString TankListDescending(const QString& field);
-// The sort field of a column: "Tankdaten." and the field in brackets when it holds "-", "/"
-// or "#"; the computed deviation column sorts by the stored deviation.
+// The sort field of a column: "Tankdaten." and the field, in brackets when it is not a plain
+// word ("KM-Stand", "Preis/L", a user column with a blank); the computed deviation column
+// sorts by the stored deviation.
 QString TankListSortField(const ListColumn& column);
 
 // The columns of the list from the table definition of Tankdaten in table order: no hidden

@@ -49,14 +49,14 @@ TEST(FuelListQuery, DateRangeIncludesOrExcludesTheEndDay)
 TEST(FuelListQuery, SortFieldsAndTheirDirections)
 {
     jet::TableDef def{"Tankdaten", {}, {}};
-    for (const char* f : {"Nr", "Datum", "KM-Stand", "Preis/L", "Schnitt", "#Overflow", "BK-Bezahlung"})
+    for (const char* f : {"Nr", "Datum", "KM-Stand", "Preis/L", "Schnitt", "#Overflow", "BK-Bezahlung", "Kosten Stelle"})
         def.fields.push_back({f, jet::FieldType::Text, 0, false, {}});
     const auto columns = TankListColumns(def, false);
     QStringList fields;
     for (const auto& c : columns)
         fields << TankListSortField(c);
     EXPECT_EQ(fields, QStringList({"Tankdaten.Nr", "Tankdaten.Datum", "Tankdaten.[KM-Stand]", "Tankdaten.[Preis/L]",
-                                   "Tankdaten.Schnitt", "Tankdaten.[BK-Bezahlung]"}));
+                                   "Tankdaten.Schnitt", "Tankdaten.[BK-Bezahlung]", "Tankdaten.[Kosten Stelle]"}));
     EXPECT_EQ(TankListAscending("Tankdaten.Datum"), " ORDER BY Tankdaten.Datum, Tankdaten.Datum ");
     EXPECT_EQ(TankListDescending("Tankdaten.Nr"), " ORDER BY Tankdaten.Nr DESC, Datum DESC ");
 }
@@ -141,6 +141,23 @@ TEST_F(FuelListSql, EndDayExcludedStopsBeforeMidnight)
     jet::Recordset rs = db.OpenRecordset(BuildTankListSql(DateRangeSql("", "31.03.2024", false), "", "", kTankListDefaultOrder));
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.value("Menge").toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FuelListSql, UserColumnWithABlankSorts)
+{
+    db.AppendField("Tankdaten", {"Kosten Stelle", jet::FieldType::Text, 80, false, {}});
+    db.Execute("INSERT INTO Tankdaten (Datum, Menge, [Kosten Stelle]) VALUES (?, 1, 'B'), (?, 2, 'A')",
+               {at(1, 3, 2024), at(2, 3, 2024)});
+    const auto columns = TankListColumns(db.tableDef("Tankdaten"), false);
+    const ListColumn& last = columns.back();
+    ASSERT_EQ(last.caption, "Kosten Stelle");
+    jet::Recordset rs = db.OpenRecordset(BuildTankListSql("", "", "", TankListAscending(TankListSortField(last))));
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.value("Menge").toInt(), 2);
 }
 
 } // namespace
