@@ -193,18 +193,17 @@ INSTANTIATE_TEST_SUITE_P(Steps, FetchFaultMatrix,
                          ::testing::Values("J0", "X1", "R0000", "R0001", "R0002", "I", "X2"),
                          [](const auto& info) { return std::string(info.param); });
 
-// Random faults on random commands over many fetches, with new fuellings coming in.
-class FetchSoak : public FetchIntoDatabase, public ::testing::WithParamInterface<quint32> {};
-
-TEST_P(FetchSoak, RandomFaults)
+// Random faults on random commands over 200 fetches, with new fuellings coming in: four
+// blocks of 50 fetches, each from a seed of its own, over the same stations and database.
+TEST_F(FetchIntoDatabase, SoakOfRandomFaults)
 {
     Link::WaitForResponse = 60;
     Link::WaitForLongResponse = 90;
     Link::CommAttempts = 3;
-    QRandomGenerator rng(GetParam());
     const SimFault faults[] = {SimFault::NoReply,   SimFault::BadChecksum,     SimFault::WrongAddress,
                                SimFault::SplitReply, SimFault::NoiseBeforeReply, SimFault::LowercaseLetter,
                                SimFault::BareAck,    SimFault::LostReply,        SimFault::CutLine};
+    QRandomGenerator rng;
     std::vector<QString> all;
     int minute = 0;
     openBoth();
@@ -218,36 +217,44 @@ TEST_P(FetchSoak, RandomFaults)
             if (rng.bounded(100) < 12)
                 s->queueFault(faults[rng.bounded(int(std::size(faults)))]);
         };
-    const int fetches = 50;
-    for (int n = 0; n < fetches; ++n) {
-        for (auto& sim : stations) {
-            sim.setDead(false);
-            for (int k = rng.bounded(3); k > 0; --k) {
-                ++minute;
-                all.push_back(record(17 + rng.bounded(2), minute, 100 + rng.bounded(9000), 0));
-                sim.terminal().records.push_back(all.back());
-            }
+    // lost: booked nowhere and no longer held by its station; doubled: booked more than once
+    const auto count = [&](int& lost, int& doubled) {
+        lost = doubled = 0;
+        for (const QString& r : all) {
+            const int booked = bookedCount(r);
+            bool held = false;
+            for (auto& sim : stations)
+                held = held || std::count(sim.terminal().records.begin(), sim.terminal().records.end(), r) > 0;
+            lost += booked == 0 && !held;
+            doubled += booked > 1;
         }
-        FetchFuelData(&label);
+    };
+    int fetches = 0;
+    int lost = 0;
+    int doubled = 0;
+    for (const quint32 seed : {11u, 23u, 37u, 41u}) {
+        rng.seed(seed);
+        for (int n = 0; n < 50; ++n, ++fetches) {
+            for (auto& sim : stations) {
+                sim.setDead(false);
+                for (int k = rng.bounded(3); k > 0; --k) {
+                    ++minute;
+                    all.push_back(record(17 + rng.bounded(2), minute, 100 + rng.bounded(9000), 0));
+                    sim.terminal().records.push_back(all.back());
+                }
+            }
+            FetchFuelData(&label);
+        }
+        count(lost, doubled);
+        std::cout << "soak seed " << seed << ": fetches " << fetches << ", records " << all.size() << ", lost " << lost
+                  << ", doubled " << doubled << "\n";
     }
     for (auto& sim : stations)
         sim.onCommand = nullptr;
-    int lost = 0;
-    int doubled = 0;
-    for (const QString& r : all) {
-        const int booked = bookedCount(r);
-        bool held = false;
-        for (auto& sim : stations)
-            held = held || std::count(sim.terminal().records.begin(), sim.terminal().records.end(), r) > 0;
-        lost += booked == 0 && !held;
-        doubled += booked > 1;
-    }
-    std::cout << "soak seed " << GetParam() << ": fetches " << fetches << ", records " << all.size() << ", lost "
-              << lost << ", doubled " << doubled << ", re-read after an unconfirmed clear " << prompt.clashes << "\n";
+    std::cout << "soak: fetches " << fetches << ", records " << all.size() << ", lost " << lost << ", doubled "
+              << doubled << ", re-read after an unconfirmed clear " << prompt.clashes << "\n";
+    EXPECT_GE(fetches, 200);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(doubled, 0);
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
-
-// four runs of 50 fetches: 200 fetches in all, each run short enough for one test
-INSTANTIATE_TEST_SUITE_P(Seeds, FetchSoak, ::testing::Values(11u, 23u, 37u, 41u));
