@@ -367,3 +367,24 @@ TEST_F(Fetching, AnUnexpectedErrorStillUnlocksTheLockedStation)
     Shell::AutoFetchInterval = 0;
     Shell::AutoFetchCountdown = 0;
 }
+
+// The minute tick of the main window runs the same fetch as the button once the countdown
+// of the automatic fetch runs out, and the fetch re-arms it with the full countdown.
+TEST_F(Fetching, TheMinuteTickFetchesWhenTheCountdownRunsOut)
+{
+    frmStart window;
+    BindFetchToMainWindow(window);
+    Shell::AutoFetchInterval = 3;
+    Shell::AutoFetchCountdown = 1;
+    stations[0].terminal().records = {record(17, 1)};
+    openBoth();
+    window.ATimer_Timer();
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].lines, QStringList{lineOf(record(17, 1))});
+    EXPECT_TRUE(stations[0].terminal().records.empty());
+    EXPECT_EQ(Shell::AutoFetchCountdown, 3);
+    EXPECT_TRUE(window.ATimer->isActive());
+    EXPECT_FALSE(window.pnlMain->isHidden());
+    Shell::AutoFetchInterval = 0;
+    Shell::AutoFetchCountdown = 0;
+}
