@@ -18,7 +18,12 @@ Prompt::Answer showMessageBox(const Prompt::Request& r)
     using Prompt::Answer;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(r.title);
-    box.setText(r.text);
+    // The messages break their lines the old way, with a bare CR or CR LF; a Qt label
+    // only breaks at LF.
+    QString text = r.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
     switch (r.icon) {
     case Prompt::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Prompt::Icon::Information: box.setIcon(QMessageBox::Information); break;

@@ -1,7 +1,10 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
+#include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
+
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,25 @@ TEST(Prompt, ScriptedAnswersAreRecorded)
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(prompt.shown()[0].title, "Quorvel 3");
     EXPECT_EQ(prompt.shown()[0].buttons, Prompt::Buttons::YesNo);
+}
+
+TEST(Prompt, RealBoxBreaksLinesAtEveryLineEnd)
+{
+    // the test main scripts every box; this one goes to the real message box
+    const Prompt::Handler scripted = Prompt::setHandler({});
+    QStringList texts;
+    {
+        ModalCloser closer([&](QWidget& w) {
+            if (auto* box = qobject_cast<QMessageBox*>(&w))
+                texts << box->text();
+        });
+        Prompt::message(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: 5"), Prompt::Icon::Warning,
+                        QStringLiteral("Quorvel 3"));
+        Prompt::message(QStringLiteral("eins\r\nzwei"), Prompt::Icon::Warning, QStringLiteral("Quorvel 3"));
+    }
+    Prompt::setHandler(scripted);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Fehler beim Lesen der Tankdaten\nCode: 5"),
+                                  QStringLiteral("eins\nzwei")}));
 }
 
 TEST(Terminate, RunsCleanupsInReverseThenHandler)
