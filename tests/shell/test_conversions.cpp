@@ -134,6 +134,9 @@ TEST(Hex, LongWrapsCurrencyStaysPositive)
         {"0000001A", 26, 26},
         {"123456789", 0x12345678, 0x12345678}, // only the first eight count
         {" 10 ", 16, 16},
+        // not refused: a character above "9" counts from "A" = 10, whatever it is
+        {"1a", 16 + 42, 16 + 42},
+        {"G", 16, 16},
         {"", 0, 0},
     };
     for (const Case& c : cases) {

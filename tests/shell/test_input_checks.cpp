@@ -87,6 +87,23 @@ TEST(CheckDateInput, SeparatorsAreReplacedEvenWhenRefused)
     EXPECT_EQ(text, "1.13.2000");
 }
 
+TEST(CheckTimeInput, SeparatorsAreReplacedEvenWhenRefused)
+{
+    struct Case { QString entry; QString afterwards; };
+    const Case cases[] = {
+        {"25-00", "25:00"},
+        {"12.30.61", "12:30:61"},
+        {"1-2x", "1:2x"}, // a bad character does not stop the replacing
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompt prompt;
+        prompt.ok();
+        QString text = c.entry;
+        EXPECT_EQ(CheckTimeInput(text), "") << c.entry.toStdString();
+        EXPECT_EQ(text, c.afterwards);
+    }
+}
+
 TEST(CheckTimeInput, AcceptsAndRefuses)
 {
     const QString hoursLen = "Die Angabe der Stunden muß ein- oder zweistellig sein";
@@ -126,6 +143,8 @@ TEST(CheckIntegerRange, BoundsAndFormat)
         {"0", 0, 1999999999, ""},
         {"1999999999", 0, 1999999999, ""},
         {"-5", -5, 5, ""},
+        {"000000000000042", 0, 100, ""}, // leading zeros are no overflow
+        {"-2147483648", -3e9, 0, format}, // the digits alone must fit 32 bits
         {"+", 0, 1999999999, format},
         {"", 0, 1999999999, format},
         {"99999999999", 0, 1999999999, format},
@@ -157,6 +176,10 @@ TEST(CheckDecimalInput, FormatsOrRefuses)
         {"0,0005", "0.000", "0,001", ""},
         {"-1000", "0.00", "-1000,00", ""},  // on the bound
         {"1000", "0.00", "1000,00", ""},
+        // the bounds are compared in single precision: a hair above 1000 is 1000 there
+        {"1000,00001", "0.00", "1000,00", ""},
+        {"-1000,00001", "0.00", "-1000,00", ""},
+        {"0005,5", "0.00", "5,50", ""},
         {"1.234,5", "0.00", "", "Die Zahl darf nur 1 Komma enthalten"},
         {"12a", "0.00", "", "Die Zahl darf nur Ziffern enthalten"},
         {"1,a,2", "0.00", "", "Die Zahl darf nur Ziffern enthalten"},
