@@ -162,9 +162,9 @@ QString requireBackupFile()
 
 [[noreturn]] void reportRestoreAndEnd(const QString& scratch, const QString& backup)
 {
-    Prompt::message(QStringLiteral("Die aktuelle Datenbank ist unter ") + scratch + QStringLiteral(" abgelegt\n")
+    Prompt::message(QStringLiteral("Die aktuelle Datenbank ist unter ") + scratch + QStringLiteral(" abgelegt\r")
                         + QStringLiteral("Die Sicherungsdatei ") + backup
-                        + QStringLiteral(" wird nun als Datenbank verwendet\n")
+                        + QStringLiteral(" wird nun als Datenbank verwendet\r")
                         + QStringLiteral("Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam"),
                     Prompt::Icon::None, Prompt::kAppTitle);
     Terminate::End(0);
@@ -183,7 +183,7 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
 [[noreturn]] void restoreAfterOpenFailure(const QString& path, int errorNumber)
 {
     if (!Prompt::askYesNo(QStringLiteral("Fehler beim Öffnen der Datenbank, Code: ") + QString::number(errorNumber)
-                          + QStringLiteral("\nWollen Sie die Sicherungskopie einlesen?")))
+                          + QStringLiteral("\rWollen Sie die Sicherungskopie einlesen?")))
         Terminate::End(0);
     const QString backup = requireBackupFile();
     requireSoleUse();
@@ -276,7 +276,7 @@ int OpenDatabaseWithRecovery(const QString& databasePath)
 bool CopyDatabaseFile(const QString& source, const QString& target)
 {
     const auto fail = [](char kind, int code) {
-        Prompt::message(QStringLiteral("Fehler beim Erstellen der Datenbankkopie\nCode: ") + QLatin1Char(kind)
+        Prompt::message(QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: ") + QLatin1Char(kind)
                             + QString::number(code),
                         Prompt::Icon::None, Prompt::kAppTitle);
         return false;

@@ -147,7 +147,7 @@ TEST_F(ProgramStartup, MissingDatabaseEndsTheProgramWhenNoBackupIsRestored)
 {
     ASSERT_TRUE(QFile::remove(inst.databasePath()));
     ScriptedPrompt prompt;
-    prompt.answer(Prompt::Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3024\nWollen Sie die Sicherungskopie einlesen?");
+    prompt.answer(Prompt::Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3024\rWollen Sie die Sicherungskopie einlesen?");
     EXPECT_FALSE(start());
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_FALSE(QFile::exists(inst.databasePath())); // never an empty new database

@@ -105,8 +105,8 @@ protected:
     }
     static QString finalMessage(const QString& scratchPath, const QString& backupPath)
     {
-        return "Die aktuelle Datenbank ist unter " + scratchPath + " abgelegt\n"
-             + "Die Sicherungsdatei " + backupPath + " wird nun als Datenbank verwendet\n"
+        return "Die aktuelle Datenbank ist unter " + scratchPath + " abgelegt\r"
+             + "Die Sicherungsdatei " + backupPath + " wird nun als Datenbank verwendet\r"
              + "Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam";
     }
 
@@ -254,7 +254,7 @@ TEST_F(DatabaseOpenTest, MissingDatabaseIsRestoredFromACopyOfTheBackup)
 {
     makeDatabase(backup, 7);
     ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3024\nWollen Sie die Sicherungskopie einlesen?")
+    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3024\rWollen Sie die Sicherungskopie einlesen?")
         .ok(finalMessage("", backup));
     expectEnd();
     EXPECT_EQ(prompt.shown().at(1).text, finalMessage("", backup));
@@ -268,7 +268,7 @@ TEST_F(DatabaseOpenTest, EmptyDatabaseFileIsNoDatabaseAndTheBackupIsOffered)
     writeBytes(db, {});
     makeDatabase(backup, 4);
     ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3343\nWollen Sie die Sicherungskopie einlesen?")
+    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie einlesen?")
         .ok(finalMessage(scratch, backup));
     expectEnd();
     EXPECT_EQ(prompt.pending(), 0u);
@@ -301,10 +301,10 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     makeDatabase(backup, 3);
     struct Case { QString source; QString target; QString message; };
     const Case cases[] = {
-        {dir.file("fehlt.mdb"), dir.file("kopie1.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: Q3024"},
-        {backup, dir.file("kein/ordner.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: Z2"},
+        {dir.file("fehlt.mdb"), dir.file("kopie1.mdb"), "Fehler beim Erstellen der Datenbankkopie\rCode: Q3024"},
+        {backup, dir.file("kein/ordner.mdb"), "Fehler beim Erstellen der Datenbankkopie\rCode: Z2"},
         // the copy is written beside the target first; here that place is taken by a folder
-        {backup, dir.file("neu.mdb"), "Fehler beim Erstellen der Datenbankkopie\nCode: K3024"},
+        {backup, dir.file("neu.mdb"), "Fehler beim Erstellen der Datenbankkopie\rCode: K3024"},
     };
     QDir(dir.path()).mkdir("neu.mdb.kopie");
     for (const Case& c : cases) {
