@@ -90,8 +90,10 @@ TEST_F(Schema, UpgradeOfACurrentDatabaseChangesNothing)
 TEST_F(Schema, CardPaymentFieldsFollowTheOperationMode)
 {
     db.AppendField("Fuhrpark", {"Farbe", jet::FieldType::Text, 80});   // a user column
+    db.AppendField("Tankdaten", {"Auftrag", jet::FieldType::Text, 80}); // and one of the fuellings
     db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code, Sorte, KostenNr, Farbe) VALUES ('HB-X 1', 42, 3, 'K7', 'blau')");
-    db.Execute("INSERT INTO Tankdaten (Datum, FPtr, Menge, \"Preis/L\", \"#Overflow\") VALUES (45000, 1, 4200, 1.759, '>')");
+    db.Execute("INSERT INTO Tankdaten (Datum, FPtr, Menge, \"Preis/L\", \"#Overflow\", Auftrag) "
+               "VALUES (45000, 1, 4200, 1.759, '>', 'A-17')");
     const QStringList fleetBefore = db.tableDef("Fuhrpark").fieldNames();
 
     setMode(db, "ATM");
@@ -107,8 +109,12 @@ TEST_F(Schema, CardPaymentFieldsFollowTheOperationMode)
     const jet::TableDef tank = db.tableDef("Tankdaten");
     EXPECT_EQ(tank.fieldIndex("BK-Bezahlung"), kTankdatenCardPaymentPosition);
     EXPECT_EQ(tank.fieldIndex("Schnitt"), kTankdatenSchnittPosition);
+    EXPECT_EQ(tank.fields.back().name, "Auftrag");
+    ASSERT_NE(tank.index("Tankung"), nullptr);
+    EXPECT_TRUE(tank.index("Tankung")->unique);
     EXPECT_EQ(db.scalar("SELECT Farbe || KostenNr || Code FROM Fuhrpark WHERE Nr = 1").toString(), "blauK742");
-    EXPECT_EQ(db.scalar("SELECT \"#Overflow\" || Menge || \"Preis/L\" FROM Tankdaten").toString(), ">42001.759");
+    EXPECT_EQ(db.scalar("SELECT \"#Overflow\" || Menge || \"Preis/L\" || Auftrag FROM Tankdaten").toString(),
+              ">42001.759A-17");
 
     // a second run in the same mode changes nothing
     const int version = schemaVersion(db);
@@ -122,6 +128,9 @@ TEST_F(Schema, CardPaymentFieldsFollowTheOperationMode)
     UpgradeDatabaseSchema(db);
     EXPECT_EQ(db.tableDef("Fuhrpark").fieldNames(), fleetBefore);
     EXPECT_FALSE(db.tableDef("Tankdaten").hasField("BK-Bezahlung"));
+    EXPECT_EQ(db.scalar("SELECT Auftrag FROM Tankdaten").toString(), "A-17");
+    ASSERT_NE(db.tableDef("Tankdaten").index("Tankung"), nullptr);
+    EXPECT_TRUE(db.tableDef("Tankdaten").index("Tankung")->unique);
     EXPECT_EQ(db.scalar("SELECT Farbe || KostenNr FROM Fuhrpark WHERE Nr = 1").toString(), "blauK7");
     db.Execute("INSERT INTO Fuhrpark (Kennzeichen) VALUES ('NEU')");
     EXPECT_EQ(db.lastInsertRowid(), 2);
