@@ -95,6 +95,7 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     datDaten->setObjectName(QStringLiteral("datDaten"));
     datDaten->setCellText([this](int row, int column, const QVariant& v) { return CellText(row, column, v); });
     datDaten->setCellColour([this](int row, int column, const QVariant& v) { return CellColour(row, column, v); });
+    datDaten->setDataError([this](const jet::Error& e) { ReportDataError(e); });
 
     grdDaten = new QTableView(this);
     grdDaten->setObjectName(QStringLiteral("grdDaten"));
@@ -283,6 +284,25 @@ void ListWindow::BuildColumns()
 void ListWindow::OpenRecordset()
 {
     datDaten->setRecordset(Shell::MainDatabase.OpenRecordset(BuildSQL()));
+    dataErrorShown_ = false;
+}
+
+void ListWindow::ReportDataError(const jet::Error& error)
+{
+    // a recordset closed under the grid has nothing to show and nothing to report
+    if (error.number() == jet::kObjectClosed || dataErrorShown_)
+        return;
+    dataErrorShown_ = true;
+    // the grid asks while it paints: the message waits until the paint is over
+    QMetaObject::invokeMethod(
+        this,
+        [number = error.number()] {
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+            Prompt::message(QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ") + QString::number(number),
+                            Prompt::Icon::Warning);
+        },
+        Qt::QueuedConnection);
 }
 
 short ListWindow::LadeTabelle(short t)

@@ -140,6 +140,8 @@ private:
     void ApplyStoredLayout();
     void PostHighlight();
     void OpenRecordset();
+    // A row the grid could not read: "Fehler beim Bearbeiten der Daten, Code: " and the number.
+    void ReportDataError(const jet::Error& error);
     // The ORDER BY clause that sorting by a column gives now; false for a column that
     // does not exist.
     bool NextSortOrder(int column, QString& order) const;
@@ -148,6 +150,7 @@ private:
 
     QHBoxLayout* extraRow_ = nullptr;
     bool unloaded_ = false;
+    bool dataErrorShown_ = false;   // once per load, not for every cell the grid paints
 };
 
 // Whole-number text of an error for the ", Code: " messages.

@@ -151,8 +151,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return {};
     try {
         return cellData(index, role);
-    } catch (const jet::Error&) {
-        // a row that cannot be read shows empty; the window reports what it must
+    } catch (const jet::Error& e) {
+        // a row that cannot be read shows empty; the window says why
+        if (dataError_)
+            dataError_(e);
         return {};
     }
 }

@@ -31,6 +31,8 @@ public:
     using CellTextFn = std::function<QString(int row, int column, const QVariant& value)>;
     // The text colour of a cell; an invalid colour keeps the grid's.
     using CellColourFn = std::function<QColor(int row, int column, const QVariant& value)>;
+    // A row the grid asked for could not be read.
+    using DataErrorFn = std::function<void(const jet::Error& error)>;
 
     explicit ListModel(QObject* parent = nullptr);
 
@@ -46,6 +48,7 @@ public:
 
     void setCellText(CellTextFn fn) { cellText_ = std::move(fn); }
     void setCellColour(CellColourFn fn) { cellColour_ = std::move(fn); }
+    void setDataError(DataErrorFn fn) { dataError_ = std::move(fn); }
     // Header text colours: all black, one column blue.
     void setHeaderHighlight(int column);
 
@@ -75,4 +78,5 @@ private:
     int highlighted_ = -1;
     CellTextFn cellText_;
     CellColourFn cellColour_;
+    DataErrorFn dataError_;
 };

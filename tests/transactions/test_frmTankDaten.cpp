@@ -206,6 +206,25 @@ TEST_F(FuellingList, DamagedSortColumnStopsTheOpeningWithItsMessage)
     w->close();
 }
 
+TEST_F(FuellingList, StoredSortColumnBeyondTheColumnsIsReportedAndKept)
+{
+    // the table lost fields since the layout was stored
+    fuelling(today - 2 + 0.5, 1, "Diesel", 2000, 0);
+    fuelling(today - 1 + 0.5, 1, "Diesel", 1000, 0);
+    WriteIniValue(kSection, "FueldataSortCol", "40");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Sortieren, Code: ");
+    auto w = open();
+    EXPECT_EQ(prompt.pending(), 0u);
+    // the list stays in the order it was loaded in, and can be used
+    EXPECT_EQ(Transactions::TankListSqlSortOrder, " ORDER BY Tankdaten.Datum ");
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    EXPECT_FALSE(w->grdDaten->isHidden());
+    EXPECT_TRUE(w->btnNeu->isEnabled());
+    w->close();
+    EXPECT_EQ(ini("FueldataSortCol"), "40");
+}
+
 TEST_F(FuellingList, DeletingTheLastRowHidesTheGrid)
 {
     fuelling(today - 1, 0, "Diesel", 4000, 0, "Fremdtankung");
@@ -220,6 +239,27 @@ TEST_F(FuellingList, DeletingTheLastRowHidesTheGrid)
     EXPECT_TRUE(w->btnX->isEnabled());
     EXPECT_FALSE(w->btnEdit->isEnabled());
     EXPECT_FALSE(w->btnVonExec->isEnabled());
+    w->close();
+}
+
+TEST_F(FuellingList, ARowThatCannotBeReadIsReportedOnce)
+{
+    // more fuellings than the first page of rows that comes with the query
+    for (int i = 0; i < 450; ++i)
+        fuelling(today - 1 + i / 1000.0, 1, "Diesel", 1000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    ASSERT_EQ(w->lblRecords->text(), "450");
+    db.Execute("ALTER TABLE Tankdaten RENAME TO TankdatenWeg");
+    prompt.ok("Fehler beim Bearbeiten der Daten, Code: ");
+    for (int row : {449, 448, 300})
+        EXPECT_EQ(w->datDaten->data(w->datDaten->index(row, 3), Qt::DisplayRole).toString(), "") << row;
+    QApplication::processEvents();
+    EXPECT_EQ(prompt.pending(), 0u);
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
+    EXPECT_FALSE(prompt.shown().at(0).text.endsWith("Code: "));   // the number follows
+    db.Execute("ALTER TABLE TankdatenWeg RENAME TO Tankdaten");
     w->close();
 }
 
