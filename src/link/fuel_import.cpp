@@ -359,7 +359,7 @@ void FuelImport::book(const QString& text)
             status = QStringLiteral("System SYSFEHLER");
             if (Shell::LinkSetup.MsgVerbose == 1)
                 Prompt::message(QStringLiteral("Fehler beim Laden der Tankung ") + l.timeText
-                                    + QStringLiteral("\nWird abgelegt mit Status 'SYSFEHLER'"),
+                                    + QStringLiteral("\rWird abgelegt mit Status 'SYSFEHLER'"),
                                 Prompt::Icon::Warning);
         } else if (figuresResult == kFiguresKmBelowOne) {
             status = QStringLiteral("System KMDIFF");
@@ -487,12 +487,12 @@ void FuelImport::book(const QString& text)
         status = QStringLiteral("System ZEITDIFF");
         if (!clashed && clashAnswer_ == 0) {
             const Prompt::Answer a = Prompt::ask(
-                QStringLiteral("Zur Zeit ") + l.timeText + QStringLiteral(" existiert bereits eine Tankung.\n\n")
-                    + QStringLiteral("Drücken Sie 'Ja', wenn diese Tankung zeitversetzt gespeichert werden soll\n")
-                    + QStringLiteral("   und Sie bei weiteren Auftreten solcher Tankungen informiert werden wollen\n")
-                    + QStringLiteral("Drücken Sie 'Nein', wenn diese und alle weiteren solchen Tankungen\n")
-                    + QStringLiteral("   ohne weitere Benachrichtigung zeitversetzt gespeichert werden sollen\n")
-                    + QStringLiteral("Drücken Sie 'Abbrechen', wenn diese und alle weiteren solchen Tankungen\n")
+                QStringLiteral("Zur Zeit ") + l.timeText + QStringLiteral(" existiert bereits eine Tankung.\r\r")
+                    + QStringLiteral("Drücken Sie 'Ja', wenn diese Tankung zeitversetzt gespeichert werden soll\r")
+                    + QStringLiteral("   und Sie bei weiteren Auftreten solcher Tankungen informiert werden wollen\r")
+                    + QStringLiteral("Drücken Sie 'Nein', wenn diese und alle weiteren solchen Tankungen\r")
+                    + QStringLiteral("   ohne weitere Benachrichtigung zeitversetzt gespeichert werden sollen\r")
+                    + QStringLiteral("Drücken Sie 'Abbrechen', wenn diese und alle weiteren solchen Tankungen\r")
                     + QStringLiteral("   verworfen werden sollen"),
                 Prompt::Buttons::YesNoCancel, Prompt::Icon::Question);
             if (a == Prompt::Answer::No)
@@ -701,10 +701,10 @@ bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint
     import.reset();   // no statement may outlive the connection
     if (errorNumber == jet::kDuplicateKey)
         Prompt::message(QStringLiteral("Fehler beim Import der Tankdaten, ") + timeText
-                            + QStringLiteral("\nEintrag schon vorhanden"),
+                            + QStringLiteral("\rEintrag schon vorhanden"),
                         Prompt::Icon::Warning);
     else
-        Prompt::message(QStringLiteral("Fehler beim Import der Tankdaten\nCode: ") + errorText, Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Fehler beim Import der Tankdaten\rCode: ") + errorText, Prompt::Icon::Warning);
 
     if (!safetyCopy.isEmpty()) {
         // The copy goes back over a file that nothing holds open any more.

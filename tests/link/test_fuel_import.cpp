@@ -49,6 +49,36 @@ TEST_F(FuelImport, BooksAFuellingWithItsFiguresStockOdometerAndLog)
     EXPECT_EQ(log.last(), "Verlassen der Prozedur");
 }
 
+// The trace tells, after a crash, how far the import came: every step in its order.
+TEST_F(FuelImport, TheLogTracesEveryStepInItsOrder)
+{
+    const QString safety = dir.file("safety.mdb");
+    Shell::LinkSetup.DBTDIName = safety;
+    QStringList log;
+    ASSERT_TRUE(import({line("A", "+", 4000, 12500, 17)}, &log));
+    EXPECT_EQ(log, (QStringList{
+                       "Beginn des Programmteils 'ImportTankungen'",
+                       "Vor Öffnen der Tankdatendatei: " + dir.file("Quorvel1.tnk"),
+                       "Tankdatendatei geöffnet",
+                       "Vor Sichern der Datenbank: " + safety,
+                       "Datenbank gesichert",
+                       "Vor dem Bestimmen der Fuhrparkfelder",
+                       "Vor Öffnen der Stationstabelle",
+                       "Vor dem Erstellen der LagerA-Daten",
+                       "Vor dem Erstellen der LagerB-Daten",
+                       "Vor dem Erstellen der LagerC-Daten",
+                       "Vor dem Erstellen der LagerD-Daten",
+                       "Vor dem Öffen der Personaltabelle",
+                       "Vor dem Öffen der Fuhrparktabelle",
+                       "Vor dem Öffen der Lagertabelle",
+                       "Vor dem Öffen der Tankdatentabelle",
+                       "03.07.2011 14:22:05 'A' 'Diesel' 1 4000 1,5 '42' '17' 12500 'Muster Max' 'HH-AB 1'",
+                       "Vor dem Schließen der Tabellen",
+                       "Verlassen der Prozedur",
+                   }));
+    EXPECT_TRUE(QFile::exists(safety));   // the copy stays beside the database
+}
+
 TEST_F(FuelImport, AFileWithoutLinesIsASuccessThatBooksNothing)
 {
     Shell::LinkSetup.DBTDIName = dir.file("safety.mdb");
@@ -107,6 +137,9 @@ TEST_F(FuelImport, TakeoverReadingsAndReadingsThatDoNotGrow)
     EXPECT_TRUE(fuelling("Verbrauch", "\"KM-Stand\" = 800").isNull());
     EXPECT_EQ(fuelling("Status", "\"KM-Stand\" = 800").toString(), "System HOF");
     EXPECT_EQ(odometerOf(17).toInt(), 800);
+    // the raised odometer goes to the stations too, the vehicle listed once
+    ASSERT_EQ(FleetSyncCount(), 1);
+    EXPECT_EQ(Link::FleetSyncList[0].KMStand, 800);
 
     // a reading below the one before: no negative distance, no consumption
     ASSERT_TRUE(import({line("A", "+", 4000, 700, 17, "20110705")}));
@@ -192,7 +225,7 @@ TEST_F(FuelImport, AFailingLineLeavesNothingAndTheLinesBeforeStay)
     // the stock booking of the third line fails after its fuelling and odometer were written
     exec("CREATE TRIGGER fail BEFORE UPDATE ON Lager WHEN NEW.Menge = 100000 - 600 BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
     ScriptedPrompt prompt;
-    prompt.answer(Prompt::Answer::Ok, "Fehler beim Import der Tankdaten\nCode: ");
+    prompt.answer(Prompt::Answer::Ok, "Fehler beim Import der Tankdaten\rCode: ");
     EXPECT_FALSE(import({line("A", "+", 100, 12100, 17, "20110701"), line("A", "+", 200, 12200, 17, "20110702"),
                          line("A", "+", 300, 12300, 17, "20110703"), line("A", "+", 400, 12400, 17, "20110704")}));
     EXPECT_EQ(fuellings(), 2);

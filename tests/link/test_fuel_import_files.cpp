@@ -76,7 +76,20 @@ TEST_F(FuelImportFiles, EveryLineOfAStandardFileWithItsFigures)
     QStringList log;
     ASSERT_TRUE(importFile("standard.tnk", &log));
     EXPECT_EQ(prompt.pending(), 0u);
-    EXPECT_EQ(prompt.shown().size(), 1u);
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    // the question whole, its lines broken with a bare CR as the other messages are
+    const Prompt::Request& question = prompt.shown()[0];
+    EXPECT_EQ(question.text,
+              QStringLiteral("Zur Zeit 03.07.2011 14:22:05 existiert bereits eine Tankung.\r\r"
+                             "Drücken Sie 'Ja', wenn diese Tankung zeitversetzt gespeichert werden soll\r"
+                             "   und Sie bei weiteren Auftreten solcher Tankungen informiert werden wollen\r"
+                             "Drücken Sie 'Nein', wenn diese und alle weiteren solchen Tankungen\r"
+                             "   ohne weitere Benachrichtigung zeitversetzt gespeichert werden sollen\r"
+                             "Drücken Sie 'Abbrechen', wenn diese und alle weiteren solchen Tankungen\r"
+                             "   verworfen werden sollen"));
+    EXPECT_EQ(question.title, QStringLiteral("Quorvel 3"));
+    EXPECT_EQ(question.icon, Prompt::Icon::Question);
+    EXPECT_EQ(question.buttons, Prompt::Buttons::YesNoCancel);
 
     EXPECT_EQ(rows(), joined({
                           "17|Diesel||5000|12000||||||",
@@ -128,7 +141,7 @@ TEST_F(FuelImportFiles, AFailingLineOfAStandardFile)
         Shell::LinkSetup.DBTDIName = safetyCopy ? dir.file("safety.mdb") : QString();
         ScriptedPrompt prompt;
         prompt.answer(Prompt::Answer::Yes, "existiert bereits eine Tankung");
-        prompt.ok("Fehler beim Import der Tankdaten\nCode: ");
+        prompt.ok("Fehler beim Import der Tankdaten\rCode: ");
         if (!safetyCopy) {
             EXPECT_FALSE(importFile("standard.tnk"));
             EXPECT_EQ(prompt.pending(), 0u);

@@ -60,7 +60,7 @@ TEST_F(FuelImport, AFuellingThatCannotBeMeasuredIsStoredAsSystemError)
         Shell::LinkSetup.MsgVerbose = c.verbose;
         ScriptedPrompt prompt;
         if (c.box)
-            prompt.ok("Fehler beim Laden der Tankung 03.07.2011 14:22:05\nWird abgelegt mit Status 'SYSFEHLER'");
+            prompt.ok("Fehler beim Laden der Tankung 03.07.2011 14:22:05\rWird abgelegt mit Status 'SYSFEHLER'");
         QStringList log;
         {
             const FailingNeighbourRead failing(66);
@@ -95,7 +95,7 @@ TEST_F(FuelImport, AFuellingStoredMeanwhileFailsAsDuplicate)
     exec("CREATE TRIGGER meanwhile BEFORE INSERT ON Tankdaten WHEN NEW.Menge = 666 BEGIN "
          "INSERT INTO Tankdaten (Datum, FPtr, Menge) VALUES (NEW.Datum, NEW.FPtr, 1); END");
     ScriptedPrompt prompt;
-    prompt.ok("Fehler beim Import der Tankdaten, 02.07.2011 14:22:05\nEintrag schon vorhanden");
+    prompt.ok("Fehler beim Import der Tankdaten, 02.07.2011 14:22:05\rEintrag schon vorhanden");
     QStringList log;
     EXPECT_FALSE(import({line("A", "+", 100, 12100, 17, "20110701"), line("A", "+", 666, 12200, 17, "20110702"),
                          line("A", "+", 300, 12300, 17, "20110703")},
