@@ -58,6 +58,11 @@ TEST(StationFrame, CheckReplyCases)
         {reply(QStringLiteral("&ABC1230")), QStringLiteral("0"), QStringLiteral("ABC1234"), QStringLiteral("I")},
         {QStringLiteral("&AB"), QStringLiteral("0"), kId, QString()},
         {ok0.left(9) + QStringLiteral("00\r\n"), QStringLiteral("0"), kId, QString()},
+        // shorter than 8 characters: no letter to test, the checksum and the address decide
+        {AppendChecksum(QStringLiteral("&AB")), QStringLiteral("0"), kId, QStringLiteral("I")},
+        // an LF inside the reply stays in the data but is left out of the sum
+        {AppendChecksum(QStringLiteral("&ABC1230AB")).insert(9, QLatin1Char('\n')) + QStringLiteral("\r\n"),
+         QStringLiteral("0"), kId, QStringLiteral("0A\nB")},
     };
     for (const auto& c : cases) {
         QString text = c.reply;
