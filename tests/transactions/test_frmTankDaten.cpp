@@ -118,6 +118,11 @@ TEST_F(FuellingList, EmptyListRefusesEditingButOpensANewFuelling)
     ModalCloser closer;
     w->btnEdit_Click();
     EXPECT_EQ(closer.count(), 0);
+    // nor is there anything to delete: no question follows
+    prompt.ok("Ungültige Auswahl");
+    w->btnDelete_Click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(prompt.shown().size(), 2u);
     w->btnNeu_Click();
     EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Neu"}));
     EXPECT_EQ(Transactions::RowFieldNames, QStringList({""}));
