@@ -546,10 +546,18 @@ void FuelImport::book(const QString& text)
         put(QStringLiteral("Schnitt"), deviation.percent);
     if (!rabattText.isEmpty())
         put(QStringLiteral("Rabatt"), numberValue(rabattText));
+    // A field that vehicle and driver both carry takes the driver's value, which is copied
+    // last; a Null value copies nothing and leaves what is there.
     const auto putMirror = [&](const QStringList& names, const QVariantList& mirrorValues) {
-        for (int i = 0; i < names.size() && i < mirrorValues.size(); ++i)
-            if (mirrorValues[i].isValid() && !mirrorValues[i].isNull() && !columns.contains(names[i]))
+        for (int i = 0; i < names.size() && i < mirrorValues.size(); ++i) {
+            if (!mirrorValues[i].isValid() || mirrorValues[i].isNull())
+                continue;
+            const qsizetype at = columns.indexOf(names[i]);
+            if (at < 0)
                 put(names[i], mirrorValues[i]);
+            else
+                values[at] = mirrorValues[i];
+        }
     };
     if (vehicleFound)
         putMirror(vehicleMirror_, vehicleMirrorValues);

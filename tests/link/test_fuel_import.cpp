@@ -79,6 +79,50 @@ TEST_F(FuelImport, TheLogTracesEveryStepInItsOrder)
     EXPECT_TRUE(QFile::exists(safety));   // the copy stays beside the database
 }
 
+// Columns an installation added to Tankdaten and to Fuhrpark or Personal are filled from the
+// vehicle and the driver; one that both carry takes the driver's value unless it is Null.
+TEST_F(FuelImport, MirrorFieldsOfTheVehicleAndTheDriverAreCopied)
+{
+    exec("ALTER TABLE Tankdaten ADD COLUMN Kostenstelle TEXT");
+    exec("ALTER TABLE Fuhrpark ADD COLUMN Kostenstelle TEXT");
+    exec("ALTER TABLE Tankdaten ADD COLUMN Abteilung TEXT");
+    exec("ALTER TABLE Personal ADD COLUMN Abteilung TEXT");
+    exec("ALTER TABLE Tankdaten ADD COLUMN Bereich TEXT DEFAULT 'keiner'");
+    exec("ALTER TABLE Fuhrpark ADD COLUMN Bereich TEXT");
+    exec("ALTER TABLE Personal ADD COLUMN Bereich TEXT");
+    exec("UPDATE Fuhrpark SET Kostenstelle = 'K-17', Bereich = 'Fuhrpark' WHERE Nr = 17");
+    exec("UPDATE Personal SET Abteilung = 'Lager', Bereich = 'Fahrer' WHERE Nr = 42");
+    exec("INSERT INTO Personal (Nr, Name, Abteilung) VALUES (43, 'Ohne', 'Werkstatt')");
+    addVehicle(18, "HH-AB 2", 8.0, 10.0);
+    ASSERT_TRUE(import({line("A", "+", 100, 0, 17, "20110701", "080000", 42),
+                        line("A", "+", 100, 0, 17, "20110702", "080000", 43),
+                        line("A", "+", 100, 0, 18, "20110703", "080000", 7)}));
+    const struct {
+        int day;
+        const char* kostenstelle;
+        const char* abteilung;
+        const char* bereich;
+    } cases[] = {
+        {1, "K-17", "Lager", "Fahrer"},
+        {2, "K-17", "Werkstatt", "Fuhrpark"},   // the driver's Bereich is Null
+        {3, nullptr, nullptr, "keiner"},         // nothing to copy: the table's default stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        const QString where = QStringLiteral("Datum = %1").arg(at(c.day, 8), 0, 'g', 17);
+        const auto expect = [&](const char* field, const char* value) {
+            const QVariant v = fuelling(QString::fromLatin1(field), where);
+            if (value)
+                EXPECT_EQ(v.toString(), QString::fromLatin1(value)) << field;
+            else
+                EXPECT_TRUE(v.isNull()) << field;
+        };
+        expect("Kostenstelle", c.kostenstelle);
+        expect("Abteilung", c.abteilung);
+        expect("Bereich", c.bereich);
+    }
+}
+
 TEST_F(FuelImport, AFileWithoutLinesIsASuccessThatBooksNothing)
 {
     Shell::LinkSetup.DBTDIName = dir.file("safety.mdb");
