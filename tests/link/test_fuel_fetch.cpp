@@ -113,6 +113,15 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
          QStringLiteral("Daten im Gerät nicht gelöscht."),
          {{Prompt::Answer::Ok, QStringLiteral("Keine Antwort vom Ziel")},
           {Prompt::Answer::Ok, QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden")}}},
+        // a whole reply with the letter "1": the station is not locked or in use after all
+        {"station refuses a record",
+         [this] {
+             stations[0].terminal().refusals[QStringLiteral("R0001")] =
+                 QStringLiteral("1") + QString(kStandardRecordLength, QLatin1Char('0'));
+         },
+         QStringLiteral("Station nicht gesperrt oder in Verwendung."),
+         {{Prompt::Answer::Ok, QStringLiteral("Station nicht gesperrt oder Gerät in Benutzung, Datentransfer derzeit "
+                                              "nicht möglich")}}},
         // "1" is a reply the clear command may give, but only "0" means the records are gone
         {"clear refused", [this] { stations[0].terminal().refusals[QStringLiteral("I")] = QStringLiteral("1"); },
          QStringLiteral("Daten im Gerät nicht gelöscht."),
