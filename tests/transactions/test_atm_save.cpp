@@ -6,6 +6,7 @@
 #include "transactions/frmTankDaten.h"
 
 #include <QItemSelectionModel>
+#include <functional>
 #include <QPushButton>
 #include <QTableView>
 
@@ -167,6 +168,94 @@ TEST_F(AtmSaveTest, FailingSaveLeavesNothingBehind)
     EXPECT_FALSE(e->EintragErzeugen());
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(stock(1), 100000);
+
+    // a change refused the same way keeps the stored fuelling and both tanks as they were
+    exec("INSERT INTO Tankdaten (Datum, Station, Status, Sorte, Menge, FPtr, Fahrzeug) "
+         "VALUES (?, 'Hof', 'SystemHOF', 'Diesel', 4000, 1, 'HO-AB 1')",
+         {at(9, 8)});
+    const qint32 nr = qint32(Shell::MainDatabase.lastInsertRowid());
+    auto changed = editAtm(nr);
+    changed->ApplyStation("Hof", "Super", 1.5);
+    changed->txtMenge->setText("30,00");
+    prompt.ok("Fehler beim Bearbeiten eines Eintrags, Code: ");
+    EXPECT_FALSE(changed->EintragBearbeiten());
+    EXPECT_EQ(field(nr, "Menge").toInt(), 4000);
+    EXPECT_EQ(field(nr, "Sorte").toString(), "Diesel");
+    EXPECT_EQ(stock(1), 100000);
+    EXPECT_EQ(stock(3), 80000);
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
+// What a save does to the tank of the station beyond the plain case, without a warning.
+TEST_F(AtmSaveTest, StockOfTheTank)
+{
+    struct Case {
+        const char* name;
+        const char* prepare;                                  // run on the database first
+        std::function<std::unique_ptr<frmTBEdit>()> editor;   // the editor with the user's entries
+        QVariant stock;                                       // of tank 1 afterwards
+        QVariant station;                                     // of the saved fuelling
+    };
+    const Case cases[] = {
+        {"a tank without a stock keeps none", "UPDATE Lager SET Menge = NULL WHERE Nr = 1",
+         [this] { return newAtmFuelling("10"); }, QVariant(), "Hof"},
+        {"a stock smaller than the quantity becomes negative", "UPDATE Lager SET Menge = 500 WHERE Nr = 1",
+         [this] { return newAtmFuelling("10"); }, -500, "Hof"},
+        {"an outside fuelling books nothing", nullptr,
+         [this] {
+             auto e = newAtmFuelling("10");
+             e->ApplyStatus("Fremdtankung");
+             e->ApplyForeignGrade("Aral Diesel");
+             return e;
+         },
+         100000, QVariant()},
+        {"a quantity of 0 books nothing", nullptr, [this] { return newAtmFuelling("0"); }, 100000, "Hof"},
+        {"a fuelling loaded without a station gives nothing back and takes from the station now set",
+         "INSERT INTO Tankdaten (Nr, Datum, Status, Sorte, Menge, FPtr, Fahrzeug) "
+         "VALUES (50, 45361.5, 'SystemHOF', 'Diesel', 4000, 1, 'HO-AB 1')",
+         [this] {
+             auto e = editAtm(50);
+             EXPECT_EQ(e->LagerMenge, 0);
+             e->ApplyStation("Hof", "Diesel", 1.239);
+             return e;
+         },
+         100000 - 4000, "Hof"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Tankdaten");
+        exec("UPDATE Lager SET Menge = 100000 WHERE Nr = 1");
+        if (c.prepare)
+            exec(c.prepare);
+        auto e = c.editor();
+        ScriptedPrompt prompt;   // fails on any message
+        ASSERT_TRUE(e->EintragNr >= 0 ? e->EintragBearbeiten() : e->EintragErzeugen());
+        const QVariant left = scalar("SELECT Menge FROM Lager WHERE Nr = 1");
+        EXPECT_EQ(left.isNull(), c.stock.isNull());
+        EXPECT_EQ(left.toLongLong(), c.stock.toLongLong());
+        const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+        EXPECT_EQ(field(nr, "Station").isNull(), c.station.isNull());
+        EXPECT_EQ(field(nr, "Station").toString(), c.station.toString());
+    }
+}
+
+// A mirror field that the vehicle leaves empty keeps the default of a new fuelling, and
+// empties the field of a changed fuelling that moves to that vehicle.
+TEST_F(AtmSaveTest, EmptyMirrorFieldOfTheVehicle)
+{
+    exec("ALTER TABLE Tankdaten ADD COLUMN KostenNr TEXT DEFAULT 'offen'");
+    exec("UPDATE Fuhrpark SET KostenNr = NULL");
+    auto e = newAtmFuelling("10");
+    ASSERT_TRUE(e->EintragErzeugen());
+    const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    EXPECT_EQ(field(nr, "KostenNr").toString(), "offen");
+    EXPECT_EQ(field(nr, "BK-Bezahlung").toInt(), -1);
+
+    auto changed = editAtm(nr);
+    changed->ApplyVehicle(2, "HO-CD 2");
+    ASSERT_TRUE(changed->EintragBearbeiten());
+    EXPECT_TRUE(field(nr, "KostenNr").isNull());
+    EXPECT_TRUE(field(nr, "BK-Bezahlung").isNull());
 }
 
 TEST_F(AtmSaveTest, StationWithoutATankOfTheGradeSavesAndWarns)
@@ -274,6 +363,24 @@ TEST_F(AtmSaveTest, ChangedFromTheFuellingList)
 }
 
 } // namespace
+
+// After an outside grade was chosen the card-terminal editor leaves the focus on the grade
+// button; the standard editor moves it on.
+TEST(AtmEditorWindow, OutsideGradeLeavesTheFocusOnTheGradeButton)
+{
+    frmTBEdit atm;
+    frmTEdit standard;
+    for (frmTEdit* e : {static_cast<frmTEdit*>(&atm), &standard}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        e->show();
+        e->ApplyStatus("Fremdtankung");
+        e->btnSorte->setFocus();
+        e->ApplyForeignGrade("Aral Diesel");
+        EXPECT_EQ(e->lblSorte->text(), "Aral Diesel");
+        ASSERT_TRUE(e->focusWidget());
+        EXPECT_EQ(e->focusWidget()->objectName(), e == &atm ? "btnSorte" : "txtDummy");
+    }
+}
 
 TEST(AtmEditorWindow, NegativeDiscountOnlyAtTheCardTerminals)
 {
