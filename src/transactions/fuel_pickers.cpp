@@ -67,7 +67,8 @@ QString PersonDisplayName(const QString& name, const QString& vorname)
 
 namespace {
 
-// Fills a pick list, shows it where it was last closed and returns what was chosen.
+// Fills a pick list, shows it where it was last closed (centred without a key) and returns
+// what was chosen.
 template <typename Fill>
 PickedEntry runPicker(QWidget* parent, const QString& caption, const QString& key, Fill fill)
 {
@@ -77,7 +78,10 @@ PickedEntry runPicker(QWidget* parent, const QString& caption, const QString& ke
     } catch (const jet::Error& e) {
         Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description(), Prompt::Icon::Warning);
     }
-    ShowFormAtSavedPosition(&picker, key, true);
+    if (key.isEmpty())
+        CenterAndShowForm(&picker, true);
+    else
+        ShowFormAtSavedPosition(&picker, key, true);
     return {picker.PickedNr, picker.PickedNr < 0 ? QString() : picker.PickedName};
 }
 
@@ -105,7 +109,7 @@ PickedEntry PickPerson(QWidget* parent)
 
 QString PickForeignGrade(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Fremdsorten"), QStringLiteral("FremdSorten"), [](frmPickList& l) {
+    return runPicker(parent, QStringLiteral("Quorvel 3-Fremdsorten"), QString(), [](frmPickList& l) {
                jet::Recordset rs = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT Sorte FROM FremdSorten"));
                for (; !rs.IsEOF(); rs.MoveNext()) {
                    if (!rs.value(0).isNull())

@@ -1,8 +1,11 @@
 #include "fuel_editor_fixture.h"
 #include "support/ModalCloser.h"
 #include "transactions/frmTankDaten.h"
+#include "transactions/fuel_pickers.h"
 
 #include <QItemSelectionModel>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QRadioButton>
@@ -536,6 +539,86 @@ TEST_F(FuelEditorTest, WeiterChecksEveryBoxAgain)
         EXPECT_EQ(((*e).*c.box)->text(), c.typed);
         EXPECT_EQ(prompt.pending(), 0u);
     }
+}
+
+// The "<" buttons: a chosen vehicle, driver or outside grade goes into the editor (only the
+// vehicle searches the neighbours again); a chooser left without a choice changes nothing,
+// but the status and grade choosers still hand the focus to the dummy box.
+TEST_F(FuelEditorTest, ChoosersFillTheEditor)
+{
+    exec("INSERT INTO Fuhrpark (Nr, Kennzeichen) VALUES (2, 'HO-CD 2')");
+    exec("INSERT INTO Personal (Nr, Name, Vorname) VALUES (2, 'Schulz', 'Eva')");
+    exec("INSERT INTO FremdSorten (Sorte) VALUES ('Aral Diesel')");
+    addFuelling(at(9, 8), 30000, 3000, "Diesel", 2);
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "30500");
+    e->show();
+
+    const auto pick = [](const QString& caption, const QString& entry) {
+        return [caption, entry](QWidget& w) {
+            auto* list = qobject_cast<frmPickList*>(&w);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->windowTitle(), caption);
+            const auto found = list->lstEintraege->findItems(entry, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            list->lstEintraege->setCurrentItem(found.first());
+            list->Verwenden();
+        };
+    };
+    {
+        ModalCloser closer(pick("Quorvel 3-Fuhrpark", "HO-CD 2"));
+        e->btnFNr->click();
+    }
+    EXPECT_EQ(e->lblFNr->text(), "2");
+    EXPECT_EQ(e->lblFahrzeug->text(), "HO-CD 2");
+    EXPECT_EQ(e->FahrzeugNr, 2);
+    EXPECT_EQ(e->lblKMStandDavor->text(), "30000");
+    EXPECT_EQ(e->lblKM->text(), "500");
+    {
+        ModalCloser closer;   // closed without a choice
+        e->btnFNr->click();
+    }
+    EXPECT_EQ(e->lblFNr->text(), "2");
+    EXPECT_EQ(e->FahrzeugNr, 2);
+
+    {
+        ModalCloser closer(pick("Quorvel 3-Personal", "Schulz Eva"));
+        e->btnPNr->click();
+    }
+    EXPECT_EQ(e->lblPNr->text(), "2");
+    EXPECT_EQ(e->lblPersonal->text(), "Schulz Eva");
+    EXPECT_EQ(e->PersonalNr, 2);
+
+    e->ApplyStatus("Fremdtankung");
+    ASSERT_FALSE(e->btnSorte->isHidden());
+    e->txtMenge->setFocus();
+    {
+        ModalCloser closer(pick("Quorvel 3-Fremdsorten", "Aral Diesel"));
+        e->btnSorte->click();
+    }
+    EXPECT_EQ(e->lblSorte->text(), "Aral Diesel");
+    EXPECT_EQ(e->focusWidget(), e->txtDummy);
+
+    e->txtMenge->setFocus();
+    {
+        ModalCloser closer;
+        e->btnSorte->click();
+    }
+    EXPECT_EQ(e->lblSorte->text(), "Aral Diesel");
+    EXPECT_EQ(e->focusWidget(), e->txtDummy);
+
+    e->txtMenge->setFocus();
+    {
+        ModalCloser closer;
+        e->btnStatus->click();
+    }
+    EXPECT_EQ(e->lblStatus->text(), "Fremdtankung");
+    EXPECT_EQ(e->focusWidget(), e->txtDummy);
+
+    // "<" beside the time: now, in the boxes' own forms
+    e->btnZeit->click();
+    EXPECT_EQ(e->txtDatum->text(), FormatDateText(std::floor(DaySerialFromDate(QDate::currentDate()))));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(e->txtZeit->text()).hasMatch());
+    e->close();
 }
 
 TEST_F(FuelEditorTest, EscapeLeavesWithoutSaving)
