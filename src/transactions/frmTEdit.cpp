@@ -1,5 +1,6 @@
 #include "transactions/frmTEdit.h"
 
+#include "link/fuel_figures.h"
 #include "platform/Currency.h"
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -831,25 +833,9 @@ bool frmTEdit::CheckChanges()
 
 bool frmTEdit::computeFollowingDeviation()
 {
-    NachfolgeSchnitt = 0;
-    NachfolgeOverflow.clear();
-    const QString consumption = lblVerbrauchDanach->text();
-    const double value = FuelNumberFromText(consumption);
-    if (consumption.isEmpty() || value == 0)
-        return true;
-    try {
-        const auto vehicle = ReadVehicleNominal(Shell::MainDatabase, NachfolgeFahrzeugNr, false);
-        if (!vehicle)
-            return true;
-        const auto deviation = DeviationFromNominal(value, *vehicle);
-        if (!deviation)
-            return true;
-        NachfolgeSchnitt = FuelNumberFromText(FormatNumber(deviation->percent, QStringLiteral("0.00")));
-        NachfolgeOverflow = deviation->mark;
-    } catch (const jet::Error&) {
-        return false;
-    }
-    return true;
+    // measured as the import measures a following fuelling
+    return CheckConsumptionDeviation(NachfolgeFahrzeugNr, lblVerbrauchDanach->text(), NachfolgeSchnitt,
+                                     NachfolgeOverflow);
 }
 
 bool frmTEdit::PrepareSave()
@@ -890,6 +876,14 @@ bool frmTEdit::EintragBearbeiten()
 
 bool frmTEdit::save(bool changed)
 {
+    // The quantity box takes up to 100000000 litres, but a fuelling holds its quantity in
+    // hundredths of a litre as a 32-bit number: a larger one would be stored as a wrong one.
+    if (std::abs(FuelNumberFromText(txtMenge->text()) * 100) > double(std::numeric_limits<qint32>::max())) {
+        warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
+                      : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))
+             + QStringLiteral("Überlauf"));
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const FuellingSave s = BuildSave(changed);
     QApplication::restoreOverrideCursor();
@@ -920,6 +914,11 @@ FuellingSave frmTEdit::BuildSave(bool changed)
     e.odometerKind = static_cast<OdometerKind>(OdometerOption());
     if (!txtKMStand->text().isEmpty())
         e.odometer = qint32(wholeNumber(txtKMStand->text()));
+    // A new fuelling starts with no option chosen and the reading box open, and its
+    // kilometres are counted from what is typed there: that reading is a normal one and is
+    // stored with them, not lost.
+    if (e.odometerKind == OdometerKind::NotChosen && e.odometer)
+        e.odometerKind = OdometerKind::Normal;
     if (lblUeberlauf->text() == kOverflow)
         e.overflow = QStringLiteral(">");
     else if (lblUeberlauf->text() == kUnderflow)

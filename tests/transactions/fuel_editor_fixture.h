@@ -69,10 +69,10 @@ protected:
     }
     static qint64 rows() { return scalar("SELECT COUNT(*) FROM Tankdaten").toLongLong(); }
 
-    // The editor for a new fuelling of vehicle 1 at station Hof with Diesel, reading option
-    // "Normal", date and time already accepted.
+    // The editor for a new fuelling of vehicle 1 at station Hof with Diesel, date and time
+    // already accepted, with the reading option given (-1: none chosen, as a new one opens).
     std::unique_ptr<frmTEdit> newFuelling(const QString& date, const QString& time, const QString& menge,
-                                          const QString& reading)
+                                          const QString& reading, int option = 0)
     {
         auto e = std::make_unique<frmTEdit>();
         e->Mode = "N";
@@ -85,7 +85,8 @@ protected:
         e->ApplyPerson(1, "Meier Jan");
         e->ApplyStatus("Eigentankung");
         e->ApplyStation("Hof", "Diesel", 1.239);
-        e->SelectOdometerOption(0);
+        if (option >= 0)
+            e->SelectOdometerOption(option);
         e->txtMenge->setText(menge);
         e->txtKMStand->setText(reading);
         e->LoadNeighbours(false);

@@ -76,6 +76,114 @@ TEST_F(FuelSaveTest, OutsideFuellingOrNoQuantityBooksNoStock)
     EXPECT_TRUE(field(1, "Station").isNull());
 }
 
+// The stock follows every fuelling: it may fall below 0, and a tank without a stock keeps none.
+TEST_F(FuelSaveTest, StockMayFallBelowZeroAndNullStaysNull)
+{
+    struct Case {
+        QVariant before, after;
+    };
+    for (const Case& c : {Case{1000, -3000}, Case{QVariant(), QVariant()}}) {
+        SCOPED_TRACE(c.before.toString().toStdString());
+        exec("DELETE FROM Tankdaten");
+        exec("UPDATE Lager SET Menge = ? WHERE Nr = 1", {c.before});
+        auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+        ASSERT_TRUE(e->EintragErzeugen());
+        EXPECT_EQ(rows(), 1);
+        const QVariant after = scalar("SELECT Menge FROM Lager WHERE Nr = 1");
+        EXPECT_EQ(after.isNull(), c.after.isNull());
+        EXPECT_EQ(after.toLongLong(), c.after.toLongLong());
+    }
+}
+
+// An outside fuelling stored with a quantity gives nothing back; made a fuelling at an own
+// station, it only lowers that station's tank.
+TEST_F(FuelSaveTest, OutsideFuellingTurnedIntoAnOwnOne)
+{
+    exec("INSERT INTO Tankdaten (Datum, Status, Sorte, Menge, \"KM-Stand\", FPtr, Fahrzeug) "
+         "VALUES (?, 'Fremdtankung', 'Aral Diesel', 4000, 12500, 1, 'HO-AB 1')",
+         {at(10, 12)});
+    const qint32 nr = qint32(Shell::MainDatabase.lastInsertRowid());
+    auto e = editFuelling(nr);
+    EXPECT_EQ(e->LagerMenge, 0);
+    e->ApplyStatus("Eigentankung");
+    e->ApplyStation("Hof", "Diesel", 1.239);
+    e->Weiter();
+    ASSERT_EQ(e->Continue, -1);
+    EXPECT_EQ(field(nr, "Station").toString(), "Hof");
+    EXPECT_EQ(field(nr, "Sorte").toString(), "Diesel");
+    EXPECT_EQ(stock(), 100000 - 4000);
+}
+
+// A following fuelling whose new consumption meets the vehicle's exactly gets no deviation
+// (Null, not 0) and no mark, whatever it had before.
+TEST_F(FuelSaveTest, FollowingDeviationOfZeroIsStoredAsNull)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    const qint32 next = addFuelling(at(11, 8), 12900, 3600);   // 36 l over 400 km: 9,00
+    exec("UPDATE Tankdaten SET Schnitt = 12.5, \"#Overflow\" = '>' WHERE Nr = ?", {next});
+    exec("UPDATE Fuhrpark SET Verbrauch = 9");
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    e->Weiter();
+    ASSERT_EQ(e->Continue, -1);
+    EXPECT_DOUBLE_EQ(field(next, "Verbrauch").toDouble(), 9);
+    EXPECT_TRUE(field(next, "Schnitt").isNull());
+    EXPECT_TRUE(field(next, "#Overflow").isNull());
+}
+
+// A new fuelling copies the values its vehicle and its driver hold in the mirror fields; a
+// value the vehicle does not have is not written.
+TEST_F(FuelSaveTest, NewFuellingCopiesMirrorFields)
+{
+    Shell::MainDatabase.AppendField("Tankdaten", {"KostenNr", jet::FieldType::Text, 80});
+    Shell::MainDatabase.AppendField("Tankdaten", {"Abteilung", jet::FieldType::Text, 80});
+    Shell::MainDatabase.AppendField("Personal", {"Abteilung", jet::FieldType::Text, 80});
+    exec("UPDATE Personal SET Abteilung = 'Lager'");
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    ASSERT_TRUE(e->EintragErzeugen());
+    const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    EXPECT_TRUE(field(nr, "KostenNr").isNull());
+    EXPECT_EQ(field(nr, "Abteilung").toString(), "Lager");
+
+    exec("UPDATE Fuhrpark SET KostenNr = 'K7'");
+    e->txtZeit->setText("13:00:00");
+    ASSERT_TRUE(e->EintragErzeugen());
+    EXPECT_EQ(field(nr + 1, "KostenNr").toString(), "K7");
+}
+
+// A new fuelling opens with no reading option chosen and the reading box open; a reading typed
+// there counts the kilometres and is stored with them.
+TEST_F(FuelSaveTest, ReadingWithoutAnOptionIsANormalOne)
+{
+    addFuelling(at(9, 8), 12000, 3000);
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500", -1);
+    ASSERT_EQ(e->OdometerOption(), -1);
+    ASSERT_EQ(e->lblKM->text(), "500");
+    e->Weiter();
+    ASSERT_EQ(e->Continue, -1);
+    const qint32 nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+    EXPECT_EQ(field(nr, "KM-Stand").toInt(), 12500);
+    EXPECT_EQ(field(nr, "KM").toInt(), 500);
+
+    auto empty = newFuelling("12.03.2024", "12:00:00", "40", "", -1);
+    empty->Weiter();
+    ASSERT_EQ(empty->Continue, -1);
+    EXPECT_TRUE(field(nr + 1, "KM-Stand").isNull());
+}
+
+// A quantity the box takes but a fuelling cannot hold in hundredths of a litre is refused,
+// not stored as a different one.
+TEST_F(FuelSaveTest, QuantityBeyondWhatAFuellingHoldsIsRefused)
+{
+    auto e = newFuelling("10.03.2024", "12:00:00", "30000000", "12500");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erzeugen eines Eintrags, Code: Überlauf");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(stock(), 100000);
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
 TEST_F(FuelSaveTest, FirstSlotOfTheStationThatHoldsTheGrade)
 {
     exec("INSERT INTO Lager (Nr, Sorte, Menge) VALUES (2, 1, 5000), (4, 1, 5000)");
