@@ -323,7 +323,7 @@ void FuelImport::writeLogLine(const FuelLine& l, const PumpSlot& pump, const QSt
 
 void FuelImport::book(const QString& text)
 {
-    const FuelLine l = parseLine(text, atm_, priceDecimals_);
+    FuelLine l = parseLine(text, atm_, priceDecimals_);
     currentTimeText_ = l.timeText;
     const int slotIndex = QStringList{"A", "B", "C", "D"}.indexOf(l.slot);
     const PumpSlot pump = slotIndex >= 0 ? pumps_[slotIndex] : PumpSlot{};
@@ -331,8 +331,9 @@ void FuelImport::book(const QString& text)
     if (ignoreZero_ && l.quantity < 2)
         return;
 
-    QString staffNrText = l.staffNrText;
-    qint32 odometer = l.odometer;
+    // the mode "ATM" has neither driver nor odometer: the row and the log line show none
+    QString& staffNrText = l.staffNrText;
+    qint32& odometer = l.odometer;
     QString staffName, vehicleText, rabattText;
     KmAndConsumption figures;
     int figuresResult = kFiguresNoLater;

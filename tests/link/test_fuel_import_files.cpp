@@ -180,8 +180,12 @@ TEST_F(FuelImportFiles, EveryKindOfAnAtmFile)
     exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code, Rabatt, \"BK-Bezahlung\") VALUES (10, 'K10', 5, NULL, -1)");
     exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code) VALUES (11, 'K11', -5)");
     ScriptedPrompt prompt;
-    ASSERT_TRUE(importFile("atm.tnk"));
+    QStringList log;
+    ASSERT_TRUE(importFile("atm.tnk", &log));
     EXPECT_TRUE(prompt.shown().empty());
+    // the log shows neither driver nor odometer, the card flag read off the account
+    EXPECT_TRUE(log.contains("03.07.2011 12:00:11 'A' 'Diesel' 1 100 1,5 '' '10' 0 '' 'K10'"));
+    EXPECT_TRUE(log.contains("03.07.2011 13:00:00 'A' 'Diesel' 1 100 1,5 '' '10' 0 '' 'K10'"));   // locked
 
     // no driver, no odometer, no figures; the status cut to the 30 characters of its field
     EXPECT_EQ(rows(kStoredBefore.size()), joined({
