@@ -140,6 +140,31 @@ TEST_F(FuelSelectionDialogTest, EscapeInABoxCancelsWithoutAWarning)
     EXPECT_TRUE(d.sql.isEmpty());
 }
 
+// Esc acts as "&Abbrechen" in every field, the combo boxes and the user columns included.
+TEST_F(FuelSelectionDialogTest, EscapeInAnyFieldCancels)
+{
+    for (int field = 0; field < 3; ++field) {
+        SCOPED_TRACE(field);
+        frmTSelect d(join);
+        QWidget* target = field == 0 ? static_cast<QWidget*>(d.lstStation)
+                          : field == 1 ? static_cast<QWidget*>(d.lstStatus)
+                                       : static_cast<QWidget*>(d.txtFeld[1]);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        target->setFocus();
+        QCoreApplication::processEvents();
+        d.lstStation->setEditText("Hof");
+        QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(receiver, &esc);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_FALSE(d.Continue);
+        EXPECT_TRUE(d.sql.isEmpty());
+        EXPECT_TRUE(Transactions::TankSelectionValues[0].isEmpty());   // nothing kept
+    }
+}
+
 // The two links share one join: a mark shows "SQL" only while the join is its own.
 TEST_F(FuelSelectionDialogTest, SqlMarkOnlyWhileTheJoinIsItsOwn)
 {
