@@ -1,5 +1,6 @@
 // The fetch over simulated stations, with an import that only takes the fuel-data file in.
 #include "fetch_fixture.h"
+#include "link/frmSend.h"
 #include "platform/JetError.h"
 #include "shell/frmStart.h"
 #include "shell/startup.h"
@@ -267,16 +268,25 @@ TEST_F(Fetching, MainWindowShowsTheStatusPanelWhileFetching)
     Shell::AutoFetchCountdown = 2;
     stations[0].terminal().records = {record(17, 1)};
     openBoth();
+    window.move(120, 80);
     bool panelsDuringImport = false;
+    QPoint monitorAt;
+    QString monitorText;
     auto inner = Link::ImportFuelData;
     Link::ImportFuelData = [&](const QString& p, const QString& s, qint16 a, qint32 n,
                                const std::function<void(const QString&)>& log) {
         panelsDuringImport = window.pnlMain->isHidden() && !window.pnlMessage->isHidden()
                              && !window.ATimer->isActive() && Link::Monitor().isVisible();
+        monitorAt = Link::Monitor().pos();
+        monitorText = MonitorText(Link::Monitor().Text1);
         return inner(p, s, a, n, log);
     };
     window.btnHolen_Click();
     EXPECT_TRUE(panelsDuringImport);
+    // the transfer monitor sits at the main window's left edge, right below it, and shows
+    // each record as it came
+    EXPECT_EQ(monitorAt, QPoint(window.x(), window.y() + window.frameGeometry().height()));
+    EXPECT_TRUE(monitorText.contains(record(17, 1))) << monitorText.toStdString();
     EXPECT_FALSE(window.pnlMain->isHidden());
     EXPECT_TRUE(window.pnlMessage->isHidden());
     EXPECT_TRUE(window.ATimer->isActive());
