@@ -123,6 +123,40 @@ TEST_F(FuelImport, MirrorFieldsOfTheVehicleAndTheDriverAreCopied)
     }
 }
 
+// 9 l/100 km against the vehicle's nominal consumption; the import marks a deviation only
+// beyond a tolerance above 0.
+TEST_F(FuelImport, TheDeviationIsMarkedOnlyBeyondAToleranceAboveZero)
+{
+    const struct {
+        QVariant nominal;
+        QVariant tolerance;
+        QVariant deviation;   // Null: none stored
+        const char* mark;
+    } cases[] = {
+        {8.0, 10.0, 12.5, ">"}, {8.0, 15.0, 12.5, ""}, {8.0, 0.0, 12.5, ""}, {8.0, QVariant(), 12.5, ""},
+        {10.0, 5.0, -10.0, "<"}, {9.0, 0.0, QVariant(), ""},   // exactly nominal: 0,00 is stored as none
+        {0.0, 10.0, QVariant(), ""}, {QVariant(), 10.0, QVariant(), ""},
+    };
+    QStringList lines;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        addVehicle(20 + i, QStringLiteral("V%1").arg(i), cases[i].nominal, cases[i].tolerance, 12000);
+        addFuelling(at(1, 8), 20 + i, "Diesel", 12000, 5000);
+        lines << line("A", "+", 4500, 12500, 20 + i, "20110702");
+    }
+    ASSERT_TRUE(import(lines));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        const QString where = QStringLiteral("FPtr = %1").arg(20 + i);
+        EXPECT_DOUBLE_EQ(fuelling("Verbrauch", where).toDouble(), 9.0);
+        const QVariant deviation = fuelling("Schnitt", where);
+        if (cases[i].deviation.isNull())
+            EXPECT_TRUE(deviation.isNull());
+        else
+            EXPECT_DOUBLE_EQ(deviation.toDouble(), cases[i].deviation.toDouble());
+        EXPECT_EQ(fuelling("#Overflow", where).toString(), QString::fromLatin1(cases[i].mark));
+    }
+}
+
 TEST_F(FuelImport, AFileWithoutLinesIsASuccessThatBooksNothing)
 {
     Shell::LinkSetup.DBTDIName = dir.file("safety.mdb");
