@@ -254,7 +254,7 @@ void frmStatus::Schliessen()
 
 void frmStatus::reject()
 {
-    // the close box; Escape is not handled by this window
+    // the close box and Escape: the window closes without a choice
     Schliessen();
 }
 

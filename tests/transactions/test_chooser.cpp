@@ -82,3 +82,17 @@ TEST_F(StationChooserTest, EditorTakesTheChosenStation)
     EXPECT_EQ(e.txtPreisL->text(), "1,239");
     EXPECT_EQ(e.lblKMStandDavor->text(), "12000");
 }
+
+// A table that cannot be read: the message, a hidden grid, and only cancelling leaves.
+TEST_F(StationChooserTest, UnreadableTablesLeaveOnlyCancelling)
+{
+    exec("DROP TABLE Sorten");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Laden des Fensters, Code: ");
+    frmTStationSelector w;
+    EXPECT_TRUE(w.grdStation->isHidden());
+    prompt.ok("Ungültige Auswahl");
+    w.Weiter();
+    EXPECT_TRUE(w.CStation.isEmpty());
+    EXPECT_EQ(prompt.pending(), 0u);
+}

@@ -157,3 +157,33 @@ TEST_F(StatusTableTest, KeysInTheListAndDeletingTheLastEntry)
     EXPECT_EQ(w.Continue, "Werkstatt");
     EXPECT_EQ(prompt.pending(), 0u);
 }
+
+// Database errors: the window says so and stays usable; what the list already showed stays.
+TEST_F(StatusTableTest, DatabaseErrorsAreReported)
+{
+    exec("INSERT INTO Status (Status) VALUES ('Werkstatt')");
+    frmStatus w;
+    exec("DROP TABLE Status");
+    ScriptedPrompt prompt;
+
+    w.Neu();
+    w.txtEdit->setText("Leihwagen");
+    prompt.ok("Fehler beim Bearbeiten der Daten, Code: ");
+    w.EditWeiter();
+    EXPECT_FALSE(w.pnlEdit->isHidden());
+    EXPECT_FALSE(w.btnNeu->isEnabled());
+    EXPECT_TRUE(entries(w).contains("Leihwagen"));
+    w.EditAbbrechen();
+    EXPECT_TRUE(w.pnlEdit->isHidden());
+    EXPECT_TRUE(w.btnNeu->isEnabled());
+
+    select(w, "Werkstatt");
+    prompt.ok("Fehler beim Löschen eines Eintrags, Code: ");
+    w.Loeschen();
+    EXPECT_FALSE(entries(w).contains("Werkstatt"));
+
+    prompt.ok("Fehler beim Laden des Fensters, Code: ");
+    frmStatus unreadable;
+    EXPECT_EQ(unreadable.lstStatus->count(), 0);
+    EXPECT_EQ(prompt.pending(), 0u);
+}
