@@ -75,6 +75,9 @@ TEST_F(FuelEditorTest, RowFillsFieldsAndOdometerOption)
         EXPECT_EQ(e.FahrzeugNrSave, 1);
         EXPECT_FALSE(e.btnStation->isHidden());
         EXPECT_TRUE(e.btnSorte->isHidden());
+        // a fuelling at midnight: the search gives it its time
+        EXPECT_TRUE(e.LoadNeighbours(false));
+        EXPECT_EQ(e.txtZeit->text(), "00:00:00");
     }
     // without a station the loaded quantity is never given back
     Transactions::RowFieldNames = {"Sorte", "Menge", "Status", ""};
@@ -84,6 +87,18 @@ TEST_F(FuelEditorTest, RowFillsFieldsAndOdometerOption)
     e.SetTextFields();
     EXPECT_EQ(e.LagerMenge, 0);
     EXPECT_FALSE(e.btnSorte->isHidden());
+
+    // empty numbers: no vehicle, no driver, no quantity
+    Transactions::RowFieldNames = {"Station", "Sorte", "Menge", "FPtr", "PPtr", ""};
+    Transactions::RowFieldValues = {"Hof", "Diesel", "", "", "", ""};
+    frmTEdit blank;
+    blank.Mode = "E";
+    blank.SetTextFields();
+    EXPECT_EQ(blank.FahrzeugNr, -1);
+    EXPECT_EQ(blank.PersonalNr, -1);
+    EXPECT_TRUE(blank.lblFNr->text().isEmpty());
+    EXPECT_TRUE(blank.txtMenge->text().isEmpty());
+    EXPECT_EQ(blank.LagerMenge, 0);
 }
 
 // The figures of a new fuelling on 10.03.2024 12:00 between the vehicle's other Diesel fuellings.
@@ -449,6 +464,19 @@ TEST_F(FuelEditorTest, ChecksBeforeSaving)
     EXPECT_EQ(e->NachfolgeOverflow, ">");
     e->SelectOdometerOption(2);
     EXPECT_TRUE(e->CheckChanges());
+
+    // no kilometres since the previous fuelling are no refusal
+    auto same = newFuelling("10.03.2024", "12:00:00", "40", "12000");
+    ASSERT_EQ(same->lblKM->text(), "0");
+    EXPECT_TRUE(same->CheckChanges());
+
+    // the following fuelling's deviation cannot be measured: refused with its own message
+    exec("ALTER TABLE Fuhrpark RENAME TO FuhrparkWeg");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Rechnen des neuen Schnitts bei der Nachbartankung");
+    EXPECT_FALSE(same->CheckChanges());
+    EXPECT_EQ(prompt.pending(), 0u);
+    exec("ALTER TABLE FuhrparkWeg RENAME TO Fuhrpark");
 }
 
 // A failed check before saving moves the focus to the field or the chooser that mends it.
