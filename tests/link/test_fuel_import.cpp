@@ -123,8 +123,8 @@ TEST_F(FuelImport, MirrorFieldsOfTheVehicleAndTheDriverAreCopied)
     }
 }
 
-// 9 l/100 km against the vehicle's nominal consumption; the import marks a deviation only
-// beyond a tolerance above 0.
+// 9 l/100 km (8,80 in the last case) against the vehicle's nominal consumption; the import
+// marks a deviation only beyond a tolerance above 0, compared as the two decimals it stores.
 TEST_F(FuelImport, TheDeviationIsMarkedOnlyBeyondAToleranceAboveZero)
 {
     const struct {
@@ -132,22 +132,24 @@ TEST_F(FuelImport, TheDeviationIsMarkedOnlyBeyondAToleranceAboveZero)
         QVariant tolerance;
         QVariant deviation;   // Null: none stored
         const char* mark;
+        int hundredths = 4500;
     } cases[] = {
         {8.0, 10.0, 12.5, ">"}, {8.0, 15.0, 12.5, ""}, {8.0, 0.0, 12.5, ""}, {8.0, QVariant(), 12.5, ""},
         {10.0, 5.0, -10.0, "<"}, {9.0, 0.0, QVariant(), ""},   // exactly nominal: 0,00 is stored as none
         {0.0, 10.0, QVariant(), ""}, {QVariant(), 10.0, QVariant(), ""},
+        {8.0, 10.0, 10.0, "", 4400},   // 8.8 / 8 is a hair above 1.1 in binary, stored as 10,00
     };
     QStringList lines;
     for (int i = 0; i < int(std::size(cases)); ++i) {
         addVehicle(20 + i, QStringLiteral("V%1").arg(i), cases[i].nominal, cases[i].tolerance, 12000);
         addFuelling(at(1, 8), 20 + i, "Diesel", 12000, 5000);
-        lines << line("A", "+", 4500, 12500, 20 + i, "20110702");
+        lines << line("A", "+", cases[i].hundredths, 12500, 20 + i, "20110702");
     }
     ASSERT_TRUE(import(lines));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         SCOPED_TRACE(i);
         const QString where = QStringLiteral("FPtr = %1").arg(20 + i);
-        EXPECT_DOUBLE_EQ(fuelling("Verbrauch", where).toDouble(), 9.0);
+        EXPECT_DOUBLE_EQ(fuelling("Verbrauch", where).toDouble(), cases[i].hundredths / 500.0);
         const QVariant deviation = fuelling("Schnitt", where);
         if (cases[i].deviation.isNull())
             EXPECT_TRUE(deviation.isNull());
