@@ -12,6 +12,7 @@ using jet::PreparedQuery;
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
+#include "shell/BusyCursor.h"
 #include "shell/conversions.h"
 #include "shell/database_open.h"
 #include "shell/ini_access.h"
@@ -30,22 +31,6 @@ using jet::PreparedQuery;
 namespace {
 
 const QString kZeroText = QStringLiteral("0,00");
-
-// The busy pointer for the length of the import, restored on every way out.
-class ImportCursor {
-public:
-    ImportCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~ImportCursor() { restore(); }
-    void restore()
-    {
-        if (active_)
-            QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
 
 struct PumpSlot {
     qint32 tank = -1;
@@ -653,7 +638,7 @@ bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint
                      const FuelImportLog& log)
 {
     Q_UNUSED(appendFlag) // fuellings are always added to those stored
-    ImportCursor cursor;
+    BusyCursor cursor;
     ReadPriceDecimals();
     auto import = std::make_unique<FuelImport>(stationStatus, stationNr, log);
     import->trace(QStringLiteral("Beginn des Programmteils 'ImportTankungen'"));
@@ -702,7 +687,7 @@ bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint
     }
 
     // A failing line leaves no trace; the lines before it stay booked.
-    cursor.restore();
+    cursor.done();
     import->trace(QStringLiteral("Fehler in Importtankungen: ") + errorText);
     file.close();
     import->rollbackOpenTransaction();

@@ -1,4 +1,5 @@
 #include "shell/database_open.h"
+#include "shell/BusyCursor.h"
 
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
@@ -56,21 +57,6 @@ QString scratchPathFor(const QString& databasePath)
     Prompt::message(text, Prompt::Icon::Warning);
     Terminate::End(0);
 }
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { done(); }
-    void done()
-    {
-        if (active_)
-            QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
 
 void removeDatabaseFiles(const QString& path)
 {
