@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 #include "shell/conversions.h"
 #include "shell/input_checks.h"
+#include "shell/window_utils.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -16,12 +17,6 @@
 namespace {
 constexpr int kUserFieldLength = 80;
 
-void setBase(QLineEdit* box, const QColor& colour)
-{
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, colour);
-    box->setPalette(p);
-}
 } // namespace
 
 EditDialog::EditDialog(QWidget* parent)
@@ -79,7 +74,7 @@ void EditDialog::EnterField(QLineEdit* box)
 {
     if (box->isReadOnly())
         return;
-    setBase(box, FocusColour());
+    SetBaseColour(box, FocusColour());
     FocusText = box->text();
 }
 
@@ -88,7 +83,7 @@ bool EditDialog::LeaveField(QLineEdit* box)
     if (box->isReadOnly())
         return true;
     const qsizetype at = watched_.indexOf(box);
-    setBase(box, QApplication::palette(box).color(QPalette::Base));
+    SetBaseColour(box, QApplication::palette(box).color(QPalette::Base));
     if (at < 0)
         return true;
     if (trims_.at(at))

@@ -166,3 +166,36 @@ QPushButton* MakeDialogButton(QWidget* parent, const char* name, const QString& 
     b->setAutoDefault(false);
     return b;
 }
+
+QLabel* MakeNamedLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromUtf8(name));
+    return l;
+}
+
+QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool alignRight)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setMaxLength(maxLength);
+    if (alignRight)
+        b->setAlignment(Qt::AlignRight);
+    return b;
+}
+
+void SetBaseColour(QWidget* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    box->setPalette(p);
+}
+
+void SetTextColour(QWidget* control, const QColor& colour)
+{
+    // labels draw with WindowText, buttons with ButtonText: set both, so one call fits either
+    QPalette p = control->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    control->setPalette(p);
+}

@@ -43,3 +43,15 @@ class QPushButton;
 // tip, and never the default button by itself (Enter belongs to the window's own keys).
 QPushButton* MakeDialogButton(QWidget* parent, const char* name, const QString& caption,
                               const QString& toolTip = QString());
+
+class QLineEdit;
+class QColor;
+// A caption of a window, named for the tests and the help.
+QLabel* MakeNamedLabel(QWidget* parent, const char* name, const QString& caption = QString());
+// A text box of a window, named, taking at most maxLength characters; numbers sit right.
+QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool alignRight = false);
+
+// The background of a text box (the yellow of the focused field, or back to normal).
+void SetBaseColour(QWidget* box, const QColor& colour);
+// The colour of a caption's or a button's text.
+void SetTextColour(QWidget* control, const QColor& colour);

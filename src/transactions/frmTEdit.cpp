@@ -52,29 +52,12 @@ void warn(const QString& text)
     Prompt::message(text, Prompt::Icon::Warning);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption = {})
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromUtf8(name));
-    return l;
-}
-
 QLabel* makeValue(QWidget* parent, const char* name)
 {
-    QLabel* l = makeLabel(parent, name);
+    QLabel* l = MakeNamedLabel(parent, name);
     l->setFrameShape(QFrame::StyledPanel);
     l->setMinimumWidth(70);
     return l;
-}
-
-QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength, bool right)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMaxLength(maxLength);
-    if (right)
-        b->setAlignment(Qt::AlignRight);
-    return b;
 }
 
 QPushButton* makeChooser(QWidget* parent, const char* name, const QString& tip)
@@ -82,13 +65,6 @@ QPushButton* makeChooser(QWidget* parent, const char* name, const QString& tip)
     QPushButton* b = MakeDialogButton(parent, name, QStringLiteral("<"), tip);
     b->setFixedWidth(24);
     return b;
-}
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
 }
 
 // Whole numbers of the labels and boxes as VB's Val reads them: digits after an optional sign.
@@ -136,12 +112,12 @@ void frmTEdit::buildWindow()
 
     pnlDavor = new QGroupBox(this);
     pnlDavor->setObjectName(QStringLiteral("pnlDavor"));
-    lblDavor = makeLabel(pnlDavor, "lblDavor", QStringLiteral("-"));
+    lblDavor = MakeNamedLabel(pnlDavor, "lblDavor", QStringLiteral("-"));
     lblDatumDavor = makeValue(pnlDavor, "lblDatumDavor");
     lblKMStandDavor = makeValue(pnlDavor, "lblKMStandDavor");
 
-    txtDatum = makeBox(this, "txtDatum", 12, false);
-    txtZeit = makeBox(this, "txtZeit", 12, false);
+    txtDatum = MakeNamedBox(this, "txtDatum", 12, false);
+    txtZeit = MakeNamedBox(this, "txtZeit", 12, false);
     lblFahrzeug = makeValue(this, "lblFahrzeug");
     lblFNr = makeValue(this, "lblFNr");
     lblPersonal = makeValue(this, "lblPersonal");
@@ -149,11 +125,11 @@ void frmTEdit::buildWindow()
     lblStatus = makeValue(this, "lblStatus");
     lblStation = makeValue(this, "lblStation");
     lblSorte = makeValue(this, "lblSorte");
-    txtPreisL = makeBox(this, "txtPreisL", 12, true);
-    txtMenge = makeBox(this, "txtMenge", 30, true);
-    txtKMStand = makeBox(this, "txtKMStand", 30, true);
+    txtPreisL = MakeNamedBox(this, "txtPreisL", 12, true);
+    txtMenge = MakeNamedBox(this, "txtMenge", 30, true);
+    txtKMStand = MakeNamedBox(this, "txtKMStand", 30, true);
     lblKM = makeValue(this, "lblKM");
-    lblKMlbl = makeLabel(this, "lblKMlbl", QStringLiteral("KM"));
+    lblKMlbl = MakeNamedLabel(this, "lblKMlbl", QStringLiteral("KM"));
     const QString options[3] = {QStringLiteral("Normal"), QStringLiteral("Übernahme"), QStringLiteral("Nicht angeben")};
     for (int i = 0; i < 3; ++i) {
         optKM[i] = new QRadioButton(options[i], this);
@@ -161,28 +137,28 @@ void frmTEdit::buildWindow()
         connect(optKM[i], &QRadioButton::clicked, this, [this, i] { SelectOdometerOption(i); });
     }
     lblVerbrauch = makeValue(this, "lblVerbrauch");
-    lblVerbrauchlbl = makeLabel(this, "lblVerbrauchlbl", QStringLiteral("Verbrauch"));
+    lblVerbrauchlbl = MakeNamedLabel(this, "lblVerbrauchlbl", QStringLiteral("Verbrauch"));
     lblSchnitt = makeValue(this, "lblSchnitt");
-    lblSchnittlbl = makeLabel(this, "lblSchnittlbl", QStringLiteral("Abweichung in %"));
-    lblUeberlauf = makeLabel(this, "lblÜberlauf");
-    setTextColour(lblUeberlauf, QColor(255, 0, 0));
+    lblSchnittlbl = MakeNamedLabel(this, "lblSchnittlbl", QStringLiteral("Abweichung in %"));
+    lblUeberlauf = MakeNamedLabel(this, "lblÜberlauf");
+    SetTextColour(lblUeberlauf, QColor(255, 0, 0));
     lblUeberlauf->hide();
-    txtPreis = makeBox(this, "txtPreis", 12, true);
-    txtRabatt = makeBox(this, "txtRabatt", 12, true);
+    txtPreis = MakeNamedBox(this, "txtPreis", 12, true);
+    txtRabatt = MakeNamedBox(this, "txtRabatt", 12, true);
 
     pnlDanach = new QGroupBox(this);
     pnlDanach->setObjectName(QStringLiteral("pnlDanach"));
-    lblDanach = makeLabel(pnlDanach, "lblDanach", QStringLiteral("-"));
+    lblDanach = MakeNamedLabel(pnlDanach, "lblDanach", QStringLiteral("-"));
     lblDatumDanach = makeValue(pnlDanach, "lblDatumDanach");
     lblKMStandDanach = makeValue(pnlDanach, "lblKMStandDanach");
     lblMengeDanach = makeValue(pnlDanach, "lblMengeDanach");
     lblVerbrauchDanach = makeValue(pnlDanach, "lblVerbrauchDanach");
     lblKMDanach = makeValue(pnlDanach, "lblKMDanach");
-    lblLast = makeLabel(this, "lblLast", QStringLiteral("Höchster KM-Stand für dieses Fahrzeug"));
+    lblLast = MakeNamedLabel(this, "lblLast", QStringLiteral("Höchster KM-Stand für dieses Fahrzeug"));
     QFont bold = lblLast->font();
     bold.setBold(true);
     lblLast->setFont(bold);
-    setTextColour(lblLast, QColor(255, 128, 128));
+    SetTextColour(lblLast, QColor(255, 128, 128));
     lblLast->hide();
 
     btnZeit = makeChooser(this, "btnZeit", QStringLiteral("Aktuelles Datum setzen"));
@@ -465,7 +441,7 @@ bool frmTEdit::LoadNeighbours(bool verbose)
     lblLast->hide();
     for (QLabel* l : {lblKM, lblKMDanach}) {
         l->clear();
-        setTextColour(l, Qt::black);
+        SetTextColour(l, Qt::black);
     }
     for (QLabel* l : {lblSchnitt, lblVerbrauch, lblVerbrauchDanach, lblUeberlauf})
         l->clear();
@@ -547,7 +523,7 @@ void frmTEdit::UpdateKmDifferences()
 {
     for (QLabel* l : {lblKM, lblKMDanach}) {
         l->clear();
-        setTextColour(l, Qt::black);
+        SetTextColour(l, Qt::black);
     }
     if (!txtKMStand->text().isEmpty()) {
         const qint64 reading = wholeNumber(txtKMStand->text());
@@ -557,7 +533,7 @@ void frmTEdit::UpdateKmDifferences()
             lblKMDanach->setText(QString::number(wholeNumber(lblKMStandDanach->text()) - reading));
         for (QLabel* l : {lblKM, lblKMDanach}) {
             if (l->text().startsWith(QLatin1Char('-')))
-                setTextColour(l, QColor(255, 0, 0));
+                SetTextColour(l, QColor(255, 0, 0));
         }
     }
     UpdateConsumption();

@@ -34,17 +34,7 @@ const QStringList kKnownFields{
 
 QLineEdit* box(QWidget* parent, const char* name, int maxLength = 30)
 {
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMaxLength(maxLength);
-    return b;
-}
-
-void setBase(QLineEdit* box, const QColor& colour)
-{
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, colour);
-    box->setPalette(p);
+    return MakeNamedBox(parent, name, maxLength);
 }
 
 QStringList distinctValues(const QString& field)
@@ -472,9 +462,9 @@ bool frmTSelect::eventFilter(QObject* watched, QEvent* event)
 {
     auto* b = qobject_cast<QLineEdit*>(watched);
     if (b && event->type() == QEvent::FocusIn) {
-        setBase(b, EditDialog::FocusColour());
+        SetBaseColour(b, EditDialog::FocusColour());
     } else if (b && event->type() == QEvent::FocusOut) {
-        setBase(b, QApplication::palette().color(QPalette::Base));
+        SetBaseColour(b, QApplication::palette().color(QPalette::Base));
         if (!closed_ && !checkField(b))
             ReturnFocusToField(b);
     }

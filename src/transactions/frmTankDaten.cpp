@@ -32,13 +32,6 @@ bool AtmMode() { return Shell::ActiveOperationMode == QLatin1String("ATM"); }
 
 QString Today() { return FormatDateText(DaySerialFromDate(QDate::currentDate())); }
 
-void SetTextColour(QPushButton* button, const QColor& colour)
-{
-    QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    button->setPalette(p);
-}
-
 // Keeps the flag set while a delete runs, however it ends.
 class FlagGuard {
 public:
