@@ -3,44 +3,33 @@
 #include "link/fuel_import.h"
 #include "shell/conversions.h"
 #include "shell/schema.h"
+#include "support/TestDatabase.h"
 
 // The two simulated stations of FetchTest with the real import into a fresh database:
 // station 1 "Nord" and 2 "Sued" with pump A on tank 1 (Diesel), driver 42, vehicles 17 and 18.
-class FetchIntoDatabase : public FetchTest {
+class FetchIntoDatabase : public FetchTest, protected TestDatabase {
 protected:
     void SetUp() override
     {
         FetchTest::SetUp();
         Link::StationShortName = savedShortName_;
         Link::ImportFuelData = savedImport_;
-        QFile system(dir.file(QStringLiteral("Quorvel.sys")));
-        ASSERT_TRUE(system.open(QIODevice::WriteOnly));
-        system.write("V 0 0 0 0 0 0 0 0 0 0 3\r\n");
-        system.close();
-        setIni(QStringLiteral("Quorvel"), QStringLiteral("SystemFile"), system.fileName());
-        Shell::DatabasePath = dir.file(QStringLiteral("Quorvel.mdb"));
-        Shell::MainDatabase = CreateNewDatabase(Shell::DatabasePath, 0x1F3);
-        jet::Database& db = Shell::MainDatabase;
-        db.Execute(QStringLiteral("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel')"));
-        db.Execute(QStringLiteral("INSERT INTO Lager (Nr, Bezeichnung, Sorte, Menge, Wert) "
-                                  "VALUES (1, 'Tank 1', 1, 1000000, 10000)"));
+        openMainDatabase(dir.path(), 0x1F3);
+        writeSystemFile("V 0 0 0 0 0 0 0 0 0 0 3\r\n");
+        addGrade(1, QStringLiteral("Diesel"));
+        addTank(1, QStringLiteral("Tank 1"), 1, 1000000, {{"Wert", 10000}});
         for (int nr : {1, 2})
-            db.Execute(QStringLiteral("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, SystemID, Aktiv, "
-                                      "LagerA) VALUES (?, ?, ?, ?, 1, 1)"),
-                       {nr, QStringLiteral("Station %1").arg(nr), nr == 1 ? QStringLiteral("Nord") : QStringLiteral("Sued"),
-                        stations[nr - 1].terminal().systemId});
-        db.Execute(QStringLiteral("INSERT INTO Personal (Nr, Name, Vorname) VALUES (42, 'Wagner', 'Eva')"));
+            addStation(nr, QStringLiteral("Station %1").arg(nr), nr == 1 ? QStringLiteral("Nord") : QStringLiteral("Sued"),
+                       {{"SystemID", stations[nr - 1].terminal().systemId}, {"Aktiv", 1}, {"LagerA", 1}});
+        addDriver(42, QStringLiteral("Wagner"), QStringLiteral("Eva"));
         for (int nr : {17, 18})
-            db.Execute(QStringLiteral("INSERT INTO Fuhrpark (Nr, Kennzeichen, [KM-Stand], Verbrauch, Toleranz) "
-                                      "VALUES (?, ?, 1000, 8, 10)"),
-                       {nr, QStringLiteral("HH-Q %1").arg(nr)});
+            addVehicle(nr, QStringLiteral("HH-Q %1").arg(nr), {{"KM-Stand", 1000}, {"Verbrauch", 8}, {"Toleranz", 10}});
         for (auto& s : stations)
             s.terminal().vehicleOdometers = {{QStringLiteral("000111F3"), 0}, {QStringLiteral("000121F3"), 0}};
     }
     void TearDown() override
     {
-        Shell::MainDatabase.Close();
-        Shell::LinkSetup.DBTDIName.clear();
+        closeMainDatabase();
         FetchTest::TearDown();
     }
     QVariant value(const QString& sql, const QVariantList& params = {})

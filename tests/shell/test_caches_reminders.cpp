@@ -4,30 +4,14 @@
 #include "shell/schema.h"
 #include "shell_test_support.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A new database as the main database of the program, for one test.
-class MainDb : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Shell::MainDatabase = CreateNewDatabase(dir.file("Quorvel.MDB"));
-        Shell::ActiveOperationMode.clear();
-    }
-    void TearDown() override
-    {
-        Shell::MainDatabase.Close();
-        Shell::MainDatabase = jet::Database();
-        Shell::ActiveOperationMode.clear();
-    }
-    void exec(const QString& sql, const QVariantList& params = {}) { Shell::MainDatabase.Execute(sql, params); }
-
-    TempDir dir;
-    ScratchIni ini;
-};
+using MainDb = DatabaseTest;
 
 constexpr int kToday = 46000;
 

@@ -4,7 +4,7 @@
 #include "shell/shell_state.h"
 #include "../shell/shell_test_support.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TempDir.h"
+#include "support/TestDatabase.h"
 #include "transactions/frmTEdit.h"
 #include "transactions/transactions_state.h"
 
@@ -17,31 +17,16 @@
 // A database with one station "Hof" (short name HOF) whose pump A draws Diesel from tank 1
 // (1000 l in stock, sold at 1,239), one vehicle HO-AB 1 (nominal 8 l/100 km, tolerance 5 %)
 // and one driver; fuellings of that vehicle and grade are added by the tests.
-class FuelEditorFixture : public ::testing::Test {
+class FuelEditorFixture : public DatabaseTest {
 protected:
     void SetUp() override
     {
-        Shell::MainDatabase = CreateNewDatabase(dir.file("Quorvel.MDB"));
-        exec("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel')");
-        exec("INSERT INTO Lager (Nr, Bezeichnung, Sorte, Menge, \"VK-Preis\") VALUES (1, 'Tank 1', 1, 100000, 1.239)");
-        exec("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, LagerA, LagerB, LagerC, LagerD) "
-             "VALUES (1, 'Hof', 'HOF', 1, -1, -1, -1)");
-        exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Verbrauch, Toleranz) VALUES (1, 'HO-AB 1', 8, 5)");
-        exec("INSERT INTO Personal (Nr, Name, Vorname) VALUES (1, 'Meier', 'Jan')");
-    }
-    void TearDown() override
-    {
-        Shell::MainDatabase.Close();
-        Shell::MainDatabase = jet::Database();
-    }
-
-    static void exec(const QString& sql, const QVariantList& params = {})
-    {
-        Shell::MainDatabase.Execute(sql, params);
-    }
-    static QVariant scalar(const QString& sql, const QVariantList& params = {})
-    {
-        return Shell::MainDatabase.scalar(sql, params);
+        DatabaseTest::SetUp();
+        addGrade(1, "Diesel");
+        addTank(1, "Tank 1", 1, 100000, {{"VK-Preis", 1.239}});
+        addStation(1, "Hof", "HOF", {{"LagerA", 1}, {"LagerB", -1}, {"LagerC", -1}, {"LagerD", -1}});
+        addVehicle(1, "HO-AB 1", {{"Verbrauch", 8}, {"Toleranz", 5}});
+        addDriver(1, "Meier", "Jan");
     }
 
     static double at(int day, int hour, int minute = 0, int second = 0)
@@ -53,10 +38,9 @@ protected:
     static qint32 addFuelling(double datum, const QVariant& kmStand, qint32 menge, const QString& sorte = "Diesel",
                               qint32 fptr = 1)
     {
-        exec("INSERT INTO Tankdaten (Datum, Station, Status, Sorte, Menge, \"KM-Stand\", FPtr, PPtr, Fahrzeug) "
-             "VALUES (?, 'Hof', 'SystemHOF', ?, ?, ?, ?, 1, 'HO-AB 1')",
-             {datum, sorte, menge, kmStand, fptr});
-        return qint32(Shell::MainDatabase.lastInsertRowid());
+        return qint32(TestDatabase::addFuelling({{"Datum", datum}, {"Station", "Hof"}, {"Status", "SystemHOF"},
+                                                 {"Sorte", sorte}, {"Menge", menge}, {"KM-Stand", kmStand},
+                                                 {"FPtr", fptr}, {"PPtr", 1}, {"Fahrzeug", "HO-AB 1"}}));
     }
 
     static qint64 stock(qint32 tank = 1)
@@ -67,7 +51,7 @@ protected:
     {
         return scalar(QStringLiteral("SELECT \"%1\" FROM Tankdaten WHERE Nr = ?").arg(name), {nr});
     }
-    static qint64 rows() { return scalar("SELECT COUNT(*) FROM Tankdaten").toLongLong(); }
+    static qint64 rows() { return rowCount("Tankdaten"); }
 
     // The editor for a new fuelling of vehicle 1 at station Hof with Diesel, date and time
     // already accepted, with the reading option given (-1: none chosen, as a new one opens).
@@ -119,6 +103,4 @@ protected:
         e->LoadNeighbours(true);
         return e;
     }
-
-    TempDir dir;
 };

@@ -3,7 +3,7 @@
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TempDir.h"
+#include "support/TestDatabase.h"
 #include "../shell/shell_test_support.h"
 
 #include <QDateTime>
@@ -11,27 +11,19 @@
 
 // A database with the tables the fuelling list reads, as the program's main database, and a
 // scratch INI file.
-class FuelFixture : public ::testing::Test {
+class FuelFixture : public DatabaseTest {
 protected:
     void SetUp() override
     {
         // a fixture set up again (another mode) gets a database of its own
         static int opened = 0;
-        db = jet::Database::create(dir.file(QStringLiteral("Quorvel%1.MDB").arg(++opened)));
-        CreateDatabaseTables(db);
+        databaseName = QStringLiteral("Quorvel%1.MDB").arg(++opened);
+        DatabaseTest::SetUp();
         if (atm)
             db.InsertField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer, 0, false, {}}, kTankdatenCardPaymentPosition);
         if (userColumn)
             db.AppendField("Tankdaten", {"Kostenstelle", jet::FieldType::Text, 80, false, {}});
-        previousDb = Shell::MainDatabase;
-        previousMode = Shell::ActiveOperationMode;
-        Shell::MainDatabase = db;
         Shell::ActiveOperationMode = atm ? QStringLiteral("ATM") : QString();
-    }
-    void TearDown() override
-    {
-        Shell::MainDatabase = previousDb;
-        Shell::ActiveOperationMode = previousMode;
     }
 
     static double at(int day, int month, int year, int hour = 12, int minute = 0)
@@ -56,11 +48,4 @@ protected:
 
     bool atm = false;
     bool userColumn = false;
-    TempDir dir;
-    ScratchIni ini;
-    jet::Database db;
-    jet::Database previousDb;
-    QString previousMode;
 };
-
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join("|").toStdString() << ']'; }
