@@ -1,13 +1,11 @@
 #include "link/link_state.h"
 
 #include "link/frmSend.h"
+#include "link/link_clock.h"
 #include "link/station_port.h"
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QPointer>
-#include <QTimer>
 
 namespace Link {
 
@@ -26,19 +24,25 @@ bool CommBusy = false;
 qint32 ModemCommandWait = 1000;
 qint32 ReadyCheckTimeout = 500;
 
-QTimer& ReplyTimer()
+void LinkReplyTimer::start()
 {
-    // owned by the application so that it goes before the event dispatcher does
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, timer, [] {
-            AwaitingReply = false;
-            ReplyTimer().stop();
-        });
-    }
-    return *timer;
+    deadline_ = Clock().Now() + interval_;
+    active_ = true;
+}
+
+bool LinkReplyTimer::TickIfDue()
+{
+    if (!active_ || Clock().Now() < deadline_)
+        return false;
+    AwaitingReply = false;
+    stop();
+    return true;
+}
+
+LinkReplyTimer& ReplyTimer()
+{
+    static LinkReplyTimer timer;
+    return timer;
 }
 
 void StopReplyTimer()
@@ -50,64 +54,30 @@ void StopReplyTimer()
 void RequestAbort()
 {
     AbortRequested = true;
-    emit LinkEvents::instance().abortRequested();
-}
-
-LinkEvents& LinkEvents::instance()
-{
-    static QPointer<LinkEvents> events;
-    if (!events)
-        events = new LinkEvents();
-    if (!events->parent() && QCoreApplication::instance())
-        events->setParent(QCoreApplication::instance());
-    return *events;
 }
 
 } // namespace Link
 
-WaitEnd TimedWait(qint32 ms, const std::function<bool()>& condition, bool watchAbort,
-                  StationPort* port)
+WaitEnd TimedWait(qint32 ms, const std::function<bool()>& condition, bool watchAbort)
 {
-    QTimer& timer = Link::ReplyTimer();
+    Link::LinkReplyTimer& timer = Link::ReplyTimer();
     timer.stop();
     timer.setInterval(ms);
     timer.start();
     Link::AwaitingReply = true;
 
-    QEventLoop loop;
-    std::optional<WaitEnd> end;
-    auto check = [&] {
-        if (end)
-            return;
-        if (watchAbort && Link::AbortRequested)
-            end = WaitEnd::Aborted;
-        else if (condition && condition())
-            end = WaitEnd::Met;
-        else if (!Link::AwaitingReply)
-            end = WaitEnd::TimedOut;
-        if (end)
-            loop.quit();
-    };
     QCoreApplication::processEvents();
-    check();
-    if (end)
-        return *end;
-
-    // The reply timer's own tick handler was connected first, so it has cleared
-    // AwaitingReply by the time this check runs.
-    QObject::connect(&timer, &QTimer::timeout, &loop, check);
-    QObject::connect(&Link::LinkEvents::instance(), &Link::LinkEvents::abortRequested, &loop, check);
-    if (port) {
-        QObject::connect(port, &StationPort::readyRead, &loop, check);
-        QObject::connect(port, &StationPort::bytesWritten, &loop, check);
-        QObject::connect(port, &StationPort::lineChanged, &loop, check);
+    for (;;) {
+        if (watchAbort && Link::AbortRequested)
+            return WaitEnd::Aborted;
+        if (condition && condition())
+            return WaitEnd::Met;
+        timer.TickIfDue();
+        // the main window's reply timer may have ended the wait as well
+        if (!Link::AwaitingReply)
+            return WaitEnd::TimedOut;
+        Link::Clock().WaitForEvents(timer.deadline());
     }
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
-    poll.start();
-    loop.exec();
-    return *end;
 }
 
 void Pause(qint32 ms)

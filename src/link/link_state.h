@@ -1,9 +1,7 @@
 #pragma once
-#include <QObject>
 #include <QtGlobal>
 #include <functional>
 
-class QTimer;
 class StationPort;
 
 // Program-wide state of the station link. The settings are read once by the start-up; the
@@ -29,23 +27,33 @@ extern bool CommBusy;        // a station operation holds the link
 extern qint32 ModemCommandWait;   // 1000 ms
 extern qint32 ReadyCheckTimeout;  // 500 ms
 
-// The one reply timer of the program: single-shot; its tick clears AwaitingReply.
-QTimer& ReplyTimer();
+// The one reply timer of the program: single-shot, on the link's clock (link_clock.h). It
+// ticks when a wait finds it run out; the tick clears AwaitingReply and stops it.
+class LinkReplyTimer {
+public:
+    void setInterval(qint32 ms) { interval_ = ms; }
+    qint32 interval() const { return interval_; }
+    // Runs interval() milliseconds from now.
+    void start();
+    void stop() { active_ = false; }
+    bool isActive() const { return active_; }
+    // The clock time it runs out at.
+    qint64 deadline() const { return deadline_; }
+    // Ticks when it is running and its time has come; true when it ticked.
+    bool TickIfDue();
+
+private:
+    qint32 interval_ = 0;
+    qint64 deadline_ = 0;
+    bool active_ = false;
+};
+LinkReplyTimer& ReplyTimer();
 // Disables the reply timer and sets its interval to 0.
 void StopReplyTimer();
 
 // A click on the status line (or an "Abbrechen" button of a station window): sets
-// AbortRequested; a running wait sees it at once.
+// AbortRequested; a running wait sees it as soon as the click has been handled.
 void RequestAbort();
-
-// Emits the link's program-wide notices (used by the waits).
-class LinkEvents : public QObject {
-    Q_OBJECT
-public:
-    static LinkEvents& instance();
-signals:
-    void abortRequested();
-};
 
 } // namespace Link
 
@@ -53,12 +61,11 @@ signals:
 enum class WaitEnd { Met, TimedOut, Aborted };
 
 // A timed wait on the reply timer: runs the event loop until the condition holds, the timer
-// has run out (AwaitingReply cleared) or, with watchAbort, AbortRequested is set. Signals of
-// the port (data, bytes written, line change) wake the check at once; the state is also
-// looked at every few milliseconds for what no signal reports (a real port's carrier).
-// An empty condition waits for the timer alone. The program stays single-threaded.
-WaitEnd TimedWait(qint32 ms, const std::function<bool()>& condition, bool watchAbort,
-                  StationPort* port = nullptr);
+// has run out (AwaitingReply cleared) or, with watchAbort, AbortRequested is set. The
+// condition is looked at after everything the loop handles (data, bytes written, a click)
+// and every few milliseconds for what no signal reports (a real port's carrier). An empty
+// condition waits for the timer alone. The program stays single-threaded.
+WaitEnd TimedWait(qint32 ms, const std::function<bool()>& condition, bool watchAbort);
 
 // A wait of the given milliseconds with no other condition; it does not look at
 // AbortRequested. Afterwards the reply timer is disabled with interval 0.

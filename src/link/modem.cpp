@@ -56,8 +56,7 @@ enum class Drain { Done, Failed, Aborted };
 Drain drainOutput(StationPort& port, QLabel* statusLabel)
 {
     port.clearInput();
-    const WaitEnd end = TimedWait(Link::ModemCommandWait, [&port] { return port.bytesToWrite() == 0; },
-                                  true, &port);
+    const WaitEnd end = TimedWait(Link::ModemCommandWait, [&port] { return port.bytesToWrite() == 0; }, true);
     if (end == WaitEnd::Aborted)
         return Drain::Aborted;
     if (end == WaitEnd::TimedOut) {
@@ -121,8 +120,7 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
         if (!port->write(QByteArrayLiteral("ATZ\r\n")))
             continue;
         port->clearInput();
-        const WaitEnd end = TimedWait(Link::ModemCommandWait, [port] { return port->bytesAvailable() > 7; },
-                                      true, port);
+        const WaitEnd end = TimedWait(Link::ModemCommandWait, [port] { return port->bytesAvailable() > 7; }, true);
         Link::StopReplyTimer();
         if (end == WaitEnd::Aborted)
             return endWithoutSuccess(statusLabel);
@@ -160,7 +158,7 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
         if (!port->write(Cp1252::encode(dialString) + QByteArrayLiteral("\r\n")))
             continue;
         port->clearInput();
-        const WaitEnd end = TimedWait(carrierMs, [port] { return port->carrierDetect(); }, true, port);
+        const WaitEnd end = TimedWait(carrierMs, [port] { return port->carrierDetect(); }, true);
         if (end == WaitEnd::Aborted)
             return endWithoutSuccess(statusLabel);
         if (end == WaitEnd::TimedOut) {

@@ -113,6 +113,10 @@ TcpStationPort::TcpStationPort(QObject* parent) : StationPort(parent), socket_(n
     connect(socket_, &QTcpSocket::readyRead, this, &StationPort::readyRead);
     connect(socket_, &QTcpSocket::bytesWritten, this, &StationPort::bytesWritten);
     connect(socket_, &QTcpSocket::stateChanged, this, &StationPort::lineChanged);
+    // a half-duplex frame goes out one character at a time, each waited for: without this
+    // the characters would sit in the socket until the station acknowledged the first one
+    connect(socket_, &QTcpSocket::connected, this,
+            [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
 }
 
 TcpStationPort::~TcpStationPort() = default;

@@ -35,7 +35,7 @@ void discardInput(StationPort& port)
 // Waits for the output buffer to empty before a frame goes out.
 WaitEnd waitForDrain(StationPort& port, qint32 ms)
 {
-    return TimedWait(ms, [&port] { return port.bytesToWrite() == 0; }, true, &port);
+    return TimedWait(ms, [&port] { return port.bytesToWrite() == 0; }, true);
 }
 
 QString cutBeforeReply(QString text)
@@ -125,7 +125,7 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
 
         const int needed = Link::Encryption ? 13 : 11;
         const WaitEnd end = TimedWait(timeoutMs, [port, needed] { return port->bytesAvailable() > needed; },
-                                      true, port);
+                                      true);
         if (end == WaitEnd::Aborted) {
             stopped = true;
             break;
@@ -209,7 +209,7 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
         outcome = Outcome::None;
         const int needed = minLength + (Link::Encryption ? 2 : 0);
         const WaitEnd end = TimedWait(timeoutMs, [port, needed] { return port->bytesAvailable() > needed; },
-                                      false, port);
+                                      false);
         Link::ReplyTimer().setInterval(0);
         QString text = Cp1252::decode(port->readAll());
         if (Link::Encryption)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <cerrno>
 #include <fcntl.h>
+#include <set>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +29,18 @@ const std::array<int, 224>& inverseTable()
     return inverse;
 }
 
+std::set<const StationSimulator*>& liveSimulators()
+{
+    static std::set<const StationSimulator*> live;
+    return live;
+}
+
+int unread(int fd)
+{
+    int n = 0;
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
+}
+
 int hexValue(const QString& digits)
 {
     bool ok = false;
@@ -37,6 +51,7 @@ int hexValue(const QString& digits)
 
 StationSimulator::StationSimulator(QObject* parent) : QObject(parent)
 {
+    liveSimulators().insert(this);
     masterFd_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (masterFd_ < 0)
         return;
@@ -60,6 +75,7 @@ StationSimulator::StationSimulator(QObject* parent) : QObject(parent)
 
 StationSimulator::~StationSimulator()
 {
+    liveSimulators().erase(this);
     delete notifier_;
     if (slaveFd_ >= 0)
         ::close(slaveFd_);
@@ -89,6 +105,20 @@ void StationSimulator::readMaster()
         pending_.append(buffer, n);
     }
     answerPending(pending_, [this](const QByteArray& bytes) { writeMaster(bytes); });
+}
+
+bool StationSimulator::busy() const
+{
+    return repliesDue_ > 0 || unread(masterFd_) > 0 || unread(slaveFd_) > 0;
+}
+
+bool StationSimulator::AnyBusy()
+{
+    for (const StationSimulator* sim : liveSimulators()) {
+        if (sim->busy())
+            return true;
+    }
+    return false;
 }
 
 void StationSimulator::serve(QIODevice* line)
@@ -127,7 +157,11 @@ void StationSimulator::answerPending(QByteArray& pending, const std::function<vo
             continue;
         if (baud_ > 0) {
             const int ms = static_cast<int>((line.size() + reply.size()) * 10 * 1000 / baud_);
-            QTimer::singleShot(ms, Qt::PreciseTimer, this, [send, reply] { send(reply); });
+            ++repliesDue_;
+            QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, send, reply] {
+                --repliesDue_;
+                send(reply);
+            });
             continue;
         }
         if (!splitLast_) {
@@ -137,7 +171,11 @@ void StationSimulator::answerPending(QByteArray& pending, const std::function<vo
         // the pieces reach the line one after another as the event loop turns
         for (qsizetype i = 0; i < reply.size(); i += 3) {
             const QByteArray piece = reply.mid(i, 3);
-            QTimer::singleShot(static_cast<int>(i), this, [send, piece] { send(piece); });
+            ++repliesDue_;
+            QTimer::singleShot(static_cast<int>(i), this, [this, send, piece] {
+                --repliesDue_;
+                send(piece);
+            });
         }
     }
 }

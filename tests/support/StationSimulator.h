@@ -68,6 +68,13 @@ public:
     // Characters that went over the line both ways.
     qint64 lineCharacters() const { return lineCharacters_; }
 
+    // Something is on its way on this simulator's line: a command it has not read yet, a
+    // reply the other side has not read yet, or a paced or split reply still to go out.
+    bool busy() const;
+    // busy() of any simulator that exists right now (a test clock may only jump ahead while
+    // every line is quiet).
+    static bool AnyBusy();
+
     // Every command received, descrambled, without its line end.
     const QStringList& commands() const { return commands_; }
     // Called with each command before it is answered.
@@ -103,6 +110,7 @@ private:
     std::deque<SimFault> faults_;
     std::vector<std::pair<QString, SimFault>> targeted_;
     int baud_ = 0;
+    int repliesDue_ = 0; // paced or split replies (pieces) still to go out
     qint64 lineCharacters_ = 0;
     QStringList commands_;
 };

@@ -1,0 +1,29 @@
+#pragma once
+#include "link/link_clock.h"
+
+#include <QObject>
+
+// The link's clock for tests: it runs with the wall clock, and while a wait has nothing to
+// do it jumps straight to the wait's deadline, so that timeouts, pauses and retries cost no
+// real time. It only jumps when the event loop has been quiet for a few real slices and no
+// station simulator has anything on its way: a reply travelling through a pty is real I/O
+// and is never skipped.
+class VirtualLinkClock : public QObject, public LinkClock {
+public:
+    VirtualLinkClock();
+    ~VirtualLinkClock() override;
+
+    qint64 Now() override;
+    void WaitForEvents(qint64 deadline) override;
+
+    // Milliseconds the clock has jumped over so far.
+    qint64 skipped() const { return skipped_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QElapsedTimer elapsed_;
+    qint64 skipped_ = 0;
+    quint64 activity_ = 0; // events the loop handled, other than this clock's own wake-ups
+};
