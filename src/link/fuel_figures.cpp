@@ -1,150 +1,34 @@
 #include "link/fuel_figures.h"
 
+#include "platform/JetDatabase.h"
 #include "platform/JetPreparedQuery.h"
-
-using jet::PreparedQuery;
 #include "shell/conversions.h"
-#include "shell/shell_state.h"
 
 #include <cmath>
 #include <cstdlib>
+
+using jet::PreparedQuery;
 
 namespace {
 
 constexpr double kOneSecond = 1.0 / 86400.0;
 
-// Neither Null, 0 nor -1 (a takeover without reading) is a reading.
-bool isReading(const QVariant& v) { return v.isValid() && !v.isNull() && v.toLongLong() != 0 && v.toLongLong() != -1; }
+const QString kFollowerSql =
+    QStringLiteral("UPDATE Tankdaten SET KM = ?, Verbrauch = ?, Schnitt = ?, \"#Overflow\" = ? WHERE Nr = ?");
 
-// The vehicle number as the database compares it: a whole number when the text is one.
-QVariant vehicleKey(const QString& vehicleNrText)
+// Neither Null, 0 nor -1 (a takeover without reading) is a reading.
+bool isReading(StoredReading r) { return r && *r != 0 && *r != -1; }
+
+std::optional<qint32> intOrNone(const QVariant& v)
 {
-    bool ok = false;
-    const qlonglong nr = vehicleNrText.trimmed().toLongLong(&ok);
-    return ok ? QVariant(nr) : QVariant(vehicleNrText);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return qint32(v.toLongLong());
 }
 
 } // namespace
 
-struct NeighbourSearch::Statements {
-    // Equal times are not ordered further; the index on (FPtr, Sorte, Datum) answers both.
-    PreparedQuery previous;
-    PreparedQuery following;
-    explicit Statements(jet::Database& db)
-        : previous(db, QStringLiteral("SELECT \"KM-Stand\" FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 AND Datum < ?3 "
-                                      "ORDER BY Datum DESC LIMIT 1")),
-          following(db, QStringLiteral("SELECT Nr, \"KM-Stand\", Menge FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 "
-                                       "AND Datum > ?3 ORDER BY Datum LIMIT 1"))
-    {
-    }
-};
-
-NeighbourSearch::NeighbourSearch(jet::Database& db) : s_(std::make_unique<Statements>(db)) {}
-NeighbourSearch::~NeighbourSearch() = default;
-
-int NeighbourSearch::compute(double fuellingTime, const QString& vehicleNrText, const QString& gradeName,
-                             qint32 odometer, double litres, KmAndConsumption& out)
-{
-    out = KmAndConsumption{};
-    // A fuelling stored at exactly this second counts as the previous one.
-    const QVariantList keys{vehicleKey(vehicleNrText), gradeName, fuellingTime + kOneSecond};
-
-    QVariant previousReading;
-    s_->previous.bind(keys);
-    if (s_->previous.next())
-        previousReading = s_->previous.value(0);
-    s_->previous.finish();
-
-    QVariant nextReading;
-    double nextLitres = 0;
-    s_->following.bind(keys);
-    if (s_->following.next()) {
-        out.noLaterFuelling = false;
-        out.nextNr = qint32(s_->following.intValue(0));
-        nextReading = s_->following.value(1);
-        if (!s_->following.isNull(2))
-            nextLitres = double(s_->following.intValue(2)) * 0.01;
-    }
-    s_->following.finish();
-
-    bool belowOne = false;
-    // A takeover reading (below -1) belongs to a new odometer: no distance reaches back across it.
-    if (odometer > 0 && isReading(previousReading)) {
-        const qint64 km = qint64(odometer) - std::llabs(previousReading.toLongLong());
-        if (km < 1) {
-            belowOne = true;
-        } else {
-            out.kmSincePrevious = qint32(km);
-            if (litres != 0)
-                out.consumption = ConsumptionText(litres, out.kmSincePrevious);
-        }
-    }
-    if (isReading(QVariant(odometer)) && isReading(nextReading) && nextReading.toLongLong() > 0) {
-        const qint64 km = nextReading.toLongLong() - std::llabs(qint64(odometer));
-        if (km < 1) {
-            belowOne = true;
-        } else {
-            out.kmToNext = qint32(km);
-            if (nextLitres != 0)
-                out.nextConsumption = ConsumptionText(nextLitres, out.kmToNext);
-        }
-    }
-    if (belowOne)
-        return kFiguresKmBelowOne;
-    return out.noLaterFuelling ? kFiguresNoLater : kFiguresHasLater;
-}
-
-int ComputeKmAndConsumption(double fuellingTime, const QString& vehicleNrText, const QString& gradeName,
-                            qint32 odometer, qint32& kmSincePrevious, qint32& kmToNext, double litres,
-                            QString& consumption, QString& nextConsumption, qint32& nextNr, bool& noLaterFuelling)
-{
-    kmSincePrevious = 0;
-    kmToNext = 0;
-    consumption.clear();
-    nextConsumption.clear();
-    nextNr = -1;
-    noLaterFuelling = true;
-    try {
-        NeighbourSearch search(Shell::MainDatabase);
-        KmAndConsumption f;
-        const int result = search.compute(fuellingTime, vehicleNrText, gradeName, odometer, litres, f);
-        kmSincePrevious = f.kmSincePrevious;
-        kmToNext = f.kmToNext;
-        consumption = f.consumption;
-        nextConsumption = f.nextConsumption;
-        nextNr = f.nextNr;
-        noLaterFuelling = f.noLaterFuelling;
-        return result;
-    } catch (const jet::Error&) {
-        return kFiguresFailed;
-    }
-}
-
-bool CheckConsumptionDeviation(qint32 vehicleNr, const QString& consumptionText, double& deviation,
-                               QString& overflowMark)
-{
-    deviation = 0;
-    overflowMark.clear();
-    if (NumberFromText(consumptionText) == 0)
-        return true;
-    try {
-        PreparedQuery vehicle(Shell::MainDatabase, QStringLiteral("SELECT Verbrauch, Toleranz FROM Fuhrpark WHERE Nr = ?"));
-        vehicle.bind({vehicleNr});
-        if (!vehicle.next() || vehicle.isNull(0))
-            return true;
-        const double nominal = vehicle.doubleValue(0);
-        const std::optional<double> tolerance =
-            vehicle.isNull(1) ? std::nullopt : std::optional<double>(vehicle.doubleValue(1));
-        const ConsumptionDeviation d = DeviationOf(consumptionText, nominal, tolerance);
-        deviation = d.percent;
-        overflowMark = d.mark;
-        return true;
-    } catch (const jet::Error&) {
-        return false;
-    }
-}
-
-QString ConsumptionText(double litres, qint32 km) { return FormatNumber(litres / double(km) * 100.0, QStringLiteral("0.00")); }
+// ---- numbers ----------------------------------------------------------------------------------
 
 double NumberFromText(const QString& text)
 {
@@ -158,6 +42,80 @@ double NumberFromText(const QString& text)
     return ok ? v : 0;
 }
 
+qint32 QuantityHundredths(double litres)
+{
+    const double h = litres * 100.0;
+    double whole = std::floor(h);
+    const double rest = h - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0))
+        whole += 1;
+    return qint32(whole);
+}
+
+QString ConsumptionText(double litres, qint64 km)
+{
+    return FormatNumber(litres / double(km) * 100.0, QStringLiteral("0.00"));
+}
+
+// ---- kilometres -------------------------------------------------------------------------------
+
+StoredReading ReadingOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+Leg KmFromPrevious(StoredReading previous, qint64 odometer)
+{
+    if (odometer <= 0 || !isReading(previous))
+        return {};
+    return {true, odometer - std::llabs(*previous)};
+}
+
+Leg KmToFollowing(qint64 odometer, StoredReading following)
+{
+    // A following takeover reading gives no distance back: it belongs to a new odometer.
+    if (!isReading(odometer) || !following || *following <= 0)
+        return {};
+    return {true, *following - std::llabs(odometer)};
+}
+
+KmAndConsumption MeasureBetween(const Neighbours& n, qint64 odometer, double litres)
+{
+    KmAndConsumption out;
+    if (n.following) {
+        out.noLaterFuelling = false;
+        out.nextNr = n.following->nr;
+    }
+    // Each leg stands alone: a fuelling keeps the consumption measured from its previous one
+    // when only the follower's side fails, and the other way round.
+    if (n.previous) {
+        const Leg back = KmFromPrevious(n.previous->odometer, odometer);
+        if (back.belowOne()) {
+            out.belowOne = true;
+        } else if (back.measured) {
+            out.kmSincePrevious = qint32(back.km);
+            if (litres != 0)
+                out.consumption = ConsumptionText(litres, back.km);
+        }
+    }
+    if (n.following) {
+        const Leg ahead = KmToFollowing(odometer, n.following->odometer);
+        // A follower whose kilometres fall below 1 keeps none: its stale figures are cleared.
+        if (ahead.belowOne()) {
+            out.belowOne = true;
+        } else if (ahead.measured) {
+            out.kmToNext = qint32(ahead.km);
+            if (n.following->litres() != 0)
+                out.nextConsumption = ConsumptionText(n.following->litres(), ahead.km);
+        }
+    }
+    return out;
+}
+
+// ---- deviation and mark -------------------------------------------------------------------------
+
 ConsumptionDeviation DeviationOf(const QString& consumptionText, double nominal, std::optional<double> tolerance)
 {
     ConsumptionDeviation d;
@@ -167,11 +125,146 @@ ConsumptionDeviation DeviationOf(const QString& consumptionText, double nominal,
     d.text = FormatNumber((consumption / nominal - 1.0) * 100.0, QStringLiteral("0.00"));
     // Compared as stored and shown: 10,00 % against a tolerance of 10 is no deviation beyond it.
     d.percent = NumberFromText(d.text);
-    if (tolerance) {
+    // A tolerance of 0 or none sets no mark, in the import, the editors and the delete alike.
+    if (tolerance && *tolerance > 0) {
         if (d.percent > 0 && d.percent > *tolerance)
             d.mark = QStringLiteral(">");
         else if (d.percent < 0 && -d.percent > *tolerance)
             d.mark = QStringLiteral("<");
     }
     return d;
+}
+
+ConsumptionDeviation DeviationOf(const QString& consumptionText, const std::optional<VehicleNominal>& vehicle)
+{
+    if (!vehicle || vehicle->verbrauch.isNull() || !vehicle->verbrauch.isValid())
+        return {};
+    const std::optional<double> tolerance = vehicle->toleranz.isValid() && !vehicle->toleranz.isNull()
+                                                ? std::optional<double>(vehicle->toleranz.toDouble())
+                                                : std::nullopt;
+    return DeviationOf(consumptionText, vehicle->verbrauch.toDouble(), tolerance);
+}
+
+std::optional<VehicleNominal> ReadVehicleNominal(jet::Database& db, qint32 nr, bool alsoHighBit)
+{
+    PreparedQuery q(db, QStringLiteral("SELECT Verbrauch, Toleranz FROM Fuhrpark WHERE Nr = ?"));
+    q.bind({nr});
+    bool found = q.next();
+    if (!found && alsoHighBit) {
+        q.bind({qint32(quint32(nr) | 0x80000000u)});
+        found = q.next();
+    }
+    if (!found)
+        return std::nullopt;
+    return VehicleNominal{q.value(0), q.value(1)};
+}
+
+// ---- neighbours ---------------------------------------------------------------------------------
+
+struct NeighbourSearch::Statements {
+    // The index on (FPtr, Sorte, Datum) answers both.
+    PreparedQuery previous;
+    PreparedQuery following;
+    explicit Statements(jet::Database& db)
+        : previous(db, QStringLiteral("SELECT Nr, Datum, \"KM-Stand\", Menge, FPtr FROM Tankdaten WHERE FPtr = ?1 "
+                                      "AND Sorte = ?2 AND Datum < ?3 AND Nr <> ?4 ORDER BY Datum DESC LIMIT 1")),
+          following(db, QStringLiteral("SELECT Nr, Datum, \"KM-Stand\", Menge, FPtr FROM Tankdaten WHERE FPtr = ?1 "
+                                       "AND Sorte = ?2 AND Datum > ?3 AND Nr <> ?4 ORDER BY Datum LIMIT 1"))
+    {
+    }
+};
+
+NeighbourSearch::NeighbourSearch(jet::Database& db) : s_(std::make_unique<Statements>(db)) {}
+NeighbourSearch::~NeighbourSearch() = default;
+
+Neighbours NeighbourSearch::find(qint32 vehicle, const QString& grade, double previousBefore, double followingAfter,
+                                 qint32 excludeNr)
+{
+    const auto one = [&](PreparedQuery& q, double bound) {
+        std::optional<Neighbour> n;
+        q.bind({vehicle, grade, bound, excludeNr});
+        if (q.next()) {
+            n = Neighbour{};
+            n->nr = qint32(q.intValue(0));
+            n->datum = q.isNull(1) ? 0 : q.doubleValue(1);
+            n->odometer = ReadingOf(q.value(2));
+            n->quantity = intOrNone(q.value(3));
+            n->vehicle = intOrNone(q.value(4));
+        }
+        q.finish();
+        return n;
+    };
+    Neighbours out;
+    out.previous = one(s_->previous, previousBefore);
+    out.following = one(s_->following, followingAfter);
+    return out;
+}
+
+int NeighbourSearch::compute(double fuellingTime, const QString& vehicleNrText, const QString& gradeName,
+                             qint32 odometer, double litres, KmAndConsumption& out)
+{
+    out = KmAndConsumption{};
+    const double bound = fuellingTime + kOneSecond;
+    out = MeasureBetween(find(qint32(vehicleNrText.trimmed().toLongLong()), gradeName, bound, bound), odometer, litres);
+    if (out.belowOne)
+        return kFiguresKmBelowOne;
+    return out.noLaterFuelling ? kFiguresNoLater : kFiguresHasLater;
+}
+
+// ---- the following fuelling ------------------------------------------------------------------
+
+QVariantList FollowerColumns(const FollowerFigures& f)
+{
+    return {f.km ? QVariant(*f.km) : QVariant(), f.consumption ? QVariant(*f.consumption) : QVariant(),
+            f.deviation == 0 ? QVariant() : QVariant(f.deviation), f.mark.isEmpty() ? QVariant() : QVariant(f.mark)};
+}
+
+bool UpdateFollowingFuelling(jet::Database& db, qint32 nr, const FollowerFigures& f)
+{
+    db.Execute(kFollowerSql, FollowerColumns(f) << nr);
+    return db.RecordsAffected() > 0;
+}
+
+FollowerUpdate::FollowerUpdate(jet::Database& db) : q_(std::make_unique<PreparedQuery>(db, kFollowerSql)) {}
+FollowerUpdate::~FollowerUpdate() = default;
+
+void FollowerUpdate::run(qint32 nr, const FollowerFigures& f) { q_->run(FollowerColumns(f) << nr); }
+
+// ---- the editor --------------------------------------------------------------------------------
+
+std::optional<qint64> ShownReading(const std::optional<Neighbour>& n)
+{
+    if (!n || !n->odometer || *n->odometer == 0)
+        return std::nullopt;
+    return std::llabs(*n->odometer);
+}
+
+EditorFigures compute(const EditorInputs& in)
+{
+    EditorFigures f;
+    const bool hasReading = !in.reading.isEmpty();
+    const qint64 reading = std::llround(NumberFromText(in.reading));
+    const auto previous = ShownReading(in.previous);
+    const auto following = ShownReading(in.following);
+    const bool followingTakeover = in.following && in.following->odometer && *in.following->odometer < 0;
+    const bool followingStoredZero = in.following && in.following->odometer && *in.following->odometer == 0;
+
+    if (hasReading && previous)
+        f.km = reading - *previous;
+    if (hasReading && following && !followingTakeover)
+        f.kmToNext = *following - reading;
+    // The highest reading: nothing later is known, and a later fuelling stored with 0 is
+    // taken as one that may have had more.
+    f.highestReading = hasReading && !following && !followingStoredZero && previous.value_or(-1) <= reading;
+
+    if (in.odometerOption == 2)
+        return f;
+    const double litres = NumberFromText(in.quantity);
+    if (in.odometerOption != 1 && !in.quantity.isEmpty() && f.km && litres > 0 && *f.km > 0) {
+        f.consumption = ConsumptionText(litres, *f.km);
+        f.deviation = DeviationOf(f.consumption, in.vehicle);
+    }
+    if (in.following && in.following->quantity && f.kmToNext && in.following->litres() > 0 && *f.kmToNext > 0)
+        f.nextConsumption = ConsumptionText(in.following->litres(), *f.kmToNext);
+    return f;
 }

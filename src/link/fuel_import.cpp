@@ -202,7 +202,7 @@ private:
     std::unique_ptr<PreparedQuery> clash_;
     std::unique_ptr<PreparedQuery> setOdometer_;
     std::unique_ptr<PreparedQuery> lockAccount_;
-    std::unique_ptr<PreparedQuery> following_;
+    std::unique_ptr<FollowerUpdate> following_;
     std::unique_ptr<PreparedQuery> tank_;
     std::unique_ptr<PreparedQuery> bookTank_;
     std::map<QString, std::unique_ptr<PreparedQuery>> inserts_;
@@ -270,8 +270,7 @@ void FuelImport::open()
     bookTank_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("UPDATE Lager SET Menge = ?, Wert = ? WHERE Nr = ?"));
     trace(QStringLiteral("Vor dem Öffen der Tankdatentabelle"));
     clash_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("SELECT 1 FROM Tankdaten WHERE Datum = ? AND FPtr = ?"));
-    following_ = std::make_unique<PreparedQuery>(
-        db(), QStringLiteral("UPDATE Tankdaten SET KM = ?, Verbrauch = ?, Schnitt = ?, \"#Overflow\" = ? WHERE Nr = ?"));
+    following_ = std::make_unique<FollowerUpdate>(db());
     neighbours_ = std::make_unique<NeighbourSearch>(db());
 }
 
@@ -398,9 +397,8 @@ void FuelImport::book(const QString& text)
             }
         }
         if (nominal > 0 && figuresResult != kFiguresFailed) {
-            const std::optional<double> limit = tolerance > 0 ? std::optional<double>(tolerance) : std::nullopt;
-            deviation = DeviationOf(figures.consumption, nominal, limit);
-            nextDeviation = DeviationOf(figures.nextConsumption, nominal, limit);
+            deviation = DeviationOf(figures.consumption, nominal, tolerance);
+            nextDeviation = DeviationOf(figures.nextConsumption, nominal, tolerance);
         }
     } else {
         staffNrText.clear();
@@ -554,11 +552,14 @@ void FuelImport::book(const QString& text)
     // The following fuelling is now measured against this one: all its figures anew, so
     // that nothing measured against the fuelling before it stays behind.
     if (!atm_ && figuresResult != kFiguresFailed && figures.nextNr != -1) {
-        const auto orNull = [](bool has, const QVariant& v) { return has ? v : QVariant(); };
-        following_->run({orNull(figures.kmToNext != 0, figures.kmToNext),
-                         orNull(!figures.nextConsumption.isEmpty(), NumberFromText(figures.nextConsumption)),
-                         orNull(!nextDeviation.text.isEmpty() && nextDeviation.text != kZeroText, nextDeviation.percent),
-                         orNull(!nextDeviation.mark.isEmpty(), nextDeviation.mark), figures.nextNr});
+        FollowerFigures next;
+        if (figures.kmToNext != 0)
+            next.km = figures.kmToNext;
+        if (!figures.nextConsumption.isEmpty())
+            next.consumption = NumberFromText(figures.nextConsumption);
+        next.deviation = nextDeviation.percent;
+        next.mark = nextDeviation.mark;
+        following_->run(figures.nextNr, next);
     }
 
     // The stock of the tank on the record's pump.

@@ -1,5 +1,6 @@
 #include "transactions/frmTBEdit.h"
 
+#include "link/fuel_figures.h"
 #include "platform/Prompt.h"
 #include "shell/conversions.h"
 #include "shell/shell_state.h"
@@ -45,7 +46,7 @@ bool filled(QLabel* label, const QString& name, QWidget* focus)
 
 qint32 wholeNumber(const QString& text)
 {
-    return qint32(std::llround(FuelNumberFromText(text)));
+    return qint32(std::llround(NumberFromText(text)));
 }
 
 } // namespace
@@ -101,12 +102,11 @@ FuellingSave frmTBEdit::BuildSave(bool changed)
     e.sorte = lblSorte->text();
     e.station = lblStation->text();
     e.status = lblStatus->text();
-    // hundredths of a litre, a half going to the even neighbour
-    e.menge = qint32(std::nearbyint(FuelNumberFromText(txtMenge->text()) * 100));
+    e.menge = QuantityHundredths(NumberFromText(txtMenge->text()));
     e.fptr = wholeNumber(lblFNr->text());
     e.fahrzeug = lblFahrzeug->text();
-    e.preis = FuelNumberFromText(txtPreis->text());
-    e.preisL = FuelNumberFromText(txtPreisL->text());
+    e.preis = NumberFromText(txtPreis->text());
+    e.preisL = NumberFromText(txtPreisL->text());
     e.rabatt = wholeNumber(txtRabatt->text());
     if (changed) {
         s.vehicle = {FahrzeugNr != FahrzeugNrSave, FahrzeugNr, true};

@@ -4,6 +4,7 @@
 #include "platform/Currency.h"
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
@@ -70,7 +71,7 @@ QPushButton* makeChooser(QWidget* parent, const char* name, const QString& tip)
 // Whole numbers of the labels and boxes as VB's Val reads them: digits after an optional sign.
 qint64 wholeNumber(const QString& text)
 {
-    return std::llround(FuelNumberFromText(text));
+    return std::llround(NumberFromText(text));
 }
 
 // A handed-over number formatted with a pattern; an empty value stays empty.
@@ -78,12 +79,12 @@ QString formatted(const QString& value, double factor, const QString& pattern)
 {
     if (TrimBlanks(value).isEmpty())
         return {};
-    return FormatNumber(FuelNumberFromText(value) * factor, pattern);
+    return FormatNumber(NumberFromText(value) * factor, pattern);
 }
 
 double currencyOf(const QString& text)
 {
-    return Currency::fromDouble(FuelNumberFromText(text)).toDouble();
+    return Currency::fromDouble(NumberFromText(text)).toDouble();
 }
 
 } // namespace
@@ -446,6 +447,7 @@ bool frmTEdit::LoadNeighbours(bool verbose)
     for (QLabel* l : {lblSchnitt, lblVerbrauch, lblVerbrauchDanach, lblUeberlauf})
         l->clear();
     NachfolgeNr = NachfolgeFahrzeugNr = -1;
+    neighbours_ = Neighbours{};
 
     auto refuse = [verbose](const QString& text) {
         if (verbose)
@@ -466,51 +468,42 @@ bool frmTEdit::LoadNeighbours(bool verbose)
     QString time = txtZeit->text();
     const double moment = DateFromText(txtDatum->text()) + TimeFromText(time);
 
-    auto showNeighbour = [this](const jet::Recordset& rs, QLabel* state, QLabel* date, QLabel* reading) {
-        state->clear();
-        const QVariant datum = rs.value(QStringLiteral("Datum"));
-        if (!datum.isNull()) {
-            const double serial = jet::toSerial(datum.toDateTime());
-            if (serial > 0)
-                date->setText(FormatDateText(serial) + QLatin1Char(' ') + FormatTimeText(serial, true));
-        }
-        const QVariant km = DriverAndOdometer ? rs.value(QStringLiteral("KM-Stand")) : QVariant();
-        if (!km.isNull()) {
-            const qint64 v = km.toLongLong();
-            if (v < 0)
-                state->setText(kNew);
-            else if (v == 0)
-                state->setText(kNoReading);
-            if (v != 0)
-                reading->setText(QString::number(std::llabs(v)));
-        }
-    };
-
     try {
-        const QVariantList params{EintragNr, FahrzeugNr, lblSorte->text()};
-        jet::Recordset before = Shell::MainDatabase.OpenRecordset(
-            QStringLiteral("SELECT * FROM Tankdaten WHERE Nr <> ? AND FPtr = ? AND Sorte = ? AND Datum < ? "
-                           "ORDER BY Datum DESC LIMIT 1"),
-            params + QVariantList{moment - kNeighbourGap});
-        if (!before.IsEOF())
-            showNeighbour(before, lblDavor, lblDatumDavor, lblKMStandDavor);
-
-        jet::Recordset after = Shell::MainDatabase.OpenRecordset(
-            QStringLiteral("SELECT * FROM Tankdaten WHERE Nr <> ? AND FPtr = ? AND Sorte = ? AND Datum > ? "
-                           "ORDER BY Datum LIMIT 1"),
-            params + QVariantList{moment + kNeighbourGap});
-        if (!after.IsEOF()) {
-            NachfolgeNr = after.value(QStringLiteral("Nr")).toInt();
-            const QVariant fptr = after.value(QStringLiteral("FPtr"));
-            NachfolgeFahrzeugNr = fptr.isNull() ? -1 : fptr.toInt();
-            const QVariant menge = after.value(QStringLiteral("Menge"));
-            if (!menge.isNull())
-                lblMengeDanach->setText(FormatNumber(menge.toDouble() * 0.01, QStringLiteral("0.00")));
-            showNeighbour(after, lblDanach, lblDatumDanach, lblKMStandDanach);
-        }
+        NeighbourSearch search(Shell::MainDatabase);
+        neighbours_ = search.find(FahrzeugNr, lblSorte->text(), moment - kNeighbourGap, moment + kNeighbourGap, EintragNr);
     } catch (const jet::Error& e) {
         warn(QStringLiteral("Fehler beim Suchen von Daten, Code: ") + e.description());
         return false;
+    }
+    if (!DriverAndOdometer) {
+        // readings are unknown here: none is shown and none is measured
+        for (std::optional<Neighbour>* n : {&neighbours_.previous, &neighbours_.following}) {
+            if (*n)
+                (*n)->odometer.reset();
+        }
+    }
+
+    auto showNeighbour = [](const Neighbour& n, QLabel* state, QLabel* date, QLabel* reading) {
+        state->clear();
+        if (n.datum > 0)
+            date->setText(FormatDateText(n.datum) + QLatin1Char(' ') + FormatTimeText(n.datum, true));
+        if (n.odometer) {
+            if (*n.odometer < 0)
+                state->setText(kNew);
+            else if (*n.odometer == 0)
+                state->setText(kNoReading);
+        }
+        if (const auto shown = ShownReading(n))
+            reading->setText(QString::number(*shown));
+    };
+    if (neighbours_.previous)
+        showNeighbour(*neighbours_.previous, lblDavor, lblDatumDavor, lblKMStandDavor);
+    if (const auto& after = neighbours_.following) {
+        NachfolgeNr = after->nr;
+        NachfolgeFahrzeugNr = after->vehicle.value_or(-1);
+        if (after->quantity)
+            lblMengeDanach->setText(FormatNumber(after->litres(), QStringLiteral("0.00")));
+        showNeighbour(*after, lblDanach, lblDatumDanach, lblKMStandDanach);
     }
     if (DriverAndOdometer) {
         UpdateKmDifferences();
@@ -519,88 +512,65 @@ bool frmTEdit::LoadNeighbours(bool verbose)
     return true;
 }
 
-void frmTEdit::UpdateKmDifferences()
+EditorFigures frmTEdit::currentFigures() const
 {
-    for (QLabel* l : {lblKM, lblKMDanach}) {
-        l->clear();
-        SetTextColour(l, Qt::black);
-    }
-    if (!txtKMStand->text().isEmpty()) {
-        const qint64 reading = wholeNumber(txtKMStand->text());
-        if (!lblKMStandDavor->text().isEmpty())
-            lblKM->setText(QString::number(reading - wholeNumber(lblKMStandDavor->text())));
-        if (!lblKMStandDanach->text().isEmpty() && lblDanach->text() != kNew)
-            lblKMDanach->setText(QString::number(wholeNumber(lblKMStandDanach->text()) - reading));
-        for (QLabel* l : {lblKM, lblKMDanach}) {
-            if (l->text().startsWith(QLatin1Char('-')))
-                SetTextColour(l, QColor(255, 0, 0));
+    EditorInputs in;
+    in.reading = txtKMStand->text();
+    in.odometerOption = OdometerOption();
+    in.quantity = txtMenge->text();
+    in.previous = neighbours_.previous;
+    in.following = neighbours_.following;
+    if (!lblFNr->text().isEmpty()) {
+        try {
+            in.vehicle = ReadVehicleNominal(Shell::MainDatabase, qint32(wholeNumber(lblFNr->text())), true);
+        } catch (const jet::Error&) {
+            // no deviation then: it is a hint while typing, and the save measures again
         }
     }
+    return compute(in);
+}
+
+void frmTEdit::UpdateKmDifferences()
+{
+    const EditorFigures f = currentFigures();
+    const auto show = [](QLabel* l, const std::optional<qint64>& km) {
+        l->setText(km ? QString::number(*km) : QString());
+        SetTextColour(l, km && *km < 0 ? QColor(255, 0, 0) : QColor(Qt::black));
+    };
+    show(lblKM, f.km);
+    show(lblKMDanach, f.kmToNext);
     UpdateConsumption();
     CheckHighestKmStand();
 }
 
 void frmTEdit::CheckHighestKmStand()
 {
-    const qint64 previous = lblKMStandDavor->text().isEmpty() ? -1 : wholeNumber(lblKMStandDavor->text());
-    const qint64 current = txtKMStand->text().isEmpty() ? -1 : wholeNumber(txtKMStand->text());
-    lblLast->hide();
-    if (!txtKMStand->text().isEmpty() && lblKMStandDanach->text().isEmpty() && lblDanach->text() != kNoReading
-        && previous <= current)
-        lblLast->show();
+    lblLast->setVisible(currentFigures().highestReading);
 }
 
 void frmTEdit::UpdateConsumption()
 {
-    auto clearFigures = [this] {
-        for (QLabel* l : {lblVerbrauch, lblSchnitt, lblVerbrauchDanach, lblUeberlauf})
-            l->clear();
-    };
-    clearFigures();
-    if (!txtMenge->text().isEmpty() && !lblKM->text().isEmpty()) {
-        const double litres = FuelNumberFromText(txtMenge->text());
-        const qint64 km = wholeNumber(lblKM->text());
-        if (litres > 0 && km > 0) {
-            lblVerbrauch->setText(FormatNumber(litres / double(km) * 100, QStringLiteral("0.00")));
-            if (!lblFNr->text().isEmpty())
-                UpdateDeviation(lblFNr->text(), lblVerbrauch->text());
-        }
-    }
-    if (!lblMengeDanach->text().isEmpty() && !lblKMDanach->text().isEmpty()) {
-        const double litres = FuelNumberFromText(lblMengeDanach->text());
-        const qint64 km = wholeNumber(lblKMDanach->text());
-        if (litres > 0 && km > 0)
-            lblVerbrauchDanach->setText(FormatNumber(litres / double(km) * 100, QStringLiteral("0.00")));
-    }
-    if (optKM[1]->isChecked()) {
-        lblVerbrauch->clear();
-        lblSchnitt->clear();
-    } else if (optKM[2]->isChecked()) {
-        clearFigures();
-    }
+    const EditorFigures f = currentFigures();
+    lblVerbrauch->setText(f.consumption);
+    showDeviation(f.deviation);
+    lblVerbrauchDanach->setText(f.nextConsumption);
 }
 
 void frmTEdit::UpdateDeviation(const QString& vehicleNr, const QString& consumption)
 {
-    lblSchnitt->clear();
-    const double value = FuelNumberFromText(consumption);
-    if (consumption.isEmpty() || value == 0)
-        return;
     try {
-        const auto vehicle = ReadVehicleNominal(Shell::MainDatabase, qint32(wholeNumber(vehicleNr)), true);
-        if (!vehicle)
-            return;
-        const auto deviation = DeviationFromNominal(value, *vehicle);
-        if (!deviation)
-            return;
-        lblSchnitt->setText(FormatNumber(deviation->percent, QStringLiteral("0.00")));
-        if (deviation->mark == QLatin1String(">"))
-            lblUeberlauf->setText(kOverflow);
-        else if (deviation->mark == QLatin1String("<"))
-            lblUeberlauf->setText(kUnderflow);
+        showDeviation(DeviationOf(consumption, ReadVehicleNominal(Shell::MainDatabase, qint32(wholeNumber(vehicleNr)), true)));
     } catch (const jet::Error&) {
         // the figures shown so far stay; the deviation is a hint while typing
     }
+}
+
+void frmTEdit::showDeviation(const ConsumptionDeviation& d)
+{
+    lblSchnitt->setText(d.text);
+    lblUeberlauf->setText(d.mark == QLatin1String(">")   ? kOverflow
+                          : d.mark == QLatin1String("<") ? kUnderflow
+                                                         : QString());
 }
 
 int frmTEdit::OdometerOption() const
@@ -745,7 +715,7 @@ void frmTEdit::PriceFromPricePerLitre()
         return warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
     if (txtPreisL->text().isEmpty())
         return warn(QStringLiteral("Wert für Grundpreis muß eingetragen sein"));
-    const double litres = FuelNumberFromText(txtMenge->text());
+    const double litres = NumberFromText(txtMenge->text());
     const double discount = currencyOf(txtRabatt->text());
     txtPreis->setText(FormatNumber((currencyOf(txtPreisL->text()) - discount * 0.01) * litres, QStringLiteral("0.00")));
 }
@@ -758,7 +728,7 @@ void frmTEdit::PriceLessDiscount()
         return warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
     if (txtPreis->text().isEmpty())
         return warn(QStringLiteral("Wert für Preis muß eingetragen sein"));
-    const double litres = FuelNumberFromText(txtMenge->text());
+    const double litres = NumberFromText(txtMenge->text());
     const double discount = currencyOf(txtRabatt->text());
     const double amount = currencyOf(txtPreis->text());
     txtPreis->setText(FormatNumber((amount / litres - discount * 0.01) * litres, QStringLiteral("0.00")));
@@ -809,9 +779,20 @@ bool frmTEdit::CheckChanges()
 
 bool frmTEdit::computeFollowingDeviation()
 {
-    // measured as the import measures a following fuelling
-    return CheckConsumptionDeviation(NachfolgeFahrzeugNr, lblVerbrauchDanach->text(), NachfolgeSchnitt,
-                                     NachfolgeOverflow);
+    NachfolgeSchnitt = 0;
+    NachfolgeOverflow.clear();
+    if (NumberFromText(lblVerbrauchDanach->text()) == 0)
+        return true;
+    try {
+        // measured as the import measures a following fuelling
+        const ConsumptionDeviation d =
+            DeviationOf(lblVerbrauchDanach->text(), ReadVehicleNominal(Shell::MainDatabase, NachfolgeFahrzeugNr, false));
+        NachfolgeSchnitt = d.percent;
+        NachfolgeOverflow = d.mark;
+        return true;
+    } catch (const jet::Error&) {
+        return false;
+    }
 }
 
 bool frmTEdit::PrepareSave()
@@ -854,15 +835,17 @@ bool frmTEdit::save(bool changed)
 {
     // The quantity box takes up to 100000000 litres, but a fuelling holds its quantity in
     // hundredths of a litre as a 32-bit number: a larger one would be stored as a wrong one.
-    if (std::abs(FuelNumberFromText(txtMenge->text()) * 100) > double(std::numeric_limits<qint32>::max())) {
+    if (std::abs(NumberFromText(txtMenge->text()) * 100) > double(std::numeric_limits<qint32>::max())) {
         warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
                       : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))
              + QStringLiteral("Überlauf"));
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const FuellingSave s = BuildSave(changed);
-    QApplication::restoreOverrideCursor();
+    FuellingSave s;
+    {
+        BusyCursor busy;
+        s = BuildSave(changed);
+    }
     return StoreFuelling(s, changed);
 }
 
@@ -876,17 +859,17 @@ FuellingSave frmTEdit::BuildSave(bool changed)
     e.sorte = lblSorte->text();
     e.station = lblStation->text();
     e.status = lblStatus->text();
-    e.menge = qint32(std::llround(FuelNumberFromText(txtMenge->text()) * 100));
+    e.menge = QuantityHundredths(NumberFromText(txtMenge->text()));
     e.pptr = qint32(wholeNumber(lblPNr->text()));
     e.fptr = qint32(wholeNumber(lblFNr->text()));
     e.personal = lblPersonal->text();
     e.fahrzeug = lblFahrzeug->text();
-    e.preis = FuelNumberFromText(txtPreis->text());
-    e.preisL = FuelNumberFromText(txtPreisL->text());
+    e.preis = NumberFromText(txtPreis->text());
+    e.preisL = NumberFromText(txtPreisL->text());
     e.rabatt = qint32(wholeNumber(txtRabatt->text()));
     e.km = qint32(wholeNumber(lblKM->text()));
-    e.verbrauch = FuelNumberFromText(lblVerbrauch->text());
-    e.schnitt = FuelNumberFromText(lblSchnitt->text());
+    e.verbrauch = NumberFromText(lblVerbrauch->text());
+    e.schnitt = NumberFromText(lblSchnitt->text());
     e.odometerKind = static_cast<OdometerKind>(OdometerOption());
     if (!txtKMStand->text().isEmpty())
         e.odometer = qint32(wholeNumber(txtKMStand->text()));
@@ -911,7 +894,7 @@ FuellingSave frmTEdit::BuildSave(bool changed)
     }
     s.following.nr = NachfolgeNr;
     if (!lblVerbrauchDanach->text().isEmpty())
-        s.following.verbrauch = FuelNumberFromText(lblVerbrauchDanach->text());
+        s.following.verbrauch = NumberFromText(lblVerbrauchDanach->text());
     if (!lblKMDanach->text().isEmpty())
         s.following.km = qint32(wholeNumber(lblKMDanach->text()));
     s.following.schnitt = NachfolgeSchnitt;
@@ -922,9 +905,9 @@ FuellingSave frmTEdit::BuildSave(bool changed)
 
 bool frmTEdit::StoreFuelling(const FuellingSave& save, bool changed)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const SaveOutcome outcome = SaveFuelling(Shell::MainDatabase, save);
-    QApplication::restoreOverrideCursor();
+    busy.done();
     if (!outcome.ok) {
         warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
                       : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))

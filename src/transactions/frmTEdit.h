@@ -146,6 +146,11 @@ private:
     bool checkDate(QLineEdit* box);
     bool checkTime(QLineEdit* box);
     bool computeFollowingDeviation();
+    // The figures of what the boxes hold now, measured against the neighbours found.
+    EditorFigures currentFigures() const;
+    void showDeviation(const ConsumptionDeviation& d);
+
+    Neighbours neighbours_;
     bool save(bool changed);
     void setKmStandLocked(bool locked);
 };

@@ -6,38 +6,12 @@
 #include "shell/list_model.h"
 #include "transactions/frmTLagerSelect.h"
 
-#include <cstdlib>
-#include <optional>
 
 namespace {
 
 constexpr double kOneSecond = 1.0 / 86400.0;
 
 bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-// The deviation of a consumption from the vehicle's nominal one and its mark beyond the
-// vehicle's tolerance, worked out as the import stores it, so that a fuelling measured again
-// here reads the same as one measured when it was booked. False only for a database error.
-bool VehicleDeviation(jet::Database& db, qint32 vehicleNr, const QString& consumptionText, double& deviation,
-                      QString& overflowMark)
-{
-    deviation = 0;
-    overflowMark.clear();
-    try {
-        jet::Recordset v = db.OpenRecordset(QStringLiteral("SELECT Verbrauch, Toleranz FROM Fuhrpark WHERE Nr = ?"),
-                                            {vehicleNr});
-        if (v.RecordCount() < 1 || IsNull(v.value(0)))
-            return true;
-        const std::optional<double> tolerance =
-            IsNull(v.value(1)) ? std::nullopt : std::optional<double>(v.value(1).toDouble());
-        const ConsumptionDeviation d = DeviationOf(consumptionText, v.value(0).toDouble(), tolerance);
-        deviation = d.percent;
-        overflowMark = d.mark;
-        return true;
-    } catch (const jet::Error&) {
-        return false;
-    }
-}
 
 // Begins the transaction once and rolls it back if the delete does not get to its commit.
 class DeleteTransaction {
@@ -78,55 +52,34 @@ NeighbourConsumption ComputeNeighbourConsumption(jet::Database& db, double date,
 {
     NeighbourConsumption out;
     try {
-        // The grade is bound, not pasted: a grade name may hold a quote.
-        jet::Recordset previous = db.OpenRecordset(
-            QStringLiteral("SELECT * FROM Tankdaten WHERE Datum < ? AND FPtr = ? AND Sorte = ? ORDER BY Datum "),
-            {date - kOneSecond, vehicle, grade});
-        qint64 previousReading = 0;
-        if (previous.RecordCount() > 0) {
-            previous.MoveLast();
-            previousReading = previous.value(QStringLiteral("KM-Stand")).toLongLong();
-        }
-        jet::Recordset next = db.OpenRecordset(
-            QStringLiteral("SELECT * FROM Tankdaten WHERE Datum > ? AND FPtr = ? AND Sorte = ? ORDER BY Datum "),
-            {date + kOneSecond, vehicle, grade});
-        if (next.RecordCount() < 1) {
-            out.result = NeighbourConsumption::Done;
+        // The deleted fuelling itself lies at date: the neighbours lie more than a second away.
+        NeighbourSearch search(db);
+        const Neighbours n = search.find(vehicle, grade, date - kOneSecond, date + kOneSecond);
+        out.result = NeighbourConsumption::Done;
+        if (!n.following)
             return out;
-        }
-        next.MoveFirst();
-        out.nextNr = qint32(next.value(QStringLiteral("Nr")).toLongLong());
-        const qint64 nextReading = next.value(QStringLiteral("KM-Stand")).toLongLong();
-        const double litres = next.value(QStringLiteral("Menge")).toDouble() * 0.01;
-
-        // A reading counts when it is one: the following fuelling's must be a plain reading
-        // (a takeover starts counting anew), the previous one may be a takeover, whose value
-        // is the reading negated. Without two readings the following fuelling has no
-        // kilometres and no consumption, rather than a difference against nothing.
-        const bool nextCounts = nextReading > 0;
-        const bool previousCounts = previousReading > 0 || previousReading < -1;
-        if (!nextCounts || !previousCounts) {
-            out.result = NeighbourConsumption::Done;
-            return out;
-        }
-        const qint64 km = nextReading - std::llabs(previousReading);
-        if (km <= 0) {
+        out.nextNr = n.following->nr;
+        // The following fuelling is measured from the reading before the deleted one, by the
+        // same rule as from a fuelling of its own; without two readings it has no kilometres.
+        const Leg leg = KmToFollowing(n.previous ? n.previous->odometer.value_or(0) : 0, n.following->odometer);
+        if (leg.belowOne()) {
             out.result = NeighbourConsumption::NoKilometres;
             return out;
         }
-        out.km = qint32(km);
-        if (litres != 0) {
-            const QString consumption = ConsumptionText(litres, qint32(km));
+        if (!leg.measured)
+            return out;
+        out.km = qint32(leg.km);
+        if (n.following->litres() != 0) {
+            const QString consumption = ConsumptionText(n.following->litres(), leg.km);
             out.consumption = NumberFromText(consumption);
-            const qint32 nextVehicle = qint32(next.value(QStringLiteral("FPtr")).toLongLong());
-            if (!VehicleDeviation(db, nextVehicle, consumption, out.deviation, out.overflowMark)) {
-                out.result = NeighbourConsumption::Error;
-                return out;
-            }
+            const ConsumptionDeviation d =
+                DeviationOf(consumption, ReadVehicleNominal(db, n.following->vehicle.value_or(vehicle), false));
+            out.deviation = d.percent;
+            out.overflowMark = d.mark;
         }
-        out.result = NeighbourConsumption::Done;
         return out;
     } catch (const jet::Error&) {
+        out = NeighbourConsumption{};
         out.result = NeighbourConsumption::Error;
         return out;
     }

@@ -1,5 +1,6 @@
 #include "transactions/fuel_save.h"
 
+#include "link/fuel_figures.h"
 #include "platform/JetDatabase.h"
 #include "shell/conversions.h"
 #include "shell/mirror_fields.h"
@@ -150,12 +151,8 @@ SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
             if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Nr = ?"), {f.nr}).toInt() == 0)
                 out.warnings << QStringLiteral("Nachfolgende Tankung kann nicht gefunden werden");
         } else if (f.nr > 0) {
-            db.Execute(QStringLiteral("UPDATE Tankdaten SET Verbrauch = ?, KM = ?, Schnitt = ?, \"#Overflow\" = ? "
-                                      "WHERE Nr = ?"),
-                       {f.verbrauch ? QVariant(*f.verbrauch) : QVariant(), f.km ? QVariant(*f.km) : QVariant(),
-                        f.schnitt == 0 ? QVariant() : QVariant(f.schnitt), textOrNull(f.overflow), f.nr});
             // someone deleted it meanwhile: say so, but the stock still follows the fuelling
-            if (db.RecordsAffected() == 0)
+            if (!UpdateFollowingFuelling(db, f.nr, FollowerFigures{f.km, f.verbrauch, f.schnitt, f.overflow}))
                 out.warnings << QStringLiteral("Nachfolgende Tankung kann nicht gefunden werden");
         }
 
@@ -179,44 +176,4 @@ SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
         out.error = QString::fromLocal8Bit(e.what());
     }
     return out;
-}
-
-std::optional<VehicleNominal> ReadVehicleNominal(jet::Database& db, qint32 nr, bool alsoHighBit)
-{
-    const QString sql = QStringLiteral("SELECT Verbrauch, Toleranz FROM Fuhrpark WHERE Nr = ?");
-    jet::Recordset rs = db.OpenRecordset(sql, {nr});
-    if (rs.IsEOF() && alsoHighBit)
-        rs = db.OpenRecordset(sql, {qint32(quint32(nr) | 0x80000000u)});
-    if (rs.IsEOF())
-        return std::nullopt;
-    return VehicleNominal{rs.value(QStringLiteral("Verbrauch")), rs.value(QStringLiteral("Toleranz"))};
-}
-
-std::optional<Deviation> DeviationFromNominal(double consumption, const VehicleNominal& vehicle)
-{
-    if (vehicle.verbrauch.isNull() || vehicle.verbrauch.toDouble() <= 0)
-        return std::nullopt;
-    Deviation d;
-    // compared as the two-decimal figure that is stored and shown, so that a deviation shown
-    // equal to the tolerance never gets a mark through a binary rounding error
-    d.percent = std::round((consumption / vehicle.verbrauch.toDouble() - 1) * 100 * 100) / 100;
-    if (!vehicle.toleranz.isNull()) {
-        const double tolerance = vehicle.toleranz.toDouble();
-        if (d.percent > 0 && d.percent > tolerance)
-            d.mark = QStringLiteral(">");
-        else if (d.percent < 0 && -d.percent > tolerance)
-            d.mark = QStringLiteral("<");
-    }
-    return d;
-}
-
-double FuelNumberFromText(const QString& text)
-{
-    QString t = TrimBlanks(text);
-    // the program writes a decimal comma and may group thousands with "."
-    if (t.contains(QLatin1Char(',')))
-        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0;
 }

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "link/fuel_figures.h"
+
 namespace jet { class Database; }
 
 // Storing a fuelling entered or corrected by hand: the fuelling's row, the figures of the
@@ -82,24 +84,6 @@ SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save);
 // station whose tank holds the grade. Names are compared as stored, without case.
 std::optional<qint32> FindStationTank(jet::Database& db, const QString& station, const QString& grade);
 
-// A vehicle's nominal consumption and tolerance (Fuhrpark.Verbrauch, Toleranz).
-struct VehicleNominal {
-    QVariant verbrauch;
-    QVariant toleranz;
-};
-// Reads them for vehicle nr; with alsoHighBit a vehicle not found is looked for once more
-// under the number with its highest bit set, as old rows may refer to it.
-std::optional<VehicleNominal> ReadVehicleNominal(jet::Database& db, qint32 nr, bool alsoHighBit);
-
-// The deviation of a consumption from the vehicle's nominal one in percent,
-// (consumption / nominal - 1) x 100, and its mark: ">" above the tolerance, "<" below
-// minus the tolerance, "" within (limits included) or without tolerance. No value when the
-// vehicle has no nominal consumption above 0.
-struct Deviation {
-    double percent = 0;
-    QString mark;
-};
-std::optional<Deviation> DeviationFromNominal(double consumption, const VehicleNominal& vehicle);
-
 // A number as the program writes it ("8,00", "-5", "1.234,5" or "1234.5"); 0 when it is none.
-double FuelNumberFromText(const QString& text);
+// The one parser of the fuel figures, under the name the windows of this folder know.
+inline double FuelNumberFromText(const QString& text) { return NumberFromText(text); }

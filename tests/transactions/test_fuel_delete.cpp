@@ -283,6 +283,22 @@ TEST_F(FuelDelete, FollowingFuellingMeasuredAgainstTheOneBefore)
     }
 }
 
+// A tolerance of 0 or none is no tolerance: the following fuelling gets its deviation, no mark.
+TEST_F(FuelDelete, AToleranceOfZeroOrNoneMarksNothing)
+{
+    for (const QVariant& tolerance : {QVariant(0.0), QVariant(QMetaType::fromType<double>())}) {
+        db.Execute("DELETE FROM Tankdaten");
+        db.Execute("UPDATE Fuhrpark SET Toleranz = ? WHERE Nr = ?", {tolerance, vehicle});
+        fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000);
+        fuelling(at(2, 3, 2024), vehicle, "Diesel", 4000, 10500);
+        fuelling(at(3, 3, 2024), vehicle, "Diesel", 8100, 10900);
+        const NeighbourConsumption n = ComputeNeighbourConsumption(db, at(2, 3, 2024), vehicle, "Diesel");
+        EXPECT_EQ(n.result, NeighbourConsumption::Done);
+        EXPECT_DOUBLE_EQ(n.deviation, 12.5);
+        EXPECT_EQ(n.overflowMark, "");
+    }
+}
+
 // ---- The tank chooser ------------------------------------------------------------------
 
 TEST(TankChooser, ConfirmsTheNumberAtTheStartOfTheLine)

@@ -391,12 +391,12 @@ TEST_F(FuelSaveTest, NoReadingClearsTheReadingOfAChangedFuelling)
 TEST(FuelDeviation, ComparedAsTheShownTwoDecimalFigure)
 {
     const VehicleNominal vehicle{8.0, 10.0};
-    const auto onTheLimit = DeviationFromNominal(8.8, vehicle); // 10,00 % exactly as shown
-    ASSERT_TRUE(onTheLimit);
-    EXPECT_DOUBLE_EQ(onTheLimit->percent, 10.0);
-    EXPECT_EQ(onTheLimit->mark, "");
-    EXPECT_EQ(DeviationFromNominal(8.81, vehicle)->mark, ">");
-    EXPECT_EQ(DeviationFromNominal(7.2, vehicle)->mark, "");
-    EXPECT_EQ(DeviationFromNominal(7.19, vehicle)->mark, "<");
-    EXPECT_FALSE(DeviationFromNominal(8.0, VehicleNominal{QVariant(), 10.0}));
+    const ConsumptionDeviation onTheLimit = DeviationOf("8,80", vehicle); // 10,00 % exactly as shown
+    ASSERT_FALSE(onTheLimit.text.isEmpty());
+    EXPECT_DOUBLE_EQ(onTheLimit.percent, 10.0);
+    EXPECT_EQ(onTheLimit.mark, "");
+    EXPECT_EQ(DeviationOf("8,81", vehicle).mark, ">");
+    EXPECT_EQ(DeviationOf("7,20", vehicle).mark, "");
+    EXPECT_EQ(DeviationOf("7,19", vehicle).mark, "<");
+    EXPECT_TRUE(DeviationOf("8,00", VehicleNominal{QVariant(), 10.0}).text.isEmpty());
 }
