@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cmath>
 
 namespace {
 
@@ -42,11 +41,6 @@ bool filled(QLabel* label, const QString& name, QWidget* focus)
     if (focus)
         focus->setFocus();
     return false;
-}
-
-qint32 wholeNumber(const QString& text)
-{
-    return qint32(std::llround(NumberFromText(text)));
 }
 
 } // namespace
@@ -93,30 +87,8 @@ bool frmTBEdit::CheckChanges()
 
 FuellingSave frmTBEdit::BuildSave(bool changed)
 {
-    FuellingSave s;
+    FuellingSave s = BuildCommonSave(changed);
     s.atm = true;
-    s.editNr = changed ? EintragNr : -1;
-    FuellingEntry& e = s.entry;
-    QString time = txtZeit->text();
-    e.datum = DateFromText(txtDatum->text()) + TimeFromText(time);
-    e.sorte = lblSorte->text();
-    e.station = lblStation->text();
-    e.status = lblStatus->text();
-    e.menge = QuantityHundredths(NumberFromText(txtMenge->text()));
-    e.fptr = wholeNumber(lblFNr->text());
-    e.fahrzeug = lblFahrzeug->text();
-    e.preis = NumberFromText(txtPreis->text());
-    e.preisL = NumberFromText(txtPreisL->text());
-    e.rabatt = wholeNumber(txtRabatt->text());
-    if (changed) {
-        s.vehicle = {FahrzeugNr != FahrzeugNrSave, FahrzeugNr, true};
-        if (LagerMenge != 0)
-            s.giveBack = StockBooking{LagerStationSave, LagerSorteSave, qint32(std::llround(LagerMenge))};
-    } else {
-        s.vehicle = {FahrzeugNr >= 0, FahrzeugNr, false};
-    }
-    s.following.nr = NachfolgeNr;
-    s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
     return s;
 }
 

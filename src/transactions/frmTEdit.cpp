@@ -849,7 +849,7 @@ bool frmTEdit::save(bool changed)
     return StoreFuelling(s, changed);
 }
 
-FuellingSave frmTEdit::BuildSave(bool changed)
+FuellingSave frmTEdit::BuildCommonSave(bool changed)
 {
     FuellingSave s;
     s.editNr = changed ? EintragNr : -1;
@@ -860,13 +860,29 @@ FuellingSave frmTEdit::BuildSave(bool changed)
     e.station = lblStation->text();
     e.status = lblStatus->text();
     e.menge = QuantityHundredths(NumberFromText(txtMenge->text()));
-    e.pptr = qint32(wholeNumber(lblPNr->text()));
     e.fptr = qint32(wholeNumber(lblFNr->text()));
-    e.personal = lblPersonal->text();
     e.fahrzeug = lblFahrzeug->text();
     e.preis = NumberFromText(txtPreis->text());
     e.preisL = NumberFromText(txtPreisL->text());
     e.rabatt = qint32(wholeNumber(txtRabatt->text()));
+    if (changed) {
+        s.vehicle = {FahrzeugNr != FahrzeugNrSave, FahrzeugNr, true};
+        if (LagerMenge != 0)
+            s.giveBack = StockBooking{LagerStationSave, LagerSorteSave, qint32(std::llround(LagerMenge))};
+    } else {
+        s.vehicle = {FahrzeugNr >= 0, FahrzeugNr, false};
+    }
+    s.following.nr = NachfolgeNr;
+    s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
+    return s;
+}
+
+FuellingSave frmTEdit::BuildSave(bool changed)
+{
+    FuellingSave s = BuildCommonSave(changed);
+    FuellingEntry& e = s.entry;
+    e.pptr = qint32(wholeNumber(lblPNr->text()));
+    e.personal = lblPersonal->text();
     e.km = qint32(wholeNumber(lblKM->text()));
     e.verbrauch = NumberFromText(lblVerbrauch->text());
     e.schnitt = NumberFromText(lblSchnitt->text());
@@ -882,24 +898,14 @@ FuellingSave frmTEdit::BuildSave(bool changed)
         e.overflow = QStringLiteral(">");
     else if (lblUeberlauf->text() == kUnderflow)
         e.overflow = QStringLiteral("<");
-
-    if (changed) {
-        s.vehicle = {FahrzeugNr != FahrzeugNrSave, FahrzeugNr, true};
-        s.person = {PersonalNr != PersonalNrSave, PersonalNr, true};
-        if (LagerMenge != 0)
-            s.giveBack = StockBooking{LagerStationSave, LagerSorteSave, qint32(std::llround(LagerMenge))};
-    } else {
-        s.vehicle = {FahrzeugNr >= 0, FahrzeugNr, false};
-        s.person = {PersonalNr >= 0, PersonalNr, false};
-    }
-    s.following.nr = NachfolgeNr;
+    s.person = changed ? MirrorSource{PersonalNr != PersonalNrSave, PersonalNr, true}
+                       : MirrorSource{PersonalNr >= 0, PersonalNr, false};
     if (!lblVerbrauchDanach->text().isEmpty())
         s.following.verbrauch = NumberFromText(lblVerbrauchDanach->text());
     if (!lblKMDanach->text().isEmpty())
         s.following.km = qint32(wholeNumber(lblKMDanach->text()));
     s.following.schnitt = NachfolgeSchnitt;
     s.following.overflow = NachfolgeOverflow;
-    s.take = StockBooking{lblStation->text(), lblSorte->text(), e.menge};
     return s;
 }
 

@@ -140,6 +140,9 @@ protected:
     bool StoreFuelling(const FuellingSave& save, bool changed);
     // What a save of the window's entries writes: a new fuelling, or the changed one.
     virtual FuellingSave BuildSave(bool changed);
+    // What both editors save alike: the fuelling without driver, reading and figures, its
+    // vehicle, the stock bookings and the following fuelling's number.
+    FuellingSave BuildCommonSave(bool changed);
 
 private:
     void buildWindow();
