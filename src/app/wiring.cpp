@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "link/fuel_fetch.h"
+#include "link/link_progress.h"
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "platform/JetDatabase.h"
@@ -16,7 +17,32 @@
 #include "shell/shell_state.h"
 #include "transactions/frmTankDaten.h"
 
+#include <QLabel>
+
 namespace {
+
+// The main window's status line as the station link reports into it; owned by the window.
+class StatusLineProgress : public QObject, public LinkProgress {
+public:
+    StatusLineProgress(QLabel* label, QObject* owner) : QObject(owner), label_(label)
+    {
+        setObjectName(QStringLiteral("linkStatusLine"));
+    }
+    void SetStatus(const QString& text) override { label_->setText(text); }
+    void ShowStatus(bool visible) override { label_->setVisible(visible); }
+
+private:
+    QLabel* label_;
+};
+
+// The reporter of the main window's status line, made on first use.
+LinkProgress* MainStatusLine(frmStart& window)
+{
+    QObject* made = window.findChild<QObject*>(QStringLiteral("linkStatusLine"), Qt::FindDirectChildrenOnly);
+    if (auto* progress = dynamic_cast<StatusLineProgress*>(made))
+        return progress;
+    return new StatusLineProgress(window.lblMessage, &window);
+}
 
 InstallationData ReadInstallationData()
 {
@@ -63,6 +89,14 @@ void CloseLinks()
 
 } // namespace
 
+void BindFetchToMainWindow(frmStart& window)
+{
+    LinkProgress* status = MainStatusLine(window);
+    Link::FetchUi = FetchWindow{&window, window.ATimer, window.TTimer, window.pnlMain, window.pnlMessage, status};
+    window.Hooks.fetchFuelData = [status](QLabel*) { FetchFuelData(status); };
+    window.Steps.applyAutoTime = [status](const QString& mode, QLabel*) { ApplyAutoTime(mode, status); };
+}
+
 QString LocalDatabasePath(const QString& storedPath)
 {
     return Paths::toLocal(storedPath, Paths::folderOf(Shell::IniFilePath));
@@ -79,7 +113,9 @@ void WireProgram(frmStart& window)
     steps.checkDueDates = [] { return CheckDueDates(); };
     steps.applyLinkSettings = &ApplyLinkSettings;
     steps.buildInterfaceList = [] { BuildInterfaceList(true); };
-    steps.openAllConnections = [](QLabel* status) { OpenAllConnections(status); };
+    LinkProgress* status = MainStatusLine(window);
+    // the start-up hands in the main window's status line, which is this reporter's label
+    steps.openAllConnections = [status](QLabel*) { OpenAllConnections(status); };
 
     MainWindowHooks& hooks = window.Hooks;
     hooks.onAbortRequested = &Link::RequestAbort;

@@ -8,6 +8,10 @@ class frmStart;
 // database and the station links.
 void WireProgram(frmStart& window);
 
+// Plugs the fetch into the main window: its status panel, status line and timers, the
+// button "Tankdaten &Holen" and the minute tick, and the automatic fetch of the start-up.
+void BindFetchToMainWindow(frmStart& window);
+
 // The local file of a database path as the settings hold it: a Windows path maps under the
 // folder of the INI file, a relative path stays relative to the working folder.
 QString LocalDatabasePath(const QString& storedPath);

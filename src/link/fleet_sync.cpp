@@ -53,7 +53,7 @@ QString BuildFleetSyncFrame(const FleetSyncEntry& entry, const QString& stationS
            + QStringLiteral("\n\r");
 }
 
-bool SyncFleetOdometers(QLabel* statusLabel)
+bool SyncFleetOdometers(LinkProgress* progress)
 {
     bool result = true;
     Link::AbortRequested = false;
@@ -65,9 +65,9 @@ bool SyncFleetOdometers(QLabel* statusLabel)
 
     QString errors;
     auto sendAll = [&] {
-        if (Link::ConnectionMode == 1 && !OpenAllConnections(statusLabel))
+        if (Link::ConnectionMode == 1 && !OpenAllConnections(progress))
             return;
-        const short ready = CheckAllStationsReady(statusLabel);
+        const short ready = CheckAllStationsReady(progress);
         if (ready == -1)
             LinkWarning(QStringLiteral("Funktion abgebrochen, da keine Station aktiviert ist"));
         if (ready != 0)
@@ -83,7 +83,7 @@ bool SyncFleetOdometers(QLabel* statusLabel)
                 const FleetSyncEntry& entry = Link::FleetSyncList[static_cast<size_t>(j)];
                 QString frame = BuildFleetSyncFrame(entry, link.SystemID);
                 const qint16 reply = SendCommand(linkIndex, link.SystemID, frame, QStringLiteral("012"),
-                                                 Link::WaitForResponse, statusLabel, link.HalfDuplex, station);
+                                                 Link::WaitForResponse, progress, link.HalfDuplex, station);
                 const QString vehicle = QString::number(entry.Nr);
                 if (reply == '1')
                     errors += QStringLiteral("Die Station %1 ist in Verwendung, ID %2 wurde nicht übertragen.")
@@ -100,7 +100,7 @@ bool SyncFleetOdometers(QLabel* statusLabel)
             }
             QString frame = AppendChecksum(QLatin1Char('%') + link.SystemID + QStringLiteral("X7"))
                             + QStringLiteral("\n\r");
-            if (SendCommand(linkIndex, link.SystemID, frame, QStringLiteral("0"), Link::WaitForResponse, statusLabel,
+            if (SendCommand(linkIndex, link.SystemID, frame, QStringLiteral("0"), Link::WaitForResponse, progress,
                             link.HalfDuplex, station)
                 != '0')
                 return;

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <vector>
 
-class QLabel;
+class LinkProgress;
 
 // The odometers the import raised during a fetch, to be sent to every station so that
 // their vehicle records know them too.
@@ -37,4 +37,4 @@ QString BuildFleetSyncFrame(const FleetSyncEntry& entry, const QString& stationS
 // collected and reported once at the end; an X7 that is not answered "0" stops the stations
 // after it. False only when the link was busy and the user chose not to wait ("Abbrechen?"
 // answered No).
-bool SyncFleetOdometers(QLabel* statusLabel);
+bool SyncFleetOdometers(LinkProgress* progress);

@@ -14,7 +14,6 @@
 #include "platform/JetError.h"
 #include "platform/Terminate.h"
 #include "shell/conversions.h"
-#include "shell/frmStart.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <map>
@@ -85,9 +83,9 @@ struct FetchFailure {
     int number;
 };
 
-QLabel* statusLine(QLabel* fallback)
+LinkProgress* statusLine(LinkProgress* fallback)
 {
-    return Link::FetchUi.lblMessage ? Link::FetchUi.lblMessage : fallback;
+    return Link::FetchUi.status ? Link::FetchUi.status : fallback;
 }
 
 void setVisible(QWidget* w, bool visible)
@@ -127,7 +125,7 @@ int recordCount(int entryIndex)
 // The whole fetch; the error path lives in FetchFuelData.
 class Fetch {
 public:
-    explicit Fetch(QLabel* statusLabel) : statusLabel_(statusLabel) {}
+    explicit Fetch(LinkProgress* progress) : progress_(progress) {}
 
     void run()
     {
@@ -149,7 +147,7 @@ public:
 
         if (FleetSyncCount() >= 1 && Link::FleetSyncEnabled) {
             logLine(QStringLiteral("Fuhrparksynchronisation gestartet."));
-            SyncFleetOdometers(statusLabel_);
+            SyncFleetOdometers(progress_);
             logLine(QStringLiteral("Fuhrparksynchronisation beendet."));
         }
         Link::Monitor().hide();
@@ -177,7 +175,7 @@ private:
         const StationLink link = Link::InterfaceTable[static_cast<size_t>(i)];
         if (!link.Aktiv)
             return;
-        if (Link::ConnectionMode == 1 && !OpenConnection(i, statusLabel_))
+        if (Link::ConnectionMode == 1 && !OpenConnection(i, progress_))
             return;
         const int count = recordCount(i);
         if (count <= 0)
@@ -235,7 +233,7 @@ private:
     bool readRecords(int i, int count)
     {
         Pause(qRound(Link::WaitForResponse / 4.0));
-        QLabel* status = statusLine(nullptr);
+        LinkProgress* status = statusLine(nullptr);
         for (int n = 0; n < count; ++n) {
             SetLinkCaption(status, QStringLiteral("Tankung %1").arg(n + 1));
             QString raw;
@@ -299,7 +297,7 @@ private:
         }
     }
 
-    QLabel* statusLabel_;
+    LinkProgress* progress_;
     int locked_ = -1;
     int skipped_ = 0;
 };
@@ -371,7 +369,7 @@ bool FileIsOpen(int fileNumber)
     return openFiles().count(fileNumber) > 0;
 }
 
-void FetchFuelData(QLabel* statusLabel)
+void FetchFuelData(LinkProgress* progress)
 {
     const FetchWindow& ui = Link::FetchUi;
     if (ui.ATimer)
@@ -379,10 +377,10 @@ void FetchFuelData(QLabel* statusLabel)
     Shell::AutoFetchCountdown = Shell::AutoFetchInterval;
     setVisible(ui.pnlMain, false);
     setVisible(ui.pnlMessage, true);
-    setVisible(ui.lblMessage, true);
+    ShowLinkCaption(ui.status, true);
     Link::AbortRequested = false;
 
-    Fetch fetch(statusLabel);
+    Fetch fetch(progress);
     std::optional<int> failure;
     if (!OpenLogFile()) {
         LinkWarning(QStringLiteral("Die Logdatei kann nicht geöffnet werden"));
@@ -422,7 +420,7 @@ void FetchFuelData(QLabel* statusLabel)
     setVisible(ui.pnlMain, true);
 }
 
-void ApplyAutoTime(const QString& startFlag, QLabel* statusLabel)
+void ApplyAutoTime(const QString& startFlag, LinkProgress* progress)
 {
     if (Link::FetchUi.ATimer)
         Link::FetchUi.ATimer->stop();
@@ -431,7 +429,7 @@ void ApplyAutoTime(const QString& startFlag, QLabel* statusLabel)
         Shell::AutoFetchInterval = 0;
         Shell::AutoFetchCountdown = 0;
         if (n == 1 && startFlag == QLatin1String("I") && Link::ConnectionMode == 0)
-            FetchFuelData(statusLabel);
+            FetchFuelData(progress);
         return;
     }
     Shell::AutoFetchInterval = n;
@@ -439,12 +437,4 @@ void ApplyAutoTime(const QString& startFlag, QLabel* statusLabel)
         Shell::AutoFetchCountdown = n;
     if (Link::FetchUi.ATimer)
         Link::FetchUi.ATimer->start();
-}
-
-void BindFetchToMainWindow(frmStart& window)
-{
-    Link::FetchUi = FetchWindow{&window, window.ATimer, window.TTimer, window.pnlMain, window.pnlMessage,
-                                window.lblMessage};
-    window.Hooks.fetchFuelData = [](QLabel* status) { FetchFuelData(status); };
-    window.Steps.applyAutoTime = [](const QString& mode, QLabel* status) { ApplyAutoTime(mode, status); };
 }

@@ -3,10 +3,9 @@
 #include <QtGlobal>
 #include <functional>
 
-class QLabel;
+class LinkProgress;
 class QTimer;
 class QWidget;
-class frmStart;
 struct StartupSteps;
 
 // Fetching the fuel records of all active stations: each station is locked, its records
@@ -24,7 +23,7 @@ struct FetchWindow {
     QTimer* TTimer = nullptr;
     QWidget* pnlMain = nullptr;
     QWidget* pnlMessage = nullptr;
-    QLabel* lblMessage = nullptr;
+    LinkProgress* status = nullptr; // the status line on that panel
 };
 
 namespace Link {
@@ -51,15 +50,15 @@ inline constexpr int kDataFileNumber = 1;
 inline constexpr int kLogFileNumber = 7;
 }
 
-// Runs one fetch over every station of InterfaceTable. statusLabel goes to the opening of
+// Runs one fetch over every station of InterfaceTable. progress goes to the opening of
 // links and the fleet synchronisation; the station exchanges report in the main window's
 // status line. Never called in connection mode 2.
-void FetchFuelData(QLabel* statusLabel);
+void FetchFuelData(LinkProgress* progress);
 
 // Applies INI "AutoTime": 0 no automatic fetch, 1 one fetch at program start (startFlag "I")
 // in connection mode 0, n >= 2 a fetch every n minutes (a running countdown goes on). A value
 // that is no whole number is thrown to the caller.
-void ApplyAutoTime(const QString& startFlag, QLabel* statusLabel);
+void ApplyAutoTime(const QString& startFlag, LinkProgress* progress);
 
 // The fuel-data file of a station: "_" + number inserted before the first "." of the
 // configured name, or appended when it has none ("Quorvel.tnk" -> "Quorvel_3.tnk").
@@ -75,7 +74,3 @@ bool OpenLogFile();
 void PrintLine(int fileNumber, const QString& line);
 void CloseFile(int fileNumber);
 bool FileIsOpen(int fileNumber);
-
-// Plugs the fetch into the main window: its status panel and timers, the button
-// "Tankdaten &Holen" and the minute tick, and the automatic fetch of the start-up.
-void BindFetchToMainWindow(frmStart& window);

@@ -21,11 +21,11 @@ QString commandFrame(const StationLink& link, const QString& command)
 }
 
 QString requestFrom(int entryIndex, const QString& command, const QString& accepted, qint16 minLength,
-                    QLabel* statusLabel)
+                    LinkProgress* progress)
 {
     const StationLink& link = Link::InterfaceTable[static_cast<size_t>(entryIndex)];
     QString frame = commandFrame(link, command);
-    return RequestData(entryIndex + 1, link.SystemID, frame, accepted, minLength, statusLabel, link.HalfDuplex,
+    return RequestData(entryIndex + 1, link.SystemID, frame, accepted, minLength, progress, link.HalfDuplex,
                        false, Link::CommAttempts, Link::WaitForResponse, QString::number(link.Nr));
 }
 
@@ -119,19 +119,19 @@ QString FuelDataLine(const StationFuelRecord& record, bool atm)
         .join(QLatin1Char(' '));
 }
 
-QString GetRecordCount(QLabel* statusLabel, int entryIndex)
+QString GetRecordCount(LinkProgress* progress, int entryIndex)
 {
     Link::AbortRequested = false;
     if (!validEntry(entryIndex) || !BeginCommOperation())
         return {};
-    const QString reply = requestFrom(entryIndex, QStringLiteral("J0"), QStringLiteral("0"), 15, statusLabel);
+    const QString reply = requestFrom(entryIndex, QStringLiteral("J0"), QStringLiteral("0"), 15, progress);
     const QString count = reply.startsWith(QLatin1Char('0')) ? reply.mid(1, 5) : QString();
     Link::Monitor().hide();
     EndCommOperation();
     return count;
 }
 
-QString ReadFuelRecord(int entryIndex, int recordNumber, QLabel* statusLabel, QString& rawRecord)
+QString ReadFuelRecord(int entryIndex, int recordNumber, LinkProgress* progress, QString& rawRecord)
 {
     Link::AbortRequested = false;
     rawRecord.clear();
@@ -142,7 +142,7 @@ QString ReadFuelRecord(int entryIndex, int recordNumber, QLabel* statusLabel, QS
     const int width = FuelRecordLength();
     const QString command = QStringLiteral("R%1").arg(recordNumber, 4, 10, QLatin1Char('0'));
     const QString reply = requestFrom(entryIndex, command, QStringLiteral("01"),
-                                      static_cast<qint16>(width + 11), statusLabel);
+                                      static_cast<qint16>(width + 11), progress);
     if (reply.isEmpty())
         return QStringLiteral("L");
     const QString letter = reply.left(1);

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QtGlobal>
 
-class QLabel;
+class LinkProgress;
 
 // The fuellings a station holds in its memory, as it reports them, and the line of the
 // fuel-data file ("Tankdatendatei") each one becomes.
@@ -62,14 +62,14 @@ QString FuelDataLine(const StationFuelRecord& record, bool atm);
 // Asks the station of InterfaceTable entry entryIndex how many records it holds ("J0").
 // Returns the five hexadecimal digits of the count, or "" when there is none (no or a
 // wrong reply, or the link was busy and the user was asked "Abbrechen?").
-QString GetRecordCount(QLabel* statusLabel, int entryIndex);
+QString GetRecordCount(LinkProgress* progress, int entryIndex);
 
 // Reads record recordNumber ("R" + four digits). Returns "N" for a number above 9999
 // (nothing sent), "L" when no valid record came, else the reply letter: "0" with the record
 // in rawRecord, "1" when the station is not locked or in use. A reply "0" that does not carry
 // a whole record (the bare acknowledgement a station sends after a time-out) is no record:
 // it counts as "L", so that it can never become a line of the fuel-data file.
-QString ReadFuelRecord(int entryIndex, int recordNumber, QLabel* statusLabel, QString& rawRecord);
+QString ReadFuelRecord(int entryIndex, int recordNumber, LinkProgress* progress, QString& rawRecord);
 
 // The fuel-data line of a raw record; rawRecord is replaced by that line as well.
 QString ConvertFuelRecord(QString& rawRecord);

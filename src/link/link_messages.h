@@ -1,7 +1,7 @@
 #pragma once
+#include "link/link_progress.h"
 #include "platform/Prompt.h"
 
-#include <QLabel>
 #include <QString>
 
 // Every failure of a station exchange is a warning box titled "Quorvel 3".
@@ -11,8 +11,15 @@ inline void LinkWarning(const QString& text)
 }
 
 // The progress caption of the calling window; a caller may have none.
-inline void SetLinkCaption(QLabel* label, const QString& text)
+inline void SetLinkCaption(LinkProgress* progress, const QString& text)
 {
-    if (label)
-        label->setText(text);
+    if (progress)
+        progress->SetStatus(text);
+}
+
+// Shows or hides the calling window's caption; a caller may have none.
+inline void ShowLinkCaption(LinkProgress* progress, bool visible)
+{
+    if (progress)
+        progress->ShowStatus(visible);
 }

@@ -6,17 +6,16 @@
 #include "link/station_port.h"
 #include "platform/Cp1252.h"
 #include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
 #include "shell/ini_access.h"
 
-#include <QApplication>
-#include <QLabel>
 #include <cmath>
 
 namespace {
 enum class Outcome { None, NoAnswer, WrongAnswer, NoCarrier };
 
 // From the second try on the user decides whether to go on; false = stop (abort set).
-bool askRetry(QLabel* statusLabel, int attempt)
+bool askRetry(LinkProgress* progress, int attempt)
 {
     if (attempt == 1)
         return true;
@@ -24,7 +23,7 @@ bool askRetry(QLabel* statusLabel, int attempt)
         Link::AbortRequested = true;
         return false;
     }
-    SetLinkCaption(statusLabel, QStringLiteral("Wiederversuch %1").arg(attempt - 1));
+    SetLinkCaption(progress, QStringLiteral("Wiederversuch %1").arg(attempt - 1));
     return true;
 }
 
@@ -53,7 +52,7 @@ qint32 carrierWait()
 // Waits for the output buffer to drain before a modem command; false after
 // "Senden nicht möglich".
 enum class Drain { Done, Failed, Aborted };
-Drain drainOutput(StationPort& port, QLabel* statusLabel)
+Drain drainOutput(StationPort& port, LinkProgress* progress)
 {
     port.clearInput();
     const WaitEnd end = TimedWait(Link::ModemCommandWait, [&port] { return port.bytesToWrite() == 0; }, true);
@@ -61,35 +60,33 @@ Drain drainOutput(StationPort& port, QLabel* statusLabel)
         return Drain::Aborted;
     if (end == WaitEnd::TimedOut) {
         LinkWarning(QStringLiteral("Senden nicht möglich"));
-        SetLinkCaption(statusLabel, QString());
+        SetLinkCaption(progress, QString());
         return Drain::Failed;
     }
     return Drain::Done;
 }
 
-bool endWithoutSuccess(QLabel* statusLabel)
+bool endWithoutSuccess(LinkProgress* progress, BusyCursor& busy)
 {
-    QApplication::restoreOverrideCursor();
+    busy.done();
     if (Link::AbortRequested) {
         LinkWarning(QStringLiteral("Abgebrochen"));
         Link::AbortRequested = false;
     }
     Link::CommBusy = false;
     Link::StopReplyTimer();
-    if (statusLabel)
-        statusLabel->hide();
+    ShowLinkCaption(progress, false);
     return false;
 }
 } // namespace
 
-bool DialModem(int entryIndex, QLabel* statusLabel)
+bool DialModem(int entryIndex, LinkProgress* progress)
 {
     StationPort* port = entryIndex >= 0 && entryIndex < static_cast<int>(Link::InterfaceTable.size())
                             ? Link::Comm(entryIndex + 1)
                             : nullptr;
     if (!port || !port->isOpen()) {
-        if (statusLabel)
-            statusLabel->hide();
+        ShowLinkCaption(progress, false);
         Link::CommBusy = false;
         LinkWarning(QStringLiteral("Fehler beim Erstellen der Modemverbindung, Code: Die Schnittstelle ist nicht geöffnet"));
         return false;
@@ -98,22 +95,21 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
 
     Link::CommBusy = true;
     port->setDataTerminalReady(true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
 
     // Reset. The outcome of the last answer wait decides the message when all tries fail;
     // when no answer wait took place at all, dialling goes ahead regardless.
     Outcome outcome = Outcome::None;
     bool reset = false;
     for (int attempt = 1; attempt <= Link::CommAttempts && !reset; ++attempt) {
-        if (statusLabel)
-            statusLabel->show();
+        ShowLinkCaption(progress, true);
         if (attempt == 1)
-            SetLinkCaption(statusLabel, QStringLiteral("Senden der Daten (ATZ)"));
-        if (!askRetry(statusLabel, attempt))
-            return endWithoutSuccess(statusLabel);
-        const Drain drain = drainOutput(*port, statusLabel);
+            SetLinkCaption(progress, QStringLiteral("Senden der Daten (ATZ)"));
+        if (!askRetry(progress, attempt))
+            return endWithoutSuccess(progress, busy);
+        const Drain drain = drainOutput(*port, progress);
         if (drain == Drain::Aborted)
-            return endWithoutSuccess(statusLabel);
+            return endWithoutSuccess(progress, busy);
         if (drain == Drain::Failed)
             continue;
         port->setDataTerminalReady(true);
@@ -123,7 +119,7 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
         const WaitEnd end = TimedWait(Link::ModemCommandWait, [port] { return port->bytesAvailable() > 7; }, true);
         Link::StopReplyTimer();
         if (end == WaitEnd::Aborted)
-            return endWithoutSuccess(statusLabel);
+            return endWithoutSuccess(progress, busy);
         if (end == WaitEnd::TimedOut) {
             outcome = Outcome::NoAnswer;
             continue;
@@ -137,21 +133,21 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
     }
     if (!reset && outcome != Outcome::None) {
         reportOutcome(outcome);
-        return endWithoutSuccess(statusLabel);
+        return endWithoutSuccess(progress, busy);
     }
 
     // Dialling.
-    SetLinkCaption(statusLabel, QString());
+    SetLinkCaption(progress, QString());
     outcome = Outcome::None;
     for (int attempt = 1; attempt <= Link::CommAttempts; ++attempt) {
         if (attempt == 1)
-            SetLinkCaption(statusLabel, QStringLiteral("Senden der Daten (") + dialString + QStringLiteral(")"));
-        if (!askRetry(statusLabel, attempt))
-            return endWithoutSuccess(statusLabel);
+            SetLinkCaption(progress, QStringLiteral("Senden der Daten (") + dialString + QStringLiteral(")"));
+        if (!askRetry(progress, attempt))
+            return endWithoutSuccess(progress, busy);
         const qint32 carrierMs = carrierWait();
-        const Drain drain = drainOutput(*port, statusLabel);
+        const Drain drain = drainOutput(*port, progress);
         if (drain == Drain::Aborted)
-            return endWithoutSuccess(statusLabel);
+            return endWithoutSuccess(progress, busy);
         if (drain == Drain::Failed)
             continue;
         port->setDataTerminalReady(true);
@@ -160,18 +156,16 @@ bool DialModem(int entryIndex, QLabel* statusLabel)
         port->clearInput();
         const WaitEnd end = TimedWait(carrierMs, [port] { return port->carrierDetect(); }, true);
         if (end == WaitEnd::Aborted)
-            return endWithoutSuccess(statusLabel);
+            return endWithoutSuccess(progress, busy);
         if (end == WaitEnd::TimedOut) {
             outcome = Outcome::NoCarrier;
             continue;
         }
         Link::StopReplyTimer();
-        if (statusLabel)
-            statusLabel->hide();
+        ShowLinkCaption(progress, false);
         Link::CommBusy = false;
-        QApplication::restoreOverrideCursor();
         return true;
     }
     reportOutcome(outcome);
-    return endWithoutSuccess(statusLabel);
+    return endWithoutSuccess(progress, busy);
 }

@@ -193,7 +193,7 @@ bool openTcp(int entryIndex)
 }
 }
 
-bool OpenConnection(int entryIndex, QLabel* statusLabel)
+bool OpenConnection(int entryIndex, LinkProgress* progress)
 {
     if (entryIndex < 0 || entryIndex >= static_cast<int>(Link::InterfaceTable.size()))
         return false;
@@ -241,17 +241,17 @@ bool OpenConnection(int entryIndex, QLabel* statusLabel)
     }
     link.IsOpen = true;
     link.IsTcp = false;
-    if (!link.Modem.isEmpty() && !DialModem(entryIndex, statusLabel)) {
+    if (!link.Modem.isEmpty() && !DialModem(entryIndex, progress)) {
         CloseConnection(entryIndex);
         return false;
     }
     return true;
 }
 
-bool OpenAllConnections(QLabel* statusLabel)
+bool OpenAllConnections(LinkProgress* progress)
 {
     for (int i = 0; i < static_cast<int>(Link::InterfaceTable.size()); ++i) {
-        if (!OpenConnection(i, statusLabel))
+        if (!OpenConnection(i, progress))
             return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
+class LinkProgress;
 class StationPort;
 
 // One station's link, taken from its interface settings.
@@ -53,8 +53,8 @@ bool BuildInterfaceList(bool loadControls);
 // Removes every link item (closing its port) and empties InterfaceTable.
 bool UnloadLinkControls();
 
-bool OpenAllConnections(QLabel* statusLabel);
-bool OpenConnection(int entryIndex, QLabel* statusLabel);
+bool OpenAllConnections(LinkProgress* progress);
+bool OpenConnection(int entryIndex, LinkProgress* progress);
 void CloseAllConnections();
 void CloseConnection(int entryIndex);
 

@@ -11,7 +11,6 @@
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 namespace {
 enum class Outcome { None, NoReply, WrongReply, WrongAddress };
@@ -58,7 +57,7 @@ enum class TryStart { Sent, SendFailed, Stop };
 // drainMs ("Senden nicht möglich" ends the routine; so does an abort), then the frame goes.
 // A link that is not open cannot drain.
 TryStart startTry(int linkIndex, StationPort*& port, const QString& frame, bool halfDuplex, qint32 drainMs,
-                  QLabel* statusLabel)
+                  LinkProgress* progress)
 {
     port = openPort(linkIndex);
     if (port) {
@@ -68,7 +67,7 @@ TryStart startTry(int linkIndex, StationPort*& port, const QString& frame, bool 
     const WaitEnd drained = port ? waitForDrain(*port, drainMs) : WaitEnd::TimedOut;
     if (drained == WaitEnd::TimedOut) {
         LinkWarning(QStringLiteral("Senden nicht möglich"));
-        SetLinkCaption(statusLabel, QString());
+        SetLinkCaption(progress, QString());
         Link::StopReplyTimer();
     }
     if (drained != WaitEnd::Met)
@@ -100,22 +99,22 @@ bool SendFrame(StationPort& port, const QString& frame, bool halfDuplex)
 }
 
 qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
-                   qint32 timeoutMs, QLabel* statusLabel, bool halfDuplex, const QString& stationText)
+                   qint32 timeoutMs, LinkProgress* progress, bool halfDuplex, const QString& stationText)
 {
     const QString prefix = progressPrefix(stationText);
     if (Link::Encryption)
         ScrambleFrame(frame, ScrambleSeed());
-    SetLinkCaption(statusLabel, QString());
+    SetLinkCaption(progress, QString());
 
     Outcome outcome = Outcome::None;
     bool stopped = false; // the routine ends without the message of the last try
     for (int attempt = 1; attempt <= Link::CommAttempts; ++attempt) {
-        SetLinkCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Senden der Daten")));
+        SetLinkCaption(progress, attemptCaption(prefix, attempt, QStringLiteral("Senden der Daten")));
         QString copy = frame;
         AppendToMonitor(Link::Monitor().Text1, copy);
 
         StationPort* port = nullptr;
-        const TryStart start = startTry(linkIndex, port, frame, halfDuplex, Link::WaitForResponse, statusLabel);
+        const TryStart start = startTry(linkIndex, port, frame, halfDuplex, Link::WaitForResponse, progress);
         if (start == TryStart::Stop) {
             stopped = true;
             break;
@@ -168,13 +167,13 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
     }
     if (Link::AbortRequested)
         LinkWarning(QStringLiteral("Abgebrochen"));
-    SetLinkCaption(statusLabel, QString());
+    SetLinkCaption(progress, QString());
     Link::StopReplyTimer();
     return 0;
 }
 
 QString RequestData(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
-                    qint16 minLength, QLabel* statusLabel, bool halfDuplex, bool echo, qint16 tries,
+                    qint16 minLength, LinkProgress* progress, bool halfDuplex, bool echo, qint16 tries,
                     qint32 timeoutMs, const QString& stationText)
 {
     const int entry = linkIndex - 1;
@@ -186,19 +185,19 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
     const QString prefix = progressPrefix(stationText);
     if (Link::Encryption)
         ScrambleFrame(frame, ScrambleSeed());
-    SetLinkCaption(statusLabel, QString());
+    SetLinkCaption(progress, QString());
     if (StationPort* port = openPort(linkIndex))
         port->readAll();
 
     Outcome outcome = Outcome::None;
     bool stopped = false; // the routine ends without the message of the last try
     for (int attempt = 1; attempt <= tries; ++attempt) {
-        SetLinkCaption(statusLabel, attemptCaption(prefix, attempt, QStringLiteral("Anfordern der Daten")));
+        SetLinkCaption(progress, attemptCaption(prefix, attempt, QStringLiteral("Anfordern der Daten")));
         if (echo)
             AppendToMonitor(Link::Monitor().Text1, frame);
 
         StationPort* port = nullptr;
-        const TryStart start = startTry(linkIndex, port, frame, halfDuplex, timeoutMs, statusLabel);
+        const TryStart start = startTry(linkIndex, port, frame, halfDuplex, timeoutMs, progress);
         if (start == TryStart::Stop) {
             stopped = true;
             break;
@@ -221,7 +220,7 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
                 const QString result = CheckReply(text, acceptedLetters, systemId);
                 if (!result.isEmpty()) {
                     Link::StopReplyTimer();
-                    SetLinkCaption(statusLabel, QString());
+                    SetLinkCaption(progress, QString());
                     return result;
                 }
             }
@@ -232,7 +231,7 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
         outcome = Outcome::NoReply;
         // A station may answer a request it has no data for with a bare acknowledgement.
         if (text.size() == 12 && text.startsWith(QLatin1Char('&') + systemId + QLatin1Char('0'))) {
-            SetLinkCaption(statusLabel, QString());
+            SetLinkCaption(progress, QString());
             Link::StopReplyTimer();
             return QStringLiteral("0");
         }
@@ -248,7 +247,7 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
     }
     if (Link::AbortRequested)
         LinkWarning(QStringLiteral("Abgebrochen"));
-    SetLinkCaption(statusLabel, QString());
+    SetLinkCaption(progress, QString());
     Link::StopReplyTimer();
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-class QLabel;
+class LinkProgress;
 class StationPort;
 
 // Sends a command that the station answers with a reply letter alone, over the link of
@@ -10,9 +10,9 @@ class StationPort;
 // times; returns the code of the reply letter (48 for "0"), or 0 after a failure, which
 // has been reported ("Senden nicht möglich", "Keine Antwort vom Ziel", "Falsche Antwort vom
 // Ziel", "Abgebrochen"). A reply from another address counts as a wrong reply.
-// The progress shows in statusLabel after stationText + ", " (when stationText is given).
+// The progress shows in progress after stationText + ", " (when stationText is given).
 qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
-                   qint32 timeoutMs, QLabel* statusLabel, bool halfDuplex, const QString& stationText);
+                   qint32 timeoutMs, LinkProgress* progress, bool halfDuplex, const QString& stationText);
 
 // Requests data: the reply is read once more than minLength characters have arrived.
 // Returns what CheckReply made of the reply (letter and data, "*", or "I" for another
@@ -21,7 +21,7 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
 // into the transfer monitor before each try and the caller's frame takes the monitor's
 // line ends (CR LF).
 QString RequestData(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
-                    qint16 minLength, QLabel* statusLabel, bool halfDuplex, bool echo, qint16 tries,
+                    qint16 minLength, LinkProgress* progress, bool halfDuplex, bool echo, qint16 tries,
                     qint32 timeoutMs, const QString& stationText);
 
 // Writes a frame as the station's line wants it. Half duplex: DTR on while the frame goes

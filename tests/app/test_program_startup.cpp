@@ -207,7 +207,7 @@ TEST_F(ProgramStartup, WatchdogInModeOneReallyClosesTheIdleLink)
         "INSERT INTO Stationen (Nr, Bezeichnung, SystemID, Schnittstelle, Aktiv) VALUES (1, 'Hof', 'ABC123', 'F,1,9600,n,8,2', -1)");
     BuildInterfaceList(true);
     // as the maintenance window or a fetch leaves it: the station's link open, then idle
-    ASSERT_TRUE(OpenConnection(0, w.lblMessage));
+    ASSERT_TRUE(OpenConnection(0, nullptr));
     ASSERT_TRUE(Link::Comm(1) && Link::Comm(1)->isOpen());
 
     w.StartOnlineWatchdog(2);

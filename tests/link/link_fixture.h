@@ -4,11 +4,11 @@
 #include "link/station_frame.h"
 #include "link/station_links.h"
 #include "platform/IniFile.h"
+#include "recording_progress.h"
 #include "shell/shell_state.h"
 #include "support/StationSimulator.h"
 #include "support/TempDir.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
     }
 
     TempDir dir;
-    QLabel label;
+    RecordingProgress label; // the status line the link reports into
 
 private:
     QString savedIni_;

@@ -1,5 +1,6 @@
 // The fetch over simulated stations, with an import that only takes the fuel-data file in.
 #include "fetch_fixture.h"
+#include "app/wiring.h"
 #include "link/frmSend.h"
 #include "platform/JetError.h"
 #include "shell/frmStart.h"
