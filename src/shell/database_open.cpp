@@ -1,5 +1,6 @@
 #include "shell/database_open.h"
 #include "shell/BusyCursor.h"
+#include "shell/database_files.h"
 
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
@@ -13,10 +14,14 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 
 namespace {
+
+using DatabaseFiles::moveDatabaseAside;
+using DatabaseFiles::removeDatabaseFiles;
+using DatabaseFiles::replaceDatabaseWith;
+using DatabaseFiles::sameFile;
 
 const QString kNoFileName = QStringLiteral(
     "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
@@ -26,22 +31,10 @@ const QString kInUseElsewhere = QStringLiteral(
 // The engine's error for a failing file operation while the database is moved aside.
 constexpr int kErrFileAccess = 75;
 
-// The files SQLite keeps beside a database; a moved or replaced database takes them along
-// or leaves none behind, or a stale log would be applied to the wrong file.
-const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
-
 QString settingPath(const QString& key)
 {
     const QString stored = ReadIniValue(QStringLiteral("Quorvel"), key, QString());
     return stored.isEmpty() ? QString() : Paths::toLocal(stored, Paths::folderOf(Shell::IniFilePath));
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
 // "DBScratchName" as a path. A scratch name that names the database itself is no scratch name:
@@ -56,59 +49,6 @@ QString scratchPathFor(const QString& databasePath)
 {
     Prompt::message(text, Prompt::Icon::Warning);
     Terminate::End(0);
-}
-
-void removeDatabaseFiles(const QString& path)
-{
-    QFile::remove(path);
-    for (const char* suffix : kCompanions)
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-// Moves a closed database to another name, replacing whatever was there, with its log so
-// that committed work the log still holds stays with it. Across drives Qt copies and then
-// deletes the source, so the file is never lost on the way.
-bool moveDatabaseAside(const QString& from, const QString& to)
-{
-    removeDatabaseFiles(to);
-    if (!QFile::rename(from, to))
-        return false;
-    if (QFile::exists(from + QLatin1String("-wal")))
-        QFile::rename(from + QLatin1String("-wal"), to + QLatin1String("-wal"));
-    for (const char* suffix : kCompanions)
-        QFile::remove(from + QLatin1String(suffix));
-    return true;
-}
-
-// Puts the compacted copy in place of the damaged database in one step: the damaged file
-// goes only when the copy has fully taken its name. When the copy lies on another drive it
-// is first copied beside the database.
-bool replaceDatabaseWith(const QString& database, const QString& replacement)
-{
-    namespace fs = std::filesystem;
-    // the log of the damaged file must not be applied to the new one; the compaction has
-    // read everything it held
-    for (const char* suffix : kCompanions)
-        QFile::remove(database + QLatin1String(suffix));
-    std::error_code ec;
-    fs::rename(fs::path(QFile::encodeName(replacement).toStdString()),
-               fs::path(QFile::encodeName(database).toStdString()), ec);
-    if (!ec)
-        return true;
-    const QString beside = database + QStringLiteral(".neu");
-    QFile::remove(beside);
-    if (!QFile::copy(replacement, beside)) {
-        QFile::remove(beside);
-        return false;
-    }
-    fs::rename(fs::path(QFile::encodeName(beside).toStdString()),
-               fs::path(QFile::encodeName(database).toStdString()), ec);
-    if (ec) {
-        QFile::remove(beside);
-        return false;
-    }
-    QFile::remove(replacement);
-    return true;
 }
 
 // Opens the database into MainDatabase. The engine finds a file that is no database at

@@ -1,0 +1,129 @@
+#include "shell/database_files.h"
+
+#include "platform/JetDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
+namespace DatabaseFiles {
+
+namespace {
+
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// rename(2), which replaces the target in one step. Across drives the file is first copied
+// beside the target and put in place from there; the source goes only then, so the file is
+// never lost on the way and the target is never half written.
+bool renameFile(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (!ec)
+        return true;
+    if (ec != std::errc::cross_device_link)
+        return false;
+    const QString beside = to + QStringLiteral(".neu");
+    QFile::remove(beside);
+    if (!QFile::copy(from, beside)) {
+        QFile::remove(beside);
+        return false;
+    }
+    std::filesystem::rename(fsPath(beside), fsPath(to), ec);
+    if (ec) {
+        QFile::remove(beside);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
+}
+
+bool removeFile(const QString& path)
+{
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
+
+Operations& current()
+{
+    static Operations ops = realOperations();
+    return ops;
+}
+
+} // namespace
+
+Operations realOperations()
+{
+    return {&renameFile, &removeFile, &jet::CompactDatabase};
+}
+
+Operations setOperations(Operations ops)
+{
+    const Operations real = realOperations();
+    if (!ops.rename)
+        ops.rename = real.rename;
+    if (!ops.remove)
+        ops.remove = real.remove;
+    if (!ops.compact)
+        ops.compact = real.compact;
+    Operations previous = current();
+    current() = std::move(ops);
+    return previous;
+}
+
+const Operations& operations()
+{
+    return current();
+}
+
+bool removeDatabaseFiles(const QString& path)
+{
+    const Operations& ops = operations();
+    const bool gone = ops.remove(path);
+    for (const char* suffix : kCompanions)
+        ops.remove(path + QLatin1String(suffix));
+    return gone;
+}
+
+bool moveDatabaseAside(const QString& from, const QString& to)
+{
+    const Operations& ops = operations();
+    if (!removeDatabaseFiles(to))
+        return false;
+    if (!ops.rename(from, to))
+        return false;
+    if (QFile::exists(from + QLatin1String("-wal")))
+        ops.rename(from + QLatin1String("-wal"), to + QLatin1String("-wal"));
+    for (const char* suffix : kCompanions)
+        ops.remove(from + QLatin1String(suffix));
+    return true;
+}
+
+bool replaceDatabaseWith(const QString& database, const QString& replacement)
+{
+    const Operations& ops = operations();
+    // the log of the old file must not be applied to the new one; whoever made the
+    // replacement has read everything it held
+    for (const char* suffix : kCompanions)
+        ops.remove(database + QLatin1String(suffix));
+    return ops.rename(replacement, database);
+}
+
+void compactDatabase(const QString& source, const QString& target)
+{
+    operations().compact(source, target);
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace DatabaseFiles

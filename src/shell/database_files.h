@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Moving, replacing and removing closed database files. SQLite keeps its log ("-wal") and
+// shared memory ("-shm", "-journal") beside a database; these helpers take them along or
+// leave none behind, or a stale log would be applied to the wrong file.
+//
+// Every file operation goes through one table of primitives, so that a test can make any
+// single step fail and look at what the caller leaves behind.
+namespace DatabaseFiles {
+
+struct Operations {
+    // Renames a file in one step, replacing the target; across drives through a copy.
+    std::function<bool(const QString& from, const QString& to)> rename;
+    // Removes a file; true when it is gone (also when it was never there).
+    std::function<bool(const QString& path)> remove;
+    // A compacted copy of the closed database at source into target (throws jet::Error).
+    std::function<void(const QString& source, const QString& target)> compact;
+};
+
+// The real operations.
+Operations realOperations();
+// Replaces the operations (tests); returns the ones in use before. An empty member keeps the
+// real operation.
+Operations setOperations(Operations ops);
+// The operations in use.
+const Operations& operations();
+
+// Removes the database file and its companions. False when the database file is still there.
+bool removeDatabaseFiles(const QString& path);
+
+// Moves a closed database to another name, replacing whatever was there, with its log so
+// that committed work the log still holds stays with it. Across drives the file is copied and
+// the source deleted only then, so the file is never lost on the way.
+bool moveDatabaseAside(const QString& from, const QString& to);
+
+// Puts a complete replacement (a compacted copy) in place of a database in one step: the
+// old file goes only when the replacement has fully taken its name.
+bool replaceDatabaseWith(const QString& database, const QString& replacement);
+
+// A compacted copy of the closed database at source into target, through the operations.
+void compactDatabase(const QString& source, const QString& target);
+
+// True when both paths name the same file (or, while one is missing, the same path).
+bool sameFile(const QString& a, const QString& b);
+
+} // namespace DatabaseFiles
