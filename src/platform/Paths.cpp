@@ -7,6 +7,11 @@ namespace Paths {
 QString toLocal(const QString& storedPath, const QString& baseDir)
 {
     QString p = storedPath;
+    // "\\x" is a path of the current drive's root: it goes where a drive-letter path goes
+    // (a "\\\\server" share is no such path)
+    const bool driveRoot = p.startsWith(QLatin1Char('\\')) && !p.startsWith(QLatin1String("\\\\"));
+    if (driveRoot)
+        p.prepend(QLatin1String("C:"));
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const bool hasDrive = p.size() >= 2 && p[0].isLetter() && p[1] == QLatin1Char(':');
     if (!hasDrive)

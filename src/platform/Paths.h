@@ -8,8 +8,9 @@ namespace Paths {
 inline const QString kWindowsRoot = QStringLiteral("C:\\Programme\\Quorvel\\");
 
 // Maps a stored path to a local one: backslashes become separators; a path under the
-// Windows installation folder, or any other drive-letter path, is placed under baseDir
-// (the folder of the INI file); a relative path stays relative (to the working folder).
+// Windows installation folder, any other drive-letter path, or a path from the root of the
+// current drive ("\\x") is placed under baseDir (the folder of the INI file); a relative
+// path stays relative (to the working folder), a path beginning with "/" stays as it is.
 QString toLocal(const QString& storedPath, const QString& baseDir);
 
 // The folder part of a path, with a trailing separator.

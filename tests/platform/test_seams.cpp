@@ -67,6 +67,8 @@ TEST(Paths, WindowsPathsMapUnderTheBase)
         {"Quorvel.MDB", "Quorvel.MDB"},
         {"sub\\x.log", "sub/x.log"},
         {"/abs/file", "/abs/file"},
+        {"\\Quorvel_bak.mdb", "/base/Quorvel_bak.mdb"},
+        {"\\Daten\\Q.mdb", "/base/Daten/Q.mdb"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Paths::toLocal(c.stored, "/base"), QString(c.expected)) << c.stored;
