@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "admin/frmKonfig.h"
 #include "link/fuel_fetch.h"
 #include "link/link_progress.h"
 #include "link/link_state.h"
@@ -137,6 +138,7 @@ void WireProgram(frmStart& window)
     BindFetchToMainWindow(window);
 
     window.SetWindowFactory(QStringLiteral("btnInfo"), [](frmStart& w) { return new frmInfo(&w); });
+    window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
 
     // whatever ends the program, the station links and the database are released first

@@ -1,0 +1,194 @@
+#include "admin/database_jobs.h"
+
+#include "shell/conversions.h"
+#include "shell/database_files.h"
+#include "shell/database_open.h"
+
+#include <QFileInfo>
+#include <optional>
+
+using namespace DatabaseFiles;
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+QString withSeparator(const QString& folder)
+{
+    if (folder.isEmpty() || isSeparator(folder.back()))
+        return folder;
+    return folder + QLatin1Char('\\');
+}
+
+void report(const JobProgress& progress, const QString& text)
+{
+    if (progress)
+        progress(text);
+}
+
+FileJobResult failed(int number, const QString& text)
+{
+    return {FileJobResult::Outcome::Failed, number, text};
+}
+
+FileJobResult fileError(const QString& what, const QString& path)
+{
+    return failed(kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht %2 werden.").arg(path, what));
+}
+
+// The database alone, or another copy holds it. A lock file that cannot be opened (a
+// read-only folder) says nothing about other copies; the file steps then fail on their own.
+bool takeAlone(ExclusiveLock& lock)
+{
+    return lock.tryExclusive() || !lock.fileOpen();
+}
+
+// Closes the database, takes it alone and clears the scratch place; the result of a refusal.
+std::optional<FileJobResult> takeAloneAndClearScratch(jet::Database& db, ExclusiveLock& lock,
+                                                      const DatabaseNames& names, const JobProgress& progress,
+                                                      const QString& closing)
+{
+    report(progress, closing);
+    db.Close();
+    if (!takeAlone(lock))
+        return FileJobResult{FileJobResult::Outcome::InUse};
+    report(progress, QStringLiteral("Löschen der Hilfsdatei"));
+    if (!removeDatabaseFiles(names.scratch))
+        return fileError(QStringLiteral("gelöscht"), names.scratch);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString DatabaseBaseName(const QString& databasePath)
+{
+    const int dot = databasePath.indexOf(QLatin1Char('.'));
+    const QString front = dot < 0 ? databasePath : databasePath.left(dot);
+    int cut = front.size();
+    while (cut > 0 && !isSeparator(front[cut - 1]))
+        --cut;
+    return front.mid(cut);
+}
+
+QString BackupFileName(const QString& bakRoot, const QString& databasePath)
+{
+    const QString root = bakRoot.isEmpty() ? QStringLiteral("\\") : withSeparator(bakRoot);
+    return root + DatabaseBaseName(databasePath) + QStringLiteral("_bak.mdb");
+}
+
+QString ArchiveFileName(const QString& rootDirectory, const QString& dateText)
+{
+    return withSeparator(rootDirectory) + QStringLiteral("QV") + dateText.mid(0, 2) + dateText.mid(3, 2)
+         + dateText.right(2) + QStringLiteral(".mdb");
+}
+
+double ArchiveLimit(const QString& dateText)
+{
+    return DateFromText(dateText) + 0.5 / 86400.0;
+}
+
+ArchiveResult ArchiveFuellings(jet::Database& db, const QString& databasePath, const QString& archivePath,
+                               double limit, const std::function<bool()>& reopen, const JobProgress& progress)
+{
+    using Outcome = ArchiveResult::Outcome;
+    if (sameFile(archivePath, databasePath))
+        return {Outcome::Failed, 0, kErrPermissionDenied,
+                QStringLiteral("Die Auslagerungsdatenbank %1 ist die Datenbank selbst.").arg(archivePath)};
+
+    report(progress, QStringLiteral("Löschen der Datenbank ") + archivePath);
+    if (!removeDatabaseFiles(archivePath))
+        return {Outcome::Failed, 0, kErrPermissionDenied,
+                QStringLiteral("Die Datei %1 kann nicht gelöscht werden.").arg(archivePath)};
+
+    report(progress, QStringLiteral("Kopieren der Datenbank"));
+    db.Close();
+    const bool copied = CopyDatabaseFile(databasePath, archivePath);
+
+    report(progress, QStringLiteral("Öffnen der Datenbank"));
+    if (!reopen() || !db.isOpen())
+        return {Outcome::ReopenFailed};
+    if (!copied)
+        return {Outcome::CopyFailed};
+
+    // the fuellings go only when the archive holds them, and all of them or none
+    report(progress, QStringLiteral("Löschen der Tankdaten"));
+    try {
+        db.BeginTrans();
+        db.Execute(QStringLiteral("DELETE FROM Tankdaten WHERE Datum < ?"), {limit});
+        const int deleted = db.RecordsAffected();
+        db.CommitTrans();
+        return {Outcome::Done, deleted};
+    } catch (const jet::Error& e) {
+        if (db.inTransaction())
+            db.Rollback();
+        return {Outcome::Failed, 0, e.number(), e.description()};
+    }
+}
+
+FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
+                             const JobProgress& progress)
+{
+    if (const std::optional<FileJobResult> refused =
+            takeAloneAndClearScratch(db, lock, names, progress, QStringLiteral("Schließen der Datenbank")))
+        return *refused;
+
+    // the compacted copy first: until it is complete, no name changes
+    report(progress, QStringLiteral("Kompaktieren der Datenbank"));
+    try {
+        compactDatabase(names.database, names.scratch);
+    } catch (const jet::Error& e) {
+        removeDatabaseFiles(names.scratch);
+        return failed(e.number(), e.description());
+    }
+
+    report(progress, QStringLiteral("Umbenennen der Sicherungsdatei"));
+    // the old backup waits beside its name until the new one is in place
+    const QString oldBackup = names.backup + QStringLiteral(".alt");
+    const bool hadBackup = QFileInfo::exists(names.backup);
+    const auto putOldBackupBack = [&] {
+        if (hadBackup)
+            moveDatabaseAside(oldBackup, names.backup);
+    };
+    if (hadBackup && !moveDatabaseAside(names.backup, oldBackup)) {
+        removeDatabaseFiles(names.scratch);
+        return fileError(QStringLiteral("umbenannt"), names.backup);
+    }
+    if (!moveDatabaseAside(names.database, names.backup)) {
+        putOldBackupBack();
+        removeDatabaseFiles(names.scratch);
+        return fileError(QStringLiteral("umbenannt"), names.database);
+    }
+    if (!replaceDatabaseWith(names.database, names.scratch)) {
+        moveDatabaseAside(names.backup, names.database);
+        putOldBackupBack();
+        removeDatabaseFiles(names.scratch);
+        return fileError(QStringLiteral("umbenannt"), names.scratch);
+    }
+
+    report(progress, QStringLiteral("Löschen der alten Sicherungsdatei"));
+    // a leftover old backup is only a file too many; the new names stand
+    if (hadBackup)
+        removeDatabaseFiles(oldBackup);
+    return {};
+}
+
+FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
+                              const JobProgress& progress)
+{
+    if (const std::optional<FileJobResult> refused =
+            takeAloneAndClearScratch(db, lock, names, progress, QStringLiteral("Schließen der Tabellen")))
+        return *refused;
+
+    report(progress, QStringLiteral("Umbenennen der Datenbank"));
+    if (!moveDatabaseAside(names.database, names.scratch))
+        return fileError(QStringLiteral("umbenannt"), names.database);
+    // the backup is copied, not moved: it stays usable for the next restore
+    if (!CopyDatabaseFile(names.backup, names.database)) {
+        moveDatabaseAside(names.scratch, names.database);
+        return {FileJobResult::Outcome::Reported};
+    }
+    return {};
+}

@@ -1,0 +1,92 @@
+#pragma once
+#include "platform/ExclusiveLock.h"
+#include "platform/JetDatabase.h"
+
+#include <QString>
+#include <functional>
+
+// The file-level jobs of the administration on the one database of the installation:
+// archiving old fuellings, backup, restore. Each works on a closed or reopened database
+// and never leaves the installation without a database file at its path.
+
+// Names ------------------------------------------------------------------------------
+
+// The database's base name: the path up to its first ".", after its last "\" or "/";
+// a path without "." gives its whole file name.
+QString DatabaseBaseName(const QString& databasePath);
+
+// The backup database as configured: DBBakRoot (a "\" added when it ends in no separator;
+// empty stays empty, which names the root of the current drive) & base name & "_bak.mdb".
+QString BackupFileName(const QString& bakRoot, const QString& databasePath);
+
+// The archive: RootDirectory (a "\" added when missing) & "QV" & dd & mm & yy & ".mdb",
+// taken from the characters of the date text dd.mm.yyyy.
+QString ArchiveFileName(const QString& rootDirectory, const QString& dateText);
+
+// The first moment that stays when fuellings up to the given day are archived (the day
+// "dd.mm.yyyy" at 00:00:00 plus one second), as a day serial. Stored times are whole
+// seconds, so the limit lies half a second before that second: everything stamped up to
+// 00:00:00 of the day goes, 00:00:01 stays, whatever the rounding of the stored numbers.
+double ArchiveLimit(const QString& dateText);
+
+// Progress texts for the window's message line.
+using JobProgress = std::function<void(const QString& text)>;
+
+// Archive -----------------------------------------------------------------------------
+
+struct ArchiveResult {
+    enum class Outcome {
+        Done,          // archive written, old fuellings deleted
+        CopyFailed,    // the copy reported its own failure; the database is open again, nothing deleted
+        ReopenFailed,  // the database could not be opened again (the program ends)
+        Failed,        // errorNumber / errorText: nothing deleted
+    };
+    Outcome outcome = Outcome::Done;
+    int deleted = 0;
+    int errorNumber = 0;
+    QString errorText;
+};
+
+// The error number of a file that cannot be touched (its message names other users).
+constexpr int kErrPermissionDenied = 70;
+
+// Copies the database at databasePath (open as db) to archivePath, replacing an older
+// archive, reopens it through reopen (which makes db the open database again; false when
+// that failed) and deletes in one transaction the fuellings before `limit`.
+ArchiveResult ArchiveFuellings(jet::Database& db, const QString& databasePath, const QString& archivePath,
+                               double limit, const std::function<bool()>& reopen, const JobProgress& progress = {});
+
+// Backup and restore ---------------------------------------------------------------------
+
+struct DatabaseNames {
+    QString database; // the database file
+    QString backup;   // the backup database
+    QString scratch;  // the transit file (DBScratchName)
+};
+
+struct FileJobResult {
+    enum class Outcome {
+        Done,
+        InUse,     // another copy of the program has the database open; no file changed
+        Reported,  // failed, and the failing copy has shown its own message
+        Failed,    // errorNumber / errorText
+    };
+    Outcome outcome = Outcome::Done;
+    int errorNumber = 0;
+    QString errorText;
+};
+
+// The engine's error for a file that cannot be moved or removed.
+constexpr int kErrFileAccess = 75;
+
+// Closes db, takes the database alone through lock and makes a compacted copy at the scratch
+// name. Only when that copy is complete are the names switched: the database becomes the
+// backup (exactly as it was), the copy becomes the database, and the old backup goes last.
+// A failing step switches the names back, so a database always lies at its path.
+FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
+                             const JobProgress& progress = {});
+
+// Closes db, takes the database alone, sets it aside under the scratch name and copies the
+// backup into its place (the backup stays). A failed copy moves the database back.
+FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
+                              const JobProgress& progress = {});

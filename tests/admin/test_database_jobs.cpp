@@ -1,0 +1,256 @@
+#include "admin/database_jobs.h"
+#include "admin_fixture.h"
+#include "shell/database_files.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QDir>
+
+namespace {
+
+TEST(DatabaseNamesTest, BackupAndArchiveNamesFollowTheDatabaseAndTheDateText)
+{
+    struct Case { const char* database; const char* bakRoot; const char* backup; };
+    const Case cases[] = {
+        {"C:\\Daten\\Quorvel.MDB", "", "\\Quorvel_bak.mdb"},
+        {"C:\\Daten.alt\\Quorvel.mdb", "D:\\Sicherung", "D:\\Sicherung\\Daten_bak.mdb"},
+        {"C:/Daten/Quorvel.MDB", "D:\\Sicherung\\", "D:\\Sicherung\\Quorvel_bak.mdb"},
+        {"/srv/quorvel/Depot", "/srv/bak/", "/srv/bak/Depot_bak.mdb"},
+        {"Quorvel.MDB", "", "\\Quorvel_bak.mdb"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackupFileName(c.bakRoot, c.database), QString(c.backup)) << c.database;
+    EXPECT_EQ(ArchiveFileName("C:\\Programme\\Quorvel", "31.12.2005"), "C:\\Programme\\Quorvel\\QV311205.mdb");
+    EXPECT_EQ(ArchiveFileName("C:\\Programme\\Quorvel\\", "01.02.1999"), "C:\\Programme\\Quorvel\\QV010299.mdb");
+}
+
+class ArchiveTest : public AdminFixture {
+protected:
+    ArchiveResult archive(const QString& target)
+    {
+        return ArchiveFuellings(Shell::MainDatabase, db, target, ArchiveLimit("31.12.2005"), [this] {
+            Shell::MainDatabase = jet::Database::open(db);
+            return true;
+        });
+    }
+    QString archivePath = dir.file("QV311205.mdb");
+};
+
+TEST_F(ArchiveTest, FuellingsUpToMidnightOfTheDayGoIntoTheArchiveAndOutOfTheDatabase)
+{
+    const qint64 before = addFuelling("30.12.2005", 23, 59, 59);
+    const qint64 midnight = addFuelling("31.12.2005", 0, 0, 0);
+    const qint64 second = addFuelling("31.12.2005", 0, 0, 1);
+    const qint64 later = addFuelling("02.01.2006", 10, 0, 0);
+    // an older archive of the same day is replaced without a question
+    QFile old(archivePath);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("altes Archiv");
+    old.close();
+
+    const ArchiveResult result = archive(archivePath);
+
+    EXPECT_EQ(result.outcome, ArchiveResult::Outcome::Done);
+    EXPECT_EQ(result.deleted, 2);
+    ASSERT_TRUE(Shell::MainDatabase.isOpen());
+    Shell::MainDatabase.Close();
+    EXPECT_EQ(fuellingNumbers(db), (QList<qint64>{second, later}));
+    EXPECT_EQ(fuellingNumbers(archivePath), (QList<qint64>{before, midnight, second, later}));
+    EXPECT_EQ(integrityOf(archivePath), "ok");
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(ArchiveTest, AFailingDeleteTakesBackEveryRowItDeleted)
+{
+    const qint64 a = addFuelling("01.06.2005", 8, 0, 0);
+    const qint64 b = addFuelling("02.06.2005", 8, 0, 0);
+    const qint64 c = addFuelling("03.06.2005", 8, 0, 0);
+    // the second row refuses to go after the first has gone
+    Shell::MainDatabase.Execute(QString("CREATE TRIGGER Sperre BEFORE DELETE ON Tankdaten WHEN old.Nr = %1 "
+                                        "BEGIN SELECT RAISE(FAIL, 'gesperrt'); END")
+                                    .arg(b));
+
+    const ArchiveResult result = archive(archivePath);
+
+    EXPECT_EQ(result.outcome, ArchiveResult::Outcome::Failed);
+    EXPECT_TRUE(result.errorText.contains("gesperrt")) << result.errorText.toStdString();
+    EXPECT_EQ(result.deleted, 0);
+    Shell::MainDatabase.Close();
+    EXPECT_EQ(fuellingNumbers(db), (QList<qint64>{a, b, c}));
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(ArchiveTest, AFailedCopyReopensTheDatabaseAndDeletesNothing)
+{
+    const qint64 a = addFuelling("01.06.2005", 8, 0, 0);
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erstellen der Datenbankkopie");
+
+    const ArchiveResult result = archive(dir.file("fehlt/QV311205.mdb"));
+
+    EXPECT_EQ(result.outcome, ArchiveResult::Outcome::CopyFailed);
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(prompt.pending(), 0u);
+    Shell::MainDatabase.Close();
+    EXPECT_EQ(fuellingNumbers(db), QList<qint64>{a});
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+// A database with free pages (so that a compaction shows) and a backup from before.
+class BackupTest : public AdminFixture {
+protected:
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        for (int i = 0; i < 300; ++i)
+            addFuelling("01.06.2005", 8, 0, 0, i + 1);
+        Shell::MainDatabase.Execute("DELETE FROM Tankdaten WHERE FPtr > 10");
+        CreateNewDatabase(names.backup).Close();
+        {
+            jet::Database old = jet::Database::open(names.backup);
+            old.Execute("INSERT INTO Tankdaten (Datum, FPtr) VALUES (1, 99)");
+            old.Close();
+        }
+        // what the files hold once every copy has let go of them
+        Shell::MainDatabase.Close();
+        databaseBytes = fileBytes(db);
+        backupBytes = fileBytes(names.backup);
+        openMain();
+    }
+    FileJobResult backup() { return BackupDatabase(Shell::MainDatabase, Shell::DatabaseLock, names); }
+    void expectUnchanged()
+    {
+        EXPECT_EQ(fileBytes(db), databaseBytes);
+        EXPECT_EQ(fileBytes(names.backup), backupBytes);
+        EXPECT_FALSE(QFileInfo::exists(names.scratch));
+        EXPECT_FALSE(QFileInfo::exists(names.backup + ".alt"));
+        EXPECT_EQ(integrityOf(db), "ok");
+    }
+
+    DatabaseNames names{db, dir.file("Quorvel_bak.mdb"), dir.file("Hilfe.mdb")};
+    QByteArray databaseBytes;
+    QByteArray backupBytes;
+};
+
+TEST_F(BackupTest, TheDatabaseBecomesTheBackupAndACompactedCopyTheDatabase)
+{
+    const QList<qint64> rows = [&] {
+        Shell::MainDatabase.Close();
+        QList<qint64> r = fuellingNumbers(db);
+        openMain();
+        return r;
+    }();
+    ASSERT_EQ(rows.size(), 10);
+
+    EXPECT_EQ(backup().outcome, FileJobResult::Outcome::Done);
+
+    EXPECT_EQ(fileBytes(names.backup), databaseBytes);
+    EXPECT_LT(fileBytes(db).size(), databaseBytes.size());
+    EXPECT_EQ(fuellingNumbers(db), rows);
+    EXPECT_FALSE(QFileInfo::exists(names.scratch));
+    EXPECT_FALSE(QFileInfo::exists(names.backup + ".alt"));
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(BackupTest, IsRefusedWhileAnotherCopyHoldsTheDatabase)
+{
+    ExclusiveLock other(db);
+    ASSERT_TRUE(other.lockShared());
+
+    EXPECT_EQ(backup().outcome, FileJobResult::Outcome::InUse);
+    expectUnchanged();
+}
+
+// Fails the n-th rename or compaction of a job, once.
+class FailingStep {
+public:
+    explicit FailingStep(int n) : n_(n)
+    {
+        const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+        previous_ = DatabaseFiles::setOperations({
+            [this, real](const QString& from, const QString& to) { return step() && real.rename(from, to); },
+            real.remove,
+            [this, real](const QString& from, const QString& to) {
+                if (!step())
+                    throw jet::Error(jet::kGenericError, "Fehler eingebaut");
+                real.compact(from, to);
+            },
+        });
+    }
+    ~FailingStep() { DatabaseFiles::setOperations(previous_); }
+    bool hit() const { return hit_; }
+
+private:
+    bool step()
+    {
+        if (++count_ != n_)
+            return true;
+        hit_ = true;
+        return false;
+    }
+    int n_;
+    int count_ = 0;
+    bool hit_ = false;
+    DatabaseFiles::Operations previous_;
+};
+
+TEST_F(BackupTest, AFailureAtAnyStepLeavesTheDatabaseAndTheBackupAsTheyWere)
+{
+    int n = 1;
+    for (;; ++n) {
+        ASSERT_LT(n, 20);
+        {
+            FailingStep fault(n);
+            const FileJobResult result = backup();
+            if (!fault.hit()) {
+                EXPECT_EQ(result.outcome, FileJobResult::Outcome::Done);
+                break;
+            }
+            EXPECT_EQ(result.outcome, FileJobResult::Outcome::Failed) << "step " << n;
+        }
+        SCOPED_TRACE(n);
+        expectUnchanged();
+        openMain();
+    }
+    EXPECT_GE(n, 4); // compaction and three renames at least
+}
+
+class RestoreTest : public BackupTest {
+protected:
+    FileJobResult restore() { return RestoreDatabase(Shell::MainDatabase, Shell::DatabaseLock, names); }
+};
+
+TEST_F(RestoreTest, TheBackupIsCopiedIntoPlaceAndTheDatabaseSetAside)
+{
+    EXPECT_EQ(restore().outcome, FileJobResult::Outcome::Done);
+
+    EXPECT_EQ(fileBytes(names.scratch), databaseBytes);
+    EXPECT_EQ(fileBytes(names.backup), backupBytes);
+    EXPECT_EQ(fuellingNumbers(db), fuellingNumbers(names.backup));
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(RestoreTest, IsRefusedWhileAnotherCopyHoldsTheDatabase)
+{
+    ExclusiveLock other(db);
+    ASSERT_TRUE(other.lockShared());
+    EXPECT_EQ(restore().outcome, FileJobResult::Outcome::InUse);
+    expectUnchanged();
+}
+
+TEST_F(RestoreTest, AFailedCopyMovesTheDatabaseBack)
+{
+    QFile broken(names.backup);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erstellen der Datenbankkopie");
+
+    EXPECT_EQ(restore().outcome, FileJobResult::Outcome::Reported);
+
+    EXPECT_EQ(fileBytes(db), databaseBytes);
+    EXPECT_FALSE(QFileInfo::exists(names.scratch));
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+} // namespace

@@ -1,0 +1,472 @@
+#include "admin/admin_state.h"
+#include "admin/frmKonfig.h"
+#include "admin_fixture.h"
+#include "platform/Terminate.h"
+#include "platform/Workgroup.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+using Prompt::Answer;
+
+namespace {
+
+class KonfigTest : public AdminFixture {
+protected:
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        savedUser = Shell::LoggedInUser;
+        savedPassword = Shell::UserPassword;
+        savedWorkgroup = Shell::WorkgroupFilePath;
+        savedMode = Shell::LinkSetup.ConnectionMode;
+        savedChooseFile = Admin::ChooseDatabaseFile;
+        savedChooseFolder = Admin::ChooseFolder;
+        Shell::LoggedInUser = "ORBA";
+        Admin::ChooseDatabaseFile = [](QWidget*, const QString&) {
+            ADD_FAILURE() << "file dialog";
+            return QString();
+        };
+        Admin::ChooseFolder = [](QWidget*, const QString&, const QString&) {
+            ADD_FAILURE() << "folder dialog";
+            return QString();
+        };
+    }
+    void TearDown() override
+    {
+        Shell::LoggedInUser = savedUser;
+        Shell::UserPassword = savedPassword;
+        Shell::WorkgroupFilePath = savedWorkgroup;
+        Shell::LinkSetup.ConnectionMode = savedMode;
+        Admin::ChooseDatabaseFile = savedChooseFile;
+        Admin::ChooseFolder = savedChooseFolder;
+        AdminFixture::TearDown();
+    }
+    static void pressEscape(QWidget& w)
+    {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &esc);
+    }
+
+    QString savedUser, savedPassword, savedWorkgroup;
+    short savedMode = 0;
+    std::function<QString(QWidget*, const QString&)> savedChooseFile;
+    std::function<QString(QWidget*, const QString&, const QString&)> savedChooseFolder;
+};
+
+TEST_F(KonfigTest, OnlyOrbaWithStationLinksSeesTheStationsTab)
+{
+    struct Case { const char* user; short mode; int tabs; };
+    const Case cases[] = {{"KOVRA", 0, 1}, {"kovra", 1, 1}, {"ORBA", 2, 1}, {"orba", 0, 2}, {"ORBA", 1, 2}};
+    for (const Case& c : cases) {
+        Shell::LoggedInUser = c.user;
+        Shell::LinkSetup.ConnectionMode = c.mode;
+        frmKonfig w;
+        EXPECT_EQ(w.TabStrip1->count(), c.tabs) << c.user << " " << c.mode;
+        EXPECT_EQ(w.TabStrip1->tabText(0), "Allgemein");
+        EXPECT_EQ(w.windowTitle(), "Quorvel 3-Verwaltung");
+        EXPECT_FALSE(w.pnlA->isHidden());
+        EXPECT_TRUE(w.pnlB->isHidden());
+    }
+}
+
+TEST_F(KonfigTest, EscClosesTheFirstOpenPanelAndNeverTheWindow)
+{
+    frmKonfig w;
+    w.show();
+    std::vector<QString> order;
+    QWidget extra(w.pnlA);
+    w.AddEscapePanel(&extra, [&] { order.push_back("zuerst"); extra.hide(); }, true);
+    extra.hide();
+
+    w.btnTransfer_Click();
+    EXPECT_FALSE(w.btnSicherung->isEnabled());
+    pressEscape(w);
+    EXPECT_FALSE(w.pnlTransfer->isVisible());
+    EXPECT_TRUE(w.btnSicherung->isEnabled());
+
+    w.btnDatenbank_Click();
+    extra.show();
+    pressEscape(w);
+    EXPECT_EQ(order, std::vector<QString>{"zuerst"});
+    EXPECT_TRUE(w.pnlDatenbank->isVisible());
+    pressEscape(w);
+    EXPECT_FALSE(w.pnlDatenbank->isVisible());
+    EXPECT_TRUE(w.btnSicherung->isEnabled());
+
+    pressEscape(w);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(KonfigTest, ListIntervalIsCheckedOnLeavingAndStoredOnlyBySchliessen)
+{
+    setIni("FueldataInterval", "9999");
+    {
+        frmKonfig w;
+        EXPECT_EQ(w.txtTIntervall->text(), "9999");
+        w.txtTIntervall_LostFocus(); // a stored interval beyond three digits is accepted
+        w.txtTIntervall->setText("  ");
+        w.txtTIntervall_LostFocus();
+        EXPECT_EQ(w.txtTIntervall->text(), "7");
+        w.show();
+        w.close(); // the close box writes nothing
+    }
+    EXPECT_EQ(ini("FueldataInterval"), "9999");
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Eingabe außerhalb des erlaubten Bereichs");
+        frmKonfig w;
+        w.txtTIntervall->setText("-1");
+        w.txtTIntervall_LostFocus();
+        w.txtTIntervall->setText("");
+        w.txtTIntervall_LostFocus();
+        w.show();
+        w.btnQuit_Click();
+    }
+    EXPECT_EQ(ini("FueldataInterval"), "7");
+}
+
+TEST_F(KonfigTest, TheFetchPanelShowsTheStoredAutoTime)
+{
+    struct Case { const char* stored; int option; const char* field; bool fieldEnabled; };
+    const Case cases[] = {{"15", 0, "15", true}, {"1", 1, "", false}, {"0", 2, "", false}, {nullptr, 2, "", false}};
+    for (const Case& c : cases) {
+        setIni("AutoTime", c.stored ? c.stored : "");
+        frmKonfig w;
+        EXPECT_TRUE(w.optTransfer[c.option]->isChecked()) << (c.stored ? c.stored : "(fehlt)");
+        EXPECT_EQ(w.txtAuto->text(), c.field);
+        EXPECT_EQ(w.txtAuto->isEnabled(), c.fieldEnabled);
+    }
+}
+
+TEST_F(KonfigTest, WeiterStoresTheChosenAutoTime)
+{
+    struct Case { int option; const char* field; const char* stored; };
+    const Case cases[] = {{0, "007", "7"}, {0, " ", "0"}, {0, "120", "120"}, {1, "", "1"}, {2, "", "0"}};
+    for (const Case& c : cases) {
+        setIni("AutoTime", "0");
+        frmKonfig w;
+        w.btnTransfer_Click();
+        w.optTransfer[c.option]->click();
+        if (c.option == 0) {
+            EXPECT_EQ(w.txtAuto->text(), "60"); // proposed for a stored "0"
+            w.txtAuto->setText(c.field);
+        }
+        w.btnTWeiter_Click();
+        EXPECT_EQ(ini("AutoTime"), c.stored) << c.field;
+        EXPECT_FALSE(w.pnlTransfer->isVisible());
+    }
+}
+
+TEST_F(KonfigTest, CancellingTheFetchPanelKeepsTheChoiceForTheNextOpening)
+{
+    setIni("AutoTime", "15");
+    frmKonfig w;
+    w.btnTransfer_Click();
+    w.optTransfer[1]->click();
+    w.btnTAbbrechen_Click();
+    EXPECT_EQ(ini("AutoTime"), "15");
+    w.btnTransfer_Click();
+    EXPECT_TRUE(w.optTransfer[1]->isChecked());
+    w.btnTWeiter_Click();
+    EXPECT_EQ(ini("AutoTime"), "1");
+}
+
+TEST_F(KonfigTest, ABadIntervalGoesBackToIntervals)
+{
+    ScriptedPrompt prompt;
+    prompt.ok("Eingabe außerhalb des erlaubten Bereichs");
+    setIni("AutoTime", "15");
+    frmKonfig w;
+    w.optTransfer[2]->click();
+    w.txtAuto->setText("1");
+    w.txtAuto_LostFocus();
+    EXPECT_TRUE(w.optTransfer[0]->isChecked());
+    EXPECT_TRUE(w.txtAuto->isEnabled());
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
+class PasswordTest : public KonfigTest {
+protected:
+    void SetUp() override
+    {
+        KonfigTest::SetUp();
+        Shell::WorkgroupFilePath = dir.file("ORBA.MDW");
+        ASSERT_TRUE(Workgroup::create(Shell::WorkgroupFilePath, "ORBA", "alt"));
+        Shell::UserPassword = "alt";
+    }
+    bool valid(const QString& password) { return bool(Workgroup::verify(Shell::WorkgroupFilePath, "ORBA", password)); }
+};
+
+TEST_F(PasswordTest, ConfirmedFieldsThatAgreeBecomeThePassword)
+{
+    struct Case { const char* first; const char* second; const char* stored; };
+    const Case cases[] = {{" neu ", "neu", "neu"}, {"", "", ""}};
+    for (const Case& c : cases) {
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes, "Kennwort ändern Weiter?").ok("Kennwort geändert");
+        frmKonfig w;
+        w.txtPassNeu->setText(c.first);
+        w.txtPassValid->setText(c.second);
+        w.btnPassAendern_Click();
+        EXPECT_EQ(prompt.shown().at(0).defaultButton, 1);
+        EXPECT_EQ(Shell::UserPassword, c.stored);
+        EXPECT_TRUE(valid(c.stored));
+        EXPECT_EQ(w.txtPassNeu->text(), c.stored);
+    }
+}
+
+TEST_F(PasswordTest, MismatchDeclineAndRefusalChangeNothing)
+{
+    frmKonfig w;
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes).ok("Die Eingabefelder für das neue Kennwort stimmen nicht überein");
+        w.txtPassNeu->setText("Neu");
+        w.txtPassValid->setText("neu");
+        w.btnPassAendern_Click();
+    }
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::No, "Kennwort ändern Weiter?");
+        w.txtPassValid->setText("Neu");
+        w.btnPassAendern_Click();
+    }
+    {
+        // the workgroup refuses a password that is not the current one
+        Shell::UserPassword = "falsch";
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes).ok("Fehler beim Ändern des Kennworts, Code: Kein gültiger Kontoname");
+        w.btnPassAendern_Click();
+        EXPECT_EQ(Shell::UserPassword, "falsch");
+    }
+    EXPECT_TRUE(valid("alt"));
+}
+
+TEST_F(KonfigTest, ArchiveNeedsADateAndReportsAFailedDeleteAsItsOwnError)
+{
+    setIni("RootDirectory", dir.path());
+    addFuelling("01.06.2005", 8, 0, 0);
+    Shell::MainDatabase.Execute("CREATE TRIGGER Sperre BEFORE DELETE ON Tankdaten BEGIN SELECT RAISE(FAIL, 'gesperrt'); END");
+    frmKonfig w;
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Datumseingabe erforderlich");
+        w.btnAuslagern_Click();
+    }
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok, "Dieser Vorgang kopiert Ihre Datenbank nach: " + dir.path() + "\\QV311205.mdb")
+        .ok("Fehler beim Auslagern der Tankdaten\rCode: ");
+    w.txtAuslagerDatum->setText("31.12.2005");
+    w.btnAuslagern_Click();
+    EXPECT_EQ(prompt.shown().at(0).title, "Wartung");
+    EXPECT_EQ(prompt.shown().at(0).defaultButton, 1);
+    EXPECT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(w.btnSicherung->isEnabled());
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(Shell::MainDatabase.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 1);
+}
+
+TEST_F(KonfigTest, ArchiveReportsTheArchiveItMade)
+{
+    setIni("RootDirectory", dir.path() + "/");
+    addFuelling("01.06.2005", 8, 0, 0);
+    frmKonfig w;
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok).ok("Auslagerungsdatenbank erzeugt als " + dir.path() + "/QV311205.mdb");
+    w.txtAuslagerDatum->setText("31.12.2005");
+    w.btnAuslagern_Click();
+    EXPECT_EQ(Shell::MainDatabase.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 0);
+    EXPECT_EQ(integrityOf(dir.file("QV311205.mdb")), "ok");
+}
+
+TEST_F(KonfigTest, BackupAndRestoreWithoutUsableNamesSayTheNameIsMissing)
+{
+    struct Case { const char* scratch; };
+    // no scratch name, or one that names the database
+    for (const QString scratch : {QString(), db}) {
+        setIni("DBScratchName", scratch);
+        frmKonfig w;
+        ScriptedPrompt prompt;
+        prompt.ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadminstrator in Verbindung")
+            .ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
+        w.btnSicherung_Click();
+        w.btnRueckSichern_Click();
+        EXPECT_TRUE(w.btnSicherung->isEnabled());
+    }
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(KonfigTest, RestoreWithoutBackupFileChangesNothing)
+{
+    setIni("DBScratchName", dir.file("Hilfe.mdb"));
+    setIni("DBBakRoot", dir.path());
+    frmKonfig w;
+    ScriptedPrompt prompt;
+    prompt.ok("Kein Sicherungsdatei vorhanden");
+    w.btnRueckSichern_Click();
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+}
+
+TEST_F(KonfigTest, BackupInUseElsewhereEndsTheProgramWithoutTouchingAFile)
+{
+    setIni("DBScratchName", dir.file("Hilfe.mdb"));
+    setIni("DBBakRoot", dir.path());
+    ExclusiveLock other(db);
+    ASSERT_TRUE(other.lockShared());
+    frmKonfig w;
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok).ok("Datenbank ist von mehreren Benutzern geöffnet, das Programm wird geschlossen");
+    EXPECT_THROW(w.btnSicherung_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(prompt.shown().at(1).title, "Abbruch");
+    EXPECT_EQ(prompt.shown().at(1).icon, Prompt::Icon::Critical);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("Quorvel_bak.mdb")));
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(KonfigTest, BackupEndsTheProgramWithTheBackupsName)
+{
+    setIni("DBScratchName", dir.file("Hilfe.mdb"));
+    setIni("DBBakRoot", dir.path());
+    frmKonfig w;
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok).ok("Die Sicherungskopie wurde erstellt unter :\r" + dir.file("Quorvel_bak.mdb"));
+    EXPECT_THROW(w.btnSicherung_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(integrityOf(dir.file("Quorvel_bak.mdb")), "ok");
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+// The location panel for the database with a chosen file.
+class LocationTest : public KonfigTest {
+protected:
+    void SetUp() override
+    {
+        KonfigTest::SetUp();
+        ASSERT_TRUE(Workgroup::create(dir.file("Orba.MDW"), "ORBA", "alt"));
+        QDir(dir.path()).mkdir("neu");
+        setIni("DBName", db);
+        setIni("SystemDB", dir.file("Orba.MDW"), "Options");
+    }
+    void choose(const QString& path)
+    {
+        Admin::ChooseDatabaseFile = [path](QWidget*, const QString&) { return path; };
+    }
+    QString target = dir.file("neu/Depot.Mdb");
+};
+
+TEST_F(LocationTest, YesCopiesTheDatabaseAndTheWorkgroupFileAndWritesBothPaths)
+{
+    frmKonfig w;
+    w.btnDatenbank_Click();
+    EXPECT_EQ(w.lblDatenbank->text(), db);
+    choose(target);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
+        .answer(Answer::Yes, "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?")
+        .ok("Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet");
+    EXPECT_THROW(w.btnDatei_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(ini("DBName"), target);
+    EXPECT_EQ(ini("SystemDB", "Options"), dir.file("neu/orba.mdw"));
+    EXPECT_EQ(integrityOf(target), "ok");
+    EXPECT_TRUE(Workgroup::verify(dir.file("neu/orba.mdw"), "ORBA", "alt"));
+}
+
+TEST_F(LocationTest, NoWritesOnlyTheNewPath)
+{
+    frmKonfig w;
+    w.btnDatenbank_Click();
+    choose(target);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::No).ok("Der Ort der Datenbank wurde geändert. Das Programm wird nun beendet");
+    EXPECT_THROW(w.btnDatei_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(ini("DBName"), target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(ini("SystemDB", "Options"), dir.file("Orba.MDW"));
+}
+
+TEST_F(LocationTest, BadNamesAreRefusedAndNothingIsWritten)
+{
+    struct Case { QString shown; QString chosen; QString message; };
+    const Case cases[] = {
+        {db, dir.file("neu/Depot.txt"), "Unerlaubter Dateiname"},
+        {"Quorvel.MDB", target, "Fehler beim Analysieren des Datenbanknamens"},
+    };
+    for (const Case& c : cases) {
+        frmKonfig w;
+        w.btnDatenbank_Click();
+        w.lblDatenbank->setText(c.shown);
+        if (c.shown.contains('/'))
+            choose(c.chosen);
+        ScriptedPrompt prompt;
+        prompt.ok(c.message);
+        w.btnDatei_Click();
+        EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Critical);
+        EXPECT_EQ(ini("DBName"), db);
+    }
+}
+
+TEST_F(LocationTest, AFailedDatabaseCopyWritesNothingAndTheProgramGoesOn)
+{
+    frmKonfig w;
+    w.btnDatenbank_Click();
+    choose(dir.file("fehlt/Depot.mdb"));
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).ok("Fehler beim Erstellen der Datenbankkopie");
+    w.btnDatei_Click();
+    EXPECT_EQ(ini("DBName"), db);
+    EXPECT_EQ(prompt.shown().size(), 2u);
+}
+
+TEST_F(LocationTest, AFailedWorkgroupCopyLeavesSystemDbAndSaysOnlyTheDatabaseWasCopied)
+{
+    QFile::remove(dir.file("Orba.MDW"));
+    frmKonfig w;
+    w.btnDatenbank_Click();
+    choose(target);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes)
+        .answer(Answer::Yes)
+        .ok("Fehler beim Erstellen der Datenbankkopie")
+        .ok("Datenbank kopiert. Das Programm wird nun beendet");
+    EXPECT_THROW(w.btnDatei_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(ini("DBName"), target);
+    EXPECT_EQ(ini("SystemDB", "Options"), dir.file("Orba.MDW"));
+}
+
+TEST_F(LocationTest, TheCurrentFileAsNewLocationCopiesNothing)
+{
+    frmKonfig w;
+    w.btnDatenbank_Click();
+    choose(db);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes).ok("Der Ort der Datenbank wurde geändert. Das Programm wird nun beendet");
+    EXPECT_THROW(w.btnDatei_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(ini("DBName"), db);
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(KonfigTest, TheChosenBackupFolderIsStoredWithASeparator)
+{
+    setIni("DBBakRoot", "C:\\Sicherung\\");
+    frmKonfig w;
+    w.btnSicherungsdateien_Click();
+    EXPECT_EQ(w.lblDatenbank->text(), "C:\\Sicherung\\");
+    QString start;
+    Admin::ChooseFolder = [&](QWidget*, const QString&, const QString& s) {
+        start = s;
+        return dir.path();
+    };
+    w.btnDatei_Click();
+    EXPECT_EQ(start, "C:\\Sicherung");
+    EXPECT_EQ(ini("DBBakRoot"), dir.path() + "/");
+    EXPECT_TRUE(w.pnlDatenbank->isVisible() || !w.isVisible());
+}
+
+} // namespace
