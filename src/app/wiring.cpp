@@ -74,7 +74,7 @@ void ApplyLinkSettings(const Shell::LinkSettings& s)
 
 std::vector<StationRow> StationRowsFromDatabase()
 {
-    LoadStations();
+    LoadStations(Shell::MainDatabase);
     std::vector<StationRow> rows;
     rows.reserve(Shell::StationTable.size());
     for (const StationTableEntry& s : Shell::StationTable)
@@ -108,10 +108,10 @@ void WireProgram(frmStart& window)
     StartupSteps& steps = window.Steps;
     steps.login = [] { return LoginToWorkgroup(); };
     steps.loggedInUser = [] { return Shell::LoggedInUser; };
-    steps.openDatabase = [](const QString& path) { return OpenDatabaseWithRecovery(LocalDatabasePath(path)); };
-    steps.upgradeSchema = [] { UpgradeDatabaseSchema(); };
+    steps.openDatabase = [](const QString& path) { return OpenDatabaseWithRecovery(Shell::MainDatabase, LocalDatabasePath(path)); };
+    steps.upgradeSchema = [] { UpgradeDatabaseSchema(Shell::MainDatabase); };
     steps.readInstallation = &ReadInstallationData;
-    steps.checkDueDates = [] { return CheckDueDates(); };
+    steps.checkDueDates = [] { return CheckDueDates(Shell::MainDatabase); };
     steps.applyLinkSettings = &ApplyLinkSettings;
     steps.buildInterfaceList = [] { BuildInterfaceList(true); };
     LinkProgress* status = MainStatusLine(window);
@@ -122,7 +122,7 @@ void WireProgram(frmStart& window)
     hooks.onAbortRequested = &Link::RequestAbort;
     hooks.onReplyTimeout = [] { Link::AwaitingReply = false; };
     hooks.hasActiveStation = &HasActiveStation;
-    hooks.loadGradeAndTankNames = &LoadGradeAndTankNames;
+    hooks.loadGradeAndTankNames = [] { LoadGradeAndTankNames(Shell::MainDatabase); };
     hooks.closeAllLinks = &CloseLinks;
     // In connection mode 1 a link is open only for the one station being worked on, by the
     // maintenance window or by a fetch; closing every open link closes the watched one.

@@ -222,8 +222,8 @@ void FuelImport::open()
     priceDecimals_ = Link::PriceDecimals;
 
     trace(QStringLiteral("Vor dem Bestimmen der Fuhrparkfelder"));
-    BuildFuhrparkFieldList();
-    BuildPersonalFieldList();
+    BuildFuhrparkFieldList(db());
+    BuildPersonalFieldList(db());
     vehicleMirror_ = Shell::FuhrparkMirrorFields;
     staffMirror_ = Shell::PersonalMirrorFields;
 

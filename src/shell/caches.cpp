@@ -4,11 +4,7 @@
 #include "platform/Prompt.h"
 #include "shell/shell_state.h"
 
-namespace Shell {
-std::vector<StationTableEntry> StationTable;
-std::vector<GradeTableEntry> GradeTable;
-std::vector<TankTableEntry> TankTable;
-}
+#include <algorithm>
 
 namespace {
 
@@ -26,11 +22,11 @@ int numberOr(const jet::Recordset& rs, const char* field, int fallback)
 
 } // namespace
 
-void LoadStations()
+void LoadStations(jet::Database& db)
 {
     using Shell::StationTable;
     StationTable.clear();
-    jet::Recordset rs = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT * FROM Stationen ORDER BY Nr;"));
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Stationen ORDER BY Nr;"));
     for (; !rs.IsEOF(); rs.MoveNext()) {
         if (rs.isNull(QStringLiteral("Nr")))
             throw jet::Error(94, QStringLiteral("Unzulässige Verwendung von Null"));
@@ -51,21 +47,21 @@ void LoadStations()
     }
 }
 
-void LoadGradeAndTankNames()
+void LoadGradeAndTankNames(jet::Database& db)
 {
     using Shell::GradeTable;
     using Shell::TankTable;
     GradeTable.clear();
     TankTable.clear();
     try {
-        jet::Recordset grades = Shell::MainDatabase.OpenRecordset(QStringLiteral("Select * FROM Sorten ORDER BY Nr;"));
+        jet::Recordset grades = db.OpenRecordset(QStringLiteral("Select * FROM Sorten ORDER BY Nr;"));
         for (; !grades.IsEOF(); grades.MoveNext()) {
             if (grades.isNull(QStringLiteral("Nr")))
                 continue;
             GradeTable.push_back({grades.value(QStringLiteral("Nr")).toInt(), textOf(grades, "Bezeichnung"),
                                   textOf(grades, "ZapfstellenBezeichnung")});
         }
-        jet::Recordset tanks = Shell::MainDatabase.OpenRecordset(QStringLiteral("Select * FROM Lager ORDER BY Nr;"));
+        jet::Recordset tanks = db.OpenRecordset(QStringLiteral("Select * FROM Lager ORDER BY Nr;"));
         for (; !tanks.IsEOF(); tanks.MoveNext()) {
             if (tanks.isNull(QStringLiteral("Nr")))
                 continue;

@@ -51,19 +51,19 @@ QString scratchPathFor(const QString& databasePath)
     Terminate::End(0);
 }
 
-// Opens the database into MainDatabase. The engine finds a file that is no database at
+// Opens the database into db. The engine finds a file that is no database at
 // all; damage further in is found by SQLite's quick check, which reports it as the
 // engine's error for a damaged file as well. Returns 0 or the engine's error number.
-int openMainDatabase(const QString& path)
+int openDatabase(jet::Database& db, const QString& path)
 {
-    Shell::MainDatabase.Close();
+    db.Close();
     try {
-        Shell::MainDatabase = Shell::WorkgroupWorkspace.OpenDatabase(path);
-        if (Shell::MainDatabase.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok"))
+        db = Shell::WorkgroupWorkspace.OpenDatabase(path);
+        if (db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok"))
             throw jet::Error::fromNumber(jet::kDamagedFile);
         return 0;
     } catch (const jet::Error& e) {
-        Shell::MainDatabase.Close();
+        db.Close();
         return e.number();
     }
 }
@@ -106,7 +106,7 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
     CopyDatabaseFile(backup, path);
 }
 
-[[noreturn]] void restoreAfterOpenFailure(const QString& path, int errorNumber)
+[[noreturn]] void restoreAfterOpenFailure(jet::Database& db, const QString& path, int errorNumber)
 {
     if (!Prompt::askYesNo(QStringLiteral("Fehler beim Öffnen der Datenbank, Code: ") + QString::number(errorNumber)
                           + QStringLiteral("\rWollen Sie die Sicherungskopie einlesen?")))
@@ -114,7 +114,7 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
     const QString backup = requireBackupFile();
     requireSoleUse();
     BusyCursor busy;
-    Shell::MainDatabase.Close();
+    db.Close();
     // with no database file there is nothing to set aside, and no scratch name is needed
     QString scratch;
     if (QFileInfo::exists(path)) {
@@ -132,11 +132,11 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
 // compactedAtScratch: the repair made its compacted copy but could not put it in place. That
 // copy holds everything of the damaged file that can still be read, so it stays where the
 // final message says the current database lies, and the damaged file makes room for the backup.
-[[noreturn]] void restoreAfterFailedRepair(const QString& path, const QString& scratch, bool compactedAtScratch)
+[[noreturn]] void restoreAfterFailedRepair(jet::Database& db, const QString& path, const QString& scratch, bool compactedAtScratch)
 {
     const QString backup = requireBackupFile();
     BusyCursor busy;
-    Shell::MainDatabase.Close();
+    db.Close();
     if (compactedAtScratch) {
         removeDatabaseFiles(path);
         CopyDatabaseFile(backup, path);
@@ -147,17 +147,17 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
     reportRestoreAndEnd(scratch, backup);
 }
 
-int repairDatabase(const QString& path)
+int repairDatabase(jet::Database& db, const QString& path)
 {
     if (!Prompt::askYesNo(QStringLiteral("Die Datenbank ist fehlerhaft. Soll sie repariert werden?"))) {
-        Shell::MainDatabase.Close();
+        db.Close();
         return -1;
     }
     const QString scratch = scratchPathFor(path);
     if (scratch.isEmpty())
         warnAndEnd(kNoFileName);
     requireSoleUse();
-    Shell::MainDatabase.Close();
+    db.Close();
 
     // Failures from here on are judged only by reopening the database. The damaged file
     // is replaced only by a complete compacted copy; otherwise it stays as it was.
@@ -173,30 +173,30 @@ int repairDatabase(const QString& path)
     if (!compacted)
         removeDatabaseFiles(scratch); // a half-written copy is of no use
 
-    if (openMainDatabase(path) == 0) {
-        Shell::MainDatabase.Close();
+    if (openDatabase(db, path) == 0) {
+        db.Close();
         warnAndEnd(QStringLiteral("Die Datenbank wurde repariert, das Programm wird nun beendet"));
     }
     if (!Prompt::askYesNo(QStringLiteral("Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")))
         Terminate::End(0);
-    restoreAfterFailedRepair(path, scratch, compacted && !replaced);
+    restoreAfterFailedRepair(db, path, scratch, compacted && !replaced);
 }
 
 } // namespace
 
-int OpenDatabaseWithRecovery(const QString& databasePath)
+int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
 {
     Shell::DatabaseLock = ExclusiveLock(databasePath);
     // a copy that holds the database alone is replacing or archiving it right now
     if (!Shell::DatabaseLock.lockShared() && Shell::DatabaseLock.fileOpen())
         warnAndEnd(kInUseElsewhere);
 
-    const int error = openMainDatabase(databasePath);
+    const int error = openDatabase(db, databasePath);
     if (error == 0)
         return 0;
     if (error == jet::kDamagedFile)
-        return repairDatabase(databasePath);
-    restoreAfterOpenFailure(databasePath, error);
+        return repairDatabase(db, databasePath);
+    restoreAfterOpenFailure(db, databasePath, error);
 }
 
 bool CopyDatabaseFile(const QString& source, const QString& target)

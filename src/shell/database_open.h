@@ -1,16 +1,18 @@
 #pragma once
+#include "platform/JetDatabase.h"
+
 #include <QString>
 
-// Opening the program's database into Shell::MainDatabase, with the repair of a damaged
+// Opening the program's database (start-up passes Shell::MainDatabase), with the repair of a damaged
 // file and the restore from the backup file ("DBBakName"). Every repair and restore ends
 // the program, so that the next start works on the repaired or restored file.
 
 // Opens the database at databasePath (a local path) through Shell::WorkgroupWorkspace.
-// 0 when Shell::MainDatabase is open; -1 when the user declined to repair a damaged file
+// 0 when db is open; -1 when the user declined to repair a damaged file
 // (the database is closed then). Every other outcome ends the program inside the routine.
 // A failing step while the current file is being moved aside throws jet::Error, with
 // nothing replaced.
-int OpenDatabaseWithRecovery(const QString& databasePath);
+int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath);
 
 // Copies a database file into a consistent new file at target (created or overwritten)
 // through the engine's backup copy. The target must not be open. On failure the message

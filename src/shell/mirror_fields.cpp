@@ -14,10 +14,9 @@ const QStringList kStandardFuellingFields = {
     QStringLiteral("Preis/L"),  QStringLiteral("Rabatt"),
 };
 
-QStringList mirrorFieldsFrom(const QString& table)
+QStringList mirrorFieldsFrom(jet::Database& db, const QString& table)
 {
-    return MirrorFieldsOf(Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames(),
-                          Shell::MainDatabase.tableDef(table).fieldNames());
+    return MirrorFieldsOf(db.tableDef(QStringLiteral("Tankdaten")).fieldNames(), db.tableDef(table).fieldNames());
 }
 
 } // namespace
@@ -35,14 +34,14 @@ QStringList MirrorFieldsOf(const QStringList& tankdatenFields, const QStringList
     return mirror;
 }
 
-void BuildFuhrparkFieldList()
+void BuildFuhrparkFieldList(jet::Database& db)
 {
     Shell::FuhrparkMirrorFields.clear();
-    Shell::FuhrparkMirrorFields = mirrorFieldsFrom(QStringLiteral("Fuhrpark"));
+    Shell::FuhrparkMirrorFields = mirrorFieldsFrom(db, QStringLiteral("Fuhrpark"));
 }
 
-void BuildPersonalFieldList()
+void BuildPersonalFieldList(jet::Database& db)
 {
     Shell::PersonalMirrorFields.clear();
-    Shell::PersonalMirrorFields = mirrorFieldsFrom(QStringLiteral("Personal"));
+    Shell::PersonalMirrorFields = mirrorFieldsFrom(db, QStringLiteral("Personal"));
 }

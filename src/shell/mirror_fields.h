@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/JetDatabase.h"
+
 #include <QStringList>
 
 // Mirror fields: the fields a fuelling copies from its vehicle (Fuhrpark) or its driver
@@ -7,9 +9,9 @@
 // rebuild a list right before they copy, so that columns added meanwhile count.
 
 // Rebuild Shell::FuhrparkMirrorFields / Shell::PersonalMirrorFields from the table
-// definitions of Shell::MainDatabase, in the field order of Tankdaten.
-void BuildFuhrparkFieldList();
-void BuildPersonalFieldList();
+// definitions of db, in the field order of Tankdaten.
+void BuildFuhrparkFieldList(jet::Database& db);
+void BuildPersonalFieldList(jet::Database& db);
 
 // The mirror fields of Tankdaten with respect to a table with the given fields.
 QStringList MirrorFieldsOf(const QStringList& tankdatenFields, const QStringList& otherFields);

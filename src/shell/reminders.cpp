@@ -17,9 +17,9 @@ QString DeadlineSql(const char* table, int today, int back, int advance)
         .arg(QString::fromLatin1(table), low, high);
 }
 
-bool HasRows(const QString& sql)
+bool HasRows(jet::Database& db, const QString& sql)
 {
-    return Shell::MainDatabase.OpenRecordset(sql).RecordCount() > 0;
+    return db.OpenRecordset(sql).RecordCount() > 0;
 }
 
 int ReadWholeNumber(const char* key, const char* fallback)
@@ -54,17 +54,17 @@ QString ServiceIntervalSql(int intervalBack, int intervalAdvance)
         + ka + QStringLiteral("))) ");
 }
 
-DueFlags CheckDueDates(int today)
+DueFlags CheckDueDates(jet::Database& db, int today)
 {
     DueFlags due;
     const int day = today >= 0 ? today : TodayNumber();
-    due.StaffDeadlines = HasRows(StaffDeadlineSql(day, ReadWholeNumber("DeadlineBack", "30"),
+    due.StaffDeadlines = HasRows(db, StaffDeadlineSql(day, ReadWholeNumber("DeadlineBack", "30"),
                                                   ReadWholeNumber("DeadlineAdvance", "3")));
-    due.VehicleDeadlines = HasRows(VehicleDeadlineSql(day, ReadWholeNumber("DeadlineBack", "30"),
+    due.VehicleDeadlines = HasRows(db, VehicleDeadlineSql(day, ReadWholeNumber("DeadlineBack", "30"),
                                                       ReadWholeNumber("DeadlineAdvance", "3")));
     if (Shell::ActiveOperationMode != QLatin1String("ATM"))
-        due.ServiceIntervals = HasRows(ServiceIntervalSql(ReadWholeNumber("IntervalBack", "10000"),
+        due.ServiceIntervals = HasRows(db, ServiceIntervalSql(ReadWholeNumber("IntervalBack", "10000"),
                                                           ReadWholeNumber("IntervalAdvance", "1000")));
-    due.LowStock = HasRows(kLowStockSql);
+    due.LowStock = HasRows(db, kLowStockSql);
     return due;
 }

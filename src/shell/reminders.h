@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/JetDatabase.h"
 #include "shell/startup.h"
 
 #include <QString>
@@ -14,4 +15,4 @@ inline const QString kLowStockSql = QStringLiteral("SELECT * FROM Lager WHERE Me
 // service intervals near the odometer (not in ATM mode) and tanks below their reorder level.
 // today: the day number to count from; by default the current date. Errors (a setting that
 // is no whole number, a failed query) reach the caller.
-DueFlags CheckDueDates(int today = -1);
+DueFlags CheckDueDates(jet::Database& db, int today = -1);

@@ -119,11 +119,6 @@ jet::Database CreateNewDatabase(const QString& path, qint64 installationId)
     return db;
 }
 
-bool UpgradeDatabaseSchema()
-{
-    return UpgradeDatabaseSchema(Shell::MainDatabase);
-}
-
 bool UpgradeDatabaseSchema(jet::Database& db)
 {
     // Names are compared exactly: a table or field spelled with other capitals counts as

@@ -40,6 +40,5 @@ jet::Database CreateNewDatabase(const QString& path, qint64 installationId = 0);
 // Adds the tables and fields that came later, and adds or removes the card-payment field
 // of Fuhrpark and Tankdaten as the operation mode in Daten says. Running it again changes
 // nothing. Engine errors are thrown to the caller; the steps done until then stay done.
-// Result always true. The form without arguments works on Shell::MainDatabase.
-bool UpgradeDatabaseSchema();
+// Result always true.
 bool UpgradeDatabaseSchema(jet::Database& db);

@@ -41,3 +41,10 @@ ExclusiveLock DatabaseLock;
 QStringList FuhrparkMirrorFields;
 QStringList PersonalMirrorFields;
 }
+
+// ---- Station, grade and tank tables ----
+namespace Shell {
+std::vector<StationTableEntry> StationTable;
+std::vector<GradeTableEntry> GradeTable;
+std::vector<TankTableEntry> TankTable;
+}

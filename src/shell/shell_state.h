@@ -71,6 +71,7 @@ extern LinkSettings LinkSetup;
 #include "platform/JetWorkspace.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace Shell {
 // The user of this run, as typed at the login (trimmed); compared upper-cased with the
@@ -92,3 +93,46 @@ extern ExclusiveLock DatabaseLock;
 extern QStringList FuhrparkMirrorFields;
 extern QStringList PersonalMirrorFields;
 }
+
+// ---- Station, grade and tank tables ----
+// In-memory copies of the stations, tanks and grades that many operations need without a
+// query of their own. Rebuilt by their loaders whenever an operation needs them fresh;
+// nothing writes them back. The tables hold exactly the loaded rows, in the order of Nr.
+
+struct StationTableEntry {
+    int Nr = 0;
+    QString Bezeichnung;
+    QString KurzBezeichnung;
+    int LagerA = -1; // tank number of pump slot A; -1 none
+    int LagerB = -1;
+    int LagerC = -1;
+    int LagerD = -1;
+    QString SystemID;
+    QString Schnittstelle;
+    QString Modem;
+    bool Aktiv = false;
+    QString Schalter;
+};
+
+struct GradeTableEntry {
+    int Nr = 0;
+    QString Bezeichnung;
+    QString ZapfstellenBezeichnung;
+};
+
+struct TankTableEntry {
+    int Nr = 0;
+    QString Bezeichnung;
+    int Sorte = -1; // grade number; -1 none
+    QString SortenBezeichnung;
+    QString ZapfstellenBezeichnung;
+    double VkPreis = 0;
+    short Sperre = 0; // -1 locked
+};
+
+namespace Shell {
+extern std::vector<StationTableEntry> StationTable;
+extern std::vector<GradeTableEntry> GradeTable;
+extern std::vector<TankTableEntry> TankTable;
+}
+

@@ -77,7 +77,7 @@ TEST_F(FetchModes, ALinkPerStationIsOpenOnlyForThatStationsFetch)
 TEST_F(FetchModes, AtmRecordIsBookedOnItsAccountWithTheCardPayment)
 {
     Shell::MainDatabase.Execute(QStringLiteral("UPDATE Daten SET OperationMode = 'ATM'"));
-    ASSERT_TRUE(UpgradeDatabaseSchema());
+    ASSERT_TRUE(UpgradeDatabaseSchema(Shell::MainDatabase));
     Shell::ActiveOperationMode = QStringLiteral("ATM");
     // a card account: its negative code makes a card fuelling a valid one
     Shell::MainDatabase.Execute(QStringLiteral("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code, Rabatt, [KM-Stand], "

@@ -156,8 +156,8 @@ TEST_F(FuelFigures, TheUpgradeGivesAnOlderDatabaseTheNeighbourIndexOnce)
 {
     exec(QStringLiteral("DROP INDEX \"Tankdaten.FahrzeugSorte\""));
     ASSERT_EQ(Shell::MainDatabase.tableDef("Tankdaten").index("FahrzeugSorte"), nullptr);
-    UpgradeDatabaseSchema();
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(Shell::MainDatabase);
+    UpgradeDatabaseSchema(Shell::MainDatabase);
     const jet::TableDef def = Shell::MainDatabase.tableDef("Tankdaten");
     const jet::IndexDef* ix = def.index("FahrzeugSorte");
     ASSERT_NE(ix, nullptr);

@@ -337,7 +337,7 @@ TEST_F(FuelImport, WithASafetyCopyAFailurePutsTheCopyBackAndEndsTheProgram)
 TEST_F(FuelImport, AccountKindsOfTheAtmMode)
 {
     exec("UPDATE Daten SET OperationMode = 'ATM'");
-    UpgradeDatabaseSchema();
+    UpgradeDatabaseSchema(Shell::MainDatabase);
     Shell::ActiveOperationMode = "ATM";
     exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code, Rabatt, \"BK-Bezahlung\") VALUES (10, 'K10', 5, NULL, -1)");
     exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code) VALUES (11, 'K11', -5)");

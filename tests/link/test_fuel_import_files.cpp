@@ -175,7 +175,7 @@ TEST_F(FuelImportFiles, AFailingLineOfAStandardFile)
 TEST_F(FuelImportFiles, EveryKindOfAnAtmFile)
 {
     exec("UPDATE Daten SET OperationMode = 'ATM'");
-    ASSERT_TRUE(UpgradeDatabaseSchema());
+    ASSERT_TRUE(UpgradeDatabaseSchema(Shell::MainDatabase));
     Shell::ActiveOperationMode = "ATM";
     exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code, Rabatt, \"BK-Bezahlung\") VALUES (10, 'K10', 5, NULL, -1)");
     exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code) VALUES (11, 'K11', -5)");

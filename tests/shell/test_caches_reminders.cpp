@@ -22,7 +22,7 @@ TEST_F(MainDb, StationsLoadInNumberOrderWithDefaults)
     exec("INSERT INTO Stationen (Nr, Bezeichnung, SystemID, LagerA, LagerC, Aktiv) VALUES (3, 'Nord', '00000001', 7, NULL, 1)");
     exec("INSERT INTO Stationen (Nr, Bezeichnung, Aktiv) VALUES (1, 'Depot', -1)");
     exec("INSERT INTO Stationen (Nr, Bezeichnung, Aktiv) VALUES (2, NULL, 0)");
-    LoadStations();
+    LoadStations(Shell::MainDatabase);
     ASSERT_EQ(Shell::StationTable.size(), 3u);
     EXPECT_EQ(Shell::StationTable[0].Nr, 1);
     EXPECT_TRUE(Shell::StationTable[0].Aktiv);
@@ -36,7 +36,7 @@ TEST_F(MainDb, StationsLoadInNumberOrderWithDefaults)
     EXPECT_TRUE(HasActiveStation());
 
     exec("DELETE FROM Stationen");
-    LoadStations();
+    LoadStations(Shell::MainDatabase);
     EXPECT_TRUE(Shell::StationTable.empty());
     EXPECT_FALSE(HasActiveStation());
 }
@@ -47,7 +47,7 @@ TEST_F(MainDb, TanksTakeTheirGradeNames)
     exec("INSERT INTO Lager (Nr, Bezeichnung, Sorte, [VK-Preis], Sperre) VALUES (1, 'T1', 1, 1.239, -1)");
     exec("INSERT INTO Lager (Nr, Bezeichnung, Sorte) VALUES (2, 'T2', NULL)");
     exec("INSERT INTO Lager (Nr, Bezeichnung, Sorte) VALUES (3, 'T3', 9)");
-    LoadGradeAndTankNames();
+    LoadGradeAndTankNames(Shell::MainDatabase);
     ASSERT_EQ(Shell::GradeTable.size(), 1u);
     ASSERT_EQ(Shell::TankTable.size(), 3u);
     EXPECT_EQ(Shell::TankTable[0].SortenBezeichnung, "Diesel");
@@ -65,7 +65,7 @@ TEST_F(MainDb, GradeAndTankLoadReportsItsError)
     exec("DROP TABLE Lager");
     ScriptedPrompt prompt;
     prompt.ok("Fehler beim Laden der Sorten- und Lagernamen, Code: ");
-    LoadGradeAndTankNames();
+    LoadGradeAndTankNames(Shell::MainDatabase);
     EXPECT_EQ(prompt.pending(), 0u);
 }
 
@@ -79,12 +79,12 @@ TEST_F(MainDb, DeadlinesCountFromBackToAdvance)
         exec("DELETE FROM Fuhrpark");
         exec("INSERT INTO Personal (Name, Termin2) VALUES ('A', ?)", {kToday + c.offset});
         exec("INSERT INTO Fuhrpark (Kennzeichen, Termin1) VALUES ('X', ?)", {kToday + c.offset});
-        const DueFlags due = CheckDueDates(kToday);
+        const DueFlags due = CheckDueDates(Shell::MainDatabase, kToday);
         EXPECT_EQ(due.StaffDeadlines, c.due) << c.offset;
         EXPECT_EQ(due.VehicleDeadlines, c.due) << c.offset;
     }
     WriteIniValue("Quorvel", "DeadlineAdvance", "0");
-    EXPECT_FALSE(CheckDueDates(kToday).StaffDeadlines); // a deadline of today no longer counts
+    EXPECT_FALSE(CheckDueDates(Shell::MainDatabase, kToday).StaffDeadlines); // a deadline of today no longer counts
 }
 
 TEST_F(MainDb, ServiceIntervalsAroundTheOdometer)
@@ -97,24 +97,24 @@ TEST_F(MainDb, ServiceIntervalsAroundTheOdometer)
     for (const Case& c : cases) {
         exec("DELETE FROM Fuhrpark");
         exec("INSERT INTO Fuhrpark (Kennzeichen, [KM-Stand], Intervall2) VALUES ('X', ?, ?)", {c.km, c.interval});
-        EXPECT_EQ(CheckDueDates(kToday).ServiceIntervals, c.due) << c.km << " " << c.interval;
+        EXPECT_EQ(CheckDueDates(Shell::MainDatabase, kToday).ServiceIntervals, c.due) << c.km << " " << c.interval;
     }
     exec("DELETE FROM Fuhrpark");
     exec("INSERT INTO Fuhrpark (Kennzeichen, [KM-Stand], Intervall1) VALUES ('X', 50000, 45000)");
     Shell::ActiveOperationMode = "ATM";
-    EXPECT_FALSE(CheckDueDates(kToday).ServiceIntervals);
+    EXPECT_FALSE(CheckDueDates(Shell::MainDatabase, kToday).ServiceIntervals);
 }
 
 TEST_F(MainDb, LowStockBelowTheReorderLevelOnly)
 {
     exec("INSERT INTO Lager (Nr, Bezeichnung, Menge, Meldestand) VALUES (1, 'T1', 100000, 100000)");
-    EXPECT_FALSE(CheckDueDates(kToday).LowStock);
+    EXPECT_FALSE(CheckDueDates(Shell::MainDatabase, kToday).LowStock);
     exec("UPDATE Lager SET Menge = 99900");
-    EXPECT_TRUE(CheckDueDates(kToday).LowStock);
+    EXPECT_TRUE(CheckDueDates(Shell::MainDatabase, kToday).LowStock);
 }
 
 TEST_F(MainDb, ABadRangeSettingIsAnError)
 {
     WriteIniValue("Quorvel", "DeadlineBack", "dreißig");
-    EXPECT_ANY_THROW(CheckDueDates(kToday));
+    EXPECT_ANY_THROW(CheckDueDates(Shell::MainDatabase, kToday));
 }

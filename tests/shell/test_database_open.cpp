@@ -100,7 +100,7 @@ protected:
     // Runs the open and expects it to end the program.
     void expectEnd()
     {
-        EXPECT_THROW(OpenDatabaseWithRecovery(db), Terminate::ProgramTerminated);
+        EXPECT_THROW(OpenDatabaseWithRecovery(Shell::MainDatabase, db), Terminate::ProgramTerminated);
         EXPECT_FALSE(Shell::MainDatabase.isOpen());
     }
     static QString finalMessage(const QString& scratchPath, const QString& backupPath)
@@ -123,7 +123,7 @@ TEST_F(DatabaseOpenTest, HealthyDatabaseOpensSharedWithoutAMessage)
 {
     makeDatabase(db, 10);
     ScriptedPrompt prompt;
-    EXPECT_EQ(OpenDatabaseWithRecovery(db), 0);
+    EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
     EXPECT_TRUE(Shell::MainDatabase.isOpen());
     EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
     EXPECT_TRUE(prompt.shown().empty());
@@ -142,7 +142,7 @@ TEST_F(DatabaseOpenTest, DamagedDatabaseIsRepairedAndNoScratchFileStays)
     EXPECT_FALSE(QFile::exists(scratch));
     EXPECT_EQ(rowCount(db), 1000);
     // the next start opens it without a word
-    EXPECT_EQ(OpenDatabaseWithRecovery(db), 0);
+    EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
 }
 
 TEST_F(DatabaseOpenTest, DecliningTheRepairLeavesTheDatabaseClosedAndUntouched)
@@ -152,7 +152,7 @@ TEST_F(DatabaseOpenTest, DecliningTheRepairLeavesTheDatabaseClosedAndUntouched)
     const QByteArray before = bytesOf(db);
     ScriptedPrompt prompt;
     prompt.answer(Answer::No, "fehlerhaft");
-    EXPECT_EQ(OpenDatabaseWithRecovery(db), -1);
+    EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), -1);
     EXPECT_FALSE(Shell::MainDatabase.isOpen());
     EXPECT_EQ(bytesOf(db), before);
 }

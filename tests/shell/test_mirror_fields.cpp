@@ -35,14 +35,14 @@ TEST(MirrorFields, ListsAreRebuiltFromTheOpenDatabase)
     db.Execute("CREATE TABLE Personal (Nr INTEGER PRIMARY KEY, Kostenstelle TEXT, abteilung TEXT)");
 
     Shell::FuhrparkMirrorFields = QStringList{"alt"};
-    BuildFuhrparkFieldList();
-    BuildPersonalFieldList();
+    BuildFuhrparkFieldList(Shell::MainDatabase);
+    BuildPersonalFieldList(Shell::MainDatabase);
     EXPECT_EQ(Shell::FuhrparkMirrorFields, (QStringList{"Kostenstelle", "BK-Bezahlung"}));
     EXPECT_EQ(Shell::PersonalMirrorFields, (QStringList{"Kostenstelle"}));
 
     // a column added later counts at the next build
     db.Execute("ALTER TABLE Fuhrpark ADD COLUMN Abteilung TEXT");
-    BuildFuhrparkFieldList();
+    BuildFuhrparkFieldList(Shell::MainDatabase);
     EXPECT_EQ(Shell::FuhrparkMirrorFields, (QStringList{"Kostenstelle", "BK-Bezahlung", "Abteilung"}));
     Shell::MainDatabase.Close();
 }
@@ -53,24 +53,24 @@ TEST(MirrorFields, NewDatabaseMirrorsOnlyTheCardPaymentInModeAtm)
     Shell::MainDatabase = CreateNewDatabase(dir.file("Quorvel.MDB"));
     jet::Database& db = Shell::MainDatabase;
     // KM-Stand, Sorte, Verbrauch and Rabatt stand in Fuhrpark as well: standard fields all the same
-    BuildFuhrparkFieldList();
-    BuildPersonalFieldList();
+    BuildFuhrparkFieldList(Shell::MainDatabase);
+    BuildPersonalFieldList(Shell::MainDatabase);
     EXPECT_EQ(Shell::FuhrparkMirrorFields, QStringList());
     EXPECT_EQ(Shell::PersonalMirrorFields, QStringList());
 
     db.Execute("UPDATE Daten SET OperationMode = 'ATM'");
     UpgradeDatabaseSchema(db);
     db.AppendField("Fuhrpark", {"#Overflow", jet::FieldType::Text, 1});
-    BuildFuhrparkFieldList();
-    BuildPersonalFieldList();
+    BuildFuhrparkFieldList(Shell::MainDatabase);
+    BuildPersonalFieldList(Shell::MainDatabase);
     EXPECT_EQ(Shell::FuhrparkMirrorFields, QStringList{"BK-Bezahlung"});
     EXPECT_EQ(Shell::PersonalMirrorFields, QStringList());
 
     // a user column of all three tables mirrors from both, after the card payment
     for (const char* table : {"Tankdaten", "Fuhrpark", "Personal"})
         db.AppendField(table, {"Kostenstelle", jet::FieldType::Text, 80});
-    BuildFuhrparkFieldList();
-    BuildPersonalFieldList();
+    BuildFuhrparkFieldList(Shell::MainDatabase);
+    BuildPersonalFieldList(Shell::MainDatabase);
     EXPECT_EQ(Shell::FuhrparkMirrorFields, (QStringList{"BK-Bezahlung", "Kostenstelle"}));
     EXPECT_EQ(Shell::PersonalMirrorFields, QStringList{"Kostenstelle"});
     Shell::MainDatabase.Close();

@@ -98,7 +98,7 @@ TEST_F(Schema, CardPaymentFieldsFollowTheOperationMode)
 
     setMode(db, "ATM");
     Shell::MainDatabase = db;   // the start-up form works on the program's database
-    EXPECT_TRUE(UpgradeDatabaseSchema());
+    EXPECT_TRUE(UpgradeDatabaseSchema(Shell::MainDatabase));
     Shell::MainDatabase = jet::Database();
 
     const jet::TableDef fleet = db.tableDef("Fuhrpark");
