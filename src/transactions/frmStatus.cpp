@@ -5,8 +5,8 @@
 #include "shell/help_topics.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "transactions/status_store.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -97,29 +97,10 @@ bool frmStatus::IsProtected(const QString& text)
 void frmStatus::CreateWindowContent()
 {
     setWindowTitle(QStringLiteral("Quorvel 3-Tankstatus"));
+    // a table that cannot be read leaves the list empty; the window stays usable
     try {
-        QStringList shortNames;
-        jet::Recordset stations = Shell::MainDatabase.OpenRecordset(
-            QStringLiteral("SELECT KurzBezeichnung FROM Stationen ORDER BY Nr"));
-        for (; !stations.IsEOF(); stations.MoveNext()) {
-            const QVariant v = stations.value(0);
-            if (!v.isNull())
-                shortNames << v.toString();
-        }
-        jet::Recordset texts = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT Status FROM Status"));
-        for (; !texts.IsEOF(); texts.MoveNext()) {
-            const QVariant v = texts.value(0);
-            if (v.isNull())
-                continue;
-            const QString text = v.toString();
-            lstStatus->addItem(text);
-            if (text == kSystem) {
-                for (const QString& s : shortNames)
-                    lstStatus->addItem(kSystem + s);
-            }
-        }
+        lstStatus->addItems(LoadStatusChoices(Shell::MainDatabase));
     } catch (const jet::Error& e) {
-        QApplication::restoreOverrideCursor();
         warn(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description());
     }
     if (lstStatus->count() > 0)
@@ -179,19 +160,13 @@ void frmStatus::EditWeiter()
             const QString old = item ? item->text() : QString();
             if (item)
                 item->setText(text);
-            // the text is compared exactly, so that "fremdtankung" never reaches the row of
-            // the fixed "Fremdtankung"
-            Shell::MainDatabase.Execute(
-                QStringLiteral("UPDATE Status SET Status = ? WHERE rowid = "
-                               "(SELECT rowid FROM Status WHERE Status = ? COLLATE BINARY ORDER BY rowid LIMIT 1)"),
-                {text, old});
+            RenameStatusText(Shell::MainDatabase, old, text);
         } else {
             lstStatus->addItem(text);
             lstStatus->setCurrentRow(lstStatus->count() - 1);
-            Shell::MainDatabase.Execute(QStringLiteral("INSERT INTO Status (Status) VALUES (?)"), {text});
+            AddStatusText(Shell::MainDatabase, text);
         }
     } catch (const jet::Error& e) {
-        QApplication::restoreOverrideCursor();
         warn(QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ") + e.description());
         return;
     }
@@ -229,7 +204,7 @@ void frmStatus::Loeschen()
     else
         lstStatus->setCurrentRow(-1);
     try {
-        Shell::MainDatabase.Execute(QStringLiteral("DELETE FROM Status WHERE Status = ? COLLATE BINARY"), {text});
+        DeleteStatusText(Shell::MainDatabase, text);
     } catch (const jet::Error& e) {
         warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + e.description());
     }

@@ -2,6 +2,7 @@
 
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
 #include "shell/EditDialog.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
@@ -10,6 +11,7 @@
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "transactions/fuel_pickers.h"
+#include "transactions/transactions_state.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,25 +29,9 @@ namespace {
 
 constexpr int kHelpContext = 6400;
 
-// Tankdaten's own fields; every other field not beginning with "#" is a user column.
-const QStringList kKnownFields{
-    "Datum", "Nr", "Station", "Status", "Sorte", "Menge", "PPtr", "KM-Stand", "FPtr", "Personal", "Fahrzeug",
-    "Preis", "Verbrauch", "KM", "Rabatt", "Preis/L", "Schnitt", "BK-Bezahlung"};
-
 QLineEdit* box(QWidget* parent, const char* name, int maxLength = 30)
 {
     return MakeNamedBox(parent, name, maxLength);
-}
-
-QStringList distinctValues(const QString& field)
-{
-    QStringList values;
-    jet::Recordset rs = Shell::MainDatabase.OpenRecordset(
-        QStringLiteral("SELECT DISTINCT %1 FROM Tankdaten ORDER BY %1;").arg(field));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        if (!rs.value(0).isNull())
-            values << rs.value(0).toString();
-    return values;
 }
 
 frmTSelect::ListPick pickFromPlaceholderList(bool staff)
@@ -230,23 +216,19 @@ void frmTSelect::LoadValues()
     }
     lstStation->clear();
     lstStatus->clear();
-    QStringList fields;
-    try {
-        lstStation->addItems(distinctValues(QStringLiteral("Station")));
-        lstStatus->addItems(distinctValues(QStringLiteral("Status")));
-        fields = Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames();
-    } catch (const jet::Error& e) {
+    const TankSelectionChoices choices = LoadTankSelectionChoices(Shell::MainDatabase);
+    lstStation->addItems(choices.stations);
+    lstStatus->addItems(choices.statuses);
+    if (!choices.ok) {
         // the dialog still opens, with what it could read, and can be left
-        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description(), Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + choices.error, Prompt::Icon::Warning);
     }
     lstStation->setCurrentIndex(-1);
     lstStation->setEditText(QString());
     lstStatus->setCurrentIndex(-1);
     lstStatus->setEditText(QString());
 
-    for (const QString& name : fields) {
-        if (kKnownFields.contains(name) || name.startsWith(QLatin1Char('#')))
-            continue;
+    for (const QString& name : choices.userFields) {
         // the store keeps 51 entries; further user columns are not offered
         if (userFieldNames_.size() >= Transactions::TankSelectionUserValues.size())
             break;
@@ -335,9 +317,10 @@ void frmTSelect::SaveValues()
 bool frmTSelect::SelectionErzeugen()
 {
     sql.clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SelectionSql s = BuildTankSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
-    QApplication::restoreOverrideCursor();
+    const SelectionSql s = [&] {
+        BusyCursor busy;
+        return BuildTankSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
+    }();
     if (!s.ok) {
         Prompt::message(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + s.error, Prompt::Icon::Warning);
         return false;

@@ -6,9 +6,9 @@
 #include "shell/help_topics.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "transactions/fuel_pickers.h"
 #include "transactions/fuel_save.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -20,17 +20,6 @@ namespace {
 
 constexpr int kHelpContext = 6700;
 constexpr int kColumnTwips[] = {1600, 2200, 1800, 600};
-
-// One pump slot that may become a row.
-struct Candidate {
-    QString station;
-    qint32 tank = -1;
-    QString tankName;
-    qint32 grade = -1;
-    QString gradeName;
-    double price = 0;
-    bool kept = false;
-};
 
 } // namespace
 
@@ -75,63 +64,28 @@ void frmTStationSelector::CreateWindowContent()
     setWindowTitle(QStringLiteral("Quorvel 3-Stationen"));
     grdStation->hide();
     grdStation->setRowCount(0);
-    jet::Database& db = Shell::MainDatabase;
+    // a table that cannot be read leaves the grid hidden; Weiter then refuses
+    std::vector<PumpSlotChoice> choices;
     try {
-        std::vector<Candidate> candidates;
-        jet::Recordset stations = db.OpenRecordset(QStringLiteral("SELECT * FROM Stationen;"));
-        for (; !stations.IsEOF(); stations.MoveNext()) {
-            const QVariant name = stations.value(QStringLiteral("Bezeichnung"));
-            if (name.isNull())
-                continue;
-            for (const char* slot : {"LagerA", "LagerB", "LagerC", "LagerD"}) {
-                const QVariant tank = stations.value(QLatin1String(slot));
-                if (!tank.isNull() && tank.toInt() > -1) {
-                    Candidate c;
-                    c.station = name.toString();
-                    c.tank = tank.toInt();
-                    candidates.push_back(c);
-                }
-            }
-        }
-        for (Candidate& c : candidates) {
-            jet::Recordset tank = db.OpenRecordset(QStringLiteral("SELECT * FROM Lager WHERE Nr = ?"), {c.tank});
-            if (tank.IsEOF() || tank.isNull(QStringLiteral("Sorte")))
-                continue;
-            c.kept = true;
-            c.grade = tank.value(QStringLiteral("Sorte")).toInt();
-            c.price = jet::currencyValue(jet::currencyUnits(tank.value(QStringLiteral("VK-Preis"))));
-            c.tankName = tank.value(QStringLiteral("Bezeichnung")).toString();
-        }
-        for (Candidate& c : candidates) {
-            if (!c.kept)
-                continue;
-            jet::Recordset grade = db.OpenRecordset(QStringLiteral("SELECT Bezeichnung FROM Sorten WHERE Nr = ?"), {c.grade});
-            if (grade.IsEOF()) {
-                c.kept = false;
-                continue;
-            }
-            c.gradeName = grade.value(0).toString();
-        }
-        for (int i = 0; i < 4; ++i)
-            grdStation->setColumnWidth(i, Twips::toPixels(kColumnTwips[i]));
-        for (const Candidate& c : candidates) {
-            if (!c.kept)
-                continue;
-            const int row = grdStation->rowCount();
-            grdStation->insertRow(row);
-            grdStation->setItem(row, 0, new QTableWidgetItem(c.station));
-            grdStation->setItem(row, 1, new QTableWidgetItem(c.tankName));
-            grdStation->setItem(row, 2, new QTableWidgetItem(c.gradeName));
-            grdStation->setItem(row, 3, new QTableWidgetItem(FormatNumber(c.price, QStringLiteral("0.000"))));
-        }
-        if (grdStation->rowCount() > 0)
-            grdStation->setCurrentCell(0, 0);
-        grdStation->show();
-        resize(Twips::toPixels(6200) + 2 * layout()->contentsMargins().left() + 4, height());
+        choices = LoadPumpSlotChoices(Shell::MainDatabase);
     } catch (const jet::Error& e) {
-        QApplication::restoreOverrideCursor();
         Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description(), Prompt::Icon::Warning);
+        return;
     }
+    for (int i = 0; i < 4; ++i)
+        grdStation->setColumnWidth(i, Twips::toPixels(kColumnTwips[i]));
+    for (const PumpSlotChoice& c : choices) {
+        const int row = grdStation->rowCount();
+        grdStation->insertRow(row);
+        grdStation->setItem(row, 0, new QTableWidgetItem(c.station));
+        grdStation->setItem(row, 1, new QTableWidgetItem(c.tank));
+        grdStation->setItem(row, 2, new QTableWidgetItem(c.grade));
+        grdStation->setItem(row, 3, new QTableWidgetItem(FormatNumber(c.price, QStringLiteral("0.000"))));
+    }
+    if (grdStation->rowCount() > 0)
+        grdStation->setCurrentCell(0, 0);
+    grdStation->show();
+    resize(Twips::toPixels(6200) + 2 * layout()->contentsMargins().left() + 4, height());
 }
 
 void frmTStationSelector::Weiter()

@@ -87,34 +87,91 @@ PickedEntry runPicker(QWidget* parent, const QString& caption, const QString& ke
 
 } // namespace
 
+std::vector<PickedEntry> LoadVehicleChoices(jet::Database& db)
+{
+    std::vector<PickedEntry> choices;
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Kennzeichen FROM Fuhrpark ORDER BY Kennzeichen"));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        choices.push_back({rs.value(0).toInt(), rs.value(1).toString()});
+    return choices;
+}
+
+std::vector<PickedEntry> LoadPersonChoices(jet::Database& db)
+{
+    std::vector<PickedEntry> choices;
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Name, Vorname FROM Personal ORDER BY Name"));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        choices.push_back({rs.value(0).toInt(), PersonDisplayName(rs.value(1).toString(), rs.value(2).toString())});
+    return choices;
+}
+
+std::vector<PickedEntry> LoadForeignGradeChoices(jet::Database& db)
+{
+    std::vector<PickedEntry> choices;
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Sorte FROM FremdSorten"));
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        if (!rs.value(0).isNull())
+            choices.push_back({0, rs.value(0).toString()});
+    }
+    return choices;
+}
+
+std::vector<PumpSlotChoice> LoadPumpSlotChoices(jet::Database& db)
+{
+    struct Candidate {
+        QString station;
+        qint32 tank = -1;
+    };
+    std::vector<Candidate> candidates;
+    jet::Recordset stations = db.OpenRecordset(QStringLiteral("SELECT * FROM Stationen;"));
+    for (; !stations.IsEOF(); stations.MoveNext()) {
+        const QVariant name = stations.value(QStringLiteral("Bezeichnung"));
+        if (name.isNull())
+            continue;
+        for (const char* slot : {"LagerA", "LagerB", "LagerC", "LagerD"}) {
+            const QVariant tank = stations.value(QLatin1String(slot));
+            if (!tank.isNull() && tank.toInt() > -1)
+                candidates.push_back({name.toString(), tank.toInt()});
+        }
+    }
+    std::vector<PumpSlotChoice> choices;
+    for (const Candidate& c : candidates) {
+        jet::Recordset tank = db.OpenRecordset(QStringLiteral("SELECT * FROM Lager WHERE Nr = ?"), {c.tank});
+        if (tank.IsEOF() || tank.isNull(QStringLiteral("Sorte")))
+            continue;
+        jet::Recordset grade = db.OpenRecordset(QStringLiteral("SELECT Bezeichnung FROM Sorten WHERE Nr = ?"),
+                                                {tank.value(QStringLiteral("Sorte")).toInt()});
+        if (grade.IsEOF())
+            continue;
+        choices.push_back({c.station, tank.value(QStringLiteral("Bezeichnung")).toString(), grade.value(0).toString(),
+                           jet::currencyValue(jet::currencyUnits(tank.value(QStringLiteral("VK-Preis"))))});
+    }
+    return choices;
+}
+
+namespace {
+void addChoices(frmPickList& list, const std::vector<PickedEntry>& choices)
+{
+    for (const PickedEntry& e : choices)
+        list.AddEntry(e.nr, e.name);
+}
+} // namespace
+
 PickedEntry PickVehicle(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Fuhrpark"), QStringLiteral("Fuhrpark"), [](frmPickList& l) {
-        jet::Recordset rs = Shell::MainDatabase.OpenRecordset(
-            QStringLiteral("SELECT Nr, Kennzeichen FROM Fuhrpark ORDER BY Kennzeichen"));
-        for (; !rs.IsEOF(); rs.MoveNext())
-            l.AddEntry(rs.value(0).toInt(), rs.value(1).toString());
-    });
+    return runPicker(parent, QStringLiteral("Quorvel 3-Fuhrpark"), QStringLiteral("Fuhrpark"),
+                     [](frmPickList& l) { addChoices(l, LoadVehicleChoices(Shell::MainDatabase)); });
 }
 
 PickedEntry PickPerson(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Personal"), QStringLiteral("Personal"), [](frmPickList& l) {
-        jet::Recordset rs = Shell::MainDatabase.OpenRecordset(
-            QStringLiteral("SELECT Nr, Name, Vorname FROM Personal ORDER BY Name"));
-        for (; !rs.IsEOF(); rs.MoveNext())
-            l.AddEntry(rs.value(0).toInt(), PersonDisplayName(rs.value(1).toString(), rs.value(2).toString()));
-    });
+    return runPicker(parent, QStringLiteral("Quorvel 3-Personal"), QStringLiteral("Personal"),
+                     [](frmPickList& l) { addChoices(l, LoadPersonChoices(Shell::MainDatabase)); });
 }
 
 QString PickForeignGrade(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Fremdsorten"), QString(), [](frmPickList& l) {
-               jet::Recordset rs = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT Sorte FROM FremdSorten"));
-               for (; !rs.IsEOF(); rs.MoveNext()) {
-                   if (!rs.value(0).isNull())
-                       l.AddEntry(0, rs.value(0).toString());
-               }
-           })
+    return runPicker(parent, QStringLiteral("Quorvel 3-Fremdsorten"), QString(),
+                     [](frmPickList& l) { addChoices(l, LoadForeignGradeChoices(Shell::MainDatabase)); })
         .name;
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include "platform/JetDatabase.h"
+
 #include <QDialog>
 #include <QString>
+#include <vector>
 
 class QListWidget;
 class QPushButton;
@@ -38,3 +41,23 @@ QString PickForeignGrade(QWidget* parent);
 // A person's name as the lists show it: Name, a blank and Vorname; only the one that is there
 // when the other is empty.
 QString PersonDisplayName(const QString& name, const QString& vorname);
+
+// What the choosers offer, read from the database; each throws jet::Error when a table
+// cannot be read.
+// The vehicles (Nr, Kennzeichen) in the order of Kennzeichen.
+std::vector<PickedEntry> LoadVehicleChoices(jet::Database& db);
+// The staff (Nr, the name as PersonDisplayName gives it) in the order of Name.
+std::vector<PickedEntry> LoadPersonChoices(jet::Database& db);
+// The outside grade names (nr 0), in table order, without empty rows.
+std::vector<PickedEntry> LoadForeignGradeChoices(jet::Database& db);
+
+// One pump slot of a station as the station chooser offers it.
+struct PumpSlotChoice {
+    QString station;     // Stationen.Bezeichnung
+    QString tank;        // Lager.Bezeichnung
+    QString grade;       // Sorten.Bezeichnung
+    double price = 0;    // the tank's VK-Preis
+};
+// Every named station's slots A to D, in that order, whose tank exists and holds a grade
+// that exists; stations in table order.
+std::vector<PumpSlotChoice> LoadPumpSlotChoices(jet::Database& db);

@@ -5,11 +5,6 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace Transactions {
-QStringList TankSelectionValues = QStringList(101, QString());
-QStringList TankSelectionUserValues = QStringList(51, QString());
-}
-
 namespace {
 
 const QString kTrue = QStringLiteral("True");
@@ -221,4 +216,40 @@ QString LinkedSelection(const QString& tankListSqlJoin)
     const QString table = staff ? QStringLiteral("Personal") : QStringLiteral("Fuhrpark");
     return QStringLiteral("Tankdaten.%1 IN (SELECT %2.Nr FROM %2 WHERE %3)")
         .arg(staff ? QStringLiteral("PPtr") : QStringLiteral("FPtr"), table, condition);
+}
+
+namespace {
+
+// Tankdaten's own fields; every other field not beginning with "#" is a user column.
+const QStringList kKnownFields{
+    "Datum", "Nr", "Station", "Status", "Sorte", "Menge", "PPtr", "KM-Stand", "FPtr", "Personal", "Fahrzeug",
+    "Preis", "Verbrauch", "KM", "Rabatt", "Preis/L", "Schnitt", "BK-Bezahlung"};
+
+QStringList distinctValues(jet::Database& db, const QString& field)
+{
+    QStringList values;
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT DISTINCT %1 FROM Tankdaten ORDER BY %1;").arg(field));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        if (!rs.value(0).isNull())
+            values << rs.value(0).toString();
+    return values;
+}
+
+} // namespace
+
+TankSelectionChoices LoadTankSelectionChoices(jet::Database& db)
+{
+    TankSelectionChoices c;
+    try {
+        c.stations = distinctValues(db, QStringLiteral("Station"));
+        c.statuses = distinctValues(db, QStringLiteral("Status"));
+        for (const QString& name : db.tableDef(QStringLiteral("Tankdaten")).fieldNames()) {
+            if (!kKnownFields.contains(name) && !name.startsWith(QLatin1Char('#')))
+                c.userFields << name;
+        }
+    } catch (const jet::Error& e) {
+        c.ok = false;
+        c.error = e.description();
+    }
+    return c;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/JetDatabase.h"
+
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -29,14 +31,7 @@ struct TankSelectionEntries {
     std::vector<std::pair<QString, QString>> userFields;
 };
 
-namespace Transactions {
-// The entries of the selection kept for the program run (101 store, 0 to 27 used).
-extern QStringList TankSelectionValues;
-// The entries of the user columns kept for the run (51 store).
-extern QStringList TankSelectionUserValues;
-}
-
-// The entries in the store of Transactions::TankSelectionValues: 0 station, 1 status,
+// The entries in the store of Transactions::TankSelectionValues (transactions_state.h): 0 station, 1 status,
 // 2 Sorte, 3/4 Menge and its operator, 5/6 Preis, 7/8 Preis/L, 9/10 KM-Stand, 11/12 FPtr,
 // 13/14 Verbrauch, 15/16 Rabatt, 17/18 KM, 19/20 PPtr, 21/22 Schnitt, 23 overflow ("0"/"1"),
 // 24/25 the marks ("True"/"False"), 26 card payment ("0"/"1"), 27 Kennzeichen.
@@ -73,3 +68,16 @@ QString LinkFromListQuery(QChar side, const QString& listSql);
 // (as the staff and vehicle selections write them) works as well as a plain one. Empty for
 // an empty link.
 QString LinkedSelection(const QString& tankListSqlJoin);
+
+// What the selection dialog offers: the stations and status texts that occur in Tankdaten
+// (sorted, without empty ones) and Tankdaten's user columns (every field that is neither
+// one of its own nor begins with "#"), in table order. A table that cannot be read stops
+// the loading: what was read stays and error holds the engine's description.
+struct TankSelectionChoices {
+    QStringList stations;
+    QStringList statuses;
+    QStringList userFields;
+    bool ok = true;
+    QString error;
+};
+TankSelectionChoices LoadTankSelectionChoices(jet::Database& db);

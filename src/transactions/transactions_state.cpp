@@ -8,6 +8,8 @@ QString TankListSqlJoin;
 QString TankListSqlSortOrder = kTankListDefaultOrder;
 QStringList RowFieldNames;
 QStringList RowFieldValues;
+QStringList TankSelectionValues = QStringList(101, QString());
+QStringList TankSelectionUserValues = QStringList(51, QString());
 }
 
 void ClearRowHandOver()

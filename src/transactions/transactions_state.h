@@ -21,6 +21,12 @@ extern QString TankListSqlSortOrder;
 // one empty element each for a new row.
 extern QStringList RowFieldNames;
 extern QStringList RowFieldValues;
+
+// The entries of the fuelling selection kept for the program run (101 store, 0 to 27 used;
+// the slots are listed at SaveSelectionSlots in fuel_selection.h).
+extern QStringList TankSelectionValues;
+// The entries of the selection's user columns kept for the run (51 store).
+extern QStringList TankSelectionUserValues;
 }
 
 // Hands an editor an empty row (a new entry): one empty element each.

@@ -1,8 +1,10 @@
 #include "fuel_editor_fixture.h"
 
+#include "shell/BusyCursor.h"
 #include "support/ModalCloser.h"
 #include "transactions/frmTStationSelector.h"
 
+#include <QApplication>
 #include <QTableWidget>
 
 namespace {
@@ -88,7 +90,14 @@ TEST_F(StationChooserTest, UnreadableTablesLeaveOnlyCancelling)
 {
     exec("DROP TABLE Sorten");
     ScriptedPrompt prompt;
-    prompt.ok("Fehler beim Laden des Fensters, Code: ");
+    prompt.ok("Fehler beim Laden des Fensters, Code: ").ok("Fehler beim Laden des Fensters, Code: ");
+    {
+        // the opener's busy pointer is the opener's to take away
+        BusyCursor opener;
+        frmTStationSelector w;
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     frmTStationSelector w;
     EXPECT_TRUE(w.grdStation->isHidden());
     prompt.ok("Ungültige Auswahl");

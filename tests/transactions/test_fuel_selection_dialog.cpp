@@ -1,5 +1,6 @@
 #include "fuel_editor_fixture.h"
 #include "transactions/frmTSelect.h"
+#include "transactions/transactions_state.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "fuel_editor_fixture.h"
 
+#include "shell/BusyCursor.h"
 #include "support/ModalCloser.h"
 #include "transactions/frmStatus.h"
 
@@ -186,4 +187,23 @@ TEST_F(StatusTableTest, DatabaseErrorsAreReported)
     frmStatus unreadable;
     EXPECT_EQ(unreadable.lstStatus->count(), 0);
     EXPECT_EQ(prompt.pending(), 0u);
+}
+
+// The window sets no busy pointer of its own, so its error messages must not take away one
+// that its opener holds.
+TEST_F(StatusTableTest, ErrorsLeaveTheOpenersPointerAlone)
+{
+    BusyCursor opener;
+    exec("DROP TABLE Status");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Laden des Fensters, Code: ");
+    frmStatus w;
+    w.Neu();
+    w.txtEdit->setText("Werkstatt");
+    prompt.ok("Fehler beim Bearbeiten der Daten, Code: ");
+    w.EditWeiter();
+    EXPECT_EQ(prompt.pending(), 0u);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    opener.done();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
