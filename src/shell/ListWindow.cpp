@@ -1,6 +1,7 @@
 #include "shell/ListWindow.h"
 
 #include "shell/window_utils.h"
+#include "shell/BusyCursor.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
@@ -193,9 +194,21 @@ void ListWindow::FocusGrid()
         grdDaten->setFocus();
 }
 
+namespace {
+
+// A message of the list: an arrow for as long as it is shown, even while the list loads
+// under the hourglass; the hourglass comes back with the job when the box is closed.
+void warnWithArrow(const QString& text)
+{
+    BusyCursor arrow(Qt::ArrowCursor);
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+} // namespace
+
 void ListWindow::ReportError(const QString& action, const std::exception& error) const
 {
-    Prompt::message(QStringLiteral("Fehler beim %1, Code: %2").arg(action, ErrorDescription(error)), Prompt::Icon::Warning);
+    warnWithArrow(QStringLiteral("Fehler beim %1, Code: %2").arg(action, ErrorDescription(error)));
 }
 
 // ---- Opening -----------------------------------------------------------------------
@@ -226,8 +239,7 @@ void ListWindow::CreateWindowContent()
         if (r != 0)
             EnableButtons();
     } catch (const BadStoredLayout&) {
-        QApplication::restoreOverrideCursor();
-        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: Typen unverträglich"), Prompt::Icon::Warning);
+        warnWithArrow(QStringLiteral("Fehler beim Laden des Fensters, Code: Typen unverträglich"));
     } catch (const std::exception& e) {
         ReportError(QStringLiteral("Laden des Fensters"), e);
     }
@@ -297,17 +309,14 @@ void ListWindow::ReportDataError(const jet::Error& error)
     QMetaObject::invokeMethod(
         this,
         [number = error.number()] {
-            while (QApplication::overrideCursor())
-                QApplication::restoreOverrideCursor();
-            Prompt::message(QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ") + QString::number(number),
-                            Prompt::Icon::Warning);
+            warnWithArrow(QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ") + QString::number(number));
         },
         Qt::QueuedConnection);
 }
 
 short ListWindow::LadeTabelle(short t)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     grdDaten->hide();
     short result = 0;
     try {
@@ -331,11 +340,10 @@ short ListWindow::LadeTabelle(short t)
         LoadFinished(result);
     } catch (const std::exception& e) {
         grdDaten->hide();
-        QApplication::restoreOverrideCursor();
+        busy.done();
         ReportError(QStringLiteral("Laden der Tabelle"), e);
         return 0;
     }
-    QApplication::restoreOverrideCursor();
     return result;
 }
 
@@ -384,7 +392,6 @@ void ListWindow::SortGrid(int column)
         QApplication::processEvents();
         FinishSort(column);
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         ReportError(QStringLiteral("Sortieren"), e);
     }
 }
@@ -418,7 +425,6 @@ void ListWindow::HiliteGrid()
         }
         RowHighlighted();
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         ReportError(QStringLiteral("Darstellen von Daten"), e);
     }
     NavigationPending = false;
@@ -593,12 +599,14 @@ bool ListWindow::HandleMouse(QObject* watched, QMouseEvent* mouse)
     const int x = int(mouse->position().x());
     if (mouse->button() == Qt::RightButton) {
         if (mouse->type() == QEvent::MouseButtonPress) {
-            QApplication::setOverrideCursor(Qt::SizeHorCursor);
+            // a second press without a release replaces the first drag's cursor
+            dragCursor_.reset();
+            dragCursor_.emplace(Qt::SizeHorCursor);
             DragColumn = ColumnAt(x);
             ColumnDragActive = true;
         } else if (ColumnDragActive) {
             ColumnDragActive = false;
-            QApplication::restoreOverrideCursor();
+            dragCursor_.reset();
             const int target = ColumnAt(x);
             if (target >= 0 && DragColumn >= 0)
                 MoveColumn(DragColumn, target);
@@ -622,6 +630,8 @@ void ListWindow::paintEvent(QPaintEvent* event)
 
 void ListWindow::closeEvent(QCloseEvent* event)
 {
+    dragCursor_.reset();
+    ColumnDragActive = false;
     if (!unloaded_) {
         unloaded_ = true;
         if (Shell::MouseWheelEnabled)

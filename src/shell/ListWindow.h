@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/BusyCursor.h"
 #include "shell/list_model.h"
 
 #include <QList>
@@ -6,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <optional>
 #include <vector>
 
 class QFrame;
@@ -151,6 +153,9 @@ private:
     QHBoxLayout* extraRow_ = nullptr;
     bool unloaded_ = false;
     bool dataErrorShown_ = false;   // once per load, not for every cell the grid paints
+    // The column-moving cursor from the right button's press to its release; a window
+    // closed in between takes it along.
+    std::optional<BusyCursor> dragCursor_;
 };
 
 // Whole-number text of an error for the ", Code: " messages.

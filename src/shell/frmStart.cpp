@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "platform/Twips.h"
+#include "shell/BusyCursor.h"
 #include "shell/AppInfo.h"
 #include "shell/frmDBSelect.h"
 #include "shell/help_topics.h"
@@ -334,16 +335,7 @@ bool frmStart::LoadIngredients(const QString& path)
     Shell::SelectFuhrparkNr = -1;
     Shell::ActiveOperationMode.clear();
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct NormalPointer {
-        bool waiting = true;
-        void restore()
-        {
-            if (std::exchange(waiting, false))
-                QApplication::restoreOverrideCursor();
-        }
-        ~NormalPointer() { restore(); }
-    } normalPointer;
+    BusyCursor normalPointer;
     QCoreApplication::processEvents();
 
     bool opened = true;
@@ -386,7 +378,7 @@ bool frmStart::LoadIngredients(const QString& path)
     });
     if (!failure)
         return opened;
-    normalPointer.restore();
+    normalPointer.done();
     Prompt::message(QStringLiteral("Fehler bei der Initialisierung, Code: ") + *failure, Prompt::Icon::Critical);
     return false;
 }

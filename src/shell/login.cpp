@@ -93,7 +93,6 @@ int OpenWorkgroupWorkspace(const QString& workgroupFile)
             Prompt::message(QStringLiteral("Fehler beim Öffnen der Systemdatenbank, Code: ")
                                 + QString::number(login.errorNumber()),
                             Prompt::Icon::Warning);
-            QApplication::restoreOverrideCursor();
         }
         return -1;
     }

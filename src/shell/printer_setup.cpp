@@ -78,8 +78,7 @@ bool ShowPrintDialog(QWidget* owner)
     if (!printer.isValid()) {
         Prompt::message(QStringLiteral("Fehler beim Laden des Druckertreibers, Code: Kein Drucker installiert"),
                         Prompt::Icon::Warning);
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        // a caller's busy pointer is the caller's to restore
         return false;
     }
     PrintDialogPages pages;

@@ -45,10 +45,10 @@ qint64 ToWholeNumber(const QString& text, qint64 low, qint64 high)
 }
 
 
+// Start-up sets no busy pointer of its own around these parts (the loading of the system
+// restores its own), so the message shows the normal one.
 [[noreturn]] void EndAfterMessage(const QString& text)
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
     Prompt::message(text, Prompt::Icon::Critical);
     Terminate::End(1);
 }
@@ -193,6 +193,4 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
         window.setWindowTitle(AppInfo::kMainCaption + QStringLiteral("   [")
                               + frmStart::ExtractDBName(Shell::DatabasePath) + QStringLiteral("]"));
     });
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }

@@ -2,6 +2,7 @@
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
 #include "shell/frmPwd.h"
+#include "shell/BusyCursor.h"
 #include "shell/login.h"
 #include "shell/shell_state.h"
 #include "support/ScriptedPrompt.h"
@@ -248,7 +249,13 @@ TEST_F(LoginTest, AFileNamedOrbaThatIsNoWorkgroupFileFailsToOpen)
     IniFile::writeString("Options", "SystemDB", f.fileName(), Shell::IniFilePath);
     ScriptedPrompt prompt;
     prompt.ok("Fehler beim Öffnen der Systemdatenbank, Code: 3028");
-    EXPECT_EQ(login([](frmPwd& d) { d.btnWeiter->click(); }), -1);
+    {
+        // the login sets no busy pointer, so it takes away none of its caller's
+        BusyCursor caller;
+        EXPECT_EQ(login([](frmPwd& d) { d.btnWeiter->click(); }), -1);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/list_layout.h"
 #include "support/ModalCloser.h"
 #include "transactions/frmTankDaten.h"
+#include "shell/BusyCursor.h"
 #include "transactions/transactions_state.h"
 
 #include <QApplication>
@@ -228,6 +229,37 @@ TEST_F(FuellingList, StoredSortColumnBeyondTheColumnsIsReportedAndKept)
     EXPECT_TRUE(w->btnNeu->isEnabled());
     w->close();
     EXPECT_EQ(ini("FueldataSortCol"), "40");
+}
+
+// A row that cannot be read while someone holds the hourglass: the message shows an arrow,
+// and afterwards that hourglass is still there for its owner to take away.
+TEST_F(FuellingList, TheDataErrorShowsAnArrowAndLeavesOtherPointersAlone)
+{
+    for (int i = 0; i < 450; ++i)
+        fuelling(today - 1 + i / 1000.0, 1, "Diesel", 1000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    std::vector<int> shapes;   // the pointer at each message, -1 none
+    Prompt::Handler scripted;
+    scripted = Prompt::setHandler([&](const Prompt::Request& r) {
+        const QCursor* c = QApplication::overrideCursor();
+        shapes.push_back(c ? int(c->shape()) : -1);
+        return scripted(r);
+    });
+    db.Execute("ALTER TABLE Tankdaten RENAME TO TankdatenWeg");
+    {
+        BusyCursor owner;
+        prompt.ok("Fehler beim Bearbeiten der Daten, Code: ");
+        w->datDaten->data(w->datDaten->index(449, 3), Qt::DisplayRole);
+        QApplication::processEvents();
+        EXPECT_EQ(shapes, std::vector<int>{int(Qt::ArrowCursor)});
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Prompt::setHandler(scripted);
+    db.Execute("ALTER TABLE TankdatenWeg RENAME TO Tankdaten");
+    w->close();
 }
 
 TEST_F(FuellingList, DeletingTheLastRowHidesTheGrid)
@@ -678,6 +710,27 @@ TEST_F(FuellingList, RightButtonDragMovesAColumn)
         EXPECT_EQ(w->LeftColumn, header->logicalIndexAt(0)) << c.name;
         w->close();
     }
+}
+
+// A second right press before the release (the release went to another window) must not
+// leave the column cursor behind; neither may a window closed in the middle of a drag.
+TEST_F(FuellingList, TheColumnCursorNeverOutlivesItsDrag)
+{
+    fuelling(today - 1 + 0.5, 1, "Diesel", 1000, 0);
+    ScriptedPrompt prompt;
+    auto w = open();
+    QWidget* target = w->grdDaten->horizontalHeader()->viewport();
+    QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, QPoint(15, 5));
+    QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, QPoint(15, 5));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
+    QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, QPoint(15, 5));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, QPoint(15, 5));
+    w->close();
+    EXPECT_FALSE(w->ColumnDragActive);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
