@@ -1,16 +1,27 @@
-// quorvel-setup <folder> <password> [installation-id]
+// quorvel-setup [--demo] <folder> <password> [installation-id]
+// quorvel-setup --demo-station <folder> <scenario-file>
+// quorvel-setup --demo-port <folder> <device>
 //
 // Creates a new, empty installation in a folder: the settings file "Quorvel.INI", the
 // database "Quorvel.MDB" with every table, index and required row, and the workgroup file
 // "ORBA.MDW" with the administrator "ORBA" and the given password. An existing
-// installation is never overwritten.
+// installation is never overwritten. With --demo the installation is filled with the demo
+// depot (a year of an invented fleet, dated up to yesterday).
+//
+// For the demo's simulated station (scripts/demo_station.sh): --demo-station writes the
+// station simulator's scenario with a few new fuellings of the demo's vehicles, --demo-port
+// points the demo INI's serial port at the simulator's device. Both refuse an installation
+// that is not the demo's, or whose port was set to a device of its own.
+#include "demo_depot.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/Workgroup.h"
 #include "shell/schema.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -40,10 +51,27 @@ bool storable(const QString& path)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // the program's import, which books the demo's fuellings, shows a busy pointer
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // numbers are written and read as the program does
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QStringList args = app.arguments();
+    const QString mode = args.value(1);
+    if (mode == QLatin1String("--demo-station") || mode == QLatin1String("--demo-port")) {
+        if (args.size() != 4)
+            return fail(QStringLiteral("Aufruf: quorvel-setup ") + mode + QStringLiteral(" <Ordner> <Datei>"), 2);
+        const QString folder = QFileInfo(args[2]).absoluteFilePath();
+        const QString error = mode == QLatin1String("--demo-port")
+                                  ? SetDemoStationPort(folder, args[3])
+                                  : WriteDemoStationScenario(folder, args[3], QDateTime::currentDateTime());
+        return error.isEmpty() ? 0 : fail(error, 3);
+    }
+    const bool demo = mode == QLatin1String("--demo");
+    if (demo)
+        args.removeAt(1);
     if (args.size() < 3 || args.size() > 4)
-        return fail(QStringLiteral("Aufruf: quorvel-setup <Ordner> <Kennwort> [Installationsnummer]"), 2);
+        return fail(QStringLiteral("Aufruf: quorvel-setup [--demo] <Ordner> <Kennwort> [Installationsnummer]"), 2);
 
     const QString folder = QFileInfo(args[1]).absoluteFilePath();
     const QString password = args[2];
@@ -101,6 +129,15 @@ int main(int argc, char** argv)
         || !IniFile::writeString(QStringLiteral("Options"), QStringLiteral("SystemDB"), workgroupPath, iniPath)) {
         undo();
         return fail(QStringLiteral("Die INI-Datei kann nicht geschrieben werden: ") + iniPath);
+    }
+
+    if (demo) {
+        const QString error = BuildDemoDepot(folder, QDate::currentDate());
+        if (!error.isEmpty()) {
+            undo();
+            QFile::remove(dir.filePath(QStringLiteral("Quorvel.sys")));
+            return fail(error);
+        }
     }
 
     std::printf("%s\n", qPrintable(QStringLiteral("Installation angelegt: ") + iniPath));

@@ -1,0 +1,275 @@
+// The demo depot of the set-up tool and the simulated station that scripts/run.sh starts
+// for it: built in a scratch folder, checked with the program's own code.
+#include "link/frmSend.h"
+#include "link/fuel_fetch.h"
+#include "link/fuel_figures.h"
+#include "link/fuel_records.h"
+#include "link/link_state.h"
+#include "link/station_links.h"
+#include "link/station_records.h"
+#include "platform/IniFile.h"
+#include "platform/JetDatabase.h"
+#include "platform/JetRecordset.h"
+#include "platform/JetWorkspace.h"
+#include "shell/conversions.h"
+#include "shell/reminders.h"
+#include "shell/schema.h"
+#include "shell/shell_state.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDir.h"
+#include "build_paths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out, errors;
+};
+
+ToolRun run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+ToolRun setup(const QStringList& args) { return run(QStringLiteral(QUORVEL_BUILD_DIR "/tools/quorvel-setup"), args); }
+
+// A function of scripts/demo_station.sh, called the way scripts/run.sh calls it.
+ToolRun stationScript(const QString& call)
+{
+    return run(QStringLiteral("bash"), {QStringLiteral("-c"),
+                                        QStringLiteral(". '" QUORVEL_SOURCE_DIR "/scripts/demo_station.sh' && ") + call});
+}
+
+// The demo depot, built once for the tests of this file.
+class DemoDepot : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new TempDir;
+        const ToolRun made = setup({QStringLiteral("--demo"), folder(), QStringLiteral("demo"), QStringLiteral("0x2C5")});
+        ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override
+    {
+        savedIni_ = Shell::IniFilePath;
+        Shell::IniFilePath = file(QStringLiteral("Quorvel.INI"));
+        Shell::MainDatabase = jet::Workspace(QStringLiteral("ORBA")).OpenDatabase(file(QStringLiteral("Quorvel.MDB")));
+        Shell::DatabasePath = file(QStringLiteral("Quorvel.MDB"));
+    }
+    void TearDown() override
+    {
+        Shell::MainDatabase.Close();
+        Shell::IniFilePath = savedIni_;
+    }
+    static QString folder() { return dir_->file(QStringLiteral("demo")); }
+    static QString file(const QString& name) { return folder() + QLatin1Char('/') + name; }
+    static QVariant value(const QString& sql, const QVariantList& params = {})
+    {
+        return Shell::MainDatabase.scalar(sql, params);
+    }
+
+private:
+    static TempDir* dir_;
+    QString savedIni_;
+};
+TempDir* DemoDepot::dir_ = nullptr;
+
+bool none(const QVariant& v) { return v.isNull() || v.toDouble() == 0; }
+
+} // namespace
+
+TEST_F(DemoDepot, HoldsEveryTableTheWindowsReadWithTheSameRowsEveryTime)
+{
+    const std::map<QString, int> rows = {{"Fuhrpark", 30}, {"Personal", 20}, {"Stationen", 2}, {"Sorten", 3},
+                                         {"Lager", 4},     {"FremdSorten", 3}, {"Status", 5},  {"Daten", 1}};
+    for (const auto& [table, count] : rows)
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), count) << table.toStdString();
+    // the seed gives the same year on every run
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), 3926);
+    EXPECT_GE(value(QStringLiteral("SELECT count(*) FROM Lieferungen")).toInt(), 3);
+    EXPECT_GE(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE Status = 'Fremdtankung'")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE [KM-Stand] < -1")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(DISTINCT FPtr) FROM Tankdaten")).toInt(), 30);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Stationen WHERE Aktiv = -1")).toInt(), 1);
+    // the fuellings end yesterday, the odometers follow them
+    EXPECT_LT(value(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble(),
+              DaySerialFromDate(QDate::currentDate()));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Fuhrpark f WHERE [KM-Stand] < (SELECT max(abs([KM-Stand])) "
+                                   "FROM Tankdaten t WHERE t.FPtr = f.Nr AND Datum > (SELECT max(Datum) FROM "
+                                   "Tankdaten u WHERE u.FPtr = f.Nr AND u.[KM-Stand] < -1))"))
+                  .toInt(),
+              0);
+
+    const int version = value(QStringLiteral("PRAGMA schema_version")).toInt();
+    EXPECT_TRUE(UpgradeDatabaseSchema(Shell::MainDatabase));
+    EXPECT_EQ(value(QStringLiteral("PRAGMA schema_version")).toInt(), version);
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+
+    // the system file gives the price decimals without a warning
+    ScriptedPrompt prompt;
+    Link::PriceDecimals = 0;
+    ReadPriceDecimals();
+    EXPECT_EQ(Link::PriceDecimals, 3);
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+// Every fuelling measured once more against the one before it of its vehicle and grade,
+// with the program's figures: kilometres, consumption, deviation and mark as stored.
+TEST_F(DemoDepot, StoredFiguresAreWhatTheFiguresCodeMeasures)
+{
+    std::map<int, std::pair<double, std::optional<double>>> nominal;
+    {
+        jet::Recordset v = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT Nr, Verbrauch, Toleranz FROM Fuhrpark"));
+        for (; !v.IsEOF(); v.MoveNext()) {
+            const double tolerance = v.value(QStringLiteral("Toleranz")).toDouble();
+            nominal[v.value(QStringLiteral("Nr")).toInt()] = {v.value(QStringLiteral("Verbrauch")).toDouble(),
+                                                              tolerance > 0 ? std::optional(tolerance) : std::nullopt};
+        }
+    }
+    jet::Recordset f = Shell::MainDatabase.OpenRecordset(QStringLiteral(
+        "SELECT Nr, Datum * 1.0 AS Serial, FPtr, Sorte, [KM-Stand], Menge, KM, Verbrauch, Schnitt, [#Overflow] FROM Tankdaten "
+        "ORDER BY FPtr, Sorte, Datum"));
+    NeighbourSearch search(Shell::MainDatabase);
+    int measured = 0, marked = 0;
+    QString chain;
+    double previousTime = 0;
+    qint32 previousOdometer = 0, previousLitres = 0;
+    for (; !f.IsEOF(); f.MoveNext()) {
+        const auto at = [&](const char* name) { return f.value(QString::fromUtf8(name)); };
+        const int nr = at("Nr").toInt(), vehicle = at("FPtr").toInt();
+        const QString key = QString::number(vehicle) + QLatin1Char('|') + at("Sorte").toString();
+        SCOPED_TRACE(nr);
+        if (key != chain) {
+            // the first fuelling of a vehicle and grade has nothing to be measured against
+            EXPECT_TRUE(none(at("KM")));
+            EXPECT_TRUE(none(at("Verbrauch")));
+        } else {
+            KmAndConsumption figures;
+            search.compute(previousTime, QString::number(vehicle), at("Sorte").toString(), previousOdometer,
+                           previousLitres * 0.01, figures);
+            ASSERT_EQ(figures.nextNr, nr);
+            const auto [litres, tolerance] = nominal[vehicle];
+            const ConsumptionDeviation d = DeviationOf(figures.nextConsumption, litres, tolerance);
+            EXPECT_EQ(at("KM").toInt(), figures.kmToNext);
+            EXPECT_EQ(at("Verbrauch").toDouble(), NumberFromText(figures.nextConsumption));
+            EXPECT_EQ(at("Schnitt").toDouble(), d.percent);
+            EXPECT_EQ(at("#Overflow").isNull() ? QString() : at("#Overflow").toString(), d.mark);
+            measured += figures.kmToNext > 0;
+            marked += !d.mark.isEmpty();
+        }
+        chain = key;
+        previousTime = at("Serial").toDouble();
+        previousOdometer = at("KM-Stand").toInt();
+        previousLitres = at("Menge").toInt();
+    }
+    EXPECT_GT(measured, 3000);
+    EXPECT_GT(marked, 20);
+}
+
+TEST_F(DemoDepot, RemindersAreDue)
+{
+    const DueFlags due = CheckDueDates();
+    EXPECT_TRUE(due.StaffDeadlines);
+    EXPECT_TRUE(due.VehicleDeadlines);
+    EXPECT_TRUE(due.ServiceIntervals);
+}
+
+// The station as scripts/run.sh starts it, fetched by the program's fetch.
+TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
+{
+    const QString build = QStringLiteral(QUORVEL_BUILD_DIR);
+    const ToolRun started = stationScript(QStringLiteral("demo_station_start '%1' '%2' && echo \"PID=$DEMO_STATION_PID\"")
+                                          .arg(build, folder()));
+    ASSERT_EQ(started.exitCode, 0) << started.errors.toStdString();
+    const QString pid = started.out.section(QStringLiteral("PID="), 1).trimmed();
+    ASSERT_FALSE(pid.isEmpty()) << started.out.toStdString();
+    const auto stop = qScopeGuard([&] { stationScript(QStringLiteral("demo_station_stop ") + pid); });
+
+    const QString device = IniFile::getString(QStringLiteral("Ports"), QStringLiteral("Com1"), QString(), Shell::IniFilePath);
+    EXPECT_TRUE(device.startsWith(QStringLiteral("/dev/pts/"))) << device.toStdString();
+
+    // what the station holds: the scenario's records
+    QFile scenario(file(QStringLiteral("DemoStation.txt")));
+    ASSERT_TRUE(scenario.open(QIODevice::ReadOnly));
+    std::vector<StationFuelRecord> held;
+    for (const QByteArray& line : scenario.readAll().split('\n'))
+        if (line.startsWith("record "))
+            held.push_back(StationFuelRecord::Parse(QString::fromLatin1(line.mid(7)), false));
+    ASSERT_EQ(held.size(), 6u);
+    const int before = value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt();
+
+    std::vector<StationRow> stations;
+    {
+        jet::Recordset s = Shell::MainDatabase.OpenRecordset(
+            QStringLiteral("SELECT Nr, SystemID, Schnittstelle, Modem, Aktiv FROM Stationen ORDER BY Nr"));
+        for (; !s.IsEOF(); s.MoveNext())
+            stations.push_back({s.value(QStringLiteral("Nr")).toInt(), s.value(QStringLiteral("SystemID")).toString(),
+                                s.value(QStringLiteral("Schnittstelle")).toString(), s.value(QStringLiteral("Modem")).toString(),
+                                s.value(QStringLiteral("Aktiv")).toInt() != 0});
+    }
+    Link::ConnectionMode = 0;
+    Link::UnlockPause = 20;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(BuildInterfaceList(stations, true));
+    ASSERT_TRUE(OpenAllConnections(nullptr));
+    FetchFuelData(nullptr);
+    EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
+    CloseAllConnections();
+    UnloadLinkControls();
+    Link::UnlockPause = 500;
+    Link::Monitor().hide();
+    CloseFile(Link::kLogFileNumber);
+
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), before + 6);
+    for (const StationFuelRecord& r : held) {
+        QString vehicleText = r.VehicleId.left(5), odometerText = r.Odometer;
+        const int vehicle = HexToLong(vehicleText), odometer = HexToLong(odometerText);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE FPtr = ? AND [KM-Stand] = ? "
+                                       "AND Status = 'SystemNORD' AND KM > 0 AND Verbrauch > 0"),
+                        {vehicle, odometer})
+                      .toInt(),
+                  1)
+            << vehicle;
+        EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = ?"), {vehicle}).toInt(), odometer);
+    }
+}
+
+// The script leaves an installation alone that is not the demo's or whose port someone
+// pointed at a device of their own.
+TEST(DemoStation, LeavesOtherInstallationsAndPortsAlone)
+{
+    TempDir dir;
+    const QString plain = dir.file(QStringLiteral("plain")), demo = dir.file(QStringLiteral("demo"));
+    ASSERT_EQ(setup({plain, QStringLiteral("pw")}).exitCode, 0);
+    ASSERT_EQ(setup({QStringLiteral("--demo"), demo, QStringLiteral("pw")}).exitCode, 0);
+    const QString demoIni = demo + QStringLiteral("/Quorvel.INI");
+    IniFile::writeString(QStringLiteral("Ports"), QStringLiteral("Com1"), QStringLiteral("/dev/ttyUSB0"), demoIni);
+
+    const QString build = QStringLiteral(QUORVEL_BUILD_DIR);
+    for (const QString& folder : {plain, demo}) {
+        const ToolRun started = stationScript(QStringLiteral("demo_station_start '%1' '%2'; echo \"rc=$? PID=$DEMO_STATION_PID\"")
+                                              .arg(build, folder));
+        EXPECT_TRUE(started.out.contains(QStringLiteral("rc=1 PID=\n"))) << started.out.toStdString();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/DemoStation.txt")));
+    }
+    EXPECT_EQ(IniFile::getString(QStringLiteral("Ports"), QStringLiteral("Com1"), QString(), demoIni),
+              QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_TRUE(IniFile::getString(QStringLiteral("Ports"), QStringLiteral("Com1"), QString(),
+                                   plain + QStringLiteral("/Quorvel.INI"))
+                    .isEmpty());
+}

@@ -1,0 +1,601 @@
+#include "demo_depot.h"
+
+#include "link/fuel_figures.h"
+#include "link/fuel_import.h"
+#include "link/fuel_records.h"
+#include "platform/Cp1252.h"
+#include "platform/Currency.h"
+#include "platform/IniFile.h"
+#include "platform/JetDatabase.h"
+#include "platform/JetTypes.h"
+#include "platform/Prompt.h"
+#include "shell/conversions.h"
+#include "shell/shell_state.h"
+#include "transactions/fuel_save.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace {
+
+const QString kIniName = QStringLiteral("Quorvel.INI");
+const QString kDatabaseName = QStringLiteral("Quorvel.MDB");
+const QString kSystemFileName = QStringLiteral("Quorvel.sys");
+// the demo's own station: its number in Stationen and its serial port number
+constexpr int kSimulatedStation = 1;
+constexpr int kSimulatedPort = 1;
+constexpr int kDays = 365;
+// the southern station was switched off after this many days of the year
+constexpr int kSouthUntilDay = 240;
+
+// Raw 32-bit draws of the standard engine: the distributions of the library differ between
+// implementations, these do not.
+class Dice {
+public:
+    explicit Dice(quint32 seed) : engine_(seed) {}
+    int between(int low, int high) { return low + int(engine_() % quint32(high - low + 1)); }
+    double unit() { return engine_() / 4294967296.0; }
+    double around(double centre, double spread) { return centre * (1.0 + spread * (unit() + unit() - 1.0)); }
+    bool chance(double p) { return unit() < p; }
+    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[engine_() % N]; }
+
+private:
+    std::mt19937 engine_;
+};
+
+struct Grade {
+    int nr;
+    const char* name;
+    const char* pump;
+    int priceMilli;   // the stations' price per litre in thousandths
+};
+constexpr Grade kGrades[] = {{1, "Diesel", "DIESEL", 1489}, {2, "Super E10", "SUPER E10", 1659}, {3, "AdBlue", "ADBLUE", 689}};
+
+struct Tank {
+    int nr;
+    const char* name;
+    int grade;
+    int capacityLitres;
+    int reorderLitres;
+    int startLitres;
+};
+constexpr Tank kTanks[] = {{1, "Diesel Nord", 1, 60000, 12000, 41000},
+                           {2, "Super Nord", 2, 20000, 4000, 14500},
+                           {3, "AdBlue Nord", 3, 5000, 1200, 3600},
+                           {4, "Diesel Süd", 1, 30000, 6000, 21000}};
+
+const char* const kFirstNamesMale[] = {"Jonas", "Lukas", "Felix", "Matthias", "Stefan", "Thomas", "Andreas",
+                                       "Michael", "Jan", "Tobias", "Frank", "Uwe"};
+const char* const kFirstNamesFemale[] = {"Anna", "Lena", "Sabine", "Katrin", "Julia", "Petra", "Claudia", "Miriam"};
+const char* const kSurnames[] = {"Ahlers",  "Brinkmann", "Dörfler", "Eckhoff", "Friedrichs", "Göbel",  "Hartwig",
+                                 "Imhoff",  "Jansen",    "Kröger",  "Lindner", "Möllmann",   "Nießen", "Overbeck",
+                                 "Pütz",    "Quast",     "Rehbein", "Schäfer", "Tiedemann",  "Uhlig",  "Vogt",
+                                 "Wendler", "Zöllner"};
+const char* const kStreets[] = {"Ahornweg", "Birkenallee", "Kiefernstraße", "Am Mühlbach", "Lindenring",
+                                "Eschenpfad", "Ulmenhof", "Weidenstraße"};
+struct Town {
+    const char* postcode;
+    const char* name;
+};
+// invented towns with postcodes of no real place
+constexpr Town kTowns[] = {{"99901", "Quorbach"}, {"99905", "Lindenhain"}, {"99912", "Kiefernfeld"},
+                           {"99918", "Ahornstedt"}};
+
+// What kind of vehicle: grade, pump slots, consumption, tank, yearly distance.
+struct VehicleKind {
+    const char* costCentre;
+    int grade;          // Sorten.Nr
+    int pumpSlots;          // Fuhrpark.Sorte: pump slots A to D allowed
+    double nominal;     // litres per 100 km
+    double tolerance;   // per cent
+    int tankLitres;
+    int kmPerYear;
+    int odometerFrom, odometerTo;
+    bool adBlue;
+};
+constexpr VehicleKind kCar{"KST 4100 Vertrieb", 2, 2, 6.9, 15, 50, 22000, 12000, 90000, false};
+constexpr VehicleKind kVan{"KST 4200 Kundendienst", 1, 1, 9.6, 12, 75, 36000, 40000, 180000, false};
+constexpr VehicleKind kTruck{"KST 4300 Logistik", 1, 5, 29.5, 10, 350, 62000, 150000, 600000, true};
+
+struct Vehicle {
+    int nr;
+    QString plate;
+    const VehicleKind* kind;
+    double nominal;
+    int driver;        // Personal.Nr of the usual driver
+    int startOdometer;
+    int rabatt;
+};
+
+struct Person {
+    int nr;
+    QString salutation, firstName, surname;
+};
+
+enum class Kind { Station, Outside, AdBlue };
+
+// One fuelling of the year, before it is booked.
+struct Fuelling {
+    double time;
+    int vehicle;
+    int driver;
+    int station;      // Stationen.Nr; 0 for an outside fuelling
+    QChar slot;
+    int grade;
+    int hundredths;
+    qint32 odometer;  // as the terminal records it: negative for a takeover reading
+    Kind kind;
+};
+
+QString hex(quint32 value, int width) { return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper(); }
+
+// A line of the fuel-data file, as the fetch writes it for a station's record.
+QString fuelDataLine(const Fuelling& f, const QString& installationId)
+{
+    const QDateTime t = DateTimeFromDaySerial(f.time);
+    return QStringList{QString(f.slot), QStringLiteral("+"), hex(quint32(f.hundredths), 8), hex(quint32(f.odometer), 8),
+                       hex(quint32(f.driver), 5) + installationId, hex(quint32(f.vehicle), 5) + installationId,
+                       t.toString(QStringLiteral("yyyyMMdd")), t.toString(QStringLiteral("HHmmss")),
+                       hex(quint32(kGrades[f.grade - 1].priceMilli), 4)}
+        .join(QLatin1Char(' '));
+}
+
+QString gradeName(int nr) { return QString::fromUtf8(kGrades[nr - 1].name); }
+
+class DemoBuilder {
+public:
+    DemoBuilder(jet::Database& db, const QDate& today, const QString& folder)
+        : db_(db), today_(DaySerialFromDate(today)), folder_(folder), dice_(20240611)
+    {
+    }
+
+    void masterData();
+    std::vector<Fuelling> year();
+    QString book(const std::vector<Fuelling>& fuellings);
+    void dueDates();
+
+private:
+    QString bookStationBatch(int station, const QStringList& lines);
+    QString bookOutside(const Fuelling& f);
+    void deliver(int tank, double time);
+
+    jet::Database& db_;
+    double today_;
+    QString folder_;
+    Dice dice_;
+    QString installationId_ = Shell::InstallationId;
+    std::vector<Vehicle> vehicles_;
+    std::vector<Person> staff_;
+    std::array<qint64, 5> stockHundredths_{};   // by Lager.Nr
+    std::array<qint64, 5> ekPrice_{};           // ten-thousandths per litre
+    int deliveries_ = 0;
+};
+
+void DemoBuilder::masterData()
+{
+    for (const Grade& g : kGrades)
+        db_.Execute(QStringLiteral("INSERT INTO Sorten (Nr, Bezeichnung, ZapfstellenBezeichnung) VALUES (?, ?, ?)"),
+                    {g.nr, QString::fromUtf8(g.name), QString::fromUtf8(g.pump)});
+    for (const Grade& g : kGrades)
+        db_.Execute(QStringLiteral("INSERT INTO FremdSorten (Sorte) VALUES (?)"), {QString::fromUtf8(g.name)});
+    for (const char* status : {"Werkstatt", "Kanister"})
+        db_.Execute(QStringLiteral("INSERT INTO Status (Status) VALUES (?)"), {QString::fromLatin1(status)});
+
+    for (const Tank& t : kTanks) {
+        const qint64 sale = kGrades[t.grade - 1].priceMilli;
+        ekPrice_[size_t(t.nr)] = sale * 10 - 250;   // bought some 2.5 cents below the station price
+        stockHundredths_[size_t(t.nr)] = qint64(t.startLitres) * 100;
+        db_.Execute(QStringLiteral("INSERT INTO Lager (Nr, Bezeichnung, Sorte, Kapazität, Meldestand, Menge, \"EK-Preis\", "
+                                   "\"VK-Preis\", Wert, Sperre) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                    {t.nr, QString::fromUtf8(t.name), t.grade, qint64(t.capacityLitres) * 100,
+                     qint64(t.reorderLitres) * 100, stockHundredths_[size_t(t.nr)],
+                     jet::currencyValue(ekPrice_[size_t(t.nr)]), sale / 1000.0,
+                     jet::currencyValue(qint64(t.startLitres) * ekPrice_[size_t(t.nr)])});
+    }
+    db_.Execute(QStringLiteral("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, Ort, SystemID, Schnittstelle, "
+                               "Modem, Aktiv, LagerA, LagerB, LagerC, LagerD, Schalter) VALUES "
+                               "(?, 'Betriebshof Nord', 'NORD', 'Quorbach', 'DEM001', ?, NULL, -1, 1, 2, 3, -1, "
+                               "'Waschanlage;Tor')"),
+                {kSimulatedStation, QStringLiteral("F,%1,9600,n,8,1").arg(kSimulatedPort)});
+    // reached over the network and switched off: the fetch leaves it alone
+    db_.Execute(QStringLiteral("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, Ort, SystemID, Schnittstelle, "
+                               "Modem, Aktiv, LagerA, LagerB, LagerC, LagerD) VALUES "
+                               "(2, 'Außenlager Süd', 'SUED', 'Kiefernfeld', 'DEM002', 'F,2,9600,n,8,1', "
+                               "'TCP,192.168.178.42,4001', 0, 4, -1, -1, -1)"));
+
+    // staff: drivers with cards, addresses in invented towns
+    for (int nr = 1; nr <= 20; ++nr) {
+        const bool female = nr % 3 == 0;
+        Person p{nr, female ? QStringLiteral("Frau") : QStringLiteral("Herr"),
+                 QString::fromUtf8(female ? dice_.pick(kFirstNamesFemale) : dice_.pick(kFirstNamesMale)),
+                 QString::fromUtf8(kSurnames[(nr * 7) % std::size(kSurnames)])};
+        const Town& town = dice_.pick(kTowns);
+        const QString mail = (p.firstName.left(1) + QLatin1Char('.') + p.surname).toLower()
+                                 .replace(QStringLiteral("ä"), QStringLiteral("ae")).replace(QStringLiteral("ö"), QStringLiteral("oe"))
+                                 .replace(QStringLiteral("ü"), QStringLiteral("ue")).replace(QStringLiteral("ß"), QStringLiteral("ss"))
+                             + QStringLiteral("@beispiel-logistik.example");
+        const double born = DateSerial(1962 + dice_.between(0, 40), dice_.between(1, 12), dice_.between(1, 28));
+        db_.Execute(QStringLiteral("INSERT INTO Personal (Nr, Anrede, Vorname, Name, Code, Sperre, KundenNr, Strasse, PLZ, "
+                                   "Ort, Telefon1, Email, Termin1, Grund1, GebDatum, Gruppe) "
+                                   "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 'Führerscheinkontrolle', ?, ?)"),
+                    {nr, p.salutation, p.firstName, p.surname, 1000 + nr * 37, QStringLiteral("P-%1").arg(100 + nr),
+                     QStringLiteral("%1 %2").arg(QString::fromUtf8(dice_.pick(kStreets))).arg(dice_.between(1, 80)),
+                     QString::fromLatin1(town.postcode), QString::fromUtf8(town.name),
+                     QStringLiteral("0999 %1").arg(dice_.between(100000, 999999)), mail,
+                     today_ + 20 + dice_.between(0, 300), born, nr <= 12 ? 1 : 2});
+        staff_.push_back(p);
+    }
+
+    // 12 cars, 12 vans, 6 lorries
+    const char* const letters[] = {"AB", "DM", "KL", "RS", "TW", "VX"};
+    for (int nr = 1; nr <= 30; ++nr) {
+        const VehicleKind* kind = nr <= 12 ? &kCar : nr <= 24 ? &kVan : &kTruck;
+        Vehicle v{nr, QStringLiteral("QV-%1 %2").arg(QString::fromLatin1(letters[nr % 6])).arg(100 + nr * 13),
+                  kind, 0, (nr - 1) % 20 + 1, 0, nr % 7 == 0 ? 2 : 0};
+        v.nominal = std::round(dice_.around(kind->nominal, 0.1) * 10) / 10;
+        v.startOdometer = dice_.between(kind->odometerFrom, kind->odometerTo);
+        db_.Execute(QStringLiteral("INSERT INTO Fuhrpark (Nr, Kennzeichen, Code, Sperre, Sorte, KostenNr, \"KM-Stand\", "
+                                   "Termin1, Grund1, Termin2, Grund2, Grund3, Grund4, \"KM-ULimit\", \"KM-OLimit\", Verbrauch, "
+                                   "Toleranz, MaxMenge, Gruppe, Rabatt) VALUES (?, ?, ?, 0, ?, ?, ?, ?, 'Hauptuntersuchung', "
+                                   "?, 'Reifenwechsel', 'Inspektion', 'Ölwechsel', 0, ?, ?, ?, ?, ?, ?)"),
+                    {nr, v.plate, 5000 + nr * 113, kind->pumpSlots, QString::fromUtf8(kind->costCentre), v.startOdometer,
+                     today_ + 10 + dice_.between(0, 700), today_ + 40 + dice_.between(0, 150),
+                     kind == &kTruck ? 1500 : 1200, v.nominal, kind->tolerance, kind->tankLitres,
+                     kind == &kCar ? 1 : kind == &kVan ? 2 : 4, v.rabatt});
+        vehicles_.push_back(v);
+    }
+}
+
+std::vector<Fuelling> DemoBuilder::year()
+{
+    std::vector<Fuelling> all;
+    const double first = today_ - kDays;
+    for (const Vehicle& v : vehicles_) {
+        const VehicleKind& k = *v.kind;
+        qint64 odometer = v.startOdometer;
+        double day = dice_.between(0, 3);
+        int count = 0;
+        // two vans get a new odometer in the summer
+        const bool newOdometer = v.nr == 15 || v.nr == 22;
+        bool replaced = false;
+        while (true) {
+            const double range = k.tankLitres * 100.0 / v.nominal;
+            const double km = std::max(40.0, range * (0.25 + 0.35 * dice_.unit()));
+            day += std::max(1.0, std::floor(km / (k.kmPerYear / 330.0) * (0.8 + 0.4 * dice_.unit())));
+            if (day >= kDays)
+                break;
+            // driven on an actual consumption near the nominal one; now and then far above it
+            const double actual = v.nominal * (dice_.chance(0.04) ? 1.2 + 0.15 * dice_.unit() : dice_.around(1.0, 0.07));
+            odometer += qint64(km);
+            Fuelling f{first + day + (6 * 3600 + dice_.between(0, 12 * 3600)) / 86400.0,
+                       v.nr,
+                       dice_.chance(0.85) ? v.driver : dice_.between(1, 20),
+                       kSimulatedStation,
+                       k.grade == 2 ? QLatin1Char('B') : QLatin1Char('A'),
+                       k.grade,
+                       int(std::min<double>(k.tankLitres * 100.0, std::round(km * actual))),
+                       qint32(odometer),
+                       Kind::Station};
+            if (k.grade == 1 && day < kSouthUntilDay && v.nr % 3 == 0)
+                f.station = 2;   // those based in the south fuelled there while it ran
+            if (newOdometer && !replaced && day > 180) {
+                replaced = true;
+                odometer = dice_.between(8, 40);
+                f.odometer = -qint32(odometer);
+            } else if (++count % 97 == 41 && v.nr % 4 == 1) {
+                f.kind = Kind::Outside;   // on the road: a public station
+                f.station = 0;
+            }
+            all.push_back(f);
+            if (k.adBlue && f.station == kSimulatedStation && count % 3 == 0) {
+                // no reading asked at the AdBlue pump
+                all.push_back({f.time + 240 / 86400.0, v.nr, f.driver, kSimulatedStation, QLatin1Char('C'), 3,
+                               dice_.between(1500, 4000), 0, Kind::AdBlue});
+            }
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Fuelling& a, const Fuelling& b) { return a.time < b.time; });
+    return all;
+}
+
+void DemoBuilder::deliver(int tank, double time)
+{
+    const Tank& t = kTanks[tank - 1];
+    const qint64 litres = (qint64(t.capacityLitres) * 90 / 100 - stockHundredths_[size_t(tank)] / 100) / 1000 * 1000;
+    const qint64 price = kGrades[t.grade - 1].priceMilli * 10 - 400 + dice_.between(0, 500);   // ten-thousandths
+    const double when = std::floor(time) + 7.0 / 24;
+    const bool first = deliveries_++ % 2 == 0;
+    db_.Execute(QStringLiteral("INSERT INTO Lieferungen (Firma, Kontakt, Strasse, Ort, PLZ, Telefon1, Email, Notiz, Preis, "
+                               "Sorte, Datum, Menge) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {first ? QStringLiteral("Mineralöl Beispiel GmbH") : QStringLiteral("Tankdienst Ahornstedt KG"),
+                 first ? QStringLiteral("Herr Quast") : QStringLiteral("Frau Rehbein"),
+                 first ? QStringLiteral("Hafenstraße 3") : QStringLiteral("Industrieweg 12"),
+                 first ? QStringLiteral("Quorbach") : QStringLiteral("Ahornstedt"),
+                 first ? QStringLiteral("99901") : QStringLiteral("99918"), QStringLiteral("0999 4711"),
+                 QStringLiteral("dispo@lieferant.example"), QStringLiteral("in ") + QString::fromUtf8(t.name),
+                 double(price) / 10000.0, gradeName(t.grade), when, litres});
+    // the tank: the new stock at the mixed purchase price
+    const qint64 stock = stockHundredths_[size_t(tank)];
+    const qint64 newStock = stock + litres * 100;
+    ekPrice_[size_t(tank)] = (std::max<qint64>(stock, 0) * ekPrice_[size_t(tank)] + litres * 100 * price)
+                             / std::max<qint64>(newStock, 1);
+    db_.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ?, Wert = ?, \"EK-Preis\" = ? WHERE Nr = ?"),
+                {litres * 100,
+                 jet::currencyValue(jet::currencyUnits(db_.scalar(QStringLiteral("SELECT Wert FROM Lager WHERE Nr = ?"),
+                                                                  {tank}))
+                                    + litres * price),
+                 jet::currencyValue(ekPrice_[size_t(tank)]), tank});
+    stockHundredths_[size_t(tank)] = newStock;
+}
+
+// A station's fuellings, written as its fuel-data file and booked by the import.
+QString DemoBuilder::bookStationBatch(int station, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return {};
+    const QString path = QDir(folder_).filePath(QStringLiteral("Demo_%1.tnk").arg(station));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Die Tankdatendatei kann nicht geschrieben werden: ") + path;
+    file.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    file.close();
+    const QString status = QStringLiteral("System") + (station == kSimulatedStation ? QStringLiteral("NORD") : QStringLiteral("SUED"));
+    const bool ok = ImportTankungen(path, status, 1, station);
+    QFile::remove(path);
+    return ok ? QString() : QStringLiteral("Der Import der Tankdaten ist gescheitert.");
+}
+
+// An outside fuelling as the fuelling editor stores it, with the figures the editor takes
+// from the program's figures code; it is the latest of its vehicle, so no later one changes.
+QString DemoBuilder::bookOutside(const Fuelling& f)
+{
+    const Vehicle& v = vehicles_[size_t(f.vehicle - 1)];
+    const Person& p = staff_[size_t(f.driver - 1)];
+    const QString grade = gradeName(f.grade);
+    KmAndConsumption figures;
+    NeighbourSearch(db_).compute(f.time, QString::number(f.vehicle), grade, f.odometer, f.hundredths * 0.01, figures);
+    const ConsumptionDeviation deviation = DeviationOf(figures.consumption, v.nominal, v.kind->tolerance);
+
+    FuellingSave save;
+    FuellingEntry& e = save.entry;
+    e.datum = f.time;
+    e.sorte = grade;
+    e.status = QStringLiteral("Fremdtankung");
+    e.personal = p.surname + QLatin1Char(' ') + p.firstName;
+    e.fahrzeug = v.plate;
+    e.menge = f.hundredths;
+    e.pptr = f.driver;
+    e.fptr = f.vehicle;
+    e.preisL = 1.849;
+    e.preis = Currency::fromRaw(qint64(f.hundredths) * 18490 / 100).toDouble();
+    e.km = figures.kmSincePrevious;
+    e.verbrauch = NumberFromText(figures.consumption);
+    e.schnitt = deviation.percent;
+    e.overflow = deviation.mark;
+    e.odometerKind = OdometerKind::Normal;
+    e.odometer = f.odometer;
+    const SaveOutcome out = SaveFuelling(db_, save);
+    return out.ok ? QString() : QStringLiteral("Eine Fremdtankung kann nicht gespeichert werden: ") + out.error;
+}
+
+QString DemoBuilder::book(const std::vector<Fuelling>& fuellings)
+{
+    QStringList batch;
+    int batchStation = 0;
+    const auto flush = [&]() {
+        const QString error = bookStationBatch(batchStation, batch);
+        batch.clear();
+        return error;
+    };
+    for (const Fuelling& f : fuellings) {
+        if (f.kind == Kind::Outside) {
+            if (const QString error = flush(); !error.isEmpty())
+                return error;
+            if (const QString error = bookOutside(f); !error.isEmpty())
+                return error;
+            continue;
+        }
+        const int tank = f.station == 2 ? 4 : f.grade;
+        if (f.station != batchStation) {
+            if (const QString error = flush(); !error.isEmpty())
+                return error;
+            batchStation = f.station;
+        }
+        // the tank ran low: a delivery in the morning, before the fuelling is booked
+        if ((stockHundredths_[size_t(tank)] - f.hundredths) / 100 < kTanks[tank - 1].reorderLitres
+            && f.time < today_ - 20) {
+            if (const QString error = flush(); !error.isEmpty())
+                return error;
+            deliver(tank, f.time);
+        }
+        stockHundredths_[size_t(tank)] -= f.hundredths;
+        batch << fuelDataLine(f, installationId_);
+    }
+    return flush();
+}
+
+// A few deadlines and service marks fall due now, so that the reminders have something to say.
+void DemoBuilder::dueDates()
+{
+    for (const auto& [nr, field, offset] : {std::tuple{3, "Termin1", 2}, {11, "Termin1", -6}, {26, "Termin2", 1}})
+        db_.Execute(QStringLiteral("UPDATE Fuhrpark SET %1 = ? WHERE Nr = ?").arg(QLatin1String(field)),
+                    {today_ + offset, nr});
+    for (const auto& [nr, offset] : {std::pair{4, 1}, {17, -3}})
+        db_.Execute(QStringLiteral("UPDATE Personal SET Termin1 = ? WHERE Nr = ?"), {today_ + offset, nr});
+    // the next service: due at once for three vehicles, later for the others
+    for (const Vehicle& v : vehicles_) {
+        const bool due = v.nr == 5 || v.nr == 20 || v.nr == 27;
+        const int step = v.kind == &kTruck ? 60000 : 30000;
+        db_.Execute(QStringLiteral("UPDATE Fuhrpark SET Intervall1 = \"KM-Stand\" + ?, Intervall2 = \"KM-Stand\" + ? "
+                                   "WHERE Nr = ?"),
+                    {due ? 400 : 3000 + (v.nr * 1733) % (step / 2), step + (v.nr * 977) % 5000, v.nr});
+    }
+}
+
+class PromptGuard {
+public:
+    PromptGuard()
+    {
+        previous_ = Prompt::setHandler([this](const Prompt::Request& r) {
+            if (shown.isEmpty())
+                shown = r.text;
+            return Prompt::Answer::Cancel;
+        });
+    }
+    ~PromptGuard() { Prompt::setHandler(previous_); }
+    QString shown;
+
+private:
+    Prompt::Handler previous_;
+};
+
+bool isDemo(const QString& iniPath)
+{
+    return !IniFile::getString(kDemoSection, kDemoStationKey, QString(), iniPath).isEmpty();
+}
+
+// The demo's port, unless someone pointed it at a device of their own.
+QString demoPortProblem(const QString& folder, QString& key)
+{
+    const QString ini = QDir(folder).filePath(kIniName);
+    if (!QFile::exists(ini) || !isDemo(ini))
+        return QStringLiteral("Keine Demo-Installation: ") + ini;
+    key = QStringLiteral("Com") + IniFile::getString(kDemoSection, kDemoStationKey, QString(), ini);
+    const QString device = IniFile::getString(QStringLiteral("Ports"), key, QString(), ini);
+    if (!device.isEmpty() && !device.startsWith(QLatin1String("/dev/pts/")))
+        return QStringLiteral("Der Anschluss der Demo-Station ist auf ") + device + QStringLiteral(" gestellt und bleibt so.");
+    return {};
+}
+
+} // namespace
+
+QString BuildDemoDepot(const QString& folder, const QDate& today)
+{
+    const QDir dir(folder);
+    const QString ini = dir.filePath(kIniName);
+    QFile system(dir.filePath(kSystemFileName));
+    if (!system.open(QIODevice::WriteOnly))
+        return QStringLiteral("Die Systemdatei kann nicht geschrieben werden: ") + system.fileName();
+    // the twelfth word: prices with three decimals
+    system.write("V 1 0 30 120 0 5 1 0 0 1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
+    system.close();
+    // whole paths: a bare file name would be looked for in the folder the program was started from
+    for (const auto& [section, key, value] :
+         {std::tuple{"Quorvel", "SystemFile", system.fileName()},
+          {"Quorvel", "Fueldatafile", dir.filePath(QStringLiteral("Quorvel.tnk"))},
+          {"Quorvel", "LogFileName", dir.filePath(QStringLiteral("Quorvel.log"))},
+          {"Demo", "Station", QString::number(kSimulatedPort)}})
+        if (!IniFile::writeString(QString::fromLatin1(section), QString::fromLatin1(key), value, ini))
+            return QStringLiteral("Die INI-Datei kann nicht geschrieben werden: ") + ini;
+
+    const QString savedIni = Shell::IniFilePath;
+    Shell::IniFilePath = ini;
+    PromptGuard prompts;
+    QString error;
+    try {
+        Shell::MainDatabase = jet::Database::open(dir.filePath(kDatabaseName));
+        Shell::DatabasePath = Shell::MainDatabase.name();
+        const QVariant sysId = Shell::MainDatabase.scalar(QStringLiteral("SELECT SysID FROM Daten"));
+        Shell::InstallationId = (QStringLiteral("00000000") + QString::number(quint32(sysId.toLongLong()), 16).toUpper()).right(3);
+        jet::Database& db = Shell::MainDatabase;
+        db.BeginTrans();
+        DemoBuilder builder(db, today, folder);
+        builder.masterData();
+        error = builder.book(builder.year());
+        if (error.isEmpty() && !prompts.shown.isEmpty())
+            error = QStringLiteral("Unerwartete Meldung: ") + prompts.shown;
+        if (error.isEmpty()) {
+            builder.dueDates();
+            db.CommitTrans();
+            db.MakeDurable();
+        } else {
+            db.Rollback();
+        }
+    } catch (const jet::Error& e) {
+        error = QStringLiteral("Fehler beim Anlegen der Demodaten, Code: ") + e.description();
+    }
+    if (Shell::MainDatabase.isOpen())
+        Shell::MainDatabase.Close();
+    Shell::IniFilePath = savedIni;
+    return error;
+}
+
+QString WriteDemoStationScenario(const QString& folder, const QString& scenarioPath, const QDateTime& now)
+{
+    QString key;
+    if (const QString problem = demoPortProblem(folder, key); !problem.isEmpty())
+        return problem;
+    QStringList lines{QStringLiteral("# the demo's station \"Betriebshof Nord\", made by quorvel-setup --demo-station")};
+    try {
+        jet::Database db = jet::Database::open(QDir(folder).filePath(kDatabaseName));
+        const QString systemId = db.scalar(QStringLiteral("SELECT SystemID FROM Stationen WHERE Nr = ?"), {kSimulatedStation}).toString();
+        const QString installation =
+            (QStringLiteral("00000000") + QString::number(quint32(db.scalar(QStringLiteral("SELECT SysID FROM Daten")).toLongLong()), 16).toUpper()).right(3);
+        lines << QStringLiteral("address ") + systemId;
+        // never before what is stored already, so the new ones are the latest of their vehicles
+        const double last = db.scalar(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble();
+        double time = std::max(DaySerialFromDateTime(now) - 50.0 / 1440, last + 1.0 / 1440);
+        time = std::floor(time * 86400) / 86400;
+        Dice dice(quint32(now.toSecsSinceEpoch()));
+        std::vector<int> chosen;
+        while (chosen.size() < 6) {
+            const int nr = dice.between(1, 30);
+            if (std::find(chosen.begin(), chosen.end(), nr) == chosen.end())
+                chosen.push_back(nr);
+        }
+        for (const int nr : chosen) {
+            jet::Recordset v = db.OpenRecordset(
+                QStringLiteral("SELECT \"KM-Stand\", Verbrauch, Sorte, MaxMenge FROM Fuhrpark WHERE Nr = ?"), {nr});
+            if (v.IsEOF())
+                continue;
+            const qint64 odometer = v.value(QStringLiteral("KM-Stand")).toLongLong();
+            const double nominal = v.value(QStringLiteral("Verbrauch")).toDouble();
+            const bool super = v.value(QStringLiteral("Sorte")).toInt() == 2;
+            const double km = dice.between(120, super ? 450 : 600);
+            const int hundredths = int(std::min(v.value(QStringLiteral("MaxMenge")).toDouble() * 100,
+                                                std::round(km * nominal * dice.around(1.0, 0.07))));
+            const QVariant driver = db.scalar(QStringLiteral("SELECT PPtr FROM Tankdaten WHERE FPtr = ? ORDER BY Datum DESC LIMIT 1"), {nr});
+            const QDateTime at = DateTimeFromDaySerial(time);
+            PackedDateTime packed;
+            packed.YearOffset = at.date().year() - 1980;
+            packed.Month = at.date().month();
+            packed.Day = at.date().day();
+            packed.Hour = at.time().hour();
+            packed.Minute = at.time().minute();
+            packed.Second = at.time().second();
+            StationFuelRecord r;
+            r.Status = QStringLiteral("+");
+            r.PumpSlot = super ? QStringLiteral("B") : QStringLiteral("A");
+            r.Quantity = hex(quint32(hundredths), 8);
+            r.Odometer = hex(quint32(odometer + qint64(km)), 8);
+            r.StaffId = hex(quint32(driver.isNull() ? 1 : driver.toInt()), 5) + installation;
+            r.VehicleId = hex(quint32(nr), 5) + installation;
+            r.DateTime = hex(packed.Pack(), 8);
+            r.Price = hex(quint32(kGrades[super ? 1 : 0].priceMilli), 4);
+            lines << QStringLiteral("record ") + r.Raw(false);
+            time += dice.between(4, 9) / 1440.0;
+        }
+    } catch (const jet::Error& e) {
+        return QStringLiteral("Fehler beim Lesen der Demo-Datenbank, Code: ") + e.description();
+    }
+    QFile file(scenarioPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("Die Szenariodatei kann nicht geschrieben werden: ") + scenarioPath;
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return {};
+}
+
+QString SetDemoStationPort(const QString& folder, const QString& device)
+{
+    QString key;
+    if (const QString problem = demoPortProblem(folder, key); !problem.isEmpty())
+        return problem;
+    const QString ini = QDir(folder).filePath(kIniName);
+    if (!IniFile::writeString(QStringLiteral("Ports"), key, device, ini))
+        return QStringLiteral("Die INI-Datei kann nicht geschrieben werden: ") + ini;
+    return {};
+}
