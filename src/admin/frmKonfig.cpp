@@ -455,7 +455,7 @@ void frmKonfig::btnAuslagern_Click()
     const QString database = localPath(Shell::DatabasePath);
     const ArchiveResult result = ArchiveFuellings(
         Shell::MainDatabase, database, localPath(archive), ArchiveLimit(dateText),
-        [&] { return OpenDatabaseWithRecovery(database) == 0; }, [this](const QString& t) { progress(t); });
+        [&] { return OpenDatabaseWithRecovery(Shell::MainDatabase, database) == 0; }, [this](const QString& t) { progress(t); });
     if (result.outcome == ArchiveResult::Outcome::ReopenFailed)
         Terminate::End(0);
     EnableButtons_0();

@@ -183,7 +183,7 @@ TEST_F(DemoDepot, StoredFiguresAreWhatTheFiguresCodeMeasures)
 
 TEST_F(DemoDepot, RemindersAreDue)
 {
-    const DueFlags due = CheckDueDates();
+    const DueFlags due = CheckDueDates(Shell::MainDatabase);
     EXPECT_TRUE(due.StaffDeadlines);
     EXPECT_TRUE(due.VehicleDeadlines);
     EXPECT_TRUE(due.ServiceIntervals);
