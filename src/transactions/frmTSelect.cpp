@@ -92,11 +92,8 @@ void frmTSelect::buildWindow()
     btnFuhrpark = MakeDialogButton(this, "btnFuhrpark", QStringLiteral("Fuhrpark"), QStringLiteral("Verknüpfung mit Fuhrpark herstellen"));
     btnFX = MakeDialogButton(this, "btnFX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Fuhrpark entfernen"));
     for (QLabel** mark : {&lblP, &lblF}) {
-        *mark = new QLabel(QStringLiteral("SQL"), this);
-        (*mark)->setObjectName(mark == &lblP ? QStringLiteral("lblP") : QStringLiteral("lblF"));
-        QPalette p = (*mark)->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        (*mark)->setPalette(p);
+        *mark = MakeNamedLabel(this, mark == &lblP ? "lblP" : "lblF", QStringLiteral("SQL"));
+        SetTextColour(*mark, Qt::red);
         (*mark)->hide();
     }
     connect(btnKillStation, &QPushButton::clicked, this, &frmTSelect::ClearEntries);
@@ -175,8 +172,7 @@ void frmTSelect::buildWindow()
         b->installEventFilter(this);
 
     userLayout_ = new QGridLayout;
-    auto* lblTemplate = new QLabel(this);
-    lblTemplate->setObjectName(QStringLiteral("lblFeld"));
+    auto* lblTemplate = MakeNamedLabel(this, "lblFeld");
     auto* txtTemplate = box(this, "txtFeld", 80);
     lblTemplate->hide();
     txtTemplate->hide();
@@ -233,8 +229,7 @@ void frmTSelect::LoadValues()
         if (userFieldNames_.size() >= Transactions::TankSelectionUserValues.size())
             break;
         const int n = int(userFieldNames_.size()) + 1;
-        auto* l = new QLabel(name, this);
-        l->setObjectName(QStringLiteral("lblFeld"));
+        auto* l = MakeNamedLabel(this, "lblFeld", name);
         auto* t = box(this, "txtFeld", 80);
         t->installEventFilter(this);
         userLayout_->addWidget(l, n, 0);
