@@ -43,8 +43,8 @@ for dir in "$src"/*/; do
             echo "layer check: $rel:$line includes \"$header\": src/$folder must not include from src/$target" >&2
             status=1
         elif [[ "$folder" == link && "$target" == shell && "$(basename "$header")" == frm*.h ]]; then
-            # reported only until the last such include has left the link layer
-            echo "layer check (warning): $rel:$line includes \"$header\": src/link must not include a window of src/shell" >&2
+            echo "layer check: $rel:$line includes \"$header\": src/link must not include a window of src/shell" >&2
+            status=1
         fi
     done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir" --include='*.h' --include='*.cpp' || true)
 done
