@@ -1,5 +1,6 @@
 // Exchanges with the station simulator over a real pseudo terminal.
 #include "link_fixture.h"
+#include "link/link_clock.h"
 #include "link/scrambling.h"
 #include "link/station_ready.h"
 #include "link/transport.h"
@@ -8,6 +9,7 @@
 #include "build_paths.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 
 namespace {
 const QString kId = QStringLiteral("ABC123");
@@ -303,6 +305,10 @@ TEST_F(PtyLink, HalfDuplexLine)
 // The simulator as a program of its own, set up by a scenario file.
 TEST_F(LinkTest, StationSimToolServesItsScenario)
 {
+    // the tool answers from a process of its own, whose replies the virtual clock cannot see
+    // on their way: this exchange waits on the wall clock
+    LinkClock* const virtualClock = Link::SetClock(nullptr);
+    const auto restoreClock = qScopeGuard([virtualClock] { Link::SetClock(virtualClock); });
     const QString scenario = dir.file(QStringLiteral("station.txt"));
     {
         QFile file(scenario);
