@@ -1,6 +1,5 @@
 // Fetches 1,000 fuel records from a simulated station whose line runs at 9600 baud and
 // compares the time taken with the time the characters need on the line.
-#include "link/frmSend.h"
 #include "link/fuel_fetch.h"
 #include "link/fuel_records.h"
 #include "link/link_state.h"

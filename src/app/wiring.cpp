@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "admin/frmKonfig.h"
+#include "link/frmSend.h"
 #include "link/fuel_fetch.h"
 #include "link/link_progress.h"
 #include "link/link_state.h"
@@ -18,31 +19,58 @@
 #include "shell/shell_state.h"
 #include "transactions/frmTankDaten.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
-// The main window's status line as the station link reports into it; owned by the window.
-class StatusLineProgress : public QObject, public LinkProgress {
+// The main window as the station link reports into it: its status line, and for a fetch its
+// panels and timers; owned by the window.
+class MainWindowProgress : public QObject, public FetchProgress {
 public:
-    StatusLineProgress(QLabel* label, QObject* owner) : QObject(owner), label_(label)
+    explicit MainWindowProgress(frmStart& window) : QObject(&window), window_(window)
     {
         setObjectName(QStringLiteral("linkStatusLine"));
     }
-    void SetStatus(const QString& text) override { label_->setText(text); }
-    void ShowStatus(bool visible) override { label_->setVisible(visible); }
+    void SetStatus(const QString& text) override { window_.lblMessage->setText(text); }
+    void ShowStatus(bool visible) override { window_.lblMessage->setVisible(visible); }
+    void ShowFetchPanel(bool fetching) override
+    {
+        window_.pnlMain->setVisible(!fetching);
+        window_.pnlMessage->setVisible(fetching);
+    }
+    void StartAutoFetchTimer() override { window_.ATimer->start(); }
+    void StopAutoFetchTimer() override { window_.ATimer->stop(); }
+    void StartOnlineWatchdog(qint16 timeoutSeconds) override { window_.StartOnlineWatchdog(timeoutSeconds); }
+    void StopOnlineWatchdog() override { window_.TTimer->stop(); }
 
 private:
-    QLabel* label_;
+    frmStart& window_;
 };
 
-// The reporter of the main window's status line, made on first use.
-LinkProgress* MainStatusLine(frmStart& window)
+// The reporter of the main window, made on first use.
+FetchProgress* MainStatusLine(frmStart& window)
 {
     QObject* made = window.findChild<QObject*>(QStringLiteral("linkStatusLine"), Qt::FindDirectChildrenOnly);
-    if (auto* progress = dynamic_cast<StatusLineProgress*>(made))
+    if (auto* progress = dynamic_cast<MainWindowProgress*>(made))
         return progress;
-    return new StatusLineProgress(window.lblMessage, &window);
+    return new MainWindowProgress(window);
+}
+
+// The transfer monitor belongs to the main window and opens below it; the link writes into
+// it for as long as the window lives.
+void BindTransferMonitor(frmStart& window)
+{
+    auto* monitor = window.findChild<frmSend*>(QStringLiteral("frmSend"), Qt::FindDirectChildrenOnly);
+    if (!monitor) {
+        monitor = new frmSend(&window);
+        QObject::connect(monitor, &QObject::destroyed, [gone = static_cast<LinkMonitor*>(monitor)] {
+            if (Link::TransferMonitor == gone)
+                Link::TransferMonitor = nullptr;
+        });
+    }
+    Link::TransferMonitor = monitor;
 }
 
 InstallationData ReadInstallationData()
@@ -92,8 +120,8 @@ void CloseLinks()
 
 void BindFetchToMainWindow(frmStart& window)
 {
-    LinkProgress* status = MainStatusLine(window);
-    Link::FetchUi = FetchWindow{&window, window.ATimer, window.TTimer, window.pnlMain, window.pnlMessage, status};
+    FetchProgress* status = MainStatusLine(window);
+    BindTransferMonitor(window);
     window.Hooks.fetchFuelData = [status](QLabel*) { FetchFuelData(status); };
     window.Steps.applyAutoTime = [status](const QString& mode, QLabel*) { ApplyAutoTime(mode, status); };
 }

@@ -9,7 +9,8 @@ class frmStart;
 void WireProgram(frmStart& window);
 
 // Plugs the fetch into the main window: its status panel, status line and timers, the
-// button "Tankdaten &Holen" and the minute tick, and the automatic fetch of the start-up.
+// button "Tankdaten &Holen" and the minute tick, and the automatic fetch of the start-up;
+// gives the window the transfer monitor (frmSend) that the station link writes into.
 void BindFetchToMainWindow(frmStart& window);
 
 // The local file of a database path as the settings hold it: a Windows path maps under the

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 frmSend::frmSend(QWidget* parent)
@@ -27,14 +26,28 @@ frmSend::frmSend(QWidget* parent)
     ApplyGlobalFont(this);
 }
 
-namespace Link {
-frmSend& Monitor()
+void frmSend::Append(const QString& text)
 {
-    static QPointer<frmSend> window;
-    if (!window)
-        window = new frmSend();
-    return *window;
+    QString copy = text;
+    AppendToMonitor(Text1, copy);
 }
+
+void frmSend::Clear()
+{
+    Text1->clear();
+}
+
+void frmSend::ShowBelowMainWindow()
+{
+    // shown first: that gives the main window its frame too, and with it its final geometry
+    show();
+    if (QWidget* main = parentWidget())
+        move(main->x(), main->y() + main->frameGeometry().height());
+}
+
+void frmSend::Hide()
+{
+    hide();
 }
 
 QString MonitorText(const QPlainTextEdit* box)
@@ -47,34 +60,11 @@ QString MonitorText(const QPlainTextEdit* box)
 void AppendToMonitor(QPlainTextEdit* box, QString& text)
 {
     QString content = box ? MonitorText(box) : QString();
-    if (content.size() >= 16384)
-        content.remove(0, 4096);
-
-    bool replaceLast = false;
-    for (qsizetype i = 0; i < text.size();) {
-        if (text.at(i) != QChar(8)) {
-            ++i;
-            continue;
-        }
-        if (i == 0) {
-            replaceLast = true;
-            text.remove(0, 1);
-        } else {
-            text.remove(i - 1, 2);
-            --i;
-        }
-    }
-    text.remove(QLatin1Char('\n'));
-    text.replace(QLatin1Char('\r'), QLatin1String("\r\n"));
-
-    if (replaceLast && !content.isEmpty())
-        content.chop(content.endsWith(QLatin1String("\r\n")) ? 2 : 1);
-    content += text;
+    AppendMonitorText(content, text);
     if (!box)
         return;
     // the document keeps paragraphs, not line-end characters
-    QString shown = content;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    box->setPlainText(shown);
+    content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box->setPlainText(content);
     box->moveCursor(QTextCursor::End);
 }

@@ -1,27 +1,28 @@
 #pragma once
+#include "link/link_monitor.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
 
-// The transfer monitor: shows the frames as they go to the stations. It has no close
-// button; the operations that want it visible show and hide it.
-class frmSend : public QWidget {
+// The transfer monitor window: shows the frames as they go to the stations. It has no close
+// button; the operations that want it visible show and hide it through LinkMonitor. Its
+// parent is the main window, below which it opens.
+class frmSend : public QWidget, public LinkMonitor {
     Q_OBJECT
 public:
     explicit frmSend(QWidget* parent = nullptr);
 
+    void Append(const QString& text) override;
+    void Clear() override;
+    void ShowBelowMainWindow() override;
+    void Hide() override;
+
     QPlainTextEdit* Text1;
 };
 
-namespace Link {
-// The program's one transfer monitor (made on first use).
-frmSend& Monitor();
-}
-
-// Appends text at the end of a monitor box the way a terminal would: a backspace takes the
-// character before it (at the very start of the text, the last character of the box), LFs
-// are dropped and every CR gets an LF. A box of 16384 characters or more first loses its
-// first 4096. The caller's text holds the normalised form afterwards.
+// Appends text at the end of a monitor box as AppendMonitorText does; the caller's text holds
+// the normalised form afterwards.
 void AppendToMonitor(QPlainTextEdit* box, QString& text);
 
 // The box's content with its line ends as CR LF.

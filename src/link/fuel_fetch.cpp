@@ -1,7 +1,8 @@
 #include "link/fuel_fetch.h"
 
 #include "link/fleet_sync.h"
-#include "link/frmSend.h"
+#include "link/link_monitor.h"
+#include "link/link_progress.h"
 #include "link/fuel_import.h"
 #include "link/fuel_records.h"
 #include "link/link_messages.h"
@@ -22,14 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QTimer>
 #include <map>
 #include <memory>
 #include <optional>
 
 namespace Link {
-FetchWindow FetchUi;
 ImportFuelDataFn ImportFuelData = [](const QString& path, const QString& stationStatus, qint16 appendFlag,
                                      qint32 stationNr, const std::function<void(const QString&)>& log) {
     return ImportTankungen(path, stationStatus, appendFlag, stationNr, log);
@@ -83,17 +81,6 @@ struct FetchFailure {
     int number;
 };
 
-LinkProgress* statusLine(LinkProgress* fallback)
-{
-    return Link::FetchUi.status ? Link::FetchUi.status : fallback;
-}
-
-void setVisible(QWidget* w, bool visible)
-{
-    if (w)
-        w->setVisible(visible);
-}
-
 void logLine(const QString& line)
 {
     PrintLine(Link::kLogFileNumber, line);
@@ -104,18 +91,19 @@ QString stationFrame(const StationLink& link, const QString& command)
     return AppendChecksum(QLatin1Char('%') + link.SystemID + command) + QStringLiteral("\n\r");
 }
 
-qint16 sendToStation(int entryIndex, const QString& command, const QString& accepted, qint32 timeoutMs)
+qint16 sendToStation(int entryIndex, const QString& command, const QString& accepted, qint32 timeoutMs,
+                     LinkProgress* progress)
 {
     const StationLink& link = Link::InterfaceTable[static_cast<size_t>(entryIndex)];
     QString frame = stationFrame(link, command);
-    return SendCommand(entryIndex + 1, link.SystemID, frame, accepted, timeoutMs, statusLine(nullptr),
-                       link.HalfDuplex, QString::number(link.Nr));
+    return SendCommand(entryIndex + 1, link.SystemID, frame, accepted, timeoutMs, progress, link.HalfDuplex,
+                       QString::number(link.Nr));
 }
 
 // The record count of a station; 0 when none came or it does not fit a 16-bit count.
-int recordCount(int entryIndex)
+int recordCount(int entryIndex, LinkProgress* progress)
 {
-    QString count = GetRecordCount(statusLine(nullptr), entryIndex);
+    QString count = GetRecordCount(progress, entryIndex);
     if (count.isEmpty())
         return 0;
     const qint32 value = HexToLong(count);
@@ -125,7 +113,7 @@ int recordCount(int entryIndex)
 // The whole fetch; the error path lives in FetchFuelData.
 class Fetch {
 public:
-    explicit Fetch(LinkProgress* progress) : progress_(progress) {}
+    explicit Fetch(FetchProgress* progress) : progress_(progress) {}
 
     void run()
     {
@@ -150,7 +138,7 @@ public:
             SyncFleetOdometers(progress_);
             logLine(QStringLiteral("Fuhrparksynchronisation beendet."));
         }
-        Link::Monitor().hide();
+        Link::MonitorHide();
         if (skipped_ > 0)
             LinkWarning(QStringLiteral("Beim Import der Tankungen sind %1 Tankungen übersprungen worden. "
                                        "Informationen zu diesen Tankungen finden Sie in der Logdatei")
@@ -161,9 +149,10 @@ public:
     int lockedEntry() const { return locked_; }
 
     // Sends the unlock to a station and says so when it is refused.
-    static bool Unlock(int entryIndex)
+    static bool Unlock(int entryIndex, LinkProgress* progress)
     {
-        if (sendToStation(entryIndex, QStringLiteral("X2"), QStringLiteral("012"), Link::WaitForResponse) == '0')
+        if (sendToStation(entryIndex, QStringLiteral("X2"), QStringLiteral("012"), Link::WaitForResponse, progress)
+            == '0')
             return true;
         LinkWarning(QStringLiteral("Station konnte nicht entsperrt werden"));
         return false;
@@ -177,16 +166,12 @@ private:
             return;
         if (Link::ConnectionMode == 1 && !OpenConnection(i, progress_))
             return;
-        const int count = recordCount(i);
+        const int count = recordCount(i, progress_);
         if (count <= 0)
             return;
 
-        if (Link::ConnectionMode == 1 && Link::FetchUi.TTimer) {
-            Shell::OnlineSeconds = 0;
-            Shell::OnlineTimeout = Link::AutoFuelOnlineTimeout;
-            Link::FetchUi.TTimer->setInterval(1000);
-            Link::FetchUi.TTimer->start();
-        }
+        if (Link::ConnectionMode == 1 && progress_)
+            progress_->StartOnlineWatchdog(Link::AutoFuelOnlineTimeout);
         const QString configured = ReadIniValue(kSection, QStringLiteral("Fueldatafile"), QStringLiteral("Quorvel.tnk"));
         if (configured.isEmpty()) {
             LinkWarning(QStringLiteral("Vorgabe für Tankdatendatei fehlt."));
@@ -198,16 +183,13 @@ private:
         if (!OpenDataFile(fileName, 0))
             return;
 
-        frmSend& monitor = Link::Monitor();
-        monitor.Text1->clear();
-        if (QWidget* main = Link::FetchUi.window)
-            monitor.move(main->x(), main->y() + main->frameGeometry().height());
-        SetLinkCaption(statusLine(nullptr), QString());
-        monitor.show();
+        Link::MonitorClear();
+        SetLinkCaption(progress_, QString());
+        Link::MonitorShowBelowMainWindow();
         locked_ = i;
 
         logLine(QStringLiteral("Station %1 sperren.").arg(link.Nr));
-        const qint16 lock = sendToStation(i, QStringLiteral("X1"), QStringLiteral("0123"), Link::WaitForResponse);
+        const qint16 lock = sendToStation(i, QStringLiteral("X1"), QStringLiteral("0123"), Link::WaitForResponse, progress_);
         if (lock == '1' || lock == '3') {
             LinkWarning(QStringLiteral("Station in Verwendung, die Tankdaten können jetzt nicht abgeholt werden"));
             logLine(QStringLiteral("Station in Verwendung."));
@@ -222,7 +204,7 @@ private:
         CloseFile(Link::kDataFileNumber);
         Pause(Link::UnlockPause);
         logLine(QStringLiteral("Gerät entsperren."));
-        if (!Unlock(i))
+        if (!Unlock(i, progress_))
             logLine(QStringLiteral("Gerät kann nicht entsperrt werden."));
         locked_ = -1;
         logLine(QStringLiteral("Datei schliessen."));
@@ -233,13 +215,13 @@ private:
     bool readRecords(int i, int count)
     {
         Pause(qRound(Link::WaitForResponse / 4.0));
-        LinkProgress* status = statusLine(nullptr);
+        LinkProgress* status = progress_;
         for (int n = 0; n < count; ++n) {
             SetLinkCaption(status, QStringLiteral("Tankung %1").arg(n + 1));
             QString raw;
             const QString letter = ReadFuelRecord(i, n, status, raw);
             QString shown = raw + QLatin1Char('\r');
-            AppendToMonitor(Link::Monitor().Text1, shown);
+            Link::MonitorAppend(shown);
             if (letter == QLatin1String("0")) {
                 const QString line = ConvertFuelRecord(raw);
                 PrintLine(Link::kDataFileNumber, line);
@@ -288,8 +270,9 @@ private:
             }
         }
         logLine(QStringLiteral("Löschen der Daten im Gerät."));
-        Link::Monitor().Text1->clear();
-        if (sendToStation(i, QStringLiteral("I"), QStringLiteral("012"), Link::WaitForLongResponse) != '0') {
+        Link::MonitorClear();
+        if (sendToStation(i, QStringLiteral("I"), QStringLiteral("012"), Link::WaitForLongResponse, progress_)
+            != '0') {
             // booked but perhaps still held: the next fetch reads them again, and the import
             // then finds them stored already
             LinkWarning(QStringLiteral("Die Tankdaten konnten im Gerät nicht gelöscht werden"));
@@ -297,20 +280,23 @@ private:
         }
     }
 
-    LinkProgress* progress_;
+    FetchProgress* progress_;
     int locked_ = -1;
     int skipped_ = 0;
 };
 
-void restoreMainWindow()
+// Closes the fetch's links in connection mode 1 and gives the main window back its button
+// panel and its automatic fetch.
+void restoreMainWindow(FetchProgress* window)
 {
     if (Link::ConnectionMode == 1)
         CloseAllConnections();
-    if (Link::FetchUi.TTimer)
-        Link::FetchUi.TTimer->stop();
-    setVisible(Link::FetchUi.pnlMessage, false);
-    if (Shell::AutoFetchInterval > 0 && Link::FetchUi.ATimer)
-        Link::FetchUi.ATimer->start();
+    if (!window)
+        return;
+    window->StopOnlineWatchdog();
+    if (Shell::AutoFetchInterval > 0)
+        window->StartAutoFetchTimer();
+    window->ShowFetchPanel(false);
 }
 } // namespace
 
@@ -369,15 +355,14 @@ bool FileIsOpen(int fileNumber)
     return openFiles().count(fileNumber) > 0;
 }
 
-void FetchFuelData(LinkProgress* progress)
+void FetchFuelData(FetchProgress* progress)
 {
-    const FetchWindow& ui = Link::FetchUi;
-    if (ui.ATimer)
-        ui.ATimer->stop();
+    if (progress)
+        progress->StopAutoFetchTimer();
     Shell::AutoFetchCountdown = Shell::AutoFetchInterval;
-    setVisible(ui.pnlMain, false);
-    setVisible(ui.pnlMessage, true);
-    ShowLinkCaption(ui.status, true);
+    if (progress)
+        progress->ShowFetchPanel(true);
+    ShowLinkCaption(progress, true);
     Link::AbortRequested = false;
 
     Fetch fetch(progress);
@@ -400,30 +385,28 @@ void FetchFuelData(LinkProgress* progress)
     }
 
     if (!failure) {
-        restoreMainWindow();
         CloseFile(Link::kLogFileNumber);
-        setVisible(ui.pnlMain, true);
+        restoreMainWindow(progress);
         return;
     }
     if (*failure != 0)
         LinkWarning(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: %1").arg(*failure));
     CloseFile(Link::kLogFileNumber);
     CloseFile(Link::kDataFileNumber);
-    if (ui.TTimer)
-        ui.TTimer->stop();
+    if (progress)
+        progress->StopOnlineWatchdog();
     Pause(Link::UnlockPause);
     if (fetch.lockedEntry() >= 0)
-        Fetch::Unlock(fetch.lockedEntry());
-    Link::Monitor().hide();
+        Fetch::Unlock(fetch.lockedEntry(), progress);
+    Link::MonitorHide();
     Link::CommBusy = false;
-    restoreMainWindow();
-    setVisible(ui.pnlMain, true);
+    restoreMainWindow(progress);
 }
 
-void ApplyAutoTime(const QString& startFlag, LinkProgress* progress)
+void ApplyAutoTime(const QString& startFlag, FetchProgress* progress)
 {
-    if (Link::FetchUi.ATimer)
-        Link::FetchUi.ATimer->stop();
+    if (progress)
+        progress->StopAutoFetchTimer();
     const short n = ToInt16(ReadIniValue(kSection, QStringLiteral("AutoTime"), QStringLiteral("0")).trimmed());
     if (n < 2) {
         Shell::AutoFetchInterval = 0;
@@ -435,6 +418,6 @@ void ApplyAutoTime(const QString& startFlag, LinkProgress* progress)
     Shell::AutoFetchInterval = n;
     if (Shell::AutoFetchCountdown == 0)
         Shell::AutoFetchCountdown = n;
-    if (Link::FetchUi.ATimer)
-        Link::FetchUi.ATimer->start();
+    if (progress)
+        progress->StartAutoFetchTimer();
 }

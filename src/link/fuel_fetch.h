@@ -3,32 +3,14 @@
 #include <QtGlobal>
 #include <functional>
 
-class LinkProgress;
-class QTimer;
-class QWidget;
-struct StartupSteps;
+class FetchProgress;
 
 // Fetching the fuel records of all active stations: each station is locked, its records
 // are read into its own fuel-data file, the import books that file, the station forgets
 // the records only once they are booked and durable, and is unlocked. Everything goes to
 // a log file that each fetch rewrites.
 
-// The main window as the fetch uses it: the fetch hides the button panel and shows the
-// status panel while it runs, stops the automatic-fetch timer and re-arms it afterwards,
-// runs the online watchdog in connection mode 1 and puts the transfer monitor below the
-// window. Members left null are skipped.
-struct FetchWindow {
-    QWidget* window = nullptr;
-    QTimer* ATimer = nullptr;
-    QTimer* TTimer = nullptr;
-    QWidget* pnlMain = nullptr;
-    QWidget* pnlMessage = nullptr;
-    LinkProgress* status = nullptr; // the status line on that panel
-};
-
 namespace Link {
-extern FetchWindow FetchUi;
-
 // The import of one station's fuel-data file (the booking routine of the import): path,
 // station status text ("System" + KurzBezeichnung), append flag 1, station number and a
 // sink for the log lines. True when every line was booked. ImportTankungen unless a test
@@ -50,15 +32,17 @@ inline constexpr int kDataFileNumber = 1;
 inline constexpr int kLogFileNumber = 7;
 }
 
-// Runs one fetch over every station of InterfaceTable. progress goes to the opening of
-// links and the fleet synchronisation; the station exchanges report in the main window's
-// status line. Never called in connection mode 2.
-void FetchFuelData(LinkProgress* progress);
+// Runs one fetch over every station of InterfaceTable. The window it runs in (progress, the
+// main window) shows its status panel and the station exchanges in its status line while it
+// runs; its automatic-fetch timer is stopped and re-armed afterwards, and in connection mode 1
+// its online watchdog runs while a station is read. The transfer monitor opens below it.
+// Never called in connection mode 2.
+void FetchFuelData(FetchProgress* progress);
 
 // Applies INI "AutoTime": 0 no automatic fetch, 1 one fetch at program start (startFlag "I")
 // in connection mode 0, n >= 2 a fetch every n minutes (a running countdown goes on). A value
 // that is no whole number is thrown to the caller.
-void ApplyAutoTime(const QString& startFlag, LinkProgress* progress);
+void ApplyAutoTime(const QString& startFlag, FetchProgress* progress);
 
 // The fuel-data file of a station: "_" + number inserted before the first "." of the
 // configured name, or appended when it has none ("Quorvel.tnk" -> "Quorvel_3.tnk").

@@ -1,6 +1,6 @@
 #include "link/fuel_records.h"
 
-#include "link/frmSend.h"
+#include "link/link_monitor.h"
 #include "link/link_state.h"
 #include "link/station_frame.h"
 #include "link/station_links.h"
@@ -126,7 +126,7 @@ QString GetRecordCount(LinkProgress* progress, int entryIndex)
         return {};
     const QString reply = requestFrom(entryIndex, QStringLiteral("J0"), QStringLiteral("0"), 15, progress);
     const QString count = reply.startsWith(QLatin1Char('0')) ? reply.mid(1, 5) : QString();
-    Link::Monitor().hide();
+    Link::MonitorHide();
     EndCommOperation();
     return count;
 }

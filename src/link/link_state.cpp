@@ -1,6 +1,6 @@
 #include "link/link_state.h"
 
-#include "link/frmSend.h"
+#include "link/link_monitor.h"
 #include "link/link_clock.h"
 #include "link/station_port.h"
 #include "platform/Prompt.h"
@@ -20,6 +20,8 @@ qint16 AutoFuelOnlineTimeout = 900;
 bool AwaitingReply = false;
 bool AbortRequested = false;
 bool CommBusy = false;
+
+LinkMonitor* TransferMonitor = nullptr;
 
 qint32 ModemCommandWait = 1000;
 qint32 ReadyCheckTimeout = 500;
@@ -91,7 +93,7 @@ bool BeginCommOperation()
 {
     if (Link::CommBusy) {
         if (!Prompt::askYesNo(QStringLiteral("Abbrechen?"))) {
-            Link::Monitor().hide();
+            Link::MonitorHide();
             Link::CommBusy = false;
         }
         return false;

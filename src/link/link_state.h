@@ -2,6 +2,7 @@
 #include <QtGlobal>
 #include <functional>
 
+class LinkMonitor;
 class StationPort;
 
 // Program-wide state of the station link. The settings are read once by the start-up; the
@@ -21,6 +22,10 @@ extern qint16 AutoFuelOnlineTimeout;       // s, "AutoFuelOnlineTimeout" (900)
 extern bool AwaitingReply;   // a timed wait is running; the reply timer clears it
 extern bool AbortRequested;  // the user asked to stop the running operation
 extern bool CommBusy;        // a station operation holds the link
+
+// The transfer monitor the link writes into (link_monitor.h); set by the window that owns
+// it, nullptr while there is none.
+extern LinkMonitor* TransferMonitor;
 
 // Fixed waits of the modem reset (answer and output buffer) and of the readiness check.
 // They are constants of the protocol; tests shorten them to keep their runs quick.

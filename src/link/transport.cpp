@@ -1,6 +1,6 @@
 #include "link/transport.h"
 
-#include "link/frmSend.h"
+#include "link/link_monitor.h"
 #include "link/link_messages.h"
 #include "link/link_state.h"
 #include "link/scrambling.h"
@@ -111,7 +111,7 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
     for (int attempt = 1; attempt <= Link::CommAttempts; ++attempt) {
         SetLinkCaption(progress, attemptCaption(prefix, attempt, QStringLiteral("Senden der Daten")));
         QString copy = frame;
-        AppendToMonitor(Link::Monitor().Text1, copy);
+        Link::MonitorAppend(copy);
 
         StationPort* port = nullptr;
         const TryStart start = startTry(linkIndex, port, frame, halfDuplex, Link::WaitForResponse, progress);
@@ -194,7 +194,7 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
     for (int attempt = 1; attempt <= tries; ++attempt) {
         SetLinkCaption(progress, attemptCaption(prefix, attempt, QStringLiteral("Anfordern der Daten")));
         if (echo)
-            AppendToMonitor(Link::Monitor().Text1, frame);
+            Link::MonitorAppend(frame);
 
         StationPort* port = nullptr;
         const TryStart start = startTry(linkIndex, port, frame, halfDuplex, timeoutMs, progress);

@@ -32,8 +32,6 @@ protected:
         Link::ImportFuelData = savedImport_;
         Link::UnlockPause = 500;
         Link::StationShortName = savedShortName_;
-        Link::FetchUi = FetchWindow{};
-        Link::Monitor().hide();
         ClearFleetSyncList();
         Shell::InstallationId.clear();
         Link::WaitForLongResponse = 20000;

@@ -1,5 +1,4 @@
 #pragma once
-#include "link/frmSend.h"
 #include "link/link_state.h"
 #include "link/station_frame.h"
 #include "link/station_links.h"
@@ -9,7 +8,6 @@
 #include "support/StationSimulator.h"
 #include "support/TempDir.h"
 
-#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 // An INI file of its own and fresh link state for each test; short waits.
@@ -26,11 +24,13 @@ protected:
         Link::CommBusy = false;
         Link::ModemCommandWait = 2000;
         Link::ReadyCheckTimeout = 2000;
-        Link::Monitor().Text1->clear();
+        savedMonitor_ = Link::TransferMonitor;
+        Link::TransferMonitor = &monitor;
     }
     void TearDown() override
     {
         UnloadLinkControls();
+        Link::TransferMonitor = savedMonitor_;
         Shell::IniFilePath = savedIni_;
         Link::Encryption = false;
     }
@@ -56,7 +56,9 @@ protected:
 
     TempDir dir;
     RecordingProgress label; // the status line the link reports into
+    RecordingMonitor monitor; // the transfer monitor
 
 private:
     QString savedIni_;
+    LinkMonitor* savedMonitor_ = nullptr;
 };

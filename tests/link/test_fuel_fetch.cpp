@@ -69,6 +69,40 @@ TEST_F(Fetching, OnlyTheStationWithRecordsIsReadImportedAndCleared)
     EXPECT_FALSE(stations[1].terminal().locked);
 }
 
+// What the fetch does to the window it runs in and to the transfer monitor, as a reporter
+// sees it: the monitor shows the lock and then each record as it came, the status panel is
+// up and the automatic fetch stopped while the station is read; afterwards all is back.
+TEST_F(Fetching, TheWindowAndTheMonitorSeeTheStationRead)
+{
+    stations[0].terminal().records = {record(17, 1), record(17, 2)};
+    openBoth();
+    label.autoFetchTimer = true;
+    bool panelDuringImport = false;
+    bool timerDuringImport = true;
+    bool monitorDuringImport = false;
+    QString shownDuringImport;
+    auto inner = Link::ImportFuelData;
+    Link::ImportFuelData = [&](const QString& p, const QString& s, qint16 a, qint32 n,
+                               const std::function<void(const QString&)>& log) {
+        panelDuringImport = label.fetchPanel;
+        timerDuringImport = label.autoFetchTimer;
+        monitorDuringImport = monitor.isVisible();
+        shownDuringImport = monitor.text();
+        return inner(p, s, a, n, log);
+    };
+    FetchFuelData(&label);
+    EXPECT_TRUE(panelDuringImport);
+    EXPECT_FALSE(timerDuringImport);
+    EXPECT_TRUE(monitorDuringImport);
+    EXPECT_EQ(shownDuringImport, frame(QStringLiteral("AAA001"), QStringLiteral("X1")) + record(17, 1)
+                                     + QStringLiteral("\r\n") + record(17, 2) + QStringLiteral("\r\n"));
+    EXPECT_FALSE(label.fetchPanel);
+    EXPECT_FALSE(label.autoFetchTimer); // no automatic fetch is set
+    EXPECT_FALSE(label.watchdog);
+    EXPECT_FALSE(monitor.isVisible());
+    EXPECT_EQ(imports.size(), 1u);
+}
+
 TEST(FetchFileNames, StationNumberGoesBeforeTheFirstDot)
 {
     EXPECT_EQ(StationDataFileName(QStringLiteral("Quorvel.tnk"), 1), QStringLiteral("Quorvel_1.tnk"));
@@ -270,6 +304,8 @@ TEST_F(Fetching, MainWindowShowsTheStatusPanelWhileFetching)
     stations[0].terminal().records = {record(17, 1)};
     openBoth();
     window.move(120, 80);
+    const frmSend* transferMonitor = window.findChild<frmSend*>(QStringLiteral("frmSend"));
+    ASSERT_NE(transferMonitor, nullptr);
     bool panelsDuringImport = false;
     QPoint monitorAt;
     QString monitorText;
@@ -277,9 +313,9 @@ TEST_F(Fetching, MainWindowShowsTheStatusPanelWhileFetching)
     Link::ImportFuelData = [&](const QString& p, const QString& s, qint16 a, qint32 n,
                                const std::function<void(const QString&)>& log) {
         panelsDuringImport = window.pnlMain->isHidden() && !window.pnlMessage->isHidden()
-                             && !window.ATimer->isActive() && Link::Monitor().isVisible();
-        monitorAt = Link::Monitor().pos();
-        monitorText = MonitorText(Link::Monitor().Text1);
+                             && !window.ATimer->isActive() && transferMonitor->isVisible();
+        monitorAt = transferMonitor->pos();
+        monitorText = MonitorText(transferMonitor->Text1);
         return inner(p, s, a, n, log);
     };
     window.btnHolen_Click();
@@ -306,14 +342,14 @@ TEST_F(Fetching, AutoTimeSetting)
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("5"));
     Shell::AutoFetchCountdown = 2;
-    ApplyAutoTime(QString(), &label);
+    window.Steps.applyAutoTime(QString(), window.lblMessage);
     EXPECT_EQ(Shell::AutoFetchInterval, 5);
     EXPECT_EQ(Shell::AutoFetchCountdown, 2);
     EXPECT_TRUE(window.ATimer->isActive());
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("1"));
     Link::ConnectionMode = 1;
-    ApplyAutoTime(QStringLiteral("I"), &label);
+    window.Steps.applyAutoTime(QStringLiteral("I"), window.lblMessage);
     Link::ConnectionMode = 0;
     EXPECT_EQ(Shell::AutoFetchInterval, 0);
     EXPECT_FALSE(window.ATimer->isActive());
@@ -380,7 +416,9 @@ TEST_F(Fetching, AnUnexpectedErrorStillUnlocksTheLockedStation)
     EXPECT_FALSE(FileIsOpen(Link::kLogFileNumber));
     EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
     EXPECT_FALSE(Link::CommBusy);
-    EXPECT_FALSE(Link::Monitor().isVisible());
+    const frmSend* transferMonitor = window.findChild<frmSend*>(QStringLiteral("frmSend"));
+    ASSERT_NE(transferMonitor, nullptr);
+    EXPECT_FALSE(transferMonitor->isVisible());
     EXPECT_FALSE(window.pnlMain->isHidden());
     EXPECT_TRUE(window.pnlMessage->isHidden());
     EXPECT_TRUE(window.ATimer->isActive());

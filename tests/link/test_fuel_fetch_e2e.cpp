@@ -127,7 +127,6 @@ TEST_F(FetchIntoDatabase, FailedImportPutsTheSafetyCopyBack)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = 17")).toInt(), 1000);
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    Link::Monitor().hide();
     CloseFile(Link::kLogFileNumber);
 }
 

@@ -1,7 +1,9 @@
 // The fetch with a link opened per station, and the fetch of the short records of the "ATM"
 // mode, from simulated stations into a real database.
 #include "fetch_db_fixture.h"
+#include "app/wiring.h"
 #include "link/station_port.h"
+#include "shell/frmStart.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QTimer>
@@ -41,11 +43,12 @@ TEST_F(FetchModes, ALinkPerStationIsOpenOnlyForThatStationsFetch)
         stations[s].onCommand = [&openWhileAnswering, s](const QString&) {
             openWhileAnswering[s].emplace_back(linkOpen(0), linkOpen(1));
         };
-    QTimer watchdog;
-    Link::FetchUi.TTimer = &watchdog;
+    // the main window runs the online watchdog
+    frmStart window;
+    BindFetchToMainWindow(window);
+    const QTimer* watchdog = window.TTimer;
     ScriptedPrompt prompt;
-    FetchFuelData(&label);
-    Link::FetchUi.TTimer = nullptr;
+    window.Hooks.fetchFuelData(window.lblMessage);
     EXPECT_TRUE(prompt.shown().empty());
 
     EXPECT_EQ(received(0), (QStringList{"J0", "X1", "R0000", "I", "X2"}));
@@ -60,7 +63,7 @@ TEST_F(FetchModes, ALinkPerStationIsOpenOnlyForThatStationsFetch)
     EXPECT_FALSE(Link::InterfaceTable[1].IsOpen);
     // the online watchdog ran for the fetch and is stopped
     EXPECT_EQ(Shell::OnlineTimeout, 321);
-    EXPECT_FALSE(watchdog.isActive());
+    EXPECT_FALSE(watchdog->isActive());
 
     EXPECT_EQ(fuellings(), 3);
     for (const QString& r : {record(17, 1, 5000, 1100), record(18, 2, 3000, 1500), record(18, 3, 2000, 1600)})

@@ -76,14 +76,13 @@ TEST_F(RecordQueries, BusyLinkAsksAndSendsNothing)
 {
     for (bool yes : {true, false}) {
         Link::CommBusy = true;
-        Link::Monitor().show();
+        monitor.ShowBelowMainWindow();
         ScriptedPrompt prompt;
         prompt.answer(yes ? Prompt::Answer::Yes : Prompt::Answer::No, QStringLiteral("Abbrechen?"));
         EXPECT_EQ(GetRecordCount(&label, 0), QString());
         EXPECT_EQ(Link::CommBusy, yes);
-        EXPECT_EQ(Link::Monitor().isVisible(), yes);
+        EXPECT_EQ(monitor.isVisible(), yes);
     }
-    Link::Monitor().hide();
     Link::CommBusy = false;
     EXPECT_TRUE(sim.commands().isEmpty());
 }

@@ -189,7 +189,7 @@ TEST(TransferMonitor, AppendsLikeATerminal)
 
 TEST(TransferMonitor, WindowControls)
 {
-    frmSend& w = Link::Monitor();
+    frmSend w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quorvel 3-Datenübertragung"));
     EXPECT_EQ(w.findChild<QPlainTextEdit*>(QStringLiteral("Text1")), w.Text1);
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));

@@ -50,7 +50,7 @@ TEST_F(PtyLink, CommandAnsweredOnFirstTry)
     EXPECT_EQ(label.text(), QStringLiteral("3, Senden der Daten"));
     EXPECT_TRUE(sim.terminal().locked);
     EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X1")).chopped(2)});
-    EXPECT_EQ(MonitorText(Link::Monitor().Text1), frame(kId, QStringLiteral("X1")));
+    EXPECT_EQ(monitor.text(), frame(kId, QStringLiteral("X1")));
     // a second lock: already locked
     EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 50);
 }

@@ -1,6 +1,5 @@
 // The demo depot of the set-up tool and the simulated station that scripts/run.sh starts
 // for it: built in a scratch folder, checked with the program's own code.
-#include "link/frmSend.h"
 #include "link/fuel_fetch.h"
 #include "link/fuel_figures.h"
 #include "link/fuel_records.h"
@@ -232,7 +231,6 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
     CloseAllConnections();
     UnloadLinkControls();
     Link::UnlockPause = 500;
-    Link::Monitor().hide();
     CloseFile(Link::kLogFileNumber);
 
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), before + 6);
