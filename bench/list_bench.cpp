@@ -6,6 +6,7 @@
 // A missing database is generated first (1,000,000 fuellings over ten years, in a child
 // process so that its memory does not count); the list then opens one year of it, about
 // 100,000 rows.
+#include "bench_sqlite.h"
 #include "platform/JetDatabase.h"
 #include "shell/conversions.h"
 #include "shell/schema.h"
@@ -33,14 +34,6 @@ constexpr int kDays = 3650;
 constexpr int kVehicles = 400;
 // The first day of the generated fuellings.
 double FirstDay() { return DateSerial(2015, 1, 1); }
-
-void Check(int rc, sqlite3* h)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(h));
-        std::exit(2);
-    }
-}
 
 // Writes the fuellings straight through SQLite: one transaction, one prepared statement.
 void Generate(const QString& path)

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,6 +94,16 @@ QLabel* makeBorderedLabel(QWidget* parent, const char* name)
     label->setFrameShadow(QFrame::Sunken);
     label->hide();
     return label;
+}
+
+// The focus leaves a field for another control of this window: not when the window only loses
+// the activation, nor when a message box of a check takes it.
+bool leavesField(const QFocusEvent* event, const QWidget* window)
+{
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == window;
 }
 
 // Backup and restore end the program however they went, after saying how.
@@ -366,7 +377,7 @@ bool frmKonfig::eventFilter(QObject* watched, QEvent* event)
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && event->type() == QEvent::FocusIn) {
         SetBaseColour(box, EditDialog::FocusColour());
-    } else if (box && event->type() == QEvent::FocusOut && !QApplication::activeModalWidget()) {
+    } else if (box && event->type() == QEvent::FocusOut && leavesField(static_cast<QFocusEvent*>(event), this)) {
         box->setText(box->text().trimmed());
         if (box != txtTIntervall)
             SetBaseColour(box, QApplication::palette().color(QPalette::Base));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
 
 using Prompt::Answer;
 
@@ -131,6 +132,22 @@ TEST_F(KonfigTest, ListIntervalIsCheckedOnLeavingAndStoredOnlyBySchliessen)
         w.btnQuit_Click();
     }
     EXPECT_EQ(ini("FueldataInterval"), "7");
+}
+
+TEST_F(KonfigTest, LeavingAFieldTrimsAndChecksIt)
+{
+    frmKonfig w;
+    w.setWindowModality(Qt::ApplicationModal); // as the main window opens it
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtTIntervall->setFocus();
+    w.txtTIntervall->setText("");
+    w.txtAuslagerDatum->setFocus();
+    EXPECT_EQ(w.txtTIntervall->text(), "7");
+    w.txtAuslagerDatum->setText(" 1.2.05 ");
+    w.txtTIntervall->setFocus();
+    EXPECT_EQ(w.txtAuslagerDatum->text(), "01.02.2005");
 }
 
 TEST_F(KonfigTest, TheFetchPanelShowsTheStoredAutoTime)

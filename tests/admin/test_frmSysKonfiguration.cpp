@@ -4,7 +4,9 @@
 #include "platform/Terminate.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -184,6 +186,21 @@ TEST_F(SysKonfigTest, TheGradeMethodEndsTheProgramAndTheSynchronisationDoesNot)
     prompt.answer(Answer::Yes, "Sortenmethode setzen?").ok("Die Sortenmethode wurde konfiguriert.\n\rDas Programm wird beendet.");
     EXPECT_THROW(w.btnSortMethod_Click(), Terminate::ProgramTerminated);
     EXPECT_EQ(ini("SortMethod"), "1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SysKonfigTest, EscClosesTheWindowWithoutAQuestion)
+{
+    frmSysKonfiguration w;
+    w.show();
+    ScriptedPrompt prompt;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &esc);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(prompt.shown().empty());
 }
 
 } // namespace

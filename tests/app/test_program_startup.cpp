@@ -1,4 +1,5 @@
 // The whole start-up of the program against installations made by the set-up tool.
+#include "admin/frmKonfig.h"
 #include "app/wiring.h"
 #include "link/link_state.h"
 #include "link/station_links.h"
@@ -14,6 +15,7 @@
 #include "shell/single_instance.h"
 #include "shell/startup.h"
 #include "support/Installation.h"
+#include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
 
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -97,6 +100,28 @@ TEST_F(ProgramStartup, AdministratorGetsTheWholeMainWindow)
     EXPECT_TRUE(w.btnWartung->isEnabled());
     EXPECT_TRUE(w.btnKonfig->isEnabled());
     EXPECT_EQ(Shell::InstallationId.size(), 3);
+}
+
+TEST_F(ProgramStartup, AdministrationOpensModalAndItsFetchSettingTakesEffectAtOnce)
+{
+    ASSERT_TRUE(start());
+    Shell::AutoFetchCountdown = 0;
+    bool opened = false;
+    ModalCloser closer([&](QWidget& modal) {
+        auto* konfig = qobject_cast<frmKonfig*>(&modal);
+        ASSERT_NE(konfig, nullptr);
+        opened = true;
+        konfig->btnTransfer_Click();
+        konfig->optTransfer[0]->click();
+        konfig->txtAuto->setText("15");
+        konfig->btnTWeiter_Click();
+    });
+    w.btnKonfig->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Shell::AutoFetchInterval, 15);
+    EXPECT_TRUE(w.ATimer->isActive());
+    EXPECT_NE(IniFile::getString("FormParameters", "Konfig", "", inst.iniPath()), "");
+    EXPECT_TRUE(w.btnKonfig->isEnabled());
 }
 
 TEST_F(ProgramStartup, OtherUsersGetNoMaintenanceNorAdministration)
