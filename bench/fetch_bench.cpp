@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     });
     // the booking is measured elsewhere; here only the line counts
     int booked = 0;
-    Link::ImportFuelData = [&booked](const QString& path, const QString&, qint16, qint32,
+    Link::ImportFuelData = [&booked](jet::Database&, const QString& path, const QString&, qint16, qint32,
                                      const std::function<void(const QString&)>&) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    FetchFuelData(nullptr);
+    FetchFuelData(Shell::MainDatabase, nullptr);
     const double took = clock.elapsed() / 1000.0;
     const double line = sim.lineCharacters() * 10.0 / kBaud;
     std::printf("records fetched: %d of %d\n", booked, kRecords);

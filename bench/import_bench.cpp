@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     Shell::DatabasePath = programDb;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = ImportTankungen(data.fileName(), "System HOF", 1, 1);
+    const bool ok = ImportTankungen(Shell::MainDatabase, data.fileName(), "System HOF", 1, 1);
     const double programSeconds = timer.nsecsElapsed() / 1e9;
     const int booked = Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten").toInt() - kStored;
     Shell::MainDatabase.Close();

@@ -122,8 +122,10 @@ void BindFetchToMainWindow(frmStart& window)
 {
     FetchProgress* status = MainStatusLine(window);
     BindTransferMonitor(window);
-    window.Hooks.fetchFuelData = [status](QLabel*) { FetchFuelData(status); };
-    window.Steps.applyAutoTime = [status](const QString& mode, QLabel*) { ApplyAutoTime(mode, status); };
+    window.Hooks.fetchFuelData = [status](QLabel*) { FetchFuelData(Shell::MainDatabase, status); };
+    window.Steps.applyAutoTime = [status](const QString& mode, QLabel*) {
+        ApplyAutoTime(Shell::MainDatabase, mode, status);
+    };
 }
 
 QString LocalDatabasePath(const QString& storedPath)

@@ -10,11 +10,6 @@
 
 #include <algorithm>
 
-namespace Link {
-std::vector<FleetSyncEntry> FleetSyncList(1);
-bool FleetSyncEnabled = false;
-}
-
 void ClearFleetSyncList()
 {
     Link::FleetSyncList.assign(1, FleetSyncEntry{});

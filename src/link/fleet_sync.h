@@ -1,24 +1,11 @@
 #pragma once
+#include "link/link_state.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <vector>
 
 class LinkProgress;
-
-// The odometers the import raised during a fetch, to be sent to every station so that
-// their vehicle records know them too.
-struct FleetSyncEntry {
-    qint32 Nr = 0;      // Fuhrpark.Nr
-    qint32 KMStand = 0; // the odometer to send
-};
-
-namespace Link {
-// The vehicles to send, at most one entry per vehicle, with one spare entry at the end:
-// the used entries are 0 .. size() - 2. An empty list holds the spare entry alone.
-extern std::vector<FleetSyncEntry> FleetSyncList;
-// INI "FleetSyncronisation" is 1; read by the fetch at its start.
-extern bool FleetSyncEnabled;
-}
 
 // Empties FleetSyncList (down to its spare entry).
 void ClearFleetSyncList();

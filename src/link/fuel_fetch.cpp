@@ -27,21 +27,6 @@
 #include <memory>
 #include <optional>
 
-namespace Link {
-ImportFuelDataFn ImportFuelData = [](const QString& path, const QString& stationStatus, qint16 appendFlag,
-                                     qint32 stationNr, const std::function<void(const QString&)>& log) {
-    return ImportTankungen(path, stationStatus, appendFlag, stationNr, log);
-};
-qint32 UnlockPause = 500;
-
-std::function<QString(int)> StationShortName = [](int entryIndex) -> QString {
-    if (!Shell::MainDatabase.isOpen() || entryIndex < 0 || entryIndex >= static_cast<int>(InterfaceTable.size()))
-        return {};
-    const QVariant name = Shell::MainDatabase.scalar(QStringLiteral("SELECT KurzBezeichnung FROM Stationen WHERE Nr = ?"),
-                                                     {InterfaceTable[static_cast<size_t>(entryIndex)].Nr});
-    return name.isNull() ? QString() : name.toString();
-};
-} // namespace Link
 
 namespace {
 const QString kSection = QStringLiteral("Quorvel");
@@ -113,7 +98,7 @@ int recordCount(int entryIndex, LinkProgress* progress)
 // The whole fetch; the error path lives in FetchFuelData.
 class Fetch {
 public:
-    explicit Fetch(FetchProgress* progress) : progress_(progress) {}
+    Fetch(jet::Database& db, FetchProgress* progress) : db_(db), progress_(progress) {}
 
     void run()
     {
@@ -196,8 +181,8 @@ private:
         } else if (lock != 0 && readRecords(i, count)) {
             CloseFile(Link::kDataFileNumber);
             logLine(QStringLiteral("Import der Tankdaten."));
-            const QString status = QStringLiteral("System") + Link::StationShortName(i);
-            if (Link::ImportFuelData && Link::ImportFuelData(fileName, status, 1, link.Nr, logLine))
+            const QString status = QStringLiteral("System") + shortName(i);
+            if (Link::ImportFuelData && Link::ImportFuelData(db_, fileName, status, 1, link.Nr, logLine))
                 clearStation(i);
         }
 
@@ -258,9 +243,9 @@ private:
     void clearStation(int i)
     {
         const QString kept = QStringLiteral("Daten im Gerät nicht gelöscht.");
-        if (Shell::MainDatabase.isOpen()) {
+        if (db_.isOpen()) {
             try {
-                Shell::MainDatabase.MakeDurable();
+                db_.MakeDurable();
             } catch (const jet::Error& e) {
                 LinkWarning(QStringLiteral("Die Tankdaten konnten nicht dauerhaft gespeichert werden, Code: %1\r"
                                            "Die Daten bleiben im Gerät.")
@@ -280,6 +265,18 @@ private:
         }
     }
 
+    QString shortName(int entryIndex)
+    {
+        if (Link::StationShortName)
+            return Link::StationShortName(entryIndex);
+        if (!db_.isOpen())
+            return {};
+        const QVariant name = db_.scalar(QStringLiteral("SELECT KurzBezeichnung FROM Stationen WHERE Nr = ?"),
+                                         {Link::InterfaceTable[static_cast<size_t>(entryIndex)].Nr});
+        return name.isNull() ? QString() : name.toString();
+    }
+
+    jet::Database& db_;
     FetchProgress* progress_;
     int locked_ = -1;
     int skipped_ = 0;
@@ -355,7 +352,7 @@ bool FileIsOpen(int fileNumber)
     return openFiles().count(fileNumber) > 0;
 }
 
-void FetchFuelData(FetchProgress* progress)
+void FetchFuelData(jet::Database& db, FetchProgress* progress)
 {
     if (progress)
         progress->StopAutoFetchTimer();
@@ -365,7 +362,7 @@ void FetchFuelData(FetchProgress* progress)
     ShowLinkCaption(progress, true);
     Link::AbortRequested = false;
 
-    Fetch fetch(progress);
+    Fetch fetch(db, progress);
     std::optional<int> failure;
     if (!OpenLogFile()) {
         LinkWarning(QStringLiteral("Die Logdatei kann nicht geöffnet werden"));
@@ -403,7 +400,7 @@ void FetchFuelData(FetchProgress* progress)
     restoreMainWindow(progress);
 }
 
-void ApplyAutoTime(const QString& startFlag, FetchProgress* progress)
+void ApplyAutoTime(jet::Database& db, const QString& startFlag, FetchProgress* progress)
 {
     if (progress)
         progress->StopAutoFetchTimer();
@@ -412,7 +409,7 @@ void ApplyAutoTime(const QString& startFlag, FetchProgress* progress)
         Shell::AutoFetchInterval = 0;
         Shell::AutoFetchCountdown = 0;
         if (n == 1 && startFlag == QLatin1String("I") && Link::ConnectionMode == 0)
-            FetchFuelData(progress);
+            FetchFuelData(db, progress);
         return;
     }
     Shell::AutoFetchInterval = n;

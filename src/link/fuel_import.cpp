@@ -131,8 +131,8 @@ public:
 // prepared for the whole file.
 class FuelImport {
 public:
-    FuelImport(const QString& stationStatus, qint32 stationNr, const FuelImportLog& log)
-        : stationStatus_(stationStatus), stationNr_(stationNr), log_(log)
+    FuelImport(jet::Database& db, const QString& stationStatus, qint32 stationNr, const FuelImportLog& log)
+        : db_(db), stationStatus_(stationStatus), stationNr_(stationNr), log_(log)
     {
     }
 
@@ -166,7 +166,7 @@ public:
     const QString& currentTimeText() const { return currentTimeText_; }
 
 private:
-    static jet::Database& db() { return Shell::MainDatabase; }
+    jet::Database& db() const { return db_; }
     void begin()
     {
         db().BeginTrans();
@@ -180,6 +180,7 @@ private:
     void writeLogLine(const FuelLine& l, const PumpSlot& pump, const QString& staffName, const QString& vehicleText) const;
     PreparedQuery& insertFor(const QStringList& columns);
 
+    jet::Database& db_;
     QString stationStatus_;
     qint32 stationNr_;
     const FuelImportLog& log_;
@@ -635,13 +636,13 @@ QString FuelStatusText(const QString& statusField, const QString& stationStatus)
     return stationStatus + QStringLiteral(" Gerätefehler (") + field + QLatin1Char(')');
 }
 
-bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
+bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log)
 {
     Q_UNUSED(appendFlag) // fuellings are always added to those stored
     BusyCursor cursor;
     ReadPriceDecimals();
-    auto import = std::make_unique<FuelImport>(stationStatus, stationNr, log);
+    auto import = std::make_unique<FuelImport>(db, stationStatus, stationNr, log);
     import->trace(QStringLiteral("Beginn des Programmteils 'ImportTankungen'"));
     import->readSettings();
 
@@ -655,7 +656,7 @@ bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint
         return false;
     import->trace(QStringLiteral("Tankdatendatei geöffnet"));
 
-    const QString databasePath = Shell::MainDatabase.isOpen() ? Shell::MainDatabase.name() : Shell::DatabasePath;
+    const QString databasePath = db.isOpen() ? db.name() : Shell::DatabasePath;
     const QString safetyCopy = Shell::LinkSetup.DBTDIName;
     int errorNumber = 0;
     QString errorText;
@@ -703,7 +704,7 @@ bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint
 
     if (!safetyCopy.isEmpty()) {
         // The copy goes back over a file that nothing holds open any more.
-        Shell::MainDatabase.Close();
+        db.Close();
         CopyDatabaseFile(safetyCopy, databasePath);
         Prompt::message(QStringLiteral("Der ursprüngliche Datenbestand wurde wieder hergestellt, das Programm wird nun "
                                        "beendet. Bitte prüfen Sie, ob die Station entsperrt wurde."),

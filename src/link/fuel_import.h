@@ -3,6 +3,10 @@
 #include <QtGlobal>
 #include <functional>
 
+namespace jet {
+class Database;
+}
+
 // Booking a station's fuel-data file ("Tankdatendatei", one line per fuelling as the fetch
 // writes it) into the database.
 
@@ -11,7 +15,7 @@
 // picked in the maintenance window).
 using FuelImportLog = std::function<void(const QString& line)>;
 
-// Books every line of filePath as one new fuelling of station stationNr (Stationen.Nr), each
+// Books every line of filePath into db as one new fuelling of station stationNr (Stationen.Nr), each
 // in a transaction of its own: kilometres, consumption and deviation against the fuellings
 // of the same vehicle and grade, the following fuelling recomputed, the vehicle's odometer
 // raised, the stock of the tank on the record's pump lowered. stationStatus is "System"
@@ -23,7 +27,7 @@ using FuelImportLog = std::function<void(const QString& line)>;
 // safety copy (the lines before it stay booked, the failing one leaves nothing). When a line
 // fails and a safety copy was made, the database is closed, the copy put back and the
 // program ended through Terminate::End: the caller does not get control back.
-bool ImportTankungen(const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
+bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log = {});
 
 // The status text of a fuelling from the record's status field (empty counts as one blank):

@@ -1,6 +1,7 @@
 #include "link/link_state.h"
 
 #include "link/link_monitor.h"
+#include "link/fuel_import.h"
 #include "link/link_clock.h"
 #include "link/station_port.h"
 #include "platform/Prompt.h"
@@ -22,6 +23,22 @@ bool AbortRequested = false;
 bool CommBusy = false;
 
 LinkMonitor* TransferMonitor = nullptr;
+
+std::vector<StationLink> InterfaceTable;
+std::function<std::vector<StationRow>()> LoadStationRows;
+
+std::vector<FleetSyncEntry> FleetSyncList(1);
+bool FleetSyncEnabled = false;
+
+short PriceDecimals = 3;
+
+ImportFuelDataFn ImportFuelData = [](jet::Database& db, const QString& path, const QString& stationStatus,
+                                     qint16 appendFlag, qint32 stationNr,
+                                     const std::function<void(const QString&)>& log) {
+    return ImportTankungen(db, path, stationStatus, appendFlag, stationNr, log);
+};
+std::function<QString(int)> StationShortName;
+qint32 UnlockPause = 500;
 
 qint32 ModemCommandWait = 1000;
 qint32 ReadyCheckTimeout = 500;

@@ -1,9 +1,43 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
 
 class LinkMonitor;
 class StationPort;
+namespace jet {
+class Database;
+}
+
+// One station's link, taken from its interface settings.
+struct StationLink {
+    qint32 Nr = 0;          // Stationen.Nr
+    bool HalfDuplex = false; // interface text begins with "H"
+    qint16 ComPort = 0;     // serial port number; 0 = "Aus" (no link)
+    QString Settings;       // rate, parity, data and stop bits, e.g. "9600,n,8,2"
+    QString Modem;          // empty: direct line; a dial string; or "TCP,host,port"
+    QString SystemID;       // the station's address in every frame
+    bool IsOpen = false;    // the link counts as open
+    bool IsTcp = false;     // last opened as a TCP endpoint
+    bool Aktiv = false;     // Stationen.Aktiv
+};
+
+// The fields of a row of table Stationen that the links are built from.
+struct StationRow {
+    qint32 Nr = 0;
+    QString SystemID;
+    QString Schnittstelle; // "F,1,9600,n,8,2": H/F, port number, rate, parity and framing
+    QString Modem;
+    bool Aktiv = false;
+};
+
+// The odometers the import raised during a fetch, to be sent to every station so that
+// their vehicle records know them too.
+struct FleetSyncEntry {
+    qint32 Nr = 0;      // Fuhrpark.Nr
+    qint32 KMStand = 0; // the odometer to send
+};
 
 // Program-wide state of the station link. The settings are read once by the start-up; the
 // values here are the INI defaults. The flags belong to the exchange running right now.
@@ -26,6 +60,43 @@ extern bool CommBusy;        // a station operation holds the link
 // The transfer monitor the link writes into (link_monitor.h); set by the window that owns
 // it, nullptr while there is none.
 extern LinkMonitor* TransferMonitor;
+
+// The stations' links (station_links.h).
+// One entry per station, in the order of the station cache (entry i is station i there).
+// Entry i is served by the link items with index i + 1 (the "link index" of the transport).
+extern std::vector<StationLink> InterfaceTable;
+
+// Reloads the station cache and hands back its rows; set by the database layer.
+extern std::function<std::vector<StationRow>()> LoadStationRows;
+
+// The odometers to send to the stations after a fetch (fleet_sync.h).
+// The vehicles to send, at most one entry per vehicle, with one spare entry at the end:
+// the used entries are 0 .. size() - 2. An empty list holds the spare entry alone.
+extern std::vector<FleetSyncEntry> FleetSyncList;
+// INI "FleetSyncronisation" is 1; read by the fetch at its start.
+extern bool FleetSyncEnabled;
+
+// Decimals of the prices the stations send and keep (price per litre times 10^PriceDecimals);
+// 3 unless the system file says otherwise. Set by ReadPriceDecimals (station_records.h).
+extern short PriceDecimals;
+
+// The fetch (fuel_fetch.h).
+// The import of one station's fuel-data file (the booking routine of the import): the
+// fetch's database, path, station status text ("System" + KurzBezeichnung), append flag 1,
+// station number and a sink for the log lines. True when every line was booked.
+// ImportTankungen unless a test puts another in.
+using ImportFuelDataFn =
+    std::function<bool(jet::Database& db, const QString& path, const QString& stationStatus, qint16 appendFlag,
+                       qint32 stationNr, const std::function<void(const QString&)>& log)>;
+extern ImportFuelDataFn ImportFuelData;
+
+// Stationen.KurzBezeichnung of the station of an InterfaceTable entry; set by the wiring.
+// Left empty, the fetch reads it from its database.
+extern std::function<QString(int entryIndex)> StationShortName;
+
+// The pause before a station is unlocked (500 ms), a constant of the protocol that tests
+// shorten.
+extern qint32 UnlockPause;
 
 // Fixed waits of the modem reset (answer and output buffer) and of the readiness check.
 // They are constants of the protocol; tests shorten them to keep their runs quick.

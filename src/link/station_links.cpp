@@ -10,8 +10,6 @@
 #include <memory>
 
 namespace Link {
-std::vector<StationLink> InterfaceTable;
-std::function<std::vector<StationRow>()> LoadStationRows;
 
 namespace {
 // The link items; index 0 is never used, entry i of InterfaceTable has index i + 1.

@@ -13,10 +13,6 @@
 #include <initializer_list>
 #include <optional>
 
-namespace Link {
-short PriceDecimals = 3;
-}
-
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "link/link_state.h"
+
 #include <QString>
 
 // The station master-data commands. Each builder turns one text line of a master-data file
@@ -6,12 +8,6 @@
 // gives "" when the line is not of its kind. Tokens are cut at blanks (runs of blanks count
 // as one); a token longer than its field keeps its rightmost characters, a shorter one is
 // padded on the left with "0". The caller's line is left as it was.
-
-namespace Link {
-// Decimals of the prices the stations send and keep (price per litre times 10^PriceDecimals);
-// 3 unless the system file says otherwise. Set by ReadPriceDecimals.
-extern short PriceDecimals;
-}
 
 // "F" line -> StoreVehicle ("F" + subCommand): ID8, Code, MaxMenge, KM-Stand, KM-ULimit,
 // KM-OLimit, Sorte, Gruppe (upper case), Mode, kmProc in 8, 8, 4, 8, 4, 4, 2, 2, 2, 2 places.

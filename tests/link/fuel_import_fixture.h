@@ -18,7 +18,7 @@ protected:
     bool import(const QStringList& lines, QStringList* log = nullptr)
     {
         const FuelImportLog sink = log ? FuelImportLog([log](const QString& l) { *log << l; }) : FuelImportLog();
-        return ImportTankungen(writeFile(lines), QStringLiteral("System HOF"), 1, 1, sink);
+        return ImportTankungen(Shell::MainDatabase, writeFile(lines), QStringLiteral("System HOF"), 1, 1, sink);
     }
     static QVariant fuelling(const QString& field, const QString& where = QStringLiteral("1"))
     {

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         FetchTest::SetUp();
-        Link::ImportFuelData = [this](const QString& path, const QString& status, qint16 append, qint32 nr,
+        Link::ImportFuelData = [this](jet::Database&, const QString& path, const QString& status, qint16 append, qint32 nr,
                                       const std::function<void(const QString&)>& log) {
             EXPECT_EQ(append, 1);
             QFile f(path);
@@ -44,7 +44,7 @@ TEST_F(Fetching, OnlyTheStationWithRecordsIsReadImportedAndCleared)
     const QStringList held = {record(17, 1), record(18, 2)};
     stations[1].terminal().records = {held.begin(), held.end()};
     openBoth();
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
 
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Quorvel_1.tnk"))));
     const QString file = dir.file(QStringLiteral("Quorvel_2.tnk"));
@@ -82,15 +82,15 @@ TEST_F(Fetching, TheWindowAndTheMonitorSeeTheStationRead)
     bool monitorDuringImport = false;
     QString shownDuringImport;
     auto inner = Link::ImportFuelData;
-    Link::ImportFuelData = [&](const QString& p, const QString& s, qint16 a, qint32 n,
+    Link::ImportFuelData = [&](jet::Database& db, const QString& p, const QString& s, qint16 a, qint32 n,
                                const std::function<void(const QString&)>& log) {
         panelDuringImport = label.fetchPanel;
         timerDuringImport = label.autoFetchTimer;
         monitorDuringImport = monitor.isVisible();
         shownDuringImport = monitor.text();
-        return inner(p, s, a, n, log);
+        return inner(db, p, s, a, n, log);
     };
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_TRUE(panelDuringImport);
     EXPECT_FALSE(timerDuringImport);
     EXPECT_TRUE(monitorDuringImport);
@@ -116,7 +116,7 @@ TEST_F(Fetching, AlreadyLockedStationIsReadAsWell)
     stations[0].terminal().records = {record(17, 1)};
     stations[0].terminal().locked = true;
     openBoth();
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].lines, QStringList{lineOf(record(17, 1))});
     EXPECT_TRUE(stations[0].terminal().records.empty());
@@ -177,7 +177,7 @@ TEST_F(Fetching, StationKeepsItsRecordsWhenTheyAreNotBooked)
         ScriptedPrompt prompt;
         for (const auto& [answer, text] : c.boxes)
             prompt.answer(answer, text);
-        FetchFuelData(&label);
+        FetchFuelData(Shell::MainDatabase, &label);
         EXPECT_EQ(prompt.pending(), 0u);
 
         EXPECT_EQ(stations[0].terminal().records, held);
@@ -203,7 +203,7 @@ TEST_F(Fetching, DataFileThatCannotBeCreated)
     openBoth();
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Fehler beim Öffnen der Datei '") + file + QStringLiteral("' zum Schreiben\rCode: 76"));
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_EQ(received(0), QStringList{QStringLiteral("J0")});
     EXPECT_TRUE(imports.empty());
@@ -220,7 +220,7 @@ TEST_F(Fetching, UnlockThatIsNotConfirmed)
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
     prompt.ok(QStringLiteral("Station konnte nicht entsperrt werden"));
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_EQ(imports.size(), 1u);
     EXPECT_TRUE(stations[0].terminal().records.empty());
@@ -243,7 +243,7 @@ TEST_F(Fetching, SkippedRecordsAreCountedOverAllStations)
     for (int i = 0; i < 3; ++i)
         prompt.answer(Prompt::Answer::Yes, QStringLiteral("Soll die Tankung übersprungen"));
     prompt.ok(QStringLiteral("Beim Import der Tankungen sind 3 Tankungen übersprungen worden."));
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_EQ(prompt.pending(), 0u);
     ASSERT_EQ(imports.size(), 2u);
     EXPECT_EQ(imports[0].lines, QStringList{lineOf(record(17, 2))});
@@ -259,7 +259,7 @@ TEST_F(Fetching, LogFileThatCannotBeOpened)
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Fehler beim Öffnen der Logdatei\rCode: 76"));
     prompt.ok(QStringLiteral("Die Logdatei kann nicht geöffnet werden"));
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_TRUE(stations[0].commands().isEmpty());
 }
 
@@ -270,7 +270,7 @@ TEST_F(Fetching, FleetSettingThatIsNoNumber)
     openBoth();
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: 13"));
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_TRUE(stations[0].commands().isEmpty());
     EXPECT_FALSE(Link::CommBusy);
 }
@@ -281,13 +281,13 @@ TEST_F(Fetching, RaisedOdometersGoToAllStationsAfterTheLast)
     stations[0].terminal().records = {record(17, 1)};
     for (auto& s : stations)
         s.terminal().vehicleOdometers = {{QStringLiteral("000111F3"), 0}};
-    Link::ImportFuelData = [](const QString&, const QString&, qint16, qint32, const std::function<void(const QString&)>&) {
+    Link::ImportFuelData = [](jet::Database&, const QString&, const QString&, qint16, qint32, const std::function<void(const QString&)>&) {
         if (Link::FleetSyncEnabled)
             AddFleetSyncEntry(17, 4711);
         return true;
     };
     openBoth();
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_EQ(received(1), (QStringList{QStringLiteral("J0"), QStringLiteral("J0"), QStringLiteral("F5000111F30000126700"),
                                         QStringLiteral("X7")}));
     const QStringList log = logLines();
@@ -310,13 +310,13 @@ TEST_F(Fetching, MainWindowShowsTheStatusPanelWhileFetching)
     QPoint monitorAt;
     QString monitorText;
     auto inner = Link::ImportFuelData;
-    Link::ImportFuelData = [&](const QString& p, const QString& s, qint16 a, qint32 n,
+    Link::ImportFuelData = [&](jet::Database& db, const QString& p, const QString& s, qint16 a, qint32 n,
                                const std::function<void(const QString&)>& log) {
         panelsDuringImport = window.pnlMain->isHidden() && !window.pnlMessage->isHidden()
                              && !window.ATimer->isActive() && transferMonitor->isVisible();
         monitorAt = transferMonitor->pos();
         monitorText = MonitorText(transferMonitor->Text1);
-        return inner(p, s, a, n, log);
+        return inner(db, p, s, a, n, log);
     };
     window.btnHolen_Click();
     EXPECT_TRUE(panelsDuringImport);
@@ -359,7 +359,7 @@ TEST_F(Fetching, AutoTimeSetting)
     EXPECT_EQ(imports.size(), 1u);
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("zehn"));
-    EXPECT_THROW(ApplyAutoTime(QString(), &label), StartupFailure);
+    EXPECT_THROW(ApplyAutoTime(Shell::MainDatabase, QString(), &label), StartupFailure);
 }
 
 // A count that does not fit the station's 16-bit record counter: the station is skipped,
@@ -370,7 +370,7 @@ TEST_F(Fetching, CountAboveTheRecordCounterSkipsTheStation)
     stations[1].terminal().records = {record(18, 1)};
     openBoth();
     ScriptedPrompt prompt;
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_TRUE(prompt.shown().empty());
     EXPECT_EQ(received(0), QStringList{QStringLiteral("J0")});
     EXPECT_EQ(stations[0].terminal().records.size(), 32768u);
@@ -391,7 +391,7 @@ TEST_F(Fetching, AnUnexpectedErrorStillUnlocksTheLockedStation)
     stations[0].terminal().records = {record(17, 1), record(17, 2)};
     stations[1].terminal().records = {record(18, 1)};
     stations[0].queueFaultOn(QStringLiteral("R0000"), SimFault::WrongAddress);
-    Link::ImportFuelData = [](const QString&, const QString&, qint16, qint32, const std::function<void(const QString&)>&)
+    Link::ImportFuelData = [](jet::Database&, const QString&, const QString&, qint16, qint32, const std::function<void(const QString&)>&)
         -> bool {
         AddFleetSyncEntry(17, 4711);
         throw jet::Error(3051, QStringLiteral("Datei gesperrt"));

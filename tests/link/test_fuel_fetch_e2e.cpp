@@ -53,7 +53,7 @@ TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
                                 {at1110});
     openBoth();
     ScriptedPrompt prompt;
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_EQ(prompt.shown().size(), 0u);
 
     EXPECT_EQ(fileLines(QStringLiteral("Quorvel_1.tnk")), (QStringList{lineOf(first[0]), lineOf(first[1])}));
@@ -118,7 +118,7 @@ TEST_F(FetchIntoDatabase, FailedImportPutsTheSafetyCopyBack)
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Fehler beim Import der Tankdaten"));
     prompt.ok(QStringLiteral("Der ursprüngliche Datenbestand wurde wieder hergestellt"));
-    EXPECT_THROW(FetchFuelData(&label), Terminate::ProgramTerminated);
+    EXPECT_THROW(FetchFuelData(Shell::MainDatabase, &label), Terminate::ProgramTerminated);
     EXPECT_FALSE(Shell::MainDatabase.isOpen());
     EXPECT_EQ(stations[0].terminal().records, held);
     EXPECT_FALSE(received(0).contains(QStringLiteral("I")));
@@ -163,11 +163,11 @@ TEST_P(FetchFaultMatrix, NoRecordLostOrDoubled)
                 for (const QString& r : sim.terminal().records)
                     EXPECT_EQ(bookedCount(r), 1) << "cleared before booked";
             };
-            FetchFuelData(&label);
+            FetchFuelData(Shell::MainDatabase, &label);
             sim.onCommand = nullptr;
             // what the fault left over is fetched by the next, clean fetch
             sim.setDead(false);
-            FetchFuelData(&label);
+            FetchFuelData(Shell::MainDatabase, &label);
             fetches += 2;
         }
     }
@@ -242,7 +242,7 @@ TEST_F(FetchIntoDatabase, SoakOfRandomFaults)
                     sim.terminal().records.push_back(all.back());
                 }
             }
-            FetchFuelData(&label);
+            FetchFuelData(Shell::MainDatabase, &label);
         }
         count(lost, doubled);
         std::cout << "soak seed " << seed << ": fetches " << fetches << ", records " << all.size() << ", lost " << lost

@@ -93,7 +93,7 @@ TEST_F(FetchModes, AtmRecordIsBookedOnItsAccountWithTheCardPayment)
     stations[0].terminal().records = {raw};
     openBoth();
     ScriptedPrompt prompt;
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_TRUE(prompt.shown().empty());
 
     EXPECT_EQ(fileLines(QStringLiteral("Quorvel_1.tnk")), QStringList{lineOf(raw)});
@@ -130,7 +130,7 @@ TEST_F(FetchModes, AStationWhoseRecordsWereAllSkippedBooksNothing)
     ScriptedPrompt prompt;
     prompt.answer(Prompt::Answer::Yes, QStringLiteral("Soll die Tankung übersprungen"));
     prompt.ok(QStringLiteral("Beim Import der Tankungen sind 1 Tankungen übersprungen worden."));
-    FetchFuelData(&label);
+    FetchFuelData(Shell::MainDatabase, &label);
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_EQ(prompt.shown().size(), 2u);
 

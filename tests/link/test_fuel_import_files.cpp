@@ -60,7 +60,7 @@ protected:
     bool importFile(const char* name, QStringList* log = nullptr)
     {
         const FuelImportLog sink = log ? FuelImportLog([log](const QString& l) { *log << l; }) : FuelImportLog();
-        return ImportTankungen(fixture(name), QStringLiteral("System HOF"), 1, 1, sink);
+        return ImportTankungen(Shell::MainDatabase, fixture(name), QStringLiteral("System HOF"), 1, 1, sink);
     }
     static QVariant tank(int nr, const char* field)
     {

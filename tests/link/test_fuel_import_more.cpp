@@ -167,7 +167,7 @@ TEST_F(FuelImport, NothingIsBookedWhenTheFileOrTheSafetyCopyFails)
         ScriptedPrompt prompt;
         prompt.ok(c.box);
         QStringList log;
-        EXPECT_FALSE(ImportTankungen(c.file, "System HOF", 1, 1, [&log](const QString& l) { log << l; }));
+        EXPECT_FALSE(ImportTankungen(Shell::MainDatabase, c.file, "System HOF", 1, 1, [&log](const QString& l) { log << l; }));
         EXPECT_EQ(prompt.pending(), 0u);
         EXPECT_EQ(prompt.shown().size(), 1u);
         ASSERT_FALSE(log.isEmpty());
@@ -185,7 +185,7 @@ TEST_F(FuelImport, NothingIsBookedWhenTheFileOrTheSafetyCopyFails)
 TEST_F(FuelImport, NamesWithQuotesAreStoredAsTheyAre)
 {
     exec("UPDATE Stationen SET Bezeichnung = 'Müller''s Hof' WHERE Nr = 1");
-    ASSERT_TRUE(ImportTankungen(writeFile({line("B", "+", 100, 0, 17)}), "System M'S", 1, 1));
+    ASSERT_TRUE(ImportTankungen(Shell::MainDatabase, writeFile({line("B", "+", 100, 0, 17)}), "System M'S", 1, 1));
     EXPECT_EQ(fuelling("Station").toString(), "Müller's Hof");
     EXPECT_EQ(fuelling("Sorte").toString(), "Super'95");
     EXPECT_EQ(fuelling("Status").toString(), "System M'S");

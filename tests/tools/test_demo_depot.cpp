@@ -226,7 +226,7 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
     ScriptedPrompt prompt;
     ASSERT_TRUE(BuildInterfaceList(stations, true));
     ASSERT_TRUE(OpenAllConnections(nullptr));
-    FetchFuelData(nullptr);
+    FetchFuelData(Shell::MainDatabase, nullptr);
     EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
     CloseAllConnections();
     UnloadLinkControls();

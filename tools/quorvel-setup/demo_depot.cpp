@@ -344,7 +344,7 @@ QString DemoBuilder::bookStationBatch(int station, const QStringList& lines)
     file.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     file.close();
     const QString status = QStringLiteral("System") + (station == kSimulatedStation ? QStringLiteral("NORD") : QStringLiteral("SUED"));
-    const bool ok = ImportTankungen(path, status, 1, station);
+    const bool ok = ImportTankungen(db_, path, status, 1, station);
     QFile::remove(path);
     return ok ? QString() : QStringLiteral("Der Import der Tankdaten ist gescheitert.");
 }
