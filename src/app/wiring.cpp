@@ -20,7 +20,6 @@
 #include "transactions/frmTankDaten.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -122,8 +121,8 @@ void BindFetchToMainWindow(frmStart& window)
 {
     FetchProgress* status = MainStatusLine(window);
     BindTransferMonitor(window);
-    window.Hooks.fetchFuelData = [status](QLabel*) { FetchFuelData(Shell::MainDatabase, status); };
-    window.Steps.applyAutoTime = [status](const QString& mode, QLabel*) {
+    window.Hooks.fetchFuelData = [status] { FetchFuelData(Shell::MainDatabase, status); };
+    window.Steps.applyAutoTime = [status](const QString& mode) {
         ApplyAutoTime(Shell::MainDatabase, mode, status);
     };
 }
@@ -145,8 +144,7 @@ void WireProgram(frmStart& window)
     steps.applyLinkSettings = &ApplyLinkSettings;
     steps.buildInterfaceList = [] { BuildInterfaceList(true); };
     LinkProgress* status = MainStatusLine(window);
-    // the start-up hands in the main window's status line, which is this reporter's label
-    steps.openAllConnections = [status](QLabel*) { OpenAllConnections(status); };
+    steps.openAllConnections = [status] { OpenAllConnections(status); };
 
     MainWindowHooks& hooks = window.Hooks;
     hooks.onAbortRequested = &Link::RequestAbort;

@@ -372,9 +372,9 @@ bool frmStart::LoadIngredients(const QString& path)
         if (Steps.buildInterfaceList)
             Steps.buildInterfaceList();
         if (Shell::LinkSetup.ConnectionMode == 0 && Steps.openAllConnections)
-            Steps.openAllConnections(lblMessage);
+            Steps.openAllConnections();
         if (Steps.applyAutoTime)
-            Steps.applyAutoTime(QStringLiteral("I"), lblMessage);
+            Steps.applyAutoTime(QStringLiteral("I"));
     });
     if (!failure)
         return opened;
@@ -413,7 +413,7 @@ void frmStart::btnHolen_Click()
         EnableControls();
     } else {
         DisableControls();
-        Hooks.fetchFuelData(lblMessage);
+        Hooks.fetchFuelData();
         EnableControls();
     }
     FocusDummy();
@@ -431,7 +431,7 @@ void frmStart::btnKonfig_Click()
     OpenWindow(windows_.at(QStringLiteral("btnKonfig")));
     // the administration window may have changed the automatic fetch; no fetch starts now
     if (Steps.applyAutoTime)
-        Steps.applyAutoTime(QString(), lblMessage);
+        Steps.applyAutoTime(QString());
 }
 
 void frmStart::btnWartung_Click()
@@ -591,7 +591,7 @@ void frmStart::ATimer_Timer()
     QApplication::beep();
     Shell::AutoFetchCountdown = Shell::AutoFetchInterval;
     if (Shell::LinkSetup.ConnectionMode != 2 && Hooks.fetchFuelData)
-        Hooks.fetchFuelData(lblMessage);
+        Hooks.fetchFuelData();
 }
 
 void frmStart::TTimer_Timer()

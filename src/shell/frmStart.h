@@ -22,8 +22,8 @@ struct MainWindowHooks {
     std::function<void()> onAbortRequested;
     // The reply timer ran out: the waiting station exchange stops waiting.
     std::function<void()> onReplyTimeout;
-    // Fetches the fuel data of all active stations, reporting progress in the label.
-    std::function<void(QLabel* status)> fetchFuelData;
+    // Fetches the fuel data of all active stations, reporting progress in the status line.
+    std::function<void()> fetchFuelData;
     // The online watchdog expired: closes the link of the maintenance window's station and
     // hides that window's link indicator.
     std::function<void()> closeWatchedLink;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <stdexcept>
 
-class QLabel;
 class QWidget;
 class frmStart;
 
@@ -56,10 +55,10 @@ struct StartupSteps {
     std::function<void(const Shell::LinkSettings&)> applyLinkSettings;
     // Loads the station table and builds the station links.
     std::function<void()> buildInterfaceList;
-    // Opens all station links (connection mode 0 only), reporting progress in the label.
-    std::function<void(QLabel* status)> openAllConnections;
+    // Opens all station links (connection mode 0 only), reporting progress in the status line.
+    std::function<void()> openAllConnections;
     // Sets up the automatic fetch ("I" at start-up: may fetch at once).
-    std::function<void(const QString& mode, QLabel* status)> applyAutoTime;
+    std::function<void(const QString& mode)> applyAutoTime;
     // The socket through which a running copy is found.
     QString instanceServerName;
 };

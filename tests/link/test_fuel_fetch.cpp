@@ -342,20 +342,20 @@ TEST_F(Fetching, AutoTimeSetting)
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("5"));
     Shell::AutoFetchCountdown = 2;
-    window.Steps.applyAutoTime(QString(), window.lblMessage);
+    window.Steps.applyAutoTime(QString());
     EXPECT_EQ(Shell::AutoFetchInterval, 5);
     EXPECT_EQ(Shell::AutoFetchCountdown, 2);
     EXPECT_TRUE(window.ATimer->isActive());
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("1"));
     Link::ConnectionMode = 1;
-    window.Steps.applyAutoTime(QStringLiteral("I"), window.lblMessage);
+    window.Steps.applyAutoTime(QStringLiteral("I"));
     Link::ConnectionMode = 0;
     EXPECT_EQ(Shell::AutoFetchInterval, 0);
     EXPECT_FALSE(window.ATimer->isActive());
     EXPECT_TRUE(stations[0].commands().isEmpty());
 
-    window.Steps.applyAutoTime(QStringLiteral("I"), window.lblMessage);
+    window.Steps.applyAutoTime(QStringLiteral("I"));
     EXPECT_EQ(imports.size(), 1u);
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("zehn"));

@@ -48,7 +48,7 @@ TEST_F(FetchModes, ALinkPerStationIsOpenOnlyForThatStationsFetch)
     BindFetchToMainWindow(window);
     const QTimer* watchdog = window.TTimer;
     ScriptedPrompt prompt;
-    window.Hooks.fetchFuelData(window.lblMessage);
+    window.Hooks.fetchFuelData();
     EXPECT_TRUE(prompt.shown().empty());
 
     EXPECT_EQ(received(0), (QStringList{"J0", "X1", "R0000", "I", "X2"}));

@@ -29,10 +29,7 @@ protected:
         Shell::AutoFetchCountdown = 0;
         Shell::OnlineSeconds = 0;
         Shell::OnlineTimeout = 0;
-        w.Hooks.fetchFuelData = [this](QLabel* status) {
-            ++fetches;
-            EXPECT_EQ(status, w.lblMessage);
-        };
+        w.Hooks.fetchFuelData = [this] { ++fetches; };
     }
 
     QPushButton* button(const char* name) { return w.findChild<QPushButton*>(QString::fromLatin1(name)); }
@@ -207,7 +204,7 @@ TEST_F(MainWindow, AdministrationWindowIsModalAndTheAutomaticFetchIsSetUpAgain)
 {
     std::vector<std::string> calls;
     w.Steps.loggedInUser = [] { return QStringLiteral("KOVRA"); };
-    w.Steps.applyAutoTime = [&](const QString& mode, QLabel*) { calls.push_back("autoTime " + mode.toStdString()); };
+    w.Steps.applyAutoTime = [&](const QString& mode) { calls.push_back("autoTime " + mode.toStdString()); };
     w.Hooks.loadGradeAndTankNames = [&] { calls.push_back("tanks"); };
     ASSERT_TRUE(w.LoadIngredients("Quorvel.MDB"));
     calls.clear();
@@ -281,7 +278,7 @@ TEST_F(MainWindow, FetchButton)
 
     Shell::LinkSetup.ConnectionMode = 1;
     bool disabledMeanwhile = false;
-    w.Hooks.fetchFuelData = [&](QLabel*) {
+    w.Hooks.fetchFuelData = [&] {
         ++fetches;
         disabledMeanwhile = !buttonsEnabled();
     };

@@ -35,8 +35,8 @@ protected:
         w.Steps.checkDueDates = [this] { calls.push_back("due"); return DueFlags{}; };
         w.Steps.applyLinkSettings = [this](const Shell::LinkSettings&) { calls.push_back("links"); };
         w.Steps.buildInterfaceList = [this] { calls.push_back("interfaces"); };
-        w.Steps.openAllConnections = [this](QLabel*) { calls.push_back("openAll"); };
-        w.Steps.applyAutoTime = [this](const QString& mode, QLabel*) {
+        w.Steps.openAllConnections = [this] { calls.push_back("openAll"); };
+        w.Steps.applyAutoTime = [this](const QString& mode) {
             calls.push_back("autoTime " + mode.toStdString());
         };
     }
