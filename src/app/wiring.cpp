@@ -6,6 +6,7 @@
 #include "link/link_progress.h"
 #include "link/link_state.h"
 #include "link/station_links.h"
+#include "maintenance/frmWartung.h"
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
@@ -168,6 +169,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnInfo"), [](frmStart& w) { return new frmInfo(&w); });
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
+    RegisterMaintenanceWindow(window);
 
     // whatever ends the program, the station links and the database are released first
     static int cleanup = 0;

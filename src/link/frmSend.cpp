@@ -45,6 +45,12 @@ void frmSend::ShowBelowMainWindow()
         move(main->x(), main->y() + main->frameGeometry().height());
 }
 
+void frmSend::ShowAt(const QPoint& topLeft)
+{
+    move(topLeft);
+    show();
+}
+
 void frmSend::Hide()
 {
     hide();

@@ -16,6 +16,7 @@ public:
     void Append(const QString& text) override;
     void Clear() override;
     void ShowBelowMainWindow() override;
+    void ShowAt(const QPoint& topLeft) override;
     void Hide() override;
 
     QPlainTextEdit* Text1;

@@ -53,6 +53,12 @@ void MonitorShowBelowMainWindow()
         TransferMonitor->ShowBelowMainWindow();
 }
 
+void MonitorShowAt(const QPoint& topLeft)
+{
+    if (TransferMonitor)
+        TransferMonitor->ShowAt(topLeft);
+}
+
 void MonitorHide()
 {
     if (TransferMonitor)

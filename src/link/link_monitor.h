@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 #include <QString>
 
 // The transfer monitor: the window that shows the frames as they go to the stations and the
@@ -14,6 +15,9 @@ public:
     virtual void Clear() = 0;
     // Shows the monitor right below the main window, at its left edge.
     virtual void ShowBelowMainWindow() = 0;
+    // Shows the monitor with its top left corner at the given screen position (a window that
+    // opens it over itself); a monitor without a place of its own shows as it always does.
+    virtual void ShowAt(const QPoint& topLeft) { ShowBelowMainWindow(); }
     virtual void Hide() = 0;
 };
 
@@ -29,5 +33,6 @@ namespace Link {
 void MonitorAppend(QString& text);
 void MonitorClear();
 void MonitorShowBelowMainWindow();
+void MonitorShowAt(const QPoint& topLeft);
 void MonitorHide();
 } // namespace Link

@@ -227,6 +227,7 @@ QString StationSimulator::ScrambleReply(const QString& reply, int seed)
 QByteArray StationSimulator::respond(const QByteArray& line)
 {
     QString text = Cp1252::decode(line);
+    lines_ << text;
     while (!text.isEmpty() && (text.back() == QLatin1Char('\r') || text.back() == QLatin1Char('\n')))
         text.chop(1);
     if (scrambled_)
@@ -283,6 +284,71 @@ QByteArray StationSimulator::respond(const QByteArray& line)
     return bytes;
 }
 
+QString StationSimulator::answerMaintenance(const QString& command)
+{
+    StationTerminal& t = terminal_;
+    const QString inUse = QStringLiteral("1");
+    const QString done = QStringLiteral("0");
+    if (command == QLatin1String("U"))
+        return done + t.usage;
+    if (command == QLatin1String("U0"))
+        return done + t.atmStatus;
+    if (command == QLatin1String("U3"))
+        return done + t.cardDayTotals;
+    if (command == QLatin1String("X0")) {
+        t.locked = false;
+        return t.resetReply;
+    }
+    if (command == QLatin1String("XB0") || command == QLatin1String("XB1")) {
+        if (t.busy)
+            return inUse;
+        if (!t.modeSwitchable)
+            return QStringLiteral("2");
+        t.manualMode = command.back() == QLatin1Char('1');
+        return done;
+    }
+    if (command == QLatin1String("X600001FFF00000000") || command == QLatin1String("X600021FFF00000000")) {
+        if (t.busy)
+            return inUse;
+        t.records.clear();
+        if (command.at(5) == QLatin1Char('0'))
+            t.entries.clear();
+        t.erasures << command;
+        return done;
+    }
+    if (command.size() == 2 && command.at(0) == QLatin1Char('J')) {
+        const QChar k = command.at(1);
+        if (k >= QLatin1Char('1') && k <= QLatin1Char('4'))
+            return done + t.grandTotals.value(k.unicode() - '1');
+        if (k >= QLatin1Char('A') && k <= QLatin1Char('D'))
+            return done + t.dayTotals.value(k.unicode() - 'A');
+        const bool grand = k >= QLatin1Char('5') && k <= QLatin1Char('8');
+        if (grand || (k >= QLatin1Char('E') && k <= QLatin1Char('H'))) {
+            if (t.busy)
+                return inUse;
+            QStringList& totals = grand ? t.grandTotals : t.dayTotals;
+            totals[grand ? k.unicode() - '5' : k.unicode() - 'E'] = QStringLiteral("0000000000");
+            return done;
+        }
+    }
+    if (command == QLatin1String("D0"))
+        return done + t.clock + QLatin1Char('5');
+    if (command.startsWith(QLatin1String("D1")) && command.size() == 16) {
+        if (t.busy || !t.locked)
+            return inUse;
+        t.clock = command.mid(2);
+        return done;
+    }
+    // the logo text; the receipt logos (XA0 .., X90 ..) carry a slot digit and are longer
+    if (command == QLatin1String("XA"))
+        return done + t.logo;
+    if (command.startsWith(QLatin1String("X9")) && command.size() == 22) {
+        t.logo = command.mid(2);
+        return done;
+    }
+    return {};
+}
+
 QString StationSimulator::answer(const QString& command)
 {
     for (const auto& [prefix, letter] : terminal_.refusals)
@@ -319,6 +385,8 @@ QString StationSimulator::answer(const QString& command)
         terminal_.records.clear();
         return QStringLiteral("0");
     }
+    if (const QString reply = answerMaintenance(command); !reply.isEmpty())
+        return reply;
     terminal_.entries << command;
     return QStringLiteral("0");
 }

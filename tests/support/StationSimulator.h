@@ -24,6 +24,24 @@ struct StationTerminal {
     // Odometers of the vehicles the station knows, by ID8; "F5" of another vehicle is
     // answered "2" (no such entry).
     std::map<QString, qint32> vehicleOdometers;
+
+    // What the maintenance commands read and set.
+    QString usage = QStringLiteral("0");       // usage character of U: "0" free, "8" locked, ...
+    // The status U0 answers after its letter "0": payment setting, automat state, lock
+    // flags, grade, terminal, note reader, pumps A and B, printer and the rest.
+    QString atmStatus = QStringLiteral("2I00IIPPOFF000000000000000");
+    QString resetReply = QStringLiteral("0");  // X0: "0", or "@".."_" with the hardware faults
+    bool manualMode = false;                   // XB1 sets it, XB0 clears it
+    bool modeSwitchable = true;                // XB0 and XB1 are answered "2" when not
+    // Grand totals (J1-J4, reset by J5-J8) and day totals (JA-JD, reset by JE-JH) of pumps
+    // A-D: the reply data as sent, ten decimal digits of hundredths as a rule.
+    QStringList grandTotals = QStringList(4, QStringLiteral("0000000000"));
+    QStringList dayTotals = QStringList(4, QStringLiteral("0000000000"));
+    // U3: the local day total and the card terminal's, ten characters each.
+    QString cardDayTotals = QStringLiteral("00000000000000000000");
+    QString clock = QStringLiteral("20240315094500"); // D0 and D1: yyyyMMddhhmmss
+    QString logo = QString(20, QLatin1Char(' '));     // X9 and XA: the logo text of 20 characters
+    QStringList erasures;                              // the X6 frames carried out, in order
 };
 
 // Faults the simulator can put into its next replies.
@@ -77,6 +95,8 @@ public:
 
     // Every command received, descrambled, without its line end.
     const QStringList& commands() const { return commands_; }
+    // Every line received as it came, line end included (scrambled when scrambling is on).
+    const QStringList& lines() const { return lines_; }
     // Called with each command before it is answered.
     std::function<void(const QString& command)> onCommand;
 
@@ -97,6 +117,8 @@ private:
     void answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send);
     void writeMaster(const QByteArray& bytes);
     QString answer(const QString& command);
+    // The commands of the maintenance window; "" for any other.
+    QString answerMaintenance(const QString& command);
 
     int masterFd_ = -1;
     int slaveFd_ = -1; // kept open so that the master never sees a hang-up between opens
@@ -113,4 +135,5 @@ private:
     int repliesDue_ = 0; // paced or split replies (pieces) still to go out
     qint64 lineCharacters_ = 0;
     QStringList commands_;
+    QStringList lines_;
 };

@@ -13,6 +13,15 @@
 //                          noreply, checksum, address, split, noise, lowercase, bareack,
 //                          lost (carried out, reply lost), cut (carried out, then the line dies)
 //   dead on                answer nothing at all
+//   usage <c>              the usage character of U (0 free, 8 locked, 9 operator mode ...)
+//   atmstatus <text>       what U0 answers after its letter "0"
+//   resetreply <letter>    the reply of X0 ("0", or "@".."_" with the hardware fault bits)
+//   modeswitch off         XB0 and XB1 are answered "2" (not set up for it)
+//   grandtotal <A-D> <digits>  the grand total of a pump (J1-J4), ten digits of hundredths
+//   daytotal <A-D> <digits>    the day total of a pump (JA-JD)
+//   cardtotals <local> <terminal>  the day totals of U3, ten characters each
+//   clock <yyyyMMddhhmmss> the station's clock (D0, D1)
+//   logo <text>            the logo text (XA, X9), the rest of the line
 #include "support/StationSimulator.h"
 
 #include <QCoreApplication>
@@ -65,6 +74,24 @@ int main(int argc, char** argv)
                 sim.setDead(on);
             else if (key == QLatin1String("record"))
                 sim.terminal().records.push_back(arg);
+            else if (key == QLatin1String("usage"))
+                sim.terminal().usage = arg.left(1);
+            else if (key == QLatin1String("atmstatus"))
+                sim.terminal().atmStatus = arg;
+            else if (key == QLatin1String("resetreply"))
+                sim.terminal().resetReply = arg.left(1);
+            else if (key == QLatin1String("modeswitch"))
+                sim.terminal().modeSwitchable = arg.toLower() != QLatin1String("off");
+            else if ((key == QLatin1String("grandtotal") || key == QLatin1String("daytotal")) && w.size() > 2
+                     && arg.size() == 1 && arg.toUpper() >= QLatin1String("A") && arg.toUpper() <= QLatin1String("D"))
+                (key == QLatin1String("grandtotal") ? sim.terminal().grandTotals : sim.terminal().dayTotals)
+                    [arg.toUpper().at(0).unicode() - 'A'] = w[2];
+            else if (key == QLatin1String("cardtotals") && w.size() > 2)
+                sim.terminal().cardDayTotals = w[1].leftJustified(10).left(10) + w[2].leftJustified(10).left(10);
+            else if (key == QLatin1String("clock"))
+                sim.terminal().clock = arg;
+            else if (key == QLatin1String("logo"))
+                sim.terminal().logo = line.section(QLatin1Char(' '), 1).leftJustified(20).left(20);
             else if (key == QLatin1String("fault") && faults.count(arg.toLower()))
                 sim.queueFault(faults.at(arg.toLower()), w.size() > 2 ? w[2].toInt() : 1);
             else

@@ -3,6 +3,10 @@
 
 #include <QObject>
 
+namespace testing {
+class Environment;
+}
+
 // The link's clock for tests: it runs with the wall clock, and while a wait has nothing to
 // do it jumps straight to the wait's deadline, so that timeouts, pauses and retries cost no
 // real time. It only jumps when the event loop has been quiet for a few real slices and no
@@ -27,3 +31,7 @@ private:
     qint64 skipped_ = 0;
     quint64 activity_ = 0; // events the loop handled, other than this clock's own wake-ups
 };
+
+// The environment that runs every test of a binary on the virtual clock; a binary registers
+// it once (::testing::AddGlobalTestEnvironment).
+::testing::Environment* VirtualClockEnvironmentForTests();

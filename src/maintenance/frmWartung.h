@@ -1,0 +1,173 @@
+#pragma once
+#include "maintenance/command_frame.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTimer;
+class frmStart;
+
+// The maintenance window: works on the one station chosen in its station list. It locks,
+// resets and empties the station, sets its operating mode, reads and resets its totals, reads
+// and sets its clock and logo text, and is where the station service windows are opened.
+// Every station command goes through the command frame (RunStationCommand) with this window
+// as its site. Control arrays are named with an index: btnSummeL_0 .. btnSummeL_7,
+// btnGSumme_0 .. btnGSumme_7, btnPreis_0 .. btnPreis_3, btnSorte_0 .. btnSorte_3.
+class frmWartung : public QWidget, public CommandSite {
+    Q_OBJECT
+public:
+    // start is the main window, whose online watchdog the link check restarts and the unload
+    // stops; none in tests that need no watchdog.
+    explicit frmWartung(frmStart* start, QWidget* parent = nullptr);
+    ~frmWartung() override;
+
+    // The InterfaceTable entry of the station resolved last; -1 after a failed resolution.
+    int CommPtr = -1;
+    // This window has locked the station (shown by lblGesperrt).
+    bool StationLocked = false;
+    bool FirstActivation = true;
+    bool BKJournalFetched = false;
+    // Selling prices and pump labels of pumps A to D of the chosen station (GetPreisUndSorte).
+    std::array<double, 5> GradePrices{-1, -1, -1, -1, -1};
+    std::array<QString, 4> GradeNames;
+
+    // Caption, station list and link indicator.
+    void CreateWindowContent();
+    // Resolves the station chosen in the list to its InterfaceTable entry (CommPtr).
+    bool GetCommportToUse();
+    // The StationTable position of the chosen station, or -1.
+    int GetStationIndexFromList();
+    // Opens the link of CommPtr when it is closed (progress into messageLine), shows the link
+    // indicator and restarts the online watchdog in connection modes above 0.
+    bool CheckConnection(LinkProgress* messageLine);
+    // Runs a station command through the command frame with this window as its site.
+    CommandOutcome Exchange(const StationCommand& command,
+                            const std::function<void(const CommandOutcome&)>& onReply = {},
+                            const std::function<bool(QString& letters)>& prepare = {});
+
+    // The usage queries: U (the usage value, -1 when not known) and U0 (the status text,
+    // "-1" when not asked, "" when not answered).
+    int RequestUsage();
+    QString RequestBKUsage();
+    // Fills GradePrices and GradeNames for the chosen station; false when it is not found or
+    // the database failed.
+    bool GetPreisUndSorte();
+    // Deletes the fuel records stored in the station (I).
+    void ClearStationTankungen();
+
+    // Window events.
+    void Form_Activate();
+    void lstSysteme_Click();
+    void TabStrip1_Click();
+    void Timer1_Timer();
+    void btnQuit_Click();
+    void btnVerbindung_Click();
+    void btnVX_Click();
+    void btnAbbrechen_Click();
+    void btnHelp_Click();
+
+    // Operating commands.
+    void btnSperren_Click();
+    void btnEntsperren_Click();
+    void btnReset_Click();
+    void btnLeeren_Click();
+    void btnManuell_Click();
+    void btnAutomat_Click();
+    void btnSummeL_Click(int index);
+    void btnGSumme_Click(int index);
+    void btnELoeschen_Click();
+    void btnESLoeschen_Click();
+    void btnBKTagessumme_Click();
+    void btnDatenabfrage_Click();
+    void btnBetriebszeit_Click();
+
+    // Clock and logo.
+    void btnZeit_Click();
+    void btnZeitLesen_Click();
+    void btnZeitNow_Click();
+    void btnLogo_Click();
+    void btnLogoLesen_Click();
+    void txtDatum_LostFocus();
+    void txtZeit_LostFocus();
+
+    // The online watchdog ran out: closes the link of CommPtr and hides the link indicator.
+    void CloseWatchedLink();
+
+    // A control of the window by its name (the tests' and the later handlers' way in).
+    QPushButton* button(const QString& name) const;
+
+    QWidget* pnlButtons = nullptr;
+    QPushButton* btnQuit = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QComboBox* lstSysteme = nullptr;
+    QLabel* lblVerbindung = nullptr;
+    QPushButton* btnVerbindung = nullptr;
+    QPushButton* btnVX = nullptr;
+    QTabBar* TabStrip1 = nullptr;
+    QFrame* pnlA = nullptr;
+    QFrame* pnlB = nullptr;
+    QFrame* pnlC = nullptr;
+    QFrame* pnlEEPROM = nullptr;
+    QFrame* pnlCFCard = nullptr;
+    QWidget* pnlStatus = nullptr;
+    QPushButton* btnAbbrechen = nullptr;
+    QLabel* lblMessage = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    QLabel* lblGesperrt = nullptr;
+    QLabel* lblTankzahl = nullptr;
+    QLabel* lblGSumme = nullptr;
+    QLabel* lblTSumme = nullptr;
+    QLabel* lblTagessumme1 = nullptr;
+    QLabel* lblTagessumme2 = nullptr;
+    QLineEdit* txtDatum = nullptr;
+    QLineEdit* txtZeit = nullptr;
+    QLineEdit* txtLogo = nullptr;
+    QLabel* lblLogo = nullptr;
+    QComboBox* cmbJrnlRange = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // CommandSite
+    bool CheckConnection() override;
+    int LinkEntry() const override { return CommPtr; }
+    LinkProgress* MessageLine() override;
+    void ShowStatusControls(bool visible) override;
+    QPoint MonitorPosition() const override;
+
+    void BuildLayout();
+    void SetLocked(bool locked);
+    void EraseStorage(const QString& letters);
+    void ApplyModeAndUser();
+    QPushButton* AddButton(QWidget* panel, const QString& name, const QString& caption,
+                           const QString& toolTip = QString());
+    QLabel* AddLabel(QWidget* panel, const QString& name, const QString& caption);
+    QLineEdit* AddBox(QWidget* panel, const QString& name);
+    // A button whose window or command comes later: its click shows the stand-in.
+    void Placeholder(QPushButton* button, const QString& windowName);
+    void OpenServiceWindow(const std::function<void(QWidget*, int)>& opener, const QString& windowName);
+    void QueryUnload();
+    void Unload();
+
+    frmStart* start_;
+    std::map<QString, QPushButton*> buttons_;
+    class MessageProgress;
+    MessageProgress* messageProgress_ = nullptr;
+    bool unloaded_ = false;
+};
+
+// Plugs the maintenance window into the main window's button "&Wartung": modeless at the
+// placement "Wartung"; while it is open the online watchdog closes the link of its station.
+void RegisterMaintenanceWindow(frmStart& start);

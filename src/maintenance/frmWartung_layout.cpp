@@ -1,0 +1,458 @@
+// The controls of the maintenance window and where they sit.
+#include "maintenance/frmWartung.h"
+
+#include "shell/placeholders.h"
+#include "shell/window_utils.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// A panel of the window: a frame whose controls flow in rows.
+QFrame* MakePanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromUtf8(name));
+    return panel;
+}
+
+QHBoxLayout* Row(QVBoxLayout* rows)
+{
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
+    return row;
+}
+} // namespace
+
+QPushButton* frmWartung::AddButton(QWidget* panel, const QString& name, const QString& caption, const QString& toolTip)
+{
+    auto* b = new QPushButton(caption, panel);
+    b->setObjectName(name);
+    if (!toolTip.isEmpty())
+        b->setToolTip(toolTip);
+    b->setAutoDefault(false);
+    buttons_[name] = b;
+    return b;
+}
+
+QLabel* frmWartung::AddLabel(QWidget* panel, const QString& name, const QString& caption)
+{
+    auto* l = new QLabel(caption, panel);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* frmWartung::AddBox(QWidget* panel, const QString& name)
+{
+    auto* box = new QLineEdit(panel);
+    box->setObjectName(name);
+    return box;
+}
+
+void frmWartung::Placeholder(QPushButton* b, const QString& windowName)
+{
+    connect(b, &QPushButton::clicked, this, [this, windowName] { ShowPlaceholder(this, windowName); });
+}
+
+void frmWartung::BuildLayout()
+{
+    // A row of controls: buttons are (name, caption, tooltip); labels begin with "lbl" or
+    // "Label", boxes with "txt".
+    struct Item {
+        const char* name;
+        const char* caption = "";
+        const char* tip = "";
+    };
+    const auto fill = [this](QWidget* panel, QHBoxLayout* row, std::initializer_list<Item> items) {
+        for (const Item& item : items) {
+            const QString name = QString::fromUtf8(item.name);
+            if (name.startsWith(QLatin1String("lbl")) || name.startsWith(QLatin1String("Label")))
+                row->addWidget(AddLabel(panel, name, QString::fromUtf8(item.caption)));
+            else if (name.startsWith(QLatin1String("txt")))
+                row->addWidget(AddBox(panel, name));
+            else
+                row->addWidget(AddButton(panel, name, QString::fromUtf8(item.caption), QString::fromUtf8(item.tip)));
+        }
+        row->addStretch();
+    };
+    const auto caption = [](QWidget* panel, const QString& text) { return new QLabel(text, panel); };
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The button bar.
+    pnlButtons = new QWidget(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setAutoFillBackground(true);
+    auto* bar = new QHBoxLayout(pnlButtons);
+    btnQuit = AddButton(pnlButtons, QStringLiteral("btnQuit"), QStringLiteral("&Schließen"),
+                        QStringLiteral("Fenster schließen"));
+    btnHelp = AddButton(pnlButtons, QStringLiteral("btnHelp"), QStringLiteral("?"), QStringLiteral("Hilfe"));
+    QFont bold = btnHelp->font();
+    bold.setBold(true);
+    btnHelp->setFont(bold);
+    lstSysteme = new QComboBox(pnlButtons);
+    lstSysteme->setObjectName(QStringLiteral("lstSysteme"));
+    lstSysteme->setMinimumContentsLength(30);
+    lblVerbindung = AddLabel(pnlButtons, QStringLiteral("lblVerbindung"), QStringLiteral("Aktiv"));
+    SetTextColour(lblVerbindung, QColor(255, 0, 0));
+    lblVerbindung->hide();
+    btnVerbindung = AddButton(pnlButtons, QStringLiteral("btnVerbindung"), QStringLiteral("Verbindung"),
+                              QStringLiteral("Verbindung zur Station herstellen"));
+    btnVX = AddButton(pnlButtons, QStringLiteral("btnVX"), QStringLiteral("X"),
+                      QStringLiteral("Verbindung zur Station schließen"));
+    bar->addWidget(btnQuit);
+    bar->addWidget(btnHelp);
+    bar->addWidget(caption(pnlButtons, QStringLiteral("System")));
+    bar->addWidget(lstSysteme);
+    bar->addWidget(lblVerbindung);
+    bar->addStretch();
+    bar->addWidget(btnVerbindung);
+    bar->addWidget(btnVX);
+    outer->addWidget(pnlButtons);
+
+    // The tabs; each tab names its panel, so that a tab taken away leaves the others right.
+    TabStrip1 = new QTabBar(this);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    outer->addWidget(TabStrip1);
+
+    auto* panels = new QWidget(this);
+    auto* stack = new QGridLayout(panels);
+    stack->setContentsMargins(0, 0, 0, 0);
+    pnlA = MakePanel(panels, "pnlA");
+    pnlC = MakePanel(panels, "pnlC");
+    pnlB = MakePanel(panels, "pnlB");
+    for (QFrame* panel : {pnlA, pnlC, pnlB}) {
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
+        stack->addWidget(panel, 0, 0);
+    }
+    outer->addWidget(panels);
+    TabStrip1->addTab(QStringLiteral("Wartung"));
+    TabStrip1->setTabData(0, QVariant::fromValue<QWidget*>(pnlA));
+    TabStrip1->addTab(QStringLiteral("Journal"));
+    TabStrip1->setTabData(1, QVariant::fromValue<QWidget*>(pnlC));
+    TabStrip1->addTab(QStringLiteral("Reparatur"));
+    TabStrip1->setTabData(2, QVariant::fromValue<QWidget*>(pnlB));
+
+    // "Wartung": the station commands.
+    auto* a = new QVBoxLayout(pnlA);
+    fill(pnlA, Row(a),
+         {{"btnSperren", "&Sperren", "Zielsystem sperren"},
+          {"btnEntsperren", "&Entsperren"},
+          {"btnReset", "&Reset", "Zielsystem rücksetzen"},
+          {"btnLeeren", "&Leeren", "Tankdaten im Zielsystem entfernen"},
+          {"btnManuell", "&Manuell", "Zielsystem in manuellen Betrieb setzen"},
+          {"btnAutomat", "&Automat"},
+          {"lblGesperrt", "Gesperrt"}});
+    fill(pnlA, Row(a),
+         {{"btnTankzahl", "&Tankzahl", "Zahl der Tankungen abfragen"},
+          {"lblTankzahl", "* * *"},
+          {"btnTankDaten", "&Tankdaten", "Tankdaten in lokale Datei holen"},
+          {"btnStatus", "&Status", "Status des Zielsystems abfragen"},
+          {"btnAdjustDate", "Datum Korrektur", "Datum der Tankdaten korrigieren"}});
+    fill(pnlA, Row(a),
+         {{"btnPersonal", "&Personal", "Personal an Zielsystem schicken"},
+          {"btnPersonalX", "X"},
+          {"btnFuhrpark", "&Fuhrpark"},
+          {"btnFuhrparkX", "X", "Fuhrpark im Zielsystem löschen"},
+          {"btnSprachen", "&Sprachen", "Sprachdatei an Zielsystem schicken"},
+          {"btnSprachenX", "X", "Sprachdatei im Zielsystem löschen"},
+          {"btnSystem", "&Systemdatei", "Konfigurationsdatei and Zielsystem schicken"}});
+    fill(pnlA, Row(a),
+         {{"btnZeit", "&Zeit", "Uhr des Zielsystems setzen"},
+          {"txtDatum"},
+          {"txtZeit"},
+          {"btnZeitNow", "<", "Aktuelle Zeit setzen"},
+          {"btnZeitLesen", "?", "Uhr des Zielsystems auslesen"}});
+    fill(pnlA, Row(a), {{"lblLogo", "%% für neue Zeile"}});
+    fill(pnlA, Row(a),
+         {{"btnLogo", "&Logo", "Logo ans Zielsystem schicken"},
+          {"txtLogo"},
+          {"btnLogoLesen", ">", "Logo vom Zielsystem lesen"}});
+    {
+        QHBoxLayout* row = Row(a);
+        row->addWidget(caption(pnlA, QStringLiteral("G-Summen")));
+        for (int i = 0; i < 4; ++i)
+            row->addWidget(AddButton(pnlA, QStringLiteral("btnGSumme_%1").arg(i), QString(QChar(u'A' + i))));
+        lblGSumme = AddLabel(pnlA, QStringLiteral("lblGSumme"), QString());
+        row->addWidget(lblGSumme);
+        row->addWidget(caption(pnlA, QStringLiteral("T-Summen")));
+        for (int i = 4; i < 8; ++i)
+            row->addWidget(AddButton(pnlA, QStringLiteral("btnGSumme_%1").arg(i), QString(QChar(u'A' + i - 4))));
+        lblTSumme = AddLabel(pnlA, QStringLiteral("lblTSumme"), QString());
+        row->addWidget(lblTSumme);
+        row->addStretch();
+    }
+    {
+        QHBoxLayout* row = Row(a);
+        row->addWidget(caption(pnlA, QStringLiteral("T-Summen löschen")));
+        for (int i = 4; i < 8; ++i)
+            row->addWidget(AddButton(pnlA, QStringLiteral("btnSummeL_%1").arg(i), QString(QChar(u'A' + i - 4)),
+                                     i == 4 ? QStringLiteral("Tagessumme rücksetzen") : QString()));
+        row->addStretch();
+    }
+    {
+        QHBoxLayout* row = Row(a);
+        row->addWidget(caption(pnlA, QStringLiteral("Preise")));
+        for (int i = 0; i < 4; ++i)
+            row->addWidget(AddButton(pnlA, QStringLiteral("btnPreis_%1").arg(i), QString(QChar(u'A' + i)),
+                                     QStringLiteral("Sortenpreise auslesen")));
+        row->addWidget(AddLabel(pnlA, QStringLiteral("lblPreis"), QStringLiteral("* * *")));
+        row->addWidget(AddButton(pnlA, QStringLiteral("btnPreiseSenden"), QStringLiteral("Preise Senden"),
+                                 QStringLiteral("Preise auszugehörigen Lagern übertragen")));
+        row->addStretch();
+        row = Row(a);
+        row->addWidget(caption(pnlA, QStringLiteral("Sortennamen")));
+        for (int i = 0; i < 4; ++i)
+            row->addWidget(AddButton(pnlA, QStringLiteral("btnSorte_%1").arg(i), QString(QChar(u'A' + i)),
+                                     QStringLiteral("Sortennamen auslesen")));
+        row->addWidget(AddLabel(pnlA, QStringLiteral("lblSortenNamen"), QStringLiteral("* * *")));
+        row->addWidget(AddButton(pnlA, QStringLiteral("btnSortenSenden"), QStringLiteral("Sorten Senden"),
+                                 QStringLiteral("Sorten aus zugehörigen Lagern übertragen")));
+        row->addStretch();
+    }
+    fill(pnlA, Row(a),
+         {{"btnDatenabfrage", "&Datenabfrage", "Personal- und Fuhrparksdaten abfragen"},
+          {"btnBetriebszeit", "&Betriebszeit", "Betriebszeit einstellen"},
+          {"btnSwitches", "Schalter", "Geräteschalter verwalten"},
+          {"btnPrüfsumme", "&Prüfsumme erzeugen", "EEPROM Prüfsumme erzeugen"}});
+
+    // "Journal": the station journals and the card terminal's day end.
+    auto* c = new QVBoxLayout(pnlC);
+    {
+        QHBoxLayout* row = Row(c);
+        row->addWidget(AddLabel(pnlC, QStringLiteral("Label14"), QStringLiteral("Zeitbereich")));
+        cmbJrnlRange = new QComboBox(pnlC);
+        cmbJrnlRange->setObjectName(QStringLiteral("cmbJrnlRange"));
+        row->addWidget(cmbJrnlRange);
+        fill(pnlC, row,
+             {{"lblJrnlFID", "Fuhrpark Nr"}, {"txtJrnlFID"}, {"lblJrnlPID", "Personal Nr"}, {"txtJrnlPID"}});
+    }
+    fill(pnlC, Row(c),
+         {{"btnGetJournal", "TDS Journal Holen", "Daten des TDS-Journals auslesen"},
+          {"btnViewJournal", "Journal Anzeigen", "TDS Journaldaten anzeigen"}});
+    fill(pnlC, Row(c),
+         {{"btnATMGetJournal", "BK Journal Holen"},
+          {"btnATMCount", "BK Journal Einträge", "Anzahl der BK-Journaleinträge ermitteln"},
+          {"btnATMClear", "BK Journal Löschen", "BK-Journaldaten in der Station löschen"},
+          {"btnViewATMJournal", "BK Journal Anzeigen"}});
+    fill(pnlC, Row(c),
+         {{"btnBKTagessumme", "BK-Tagessumme"},
+          {"lblBKLokalLabel", "Lokal:"},
+          {"lblTagessumme1", ""},
+          {"lblBKKasseLabel", "Kasse:"},
+          {"lblTagessumme2", ""},
+          {"btnTagesende", "BK-Tagesende", "BK-Tagessende durchführen"}});
+
+    // "Reparatur": the station's memory and storage card, and the repairs.
+    auto* b = new QVBoxLayout(pnlB);
+    pnlEEPROM = MakePanel(pnlB, "pnlEEPROM");
+    pnlEEPROM->setAutoFillBackground(true);
+    auto* e = new QVBoxLayout(pnlEEPROM);
+    fill(pnlEEPROM, Row(e),
+         {{"btnELöschen", "&Löschen"},
+          {"btnESLöschen", "&Löschen ohne Sys"},
+          {"btnChecksum", "&Prüfsumme"},
+          {"Label_Para", "Para:"},
+          {"txtPara"},
+          {"btnInhalt", "&Inhalt"},
+          {"btnIncPara", "<"}});
+    fill(pnlEEPROM, Row(e), {{"lblEEPROM", ""}});
+    b->addWidget(pnlEEPROM);
+    pnlCFCard = MakePanel(pnlB, "pnlCFCard");
+    pnlCFCard->setAutoFillBackground(true);
+    auto* f = new QVBoxLayout(pnlCFCard);
+    fill(pnlCFCard, Row(f),
+         {{"txtSektor"},
+          {"btnSecLesen", "Lesen", "CF-Karte Sektor lesen"},
+          {"btnSecWrite", "Schreiben"},
+          {"txtCFPara"},
+          {"btnCFLesen", "Lesen"},
+          {"btnCFIncPara", "<", "Nächsten Paragraph (16 Bytes) auslesen"},
+          {"CFWrite", "Schreiben"}});
+    fill(pnlCFCard, Row(f), {{"txtSecBuffer"}, {"txtSecBufferA"}, {"btnConvertA", "<", "ASCII Werte in Binärwerte umwandeln"}});
+    fill(pnlCFCard, Row(f),
+         {{"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
+    fill(pnlCFCard, Row(f),
+         {{"lblJournalBK", "Journalzeiger BK"},
+          {"txtZeigerBK"},
+          {"btnCalcSectorBK", "Adr", "Sektornummer aus Journalzeiger errechnen"},
+          {"btnJPtrLesenBK", "Lesen", "Journalzeiger für BK-Journal lesen"},
+          {"btnJPtrWriteBK", "Schreiben", "Journalzeiger für BK-Journal schreiben"}});
+    fill(pnlCFCard, Row(f),
+         {{"lblJournalTDS", "Journalzeiger TDS"},
+          {"txtZeigerTDS"},
+          {"btnCalcSectorTDS", "Adr", "Sektornummer aus Journalzeiger errechnen"},
+          {"btnJPtrLesenTDS", "Lesen"},
+          {"btnJPtrWriteTDS", "Schreiben"}});
+    b->addWidget(pnlCFCard);
+    {
+        QHBoxLayout* row = Row(b);
+        row->addWidget(caption(pnlB, QStringLiteral("G-Summen löschen")));
+        for (int i = 0; i < 4; ++i)
+            row->addWidget(AddButton(pnlB, QStringLiteral("btnSummeL_%1").arg(i), QString(QChar(u'A' + i)),
+                                     QStringLiteral("Gesamtsumme zurücksetzen")));
+        row->addStretch();
+    }
+    fill(pnlB, Row(b),
+         {{"btnTankdatenImport", "Tankdaten importieren", "Tankdaten von lokaler Datei in Datenbank importieren"},
+          {"btnFillTankdaten", "Tankdaten von Fuhrpark", "Tankdatenfelder von Fuhrpark füllen"},
+          {"btnDresserLager", "&Dresser Lagerbagleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
+    fill(pnlB, Row(b),
+         {{"btnKMSyncro", "Fuhrpark Sync", "Fuhrparkdaten in allen angeschlossenen Stationen synchronisieren"},
+          {"btnSysConfig", "Konfiguration", "Systemkonfiguration einstellen"},
+          {"btnProtokoll", "&Protokollierung", "Protokollierung konfigurieren"},
+          {"btnATMReset", "BK-Fehler Reset"}});
+
+    // The status bar.
+    pnlStatus = new QWidget(this);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus->setAutoFillBackground(true);
+    auto* status = new QHBoxLayout(pnlStatus);
+    btnAbbrechen = AddButton(pnlStatus, QStringLiteral("btnAbbrechen"), QStringLiteral("Abbrechen"));
+    lblMessage = AddLabel(pnlStatus, QStringLiteral("lblMessage"), QString());
+    lblMessage->setFrameShape(QFrame::Box);
+    status->addWidget(btnAbbrechen);
+    status->addWidget(lblMessage, 1);
+    btnAbbrechen->hide();
+    lblMessage->hide();
+    QSizePolicy keep = pnlStatus->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    btnAbbrechen->setSizePolicy(keep);
+    outer->addWidget(pnlStatus);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &frmWartung::Timer1_Timer);
+
+    // Design state.
+    lblGesperrt = findChild<QLabel*>(QStringLiteral("lblGesperrt"));
+    SetTextColour(lblGesperrt, QColor(255, 0, 0));
+    lblGesperrt->hide();
+    lblTankzahl = findChild<QLabel*>(QStringLiteral("lblTankzahl"));
+    lblTagessumme1 = findChild<QLabel*>(QStringLiteral("lblTagessumme1"));
+    lblTagessumme2 = findChild<QLabel*>(QStringLiteral("lblTagessumme2"));
+    lblLogo = findChild<QLabel*>(QStringLiteral("lblLogo"));
+    txtDatum = findChild<QLineEdit*>(QStringLiteral("txtDatum"));
+    txtZeit = findChild<QLineEdit*>(QStringLiteral("txtZeit"));
+    txtLogo = findChild<QLineEdit*>(QStringLiteral("txtLogo"));
+    // fifteen characters can be typed; a longer logo read from the station is shown whole
+    txtLogo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,15}")), txtLogo));
+    for (QLineEdit* box : {txtDatum, txtZeit, txtLogo})
+        box->installEventFilter(this);
+    for (const char* name : {"lblJournalBK", "btnCalcSectorBK", "txtZeigerBK", "btnJPtrLesenBK", "btnJPtrWriteBK",
+                             "btnATMGetJournal", "btnATMClear", "btnATMCount", "btnViewATMJournal", "btnBKTagessumme",
+                             "lblBKKasseLabel", "lblBKLokalLabel", "btnTagesende"})
+        findChild<QWidget*>(QString::fromUtf8(name))->setEnabled(false);
+    button(QStringLiteral("btnBetriebszeit"))->hide();
+    button(QStringLiteral("btnATMReset"))->hide();
+
+    // Handlers of this window.
+    const auto on = [this](const char* name, void (frmWartung::*handler)()) {
+        connect(button(QString::fromUtf8(name)), &QPushButton::clicked, this, handler);
+    };
+    on("btnQuit", &frmWartung::btnQuit_Click);
+    on("btnHelp", &frmWartung::btnHelp_Click);
+    on("btnVerbindung", &frmWartung::btnVerbindung_Click);
+    on("btnVX", &frmWartung::btnVX_Click);
+    on("btnAbbrechen", &frmWartung::btnAbbrechen_Click);
+    on("btnSperren", &frmWartung::btnSperren_Click);
+    on("btnEntsperren", &frmWartung::btnEntsperren_Click);
+    on("btnReset", &frmWartung::btnReset_Click);
+    on("btnLeeren", &frmWartung::btnLeeren_Click);
+    on("btnManuell", &frmWartung::btnManuell_Click);
+    on("btnAutomat", &frmWartung::btnAutomat_Click);
+    on("btnELöschen", &frmWartung::btnELoeschen_Click);
+    on("btnESLöschen", &frmWartung::btnESLoeschen_Click);
+    on("btnBKTagessumme", &frmWartung::btnBKTagessumme_Click);
+    on("btnDatenabfrage", &frmWartung::btnDatenabfrage_Click);
+    on("btnBetriebszeit", &frmWartung::btnBetriebszeit_Click);
+    on("btnZeit", &frmWartung::btnZeit_Click);
+    on("btnZeitLesen", &frmWartung::btnZeitLesen_Click);
+    on("btnZeitNow", &frmWartung::btnZeitNow_Click);
+    on("btnLogo", &frmWartung::btnLogo_Click);
+    on("btnLogoLesen", &frmWartung::btnLogoLesen_Click);
+    for (int i = 0; i < 8; ++i) {
+        connect(button(QStringLiteral("btnSummeL_%1").arg(i)), &QPushButton::clicked, this,
+                [this, i] { btnSummeL_Click(i); });
+        connect(button(QStringLiteral("btnGSumme_%1").arg(i)), &QPushButton::clicked, this,
+                [this, i] { btnGSumme_Click(i); });
+    }
+    connect(lstSysteme, &QComboBox::activated, this, [this] { lstSysteme_Click(); });
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+
+    // The commands and windows that are still to come.
+    const std::pair<const char*, const char*> later[] = {
+        {"btnTankzahl", "Tankzahl"},
+        {"btnTankDaten", "Tankdaten holen"},
+        {"btnStatus", "Status"},
+        {"btnAdjustDate", "Datum Korrektur"},
+        {"btnPersonal", "Personaldatei"},
+        {"btnPersonalX", "Personal löschen"},
+        {"btnFuhrpark", "Fuhrparkdatei"},
+        {"btnFuhrparkX", "Fuhrpark löschen"},
+        {"btnSprachen", "Sprachdatei"},
+        {"btnSprachenX", "Sprachdatei löschen"},
+        {"btnSystem", "Systemdatei"},
+        {"btnPreis_0", "Preise"},
+        {"btnPreis_1", "Preise"},
+        {"btnPreis_2", "Preise"},
+        {"btnPreis_3", "Preise"},
+        {"btnPreiseSenden", "Preise Senden"},
+        {"btnSorte_0", "Sortennamen"},
+        {"btnSorte_1", "Sortennamen"},
+        {"btnSorte_2", "Sortennamen"},
+        {"btnSorte_3", "Sortennamen"},
+        {"btnSortenSenden", "Sorten Senden"},
+        {"btnSwitches", "Schalter"},
+        {"btnPrüfsumme", "Prüfsumme"},
+        {"btnGetJournal", "TDS Journal"},
+        {"btnViewJournal", "Journal"},
+        {"btnATMGetJournal", "BK Journal"},
+        {"btnATMCount", "BK Journal Einträge"},
+        {"btnATMClear", "BK Journal Löschen"},
+        {"btnViewATMJournal", "BK Journaldatei"},
+        {"btnTagesende", "BK-Tagesende"},
+        {"btnChecksum", "Prüfsumme"},
+        {"btnInhalt", "EEPROM Inhalt"},
+        {"btnIncPara", "EEPROM Inhalt"},
+        {"btnSecLesen", "CF-Karte Sektor"},
+        {"btnSecWrite", "CF-Karte Sektor"},
+        {"btnCFLesen", "CF-Karte Paragraph"},
+        {"btnCFIncPara", "CF-Karte Paragraph"},
+        {"CFWrite", "CF-Karte Paragraph"},
+        {"btnConvertA", "CF-Karte Paragraph"},
+        {"btnCFCardID", "CF-Karte"},
+        {"btnCFDiag", "CF-Karte"},
+        {"btnCFSense", "CF-Karte"},
+        {"btnCFTaskfile", "CF-Karte"},
+        {"btnCalcSectorBK", "Journalzeiger"},
+        {"btnJPtrLesenBK", "Journalzeiger"},
+        {"btnJPtrWriteBK", "Journalzeiger"},
+        {"btnCalcSectorTDS", "Journalzeiger"},
+        {"btnJPtrLesenTDS", "Journalzeiger"},
+        {"btnJPtrWriteTDS", "Journalzeiger"},
+        {"btnTankdatenImport", "Tankdaten importieren"},
+        {"btnFillTankdaten", "Tankdaten von Fuhrpark"},
+        {"btnDresserLager", "Dresser Lagerabgleich"},
+        {"btnKMSyncro", "Fuhrpark Sync"},
+        {"btnSysConfig", "Systemkonfiguration"},
+        {"btnProtokoll", "Protokollierung"},
+        {"btnATMReset", "BK-Fehler Reset"},
+    };
+    for (const auto& [name, window] : later)
+        Placeholder(button(QString::fromUtf8(name)), QString::fromUtf8(window));
+}
