@@ -138,6 +138,7 @@ void EditDialog::Weiter()
     if (!CheckChanges() || !PrepareSave())
         return;
     saving_ = true;
+    newRowStored_ = false;
     if (confirm_)
         confirm_->setEnabled(false);
     if (cancel_)
@@ -149,7 +150,11 @@ void EditDialog::Weiter()
     if (cancel_)
         cancel_->setEnabled(true);
     Continue = result;
-    if (result != 0)
+    if (result == 0 && newRowStored_) {
+        Prompt::message(QStringLiteral("Der neue Eintrag ist gespeichert."), Prompt::Icon::Information);
+        Continue = NewRowResult;
+    }
+    if (Continue != 0)
         done(QDialog::Accepted);
 }
 

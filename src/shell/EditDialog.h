@@ -56,6 +56,13 @@ public:
     QList<QLineEdit*> txtFeld;
     QList<QLabel*> lblFeld;
 
+    // The opening steps that a list runs for every editor (ListWindow::RunEditor), after Mode
+    // and the caption are set: the controls that belong to the mode, the filling from the
+    // handed-over row, and what the editor does last before it shows.
+    virtual void ApplyModeVisibility() {}
+    virtual void SetTextFields() {}
+    virtual void BeforeShow() {}
+
     // The handlers of the confirm and cancel buttons.
     void Weiter();
     void Abbrechen();
@@ -71,6 +78,11 @@ protected:
     virtual bool PrepareSave() { return true; }
     // Saves by Mode; 0 keeps the dialog open.
     virtual int SaveEntry() = 0;
+    // A save of a new row calls this once the row is in the table. Should the save still fail
+    // after that point, a second "&Weiter" would store the row twice: the dialog says that the
+    // row is stored and closes with NewRowResult instead of staying open.
+    void NewRowStored() { newRowStored_ = true; }
+    static constexpr int NewRowResult = -1;
 
     // The two buttons that confirm and cancel; disabled while a save runs.
     void ConnectButtons(QPushButton* confirm, QPushButton* cancel);
@@ -94,6 +106,7 @@ private:
     QPushButton* cancel_ = nullptr;
     bool saving_ = false;
     bool leaving_ = false;
+    bool newRowStored_ = false;
     // Set from the closing of the dialog until it is shown again: the box that had the focus
     // loses it as the window goes, and an entry nobody wants any more is not checked.
     bool closed_ = false;

@@ -2,6 +2,9 @@
 
 #include "shell/window_utils.h"
 #include "shell/BusyCursor.h"
+#include "shell/EditDialog.h"
+#include "shell/placeholders.h"
+#include "shell/row_handover.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
@@ -86,6 +89,12 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     second->addWidget(lblRecords);
     second->addWidget(Label5);
     second->addSpacing(12);
+    lblMessage = new QLabel(pnlButtons);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setFrameShape(QFrame::Box);
+    lblMessage->setMinimumWidth(Twips::toPixels(3000));
+    lblMessage->hide();
+    second->addWidget(lblMessage);
     extraRow_ = new QHBoxLayout;
     second->addLayout(extraRow_);
     second->addStretch(1);
@@ -140,7 +149,12 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
         if (GridUsable())
             SortGrid(column);
     });
-    connect(grdDaten, &QAbstractItemView::doubleClicked, this, [this] { EditCommand(); });
+    connect(grdDaten, &QAbstractItemView::doubleClicked, this, [this] {
+        if (setup_.doubleClickEditsWithoutLink || !NoStationLink())
+            EditCommand();
+    });
+    connect(btnDruck, &QPushButton::clicked, this, [this] { PrintCommand(); });
+    connect(btnDatei, &QPushButton::clicked, this, [this] { ExportCommand(); });
     connect(btnQuit, &QPushButton::clicked, this, &QWidget::close);
     connect(btnSpaltenbreiten, &QPushButton::clicked, this, &ListWindow::btnSpaltenbreiten_Click);
     connect(btnHelp, &QPushButton::clicked, this, [this] {
@@ -162,10 +176,13 @@ QList<QPushButton*> ListWindow::CommandButtons() const
     return {btnNeu, btnEdit, btnDelete, btnSelekt, btnX, btnDatei, btnDruck, btnSpaltenbreiten};
 }
 
+bool ListWindow::NoStationLink() { return Shell::LinkSetup.ConnectionMode == 2; }
+
 void ListWindow::EnableButtons()
 {
+    const QList<QPushButton*> needLink = NoStationLink() ? LinkCommandButtons() : QList<QPushButton*>{};
     for (QPushButton* b : CommandButtons())
-        b->setEnabled(true);
+        b->setEnabled(!needLink.contains(b));
 }
 
 void ListWindow::DisableButtons()
@@ -180,10 +197,57 @@ void ListWindow::CurrentRowFields(QStringList& names, QStringList& values) const
     QStringList n, v;
     for (const ListColumn& c : datDaten->columns()) {
         n << c.field;
-        v << (c.field.isEmpty() ? QString() : StandardText(rs.value(c.field)));
+        v << (c.field.isEmpty() ? QString() : HandOverText(rs.value(c.field)));
     }
     names = n << QString();
     values = v << QString();
+}
+
+void ListWindow::HandOverRow(const QString& mode, QStringList& names, QStringList& values) const
+{
+    if (mode == QLatin1String("E")) {
+        CurrentRowFields(names, values);
+        return;
+    }
+    QStringList n;
+    for (const ListColumn& c : datDaten->columns())
+        n << c.field;
+    names = n << QString();
+    values = QStringList(names.size(), QString());
+}
+
+int ListWindow::RunEditor(EditDialog& editor, const QString& mode, QStringList& names, QStringList& values)
+{
+    DisableButtons();
+    editor.Mode = mode;
+    editor.SetModeCaption();
+    editor.ApplyModeVisibility();
+    try {
+        HandOverRow(mode, names, values);
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("Darstellen von Daten"), e);
+        EnableButtons();
+        FocusGrid();
+        return 0;
+    }
+    editor.SetTextFields();
+    editor.BeforeShow();
+    CenterAndShowForm(&editor, true);
+    EnableButtons();
+    FocusGrid();
+    return editor.Continue;
+}
+
+void ListWindow::PrintCommand() { ShowDialogStandIn(QStringLiteral("-Druck")); }
+void ListWindow::ExportCommand() { ShowDialogStandIn(QStringLiteral("-Export")); }
+
+void ListWindow::ShowDialogStandIn(const QString& captionSuffix)
+{
+    DisableButtons();
+    // the dialog's caption is "Quorvel 3" followed by the suffix
+    ShowPlaceholder(this, captionSuffix.mid(1));
+    EnableButtons();
+    FocusGrid();
 }
 
 bool ListWindow::GridUsable() const { return grdDaten->isEnabled() && !grdDaten->isHidden(); }

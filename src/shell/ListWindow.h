@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class EditDialog;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -25,6 +26,9 @@ struct ListWindowSetup {
     QString iniPrefix;       // prefix of the layout keys ("Fueldata")
     QString placementKey;    // key of the window placement ("Tankdaten")
     int helpContext = 0;
+    // A double click runs the edit command also without a station link (connection mode
+    // 2); a list whose edit needs the stations says false. Enter acts in every mode.
+    bool doubleClickEditsWithoutLink = true;
 };
 
 // The common shape of the program's list windows (fuellings, vehicles, staff, tanks,
@@ -38,6 +42,10 @@ class ListWindow : public QWidget {
     Q_OBJECT
 public:
     ~ListWindow() override;
+
+    // The window that opened the list ("frmStart", or the editor or dialog that uses the list
+    // as a chooser); the main window comes back at closing only for "frmStart".
+    QString ParentWin;
 
     // Sets the window up and loads it: columns, rows, stored sort column and layout.
     void CreateWindowContent();
@@ -76,6 +84,8 @@ public:
     QPushButton* btnHelp = nullptr;
     QLabel* lblRecords = nullptr;
     QLabel* Label5 = nullptr;
+    // The status line of a station exchange started from the list; hidden otherwise.
+    QLabel* lblMessage = nullptr;
     QTableView* grdDaten = nullptr;
     ListModel* datDaten = nullptr;   // the list's rows and its recordset
 
@@ -95,6 +105,17 @@ public:
     // for a computed column) and the stored value as text (empty for Null), then one empty
     // element each. Throws when there is no current row.
     void CurrentRowFields(QStringList& names, QStringList& values) const;
+    // The hand-over for an editor opened in mode ("N", "E", "S"): the names of every column
+    // and, in mode "E" only, the current row's values. Throws as CurrentRowFields.
+    void HandOverRow(const QString& mode, QStringList& names, QStringList& values) const;
+    // The opening of an editor, the same for every list: the list's buttons disabled, the
+    // editor given its mode and caption and the mode's controls, the row handed over and
+    // filled in, the editor shown modal in the middle of the screen; afterwards the buttons
+    // enabled again and the focus in the grid. Returns the editor's Continue (0 when the
+    // row could not be handed over, which has been reported).
+    int RunEditor(EditDialog& editor, const QString& mode, QStringList& names, QStringList& values);
+    // True without a station link (connection mode 2).
+    static bool NoStationLink();
     bool GridUsable() const;   // enabled and visible
     void FocusGrid();
 
@@ -121,9 +142,17 @@ protected:
     virtual QList<QPushButton*> CommandButtons() const;
     // After the highlight: publish the current row (selected numbers, names ...).
     virtual void RowHighlighted() {}
+    // The buttons that stay disabled without a station link (connection mode 2).
+    virtual QList<QPushButton*> LinkCommandButtons() const { return {}; }
     // Enter and double click; Del.
     virtual void EditCommand() {}
     virtual void DeleteCommand() {}
+    // "&Druck" and "&Datei": until the print and export dialogs are there, the stand-in.
+    virtual void PrintCommand();
+    virtual void ExportCommand();
+    // The stand-in of a dialog the list opens ("-Druck", "-Export"): buttons disabled while
+    // it is up, the focus back in the grid afterwards.
+    void ShowDialogStandIn(const QString& captionSuffix);
     // A load finished with this result (1 rows, 2 no rows, 0 error).
     virtual void LoadFinished(short result) {}
     // Shows "Fehler beim <action>, Code: " with the error's description.

@@ -354,8 +354,8 @@ void frmTEdit::SetTextFields()
     LagerStationSave.clear();
     LagerSorteSave.clear();
 
-    const QStringList& names = Transactions::RowFieldNames;
-    const QStringList& values = Transactions::RowFieldValues;
+    const QStringList& names = Shell::RowFieldNames;
+    const QStringList& values = Shell::RowFieldValues;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
         const QString value = i < values.size() ? values.at(i) : QString();

@@ -46,8 +46,8 @@ public:
     bool CheckChanges() override;
     bool EintragErzeugen();
     bool EintragBearbeiten();
-    // Fills the window from Transactions::RowFieldNames and RowFieldValues.
-    void SetTextFields();
+    // Fills the window from Shell::RowFieldNames and RowFieldValues.
+    void SetTextFields() override;
     virtual bool LoadNeighbours(bool verbose);
 
     void UpdateKmDifferences();
@@ -159,7 +159,7 @@ private:
 };
 
 // Opens an editor as the fuelling list does: mode "N" for a new fuelling, "E" for the row
-// in Transactions::RowFieldNames / RowFieldValues (its neighbours are searched at once).
+// in Shell::RowFieldNames / RowFieldValues (its neighbours are searched at once).
 // Returns the editor's Continue.
 template <class Editor>
 int RunFuelEditor(QWidget* parent, const QString& mode, std::function<void(qint32 nr)> showSavedRow)

@@ -80,8 +80,6 @@ frmTankDaten::frmTankDaten(QWidget* parent)
     connect(btnDelete, &QPushButton::clicked, this, &frmTankDaten::btnDelete_Click);
     connect(btnSelekt, &QPushButton::clicked, this, &frmTankDaten::btnSelekt_Click);
     connect(btnX, &QPushButton::clicked, this, &frmTankDaten::btnX_Click);
-    connect(btnDruck, &QPushButton::clicked, this, &frmTankDaten::btnDruck_Click);
-    connect(btnDatei, &QPushButton::clicked, this, &frmTankDaten::btnDatei_Click);
     connect(btnDateInc, &QPushButton::clicked, this, &frmTankDaten::btnDateInc_Click);
     for (QPushButton* b : {btnVonExec, btnBisExec, btnVonNow, btnBisNow, btnVonX, btnBisX})
         connect(b, &QPushButton::clicked, this, [this, b] { DateButton_Click(b); });
@@ -191,18 +189,9 @@ QString frmTankDaten::CellText(int row, int column, const QVariant& value)
 
 // ---- Buttons ---------------------------------------------------------------------------
 
-void frmTankDaten::ShowDialogStandIn(const QString& captionSuffix)
-{
-    DisableButtons();
-    // the dialog's caption is "Quorvel 3" followed by the suffix
-    ShowPlaceholder(this, captionSuffix.mid(1));
-    EnableButtons();
-    FocusGrid();
-}
-
 void frmTankDaten::HandOverCurrentRow()
 {
-    CurrentRowFields(Transactions::RowFieldNames, Transactions::RowFieldValues);
+    CurrentRowFields(Shell::RowFieldNames, Shell::RowFieldValues);
 }
 
 void frmTankDaten::OpenFuelEditor(const QString& mode)
@@ -341,9 +330,9 @@ void frmTankDaten::btnX_Click()
     FocusGrid();
 }
 
-void frmTankDaten::btnDruck_Click() { ShowDialogStandIn(QStringLiteral("-Druck")); }
+void frmTankDaten::btnDruck_Click() { PrintCommand(); }
 
-void frmTankDaten::btnDatei_Click() { ShowDialogStandIn(QStringLiteral("-Export")); }
+void frmTankDaten::btnDatei_Click() { ExportCommand(); }
 
 void frmTankDaten::btnDateInc_Click()
 {

@@ -72,7 +72,6 @@ protected:
 
 private:
     QPushButton* MakeDateButton(const char* name, const QString& caption, const QString& tip);
-    void ShowDialogStandIn(const QString& captionSuffix);
     void OpenFuelEditor(const QString& mode);
     bool unboundErrorShown_ = false;
 };

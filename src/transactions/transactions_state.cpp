@@ -6,14 +6,6 @@ QString TankListSqlDateRange;
 QString TankListSqlSelect;
 QString TankListSqlJoin;
 QString TankListSqlSortOrder = kTankListDefaultOrder;
-QStringList RowFieldNames;
-QStringList RowFieldValues;
 QStringList TankSelectionValues = QStringList(101, QString());
 QStringList TankSelectionUserValues = QStringList(51, QString());
-}
-
-void ClearRowHandOver()
-{
-    Transactions::RowFieldNames = QStringList{QString()};
-    Transactions::RowFieldValues = QStringList{QString()};
 }

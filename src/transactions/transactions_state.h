@@ -1,10 +1,11 @@
 #pragma once
+#include "shell/row_handover.h"
+
 #include <QString>
 #include <QStringList>
 
 // Program-wide state of the fuel transactions: the parts of the fuelling list's query, which
-// outlive the list window (a selection stays in force when the list is opened again), and the
-// row that a list window hands to an editor.
+// outlive the list window (a selection stays in force when the list is opened again).
 namespace Transactions {
 // Always "SELECT Tankdaten.* FROM Tankdaten " (with its blank at the end).
 extern QString TankListSqlMain;
@@ -17,11 +18,6 @@ extern QString TankListSqlJoin;
 // The ORDER BY clause of the list.
 extern QString TankListSqlSortOrder;
 
-// The field names and the values (as text) of the row a list window hands to an editor;
-// one empty element each for a new row.
-extern QStringList RowFieldNames;
-extern QStringList RowFieldValues;
-
 // The entries of the fuelling selection kept for the program run (101 store, 0 to 27 used;
 // the slots are listed at SaveSelectionSlots in fuel_selection.h).
 extern QStringList TankSelectionValues;
@@ -29,8 +25,6 @@ extern QStringList TankSelectionValues;
 extern QStringList TankSelectionUserValues;
 }
 
-// Hands an editor an empty row (a new entry): one empty element each.
-void ClearRowHandOver();
 
 inline const QString kTankListSqlMain = QStringLiteral("SELECT Tankdaten.* FROM Tankdaten ");
 inline const QString kTankListDefaultOrder = QStringLiteral(" ORDER BY Tankdaten.Datum ");

@@ -34,6 +34,7 @@ public:
     QPushButton* btnAbbrechen;
     int saveResult = 0;
     int saves = 0;
+    bool storedThenFailed = false;   // the save stores a new row, then fails
 
 protected:
     bool CheckChanges() override { return !txtName->text().isEmpty(); }
@@ -41,6 +42,8 @@ protected:
     {
         ++saves;
         EXPECT_FALSE(btnQuit->isEnabled());
+        if (storedThenFailed)
+            NewRowStored();
         return saveResult;
     }
 };
@@ -99,6 +102,30 @@ TEST(EditDialogTest, ContinueAndClosing)
     QApplication::sendEvent(&cancelled, &esc);
     EXPECT_FALSE(cancelled.isVisible());
     EXPECT_EQ(cancelled.Continue, 0);
+}
+
+// A save that fails after its new row was stored: a second "&Weiter" would store the row
+// again, so the dialog says the row is there and closes with the new-row result.
+TEST(EditDialogTest, NewRowStoredBeforeAFailureClosesTheDialog)
+{
+    SampleEditor e;
+    e.show();
+    e.txtName->setText("Meier");
+    e.storedThenFailed = true;
+    ScriptedPrompt prompt;
+    prompt.ok("Der neue Eintrag ist gespeichert.");
+    e.Weiter();
+    EXPECT_EQ(e.saves, 1);
+    EXPECT_EQ(e.Continue, -1);
+    EXPECT_FALSE(e.isVisible());
+
+    // a save that fails before it stored anything keeps the dialog open
+    SampleEditor again;
+    again.show();
+    again.txtName->setText("Meier");
+    again.Weiter();
+    EXPECT_EQ(again.Continue, 0);
+    EXPECT_TRUE(again.isVisible());
 }
 
 TEST(EditDialogTest, UserColumnsBecomeTextFields)

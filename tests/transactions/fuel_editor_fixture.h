@@ -60,8 +60,8 @@ protected:
     {
         auto e = std::make_unique<frmTEdit>();
         e->Mode = "N";
-        Transactions::RowFieldNames = QStringList{QString()};
-        Transactions::RowFieldValues = QStringList{QString()};
+        Shell::RowFieldNames = QStringList{QString()};
+        Shell::RowFieldValues = QStringList{QString()};
         e->SetTextFields();
         e->txtDatum->setText(date);
         e->txtZeit->setText(time);
@@ -95,8 +95,8 @@ protected:
         }
         names << QString();
         values << QString();
-        Transactions::RowFieldNames = names;
-        Transactions::RowFieldValues = values;
+        Shell::RowFieldNames = names;
+        Shell::RowFieldValues = values;
         auto e = std::make_unique<frmTEdit>();
         e->Mode = "E";
         e->SetTextFields();

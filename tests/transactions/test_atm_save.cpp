@@ -33,8 +33,8 @@ protected:
     {
         auto e = std::make_unique<frmTBEdit>();
         e->Mode = "N";
-        Transactions::RowFieldNames = QStringList{QString()};
-        Transactions::RowFieldValues = QStringList{QString()};
+        Shell::RowFieldNames = QStringList{QString()};
+        Shell::RowFieldValues = QStringList{QString()};
         e->SetTextFields();
         e->txtDatum->setText("10.03.2024");
         e->txtZeit->setText("12:00:00");

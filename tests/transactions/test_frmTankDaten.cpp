@@ -99,13 +99,13 @@ TEST_F(FuellingList, ComputedDeviationAndTheRowHandedToTheEditor)
     w->btnEdit_Click();
     EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Bearbeiten"}));
     EXPECT_EQ(editor, "frmTEdit");
-    ASSERT_EQ(Transactions::RowFieldNames.size(), 18);
-    EXPECT_EQ(Transactions::RowFieldNames[1], "Datum");
-    EXPECT_EQ(Transactions::RowFieldValues[1], FormatDateText(today - 1) + " 12:00:00");
-    EXPECT_EQ(Transactions::RowFieldValues[5], "4000");
-    EXPECT_EQ(Transactions::RowFieldNames[13], "");
-    EXPECT_EQ(Transactions::RowFieldValues[12], "9");
-    EXPECT_EQ(Transactions::RowFieldNames.last(), "");
+    ASSERT_EQ(Shell::RowFieldNames.size(), 18);
+    EXPECT_EQ(Shell::RowFieldNames[1], "Datum");
+    EXPECT_EQ(Shell::RowFieldValues[1], FormatDateText(today - 1) + " 12:00:00");
+    EXPECT_EQ(Shell::RowFieldValues[5], "4000");
+    EXPECT_EQ(Shell::RowFieldNames[13], "");
+    EXPECT_EQ(Shell::RowFieldValues[12], "9");
+    EXPECT_EQ(Shell::RowFieldNames.last(), "");
     EXPECT_TRUE(w->btnEdit->isEnabled());
     w->close();
 }
@@ -126,7 +126,7 @@ TEST_F(FuellingList, EmptyListRefusesEditingButOpensANewFuelling)
     EXPECT_EQ(prompt.shown().size(), 2u);
     w->btnNeu_Click();
     EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Neu"}));
-    EXPECT_EQ(Transactions::RowFieldNames, QStringList({""}));
+    EXPECT_EQ(Shell::RowFieldNames, QStringList({""}));
     w->close();
 }
 

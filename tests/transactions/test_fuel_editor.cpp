@@ -28,8 +28,8 @@ TEST_F(FuelEditorTest, NewFuellingStartsEmpty)
 {
     frmTEdit e;
     e.Mode = "N";
-    Transactions::RowFieldNames = QStringList{QString()};
-    Transactions::RowFieldValues = QStringList{QString()};
+    Shell::RowFieldNames = QStringList{QString()};
+    Shell::RowFieldValues = QStringList{QString()};
     e.SetTextFields();
     EXPECT_EQ(e.OdometerOption(), -1);
     EXPECT_TRUE(e.txtDatum->text().isEmpty());
@@ -55,9 +55,9 @@ TEST_F(FuelEditorTest, RowFillsFieldsAndOdometerOption)
     for (const Case& c : {Case{"-52000", 1, "52000", true}, Case{"0", 2, "", true}, Case{"", 2, "", true},
                           Case{"48000", 0, "48000", false}}) {
         SCOPED_TRACE(c.kmStand.toStdString());
-        Transactions::RowFieldNames = {"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "KM-Stand", "FPtr",
+        Shell::RowFieldNames = {"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "KM-Stand", "FPtr",
                                        "Rabatt", "Preis/L", "Benutzer", ""};
-        Transactions::RowFieldValues = {"7", "24.03.2004", "Hof", "SystemHOF", "Diesel", "4512", c.kmStand, "1",
+        Shell::RowFieldValues = {"7", "24.03.2004", "Hof", "SystemHOF", "Diesel", "4512", c.kmStand, "1",
                                         "0", "1,2", "egal", ""};
         frmTEdit e;
         e.Mode = "E";
@@ -80,8 +80,8 @@ TEST_F(FuelEditorTest, RowFillsFieldsAndOdometerOption)
         EXPECT_EQ(e.txtZeit->text(), "00:00:00");
     }
     // without a station the loaded quantity is never given back
-    Transactions::RowFieldNames = {"Sorte", "Menge", "Status", ""};
-    Transactions::RowFieldValues = {"Diesel", "4512", "Fremdtankung", ""};
+    Shell::RowFieldNames = {"Sorte", "Menge", "Status", ""};
+    Shell::RowFieldValues = {"Diesel", "4512", "Fremdtankung", ""};
     frmTEdit e;
     e.Mode = "E";
     e.SetTextFields();
@@ -89,8 +89,8 @@ TEST_F(FuelEditorTest, RowFillsFieldsAndOdometerOption)
     EXPECT_FALSE(e.btnSorte->isHidden());
 
     // empty numbers: no vehicle, no driver, no quantity
-    Transactions::RowFieldNames = {"Station", "Sorte", "Menge", "FPtr", "PPtr", ""};
-    Transactions::RowFieldValues = {"Hof", "Diesel", "", "", "", ""};
+    Shell::RowFieldNames = {"Station", "Sorte", "Menge", "FPtr", "PPtr", ""};
+    Shell::RowFieldValues = {"Hof", "Diesel", "", "", "", ""};
     frmTEdit blank;
     blank.Mode = "E";
     blank.SetTextFields();
@@ -232,8 +232,8 @@ TEST_F(FuelEditorTest, NeighbourSearchFollowsTheFields)
 {
     frmTEdit fresh;
     fresh.Mode = "N";
-    Transactions::RowFieldNames = QStringList{QString()};
-    Transactions::RowFieldValues = QStringList{QString()};
+    Shell::RowFieldNames = QStringList{QString()};
+    Shell::RowFieldValues = QStringList{QString()};
     fresh.SetTextFields();
     ScriptedPrompt prompt;   // fails on any message box
     fresh.ApplyVehicle(1, "HO-AB 1");
@@ -261,8 +261,8 @@ TEST_F(FuelEditorTest, RefusedNeighbourSearch)
 {
     frmTEdit e;
     e.Mode = "E";
-    Transactions::RowFieldNames = QStringList{QString()};
-    Transactions::RowFieldValues = QStringList{QString()};
+    Shell::RowFieldNames = QStringList{QString()};
+    Shell::RowFieldValues = QStringList{QString()};
     e.SetTextFields();
     EXPECT_FALSE(e.LoadNeighbours(false));
     ScriptedPrompt prompt;
@@ -392,8 +392,8 @@ TEST_F(FuelEditorTest, PriceButtons)
 
 TEST_F(FuelEditorTest, StatusDecidesWhichChooserGivesTheGrade)
 {
-    Transactions::RowFieldNames = {"Station", "Sorte", "Status", ""};
-    Transactions::RowFieldValues = {"Hof", "Diesel", "SystemHOF", ""};
+    Shell::RowFieldNames = {"Station", "Sorte", "Status", ""};
+    Shell::RowFieldValues = {"Hof", "Diesel", "SystemHOF", ""};
     frmTEdit e;
     e.Mode = "E";
     e.SetTextFields();
