@@ -381,6 +381,36 @@ QString StationSimulator::answer(const QString& command)
         known->second = static_cast<qint32>(command.mid(10, 8).toUInt(nullptr, 16));
         return QStringLiteral("0");
     }
+    // a staff record (P0, P1: ID8 and 18 characters) or a staff ID (P2); anything shorter
+    // is taken as any other entry
+    const bool staffRecord = (command.startsWith(QLatin1String("P0")) || command.startsWith(QLatin1String("P1")))
+                             && command.size() == 28;
+    const bool staffId = command.startsWith(QLatin1String("P2")) && command.size() == 10;
+    if (staffRecord || staffId) {
+        if (terminal_.busy)
+            return QStringLiteral("1");
+        const QString id = command.mid(2, 8);
+        const bool known = terminal_.staff.count(id) > 0;
+        const QChar kind = command.at(1);
+        if (kind == QLatin1Char('0')) {
+            if (known)
+                return QStringLiteral("2");
+            if (terminal_.staff.size() >= terminal_.staffCapacity)
+                return QStringLiteral("3");
+        } else if (!known) {
+            return QStringLiteral("2");
+        }
+        if (kind == QLatin1Char('2'))
+            terminal_.staff.erase(id);
+        else
+            terminal_.staff[id] = command.mid(10);
+        return QStringLiteral("0");
+    }
+    if (command == QLatin1String("X7")) {
+        ++terminal_.checksumRenewals;
+        terminal_.entries << command;
+        return QStringLiteral("0");
+    }
     if (command == QLatin1String("I")) {
         terminal_.records.clear();
         return QStringLiteral("0");

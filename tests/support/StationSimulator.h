@@ -42,6 +42,14 @@ struct StationTerminal {
     QString clock = QStringLiteral("20240315094500"); // D0 and D1: yyyyMMddhhmmss
     QString logo = QString(20, QLatin1Char(' '));     // X9 and XA: the logo text of 20 characters
     QStringList erasures;                              // the X6 frames carried out, in order
+    // Staff entries by ID8, each the rest of its record (Code, Gruppe, Sperre, Name). P0
+    // stores a new one ("2" when the ID is there, "3" when staffCapacity entries are held),
+    // P1 changes and P2 deletes one ("2" when the ID is missing); all three answer "1" while
+    // a driver is fuelling (busy).
+    std::map<QString, QString> staff;
+    size_t staffCapacity = 1000;
+    // X7 commands received (each renews the checksum of the stored data; answered "0").
+    int checksumRenewals = 0;
 };
 
 // Faults the simulator can put into its next replies.

@@ -22,11 +22,15 @@
 //   cardtotals <local> <terminal>  the day totals of U3, ten characters each
 //   clock <yyyyMMddhhmmss> the station's clock (D0, D1)
 //   logo <text>            the logo text (XA, X9), the rest of the line
+//   staff <ID8> [record]   a stored staff entry (Code, Gruppe, Sperre, Name; repeat for more)
+//   staffcapacity <n>      staff entries the station can hold (P0 beyond: "3")
+// Each X7 (checksum renewal) is counted and the count printed after it.
 #include "support/StationSimulator.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -72,6 +76,10 @@ int main(int argc, char** argv)
                 sim.terminal().locked = on;
             else if (key == QLatin1String("dead"))
                 sim.setDead(on);
+            else if (key == QLatin1String("staff") && !arg.isEmpty())
+                sim.terminal().staff[arg.toUpper()] = line.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty);
+            else if (key == QLatin1String("staffcapacity"))
+                sim.terminal().staffCapacity = size_t(std::max(0, arg.toInt()));
             else if (key == QLatin1String("record"))
                 sim.terminal().records.push_back(arg);
             else if (key == QLatin1String("usage"))
@@ -98,8 +106,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "line %d not understood: %s\n", lineNo, qPrintable(line));
         }
     }
-    sim.onCommand = [](const QString& command) {
+    sim.onCommand = [&sim](const QString& command) {
         std::printf("<- %s\n", qPrintable(command));
+        if (command.mid(7).startsWith(QLatin1String("X7")))
+            std::printf("   checksum renewals so far: %d\n", sim.terminal().checksumRenewals + 1);
         std::fflush(stdout);
     };
     std::printf("%s\n", qPrintable(sim.devicePath()));
