@@ -18,6 +18,7 @@
 #include "shell/reminders.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
+#include "staff/frmPersonal.h"
 #include "transactions/frmTankDaten.h"
 
 #include <QFrame>
@@ -170,6 +171,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
     RegisterMaintenanceWindow(window);
+    RegisterStaffList(window);
 
     // whatever ends the program, the station links and the database are released first
     static int cleanup = 0;

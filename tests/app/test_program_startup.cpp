@@ -11,6 +11,7 @@
 #include "shell/frmPwd.h"
 #include "shell/schema.h"
 #include "shell/frmStart.h"
+#include "staff/frmPersonal.h"
 #include "shell/shell_state.h"
 #include "shell/single_instance.h"
 #include "shell/startup.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -122,6 +124,27 @@ TEST_F(ProgramStartup, AdministrationOpensModalAndItsFetchSettingTakesEffectAtOn
     EXPECT_TRUE(w.ATimer->isActive());
     EXPECT_NE(IniFile::getString("FormParameters", "Konfig", "", inst.iniPath()), "");
     EXPECT_TRUE(w.btnKonfig->isEnabled());
+}
+
+// "&Personal" opens the staff list in place of the main window, which comes back when the
+// list closes.
+TEST_F(ProgramStartup, StaffButtonOpensTheStaffList)
+{
+    ASSERT_TRUE(start());
+    w.show();
+    w.btnPersonal->click();
+    QPointer<frmPersonal> list;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmPersonal*>(top); found && found->isVisible())
+            list = found;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ParentWin, "frmStart");
+    EXPECT_EQ(list->windowTitle(), "Quorvel 3-Personal");
+    EXPECT_FALSE(w.isVisible());
+    list->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.btnPersonal->isEnabled());
 }
 
 TEST_F(ProgramStartup, OtherUsersGetNoMaintenanceNorAdministration)

@@ -1,0 +1,419 @@
+#include "staff/frmPEdit.h"
+
+#include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
+#include "shell/ListWindow.h"
+#include "shell/conversions.h"
+#include "shell/help_topics.h"
+#include "shell/input_checks.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+#include "staff/frmPersonal.h"
+#include "staff/label_progress.h"
+#include "staff/staff_save.h"
+#include "staff/staff_state.h"
+#include "staff/staff_stations.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+bool AtmMode() { return Shell::ActiveOperationMode == QLatin1String("ATM"); }
+
+// The text fields in the order they are written.
+const QStringList& TextFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("Anrede"),   QStringLiteral("Vorname"),  QStringLiteral("Name"),     QStringLiteral("Strasse"),
+        QStringLiteral("PLZ"),      QStringLiteral("Ort"),      QStringLiteral("Code"),     QStringLiteral("KundenNr"),
+        QStringLiteral("Telefon1"), QStringLiteral("Telefon2"), QStringLiteral("Email"),    QStringLiteral("Grund1"),
+        QStringLiteral("Grund2"),   QStringLiteral("Notiz")};
+    return fields;
+}
+
+const QStringList& DateFields()
+{
+    static const QStringList fields = {QStringLiteral("GebDatum"), QStringLiteral("Termin1"), QStringLiteral("Termin2")};
+    return fields;
+}
+
+constexpr qint64 kHighestCode = 1999999999;
+
+} // namespace
+
+frmPEdit::frmPEdit(frmPersonal& list, QWidget* parent) : EditDialog(parent), list_(list)
+{
+    setObjectName(QStringLiteral("frmPEdit"));
+    buildWindow();
+    ApplyGlobalFont(this);
+}
+
+void frmPEdit::buildWindow()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+                                    QStringLiteral("Änderungen verwerfen, Fenster schließen"));
+    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Eingaben löschen"));
+    lblNrLabel = new QLabel(QStringLiteral("Nr:"), this);
+    lblNrLabel->setObjectName(QStringLiteral("lblNrLabel"));
+    lblNr = new QLabel(this);
+    lblNr->setObjectName(QStringLiteral("lblNr"));
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setFrameShape(QFrame::Box);
+    lblMessage->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp, btnClear, lblNrLabel, lblNr})
+        top->addWidget(w);
+    top->addWidget(lblMessage, 1);
+    top->addStretch();
+    outer->addLayout(top);
+
+    chkForce = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
+    chkForce->setObjectName(QStringLiteral("chkForce"));
+    outer->addWidget(chkForce);
+
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+    int row = 0;
+    auto box = [&](const char* name, const QString& caption, int maxLength, int column) {
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name).mid(3));
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(edit, row, column * 2 + 1);
+        return edit;
+    };
+    txtAnrede = box("txtAnrede", QStringLiteral("Anrede"), 30, 0);
+    txtVorname = box("txtVorname", QStringLiteral("Vorname"), 30, 1);
+    ++row;
+    txtName = box("txtName", QStringLiteral("Name"), 30, 0);
+    txtGebDatum = box("txtGebDatum", QStringLiteral("GebDatum"), 12, 1);
+    ++row;
+    txtStrasse = box("txtStrasse", QStringLiteral("Strasse"), 30, 0);
+    chkSperre = new QCheckBox(QStringLiteral("Sperre"), this);
+    chkSperre->setObjectName(QStringLiteral("chkSperre"));
+    grid->addWidget(chkSperre, row, 3);
+    ++row;
+    txtPLZ = box("txtPLZ", QStringLiteral("PLZ"), 0, 0);
+    txtOrt = box("txtOrt", QStringLiteral("Ort"), 30, 1);
+    ++row;
+    txtCode = box("txtCode", QStringLiteral("Code"), 16, 0);
+    txtKundenNr = box("txtKundenNr", QStringLiteral("KundenNr"), 100, 1);
+    ++row;
+    txtTelefon1 = box("txtTelefon1", QStringLiteral("Telefon 1"), 30, 0);
+    txtTelefon2 = box("txtTelefon2", QStringLiteral("Telefon 2"), 30, 1);
+    ++row;
+    txtEmail = box("txtEmail", QStringLiteral("Email"), 128, 0);
+    ++row;
+    txtTermin1 = box("txtTermin1", QStringLiteral("Termin 1"), 12, 0);
+    txtGrund1 = box("txtGrund1", QStringLiteral("Grund 1"), 30, 1);
+    ++row;
+    txtTermin2 = box("txtTermin2", QStringLiteral("Termin 2"), 12, 0);
+    txtGrund2 = box("txtGrund2", QStringLiteral("Grund 2"), 30, 1);
+    ++row;
+    txtNotiz = box("txtNotiz", QStringLiteral("Notiz"), 128, 0);
+    grid->addWidget(txtNotiz, row, 1, 1, 3);
+    ++row;
+    auto* groupLabel = new QLabel(QStringLiteral("Gruppe"), this);
+    groupLabel->setObjectName(QStringLiteral("lblGruppe"));
+    pnlGruppe = new QFrame(this);
+    pnlGruppe->setObjectName(QStringLiteral("pnlGruppe"));
+    auto* groups = new QHBoxLayout(pnlGruppe);
+    groups->setContentsMargins(0, 0, 0, 0);
+    for (int k = 0; k < 8; ++k) {
+        auto* c = new QCheckBox(QString::number(k + 1), pnlGruppe);
+        c->setObjectName(QStringLiteral("chkGruppe_%1").arg(k));
+        groups->addWidget(c);
+        chkGruppe << c;
+    }
+    grid->addWidget(groupLabel, row, 0);
+    grid->addWidget(pnlGruppe, row, 1, 1, 3);
+    outer->addWidget(userFieldHost());
+
+    for (QLineEdit* text : {txtAnrede, txtVorname, txtName, txtStrasse, txtPLZ, txtOrt, txtKundenNr, txtTelefon1,
+                            txtTelefon2, txtEmail, txtGrund1, txtGrund2})
+        WatchField(text);
+    for (QLineEdit* date : {txtGebDatum, txtTermin1, txtTermin2})
+        WatchField(date, [this](QLineEdit* b) { return checkDate(b); });
+    WatchField(txtCode, [](QLineEdit* b) {
+        if (b->text().isEmpty())
+            return true;
+        if (!CheckIntegerRange(b->text(), 0, double(kHighestCode)))
+            return false;
+        b->setText(QString::number(b->text().toLongLong()));
+        return true;
+    });
+    // the note keeps its blanks
+    WatchField(txtNotiz, {}, false);
+
+    ConnectButtons(btnQuit, btnAbbrechen);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 3300); });
+    connect(btnClear, &QPushButton::clicked, this, &frmPEdit::btnClear_Click);
+}
+
+QLineEdit* frmPEdit::boxOf(const QString& field) const
+{
+    static const QHash<QString, QLineEdit* frmPEdit::*> boxes = {
+        {QStringLiteral("Anrede"), &frmPEdit::txtAnrede},     {QStringLiteral("Vorname"), &frmPEdit::txtVorname},
+        {QStringLiteral("Name"), &frmPEdit::txtName},         {QStringLiteral("Strasse"), &frmPEdit::txtStrasse},
+        {QStringLiteral("PLZ"), &frmPEdit::txtPLZ},           {QStringLiteral("Ort"), &frmPEdit::txtOrt},
+        {QStringLiteral("Code"), &frmPEdit::txtCode},         {QStringLiteral("KundenNr"), &frmPEdit::txtKundenNr},
+        {QStringLiteral("Telefon1"), &frmPEdit::txtTelefon1}, {QStringLiteral("Telefon2"), &frmPEdit::txtTelefon2},
+        {QStringLiteral("Email"), &frmPEdit::txtEmail},       {QStringLiteral("Grund1"), &frmPEdit::txtGrund1},
+        {QStringLiteral("Grund2"), &frmPEdit::txtGrund2},     {QStringLiteral("Notiz"), &frmPEdit::txtNotiz},
+        {QStringLiteral("GebDatum"), &frmPEdit::txtGebDatum}, {QStringLiteral("Termin1"), &frmPEdit::txtTermin1},
+        {QStringLiteral("Termin2"), &frmPEdit::txtTermin2},
+    };
+    const auto it = boxes.constFind(field);
+    return it == boxes.constEnd() ? nullptr : this->*(it.value());
+}
+
+bool frmPEdit::checkDate(QLineEdit* box)
+{
+    if (box->text().isEmpty())
+        return true;
+    QString text = box->text();
+    const QString checked = CheckDateInput(text);
+    if (checked.isEmpty())
+        return false;
+    box->setText(checked);
+    return true;
+}
+
+void frmPEdit::ApplyModeVisibility()
+{
+    if (Mode == QLatin1String("N")) {
+        lblNrLabel->hide();
+        lblNr->hide();
+        chkForce->hide();
+        // a new person belongs to every group unless the user clears boxes
+        for (QCheckBox* c : chkGruppe)
+            c->setChecked(true);
+    } else if (Mode == QLatin1String("E")) {
+        chkForce->setVisible(!AtmMode());
+    } else if (Mode == QLatin1String("S")) {
+        chkForce->hide();
+        lblNrLabel->hide();
+        btnClear->show();
+    }
+}
+
+void frmPEdit::SetTextFields()
+{
+    QStringList& names = Staff::PersonalRowFieldNames;
+    QStringList& values = Staff::PersonalRowFieldValues;
+    while (values.size() < names.size())
+        values << QString();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        const QString value = values.at(i);
+        if (name.isEmpty())
+            continue;
+        if (name == QLatin1String("Nr")) {
+            lblNr->setText(value);
+        } else if (DateFields().contains(name)) {
+            if (value != QLatin1String("00:00:00"))
+                boxOf(name)->setText(value);
+        } else if (QLineEdit* box = boxOf(name)) {
+            box->setText(value);
+        } else if (name == QLatin1String("Sperre")) {
+            if (value == QLatin1String("-1"))
+                chkSperre->setChecked(true);
+        } else if (name == QLatin1String("Gruppe")) {
+            if (value.isEmpty())
+                values[i] = QStringLiteral("0");
+            const qint64 bits = values.at(i).toLongLong();
+            for (int k = 0; k < 8; ++k)
+                if (bits & (qint64(1) << k))
+                    chkGruppe[k]->setChecked(true);
+        } else {
+            AddUserField(name, value, int(i));
+        }
+    }
+    if (Mode == QLatin1String("S"))
+        for (QCheckBox* c : chkGruppe)
+            c->setChecked(false);
+}
+
+int frmPEdit::GroupBits() const
+{
+    int bits = 0;
+    for (int k = 0; k < chkGruppe.size(); ++k)
+        if (chkGruppe[k]->isChecked())
+            bits |= 1 << k;
+    return bits;
+}
+
+bool frmPEdit::CheckChanges()
+{
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    auto trim = [](QLineEdit* b) { b->setText(TrimBlanks(b->text())); };
+    auto date = [&](QLineEdit* b) {
+        trim(b);
+        if (!checkDate(b)) {
+            ReturnFocusToField(b);
+            return false;
+        }
+        SetBaseColour(b, base);
+        return true;
+    };
+    for (QLineEdit* b : {txtAnrede, txtVorname, txtName})
+        trim(b);
+    if (!date(txtGebDatum))
+        return false;
+    for (QLineEdit* b : {txtStrasse, txtPLZ, txtOrt, txtCode, txtKundenNr, txtTelefon1, txtTelefon2, txtEmail})
+        trim(b);
+    if (!date(txtTermin1) || !date(txtTermin2))
+        return false;
+    trim(txtGrund1);
+    trim(txtGrund2);
+    for (QLineEdit* b : txtFeld) {
+        SetBaseColour(b, base);
+        trim(b);
+    }
+    if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
+        return true;
+    QLineEdit* missing = txtName->text().isEmpty() ? txtName : txtCode->text().isEmpty() ? txtCode : nullptr;
+    if (!missing)
+        return true;
+    if (missing->isVisible() && missing->isEnabled())
+        missing->setFocus();
+    Prompt::message(QStringLiteral("Eintrag muss vorhanden sein"), Prompt::Icon::Warning);
+    return false;
+}
+
+int frmPEdit::SaveEntry()
+{
+    if (Mode == QLatin1String("N"))
+        return EintragErzeugen() ? -1 : 0;
+    if (Mode == QLatin1String("E"))
+        return EintragBearbeiten();
+    return 0;
+}
+
+StaffEntry frmPEdit::entryFromBoxes() const
+{
+    StaffEntry e;
+    for (const QString& field : TextFields())
+        e.texts.emplace_back(field, boxOf(field)->text());
+    for (QLineEdit* b : txtFeld) {
+        const int slot = b->property("slot").toInt();
+        e.texts.emplace_back(Staff::PersonalRowFieldNames.value(slot), b->text());
+    }
+    e.locked = chkSperre->isChecked();
+    e.groups = GroupBits();
+    for (const QString& field : DateFields())
+        e.dates.emplace_back(field, boxOf(field)->text());
+    return e;
+}
+
+void frmPEdit::endExchange()
+{
+    lblMessage->clear();
+    lblMessage->hide();
+}
+
+bool frmPEdit::StationsUpdate(const QString& mode)
+{
+    const qint32 nr = list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt();
+    // the caller has said why such a person is not sent
+    if (nr < 0 || nr > kHighestStationStaffNr)
+        return false;
+    const QString line =
+        StaffRecordLine(nr, txtCode->text().toLongLong(), GroupBits(), chkSperre->isChecked(), txtName->text());
+    LabelLinkProgress status(lblMessage);
+    return StoreStaffAtStations(line, mode, &status);
+}
+
+bool frmPEdit::BerechneDifferenz()
+{
+    return StaffChangeConcernsStations(Staff::PersonalRowFieldNames, Staff::PersonalRowFieldValues,
+                                       {txtName->text(), txtCode->text(), chkSperre->isChecked(), GroupBits(),
+                                        chkForce->isChecked()});
+}
+
+bool frmPEdit::EintragErzeugen()
+{
+    BusyCursor busy;
+    try {
+        jet::Recordset& rs = list_.datDaten->recordset();
+        StoreNewStaff(rs, entryFromBoxes());
+        NewRowStored();
+        list_.datDaten->RowAppended();
+        QApplication::processEvents();
+        // the row stays whatever the stations answer
+        if (!AtmMode() && StaffNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
+            StationsUpdate(QStringLiteral("N"));
+        QApplication::processEvents();
+        if (rs.RecordCount() > 0)
+            list_.grdDaten->show();
+        list_.HiliteGrid();
+        return true;
+    } catch (const std::exception& e) {
+        endExchange();
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+        return false;
+    }
+}
+
+int frmPEdit::EintragBearbeiten()
+{
+    BusyCursor busy;
+    try {
+        jet::Recordset& rs = list_.datDaten->recordset();
+        bool send = !AtmMode() && BerechneDifferenz();
+        if (send && !StaffNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
+            send = false;
+        const StaffEntry entry = entryFromBoxes();
+        // the stations first: a change one of them refuses is not stored
+        if (send && !StationsUpdate(QStringLiteral("E"))) {
+            endExchange();
+            return 0;
+        }
+        StoreStaffChange(rs, entry);
+        list_.datDaten->RowChanged(rs.AbsolutePosition());
+        QApplication::processEvents();
+        if (rs.RecordCount() > 0)
+            list_.grdDaten->show();
+        list_.HiliteGrid();
+        return send ? 2 : 1;
+    } catch (const std::exception& e) {
+        endExchange();
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+        return 0;
+    }
+}
+
+void frmPEdit::btnClear_Click()
+{
+    for (QLineEdit* b : {txtAnrede, txtVorname, txtName, txtGebDatum, txtStrasse, txtPLZ, txtOrt, txtCode,
+                         txtKundenNr, txtTelefon1, txtTelefon2, txtEmail, txtTermin1, txtGrund1, txtTermin2,
+                         txtGrund2, txtNotiz})
+        b->clear();
+    for (QLineEdit* b : txtFeld)
+        b->clear();
+    chkSperre->setChecked(false);
+    for (QCheckBox* c : chkGruppe)
+        c->setChecked(false);
+}

@@ -1,0 +1,10 @@
+#include "staff/staff_state.h"
+
+namespace Staff {
+QString PersonalListSql = kPersonalListSql;
+QString PersonalListSortOrder = kPersonalListOrder;
+QStringList PersonalRowFieldNames;
+QStringList PersonalRowFieldValues;
+qint32 PickedPersonalNr = -1;
+QString PickedPersonalName;
+}
