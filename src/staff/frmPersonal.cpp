@@ -5,6 +5,7 @@
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "staff/frmPEdit.h"
+#include "staff/staff_delete.h"
 #include "staff/label_progress.h"
 #include "staff/staff_list.h"
 #include "staff/staff_state.h"
@@ -22,6 +23,7 @@ frmPersonal::frmPersonal(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     connect(btnNeu, &QPushButton::clicked, this, &frmPersonal::btnNeu_Click);
     connect(btnEdit, &QPushButton::clicked, this, &frmPersonal::btnEdit_Click);
+    connect(btnDelete, &QPushButton::clicked, this, &frmPersonal::btnDelete_Click);
 
     // the window's load step: a selection does not outlive the window
     ApplyGlobalFont(this);
@@ -81,6 +83,53 @@ void frmPersonal::btnEdit_Click()
     }
     frmPEdit editor(*this, this);
     RunEditor(editor, QStringLiteral("E"), Staff::PersonalRowFieldNames, Staff::PersonalRowFieldValues);
+}
+
+void frmPersonal::btnDelete_Click()
+{
+    if (!GridUsable() || datDaten->recordCount() < 1) {
+        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+        return;
+    }
+    if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
+        FocusGrid();
+        return;
+    }
+    try {
+        jet::Recordset& rs = datDaten->recordset();
+        const qint32 nr = rs.value(QStringLiteral("Nr")).toInt();
+        DisableButtons();
+        // the stations first: a person they still know is not removed from the table
+        const bool ok = Shell::ActiveOperationMode == QLatin1String("ATM") || StationsUpdate(nr);
+        if (ok) {
+            DeleteStaffRow(Shell::MainDatabase, *datDaten, nr);
+            if (rs.RecordCount() > 0) {
+                if (rs.IsBOF()) {
+                    rs.MoveFirst();
+                } else {
+                    rs.MovePrevious();
+                    if (rs.IsBOF())
+                        rs.MoveFirst();
+                }
+            }
+        }
+        lblRecords->setText(QString::number(rs.RecordCount()));
+        if (rs.RecordCount() > 0) {
+            EnableButtons();
+        } else {
+            // nothing left to change or delete; a new person only with a station link
+            btnX->setEnabled(true);
+            btnNeu->setEnabled(!NoStationLink());
+            grdDaten->hide();
+        }
+        HiliteGrid();
+        QApplication::processEvents();
+        FocusGrid();
+    } catch (const std::exception& e) {
+        grdDaten->hide();
+        Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+    }
 }
 
 bool frmPersonal::StationsUpdate(qint32 nr)

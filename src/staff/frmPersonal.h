@@ -14,6 +14,9 @@ public:
 
     void btnNeu_Click();
     void btnEdit_Click();
+    // Removes the current person: at the stations first (not in ATM mode), then its
+    // vehicles lose it and the row goes.
+    void btnDelete_Click();
 
     // Removes the person at every active station (DeleteStaff, then X7) with the list's
     // status line; true when every active station removed it, or the user went on past one
@@ -34,6 +37,7 @@ protected:
     QList<QPushButton*> LinkCommandButtons() const override;
     void RowHighlighted() override;
     void EditCommand() override { btnEdit_Click(); }
+    void DeleteCommand() override { btnDelete_Click(); }
 };
 
 // Plugs the staff list into the main window's button "btnPersonal".

@@ -277,3 +277,70 @@ TEST_F(StaffAtStations, EscapeIsIgnoredWhileTheSaveWaitsForAStation)
     EXPECT_EQ(e.result(), QDialog::Accepted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Personal WHERE Nr = ?"), {nr}).toString(), "Meyer");
 }
+
+// A delete removes the person at the stations first; a station that refuses keeps the row;
+// in ATM mode the row goes at once. The person's vehicles lose it, and the row above the
+// deleted one becomes current.
+TEST_F(StaffAtStations, DeleteRemovesThePersonAtTheStationsFirst)
+{
+    const qint64 a = person(QStringLiteral("Adler"), QStringLiteral("Jan"), 1);
+    const qint64 b = person(QStringLiteral("Berg"), QStringLiteral("Ute"), 2);
+    const qint64 c = person(QStringLiteral("Zorn"), QStringLiteral("Eva"), 3);
+    addVehicle(1, QStringLiteral("S-AB 1"), {{"#PPtr", b}});
+    addVehicle(2, QStringLiteral("S-AB 2"), {{"#PPtr", b}});
+    addVehicle(3, QStringLiteral("S-AB 3"), {{"#PPtr", a}});
+    const QString id = StaffID8(qint32(b));
+    first.terminal().staff[id] = kMeier;
+    second.terminal().staff[id] = kMeier;
+    frmPersonal& w = openList();
+    selectPerson(b);
+    int rowsWhileSending = 0;
+    second.onCommand = [&](const QString& cmd) {
+        sequence << QStringLiteral("2:") + body(cmd);
+        rowsWhileSending = rowCount(QStringLiteral("Personal"));
+    };
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Wirklich löschen?"));
+    w.btnDelete_Click();
+    EXPECT_EQ(sequence, (QStringList{"1:J0", "2:J0", "1:P2" + id, "1:X7", "2:P2" + id, "2:X7"}));
+    EXPECT_EQ(rowsWhileSending, 3);
+    EXPECT_EQ(rowCount(QStringLiteral("Personal")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Fuhrpark WHERE [#PPtr] IS NULL")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT [#PPtr] FROM Fuhrpark WHERE Nr = 3")).toLongLong(), a);
+    EXPECT_EQ(w.CurrentNr, a);
+    EXPECT_EQ(w.lblRecords->text(), "2");
+    EXPECT_TRUE(w.btnDelete->isEnabled());
+
+    // a station in use keeps the person everywhere in the table
+    second.terminal().busy = true;
+    first.terminal().staff[StaffID8(qint32(c))] = kMeier;
+    second.terminal().staff[StaffID8(qint32(c))] = kMeier;
+    selectPerson(c);
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Wirklich löschen?"));
+    prompt.ok(QStringLiteral("Station in Verwendung, Funktion nicht durchgeführt"));
+    w.btnDelete_Click();
+    EXPECT_EQ(rowCount(QStringLiteral("Personal")), 2);
+    EXPECT_EQ(w.lblRecords->text(), "2");
+
+    // ATM mode: no station is asked; the first row goes and the next one becomes current
+    Shell::ActiveOperationMode = QStringLiteral("ATM");
+    const qsizetype sent = sequence.size();
+    selectPerson(a);
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Wirklich löschen?"));
+    w.btnDelete_Click();
+    EXPECT_EQ(w.CurrentNr, c);
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Wirklich löschen?"));
+    w.btnDelete_Click();
+    EXPECT_EQ(sequence.size(), sent);
+    EXPECT_EQ(rowCount(QStringLiteral("Personal")), 0);
+    EXPECT_EQ(w.lblRecords->text(), "0");
+    EXPECT_TRUE(w.grdDaten->isHidden());
+    EXPECT_TRUE(w.btnX->isEnabled());
+    EXPECT_TRUE(w.btnNeu->isEnabled());
+    EXPECT_FALSE(w.btnEdit->isEnabled());
+    EXPECT_FALSE(w.btnDelete->isEnabled());
+
+    // nothing left to delete
+    prompt.ok(QStringLiteral("Ungültige Auswahl"));
+    w.btnDelete_Click();
+}
