@@ -1,5 +1,6 @@
 #include "shell/printer_setup.h"
 
+#include "platform/PrinterRegistry.h"
 #include "platform/Prompt.h"
 #include "shell/shell_state.h"
 
@@ -42,8 +43,11 @@ bool runRealDialog(QPrinter& printer, QWidget* owner, PrintDialogPages& pages)
 
 QPrinter& CurrentPrinter()
 {
-    if (!printerSlot())
-        printerSlot() = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!printerSlot()) {
+        // the registry's default printer; without one a printer that is not valid
+        const QString name = Printers().defaultName();
+        printerSlot() = name.isEmpty() ? std::make_unique<QPrinter>(QPrinter::HighResolution) : Printers().printer(name);
+    }
     return *printerSlot();
 }
 
@@ -57,6 +61,11 @@ PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner)
     PrintDialogRunner old = std::move(runnerSlot());
     runnerSlot() = std::move(runner);
     return old;
+}
+
+bool RunPrintSetupDialog(QPrinter& printer, QWidget* owner, PrintDialogPages& pages)
+{
+    return runnerSlot() ? runnerSlot()(printer, owner, pages) : runRealDialog(printer, owner, pages);
 }
 
 QAbstractPrintDialog::PrintDialogOptions PrintDialogOptionsFromFlags(qint32 flags)
@@ -92,7 +101,7 @@ bool ShowPrintDialog(QWidget* owner)
     // the caller's orientation seeds the dialog; a cancelled dialog leaves the printer as it was
     const QPageLayout::Orientation before = printer.pageLayout().orientation();
     printer.setPageOrientation(Shell::PrintDlgOrientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const bool confirmed = runnerSlot() ? runnerSlot()(printer, owner, pages) : runRealDialog(printer, owner, pages);
+    const bool confirmed = RunPrintSetupDialog(printer, owner, pages);
     if (!confirmed) {
         printer.setPageOrientation(before);
         return false;

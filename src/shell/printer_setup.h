@@ -7,7 +7,8 @@ class QPrinter;
 class QWidget;
 
 // The program's current printer: the one the print dialogs, the preview and the invoice
-// printing print on, and the one the printer set-up dialog changes.
+// printing print on, and the one the printer set-up dialog changes. At first the default
+// printer of the printer registry.
 QPrinter& CurrentPrinter();
 // Replaces the current printer (tests install a PDF printer).
 void SetCurrentPrinter(std::unique_ptr<QPrinter> printer);
@@ -26,6 +27,10 @@ struct PrintDialogPages {
 using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner, PrintDialogPages& pages)>;
 // Replaces the dialog (tests); an empty runner restores the real one. Returns the previous.
 PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner);
+
+// Shows the printer dialog on a printer through the installed runner (or the real dialog);
+// true when confirmed, with the printer changed in place.
+bool RunPrintSetupDialog(QPrinter& printer, QWidget* owner, PrintDialogPages& pages);
 
 // The dialog's options from the old dialog flags: no selection button (4), no print to file
 // (hexadecimal 100000), no page range (8); page range preselected (2).

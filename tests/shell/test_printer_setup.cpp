@@ -1,6 +1,8 @@
 #include "shell/printer_setup.h"
 #include "shell/shell_state.h"
+#include "support/FakePrinters.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -89,4 +91,14 @@ TEST_F(PrinterSetup, RealDialogCancelled)
     });
     EXPECT_FALSE(ShowPrintDialog(nullptr));
     EXPECT_EQ(Shell::PrintDlgFromPage, 1);
+}
+
+TEST(CurrentPrinterDefault, TakenFromThePrinterRegistry)
+{
+    TempDir dir;
+    auto printers = FakePrinters::install({{"Büro", false, {}}, {"PDF", true, dir.file("p.pdf")}}, "PDF");
+    SetCurrentPrinter(nullptr);
+    EXPECT_EQ(CurrentPrinter().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(CurrentPrinter().outputFileName(), dir.file("p.pdf"));
+    SetCurrentPrinter(nullptr);
 }

@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/PrinterRegistry.h"
+
+#include <QPrinter>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// A set of printers a test installs for its lifetime: each either prints into a PDF file or
+// is known but unusable. Restores the registry installed before.
+class FakePrinters : public PrinterRegistry {
+public:
+    struct Entry {
+        QString name;
+        bool usable = true;
+        QString pdfFile;   // where a usable printer's output goes
+    };
+
+    FakePrinters(std::vector<Entry> entries, QString defaultName) : entries_(std::move(entries)), default_(std::move(defaultName)) {}
+
+    // Installs a copy of the set; the returned guard puts the previous registry back.
+    class Installed {
+    public:
+        explicit Installed(std::unique_ptr<PrinterRegistry> previous) : previous_(std::move(previous)) {}
+        ~Installed() { InstallPrinters(std::move(previous_)); }
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+
+    private:
+        std::unique_ptr<PrinterRegistry> previous_;
+    };
+    static std::unique_ptr<Installed> install(std::vector<Entry> entries, QString defaultName)
+    {
+        return std::make_unique<Installed>(
+            InstallPrinters(std::make_unique<FakePrinters>(std::move(entries), std::move(defaultName))));
+    }
+
+    QStringList names() const override
+    {
+        QStringList result;
+        for (const Entry& e : entries_)
+            result << e.name;
+        return result;
+    }
+    QString defaultName() const override { return default_; }
+    bool usable(const QString& name) const override
+    {
+        const Entry* e = find(name);
+        return e && e->usable;
+    }
+    std::unique_ptr<QPrinter> printer(const QString& name) const override
+    {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setPageSize(QPageSize(QPageSize::A4));
+        if (const Entry* e = find(name); e && e->usable) {
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(e->pdfFile);
+        } else {
+            p->setPrinterName(name);
+        }
+        return p;
+    }
+
+private:
+    const Entry* find(const QString& name) const
+    {
+        for (const Entry& e : entries_)
+            if (e.name == name)
+                return &e;
+        return nullptr;
+    }
+    std::vector<Entry> entries_;
+    QString default_;
+};
