@@ -209,8 +209,12 @@ void frmPDVorschau::takePrinter(const QString& name)
 {
     printer_ = Printers().printer(name);
     printerName_ = name;
-    if (const auto it = rememberedOrientations().constFind(name); it != rememberedOrientations().constEnd())
-        printer_->setPageOrientation(*it);
+    // a printer not yet used in this run starts in the orientation handed over, so that the
+    // orientation a print dialog stored is not lost to the driver's default
+    const auto it = rememberedOrientations().constFind(name);
+    printer_->setPageOrientation(it != rememberedOrientations().constEnd() ? *it
+                                 : PrintSettings.Orientation == 1       ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
 }
 
 bool frmPDVorschau::PrinterAvailable() const
@@ -450,9 +454,12 @@ void frmPDVorschau::btnClose_Click()
     close();
 }
 
-void frmPDVorschau::reject()
+void frmPDVorschau::done(int result)
 {
-    close();
+    if (building_)
+        return;
+    SaveFormParameters(this, kPlacementKey, true);
+    QDialog::done(result);
 }
 
 void frmPDVorschau::keyPressEvent(QKeyEvent* event)
@@ -467,14 +474,12 @@ void frmPDVorschau::keyPressEvent(QKeyEvent* event)
 
 void frmPDVorschau::closeEvent(QCloseEvent* event)
 {
+    // a close request while the document is built must not act on the half-built document
     if (building_) {
         event->ignore();
         return;
     }
-    SaveFormParameters(this, kPlacementKey, true);
     QDialog::closeEvent(event);
-    if (event->isAccepted())
-        done(QDialog::Rejected);
 }
 
 // Page events ------------------------------------------------------------------------------

@@ -1,4 +1,7 @@
 #include "print_fixture.h"
+#include "platform/IniFile.h"
+#include "printing/print_handover.h"
+#include "support/ModalCloser.h"
 #include "platform/PrintPreview.h"
 #include "printing/list_print.h"
 #include "shell/printer_setup.h"
@@ -69,6 +72,8 @@ TEST_F(Preview, PrinterCases)
         {"Weg", "Kaputt", "Weg", true, -1},
         // listed but unusable
         {"Kaputt", "PDF", "----", true, 1},
+        // printers, but no default one: the list without a selection
+        {"", "", "", true, -1},
     };
     for (const Case& c : cases) {
         auto guard = FakePrinters::install({{"PDF", true, dir.file("a.pdf")}, {"Kaputt", false, {}}}, c.defaultPrinter);
@@ -157,6 +162,19 @@ TEST_F(Preview, QuerformatIsLaidOutLandscapeAndRemembered)
     auto next = open();
     EXPECT_TRUE(next->optOrientation[1]->isChecked());
     EXPECT_EQ(PrintSettings.Orientation, 1);
+    next.reset();
+
+    // at the next program run the dialog's stored orientation is kept too
+    frmPDVorschau::ForgetPrinterOrientations();
+    auto nextRun = open();
+    EXPECT_TRUE(nextRun->optOrientation[1]->isChecked());
+    EXPECT_EQ(PrintSettings.Orientation, 1);
+    // while a printer used in portrait in this run shows portrait
+    nextRun->optOrientation[0]->click();
+    nextRun->btnOK_Click();
+    nextRun.reset();
+    PrintSettings.Orientation = 1;
+    EXPECT_TRUE(open()->optOrientation[0]->isChecked());
 }
 
 TEST_F(Preview, HeaderAndFooterOfEveryPage)
@@ -205,6 +223,48 @@ TEST_F(Preview, NoRulesWhileLineColorIsMinusOne)
     for (const PageItem* l : itemsOn(w->document(), 1, PageItem::Kind::Line))
         EXPECT_EQ(l->penWidth, 5) << "only the table's own rules";
     EXPECT_EQ(textsOn(w->document(), 1, "Seite 1").size(), 1u) << "the right texts are still drawn";
+}
+
+TEST_F(Preview, HandOverOpensThePreviewModally)
+{
+    addFuellings(2);
+    openRows();
+    bool checked = false;
+    {
+        ModalCloser closer([&](QWidget& w) {
+            auto* preview = qobject_cast<frmPDVorschau*>(&w);
+            ASSERT_NE(preview, nullptr);
+            checked = true;
+            EXPECT_EQ(preview->windowTitle(), "Quorvel 3-Druckvorschau");
+            EXPECT_TRUE(preview->VSPrinter->isHidden());
+            EXPECT_TRUE(preview->pnlButtons->isHidden());
+            EXPECT_FALSE(preview->pnlAuswahl->isHidden());
+            EXPECT_EQ(preview->Mode, "F");
+            EXPECT_EQ(preview->rs, &rows);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass ends when the preview is active";
+        });
+        OpenPrintPreview(nullptr, "F", &rows);
+    }
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(IniFile::getString("FormParameters", "PDVorschau", "", Shell::IniFilePath).isEmpty());
+}
+
+TEST_F(Preview, NothingActsOnAHalfBuiltDocument)
+{
+    addFuellings(5);
+    auto w = open();
+    w->show();
+    bool seen = false;
+    QTimer::singleShot(0, w.get(), [&] {   // runs while the builder lets events through
+        seen = true;
+        EXPECT_FALSE(w->pnlButtons->isEnabled());
+        EXPECT_FALSE(w->close()) << "no close while the document is built";
+    });
+    w->btnOK_Click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->pnlButtons->isEnabled());
+    EXPECT_EQ(w->txtBis->text(), "1");
 }
 
 TEST_F(Preview, BuildErrorIsReportedAndTheBarStaysUsable)
