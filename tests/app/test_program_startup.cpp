@@ -154,7 +154,7 @@ TEST_F(ProgramStartup, InvalidNumberInTheSettingsEndsTheStart)
 {
     ini("ConnectionMode", "zwei");
     ScriptedPrompt prompt;
-    prompt.ok("Fehler bei der Initialisierung, Code: ");
+    prompt.ok("Fehler bei der Initialisierung, Code: Typen unverträglich");
     EXPECT_FALSE(start());
 }
 
