@@ -18,10 +18,13 @@
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +103,21 @@ TEST_F(ProgramStartup, AdministratorGetsTheWholeMainWindow)
     EXPECT_TRUE(w.btnWartung->isEnabled());
     EXPECT_TRUE(w.btnKonfig->isEnabled());
     EXPECT_EQ(Shell::InstallationId.size(), 3);
+}
+
+// An installation may name its database without a folder; started from anywhere, the program
+// opens the installation's database, not a file of the folder it was started in.
+TEST_F(ProgramStartup, RelativeDatabaseNameIsTheInstallationsWhereverTheProgramIsStarted)
+{
+    ini("DBName", "Quorvel.MDB");
+    TempDir elsewhere;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const bool started = start();
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(QFileInfo(Shell::MainDatabase.name()).canonicalFilePath(), QFileInfo(inst.databasePath()).canonicalFilePath());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 TEST_F(ProgramStartup, AdministrationOpensModalAndItsFetchSettingTakesEffectAtOnce)

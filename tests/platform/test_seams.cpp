@@ -95,3 +95,23 @@ TEST(Paths, WindowsPathsMapUnderTheBase)
     EXPECT_EQ(Paths::folderOf("a\\b\\c.ini"), "a/b/");
 }
 
+// A file name of the settings belongs to the installation wherever the program was started.
+TEST(Paths, FileNamesOfTheSettingsResolveInTheInstallationFolder)
+{
+    struct Case { const char* stored; const char* expected; };
+    const Case cases[] = {
+        {"Quorvel.log", "/base/Quorvel.log"},
+        {"sub\\x.log", "/base/sub/x.log"},
+        {"./x.tnk", "/base/./x.tnk"},
+        {"C:\\Programme\\Quorvel\\Quorvel.sys", "/base/Quorvel.sys"},
+        {"D:\\Daten\\Q.mdb", "/base/Daten/Q.mdb"},
+        {"/abs/file", "/abs/file"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Paths::resolveIn(c.stored, "/base"), QString(c.expected)) << c.stored;
+        EXPECT_EQ(Paths::resolveIn(c.stored, "/base/"), QString(c.expected)) << c.stored;
+    }
+    // without a known folder a relative name stays as it is
+    EXPECT_EQ(Paths::resolveIn("Quorvel.log", ""), "Quorvel.log");
+}
