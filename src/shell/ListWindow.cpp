@@ -117,6 +117,11 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     selected.setColor(QPalette::Highlight, kSelectedRow);
     selected.setColor(QPalette::HighlightedText, Qt::black);
     grdDaten->setPalette(selected);
+    // A load without rows hides the grid; its place stays, so that the button panel keeps its
+    // height and the grid comes back where it was.
+    QSizePolicy keepPlace = grdDaten->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    grdDaten->setSizePolicy(keepPlace);
     grdDaten->hide();
     outer->addWidget(grdDaten, 1);
 
