@@ -151,4 +151,77 @@ TEST_F(FuellingListWindow, AListOpenedWithoutRowsIsCentredWithItsGridInPlace)
     w->close();
 }
 
+// Without a stored layout each column is wide enough for its caption and for the values the
+// rows hold: a date with its time, a station's name.
+TEST_F(FuellingListWindow, WithoutAStoredLayoutCaptionsAndValuesFit)
+{
+    const int nr = fuelling(today - 1 + 0.5 + 1234.0 / 86400, 1, "Diesel", 4000, 0);
+    db.Execute("UPDATE Tankdaten SET Station = 'Betriebshof Nord' WHERE Nr = ?", {nr});
+    ScriptedPrompt prompt;
+    auto w = open();
+    ASSERT_EQ(w->lblRecords->text(), "1");
+    QHeaderView* header = w->grdDaten->horizontalHeader();
+    const QAbstractItemView* view = w->grdDaten;
+    for (int i = 0; i < w->datDaten->columnCount(); ++i) {
+        const QString caption = w->datDaten->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << caption.toStdString();
+        EXPECT_GE(header->sectionSize(i), view->sizeHintForColumn(i)) << caption.toStdString();
+    }
+    w->close();
+}
+
+// Both operation modes store their layout under the same keys; the other mode's widths then
+// reach only the columns of the same name.
+TEST_F(FuellingListWindow, TheOtherModesStoredWidthsGoByColumnName)
+{
+    db.InsertField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer, 0, false, {}}, kTankdatenCardPaymentPosition);
+    fuelling(today - 1 + 0.5, 1, "Diesel", 4000, 0);
+    ScriptedPrompt prompt;
+    const auto columnOf = [](const frmTankDaten& w, const QString& caption) {
+        for (int i = 0; i < w.datDaten->columnCount(); ++i)
+            if (w.datDaten->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() == caption)
+                return i;
+        return -1;
+    };
+    int fahrzeugWidth = 0;
+    {
+        auto w = open();
+        ASSERT_EQ(columnOf(*w, "Fahrzeug"), 10);
+        w->SetColumnWidth(columnOf(*w, "Fahrzeug"), 2400);
+        w->SetColumnWidth(columnOf(*w, "PPtr"), 300);       // index 7 here, Fahrzeug's in the other mode
+        w->SetColumnWidth(columnOf(*w, "Preis"), 400);      // index 11 here, BK-Bezahlung's there
+        w->MoveColumn(columnOf(*w, "Preis"), 0);
+        fahrzeugWidth = w->ColumnWidths()[10];
+        w->close();
+    }
+    Shell::ActiveOperationMode = QStringLiteral("ATM");
+    {
+        auto w = open();
+        const int fahrzeug = columnOf(*w, "Fahrzeug");
+        const int card = columnOf(*w, "BK-Bezahlung");
+        const int preis = columnOf(*w, "Preis");
+        ASSERT_EQ(fahrzeug, 7);
+        ASSERT_EQ(card, 11);
+        EXPECT_EQ(w->ColumnWidths()[fahrzeug], fahrzeugWidth);
+        EXPECT_EQ(w->ColumnWidths()[preis], 390);   // 400 twips, whole pixels
+        QHeaderView* header = w->grdDaten->horizontalHeader();
+        EXPECT_GE(header->sectionSize(card), header->sectionSizeHint(card));
+        // the order goes by name too: Preis was moved to the front
+        EXPECT_EQ(header->visualIndex(preis), 0);
+        EXPECT_EQ(header->visualIndex(0), 1);   // Nr
+        w->SetColumnWidth(fahrzeug, 3000);
+        w->close();
+    }
+    Shell::ActiveOperationMode.clear();
+    {
+        auto w = open();
+        EXPECT_EQ(w->ColumnWidths()[columnOf(*w, "Fahrzeug")], 3000);
+        // PPtr was not in the other mode's layout: it has its default width again, not 300
+        QHeaderView* header = w->grdDaten->horizontalHeader();
+        const int pptr = columnOf(*w, "PPtr");
+        EXPECT_GE(header->sectionSize(pptr), header->sectionSizeHint(pptr));
+        w->close();
+    }
+}
+
 } // namespace
