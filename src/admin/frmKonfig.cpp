@@ -53,7 +53,7 @@ const QString kBadDatabaseName = QStringLiteral("Fehler beim Analysieren des Dat
 
 QString localPath(const QString& stored)
 {
-    return stored.isEmpty() ? QString() : Paths::toLocal(stored, Paths::folderOf(Shell::IniFilePath));
+    return Paths::resolveIn(stored, Paths::folderOf(Shell::IniFilePath));
 }
 
 // Backup, scratch and database as local paths; nothing when the scratch or the backup name

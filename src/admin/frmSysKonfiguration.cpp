@@ -149,7 +149,7 @@ void frmSysKonfiguration::btnSetOpMode_Click()
     const bool atm = optOperationMode[1]->isChecked();
     const ModeSwitchResult result =
         SwitchOperationMode(Shell::MainDatabase, Shell::DatabaseLock,
-                            Paths::toLocal(Shell::DatabasePath, Paths::folderOf(Shell::IniFilePath)),
+                            Paths::resolveIn(Shell::DatabasePath, Paths::folderOf(Shell::IniFilePath)),
                             Shell::WorkgroupWorkspace.userName(), atm);
     if (!result.ok) {
         busy.done();

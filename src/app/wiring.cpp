@@ -131,7 +131,7 @@ void BindFetchToMainWindow(frmStart& window)
 
 QString LocalDatabasePath(const QString& storedPath)
 {
-    return Paths::toLocal(storedPath, Paths::folderOf(Shell::IniFilePath));
+    return Paths::resolveIn(storedPath, Paths::folderOf(Shell::IniFilePath));
 }
 
 void WireProgram(frmStart& window)

@@ -657,7 +657,7 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     import->trace(QStringLiteral("Tankdatendatei geöffnet"));
 
     const QString databasePath = db.isOpen() ? db.name() : Shell::DatabasePath;
-    const QString safetyCopy = Shell::LinkSetup.DBTDIName;
+    const QString safetyCopy = LocalFilePath(Shell::LinkSetup.DBTDIName);
     int errorNumber = 0;
     QString errorText;
     try {

@@ -62,7 +62,7 @@ int decimalValue(const QString& token)
 
 QString LocalFilePath(const QString& storedName)
 {
-    return Paths::toLocal(storedName, Paths::folderOf(Shell::IniFilePath));
+    return Paths::resolveIn(storedName, Paths::folderOf(Shell::IniFilePath));
 }
 
 QString BuildStationRecordF(const QString& recordLine, const QString& stationSystemId, const QString& subCommand)

@@ -34,6 +34,6 @@ QString SystemDataField(const QString& value);
 // or after a failure (which is reported).
 void ReadPriceDecimals();
 
-// A file name from the settings as a local path (relative names stay relative to the
-// working folder, Windows installation paths go beside the INI file).
+// A file name from the settings as a local path: relative names and Windows installation
+// paths go into the installation's folder, beside the INI file, wherever the program was started.
 QString LocalFilePath(const QString& storedName);

@@ -34,6 +34,19 @@ QString toLocal(const QString& storedPath, const QString& baseDir)
     return base + rest;
 }
 
+QString resolveIn(const QString& storedPath, const QString& baseDir)
+{
+    QString p = storedPath;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool hasDrive = p.size() >= 2 && p[0].isLetter() && p[1] == QLatin1Char(':');
+    if (p.isEmpty() || hasDrive || QDir::isAbsolutePath(p) || baseDir.isEmpty())
+        return toLocal(storedPath, baseDir);
+    QString base = baseDir;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + p;
+}
+
 QString folderOf(const QString& path)
 {
     QString p = path;

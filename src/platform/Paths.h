@@ -13,6 +13,12 @@ inline const QString kWindowsRoot = QStringLiteral("C:\\Programme\\Quorvel\\");
 // path stays relative (to the working folder), a path beginning with "/" stays as it is.
 QString toLocal(const QString& storedPath, const QString& baseDir);
 
+// A file name from the settings as a local path: as toLocal, and a relative name is taken
+// as relative to baseDir too, so that the installation's files stay in its folder whichever
+// folder the program was started from. An empty name stays empty; without a baseDir a
+// relative name stays relative.
+QString resolveIn(const QString& storedPath, const QString& baseDir);
+
 // The folder part of a path, with a trailing separator.
 QString folderOf(const QString& path);
 

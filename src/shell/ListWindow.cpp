@@ -126,6 +126,11 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     selected.setColor(QPalette::Highlight, kSelectedRow);
     selected.setColor(QPalette::HighlightedText, Qt::black);
     grdDaten->setPalette(selected);
+    // A load without rows hides the grid; its place stays, so that the button panel keeps its
+    // height and the grid comes back where it was.
+    QSizePolicy keepPlace = grdDaten->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    grdDaten->setSizePolicy(keepPlace);
     grdDaten->hide();
     outer->addWidget(grdDaten, 1);
 
@@ -315,13 +320,19 @@ void ListWindow::ApplyStoredLayout()
     const QString widths = JoinedWidthList(
         ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), QString()),
         ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), QString()));
+    const QString sequenceText = ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), QString());
+    const QStringList storedCaptions =
+        StoredLayoutCaptions(std::max(StoredValueCount(widths), StoredValueCount(sequenceText)));
+    if (!storedCaptions.isEmpty()) {
+        ApplyCarriedLayout(widths, sequenceText, storedCaptions);
+        return;
+    }
     const auto storedWidths = StoredWidths(widths, n);
     for (int i = 0; i < n; ++i)
         if (storedWidths[i])
             SetColumnWidth(i, *storedWidths[i]);
 
-    const StoredSequence sequence =
-        StoredPositions(ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), QString()), n);
+    const StoredSequence sequence = StoredPositions(sequenceText, n);
     // placed in the order of their positions, so that the stored order comes back whole
     std::vector<int> byPosition(n);
     std::iota(byPosition.begin(), byPosition.end(), 0);
@@ -332,6 +343,26 @@ void ListWindow::ApplyStoredLayout()
         if (sequence.positions[column])
             SetColumnPosition(column, *sequence.positions[column]);
     LeftColumn = std::max(sequence.leftColumn, 0);
+    ScrollToColumn(LeftColumn);
+}
+
+void ListWindow::ApplyCarriedLayout(const QString& widths, const QString& sequence, const QStringList& storedCaptions)
+{
+    QStringList captions;
+    for (const ListColumn& c : datDaten->columns())
+        captions << c.caption;
+    const CarriedLayout carried = LayoutByCaption(widths, sequence, storedCaptions, captions);
+    const int n = int(captions.size());
+    for (int i = 0; i < n; ++i)
+        if (carried.widths[i])
+            SetColumnWidth(i, *carried.widths[i]);
+    std::vector<int> byPosition(n);
+    std::iota(byPosition.begin(), byPosition.end(), 0);
+    std::sort(byPosition.begin(), byPosition.end(),
+              [&](int a, int b) { return carried.positions[a] < carried.positions[b]; });
+    for (int column : byPosition)
+        SetColumnPosition(column, carried.positions[column]);
+    LeftColumn = std::max(carried.leftColumn, 0);
     ScrollToColumn(LeftColumn);
 }
 
@@ -353,8 +384,25 @@ void ListWindow::BuildColumns()
 {
     datDaten->clearRecordset();
     datDaten->setColumns(MakeColumns());
-    for (int i = 0; i < datDaten->columnCount(); ++i)
+    for (int i = 0; i < datDaten->columnCount(); ++i) {
         grdDaten->horizontalHeader()->showSection(i);
+        SetColumnWidth(i, FittedColumnWidth(i));
+    }
+}
+
+int ListWindow::FittedColumnWidth(int column) const
+{
+    const ListColumn& c = datDaten->columns()[size_t(column)];
+    // what the header needs for the caption, and the cell for a typical value with the
+    // margins the grid draws around it
+    int pixels = grdDaten->horizontalHeader()->sectionSizeHint(column);
+    const QString typical = TypicalCellText(c);
+    if (!typical.isEmpty()) {
+        const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdDaten) + 1) + 8;
+        pixels = std::max(pixels, grdDaten->fontMetrics().horizontalAdvance(typical) + cellMargins);
+    }
+    // never narrower than the list's own default for the caption
+    return std::max(DefaultColumnWidth(c.caption), Twips::fromPixels(pixels));
 }
 
 void ListWindow::OpenRecordset()

@@ -138,6 +138,14 @@ protected:
     virtual QString CellText(int row, int column, const QVariant& value);
     virtual QColor CellColour(int row, int column, const QVariant& value);
     virtual int DefaultColumnWidth(const QString& caption) const = 0;
+    // A value typical of a column (a date with its time, a station's name); a column without
+    // a stored width is made wide enough for it and for its caption. Empty: the caption only.
+    virtual QString TypicalCellText(const ListColumn& column) const { return {}; }
+    // The captions of the columns a stored layout of `storedCount` columns was written for,
+    // when those are not the columns the list shows now (another operation mode under the
+    // same keys); the stored widths and order then go by name. Empty: the layout is the
+    // list's own and goes by column index.
+    virtual QStringList StoredLayoutCaptions(int storedCount) const { return {}; }
     // The buttons that EnableButtons and DisableButtons switch.
     virtual QList<QPushButton*> CommandButtons() const;
     // After the highlight: publish the current row (selected numbers, names ...).
@@ -169,6 +177,10 @@ private:
     bool HandleMouse(QObject* watched, QMouseEvent* mouse);   // true: swallowed
     void BuildColumns();
     void ApplyStoredLayout();
+    // Applies the layout stored for the columns `storedCaptions` by name.
+    void ApplyCarriedLayout(const QString& widths, const QString& sequence, const QStringList& storedCaptions);
+    // The width (twips) a column gets without a stored one.
+    int FittedColumnWidth(int column) const;
     void PostHighlight();
     void OpenRecordset();
     // A row the grid could not read: "Fehler beim Bearbeiten der Daten, Code: " and the number.

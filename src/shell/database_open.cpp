@@ -34,7 +34,7 @@ constexpr int kErrFileAccess = 75;
 QString settingPath(const QString& key)
 {
     const QString stored = ReadIniValue(QStringLiteral("Quorvel"), key, QString());
-    return stored.isEmpty() ? QString() : Paths::toLocal(stored, Paths::folderOf(Shell::IniFilePath));
+    return Paths::resolveIn(stored, Paths::folderOf(Shell::IniFilePath));
 }
 
 // "DBScratchName" as a path. A scratch name that names the database itself is no scratch name:

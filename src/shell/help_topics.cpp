@@ -49,7 +49,7 @@ QString LocalHelpFile()
     if (helpFile.isEmpty())
         helpFile = HelpFileFromRootDirectory(
             ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), Paths::kWindowsRoot));
-    return Paths::toLocal(helpFile, Paths::folderOf(Shell::IniFilePath));
+    return Paths::resolveIn(helpFile, Paths::folderOf(Shell::IniFilePath));
 }
 
 int HelpContextId(const QString& windowName)

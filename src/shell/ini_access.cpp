@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -219,6 +220,14 @@ void ApplyPlacement(QWidget* window, const WindowPlacement& placement)
 
 void CenterForm(QWidget* window)
 {
+    // A window not shown yet has not been laid out: until then it has a placeholder size,
+    // and it opens with the size its layout asks for (or the one it was given). Lay it out
+    // first, so that it is that size that is centred.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     const QRect screen = screenRect(window);
     const QSize size = window->frameGeometry().size();
     window->move(screen.x() + (screen.width() - size.width()) / 2,

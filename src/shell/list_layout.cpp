@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -86,6 +87,50 @@ StoredSequence StoredPositions(QString sequence, int columnCount)
         if (position == 0)
             out.leftColumn = i;
     }
+    return out;
+}
+
+int StoredValueCount(QString list)
+{
+    int count = 0;
+    while (count < kMostValues && !NextToken(list, QLatin1Char(' ')).isEmpty())
+        ++count;
+    return count;
+}
+
+CarriedLayout LayoutByCaption(const QString& widthList, const QString& sequence, const QStringList& storedCaptions,
+                              const QStringList& captions)
+{
+    const int stored = int(storedCaptions.size());
+    const int n = int(captions.size());
+    const auto storedWidths = StoredWidths(widthList, stored);
+    const StoredSequence storedOrder = StoredPositions(sequence, stored);
+
+    std::vector<int> byPosition(stored);
+    std::iota(byPosition.begin(), byPosition.end(), 0);
+    std::stable_sort(byPosition.begin(), byPosition.end(), [&](int a, int b) {
+        return storedOrder.positions[a].value_or(stored) < storedOrder.positions[b].value_or(stored);
+    });
+    CarriedLayout out;
+    out.widths.resize(n);
+    std::vector<int> order;
+    std::vector<bool> placed(n, false);
+    for (int s : byPosition) {
+        const int column = int(captions.indexOf(storedCaptions[s]));
+        if (column < 0 || placed[column])
+            continue;
+        placed[column] = true;
+        order.push_back(column);
+        out.widths[column] = storedWidths[s];
+    }
+    for (int column = 0; column < n; ++column)
+        if (!placed[column])
+            order.push_back(column);
+    out.positions.resize(n);
+    for (int position = 0; position < n; ++position)
+        out.positions[order[position]] = position;
+    if (storedOrder.leftColumn >= 0)
+        out.leftColumn = int(captions.indexOf(storedCaptions[storedOrder.leftColumn]));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,22 @@ struct StoredSequence {
     int leftColumn = -1;
 };
 StoredSequence StoredPositions(QString sequence, int columnCount);
+
+// How many values a stored width or order list holds, as many as are read (at most 101).
+int StoredValueCount(QString list);
+
+// A layout stored for other columns (`storedCaptions`, in their index order) carried over to
+// the columns `captions` by name: a column gets the stored width of the column of its name;
+// the columns that both have keep their stored order among themselves and come first, the
+// others follow in index order. Values as StoredWidths and StoredPositions read them (and
+// BadStoredLayout as they throw it).
+struct CarriedLayout {
+    std::vector<std::optional<int>> widths;   // per column; none without a stored column of its name
+    std::vector<int> positions;               // the display position of each column
+    int leftColumn = -1;                      // the stored left column, -1 when it is not shown here
+};
+CarriedLayout LayoutByCaption(const QString& widthList, const QString& sequence, const QStringList& storedCaptions,
+                              const QStringList& captions);
 
 // The stored sort column; throws BadStoredLayout when it is not a whole number.
 int StoredSortColumn(const QString& text);

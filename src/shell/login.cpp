@@ -51,7 +51,7 @@ int hexDigitValue(QChar c)
 
 std::optional<QString> FindWorkgroupFile(const QString& storedPath)
 {
-    const QString path = Paths::toLocal(storedPath, Paths::folderOf(Shell::IniFilePath));
+    const QString path = Paths::resolveIn(storedPath, Paths::folderOf(Shell::IniFilePath));
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
     // a folder that is a file, or one that cannot be searched, is a bad name for the search

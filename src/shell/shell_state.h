@@ -35,7 +35,7 @@ namespace Shell {
 extern bool OldWindowsFlag;
 // "DebugMode"; read and kept, nothing acts on it.
 extern short DebugMode;
-// "DBName": the database file as configured (a relative name is relative to the working folder).
+// "DBName": the database file as configured (a relative name is relative to the INI file's folder).
 extern QString DatabasePath;
 // The staff and vehicle numbers last highlighted in their lists; -1 none.
 extern int SelectPersonalNr;

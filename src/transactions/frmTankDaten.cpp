@@ -154,6 +154,22 @@ QString frmTankDaten::AscendingOrder(const QString& field) const { return TankLi
 QString frmTankDaten::DescendingOrder(const QString& field) const { return TankListDescending(field); }
 QString frmTankDaten::UnsortedOrder() const { return kTankListDefaultOrder; }
 int frmTankDaten::DefaultColumnWidth(const QString& caption) const { return TankListDefaultWidth(caption); }
+QString frmTankDaten::TypicalCellText(const ListColumn& column) const { return TankListTypicalText(column.field); }
+
+QStringList frmTankDaten::StoredLayoutCaptions(int storedCount) const
+{
+    // Both operation modes keep their layout under the same keys, with other columns: a
+    // layout of as many columns as the other mode shows was stored there.
+    if (storedCount == datDaten->columnCount())
+        return {};
+    const auto other = TankListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")), !AtmMode());
+    if (int(other.size()) != storedCount)
+        return {};
+    QStringList captions;
+    for (const ListColumn& c : other)
+        captions << c.caption;
+    return captions;
+}
 
 void frmTankDaten::LoadFinished(short result)
 {

@@ -64,6 +64,8 @@ protected:
     QString UnsortedOrder() const override;
     QString CellText(int row, int column, const QVariant& value) override;
     int DefaultColumnWidth(const QString& caption) const override;
+    QString TypicalCellText(const ListColumn& column) const override;
+    QStringList StoredLayoutCaptions(int storedCount) const override;
     QList<QPushButton*> CommandButtons() const override;
     void EditCommand() override { btnEdit_Click(); }
     void DeleteCommand() override { btnDelete_Click(); }

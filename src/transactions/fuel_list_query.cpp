@@ -162,6 +162,16 @@ QString SchnittCellText(const QVariant& schnitt, const QVariant& overflow)
     return text;
 }
 
+QString TankListTypicalText(const QString& field)
+{
+    if (field == QLatin1String("Datum"))
+        return QStringLiteral("28.12.2026 23:58:58");
+    // a station's name of usual length (the names hold up to 25 characters)
+    if (field == QLatin1String("Station"))
+        return QStringLiteral("Betriebshof Nord");
+    return {};
+}
+
 int TankListDefaultWidth(const QString& caption)
 {
     static const QHash<QString, int> widths{

@@ -45,3 +45,6 @@ QString SchnittCellText(const QVariant& schnitt, const QVariant& overflow);
 
 // The default width (twips) of a column by its caption.
 int TankListDefaultWidth(const QString& caption);
+// A value of a field as long as the list usually shows (a date with its time, a station's
+// name), empty for a field whose values are no wider than its caption's default width.
+QString TankListTypicalText(const QString& field);

@@ -19,10 +19,13 @@
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -104,6 +107,21 @@ TEST_F(ProgramStartup, AdministratorGetsTheWholeMainWindow)
     EXPECT_EQ(Shell::InstallationId.size(), 3);
 }
 
+// An installation may name its database without a folder; started from anywhere, the program
+// opens the installation's database, not a file of the folder it was started in.
+TEST_F(ProgramStartup, RelativeDatabaseNameIsTheInstallationsWhereverTheProgramIsStarted)
+{
+    ini("DBName", "Quorvel.MDB");
+    TempDir elsewhere;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const bool started = start();
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(QFileInfo(Shell::MainDatabase.name()).canonicalFilePath(), QFileInfo(inst.databasePath()).canonicalFilePath());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
 TEST_F(ProgramStartup, AdministrationOpensModalAndItsFetchSettingTakesEffectAtOnce)
 {
     ASSERT_TRUE(start());
@@ -177,7 +195,7 @@ TEST_F(ProgramStartup, InvalidNumberInTheSettingsEndsTheStart)
 {
     ini("ConnectionMode", "zwei");
     ScriptedPrompt prompt;
-    prompt.ok("Fehler bei der Initialisierung, Code: ");
+    prompt.ok("Fehler bei der Initialisierung, Code: Typen unverträglich");
     EXPECT_FALSE(start());
 }
 

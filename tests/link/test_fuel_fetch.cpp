@@ -7,6 +7,8 @@
 #include "shell/startup.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -67,6 +69,28 @@ TEST_F(Fetching, OnlyTheStationWithRecordsIsReadImportedAndCleared)
                                         QStringLiteral("R0001"), QStringLiteral("I"), QStringLiteral("X2")}));
     EXPECT_TRUE(stations[1].terminal().records.empty());
     EXPECT_FALSE(stations[1].terminal().locked);
+}
+
+// The files named in the settings without a folder belong to the installation: they land
+// beside the INI file, not in the folder the program happened to be started from.
+TEST_F(Fetching, RelativeFileNamesLandBesideTheIniFile)
+{
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("Fueldatafile"), QStringLiteral("Quorvel.tnk"));
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("LogFileName"), QStringLiteral("Protokoll\\Quorvel.log"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Protokoll")));
+    TempDir startedFrom;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedFrom.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    stations[1].terminal().records = {record(17, 1)};
+    openBoth();
+    FetchFuelData(Shell::MainDatabase, &label);
+
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].path, dir.file(QStringLiteral("Quorvel_2.tnk")));
+    EXPECT_EQ(fileLines(QStringLiteral("Quorvel_2.tnk")), QStringList{lineOf(record(17, 1))});
+    EXPECT_TRUE(fileLines(QStringLiteral("Protokoll/Quorvel.log")).value(0).startsWith(QStringLiteral("Importdatum: ")));
+    EXPECT_TRUE(QDir(startedFrom.path()).isEmpty());
 }
 
 // What the fetch does to the window it runs in and to the transfer monitor, as a reporter

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 TEST(Prompt, ScriptedAnswersAreRecorded)
@@ -16,6 +17,25 @@ TEST(Prompt, ScriptedAnswersAreRecorded)
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(prompt.shown()[0].title, "Quorvel 3");
     EXPECT_EQ(prompt.shown()[0].buttons, Prompt::Buttons::YesNo);
+}
+
+// A test that scripts a box expects it: an answer left over means the box never came.
+TEST(Prompt, ScriptedAnswerNeverAskedForFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedPrompt prompt;
+            prompt.ok("Datensatz gespeichert");
+            prompt.answer(Prompt::Answer::Yes, "Wirklich löschen?");
+            Prompt::message("Datensatz gespeichert.");
+        },
+        "message box never shown: \"Wirklich l");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedPrompt prompt;
+            prompt.ok();
+        },
+        "message box never shown: (any text)");
 }
 
 TEST(Prompt, RealBoxBreaksLinesAtEveryLineEnd)
@@ -73,4 +93,25 @@ TEST(Paths, WindowsPathsMapUnderTheBase)
     for (const Case& c : cases)
         EXPECT_EQ(Paths::toLocal(c.stored, "/base"), QString(c.expected)) << c.stored;
     EXPECT_EQ(Paths::folderOf("a\\b\\c.ini"), "a/b/");
+}
+
+// A file name of the settings belongs to the installation wherever the program was started.
+TEST(Paths, FileNamesOfTheSettingsResolveInTheInstallationFolder)
+{
+    struct Case { const char* stored; const char* expected; };
+    const Case cases[] = {
+        {"Quorvel.log", "/base/Quorvel.log"},
+        {"sub\\x.log", "/base/sub/x.log"},
+        {"./x.tnk", "/base/./x.tnk"},
+        {"C:\\Programme\\Quorvel\\Quorvel.sys", "/base/Quorvel.sys"},
+        {"D:\\Daten\\Q.mdb", "/base/Daten/Q.mdb"},
+        {"/abs/file", "/abs/file"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Paths::resolveIn(c.stored, "/base"), QString(c.expected)) << c.stored;
+        EXPECT_EQ(Paths::resolveIn(c.stored, "/base/"), QString(c.expected)) << c.stored;
+    }
+    // without a known folder a relative name stays as it is
+    EXPECT_EQ(Paths::resolveIn("Quorvel.log", ""), "Quorvel.log");
 }

@@ -1,7 +1,13 @@
 #include "shell/ini_access.h"
 #include "shell_test_support.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -158,4 +164,31 @@ TEST(WindowPlacement, ShowsAModalWindowUntilItCloses)
     });
     ShowFormAtSavedPosition(&window, "Konfig", true);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A dialog built from a layout and never resized opens with the size its layout asks for;
+// that is the size to centre, whatever size the window had before it was shown.
+TEST(WindowPlacement, CentresTheSizeTheWindowOpensWith)
+{
+    ScratchIni ini;
+    QDialog dialog;
+    auto* rows = new QVBoxLayout(&dialog);
+    for (int i = 0; i < 4; ++i)
+        rows->addWidget(new QLineEdit(&dialog));
+    rows->addWidget(new QPushButton(QStringLiteral("&Weiter"), &dialog));
+    QRect shownAt, inner;
+    QTimer::singleShot(0, &dialog, [&] {
+        shownAt = dialog.frameGeometry();
+        inner = dialog.geometry();
+        dialog.reject();
+    });
+    CenterAndShowForm(&dialog, true);
+    ASSERT_TRUE(shownAt.isValid());
+    const QRect screen = dialog.screen()->geometry();
+    // not the size a window has before it is first laid out
+    EXPECT_NE(inner.size(), QSize(640, 480));
+    // the system adds its frame when the window is shown: off by that much, never more
+    const int frame = std::max(inner.left() - shownAt.left(), inner.top() - shownAt.top());
+    EXPECT_LE(std::abs(shownAt.center().x() - screen.center().x()), frame + 1);
+    EXPECT_LE(std::abs(shownAt.center().y() - screen.center().y()), frame + 1);
 }

@@ -14,15 +14,6 @@ private:
     short previous_;
 };
 
-// The sum the PIN is cut from, written out independently of the routine.
-qint64 tableSum(const QString& code)
-{
-    qint64 sum = 0;
-    for (int p = 1; p <= code.size(); ++p)
-        sum += kPincodeTable[size_t(p * (code[p - 1].unicode() - '0') % 10)];
-    return sum;
-}
-
 } // namespace
 
 TEST(Pincode, TableHoldsTenEightDigitNumbers)
@@ -33,55 +24,39 @@ TEST(Pincode, TableHoldsTenEightDigitNumbers)
     }
 }
 
-TEST(Pincode, LastDigitsOfThePositionalSum)
+// Worked out by hand from the table of a new installation. The digit at position p (from 1)
+// picks entry (p * digit) mod 10:
+//   "0"    entry 0                       48152379
+//   "21"   entries 2, 2                  26584013 + 26584013 = 53168026
+//   "4711" entries 4, 4, 3, 4            3 * 15069842 + 93417265 = 138626791
+//   "1999999999" entries 1 8 7 6 5 4 3 2 1 0                   = 562668756
+//   "12"   entries 1, 4                  71930486 + 15069842 = 87000328
+//   "1"    entry 1                       71930486
+// A PIN cut to "0…" gets as its first digit the last digit of the sum of its character codes:
+//   "0328": 48 + 51 + 50 + 56 = 205 -> "5328";  "000328": 3 * 48 + 51 + 50 + 56 = 301 -> "100328"
+//   "0486": 48 + 52 + 56 + 54 = 210, last digit 0 -> "1" -> "1486"
+TEST(Pincode, WorkedExamples)
 {
-    PincodeSizeScope size(4);
-    // 12 adds the entries 1 and 4, 21 the entry 2 twice
-    EXPECT_EQ(tableSum("12"), qint64(kPincodeTable[1]) + kPincodeTable[4]);
-    EXPECT_EQ(tableSum("21"), 2 * qint64(kPincodeTable[2]));
-    for (const QString code : {"12", "21", "4711", "1999999999", "0"}) {
-        const QString pin = DerivePincode(code);
-        const QString sum = QString::number(tableSum(code));
-        ASSERT_EQ(pin.size(), 4) << code.toStdString();
-        EXPECT_NE(pin[0], '0');
-        EXPECT_EQ(pin.mid(1), sum.right(3)) << code.toStdString();
-        if (sum.right(4)[0] != '0') {
-            EXPECT_EQ(pin, sum.right(4));
-        }
-        EXPECT_EQ(DerivePincode(code), pin); // always the same
-    }
-    EXPECT_NE(DerivePincode("12"), DerivePincode("21"));
-}
-
-TEST(Pincode, LeadingZeroIsReplaced)
-{
-    // search a code whose last four sum digits begin with "0"
-    QString found;
-    for (int n = 0; n < 100000 && found.isEmpty(); ++n) {
-        const QString code = QString::number(n);
-        if (QString::number(tableSum(code)).right(4)[0] == '0')
-            found = code;
-    }
-    ASSERT_FALSE(found.isEmpty());
-    PincodeSizeScope size(4);
-    const QString raw = QString::number(tableSum(found)).right(4);
-    int codes = 0;
-    for (QChar c : raw)
-        codes += c.unicode();
-    const char first = codes % 10 == 0 ? '1' : char('0' + codes % 10);
-    EXPECT_EQ(DerivePincode(found), QString(first) + raw.mid(1));
-}
-
-TEST(Pincode, EmptyCodeAndSizes)
-{
-    {
-        PincodeSizeScope size(0);
-        EXPECT_EQ(DerivePincode(""), "---");
-        EXPECT_EQ(DerivePincode("4711"), "");
-    }
-    {
-        PincodeSizeScope size(12);
-        EXPECT_EQ(DerivePincode(""), "---");
-        EXPECT_EQ(DerivePincode("4711"), QString::number(tableSum("4711"))); // fewer digits: all of them
+    struct Case { short size; const char* code; const char* pin; };
+    const Case cases[] = {
+        {4, "0", "2379"},
+        {4, "21", "8026"},
+        {4, "4711", "6791"},
+        {4, "1999999999", "8756"},
+        {4, "12", "5328"},
+        {4, "1", "1486"},
+        {6, "4711", "626791"},
+        {6, "12", "100328"},
+        {8, "12", "87000328"},
+        {2, "4711", "91"},
+        {12, "4711", "138626791"},   // fewer digits than asked: all of them
+        {0, "4711", ""},
+        {0, "", "---"},
+        {4, "", "---"},
+        {12, "", "---"},
+    };
+    for (const Case& c : cases) {
+        PincodeSizeScope size(c.size);
+        EXPECT_EQ(DerivePincode(c.code), c.pin) << c.code << " with " << c.size << " digits";
     }
 }

@@ -5,7 +5,10 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -49,21 +52,44 @@ TEST(PrintDialogOptions, FromTheOldFlags)
     EXPECT_FALSE(PrintDialogOptionsFromFlags(0x8).testFlag(QAbstractPrintDialog::PrintPageRange));
 }
 
+// The system's dialog itself: what the user sets there reaches the printer the invoices are
+// then printed on, and the chosen page range the page variables.
 TEST_F(PrinterSetup, ConfirmedRangeAndSettingsReachThePrinter)
 {
+    TempDir folder;
+    CurrentPrinter().setOutputFileName(folder.file("rechnungen.pdf"));
     Shell::PrintDlgOrientation = 2;
-    SetPrintDialogRunner([](QPrinter& printer, QWidget*, PrintDialogPages& pages) {
-        EXPECT_EQ(pages.minPage, 1);
-        EXPECT_EQ(pages.maxPage, 5);
-        EXPECT_FALSE(pages.options.testFlag(QAbstractPrintDialog::PrintToFile));
-        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape); // the caller's seed
-        printer.setCopyCount(2);
-        pages.pageRangeChosen = true;
-        pages.fromPage = 2;
-        pages.toPage = 3;
-        return true;
+    Shell::PrintDlgFlags = 0x100004;
+    QStringList missing;
+    bool rangeOffered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            missing << "dialog";
+            return;
+        }
+        // the page variables are offered as the dialog's range
+        rangeOffered = dialog->minPage() == 1 && dialog->maxPage() == 5 && dialog->fromPage() == 1
+                       && dialog->toPage() == 5 && !dialog->testOption(QAbstractPrintDialog::PrintToFile)
+                       && !dialog->testOption(QAbstractPrintDialog::PrintSelection);
+        auto* copies = dialog->findChild<QSpinBox*>("copies");
+        auto* range = dialog->findChild<QRadioButton*>("printRange");
+        auto* from = dialog->findChild<QSpinBox*>("from");
+        auto* to = dialog->findChild<QSpinBox*>("to");
+        if (!copies || !range || !from || !to) {
+            missing << "controls";
+            dialog->reject();
+            return;
+        }
+        copies->setValue(2);
+        range->setChecked(true);
+        from->setValue(2);
+        to->setValue(3);
+        dialog->accept();
     });
-    EXPECT_TRUE(ShowPrintDialog(nullptr));
+    ASSERT_TRUE(ShowPrintDialog(nullptr));
+    ASSERT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+    EXPECT_TRUE(rangeOffered);
     EXPECT_EQ(Shell::PrintDlgFromPage, 2);
     EXPECT_EQ(Shell::PrintDlgToPage, 3);
     EXPECT_EQ(CurrentPrinter().copyCount(), 2);

@@ -23,6 +23,9 @@ ScriptedPrompt::ScriptedPrompt()
 ScriptedPrompt::~ScriptedPrompt()
 {
     Prompt::setHandler(std::move(previous_));
+    for (const Scripted& s : queue_)
+        ADD_FAILURE() << "message box never shown: "
+                      << (s.expected.isEmpty() ? std::string("(any text)") : "\"" + s.expected.toStdString() + "\"");
 }
 
 ScriptedPrompt& ScriptedPrompt::answer(Prompt::Answer a, const QString& expectedText)

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Answers message boxes from a queue and records every box shown while it lives.
-// A box with no queued answer fails the test and is answered Cancel.
+// A box with no queued answer fails the test and is answered Cancel; an answer still queued
+// when the prompt goes away fails the test too: the box it was meant for never came.
 class ScriptedPrompt {
 public:
     ScriptedPrompt();
