@@ -5,6 +5,7 @@
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
 #include "transactions/frmTLagerSelect.h"
+#include "transactions/fuel_save.h"
 
 
 namespace {
@@ -168,12 +169,9 @@ bool DeleteTankEntry(jet::Database& db, ListModel& list, const TankChooser& choo
             }
             const qint32 chosen = chooser(lines);
             if (chosen >= 0) {
-                jet::Recordset tank = db.OpenRecordset(QStringLiteral("SELECT * FROM Lager WHERE Nr = ?"), {chosen});
-                if (tank.RecordCount() > 0) {
-                    tank.Edit();
-                    tank.setValue(QStringLiteral("Menge"), tank.value(QStringLiteral("Menge")).toDouble() + double(quantity));
-                    tank.Update();
-                }
+                // as in the editors: a tank whose stock is not kept (Null) keeps none, and a
+                // tank gone meanwhile takes nothing
+                BookTankStock(db, chosen, quantity);
             }
         }
     }

@@ -33,8 +33,7 @@ void bookStock(jet::Database& db, const QString& station, const QString& grade, 
         warnings << tankNotFound(station);
         return;
     }
-    db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, *tank});
-    if (db.RecordsAffected() == 0)
+    if (!BookTankStock(db, *tank, delta))
         warnings << tankNotOpened(station);
 }
 
@@ -109,6 +108,13 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
 }
 
 } // namespace
+
+bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta)
+{
+    // Null + delta stays Null in SQL
+    db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, tank});
+    return db.RecordsAffected() > 0;
+}
 
 std::optional<qint32> FindStationTank(jet::Database& db, const QString& station, const QString& grade)
 {

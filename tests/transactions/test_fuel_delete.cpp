@@ -149,6 +149,21 @@ TEST_F(FuelDelete, OwnFuellingOffersTheTanksOfItsGrade)
     EXPECT_EQ(count(), 0);
 }
 
+// A tank whose stock is not kept (Null) keeps none when fuel is given back, as the editors
+// leave it; the other tanks take the quantity as ever.
+TEST_F(FuelDelete, TankWithoutStockKeepsNone)
+{
+    db.Execute("UPDATE Lager SET Menge = NULL WHERE Nr = 2");
+    const int own = fuelling(at(1, 3, 2024), 0, "Diesel", 4523, 0, "Eigentankung");
+    openListAt(own);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(2)));
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(db.scalar("SELECT Menge FROM Lager WHERE Nr = 2").isNull());
+    EXPECT_DOUBLE_EQ(stock(1), 100000);
+}
+
 TEST_F(FuelDelete, CancelledChooserOrNoTankReturnsNothing)
 {
     const int fetched = fuelling(at(1, 3, 2024), 0, "Diesel", 1000, 0, "System Nord");
