@@ -349,6 +349,25 @@ TEST_F(FuelSaveTest, MovedFuellingLeavesItsOldFollowerMeasuredAnew)
     }
 }
 
+// A day the month does not have is refused when the fuelling is saved, naming the date:
+// nothing is stored and no stock booked, where it would have been stored as 03.03.2026.
+TEST_F(FuelSaveTest, ImpossibleDateIsRefused)
+{
+    auto e = newFuelling("31.02.2026", "12:00:00", "40,00", "12500");
+    ScriptedPrompt prompt;
+    prompt.ok("Das Datum 31.02.2026 gibt es nicht: der Monat hat nur 28 Tage");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, 0);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(stock(), 100000);
+
+    e->txtDatum->setText("28.02.2026");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, -1);
+    EXPECT_EQ(rows(), 1);
+}
+
 // A following fuelling deleted by someone else after the neighbour search: the fuelling is
 // stored, the user is told, and the stock still follows the saved quantity.
 TEST_F(FuelSaveTest, VanishedFollowingFuellingStillBooksTheStock)
