@@ -437,7 +437,7 @@ void frmKonfig::txtAuslagerDatum_LostFocus()
     QString text = txtAuslagerDatum->text().trimmed();
     if (text.isEmpty())
         return;
-    const QString date = CheckDateInput(text);
+    const QString date = CheckCalendarDateInput(text);
     if (date.isEmpty())
         ReturnFocusToField(txtAuslagerDatum);
     else
@@ -449,6 +449,11 @@ void frmKonfig::btnAuslagern_Click()
     const QString dateText = txtAuslagerDatum->text().trimmed();
     if (dateText.isEmpty()) {
         Prompt::message(QStringLiteral("Datumseingabe erforderlich"), Prompt::Icon::Warning);
+        txtAuslagerDatum->setFocus();
+        return;
+    }
+    // a day the month does not have would move the limit into the next month
+    if (!CheckDayOfMonth(dateText)) {
         txtAuslagerDatum->setFocus();
         return;
     }

@@ -230,6 +230,40 @@ FollowerUpdate::~FollowerUpdate() = default;
 
 void FollowerUpdate::run(qint32 nr, const FollowerFigures& f) { q_->run(FollowerColumns(f) << nr); }
 
+// ---- a fuelling measured anew ------------------------------------------------------------------
+
+Remeasured MeasureAgainstPrevious(jet::Database& db, const std::optional<Neighbour>& previous,
+                                  const Neighbour& follower, qint32 vehicle)
+{
+    Remeasured out;
+    out.leg = KmToFollowing(previous ? previous->odometer.value_or(0) : 0, follower.odometer);
+    if (!out.leg.measured || out.leg.belowOne())
+        return out;
+    out.figures.km = qint32(out.leg.km);
+    if (follower.litres() != 0) {
+        const QString consumption = ConsumptionText(follower.litres(), out.leg.km);
+        out.figures.consumption = NumberFromText(consumption);
+        const ConsumptionDeviation d =
+            DeviationOf(consumption, ReadVehicleNominal(db, follower.vehicle.value_or(vehicle), false));
+        out.figures.deviation = d.percent;
+        out.figures.mark = d.mark;
+    }
+    return out;
+}
+
+qint32 RemeasureFollowerOfPlace(jet::Database& db, const FuellingPlace& place, qint32 leftNr, qint32 skipNr)
+{
+    NeighbourSearch search(db);
+    const std::optional<Neighbour> follower =
+        search.find(place.vehicle, place.grade, place.datum - kOneSecond, place.datum + kOneSecond, leftNr).following;
+    if (!follower || follower->nr == skipNr)
+        return -1;
+    // whatever stands before it now, the moved fuelling included when it still does
+    const Neighbours now = search.find(place.vehicle, place.grade, follower->datum, follower->datum, follower->nr);
+    UpdateFollowingFuelling(db, follower->nr, MeasureAgainstPrevious(db, now.previous, *follower, place.vehicle).figures);
+    return follower->nr;
+}
+
 // ---- the editor --------------------------------------------------------------------------------
 
 std::optional<qint64> ShownReading(const std::optional<Neighbour>& n)

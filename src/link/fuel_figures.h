@@ -161,6 +161,33 @@ private:
     std::unique_ptr<jet::PreparedQuery> q_;
 };
 
+// ---- a fuelling measured anew ------------------------------------------------------------------
+
+// A fuelling measured against the fuelling now before it, after the one that stood between
+// them was deleted or moved away: its kilometres from that one's reading (as KmToFollowing
+// measures them from a fuelling of its own), its consumption and its deviation against its
+// vehicle (vehicle when it has none of its own). Without two readings, or with kilometres
+// below one, nothing is measured and the figures are empty. Throws jet::Error.
+struct Remeasured {
+    Leg leg;
+    FollowerFigures figures;
+};
+Remeasured MeasureAgainstPrevious(jet::Database& db, const std::optional<Neighbour>& previous,
+                                  const Neighbour& follower, qint32 vehicle);
+
+// Where a fuelling stands: its vehicle, grade and time.
+struct FuellingPlace {
+    qint32 vehicle = 0;
+    QString grade;
+    double datum = 0;
+};
+// After fuelling leftNr left `place` (moved to another vehicle, grade or time), the fuelling
+// that followed it there still holds figures measured against it: that one is measured anew
+// against the fuelling now before it and stored, with nothing when the kilometres fall below
+// one. skipNr is a fuelling the caller measured already. Returns the Nr measured, -1 none.
+// Throws jet::Error.
+qint32 RemeasureFollowerOfPlace(jet::Database& db, const FuellingPlace& place, qint32 leftNr, qint32 skipNr);
+
 // ---- the editor -------------------------------------------------------------------------------
 
 // What the fuelling editor shows while the user types, from what its boxes hold and the

@@ -4,6 +4,7 @@
 #include "shell/conversions.h"
 
 #include <QAbstractSpinBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -115,6 +116,34 @@ QString CheckDateInput(QString& text)
         year.prepend(year.toInt() <= 30 ? QStringLiteral("20") : QStringLiteral("19"));
     text = *day + dot + *month + dot + year;
     return text;
+}
+
+bool CheckDayOfMonth(const QString& date)
+{
+    const QChar dot = QLatin1Char('.');
+    if (date.size() != 10 || date[2] != dot || date[5] != dot)
+        return true;
+    const QString digits = date.left(2) + date.mid(3, 2) + date.right(4);
+    if (!allDigits(digits))
+        return true;
+    const int day = date.left(2).toInt();
+    const int month = date.mid(3, 2).toInt();
+    const int year = date.right(4).toInt();
+    if (month < 1 || month > 12)
+        return true;
+    const int last = QDate(year, month, 1).daysInMonth();
+    if (day <= last)
+        return true;
+    warn(QStringLiteral("Das Datum %1 gibt es nicht: der Monat hat nur %2 Tage").arg(date).arg(last));
+    return false;
+}
+
+QString CheckCalendarDateInput(QString& text)
+{
+    const QString date = CheckDateInput(text);
+    if (date.isEmpty() || !CheckDayOfMonth(date))
+        return {};
+    return date;
 }
 
 QString CheckTimeInput(QString& text)

@@ -12,6 +12,15 @@ class QWidget;
 // Returns "dd.mm.yyyy" (also written to the text), or "" after a warning.
 QString CheckDateInput(QString& text);
 
+// The check of form above takes any day up to 31 in every month. Where a date text becomes a
+// day (a stored fuelling, a date range, the limit of the fuellings an archive removes), a day
+// beyond the month's last would roll over: 31.02.2026 would be 03.03.2026. CheckDayOfMonth
+// warns naming the date and returns false for such a day; a text not of the form dd.mm.yyyy
+// is left to the check of form and passes. CheckCalendarDateInput is both checks in one and
+// returns as CheckDateInput does.
+bool CheckDayOfMonth(const QString& date);
+QString CheckCalendarDateInput(QString& text);
+
 // A time as hours:minutes[:seconds]; "-" and "." are accepted as separators and are replaced by
 // ":" in the caller's text. Returns "hh:mm" or "hh:mm:ss" (also written to the text), or "".
 QString CheckTimeInput(QString& text);

@@ -301,7 +301,8 @@ bool frmTEdit::checkDate(QLineEdit* box)
 {
     QString text = box->text();
     if (!text.isEmpty()) {
-        if (CheckDateInput(text).isEmpty()) {
+        // a day the month does not have would be stored as one of the next month
+        if (CheckCalendarDateInput(text).isEmpty()) {
             box->setText(text);
             return false;
         }

@@ -382,7 +382,7 @@ void frmTankDaten::DateBox_LostFocus(QLineEdit* box)
     box->setText(text);
     box->setPalette(palette());
     if (!text.isEmpty()) {
-        const QString checked = CheckDateInput(text);
+        const QString checked = CheckCalendarDateInput(text);
         if (checked.isEmpty()) {
             ReturnFocusToField(box, true);
             return;

@@ -33,8 +33,7 @@ void bookStock(jet::Database& db, const QString& station, const QString& grade, 
         warnings << tankNotFound(station);
         return;
     }
-    db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, *tank});
-    if (db.RecordsAffected() == 0)
+    if (!BookTankStock(db, *tank, delta))
         warnings << tankNotOpened(station);
 }
 
@@ -110,6 +109,13 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
 
 } // namespace
 
+bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta)
+{
+    // Null + delta stays Null in SQL
+    db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, tank});
+    return db.RecordsAffected() > 0;
+}
+
 std::optional<qint32> FindStationTank(jet::Database& db, const QString& station, const QString& grade)
 {
     for (const char* slot : {"LagerA", "LagerB", "LagerC", "LagerD"}) {
@@ -139,6 +145,16 @@ SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
                 throw jet::Error::fromNumber(jet::kNoCurrentRecord);
             row.Edit();
         }
+        // Where a changed fuelling stood: when it moves to another vehicle, grade or time, the
+        // fuelling that followed it there is measured anew.
+        std::optional<FuellingPlace> oldPlace;
+        if (save.editNr >= 0 && !save.atm) {
+            const QVariant datum = row.value(QStringLiteral("Datum"));
+            const qint32 vehicle = qint32(row.value(QStringLiteral("FPtr")).toLongLong());
+            if (vehicle > 0 && !datum.isNull())
+                oldPlace = FuellingPlace{vehicle, row.value(QStringLiteral("Sorte")).toString(),
+                                         jet::toSerial(datum.toDateTime())};
+        }
         writeEntry(row, save.entry, save.atm);
         copyMirrorFields(db, row, QStringLiteral("Fuhrpark"), save.vehicle);
         copyMirrorFields(db, row, QStringLiteral("Personal"), save.person);
@@ -155,6 +171,10 @@ SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save)
             if (!UpdateFollowingFuelling(db, f.nr, FollowerFigures{f.km, f.verbrauch, f.schnitt, f.overflow}))
                 out.warnings << QStringLiteral("Nachfolgende Tankung kann nicht gefunden werden");
         }
+
+        // Left in place, its follower there is the one just measured and is skipped.
+        if (oldPlace)
+            RemeasureFollowerOfPlace(db, *oldPlace, out.nr, f.nr);
 
         if (save.giveBack && save.giveBack->quantity != 0)
             bookStock(db, save.giveBack->station, save.giveBack->sorte, save.giveBack->quantity, out.warnings);

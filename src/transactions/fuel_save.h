@@ -80,6 +80,11 @@ struct SaveOutcome {
 // of a successful save and its own message with the error of a failed one.
 SaveOutcome SaveFuelling(jet::Database& db, const FuellingSave& save);
 
+// Adds delta (hundredths of a litre; negative takes fuel out) to the stock of tank nr. A tank
+// whose stock is Null keeps Null: its stock is not kept. False when there is no such tank.
+// Throws jet::Error.
+bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta);
+
 // The tank that serves grade g at station s: the first pump slot, in the order A to D, of the
 // station whose tank holds the grade. Names are compared as stored, without case.
 std::optional<qint32> FindStationTank(jet::Database& db, const QString& station, const QString& grade);

@@ -63,7 +63,9 @@ public:
             return true;
         if (!isNumber(e.entry))
             return false;
-        add(SqlField(QStringLiteral("Tankdaten"), field) + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ') + e.entry);
+        // a decimal comma typed in the entry becomes the point SQL reads
+        add(SqlField(QStringLiteral("Tankdaten"), field) + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ')
+            + ReplaceChar(e.entry, QLatin1Char(','), QStringLiteral(".")));
         return true;
     }
     static QString op(const QString& caption)
@@ -171,11 +173,11 @@ SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int
     for (const auto& [name, entry] : e.userFields)
         c.like(name, entry);
 
-    QString sql = c.text();
-    if (!sql.isEmpty())
-        sql += QLatin1Char(' ');
-    // numbers typed with a decimal comma; as ever, a comma in a text entry goes the same way
-    out.sql = ReplaceChar(sql, QLatin1Char(','), QStringLiteral("."));
+    // Only the numbers had their decimal comma turned into a point: a comma in a field name
+    // ("Kosten,Stelle") or in a quoted text stays what it is.
+    out.sql = c.text();
+    if (!out.sql.isEmpty())
+        out.sql += QLatin1Char(' ');
     out.ok = true;
     return out;
 }

@@ -267,6 +267,22 @@ TEST_F(PasswordTest, MismatchDeclineAndRefusalChangeNothing)
     EXPECT_TRUE(valid("alt"));
 }
 
+// The archive removes the fuellings before its date: a day the month does not have is
+// refused before anything is copied or removed.
+TEST_F(KonfigTest, ArchiveRefusesADayTheMonthDoesNotHave)
+{
+    setIni("RootDirectory", dir.path());
+    addFuelling("01.03.2005", 8, 0, 0);
+    frmKonfig w;
+    ScriptedPrompt prompt;
+    prompt.ok("Das Datum 31.02.2005 gibt es nicht: der Monat hat nur 28 Tage");
+    w.txtAuslagerDatum->setText("31.02.2005");
+    w.btnAuslagern_Click();
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(Shell::MainDatabase.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 1);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/QV310205.mdb"));
+}
+
 TEST_F(KonfigTest, ArchiveNeedsADateAndReportsAFailedDeleteAsItsOwnError)
 {
     setIni("RootDirectory", dir.path());

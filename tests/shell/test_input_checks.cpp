@@ -47,6 +47,29 @@ void runTextCases(const std::vector<TextCase>& cases, QString (*check)(QString&)
 
 } // namespace
 
+// Where the text becomes a day, a day the month does not have is refused naming the date;
+// the check of form's own refusals come first and alone.
+TEST(CheckCalendarDateInput, RefusesADayBeyondTheMonthsLast)
+{
+    const std::vector<TextCase> cases = {
+        {"31.2.26", "", "Das Datum 31.02.2026 gibt es nicht: der Monat hat nur 28 Tage"},
+        {"29.02.2026", "", "Das Datum 29.02.2026 gibt es nicht: der Monat hat nur 28 Tage"},
+        {"29-2-2024", "29.02.2024", ""},
+        {"31.04.2024", "", "Das Datum 31.04.2024 gibt es nicht: der Monat hat nur 30 Tage"},
+        {"30.4.2024", "30.04.2024", ""},
+        {"31.12.1999", "31.12.1999", ""},
+        {"29.02.1900", "", "Das Datum 29.02.1900 gibt es nicht: der Monat hat nur 28 Tage"},
+        {"29.02.2000", "29.02.2000", ""},
+        {"32.01.2024", "", "Gültige Werte für Tage sind 1 bis 31"},
+    };
+    runTextCases(cases, CheckCalendarDateInput);
+    // a text not of the form dd.mm.yyyy is left to the check of form
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(CheckDayOfMonth("31.2.2026"));
+    EXPECT_TRUE(CheckDayOfMonth(""));
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
 TEST(CheckDateInput, AcceptsAndRefuses)
 {
     const QString chars = "Die Eingabe darf nur Zahlen und Trennzeichen enthalten";

@@ -619,6 +619,14 @@ TEST_F(FuellingListDates, LeavingADateBoxChecksTheDateAndReloads)
     EXPECT_EQ(QApplication::focusWidget(), w->txtBis);
     EXPECT_EQ(w->loads, loads);
 
+    // a day the month does not have is refused alike: the list would end in the next month
+    prompt.ok("Das Datum 31.02.2024 gibt es nicht: der Monat hat nur 29 Tage");
+    enterAndLeave(w->txtBis, "31.2.2024", w->btnX);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(w->txtBis->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), w->txtBis);
+    EXPECT_EQ(w->loads, loads);
+
     // a message box or another program taking the focus does not leave the box
     w->txtBis->setText("32.01.2024");
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
@@ -626,7 +634,7 @@ TEST_F(FuellingListDates, LeavingADateBoxChecksTheDateAndReloads)
         QApplication::sendEvent(w->txtBis, &out);
     }
     EXPECT_EQ(w->loads, loads);
-    EXPECT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown().size(), 2u);
     w->txtBis->clear();
     w->close();
 }

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -149,6 +150,21 @@ TEST_F(FuelDelete, OwnFuellingOffersTheTanksOfItsGrade)
     EXPECT_EQ(count(), 0);
 }
 
+// A tank whose stock is not kept (Null) keeps none when fuel is given back, as the editors
+// leave it; the other tanks take the quantity as ever.
+TEST_F(FuelDelete, TankWithoutStockKeepsNone)
+{
+    db.Execute("UPDATE Lager SET Menge = NULL WHERE Nr = 2");
+    const int own = fuelling(at(1, 3, 2024), 0, "Diesel", 4523, 0, "Eigentankung");
+    openListAt(own);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(DeleteTankEntry(db, list, choose(2)));
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(db.scalar("SELECT Menge FROM Lager WHERE Nr = 2").isNull());
+    EXPECT_DOUBLE_EQ(stock(1), 100000);
+}
+
 TEST_F(FuelDelete, CancelledChooserOrNoTankReturnsNothing)
 {
     const int fetched = fuelling(at(1, 3, 2024), 0, "Diesel", 1000, 0, "System Nord");
@@ -163,6 +179,69 @@ TEST_F(FuelDelete, CancelledChooserOrNoTankReturnsNothing)
     EXPECT_DOUBLE_EQ(stock(1), 100000);
     EXPECT_DOUBLE_EQ(stock(2), 5000);
     EXPECT_EQ(count(), 0);
+}
+
+// The tank chooser waits for the user before anything is written: meanwhile another
+// workstation books a fuelling of the same vehicle, and the delete measures the following
+// fuelling against what is there when it writes.
+TEST_F(FuelDelete, NoQuestionWaitsInsideTheWriteTransaction)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000);
+    const int middle = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4500, 10500);
+    const int last = fuelling(at(3, 3, 2024), vehicle, "Diesel", 8100, 10900);
+    openListAt(middle);
+    jet::Database other = jet::Database::open(dbPath);
+    sqlite3_busy_timeout(other.handle(), 0);   // "gesperrt" at once, not after a wait
+    int booked = -1;
+    const TankChooser chooser = [&](const QStringList&) {
+        ++chooserCalls;
+        EXPECT_FALSE(db.inTransaction());
+        try {
+            other.Execute("INSERT INTO Tankdaten (Datum, Status, Sorte, Menge, [KM-Stand], FPtr) "
+                          "VALUES (?, 'Fremdtankung', 'Diesel', 2800, 10700, ?)",
+                          {at(2, 3, 2024, 18), vehicle});
+            booked = int(other.lastInsertRowid());
+        } catch (const jet::Error& e) {
+            ADD_FAILURE() << "the other workstation could not book: " << e.description().toStdString();
+        }
+        return 1;
+    };
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(DeleteTankEntry(db, list, chooser));
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_TRUE(field(middle, "Nr").isNull());
+    EXPECT_DOUBLE_EQ(stock(1), 100000 + 4500);
+    ASSERT_GT(booked, 0);
+    EXPECT_EQ(field(booked, "KM").toInt(), 700);                  // now follows the deleted one
+    EXPECT_DOUBLE_EQ(field(booked, "Verbrauch").toDouble(), 4.0);
+    EXPECT_TRUE(field(last, "KM").isNull());                      // no longer its follower
+    other.Close();
+}
+
+// The last fuelling's question comes before the transaction too, and a following fuelling that
+// turns up meanwhile is measured all the same.
+TEST_F(FuelDelete, LastFuellingQuestionComesBeforeTheTransaction)
+{
+    fuelling(at(1, 3, 2024), vehicle, "Diesel", 4000, 10000);
+    const int newest = fuelling(at(2, 3, 2024), vehicle, "Diesel", 4500, 10500, "Fremdtankung");
+    openListAt(newest);
+    int later = -1;
+    int asked = 0;
+    const Prompt::Handler previous = Prompt::setHandler([&](const Prompt::Request& r) {
+        ++asked;
+        EXPECT_TRUE(r.text.startsWith("Nachbartankung kann nicht gefunden werden\r")) << r.text.toStdString();
+        EXPECT_FALSE(db.inTransaction());
+        later = fuelling(at(3, 3, 2024), vehicle, "Diesel", 8100, 10900, "Fremdtankung");
+        return Prompt::Answer::Ok;
+    });
+    const bool deleted = DeleteTankEntry(db, list, choose(-1));
+    Prompt::setHandler(previous);
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(field(newest, "Nr").isNull());
+    ASSERT_GT(later, 0);
+    EXPECT_EQ(field(later, "KM").toInt(), 900);
 }
 
 TEST_F(FuelDelete, AFailureRollsEverythingBack)

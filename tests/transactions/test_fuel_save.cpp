@@ -3,6 +3,8 @@
 #include "transactions/fuel_save.h"
 
 #include <sqlite3.h>
+#include <functional>
+#include <vector>
 
 using FuelSaveTest = FuelEditorFixture;
 
@@ -283,8 +285,87 @@ TEST_F(FuelSaveTest, ChangedVehicleRewritesMirrorFields)
     EXPECT_EQ(field(nr, "FPtr").toInt(), 2);
     EXPECT_EQ(field(nr, "Fahrzeug").toString(), "HO-CD 2");
     EXPECT_TRUE(field(nr, "KostenNr").isNull());
-    EXPECT_EQ(field(oldNext, "KM").toInt(), 400);   // the old vehicle's next fuelling stays
+    // the old vehicle's next fuelling is measured anew against the one now before it
+    EXPECT_EQ(field(oldNext, "KM").toInt(), 900);
     EXPECT_EQ(stock(), 100000);
+}
+
+// A fuelling moved to another vehicle or time leaves the fuelling that followed it at its old
+// place measured anew, in the same save, against the fuelling now before it; left in place,
+// its follower gets the editor's figures.
+TEST_F(FuelSaveTest, MovedFuellingLeavesItsOldFollowerMeasuredAnew)
+{
+    exec("INSERT INTO Fuhrpark (Nr, Kennzeichen, Verbrauch) VALUES (2, 'HO-CD 2', 8)");
+    const auto toVehicle2 = [](frmTEdit& e) {
+        e.ApplyVehicle(2, "HO-CD 2");
+        e.txtKMStand->setText("500");
+        e.UpdateKmDifferences();
+    };
+    const QVariant none;
+    struct Case {
+        const char* name;
+        std::function<void(frmTEdit&)> change;
+        QVariant previousReading;   // of the fuelling before; invalid: none
+        QVariant km, verbrauch, schnitt;
+        QString mark;
+    };
+    const std::vector<Case> cases{
+        {"another vehicle", toVehicle2, 12000, 900, 4.0, -50.0, "<"},
+        {"a later time, past it",
+         [](frmTEdit& e) {
+             e.txtDatum->setText("12.03.2024");
+             e.LoadNeighbours(false);
+             e.txtKMStand->setText("13000");
+             e.UpdateKmDifferences();
+         },
+         12000, 900, 4.0, -50.0, "<"},
+        {"nothing before it any more", toVehicle2, none, none, none, none, ""},
+        {"the same reading before it", toVehicle2, 12900, none, none, none, ""},
+        {"left in place", [](frmTEdit&) {}, 12000, 400, 9.0, 12.5, ">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Tankdaten");
+        if (c.previousReading.isValid())
+            addFuelling(at(9, 8), c.previousReading, 3000);
+        const qint32 nr = addFuelling(at(10, 12), 12500, 4000);
+        const qint32 oldNext = addFuelling(at(11, 8), 12900, 3600);
+        exec("UPDATE Tankdaten SET KM = 400, Verbrauch = 9, Schnitt = 12.5, \"#Overflow\" = '>' WHERE Nr = ?", {oldNext});
+        auto e = editFuelling(nr);
+        c.change(*e);
+        e->Weiter();
+        ASSERT_EQ(e->Continue, -1);
+        const auto expectStored = [&](const char* name, const QVariant& expected) {
+            const QVariant stored = field(oldNext, name);
+            if (expected.isValid())
+                EXPECT_DOUBLE_EQ(stored.toDouble(), expected.toDouble()) << name;
+            else
+                EXPECT_TRUE(stored.isNull()) << name << " " << stored.toString().toStdString();
+        };
+        expectStored("KM", c.km);
+        expectStored("Verbrauch", c.verbrauch);
+        expectStored("Schnitt", c.schnitt);
+        EXPECT_EQ(field(oldNext, "#Overflow").toString(), c.mark);
+    }
+}
+
+// A day the month does not have is refused when the fuelling is saved, naming the date:
+// nothing is stored and no stock booked, where it would have been stored as 03.03.2026.
+TEST_F(FuelSaveTest, ImpossibleDateIsRefused)
+{
+    auto e = newFuelling("31.02.2026", "12:00:00", "40,00", "12500");
+    ScriptedPrompt prompt;
+    prompt.ok("Das Datum 31.02.2026 gibt es nicht: der Monat hat nur 28 Tage");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, 0);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(stock(), 100000);
+
+    e->txtDatum->setText("28.02.2026");
+    e->Weiter();
+    EXPECT_EQ(e->Continue, -1);
+    EXPECT_EQ(rows(), 1);
 }
 
 // A following fuelling deleted by someone else after the neighbour search: the fuelling is

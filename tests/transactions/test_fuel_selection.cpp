@@ -78,8 +78,15 @@ const SqlCase kCases[] = {
      false, -1, -1,
      "Tankdaten.Station LIKE 'Hof ''Süd'''  AND Tankdaten.Fahrzeug LIKE 'O''Neil*' AND "
      "Tankdaten.[Kosten-Nr] LIKE 'A''B' "},
-    {"a comma in a text entry becomes a point as well", [](auto& e) { e.sorte = "Super,95"; }, false, -1, -1,
-     "Tankdaten.Sorte LIKE 'Super.95' "},
+    // only a number's decimal comma becomes a point: names and quoted texts keep theirs
+    {"a comma in a name or a text stays a comma",
+     [](auto& e) {
+         e.sorte = "Super,95";
+         e.preis = {"1,5", ">"};
+         e.userFields.push_back({"Kosten,Stelle", "4,7*"});
+     },
+     false, -1, -1,
+     "Tankdaten.Sorte LIKE 'Super,95' AND Tankdaten.Preis > 1.5 AND Tankdaten.[Kosten,Stelle] LIKE '4,7*' "},
 };
 
 TEST(FuelSelectionSql, BuildsTheConditionOfTheEntries)
@@ -225,6 +232,20 @@ TEST_F(FuelSelectionQuery, TextsWithApostrophesAndOddFieldNamesSelect)
     e = {};
     e.menge = {"20,5", ">"};
     EXPECT_EQ(select(e), QList<int>({3}));
+}
+
+// A user column whose name holds a comma selects like any other, and a comma typed in a
+// text is looked for as a comma.
+TEST_F(FuelSelectionQuery, CommaInAUserColumnOrATextSelects)
+{
+    db.Execute("ALTER TABLE Tankdaten ADD COLUMN \"Kosten,Stelle\" TEXT COLLATE NOCASE");
+    db.Execute("UPDATE Tankdaten SET \"Kosten,Stelle\" = CASE Nr WHEN 1 THEN '4,7' WHEN 2 THEN '4.7' END");
+    TankSelectionEntries e;
+    e.userFields = {{"Kosten-Nr", ""}, {"Kosten,Stelle", "4,7"}};
+    EXPECT_EQ(select(e), QList<int>({1}));
+    e.userFields = {{"Kosten,Stelle", "4*"}};
+    e.menge = {"20,5", "="};
+    EXPECT_EQ(select(e), QList<int>({1}));
 }
 
 TEST_F(FuelSelectionQuery, OverflowMeansBeyondTheToleranceEitherWay)
