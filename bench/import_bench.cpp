@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <sqlite3.h>
 
@@ -238,12 +239,13 @@ int main(int argc, char** argv)
         for (int i = 0; i < lines; ++i)
             repeated.write(one);
         repeated.close();
-        timer.restart();
+        // processor time: a machine busy with other work does not spoil the comparison
+        const std::clock_t started = std::clock();
         const bool done = ImportTankungen(Shell::MainDatabase, repeated.fileName(), "System HOF", 1, 1);
-        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
         const int rows = Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten").toInt();
         Shell::MainDatabase.Close();
-        std::printf("repeats:  %d identical lines, %d booked, %.3f s%s\n", lines, rows, seconds,
+        std::printf("repeats:  %d identical lines, %d booked, %.3f s processor time%s\n", lines, rows, seconds,
                     previousSeconds > 0 ? qPrintable(QStringLiteral(" (%1 x the half)").arg(seconds / previousSeconds, 0, 'f', 2))
                                         : "");
         repeatsOk = repeatsOk && done && rows == 1;
