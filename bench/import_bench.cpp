@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <sqlite3.h>
 
@@ -127,7 +128,16 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
         Stmt next(h, "UPDATE Tankdaten SET KM = ?, Verbrauch = ?, Schnitt = NULL, \"#Overflow\" = NULL WHERE Nr = ?");
         Stmt tank(h, "SELECT Menge, Wert FROM Lager WHERE Nr = ?");
         Stmt book(h, "UPDATE Lager SET Menge = ?, Wert = ? WHERE Nr = ?");
+        check(sqlite3_exec(h, "CREATE TABLE IF NOT EXISTS GebuchteTankungen (Station INTEGER, Satz TEXT COLLATE NOCASE);"
+                              "CREATE UNIQUE INDEX IF NOT EXISTS Booked ON GebuchteTankungen (Station, Satz)",
+                           nullptr, nullptr, nullptr),
+              h);
+        Stmt booked(h, "SELECT 1 FROM GebuchteTankungen WHERE Station = 1 AND Satz = ?");
+        Stmt note(h, "INSERT INTO GebuchteTankungen (Station, Satz) VALUES (1, ?)");
         for (const Record& r : records) {
+            const std::string line = lineOf(r).toStdString();
+            booked.reset().t(1, line.c_str()).row();
+            sqlite3_reset(booked.s);
             const double t = timeOf(r);
             const char* grade = kGrades[r.grade];
             previous.reset().i(1, r.vehicle).t(2, grade).d(3, t + 1 / 86400.0).row();
@@ -153,6 +163,7 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
             const double value = sqlite3_column_double(tank.s, 1);
             sqlite3_reset(tank.s);
             book.reset().i(1, stock - r.hundredths).d(2, value - r.hundredths * 0.015).i(3, r.grade + 1).run();
+            note.reset().t(1, line.c_str()).run();
             check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
         }
     }
@@ -209,5 +220,36 @@ int main(int argc, char** argv)
     std::printf("ratio:    %.2f (baseline / import)\n", bareRate / programRate);
     const bool met = programRate >= 5000 && bareRate / programRate <= 3.0;
     std::printf("target:   at least 5000 records/s and within 3 x the baseline: %s\n", met ? "met" : "MISSED");
-    return ok && booked == kRecords ? 0 : 1;
+
+    // One record many times over (a station that handed the same record on and on): booked
+    // once, the copies each one look-up, so twice the lines take about twice the time.
+    bool repeatsOk = true;
+    double previousSeconds = 0;
+    for (const int lines : {2000, 4000, 8000}) {
+        const QString path = dir.filePath(QStringLiteral("Repeats%1.mdb").arg(lines));
+        jet::Database fresh = CreateNewDatabase(path);
+        fresh.Execute("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel')");
+        fresh.Execute("INSERT INTO Lager (Nr, Bezeichnung, Sorte, Menge, Wert) VALUES (1, 'T1', 1, 900000000, 9000000)");
+        fresh.Execute("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, LagerA) VALUES (1, 'Hof', 'HOF', 1)");
+        Shell::MainDatabase = std::move(fresh);
+        Shell::DatabasePath = path;
+        QFile repeated(dir.filePath("Repeated.tnk"));
+        repeated.open(QIODevice::WriteOnly);
+        const QByteArray one = (lineOf(records.front()) + "\r\n").toLatin1();
+        for (int i = 0; i < lines; ++i)
+            repeated.write(one);
+        repeated.close();
+        // processor time: a machine busy with other work does not spoil the comparison
+        const std::clock_t started = std::clock();
+        const bool done = ImportTankungen(Shell::MainDatabase, repeated.fileName(), "System HOF", 1, 1);
+        const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
+        const int rows = Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten").toInt();
+        Shell::MainDatabase.Close();
+        std::printf("repeats:  %d identical lines, %d booked, %.3f s processor time%s\n", lines, rows, seconds,
+                    previousSeconds > 0 ? qPrintable(QStringLiteral(" (%1 x the half)").arg(seconds / previousSeconds, 0, 'f', 2))
+                                        : "");
+        repeatsOk = repeatsOk && done && rows == 1;
+        previousSeconds = seconds;
+    }
+    return ok && booked == kRecords && repeatsOk ? 0 : 1;
 }

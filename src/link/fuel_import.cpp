@@ -178,6 +178,8 @@ private:
         inTransaction_ = false;
     }
     void writeLogLine(const FuelLine& l, const PumpSlot& pump, const QString& staffName, const QString& vehicleText) const;
+    bool alreadyBooked(const QString& record);
+    void noteBooked(const QString& record);
     PreparedQuery& insertFor(const QStringList& columns);
 
     jet::Database& db_;
@@ -201,6 +203,8 @@ private:
     std::unique_ptr<PreparedQuery> staff_;
     std::unique_ptr<PreparedQuery> vehicle_;
     std::unique_ptr<PreparedQuery> clash_;
+    std::unique_ptr<PreparedQuery> isBooked_;
+    std::unique_ptr<PreparedQuery> noteBooked_;
     std::unique_ptr<PreparedQuery> setOdometer_;
     std::unique_ptr<PreparedQuery> lockAccount_;
     std::unique_ptr<FollowerUpdate> following_;
@@ -271,6 +275,11 @@ void FuelImport::open()
     bookTank_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("UPDATE Lager SET Menge = ?, Wert = ? WHERE Nr = ?"));
     trace(QStringLiteral("Vor dem Öffen der Tankdatentabelle"));
     clash_ = std::make_unique<PreparedQuery>(db(), QStringLiteral("SELECT 1 FROM Tankdaten WHERE Datum = ? AND FPtr = ?"));
+    EnsureBookedRecordsTable(db());
+    isBooked_ = std::make_unique<PreparedQuery>(
+        db(), QStringLiteral("SELECT 1 FROM %1 WHERE Station = ? AND Satz = ?").arg(kBookedRecordsTable));
+    noteBooked_ = std::make_unique<PreparedQuery>(
+        db(), QStringLiteral("INSERT INTO %1 (Station, Satz) VALUES (?, ?)").arg(kBookedRecordsTable));
     following_ = std::make_unique<FollowerUpdate>(db());
     neighbours_ = std::make_unique<NeighbourSearch>(db());
 }
@@ -306,6 +315,19 @@ void FuelImport::writeLogLine(const FuelLine& l, const PumpSlot& pump, const QSt
              .join(QLatin1Char(' ')));
 }
 
+bool FuelImport::alreadyBooked(const QString& record)
+{
+    isBooked_->bind({stationNr_, record});
+    const bool found = isBooked_->next();
+    isBooked_->finish();
+    return found;
+}
+
+void FuelImport::noteBooked(const QString& record)
+{
+    noteBooked_->run({stationNr_, record});
+}
+
 void FuelImport::book(const QString& text)
 {
     FuelLine l = parseLine(text, atm_, priceDecimals_);
@@ -315,6 +337,13 @@ void FuelImport::book(const QString& text)
     QString status = FuelStatusText(l.statusField, stationStatus_);
     if (ignoreZero_ && l.quantity < 2)
         return;
+    // A station whose clear was not confirmed hands its records over again: one that this
+    // station's files brought before is booked already, wherever a clash may have moved it.
+    const QString record = StationRecordKey(text);
+    if (alreadyBooked(record)) {
+        trace(QStringLiteral("bereits gebucht ") + record);
+        return;
+    }
 
     // the mode "ATM" has neither driver nor odometer: the row and the log line show none
     QString& staffNrText = l.staffNrText;
@@ -441,6 +470,7 @@ void FuelImport::book(const QString& text)
             }
         }
         if (status == QLatin1String("SPERRE")) {
+            noteBooked(record);
             commit();
             writeLogLine(l, pump, staffName, vehicleText);
             return;
@@ -592,6 +622,7 @@ void FuelImport::book(const QString& text)
         }
     }
 
+    noteBooked(record);
     commit();
     writeLogLine(l, pump, staffName, vehicleText);
 }
@@ -611,6 +642,32 @@ QStringList readLines(QFile& file)
 }
 
 } // namespace
+
+const QString kBookedRecordsTable = QStringLiteral("GebuchteTankungen");
+
+void EnsureBookedRecordsTable(jet::Database& db)
+{
+    if (db.hasTable(kBookedRecordsTable))
+        return;
+    // table and key together, and another copy of the program may be making them right now
+    db.BeginTrans();
+    try {
+        db.CreateTable(kBookedRecordsTable, {{QStringLiteral("Station"), jet::FieldType::Long},
+                                             {QStringLiteral("Satz"), jet::FieldType::Text, 255}});
+        db.CreateIndex(kBookedRecordsTable,
+                       {QStringLiteral("StationSatz"), {QStringLiteral("Station"), QStringLiteral("Satz")}, true});
+        db.CommitTrans();
+    } catch (const jet::Error&) {
+        db.Rollback();
+        if (!db.hasTable(kBookedRecordsTable))
+            throw;
+    }
+}
+
+QString StationRecordKey(const QString& line)
+{
+    return TrimBlanks(line).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
 
 QString FuelStatusText(const QString& statusField, const QString& stationStatus)
 {

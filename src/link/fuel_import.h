@@ -30,6 +30,19 @@ using FuelImportLog = std::function<void(const QString& line)>;
 bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log = {});
 
+// Every record the import has booked, by station (Stationen.Nr) and record (the fuel-data
+// line, StationRecordKey), written in the booking's own transaction. A record a station
+// hands over again, because its clear was not confirmed or its import was broken off, is
+// found here and not booked a second time, whatever became of its fuelling since (moved on
+// by a clash, changed, deleted or archived). The clash question stays for a different
+// fuelling of the same vehicle at the same moment. A database of an older version gets the
+// table at its first import; what it booked before is not in it.
+extern const QString kBookedRecordsTable;
+void EnsureBookedRecordsTable(jet::Database& db);
+// A fuel-data line as it is kept there: its fields separated by one blank, as the import
+// reads them.
+QString StationRecordKey(const QString& line);
+
 // The status text of a fuelling from the record's status field (empty counts as one blank):
 // flag bits of a character code of 128 or more as letters, "+", "T" time end, "M" quantity
 // end, "L" "SPERRE", anything else a device error.

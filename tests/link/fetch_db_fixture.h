@@ -36,17 +36,28 @@ protected:
     {
         return Shell::MainDatabase.scalar(sql, params);
     }
-    // How often the record is booked: rows of its vehicle at its time.
-    int bookedCount(const QString& raw)
+    // What a booked fuelling keeps of the station's record: vehicle, driver, quantity,
+    // odometer and price per litre (three price decimals), and the station's name unless
+    // stationNr is 0. Neither time nor status: a clash moves the one and rewrites the other.
+    static QVariantList contentOf(const QString& raw, int stationNr = 0)
     {
         const StationFuelRecord r = StationFuelRecord::Parse(raw, false);
-        const QString line = lineOf(raw);
-        const QStringList f = line.split(QLatin1Char(' '));
-        const double when = DateSerial(f[6].left(4).toInt(), f[6].mid(4, 2).toInt(), f[6].mid(6, 2).toInt())
-                            + TimeSerial(f[7].left(2).toInt(), f[7].mid(2, 2).toInt(), f[7].mid(4, 2).toInt());
-        QString vehicle = r.VehicleId.left(5);
-        return value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE FPtr = ? AND abs(Datum - ?) < 0.00001"),
-                     {HexToLong(vehicle), when})
+        const auto hexOf = [](const QString& text) { return qlonglong(text.toUInt(nullptr, 16)); };
+        QVariantList content{hexOf(r.VehicleId.left(5)), hexOf(r.StaffId.left(5)), hexOf(r.Quantity),
+                             qlonglong(qint32(r.Odometer.toUInt(nullptr, 16))), hexOf(r.Price) / 1000.0};
+        if (stationNr > 0)
+            content << QStringLiteral("Station %1").arg(stationNr);
+        return content;
+    }
+    // How often the record is booked: the fuellings that hold its content, wherever they lie
+    // in time (the records of a test differ in their quantities).
+    int bookedCount(const QString& raw, int stationNr = 0)
+    {
+        const QVariantList content = contentOf(raw, stationNr);
+        return value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE FPtr = ? AND PPtr = ? AND Menge = ? AND "
+                                    "[KM-Stand] = ? AND [Preis/L] = ?")
+                         + (stationNr > 0 ? QStringLiteral(" AND Station = ?") : QString()),
+                     content)
             .toInt();
     }
 };

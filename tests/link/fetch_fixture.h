@@ -26,9 +26,18 @@ protected:
         savedImport_ = Link::ImportFuelData;
         Link::UnlockPause = 20;
         Link::StationShortName = [](int i) { return i == 0 ? QStringLiteral("Nord") : QStringLiteral("Sued"); };
+        // the line end each command of the fetch is sent with
+        for (auto& s : stations) {
+            for (const char* prefix : {"J0", "R"})
+                s.requireLineEnd(QString::fromLatin1(prefix), "\r\n");
+            for (const char* prefix : {"X1", "X2", "I", "F5", "X7"})
+                s.requireLineEnd(QString::fromLatin1(prefix), "\n\r");
+        }
     }
     void TearDown() override
     {
+        for (auto& s : stations)
+            EXPECT_EQ(s.refused(), QStringList{}) << "commands the station did not take";
         Link::ImportFuelData = savedImport_;
         Link::UnlockPause = 500;
         Link::StationShortName = savedShortName_;

@@ -1,37 +1,236 @@
 // The fetch from simulated stations into a real database: booking, stock, odometers, fleet
-// synchronisation, and that no fuelling is lost or booked twice whatever the line does.
+// synchronisation, and that no fuelling is lost or booked twice whatever the line does and
+// whatever the operator answers.
 #include "fetch_db_fixture.h"
 #include "platform/Terminate.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <cstring>
 #include <iostream>
+#include <map>
 #include <set>
 
 namespace {
-// Answers every box of a long run: a skip question No (the station keeps its records), the
-// question about a fuelling stored already Cancel (it is not stored twice), others OK.
+
+const char* answerName(Prompt::Answer a)
+{
+    return a == Prompt::Answer::Yes ? "Ja" : a == Prompt::Answer::No ? "Nein" : "Abbrechen";
+}
+
+// Answers every box of a long run: the clash question and the skip question as the run is
+// set up, the warnings of a faulty line OK. It notes the record the operator skipped (the one
+// whose reading the question is about) and counts the questions.
 class RunPrompt {
 public:
-    RunPrompt()
+    RunPrompt(Prompt::Answer clash, bool skip) : clash_(clash), skip_(skip)
     {
         previous_ = Prompt::setHandler([this](const Prompt::Request& r) {
-            if (r.text.contains(QStringLiteral("übersprungen")))
-                return Prompt::Answer::No;
+            if (r.text.contains(QStringLiteral("Soll die Tankung übersprungen"))) {
+                ++skipQuestions;
+                if (!skip_)
+                    return Prompt::Answer::No;
+                EXPECT_FALSE(lastRead.isEmpty()) << "a skip question without a record read";
+                skipped.insert(lastRead);
+                return Prompt::Answer::Yes;
+            }
             if (r.text.contains(QStringLiteral("existiert bereits eine Tankung"))) {
                 ++clashes;
-                return Prompt::Answer::Cancel;
+                return clash_;
             }
+            EXPECT_EQ(r.buttons, Prompt::Buttons::Ok) << r.text.toStdString();
             return Prompt::Answer::Ok;
         });
     }
     ~RunPrompt() { Prompt::setHandler(previous_); }
+    RunPrompt(const RunPrompt&) = delete;
+    RunPrompt& operator=(const RunPrompt&) = delete;
+
+    QString lastRead;              // the record the last "R" command asked for
+    std::set<QString> skipped;     // records the operator skipped
     int clashes = 0;
+    int skipQuestions = 0;
 
 private:
+    Prompt::Answer clash_;
+    bool skip_;
     Prompt::Handler previous_;
 };
+
+// A record a station was given, with the station (1 or 2) and, for a different fuelling of
+// the same vehicle at the same moment, the record it clashes with.
+struct GivenRecord {
+    QString raw;
+    int station = 0;
+    int twinOf = -1;
+};
+
+// Where every record ended up. A record is booked when exactly one fuelling holds its content,
+// doubled when more do (wherever the copies lie in time), held while its station still has
+// it, skipped when the operator skipped its reading, discarded when it clashed with its twin
+// and the operator discarded such fuellings, lost otherwise. A fuelling that holds no record's
+// content is a stray.
+struct Tally {
+    int records = 0;
+    int booked = 0;
+    int doubled = 0;
+    int held = 0;
+    int skipped = 0;
+    int discarded = 0;
+    int lost = 0;
+    int strays = 0;
+    bool operator==(const Tally&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Tally& t)
+{
+    return out << "records " << t.records << ", booked " << t.booked << ", skipped " << t.skipped << ", discarded "
+               << t.discarded << ", held " << t.held << ", lost " << t.lost << ", doubled " << t.doubled
+               << ", strays " << t.strays;
+}
+
 } // namespace
+
+// The runs below: stations that get new records, faults on their lines and an operator who
+// answers the questions always alike.
+class FetchRuns : public FetchIntoDatabase {
+protected:
+    // Record number n of a run: a vehicle of the two, a moment of its own (a minute, on the
+    // days from 1 March 2010 on), a quantity of its own (so that its content is its identity).
+    static QString runRecord(int vehicle, int n, int quantity)
+    {
+        StationFuelRecord r = StationFuelRecord::Parse(record(vehicle, 0, quantity, 0), false);
+        PackedDateTime t;
+        t.YearOffset = 30;
+        t.Month = 3;
+        t.Day = 1 + n / 600;
+        t.Hour = 8 + n % 600 / 60;
+        t.Minute = n % 60;
+        r.DateTime = hex(t.Pack(), 8);
+        return r.Raw(false);
+    }
+    void give(int station, const QString& raw, int twinOf = -1)
+    {
+        all.push_back({raw, station, twinOf});
+        stations[station - 1].terminal().records.push_back(raw);
+    }
+    bool held(const QString& raw)
+    {
+        for (auto& sim : stations)
+            if (std::count(sim.terminal().records.begin(), sim.terminal().records.end(), raw) > 0)
+                return true;
+        return false;
+    }
+    Tally tally(const RunPrompt& prompt, Prompt::Answer clash)
+    {
+        Tally t;
+        t.records = int(all.size());
+        std::vector<int> booked(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            booked[i] = bookedCount(all[i].raw, all[i].station);
+        int holding = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const GivenRecord& r = all[i];
+            holding += booked[i];
+            if (booked[i] == 1)
+                ++t.booked;
+            else if (booked[i] > 1)
+                ++t.doubled;
+            else if (held(r.raw))
+                ++t.held;
+            else if (prompt.skipped.count(r.raw))
+                ++t.skipped;
+            else if (clash == Prompt::Answer::Cancel && isTwinBooked(i, booked))
+                ++t.discarded;
+            else
+                ++t.lost;
+        }
+        t.strays = value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt() - holding;
+        return t;
+    }
+    // The record has a twin (either way round) that is booked.
+    bool isTwinBooked(size_t i, const std::vector<int>& booked) const
+    {
+        if (all[i].twinOf >= 0)
+            return booked[size_t(all[i].twinOf)] > 0;
+        for (size_t j = 0; j < all.size(); ++j)
+            if (all[j].twinOf == int(i) && booked[j] > 0)
+                return true;
+        return false;
+    }
+    bool isTwin(const QString& raw) const
+    {
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].raw != raw)
+                continue;
+            if (all[i].twinOf >= 0)
+                return true;
+            for (const GivenRecord& other : all)
+                if (other.twinOf == int(i))
+                    return true;
+        }
+        return false;
+    }
+    // Follows the commands of both stations: the record each "R" asks for (for the skip
+    // question), and that a clear ("I") never meets a record that is not booked once or given up
+    // by the operator.
+    void watch(RunPrompt& prompt, Prompt::Answer clash)
+    {
+        for (int s = 0; s < 2; ++s) {
+            StationSimulator* sim = &stations[s];
+            sim->onCommand = [this, &prompt, clash, sim, s](const QString& c) {
+                const QString body = c.mid(7).chopped(2);
+                if (body.startsWith(QLatin1Char('R'))) {
+                    const size_t n = body.mid(1).toUInt();
+                    const auto& records = sim->terminal().records;
+                    prompt.lastRead = n < records.size() ? records[n] : QString();
+                    if (!prompt.lastRead.isEmpty() && bookedCount(prompt.lastRead, s + 1) > 0)
+                        ++rereads;
+                }
+                if (body != QLatin1String("I"))
+                    return;
+                for (const QString& r : sim->terminal().records) {
+                    const int booked = bookedCount(r, s + 1);
+                    if (booked == 0 && (prompt.skipped.count(r) || (clash == Prompt::Answer::Cancel && isTwin(r))))
+                        continue;   // skipped, or a discarded twin (the tally tells them apart)
+                    EXPECT_EQ(booked, 1) << "cleared before booked once: " << r.toStdString();
+                }
+            };
+        }
+    }
+    // The last fetch: no fault left on any line, every record booked once or given up by the
+    // operator, and every station empty.
+    Tally finish(RunPrompt& prompt, Prompt::Answer clash)
+    {
+        for (auto& sim : stations) {
+            sim.clearFaults();
+            sim.setDead(false);
+        }
+        FetchFuelData(Shell::MainDatabase, &label);
+        for (auto& sim : stations) {
+            sim.onCommand = nullptr;
+            EXPECT_TRUE(sim.terminal().records.empty());
+            EXPECT_FALSE(sim.faultsQueued());
+        }
+        const Tally t = tally(prompt, clash);
+        EXPECT_EQ(t.lost, 0) << t;
+        EXPECT_EQ(t.doubled, 0) << t;
+        EXPECT_EQ(t.strays, 0) << t;
+        EXPECT_EQ(t.held, 0) << t;
+        EXPECT_EQ(t.booked + t.skipped + t.discarded, t.records) << t;
+        // progress: the faults cost only what the operator gave up
+        EXPECT_GT(t.booked, 0);
+        EXPECT_LE(t.skipped, prompt.skipQuestions);
+        if (clash != Prompt::Answer::Cancel)
+            EXPECT_EQ(t.discarded, 0) << t;
+        EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        return t;
+    }
+
+    std::vector<GivenRecord> all;
+    int rereads = 0;   // readings of a record that was booked already
+};
 
 TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
 {
@@ -130,130 +329,186 @@ TEST_F(FetchIntoDatabase, FailedImportPutsTheSafetyCopyBack)
     CloseFile(Link::kLogFileNumber);
 }
 
-// Every record is afterwards booked exactly once or still held by its station.
-class FetchFaultMatrix : public FetchIntoDatabase, public ::testing::WithParamInterface<const char*> {};
+// Each fault once and on every try, at one step of the fetch, on the second station; after
+// each faulted fetch a clean one fetches what the fault left over. No record clashes with
+// another here, so the clash question must never come: a record read again is known.
+class FetchFaultMatrix : public FetchRuns,
+                         public ::testing::WithParamInterface<std::tuple<const char*, Prompt::Answer, bool>> {};
 
-TEST_P(FetchFaultMatrix, NoRecordLostOrDoubled)
+TEST_P(FetchFaultMatrix, EveryRecordBookedOnce)
 {
-    const QString step = QString::fromLatin1(GetParam());
-    Link::WaitForResponse = 80;
-    Link::WaitForLongResponse = 120;
+    const QString step = QString::fromLatin1(std::get<0>(GetParam()));
+    const Prompt::Answer clash = std::get<1>(GetParam());
+    const bool skip = std::get<2>(GetParam());
+    // long waits cost nothing on the virtual clock, and a slow machine never runs them out
+    Link::WaitForResponse = 3000;
+    Link::WaitForLongResponse = 5000;
     Link::CommAttempts = 3;
     const SimFault faults[] = {SimFault::NoReply,   SimFault::BadChecksum,     SimFault::WrongAddress,
                                SimFault::SplitReply, SimFault::NoiseBeforeReply, SimFault::LowercaseLetter,
                                SimFault::BareAck,    SimFault::LostReply,        SimFault::CutLine};
-    std::vector<QString> all;
-    int minute = 0;
     int fetches = 0;
     openBoth(false);
-    RunPrompt prompt;
+    RunPrompt prompt(clash, skip);
+    watch(prompt, clash);
     for (SimFault fault : faults) {
         for (int times : {1, int(Link::CommAttempts)}) {
             StationSimulator& sim = stations[1];
             sim.setDead(false);
             for (int k = 0; k < 3; ++k) {
-                ++minute;
-                all.push_back(record(17 + k % 2, minute, 1000 + minute, 0));
-                sim.terminal().records.push_back(all.back());
+                const int n = int(all.size());
+                give(2, runRecord(17 + k % 2, n, 1000 + n));
             }
             sim.queueFaultOn(step, fault, times);
-            sim.onCommand = [&](const QString& c) {
-                if (!c.mid(7).startsWith(QLatin1Char('I')))
-                    return;
-                for (const QString& r : sim.terminal().records)
-                    EXPECT_EQ(bookedCount(r), 1) << "cleared before booked";
-            };
             FetchFuelData(Shell::MainDatabase, &label);
-            sim.onCommand = nullptr;
             // what the fault left over is fetched by the next, clean fetch
+            sim.clearFaults();
             sim.setDead(false);
             FetchFuelData(Shell::MainDatabase, &label);
             fetches += 2;
         }
     }
-    int lost = 0;
-    int doubled = 0;
-    for (const QString& r : all) {
-        const int booked = bookedCount(r);
-        const bool held = std::find(stations[1].terminal().records.begin(), stations[1].terminal().records.end(), r)
-                          != stations[1].terminal().records.end();
-        lost += booked == 0 && !held;
-        doubled += booked > 1;
-    }
-    std::cout << "fault matrix at " << step.toStdString() << ": fetches " << fetches << ", records " << all.size()
-              << ", lost " << lost
-              << ", doubled " << doubled << ", re-read after an unconfirmed clear " << prompt.clashes << "\n";
-    EXPECT_EQ(lost, 0);
-    EXPECT_EQ(doubled, 0);
-    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    const Tally t = finish(prompt, clash);
+    std::cout << "fault matrix at " << step.toStdString() << ", clash " << answerName(clash) << ", skip "
+              << (skip ? "Ja" : "Nein") << ": fetches " << fetches + 1 << ", " << t << ", re-read " << rereads
+              << ", skip questions " << prompt.skipQuestions << "\n";
+    EXPECT_EQ(prompt.clashes, 0);
+    if (step == QLatin1String("I"))
+        EXPECT_GT(rereads, 0);   // a clear that was not confirmed
+    EXPECT_EQ(t.discarded, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, FetchFaultMatrix,
-                         ::testing::Values("J0", "X1", "R0000", "R0001", "R0002", "I", "X2"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FetchFaultMatrix,
+    ::testing::Combine(::testing::Values("J0", "X1", "R0000", "R0001", "R0002", "I", "X2"),
+                       ::testing::Values(Prompt::Answer::Yes, Prompt::Answer::No, Prompt::Answer::Cancel),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param)) + "_" + answerName(std::get<1>(info.param))
+               + (std::get<2>(info.param) ? "_Ueberspringen" : "_Abbruch");
+    });
 
-// Random faults on random commands over 200 fetches, with new fuellings coming in: four
-// blocks of 50 fetches, each from a seed of its own, over the same stations and database.
-TEST_F(FetchIntoDatabase, SoakOfRandomFaults)
-{
-    Link::WaitForResponse = 60;
-    Link::WaitForLongResponse = 90;
-    Link::CommAttempts = 3;
-    const SimFault faults[] = {SimFault::NoReply,   SimFault::BadChecksum,     SimFault::WrongAddress,
-                               SimFault::SplitReply, SimFault::NoiseBeforeReply, SimFault::LowercaseLetter,
-                               SimFault::BareAck,    SimFault::LostReply,        SimFault::CutLine};
-    QRandomGenerator rng;
-    std::vector<QString> all;
-    int minute = 0;
-    openBoth();
-    RunPrompt prompt;
-    for (auto& sim : stations)
-        sim.onCommand = [&, s = &sim](const QString& c) {
-            if (c.mid(7).startsWith(QLatin1Char('I'))) {
-                for (const QString& r : s->terminal().records)
-                    EXPECT_EQ(bookedCount(r), 1) << "cleared before booked";
-            }
-            if (rng.bounded(100) < 12)
-                s->queueFault(faults[rng.bounded(int(std::size(faults)))]);
-        };
-    // lost: booked nowhere and no longer held by its station; doubled: booked more than once
-    const auto count = [&](int& lost, int& doubled) {
-        lost = doubled = 0;
-        for (const QString& r : all) {
-            const int booked = bookedCount(r);
-            bool held = false;
-            for (auto& sim : stations)
-                held = held || std::count(sim.terminal().records.begin(), sim.terminal().records.end(), r) > 0;
-            lost += booked == 0 && !held;
-            doubled += booked > 1;
-        }
+// Random faults over many fetches with new fuellings coming in, some of them a different
+// fuelling of a vehicle at the moment of another (a clash the operator answers). Each fetch's
+// records and faults are drawn before it starts, so that a seed gives the same run.
+class FetchSoak : public FetchRuns {
+protected:
+    struct Run {
+        Tally tally;
+        int fetches = 0;
+        int clashes = 0;
+        int skipQuestions = 0;
+        int rereads = 0;
+        QStringList commands[2];
     };
-    int fetches = 0;
-    int lost = 0;
-    int doubled = 0;
-    for (const quint32 seed : {11u, 23u, 37u, 41u}) {
-        rng.seed(seed);
-        for (int n = 0; n < 50; ++n, ++fetches) {
-            for (auto& sim : stations) {
+    Run soak(quint32 seed, int fetches, Prompt::Answer clash, bool skip)
+    {
+        // long waits cost nothing on the virtual clock, and a busy machine never runs them
+        // out: the run depends on its seed alone
+        Link::WaitForResponse = 3000;
+        Link::WaitForLongResponse = 5000;
+        Link::CommAttempts = 3;
+        const SimFault faults[] = {SimFault::NoReply,   SimFault::BadChecksum,     SimFault::WrongAddress,
+                                   SimFault::SplitReply, SimFault::NoiseBeforeReply, SimFault::LowercaseLetter,
+                                   SimFault::BareAck,    SimFault::LostReply,        SimFault::CutLine};
+        const char* const steps[] = {"J0", "X1", "R0000", "R0001", "R0002", "R0003", "I", "X2"};
+        QRandomGenerator rng(seed);
+        rereads = 0;
+        RunPrompt prompt(clash, skip);
+        watch(prompt, clash);
+        Run run;
+        for (; run.fetches < fetches; ++run.fetches) {
+            for (int s = 1; s <= 2; ++s) {
+                StationSimulator& sim = stations[s - 1];
+                sim.clearFaults();
                 sim.setDead(false);
-                for (int k = rng.bounded(3); k > 0; --k) {
-                    ++minute;
-                    all.push_back(record(17 + rng.bounded(2), minute, 100 + rng.bounded(9000), 0));
-                    sim.terminal().records.push_back(all.back());
+                for (int k = int(rng.bounded(3)); k > 0; --k) {
+                    const int vehicle = 17 + int(rng.bounded(2));
+                    const int n = int(all.size());
+                    give(s, runRecord(vehicle, n, 1000 + n));
+                    if (rng.bounded(100) < 10) {   // its twin: same vehicle, same moment
+                        StationFuelRecord twin = StationFuelRecord::Parse(all.back().raw, false);
+                        twin.Quantity = hex(quint32(1000 + all.size()), 8);
+                        twin.Status = QStringLiteral("T");
+                        give(s, twin.Raw(false), n);
+                    }
+                }
+                for (const char* step : steps) {
+                    // the clear most often: a clear not confirmed makes the station hand
+                    // over its records again
+                    const bool faulty = rng.bounded(100) < (std::strcmp(step, "I") == 0 ? 30 : 6);
+                    const SimFault fault = faults[rng.bounded(int(std::size(faults)))];
+                    const int times = 1 + int(rng.bounded(int(Link::CommAttempts)));
+                    if (faulty)
+                        sim.queueFaultOn(QString::fromLatin1(step), fault, times);
                 }
             }
             FetchFuelData(Shell::MainDatabase, &label);
         }
-        count(lost, doubled);
-        std::cout << "soak seed " << seed << ": fetches " << fetches << ", records " << all.size() << ", lost " << lost
-                  << ", doubled " << doubled << "\n";
+        run.tally = finish(prompt, clash);
+        ++run.fetches;
+        run.clashes = prompt.clashes;
+        run.skipQuestions = prompt.skipQuestions;
+        run.rereads = rereads;
+        for (int s = 0; s < 2; ++s)
+            run.commands[s] = stations[s].commands();
+        return run;
     }
-    for (auto& sim : stations)
-        sim.onCommand = nullptr;
-    std::cout << "soak: fetches " << fetches << ", records " << all.size() << ", lost " << lost << ", doubled "
-              << doubled << ", re-read after an unconfirmed clear " << prompt.clashes << "\n";
-    EXPECT_GE(fetches, 200);
-    EXPECT_EQ(lost, 0);
-    EXPECT_EQ(doubled, 0);
-    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+};
+
+// The fetches of a soak; QUORVEL_SOAK_FETCHES asks for a longer one outside CI
+// (bench/fetch_soak.sh).
+int soakFetches()
+{
+    const int asked = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUORVEL_SOAK_FETCHES")).toInt();
+    return asked > 0 ? asked : 200;
+}
+
+class FetchSoakRuns : public FetchSoak, public ::testing::WithParamInterface<std::tuple<Prompt::Answer, bool>> {};
+
+TEST_P(FetchSoakRuns, EveryRecordBookedOnce)
+{
+    const Prompt::Answer clash = std::get<0>(GetParam());
+    const bool skip = std::get<1>(GetParam());
+    const quint32 seed = 20101;
+    openBoth();
+    const Run run = soak(seed, soakFetches(), clash, skip);
+    std::cout << "soak seed " << seed << ", clash " << answerName(clash) << ", skip " << (skip ? "Ja" : "Nein")
+              << ": fetches " << run.fetches << ", " << run.tally << ", clash questions " << run.clashes
+              << ", skip questions " << run.skipQuestions << ", re-read " << run.rereads << "\n";
+    EXPECT_GE(run.fetches, soakFetches());
+    EXPECT_GT(run.rereads, 0);
+    // the run met what it is there for: clashes of twins, re-reads and skips
+    EXPECT_GT(run.clashes, 0);
+    if (skip)
+        EXPECT_GT(run.skipQuestions, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FetchSoakRuns,
+                         ::testing::Combine(::testing::Values(Prompt::Answer::Yes, Prompt::Answer::No,
+                                                              Prompt::Answer::Cancel),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(answerName(std::get<0>(info.param)))
+                                    + (std::get<1>(info.param) ? "_Ueberspringen" : "_Abbruch");
+                         });
+
+// A seed gives the same run: the same commands reach the stations and the records end alike.
+TEST_F(FetchSoak, ASeedGivesTheSameRun)
+{
+    openBoth();
+    const Run first = soak(7, 25, Prompt::Answer::No, true);
+    const std::vector<GivenRecord> given = all;
+    // the same once more, from the database as it was (the stations are empty again)
+    exec(QStringLiteral("DELETE FROM Tankdaten"));
+    exec(QStringLiteral("DROP TABLE GebuchteTankungen"));
+    exec(QStringLiteral("UPDATE Lager SET Menge = 1000000, Wert = 10000"));
+    all.clear();
+    const Run second = soak(7, 25, Prompt::Answer::No, true);
+    EXPECT_EQ(second.tally, first.tally) << first.tally;
+    ASSERT_EQ(all.size(), given.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].raw, given[i].raw);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_EQ(second.commands[s].mid(first.commands[s].size()), first.commands[s]);
 }

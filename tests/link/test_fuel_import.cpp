@@ -271,18 +271,21 @@ TEST_F(FuelImport, ATimeClashIsShiftedOrDiscardedAsAnswered)
     addVehicle(18, "HH-AB 2", 8.0, 10.0, 0);
     addVehicle(19, "HH-AB 3", 8.0, 10.0, 0);
     const QStringList first{line("A", "+", 100, 0, 17), line("A", "+", 100, 0, 18)};
-    const QStringList again{line("A", "+", 100, 0, 17), line("A", "+", 100, 0, 18), line("A", "+", 100, 0, 19)};
+    // other fuellings of vehicles 17 and 18 at the same moment
+    const QStringList again{line("A", "+", 200, 0, 17), line("A", "+", 200, 0, 18), line("A", "+", 100, 0, 19)};
     const double shifted = at(3, 14, 22, 6) + 0.000001;
     struct {
         std::vector<Prompt::Answer> answers;
         int stored;
+        int litres;   // hundredths booked in all
     } cases[] = {
-        {{Prompt::Answer::Yes, Prompt::Answer::Yes}, 5},
-        {{Prompt::Answer::No}, 5},
-        {{Prompt::Answer::Cancel}, 3},
+        {{Prompt::Answer::Yes, Prompt::Answer::Yes}, 5, 700},
+        {{Prompt::Answer::No}, 5, 700},
+        {{Prompt::Answer::Cancel}, 3, 300},
     };
     for (const auto& c : cases) {
         exec("DELETE FROM Tankdaten");
+        exec("DROP TABLE IF EXISTS GebuchteTankungen");
         exec("UPDATE Lager SET Menge = 100000");
         ASSERT_TRUE(import(first));   // two vehicles at the same moment do not clash
         ScriptedPrompt prompt;
@@ -291,7 +294,7 @@ TEST_F(FuelImport, ATimeClashIsShiftedOrDiscardedAsAnswered)
         ASSERT_TRUE(import(again));
         EXPECT_EQ(prompt.pending(), 0u);
         EXPECT_EQ(fuellings(), c.stored);
-        EXPECT_EQ(stock(1).toInt(), 100000 - 100 * c.stored);
+        EXPECT_EQ(stock(1).toInt(), 100000 - c.litres);
         EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE FPtr = 19").toInt(), 1);
         if (c.stored == 5) {
             EXPECT_EQ(fuelling("Status", "FPtr = 17").toString(), "System ZEITDIFF");

@@ -40,7 +40,7 @@ std::string joined(const QStringList& lines) { return lines.join(QLatin1Char('\n
 } // namespace
 
 // standard.tnk, line by line: vehicle 17 at 12500 km on 3 July (between the two stored
-// fuellings), the same line once more (a clash), vehicle 17 without a reading on 11 July;
+// fuellings), a second fuelling of it at that moment that ended on time (a clash), vehicle 17 without a reading on 11 July;
 // vehicle 18 on pumps B (Super'95), C (no tank), D (a tank that does not exist) and "E" with
 // the status characters "M", "L", "X" and code 166; an unknown driver and vehicle with
 // status code 128; vehicle 18 with the takeover reading 5, then 400 km, a takeover without
@@ -152,6 +152,7 @@ TEST_F(FuelImportFiles, AFailingLineOfAStandardFile)
             EXPECT_FALSE(Shell::MainDatabase.inTransaction());
             // the next run starts from what the station held before
             exec("DELETE FROM Tankdaten WHERE Nr > ?", {following});
+            exec("DELETE FROM GebuchteTankungen");
             exec("UPDATE Tankdaten SET KM = 1000, Verbrauch = 3.6, Schnitt = -55, \"#Overflow\" = '<' WHERE Nr = ?",
                  {following});
             exec("UPDATE Lager SET Menge = 100000, Wert = 1000 WHERE Nr = 1");

@@ -53,6 +53,7 @@ TEST_F(FuelImport, AFuellingThatCannotBeMeasuredIsStoredAsSystemError)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.verbose);
         exec("DELETE FROM Tankdaten");
+        exec("DROP TABLE IF EXISTS GebuchteTankungen");   // the same file again, into a fresh start
         exec("UPDATE Lager SET Menge = 100000");
         exec("UPDATE Fuhrpark SET \"KM-Stand\" = 12000");
         addFuelling(at(1, 8), 66, "Diesel", 12000, 5000);

@@ -3,6 +3,7 @@
 #include "link/scrambling.h"
 #include "link/station_frame.h"
 #include "link/station_links.h"
+#include "platform/Cp1252.h"
 #include "platform/Twips.h"
 #include "shell/shell_state.h"
 #include "support/ScriptedPrompt.h"
@@ -199,4 +200,52 @@ TEST(TransferMonitor, WindowControls)
     // the window takes the program's font, the box keeps its fixed-pitch one
     EXPECT_EQ(w.font().family(), Shell::GlobalFontName);
     EXPECT_EQ(w.Text1->font().family(), QStringLiteral("Fixedsys"));
+}
+
+// The station computes its checksums with its own code: the program's frames must agree with
+// it, not with themselves.
+TEST(SimulatedStation, ChecksumVectorsOfItsOwn)
+{
+    const struct {
+        QByteArray text;
+        QByteArray checksum;
+    } cases[] = {
+        {"%ST0001J0", "F8"}, {"", "FF"}, {"abc", "D9"}, {"\xFF", "00"}, {"\x80", "7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StationSimulator::Checksum(c.text), c.checksum) << c.text.toStdString();
+        EXPECT_EQ(AppendChecksum(Cp1252::decode(c.text)), Cp1252::decode(c.text + c.checksum));
+    }
+}
+
+// A command is taken only with its line end, CR LF or LF CR, and the one required of it; a
+// lone CR or LF, another line end or a wrong checksum is refused and answered with nothing.
+TEST(SimulatedStation, RefusesAWrongLineEndOrChecksum)
+{
+    const QByteArray j0 = "%ABC123J0" + StationSimulator::Checksum("%ABC123J0");
+    const QByteArray x2 = "%ABC123X2" + StationSimulator::Checksum("%ABC123X2");
+    const struct {
+        const char* name;
+        QByteArray sent;
+        int replies;
+        int refused;
+    } cases[] = {
+        {"CR LF", j0 + "\r\n", 1, 0},
+        {"LF CR", j0 + "\n\r", 1, 0},
+        {"CR LF where LF CR is required", x2 + "\r\n", 0, 1},
+        {"LF CR where it is required", x2 + "\n\r", 1, 0},
+        {"lone CR, then the next command", j0 + "\r" + j0 + "\r\n", 1, 1},
+        {"lone LF, then the next command", j0 + "\n" + j0 + "\r\n", 1, 1},
+        {"wrong checksum", "%ABC123J0F7\r\n", 0, 1},
+        {"lower-case checksum", "%ABC123X2" + StationSimulator::Checksum("%ABC123X2").toLower() + "\n\r", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StationSimulator sim;
+        sim.terminal().systemId = QStringLiteral("ABC123");
+        sim.requireLineEnd(QStringLiteral("X2"), "\n\r");
+        const QByteArray replies = sim.answerBytes(c.sent);
+        EXPECT_EQ(replies.count("&ABC1230"), c.replies) << replies.toStdString();
+        EXPECT_EQ(sim.refused().size(), c.refused) << sim.refused().join(QLatin1Char('|')).toStdString();
+    }
 }

@@ -1,7 +1,7 @@
 #include "support/StationSimulator.h"
 
 #include "link/scrambling.h"
-#include "link/station_frame.h"
+#include "link/station_frame.h" // AnsiCode and AnsiChar of the scrambling
 #include "platform/Cp1252.h"
 
 #include <QIODevice>
@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const std::array<int, 224>& inverseTable()
@@ -136,21 +137,35 @@ void StationSimulator::serve(QIODevice* line)
     });
 }
 
+QByteArray StationSimulator::answerBytes(const QByteArray& bytes)
+{
+    answered_ += bytes;
+    QByteArray replies;
+    const int baud = std::exchange(baud_, 0);
+    answerPending(answered_, [&replies](const QByteArray& reply) { replies += reply; });
+    baud_ = baud;
+    return replies;
+}
+
 void StationSimulator::answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send)
 {
-    // a command ends at its line end, CR LF or LF CR; a lone CR or LF left over is skipped
+    // A command ends at its line end, CR LF or LF CR. A lone CR or LF is no line end: the
+    // bytes up to it are refused as soon as the next byte shows it alone.
     for (;;) {
         qsizetype end = 0;
         while (end < pending.size() && pending[end] != '\r' && pending[end] != '\n')
             ++end;
-        if (end == pending.size())
+        if (end + 1 >= pending.size())
             break;
-        QByteArray line = pending.left(end + 1);
-        if (end + 1 < pending.size() && (pending[end + 1] == '\r' || pending[end + 1] == '\n')
-            && pending[end + 1] != pending[end])
-            line = pending.left(end + 2);
+        const bool pair = (pending[end + 1] == '\r' || pending[end + 1] == '\n') && pending[end + 1] != pending[end];
+        const QByteArray line = pending.left(pair ? end + 2 : end + 1);
         pending.remove(0, line.size());
-        if (line.trimmed().isEmpty())
+        if (!pair) {
+            if (end > 0)
+                refused_ << QStringLiteral("line end alone: ") + Cp1252::decode(line.chopped(1));
+            continue;
+        }
+        if (end == 0)
             continue;
         const QByteArray reply = respond(line);
         if (reply.isEmpty())
@@ -224,8 +239,23 @@ QString StationSimulator::ScrambleReply(const QString& reply, int seed)
     return QStringLiteral("%1").arg(seed, 2, 16, QLatin1Char('0')).toUpper() + out;
 }
 
+QByteArray StationSimulator::Checksum(const QByteArray& bytes)
+{
+    unsigned sum = 0;
+    for (const char c : bytes)
+        sum += static_cast<unsigned char>(c);
+    const unsigned value = 255 - sum % 256;
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.append(digits[value / 16]).append(digits[value % 16]);
+    return out;
+}
+
 QByteArray StationSimulator::respond(const QByteArray& line)
 {
+    QByteArray lineEnd;
+    if (line.endsWith("\r\n") || line.endsWith("\n\r"))
+        lineEnd = line.right(2);
     QString text = Cp1252::decode(line);
     lines_ << text;
     while (!text.isEmpty() && (text.back() == QLatin1Char('\r') || text.back() == QLatin1Char('\n')))
@@ -235,6 +265,20 @@ QByteArray StationSimulator::respond(const QByteArray& line)
     commands_ << text;
     if (onCommand)
         onCommand(text);
+    const QByteArray plain = Cp1252::encode(text);
+    const bool checksumRight = plain.size() >= 3 && plain.right(2) == Checksum(plain.chopped(2));
+    if (checksumRight) {
+        for (const auto& [prefix, required] : lineEnds_) {
+            if (text.mid(7).startsWith(prefix) && lineEnd != required) {
+                refused_ << QStringLiteral("line end: ") + text;
+                return {};
+            }
+        }
+        if (lineEnd.isEmpty()) {
+            refused_ << QStringLiteral("line end: ") + text;
+            return {};
+        }
+    }
 
     splitLast_ = false;
     lineCharacters_ += line.size();
@@ -254,8 +298,10 @@ QByteArray StationSimulator::respond(const QByteArray& line)
     if (dead_ || fault == SimFault::NoReply)
         return {};
     // a frame with a wrong checksum is not taken as a command at all
-    if (text.size() < 3 || text.at(0) != QLatin1Char('%') || AppendChecksum(text.chopped(2)) != text)
+    if (!checksumRight || text.at(0) != QLatin1Char('%')) {
+        refused_ << QStringLiteral("checksum: ") + text;
         return {};
+    }
 
     QString address = terminal_.systemId;
     QString letterAndData = text.mid(1, 6) == terminal_.systemId ? answer(text.mid(7).chopped(2))
@@ -270,7 +316,8 @@ QByteArray StationSimulator::respond(const QByteArray& line)
         letterAndData = QStringLiteral("a");
     if (fault == SimFault::BareAck)
         letterAndData = QStringLiteral("0");
-    QString reply = AppendChecksum(QLatin1Char('&') + address + letterAndData);
+    QString reply = QLatin1Char('&') + address + letterAndData;
+    reply += QString::fromLatin1(Checksum(Cp1252::encode(reply)));
     if (fault == SimFault::BadChecksum)
         reply.back() = reply.back() == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
     reply += QStringLiteral("\r\n");

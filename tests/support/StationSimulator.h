@@ -105,11 +105,33 @@ public:
     const QStringList& commands() const { return commands_; }
     // Every line received as it came, line end included (scrambled when scrambling is on).
     const QStringList& lines() const { return lines_; }
+    // Commands the station did not take, each with the reason: a line end other than CR LF
+    // or LF CR (or than the one required below), a wrong checksum. A command with a wrong
+    // checksum is what a line fault makes of a good one, so that one is only counted.
+    const QStringList& refused() const { return refused_; }
+    // The line end the commands beginning with commandPrefix (the command letters after
+    // the address) must carry; without one either of the two is taken.
+    void requireLineEnd(const QString& commandPrefix, const QByteArray& lineEnd) { lineEnds_[commandPrefix] = lineEnd; }
+    // Drops every fault still queued.
+    void clearFaults()
+    {
+        faults_.clear();
+        targeted_.clear();
+    }
+    bool faultsQueued() const { return !faults_.empty() || !targeted_.empty(); }
+
+    // The station's checksum of a frame's bytes: the two upper-case hexadecimal digits that
+    // make the sum of all byte values 255 modulo 256. The station's own code, so that a
+    // fault in the program's is not shared by its test.
+    static QByteArray Checksum(const QByteArray& bytes);
     // Called with each command before it is answered.
     std::function<void(const QString& command)> onCommand;
 
     // The reply bytes for one received line (line end included); empty for no reply.
     QByteArray respond(const QByteArray& line);
+    // The replies to bytes as they arrive on a line (commands cut at their line ends; a
+    // command still without one waits for the next bytes), at once and in one piece.
+    QByteArray answerBytes(const QByteArray& bytes);
     // Answers the commands arriving on another line as well (for example a TCP connection
     // accepted by a test's server), with the same terminal, faults and pacing. The line
     // stays the caller's; the simulator stops serving it when it is destroyed.
@@ -133,6 +155,7 @@ private:
     QString devicePath_;
     QSocketNotifier* notifier_ = nullptr;
     QByteArray pending_;
+    QByteArray answered_; // bytes given to answer() that do not make a command yet
     StationTerminal terminal_;
     bool scrambled_ = false;
     bool dead_ = false;
@@ -144,4 +167,6 @@ private:
     qint64 lineCharacters_ = 0;
     QStringList commands_;
     QStringList lines_;
+    QStringList refused_;
+    std::map<QString, QByteArray> lineEnds_;
 };
