@@ -10,6 +10,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
+#include "reports/frmBericht.h"
 #include "shell/caches.h"
 #include "shell/database_open.h"
 #include "shell/frmInfo.h"
@@ -170,6 +171,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
     RegisterMaintenanceWindow(window);
+    RegisterFuelReport(window);
 
     // whatever ends the program, the station links and the database are released first
     static int cleanup = 0;
