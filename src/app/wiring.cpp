@@ -10,6 +10,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
+#include "reports/frmBericht.h"
 #include "shell/caches.h"
 #include "shell/database_open.h"
 #include "shell/frmInfo.h"
@@ -172,6 +173,7 @@ void WireProgram(frmStart& window)
     RegisterFuellingList(window);
     RegisterMaintenanceWindow(window);
     RegisterStaffList(window);
+    RegisterFuelReport(window);
 
     // whatever ends the program, the station links and the database are released first
     static int cleanup = 0;

@@ -1,0 +1,822 @@
+#include "reports/frmBericht.h"
+
+#include "platform/JetError.h"
+#include "platform/Prompt.h"
+#include "platform/Twips.h"
+#include "reports/frmBVorgaben.h"
+#include "reports/report_fields.h"
+#include "reports/report_layout.h"
+#include "reports/report_model.h"
+#include "reports/report_query.h"
+#include "reports/reports_state.h"
+#include "shell/BusyCursor.h"
+#include "shell/conversions.h"
+#include "shell/frmStart.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/input_checks.h"
+#include "shell/mouse_wheel.h"
+#include "shell/placeholders.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+using namespace Reports;
+
+namespace {
+
+const QString kQuorvel = QStringLiteral("Quorvel");
+const QString kFormParameters = QStringLiteral("FormParameters");
+const QString kByDate = QStringLiteral(" ORDER BY Tankdaten.[Datum]");
+
+// Places a control on the tool panel at its position in twips.
+template <typename W>
+W* Place(W* w, int left, int top, int width = 0, int height = 0)
+{
+    if (width > 0)
+        w->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width), Twips::toPixels(height));
+    else
+        w->move(Twips::toPixels(left), Twips::toPixels(top));
+    return w;
+}
+
+QLabel* PanelLabel(QWidget* panel, const QString& text, int right, int top)
+{
+    auto* label = new QLabel(text, panel);
+    label->adjustSize();
+    label->move(Twips::toPixels(right) - label->width(), Twips::toPixels(top));
+    return label;
+}
+
+double Today()
+{
+    return DaySerialFromDate(QDate::currentDate());
+}
+
+// Counts a running load or layout restore for as long as it lives.
+class LoadScope {
+public:
+    explicit LoadScope(int& depth) : depth_(depth) { ++depth_; }
+    ~LoadScope() { --depth_; }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
+frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBericht"));
+    resize(Twips::toPixels(12090), Twips::toPixels(6150));
+
+    pnlButtons = new QFrame(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedHeight(Twips::toPixels(780));
+    QWidget* p = pnlButtons;
+
+    btnQuit = Place(MakeDialogButton(p, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen")), 15, 15, 996, 360);
+    PanelLabel(p, QStringLiteral("von"), 1557, 84);
+    txtVon = Place(MakeNamedBox(p, "txtVon", 10), 1617, 50, 1140, 273);
+    btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
+    btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
+    btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
+    PanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
+    lstGliederung = Place(new QComboBox(p), 4917, 60, 1992, 312);
+    lstGliederung->setObjectName(QStringLiteral("lstGliederung"));
+    btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7005, 15, 900, 360);
+    btnX = Place(MakeDialogButton(p, "btnX", QStringLiteral("&X"), QStringLiteral("Alle Einträge darstellen")), 7905, 15, 408, 360);
+    btnDatei = Place(MakeDialogButton(p, "btnDatei", QStringLiteral("&Datei"), QStringLiteral("Exportdatei erstellen")), 8313, 15, 888, 360);
+    btnDruck = Place(MakeDialogButton(p, "btnDruck", QStringLiteral("&Druck"), QStringLiteral("Einträge drucken")), 9201, 15, 888, 360);
+    btnPresetL = Place(MakeDialogButton(p, "btnPresetL", QStringLiteral("L"), QStringLiteral("Vorgaben laden")), 10089, 15, 405, 360);
+    btnPresetS = Place(MakeDialogButton(p, "btnPresetS", QStringLiteral("S"), QStringLiteral("Vorgaben speichern")), 10494, 15, 405, 360);
+    btnSpaltenbreiten = Place(MakeDialogButton(p, "btnSpaltenbreiten", QStringLiteral("|<>|"),
+                                               QStringLiteral("Standardeinstellungen für Tabelle laden")), 10899, 15, 405, 360);
+    btnHelp = Place(MakeDialogButton(p, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe")), 11304, 15, 405, 360);
+    PanelLabel(p, QStringLiteral("bis"), 1238, 435);
+    btnDateInc = Place(MakeDialogButton(p, "btnDateInc", QStringLiteral("E"),
+                                        QStringLiteral("'E' schließt das angegebene Datum in die Selektion ein, 'A'  schließt den Tag aus")),
+                       1300, 390, 286, 299);
+    txtBis = Place(MakeNamedBox(p, "txtBis", 10), 1605, 393, 1164, 273);
+    btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
+    btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
+    btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
+    PanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
+    lstSubGliederung = Place(new QComboBox(p), 4917, 384, 1992, 312);
+    lstSubGliederung->setObjectName(QStringLiteral("lstSubGliederung"));
+    chkSummen = Place(new QCheckBox(QStringLiteral("Nur Summen"), p), 7005, 456);
+    chkSummen->setObjectName(QStringLiteral("chkSummen"));
+    chkSummen->adjustSize();
+    lblRecords = Place(MakeNamedLabel(p, "lblRecords", QStringLiteral("00000")), 9297, 444, 672, 192);
+    lblRecords->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextColour(lblRecords, QColor(0, 0, 255));
+    Place(new QLabel(QStringLiteral("Datensätze"), p), 10077, 444)->adjustSize();
+
+    model_ = new ReportGridModel(this);
+    rows_ = new ReportRowsFilter(this);
+    rows_->setSourceModel(model_);
+    grdDaten = new QTableView(this);
+    grdDaten->setObjectName(QStringLiteral("grdDaten"));
+    grdDaten->setModel(rows_);
+    grdDaten->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdDaten->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdDaten->verticalHeader()->hide();
+    grdDaten->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdDaten->horizontalHeader()->setSectionsMovable(true);
+    grdDaten->horizontalHeader()->setHighlightSections(false);
+    grdDaten->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlButtons);
+    layout->addWidget(grdDaten, 1);
+
+    connect(btnQuit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnVonExec, &QPushButton::clicked, this, &frmBericht::btnVonExec_Click);
+    connect(btnBisExec, &QPushButton::clicked, this, &frmBericht::btnVonExec_Click);
+    connect(btnBisNow, &QPushButton::clicked, this, &frmBericht::btnBisNow_Click);
+    connect(btnVonNow, &QPushButton::clicked, this, &frmBericht::btnVonNow_Click);
+    connect(btnVonX, &QPushButton::clicked, this, &frmBericht::btnVonX_Click);
+    connect(btnBisX, &QPushButton::clicked, this, &frmBericht::btnBisX_Click);
+    connect(btnDateInc, &QPushButton::clicked, this, &frmBericht::btnDateInc_Click);
+    connect(lstGliederung, &QComboBox::activated, this, &frmBericht::lstGliederung_Click);
+    connect(lstSubGliederung, &QComboBox::activated, this, &frmBericht::lstSubGliederung_Click);
+    connect(chkSummen, &QCheckBox::clicked, this, &frmBericht::chkSummen_Click);
+    connect(btnSelekt, &QPushButton::clicked, this, &frmBericht::btnSelekt_Click);
+    connect(btnX, &QPushButton::clicked, this, &frmBericht::btnX_Click);
+    connect(btnSpaltenbreiten, &QPushButton::clicked, this, &frmBericht::btnSpaltenbreiten_Click);
+    connect(btnDruck, &QPushButton::clicked, this, &frmBericht::btnDruck_Click);
+    connect(btnDatei, &QPushButton::clicked, this, &frmBericht::btnDatei_Click);
+    connect(btnPresetS, &QPushButton::clicked, this, &frmBericht::btnPresetS_Click);
+    connect(btnPresetL, &QPushButton::clicked, this, &frmBericht::btnPresetL_Click);
+    connect(btnHelp, &QPushButton::clicked, this, &frmBericht::btnHelp_Click);
+    connect(grdDaten->horizontalHeader(), &QHeaderView::sectionMoved, this, &frmBericht::ColumnMoved);
+    connect(grdDaten->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) { ColumnResized(logical, newSize); });
+    txtVon->installEventFilter(this);
+    txtBis->installEventFilter(this);
+    InstallHelpContext(this, 11000);
+    ApplyGlobalFont(this);
+
+    // the load step: in the card-terminal mode no fuelling may carry Null as its card payment
+    if (Shell::ActiveOperationMode == QLatin1String("ATM")) {
+        BusyCursor busy;
+        try {
+            Shell::MainDatabase.Execute(
+                QStringLiteral("UPDATE Tankdaten SET [BK-Bezahlung] = 0 WHERE [BK-Bezahlung] IS NULL"));
+        } catch (const jet::Error& e) {
+            busy.done();
+            Prompt::message(QStringLiteral("Fehler beim Laden, Code: ") + e.description(), Prompt::Icon::Warning);
+        }
+    }
+}
+
+frmBericht::~frmBericht() = default;
+
+// ---- Set-up ----------------------------------------------------------------------------
+
+QStringList frmBericht::TableFields() const
+{
+    return Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames();
+}
+
+void frmBericht::CreateWindowContent()
+{
+    setWindowTitle(QStringLiteral("Quorvel 3-Berichte"));
+    DisableButtons();
+    if (Shell::MouseWheelEnabled)
+        HookMouseWheel(this);
+    {
+        LoadScope scope(loading_);
+        LayoutLoading = true;
+        LoadSelectionValues();
+        LayoutOrder = ReadIniValue(kQuorvel, QStringLiteral("BLayoutOrder"), QStringLiteral("Fahrzeug"));
+        SubLayoutOrder = ReadIniValue(kQuorvel, QStringLiteral("BSubLayoutOrder"), QString());
+        FillLayoutLists();
+        QString interval = ReadIniValue(kQuorvel, QStringLiteral("FueldataInterval"), QStringLiteral("30"));
+        IntervalDays = ParseInt16OrDefault(interval, 30);
+        txtBis->setText(FormatDateText(Today()));
+        txtVon->setText(FormatDateText(Today() - IntervalDays));
+        CreateSQLFromDate();
+        FelderLaden();
+        if (LadeTabelle(false))
+            EnableButtons();
+
+        ColSequence = KeySequenceFromText(ReadIniValue(kFormParameters, QStringLiteral("ReportColSequence"), QString()));
+        ColSequence.push_back(0);
+        RecreateColLayout(false);
+
+        SetColumnWidthAt(0, kMarkerWidth);
+        const QString widths = JoinWidthList(ReadIniValue(kFormParameters, QStringLiteral("ReportColWidths_1"), QString()),
+                                             ReadIniValue(kFormParameters, QStringLiteral("ReportColWidths_2"), QString()));
+        const auto list = WidthsFromList(widths, model_->columnCount() - 1);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i])
+                SetColumnWidthAt(int(i) + 1, *list[i]);
+        LayoutLoading = false;
+    }
+    LoadFinished();
+}
+
+void frmBericht::FelderLaden()
+{
+    const QStringList offered = OfferedFields(TableFields(), Shell::ActiveOperationMode == QLatin1String("ATM"));
+    ShownFields = ShownFieldsFrom(offered, ReadIniValue(kQuorvel, QStringLiteral("BFieldSettings"), QString()), GroupMarker);
+}
+
+void frmBericht::FillLayoutLists()
+{
+    const QStringList fields = GroupingFields(TableFields(), Shell::ActiveOperationMode == QLatin1String("ATM"));
+    for (QComboBox* list : {lstGliederung, lstSubGliederung}) {
+        list->clear();
+        list->addItem(kNoGrouping);
+        list->addItems(fields);
+    }
+    if (SelectComboItem(lstGliederung, LayoutOrder))
+        lstGliederung_Click();
+    else
+        lstGliederung->setCurrentIndex(-1);
+    if (!SelectComboItem(lstSubGliederung, SubLayoutOrder))
+        lstSubGliederung->setCurrentIndex(0);
+    lstSubGliederung_Click();
+}
+
+void frmBericht::LoadSelectionValues()
+{
+    QStringList pieces;
+    for (int k = 1; k <= kSelectionPieces; ++k)
+        pieces << ReadIniValue(kQuorvel, QStringLiteral("BFieldSettings_%1").arg(k), QString());
+    ReportSelectionValues = SelectionValuesFromPieces(pieces);
+}
+
+void frmBericht::SaveSelectionValues()
+{
+    const QStringList pieces = SelectionStorePieces(ReportSelectionValues);
+    for (int k = 1; k <= kSelectionPieces; ++k)
+        WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings_%1").arg(k), pieces.at(k - 1));
+}
+
+// ---- Query and load --------------------------------------------------------------------
+
+void frmBericht::CreateSQLFromDate()
+{
+    SqlDateRange = DateRangeCondition(txtVon->text(), txtBis->text(), btnDateInc->text());
+}
+
+QString frmBericht::BuildSQL()
+{
+    SqlMain = kSqlMain;
+    SetTextColour(btnX, SqlSelect.isEmpty() ? btnQuit->palette().color(QPalette::ButtonText) : QColor(255, 0, 0));
+    return BuildReportSql(SqlDateRange, SqlSelect, SqlSortOrder);
+}
+
+bool frmBericht::LadeTabelle(bool MaintainCols)
+{
+    LoadScope scope(loading_);
+    if (MaintainCols)
+        GetColLayout();
+    // the grid keeps the widths of its positions over a load, as the columns stand in key order
+    std::vector<int> widthsByPosition;
+    for (int i = 0; i < model_->columnCount(); ++i)
+        widthsByPosition.push_back(ColumnWidthAt(i));
+
+    grdDaten->hide();
+    BusyCursor busy;
+    if (chkSummen->isChecked()) {
+        chkSummen->setChecked(false);
+        rows_->setSumsOnly(false);
+    }
+    lblRecords->setText(QStringLiteral("0"));
+
+    ReportLoadSpec spec;
+    spec.sql = BuildSQL();
+    spec.layoutOrder = LayoutOrder;
+    spec.subLayoutOrder = SubLayoutOrder;
+    spec.shownFields = ShownFields;
+    spec.groupMarker = GroupMarker;
+    const ReportLoadResult result = model_->Load(Shell::MainDatabase, spec);
+
+    ApplyColumnLook();
+    for (int i = 1; i < int(widthsByPosition.size()) && i < model_->columnCount(); ++i)
+        SetColumnWidthAt(i, widthsByPosition[size_t(i)]);
+
+    if (!result.ok) {
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Laden der Tabelle, Code: ") + result.error, Prompt::Icon::Warning);
+        SqlSortOrder = kByDate;
+        SqlSelect.clear();
+        SubLayoutOrder.clear();
+        LayoutOrder.clear();
+        return false;
+    }
+    if (result.fuellings > 0) {
+        if (MaintainCols)
+            RecreateColLayout(true);
+        grdDaten->show();
+        FocusGrid();
+    }
+    lblRecords->setText(QString::number(result.fuellings));
+    return true;
+}
+
+void frmBericht::ApplyColumnLook()
+{
+    QHeaderView* header = grdDaten->horizontalHeader();
+    const int count = model_->columnCount();
+    widthTwips_.resize(size_t(count), Twips::fromPixels(header->defaultSectionSize()));
+    for (int c = 0; c < count; ++c)
+        header->setSectionHidden(c, c == model_->nrColumn());
+    SetColumnWidthAt(0, kMarkerWidth);
+}
+
+void frmBericht::EnableButtons()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{btnSelekt, btnX, btnDruck, btnDatei, btnSpaltenbreiten, btnVonX,
+                                                      btnBisX, btnVonNow, btnBisNow, btnVonExec, btnBisExec,
+                                                      btnPresetL, btnPresetS, chkSummen})
+        w->setEnabled(true);
+}
+
+void frmBericht::DisableButtons()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{btnSelekt, btnX, btnDruck, btnDatei, btnSpaltenbreiten, btnVonX,
+                                                      btnBisX, btnVonNow, btnBisNow, btnVonExec, btnBisExec,
+                                                      btnPresetL, btnPresetS, chkSummen})
+        w->setEnabled(false);
+}
+
+// ---- Column layout ---------------------------------------------------------------------
+
+int frmBericht::ColumnKeyAt(int position) const
+{
+    return grdDaten->horizontalHeader()->logicalIndex(position);
+}
+
+int frmBericht::ColumnWidthAt(int position) const
+{
+    const int key = ColumnKeyAt(position);
+    return key >= 0 && key < int(widthTwips_.size()) ? widthTwips_[size_t(key)] : 0;
+}
+
+void frmBericht::SetColumnWidthAt(int position, int twips)
+{
+    const int key = ColumnKeyAt(position);
+    if (key < 0 || key >= int(widthTwips_.size()))
+        return;
+    widthTwips_[size_t(key)] = twips;
+    if (key == model_->nrColumn())
+        return;   // hidden: the width is kept for the print and the saved layout
+    sizing_ = true;
+    grdDaten->horizontalHeader()->resizeSection(key, std::max(1, Twips::toPixels(twips)));
+    sizing_ = false;
+}
+
+void frmBericht::ColumnResized(int logical, int newSize)
+{
+    // only the user's sizing changes the width kept in twips
+    if (sizing_ || logical < 0 || logical >= int(widthTwips_.size()) || logical == model_->nrColumn())
+        return;
+    if (grdDaten->horizontalHeader()->isSectionHidden(logical))
+        return;
+    widthTwips_[size_t(logical)] = Twips::fromPixels(newSize);
+}
+
+void frmBericht::ColumnMoved()
+{
+    if (!pinning_)
+        PinFixedColumns();
+}
+
+// The marker column stays first and the Nr column last, so that whatever is printed or
+// exported from the columns between them is a field.
+void frmBericht::PinFixedColumns()
+{
+    QHeaderView* header = grdDaten->horizontalHeader();
+    const int count = model_->columnCount();
+    if (count < 2)
+        return;
+    pinning_ = true;
+    if (header->visualIndex(0) != 0)
+        header->moveSection(header->visualIndex(0), 0);
+    const int nr = model_->nrColumn();
+    if (header->visualIndex(nr) != count - 1)
+        header->moveSection(header->visualIndex(nr), count - 1);
+    pinning_ = false;
+}
+
+void frmBericht::GetColLayout()
+{
+    const int count = model_->columnCount();
+    ColSequence.assign(size_t(count) + 1, 0);
+    ColWidths.assign(size_t(count) + 1, 0);
+    for (int i = 1; i < count; ++i) {
+        ColWidths[size_t(i)] = ColumnWidthAt(i);
+        ColSequence[size_t(i)] = ColumnKeyAt(i);
+    }
+}
+
+void frmBericht::RecreateColLayout(bool SetColWidths)
+{
+    LoadScope scope(loading_);
+    QHeaderView* header = grdDaten->horizontalHeader();
+    const int count = model_->columnCount();
+    const int nr = model_->nrColumn();
+    pinning_ = true;
+    // positions filled in rising order: a named column ends at its place, the others keep
+    // their order behind; the marker and the Nr column are never moved from their ends
+    for (int i = 1; i < int(ColSequence.size()) && i < count - 1; ++i) {
+        const int key = ColSequence[size_t(i)];
+        if (key <= 0 || key >= nr)
+            continue;
+        const int from = header->visualIndex(key);
+        if (from >= 1 && from != i)
+            header->moveSection(from, i);
+    }
+    pinning_ = false;
+    PinFixedColumns();
+    if (SetColWidths)
+        for (int i = 1; i < int(ColWidths.size()) && i < count; ++i)
+            if (ColWidths[size_t(i)] > 0)
+                SetColumnWidthAt(i, ColWidths[size_t(i)]);
+}
+
+void frmBericht::SetGridDefaultWidths()
+{
+    SetColumnWidthAt(0, kMarkerWidth);
+    for (int key = 1; key < model_->columnCount(); ++key)
+        SetColumnWidthAt(grdDaten->horizontalHeader()->visualIndex(key), DefaultColumnWidth(model_->headerText(key)));
+}
+
+QString frmBericht::WidthListNow() const
+{
+    std::vector<int> widths;
+    for (int i = 1; i < model_->columnCount(); ++i)
+        widths.push_back(ColumnWidthAt(i));
+    return WidthListText(widths);
+}
+
+QString frmBericht::KeyListNow() const
+{
+    std::vector<int> keys;
+    for (int i = 0; i < model_->columnCount(); ++i)
+        keys.push_back(ColumnKeyAt(i));
+    return KeySequenceText(keys);
+}
+
+// ---- Handlers --------------------------------------------------------------------------
+
+void frmBericht::RunWhenIdle(void (frmBericht::*handler)())
+{
+    pending_ = handler;
+}
+
+// After a load or a layout restore: a grouping choice or a close that came meanwhile (a
+// message box lets the window see clicks) runs now.
+void frmBericht::LoadFinished()
+{
+    if (loading_ > 0)
+        return;
+    if (pending_) {
+        QTimer::singleShot(0, this, [this] {
+            auto handler = std::exchange(pending_, nullptr);
+            if (handler)
+                (this->*handler)();
+        });
+    }
+    if (closePending_) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void frmBericht::Reload()
+{
+    CreateSQLFromDate();
+    LoadKeepingLayout();
+}
+
+void frmBericht::LoadKeepingLayout()
+{
+    DisableButtons();
+    LadeTabelle(true);
+    EnableButtons();
+    LoadFinished();
+}
+
+void frmBericht::ShowNotYetThere(const QString& windowName)
+{
+    DisableButtons();
+    ShowPlaceholder(this, windowName);
+    EnableButtons();
+    FocusGrid();
+}
+
+void frmBericht::btnVonExec_Click()
+{
+    Reload();
+}
+
+void frmBericht::btnBisNow_Click()
+{
+    txtBis->setText(FormatDateText(Today()));
+    Reload();
+}
+
+void frmBericht::btnVonNow_Click()
+{
+    if (txtBis->text().isEmpty())
+        txtBis->setText(FormatDateText(Today()));
+    txtVon->setText(FormatDateText(DateFromText(txtBis->text()) - IntervalDays));
+    Reload();
+}
+
+void frmBericht::btnVonX_Click()
+{
+    txtVon->clear();
+    Reload();
+}
+
+void frmBericht::btnBisX_Click()
+{
+    txtBis->clear();
+    Reload();
+}
+
+void frmBericht::btnDateInc_Click()
+{
+    btnDateInc->setText(btnDateInc->text() == QLatin1String("E") ? QStringLiteral("A") : QStringLiteral("E"));
+}
+
+void frmBericht::DateBox_LostFocus(QLineEdit* box)
+{
+    SetBaseColour(box, palette().color(QPalette::Base));
+    QString text = box->text().trimmed();
+    box->setText(text);
+    if (text.isEmpty())
+        return;
+    const QString checked = CheckDateInput(text);
+    if (checked.isEmpty()) {
+        box->clear();
+        box->setFocus();
+        return;
+    }
+    box->setText(checked);
+}
+
+void frmBericht::lstGliederung_Click()
+{
+    if (lstGliederung->currentIndex() < 0)
+        return;
+    if (loading_ > 0 && !LayoutLoading) {
+        RunWhenIdle(&frmBericht::lstGliederung_Click);
+        return;
+    }
+    LayoutOrder = lstGliederung->currentText();
+    if (LayoutOrder == kNoGrouping) {
+        LayoutOrder.clear();
+        lstSubGliederung->setCurrentIndex(0);
+        SubLayoutOrder.clear();
+    }
+    if (SubLayoutOrder == kNoGrouping)
+        SubLayoutOrder.clear();
+    SqlSortOrder = SortOrderFor(LayoutOrder, SubLayoutOrder);
+    if (!LayoutLoading)
+        LoadKeepingLayout();
+}
+
+void frmBericht::lstSubGliederung_Click()
+{
+    if (lstSubGliederung->currentIndex() < 0)
+        return;
+    if (loading_ > 0 && !LayoutLoading) {
+        RunWhenIdle(&frmBericht::lstSubGliederung_Click);
+        return;
+    }
+    SubLayoutOrder = lstSubGliederung->currentText();
+    if (SubLayoutOrder == kNoGrouping)
+        SubLayoutOrder.clear();
+    SqlSortOrder = SortOrderFor(LayoutOrder, SubLayoutOrder);
+    if (!LayoutLoading)
+        LoadKeepingLayout();
+}
+
+void frmBericht::chkSummen_Click()
+{
+    DisableButtons();
+    {
+        BusyCursor busy;
+        rows_->setSumsOnly(chkSummen->isChecked());
+    }
+    EnableButtons();
+}
+
+void frmBericht::btnSelekt_Click()
+{
+    ShowNotYetThere(QStringLiteral("Selektion"));
+}
+
+void frmBericht::btnX_Click()
+{
+    DisableButtons();
+    SqlSelect.clear();
+    BuildSQL();
+    SetTextColour(btnX, btnQuit->palette().color(QPalette::ButtonText));
+    FocusGrid();
+    if (LadeTabelle(true))
+        EnableButtons();
+    FocusGrid();
+    LoadFinished();
+}
+
+void frmBericht::btnSpaltenbreiten_Click()
+{
+    if (Prompt::ask(QStringLiteral("Tabelleneinstellungen rücksetzen?")) != Prompt::Answer::No) {
+        LadeTabelle(false);
+        SetGridDefaultWidths();
+        LoadFinished();
+    }
+    FocusGrid();
+}
+
+void frmBericht::btnDruck_Click()
+{
+    ShowNotYetThere(QStringLiteral("Berichtsdruck"));
+}
+
+void frmBericht::btnDatei_Click()
+{
+    ShowNotYetThere(QStringLiteral("Berichtsexport"));
+}
+
+void frmBericht::btnHelp_Click()
+{
+    ShowHelpTopic(this, 11000);
+    FocusGrid();
+}
+
+// ---- Presets ---------------------------------------------------------------------------
+
+QString frmBericht::ReportPresetNow() const
+{
+    return ReportPresetText(LayoutOrder, SubLayoutOrder, WidthListNow(), KeyListNow(),
+                            ReadIniValue(kQuorvel, QStringLiteral("BFieldSettings"), QString()), SqlSelect,
+                            ReportSelectionValues);
+}
+
+void frmBericht::btnPresetS_Click()
+{
+    frmBVorgaben dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
+    dialog.btnPerform->setText(QStringLiteral("Speichern"));
+    dialog.btnPerform->setToolTip(QStringLiteral("Aktuelle Einstellungen als Vorgabe Speichern"));
+    dialog.ActualName = ActualPresetName;
+    dialog.Typ = QStringLiteral("Bericht");
+    dialog.txtEingabe->setText(ActualPresetName);
+    dialog.Daten = ReportPresetNow();
+    try {
+        dialog.CreateWindowContent();
+    } catch (const jet::Error& e) {
+        Prompt::message(QStringLiteral("Fehler beim Bearbeiten der Vorgaben. Code: ") + e.description(),
+                        Prompt::Icon::Warning);
+        return;
+    }
+    CenterAndShowForm(&dialog, true);
+    ActualPresetName = dialog.ActualName;
+}
+
+void frmBericht::btnPresetL_Click()
+{
+    frmBVorgaben dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
+    dialog.txtEingabe->hide();
+    dialog.Label1->hide();
+    dialog.btnPerform->setText(QStringLiteral("Laden"));
+    dialog.btnPerform->setToolTip(QStringLiteral("Vorgabe Laden"));
+    dialog.Daten.clear();
+    dialog.Typ = QStringLiteral("Bericht");
+    dialog.ActualName = ActualPresetName;
+    try {
+        dialog.CreateWindowContent();
+    } catch (const jet::Error& e) {
+        Prompt::message(QStringLiteral("Fehler beim Laden von Vorgaben. Code: ") + e.description(),
+                        Prompt::Icon::Warning);
+        return;
+    }
+    dialog.SetList(ActualPresetName);
+    CenterAndShowForm(&dialog, true);
+    if (dialog.Daten.isEmpty())
+        return;
+    ActualPresetName = dialog.ActualName;
+    ApplyReportPreset(dialog.Daten);
+}
+
+bool frmBericht::ApplyReportPreset(const QString& value)
+{
+    // every field is read before anything is changed: a preset that cannot be read leaves
+    // the report, its settings and BFieldSettings as they were
+    QString error;
+    const std::optional<ReportPresetValue> preset = ParseReportPreset(value, &error);
+    if (!preset) {
+        Prompt::message(QStringLiteral("Fehler beim Laden von Vorgaben. Code: ") + error, Prompt::Icon::Warning);
+        return false;
+    }
+    LayoutOrder = preset->layoutOrder;
+    SubLayoutOrder = preset->subLayoutOrder;
+    WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings"), preset->fieldSettings);
+    SqlSelect = preset->select;
+    ReportSelectionValues = preset->selectionValues;
+
+    {
+        LoadScope scope(loading_);
+        LayoutLoading = true;
+        if (SelectComboItem(lstGliederung, LayoutOrder))
+            lstGliederung_Click();
+        if (SelectComboItem(lstSubGliederung, SubLayoutOrder))
+            lstSubGliederung_Click();
+        if (lstSubGliederung->currentIndex() < 0 && lstSubGliederung->count() > 0) {
+            lstSubGliederung->setCurrentIndex(0);
+            lstSubGliederung_Click();
+        }
+        ColSequence = preset->keys;
+        ColSequence.push_back(0);
+        FelderLaden();
+        RecreateColLayout(false);
+        LayoutLoading = false;
+    }
+    lstGliederung_Click();
+
+    SetColumnWidthAt(0, kMarkerWidth);
+    for (size_t i = 0; i < preset->widths.size() && int(i) + 1 < model_->columnCount(); ++i)
+        SetColumnWidthAt(int(i) + 1, preset->widths[i]);
+    return true;
+}
+
+// ---- Window ----------------------------------------------------------------------------
+
+void frmBericht::FocusGrid()
+{
+    if (grdDaten->isEnabled() && grdDaten->isVisible())
+        grdDaten->setFocus();
+}
+
+bool frmBericht::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtVon || watched == txtBis) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn) {
+            SetBaseColour(box, QColor(255, 255, 0));
+        } else if (event->type() == QEvent::FocusOut) {
+            // a message box or another program taking over is no move to another control
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                DateBox_LostFocus(box);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmBericht::closeEvent(QCloseEvent* event)
+{
+    if (loading_ > 0) {
+        // a close that comes while a load runs (through a message box) waits for its end
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    if (Shell::MouseWheelEnabled)
+        UnhookMouseWheel(this);
+    SaveFormParameters(this, QStringLiteral("Bericht"), true);
+    WriteIniValue(kQuorvel, QStringLiteral("BLayoutOrder"), LayoutOrder.isEmpty() ? kNoGrouping : LayoutOrder);
+    WriteIniValue(kQuorvel, QStringLiteral("BSubLayoutOrder"), SubLayoutOrder);
+    const SplitWidths widths = SplitWidthList(WidthListNow());
+    WriteIniValue(kFormParameters, QStringLiteral("ReportColWidths_1"), widths.first);
+    WriteIniValue(kFormParameters, QStringLiteral("ReportColWidths_2"), widths.second);
+    WriteIniValue(kFormParameters, QStringLiteral("ReportColSequence"), KeyListNow());
+    SaveSelectionValues();
+    event->accept();
+}
+
+void RegisterFuelReport(frmStart& start)
+{
+    start.SetWindowFactory(QStringLiteral("btnBerichte"), [](frmStart&) -> QWidget* {
+        auto* report = new frmBericht;
+        report->CreateWindowContent();
+        return report;
+    });
+}

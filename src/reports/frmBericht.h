@@ -1,0 +1,158 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class frmStart;
+
+namespace Reports {
+class ReportGridModel;
+class ReportRowsFilter;
+}
+
+// The fuel report: the fuellings of a date range, grouped and sub-grouped with sum rows,
+// narrowed by a selection, in a column layout that survives closing, with named presets.
+// Opened modeless from the main window's "&Berichte".
+class frmBericht : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmBericht(QWidget* parent = nullptr);
+    ~frmBericht() override;
+
+    // Reads the window's settings and makes the first load.
+    void CreateWindowContent();
+
+    // The query's parts.
+    QString LayoutOrder;
+    QString SubLayoutOrder;
+    QString SqlMain;
+    QString SqlDateRange;
+    QString SqlSelect;
+    QString SqlSortOrder;
+
+    // Query and load.
+    void CreateSQLFromDate();
+    QString BuildSQL();
+    // Runs the query and rebuilds the grid; MaintainCols keeps the user's column order and
+    // widths. False after a failure (reported), which drops grouping and selection.
+    bool LadeTabelle(bool MaintainCols);
+    void EnableButtons();
+    void DisableButtons();
+
+    // Fields and layout.
+    void FelderLaden();
+    void SetGridDefaultWidths();
+    void GetColLayout();
+    void RecreateColLayout(bool SetColWidths);
+    void FillLayoutLists();
+    void SaveSelectionValues();
+    void LoadSelectionValues();
+    // The width list (positions 1..last) and the key list (positions 0..last) of the grid now.
+    QString WidthListNow() const;
+    QString KeyListNow() const;
+    // The width in twips at a display position, and the column key standing there.
+    int ColumnWidthAt(int position) const;
+    int ColumnKeyAt(int position) const;
+    void SetColumnWidthAt(int position, int twips);
+
+    // Presets.
+    QString ReportPresetNow() const;
+    // Applies a preset value; a value that cannot be read changes nothing and is reported.
+    bool ApplyReportPreset(const QString& value);
+
+    // Handlers.
+    void btnVonExec_Click();
+    void btnBisNow_Click();
+    void btnVonNow_Click();
+    void btnVonX_Click();
+    void btnBisX_Click();
+    void btnDateInc_Click();
+    void DateBox_LostFocus(QLineEdit* box);
+    void lstGliederung_Click();
+    void lstSubGliederung_Click();
+    void chkSummen_Click();
+    void btnSelekt_Click();
+    void btnX_Click();
+    void btnSpaltenbreiten_Click();
+    void btnDruck_Click();
+    void btnDatei_Click();
+    void btnPresetS_Click();
+    void btnPresetL_Click();
+    void btnHelp_Click();
+
+    // The window's state.
+    QStringList ShownFields;
+    bool GroupMarker = false;
+    std::vector<int> ColSequence;
+    std::vector<int> ColWidths;
+    bool LayoutLoading = false;
+    short IntervalDays = 30;
+    QString ActualPresetName;
+    bool Loading() const { return loading_ > 0; }
+
+    // Controls.
+    QFrame* pnlButtons = nullptr;
+    QTableView* grdDaten = nullptr;
+    QPushButton* btnQuit = nullptr;
+    QLineEdit* txtVon = nullptr;
+    QLineEdit* txtBis = nullptr;
+    QPushButton* btnVonExec = nullptr;
+    QPushButton* btnVonNow = nullptr;
+    QPushButton* btnVonX = nullptr;
+    QPushButton* btnBisExec = nullptr;
+    QPushButton* btnBisNow = nullptr;
+    QPushButton* btnBisX = nullptr;
+    QPushButton* btnDateInc = nullptr;
+    QComboBox* lstGliederung = nullptr;
+    QComboBox* lstSubGliederung = nullptr;
+    QPushButton* btnSelekt = nullptr;
+    QPushButton* btnX = nullptr;
+    QPushButton* btnDatei = nullptr;
+    QPushButton* btnDruck = nullptr;
+    QPushButton* btnPresetL = nullptr;
+    QPushButton* btnPresetS = nullptr;
+    QPushButton* btnSpaltenbreiten = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QCheckBox* chkSummen = nullptr;
+    QLabel* lblRecords = nullptr;
+
+    Reports::ReportGridModel* model() const { return model_; }
+    Reports::ReportRowsFilter* rows() const { return rows_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Reload();
+    void LoadKeepingLayout();
+    void ShowNotYetThere(const QString& windowName);
+    void ApplyColumnLook();
+    void PinFixedColumns();
+    void FocusGrid();
+    void RunWhenIdle(void (frmBericht::*handler)());
+    void LoadFinished();
+    void ColumnMoved();
+    void ColumnResized(int logical, int newSize);
+    QStringList TableFields() const;
+
+    Reports::ReportGridModel* model_ = nullptr;
+    Reports::ReportRowsFilter* rows_ = nullptr;
+    int loading_ = 0;              // a load or a layout restore runs (nested count)
+    bool pinning_ = false;
+    bool sizing_ = false;
+    std::vector<int> widthTwips_;  // per column key: the width in twips, kept exactly
+    bool closePending_ = false;
+    void (frmBericht::*pending_)() = nullptr;
+};
+
+// Plugs the report into the main window's "&Berichte".
+void RegisterFuelReport(frmStart& start);

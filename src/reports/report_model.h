@@ -1,0 +1,142 @@
+#pragma once
+#include "platform/JetDatabase.h"
+
+#include <QAbstractProxyModel>
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The grid of a fuel report: a marker column, one column per shown field and the hidden Nr
+// column, with data rows and the sum rows of groups ("G") and sub-groups ("S").
+//
+// A column's logical index is its key: 0 the marker, 1..n the shown fields in their order,
+// n + 1 the Nr column. The order the user sees is the header view's; a moved column keeps
+// its key, header and cells.
+//
+// Data rows keep their raw values, per column and compactly: numbers as integers or
+// doubles, amounts as Currency units, texts as an index into one shared list of the
+// different texts. A cell's text is made when it is shown, printed or exported, always by
+// cellText(), so every reader sees the same text.
+namespace Reports {
+
+enum class RowKind : quint8 { Data, SubSum, GroupSum };
+
+// What a load needs: the query and how it is grouped and shown.
+struct ReportLoadSpec {
+    QString sql;
+    QString layoutOrder;       // grouping field, empty for none
+    QString subLayoutOrder;    // sub-grouping field, empty for none
+    QStringList shownFields;
+    bool groupMarker = false;  // sum rows carry a label in the Datum column
+};
+
+struct ReportLoadResult {
+    bool ok = false;
+    int fuellings = 0;         // data rows read
+    QString error;             // the database's text of a failure
+};
+
+class ReportGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static const QColor kGroupBack;
+    static const QColor kGroupText;
+    static const QColor kSubBack;
+    static const QColor kSubText;
+
+    explicit ReportGridModel(QObject* parent = nullptr);
+    ~ReportGridModel() override;
+
+    // Lays out the columns for the shown fields and drops every row.
+    void SetGridHeader(const QStringList& shownFields);
+    // Reads the query forwards once, writing data rows and sum rows (see the load's rules in
+    // report_model.cpp). On a failure the rows written so far stay.
+    ReportLoadResult Load(const jet::Database& db, const ReportLoadSpec& spec);
+
+    const QStringList& shownFields() const { return shown_; }
+    int fieldColumnCount() const { return int(shown_.size()); }
+    int nrColumn() const { return int(shown_.size()) + 1; }
+    QString headerText(int column) const;
+    // Qt::AlignRight for the numbers of a fuelling, Qt::AlignLeft for other fields, 0 for
+    // the marker and Nr columns (the grid's default).
+    int columnAlignment(int column) const;
+
+    RowKind rowKind(int row) const;
+    QString marker(int row) const;     // "", "S" or "G"
+    QString cellText(int row, int column) const;
+    // Tankdaten.Nr of a data row; -1 for a sum row or a Null Nr.
+    qint64 rowNr(int row) const;
+    int dataRowCount() const { return dataRows_; }
+    // Rows that are sum rows, in order (the "Nur Summen" view).
+    const std::vector<int>& sumRows() const { return sumRowIndexes_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    enum class Tag : quint8 { Null, Integer, Real, Text, Currency };
+    enum class Format : quint8 {
+        Plain, Menge, ZeroEmpty, Preis, KM, Verbrauch, PreisL, KMStand, Schnitt, BKBezahlung
+    };
+    struct Column {
+        Format format = Format::Plain;
+        bool isDate = false;
+        bool isCurrency = false;
+        std::vector<qint64> values;
+        std::vector<Tag> tags;
+    };
+    struct SumRow {
+        RowKind kind;
+        QStringList cells;   // columns 1 .. n + 1
+    };
+    struct Accumulators;
+    class Reader;
+
+    QString plainText(const Column& c, size_t i) const;
+    QString dataCellText(int dataIndex, int column) const;
+    quint32 intern(const QByteArray& utf8);
+    void appendSumRow(RowKind kind, const ReportLoadSpec& spec, const QString& value, const Accumulators& acc);
+    void clearRows();
+
+    QStringList shown_;
+    std::vector<Column> columns_;        // 0: unused (marker), 1..n fields, n + 1: Nr
+    Column overflow_;                    // #Overflow beside Schnitt
+    bool keepOverflow_ = false;
+    std::vector<quint32> rows_;          // data index, or kSumBit | index into sums_
+    std::vector<SumRow> sums_;
+    std::vector<int> sumRowIndexes_;
+    int dataRows_ = 0;
+    std::vector<QString> texts_;         // the different texts of all cells
+    QHash<QByteArray, quint32> textIndex_;
+};
+
+// The "Nur Summen" view over a report grid: all rows, or only the sum rows. The rows stay in
+// the grid; switching needs no query and no pass over the data rows.
+class ReportRowsFilter : public QAbstractProxyModel {
+    Q_OBJECT
+public:
+    explicit ReportRowsFilter(QObject* parent = nullptr);
+    void setSourceModel(QAbstractItemModel* source) override;
+    void setSumsOnly(bool on);
+    bool sumsOnly() const { return sumsOnly_; }
+
+    QModelIndex mapToSource(const QModelIndex& proxy) const override;
+    QModelIndex mapFromSource(const QModelIndex& source) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    ReportGridModel* grid() const;
+    bool sumsOnly_ = false;
+};
+
+} // namespace Reports

@@ -1,0 +1,7 @@
+#include "reports/reports_state.h"
+
+#include "reports/report_layout.h"
+
+namespace Reports {
+QStringList ReportSelectionValues = QStringList(kSelectionValueSlots);
+}

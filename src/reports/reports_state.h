@@ -1,0 +1,9 @@
+#pragma once
+#include <QStringList>
+
+// Program-wide state of the fuel reports.
+namespace Reports {
+// The inputs of the report's selection, entries 0 to 100 (0 to 50 used): the set-up dialog
+// reads and writes them, the report window keeps them in the INI file and in its presets.
+extern QStringList ReportSelectionValues;
+}

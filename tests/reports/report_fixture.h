@@ -1,0 +1,58 @@
+#pragma once
+#include "reports/report_model.h"
+#include "reports/report_query.h"
+#include "shell/conversions.h"
+#include "support/TestDatabase.h"
+
+#include <QStringList>
+
+// A fresh database with fuellings written field by field, and the report grid over them.
+class ReportTest : public DatabaseTest {
+protected:
+    // A fuelling on day `day` of March 2024 (hours apart, so the unique date and vehicle
+    // index never trips); the other fields keep the schema's defaults.
+    qint64 fuelling(Fields fields)
+    {
+        fields.push_back({"Datum", DateSerial(2024, 3, 1) + double(++count_) / 24.0});
+        return addFuelling(fields);
+    }
+
+    Reports::ReportLoadResult load(const QStringList& shown, const QString& group, const QString& sub,
+                                   bool marker = false, const QString& where = {})
+    {
+        Reports::ReportLoadSpec spec;
+        spec.sql = Reports::BuildReportSql({}, where, Reports::SortOrderFor(group, sub));
+        spec.layoutOrder = group;
+        spec.subLayoutOrder = sub;
+        spec.shownFields = shown;
+        spec.groupMarker = marker;
+        return grid.Load(Shell::MainDatabase, spec);
+    }
+
+    QStringList markers() const
+    {
+        QStringList m;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            m << grid.marker(r);
+        return m;
+    }
+    // The texts of one column, top to bottom.
+    QStringList column(int c) const
+    {
+        QStringList t;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            t << grid.cellText(r, c);
+        return t;
+    }
+    int columnOf(const QString& header) const
+    {
+        for (int c = 1; c <= grid.nrColumn(); ++c)
+            if (grid.headerText(c) == header)
+                return c;
+        return -1;
+    }
+    QStringList column(const QString& header) const { return column(columnOf(header)); }
+
+    Reports::ReportGridModel grid;
+    int count_ = 0;
+};

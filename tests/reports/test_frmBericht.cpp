@@ -1,0 +1,389 @@
+#include "report_fixture.h"
+#include "reports/frmBericht.h"
+#include "reports/frmBVorgaben.h"
+#include "reports/preset_store.h"
+#include "reports/report_fields.h"
+#include "reports/report_layout.h"
+#include "reports/reports_state.h"
+#include "shell/ini_access.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <memory>
+
+using namespace Reports;
+
+namespace {
+
+const QString Q = QStringLiteral("Quorvel");
+const QString FP = QStringLiteral("FormParameters");
+
+class ReportWindowTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        ReportSelectionValues = QStringList(kSelectionValueSlots);
+        // fuellings of today, so that the default range of the last 30 days holds them
+        const double today = DaySerialFromDate(QDate::currentDate());
+        const auto add = [&](const char* vehicle, const char* grade, int menge, double hours) {
+            return addFuelling({{"Datum", today + hours / 24.0}, {"Fahrzeug", vehicle}, {"Sorte", grade},
+                                {"Menge", menge}, {"Preis", menge * 0.015}});
+        };
+        a1 = add("A", "Diesel", 1000, 1);
+        a2 = add("A", "Super", 2000, 2);
+        b1 = add("B", "Super", 4000, 3);
+    }
+
+    std::unique_ptr<frmBericht> open()
+    {
+        auto w = std::make_unique<frmBericht>();
+        w->CreateWindowContent();
+        return w;
+    }
+
+    QStringList headersInDisplayOrder(const frmBericht& w) const
+    {
+        QStringList h;
+        for (int i = 0; i < w.model()->columnCount(); ++i)
+            h << w.model()->headerText(w.ColumnKeyAt(i));
+        return h;
+    }
+
+    qint64 a1 = 0, a2 = 0, b1 = 0;
+};
+
+TEST_F(ReportWindowTest, FirstOpeningWithoutSettings)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), "Quorvel 3-Berichte");
+    EXPECT_EQ(w->LayoutOrder, "Fahrzeug");
+    EXPECT_EQ(w->SubLayoutOrder, "");
+    EXPECT_EQ(w->lstGliederung->currentText(), "Fahrzeug");
+    EXPECT_EQ(w->lstSubGliederung->currentText(), "<Keine>");
+    EXPECT_EQ(w->lstGliederung->itemText(0), "<Keine>");
+    EXPECT_EQ(w->lstGliederung->findText("Nr"), -1);
+    const double today = DaySerialFromDate(QDate::currentDate());
+    EXPECT_EQ(w->txtBis->text(), FormatDateText(today));
+    EXPECT_EQ(w->txtVon->text(), FormatDateText(today - 30));
+    EXPECT_EQ(w->btnDateInc->text(), "E");
+    EXPECT_EQ(w->SqlSelect, "");
+    EXPECT_FALSE(w->GroupMarker);
+    // every offered field, in table order, between the marker and the hidden Nr column
+    const QStringList offered = OfferedFields(db.tableDef("Tankdaten").fieldNames(), false);
+    EXPECT_EQ(w->ShownFields, offered);
+    EXPECT_EQ(w->model()->columnCount(), int(offered.size()) + 2);
+    EXPECT_TRUE(w->grdDaten->horizontalHeader()->isSectionHidden(w->model()->nrColumn()));
+    EXPECT_EQ(w->ColumnWidthAt(0), 300);
+    // A, A, G, B, G
+    EXPECT_EQ(w->lblRecords->text(), "3");
+    EXPECT_EQ(w->model()->rowCount(), 5);
+    EXPECT_EQ(w->model()->rowNr(3), b1);
+    EXPECT_TRUE(w->btnDruck->isEnabled());
+    EXPECT_TRUE(w->chkSummen->isEnabled());
+    EXPECT_FALSE(w->LayoutLoading);
+}
+
+TEST_F(ReportWindowTest, GroupingChoicesReloadAndNoneDropsTheSubGrouping)
+{
+    auto w = open();
+    w->lstSubGliederung->setCurrentIndex(w->lstSubGliederung->findText("Sorte"));
+    w->lstSubGliederung_Click();
+    EXPECT_EQ(w->SqlSortOrder, " ORDER BY Tankdaten.[Fahrzeug], Tankdaten.[Sorte], Tankdaten.[Datum]");
+    EXPECT_EQ(w->model()->rowCount(), 8);
+
+    w->lstGliederung->setCurrentIndex(0);
+    w->lstGliederung_Click();
+    EXPECT_EQ(w->LayoutOrder, "");
+    EXPECT_EQ(w->SubLayoutOrder, "");
+    EXPECT_EQ(w->lstSubGliederung->currentText(), "<Keine>");
+    EXPECT_EQ(w->SqlSortOrder, " ORDER BY Tankdaten.[Datum]");
+    // three fuellings and their one total
+    EXPECT_EQ(w->model()->rowCount(), 4);
+    EXPECT_EQ(w->model()->marker(3), "G");
+}
+
+TEST_F(ReportWindowTest, SumsOnlyIsClearedByTheNextLoad)
+{
+    auto w = open();
+    w->chkSummen->setChecked(true);
+    w->chkSummen_Click();
+    EXPECT_EQ(w->rows()->rowCount(), 2);
+    EXPECT_EQ(w->model()->rowCount(), 5);
+    w->btnVonExec_Click();
+    EXPECT_FALSE(w->chkSummen->isChecked());
+    EXPECT_EQ(w->rows()->rowCount(), 5);
+}
+
+TEST_F(ReportWindowTest, DateButtonsAndTheEndDay)
+{
+    auto w = open();
+    w->btnDateInc_Click();
+    w->btnDateInc_Click();
+    EXPECT_EQ(w->btnDateInc->text(), "E");
+    w->btnDateInc_Click();
+    EXPECT_EQ(w->btnDateInc->text(), "A");
+    // "A": today is left out
+    w->btnVonExec_Click();
+    EXPECT_EQ(w->lblRecords->text(), "0");
+    EXPECT_FALSE(w->grdDaten->isVisibleTo(w.get()));
+    w->btnBisX_Click();
+    EXPECT_EQ(w->lblRecords->text(), "3");
+    EXPECT_EQ(w->SqlDateRange, DateRangeCondition(w->txtVon->text(), "", "A"));
+
+    w->txtBis->clear();
+    w->btnVonNow_Click();
+    const double today = DaySerialFromDate(QDate::currentDate());
+    EXPECT_EQ(w->txtBis->text(), FormatDateText(today));
+    EXPECT_EQ(w->txtVon->text(), FormatDateText(today - 30));
+
+    ScriptedPrompt prompt;
+    prompt.ok();
+    w->txtVon->setText("31.13.2024");
+    w->DateBox_LostFocus(w->txtVon);
+    EXPECT_EQ(w->txtVon->text(), "");
+    w->txtVon->setText("1-3-24");
+    w->DateBox_LostFocus(w->txtVon);
+    EXPECT_EQ(w->txtVon->text(), "01.03.2024");
+}
+
+TEST_F(ReportWindowTest, ClosingWritesTheLayoutAndTheNextOpeningPutsItBack)
+{
+    {
+        auto w = open();
+        // what the set-up dialog left
+        ReportSelectionValues[2] = "M-Q*";
+        // Datum to position 1, Fahrzeug to position 2
+        QHeaderView* h = w->grdDaten->horizontalHeader();
+        const int datum = w->ShownFields.indexOf("Datum") + 1;
+        const int fahrzeug = w->ShownFields.indexOf("Fahrzeug") + 1;
+        h->moveSection(h->visualIndex(datum), 1);
+        h->moveSection(h->visualIndex(fahrzeug), 2);
+        w->SetColumnWidthAt(1, 2000);
+        w->SetColumnWidthAt(2, 1300);
+        w->close();
+    }
+    EXPECT_EQ(ReadIniValue(Q, "BLayoutOrder", "x"), "Fahrzeug");
+    EXPECT_EQ(ReadIniValue(Q, "BSubLayoutOrder", "leer"), "leer");
+    const QString sequence = ReadIniValue(FP, "ReportColSequence", "");
+    EXPECT_TRUE(sequence.startsWith("0 2 11 1 3 ")) << sequence.toStdString();
+    EXPECT_TRUE(ReadIniValue(FP, "ReportColWidths_1", "").startsWith("2000 1300 "));
+    EXPECT_TRUE(ReadIniValue(FP, "ReportColWidths_1", "").endsWith("#"));
+    EXPECT_TRUE(ReadIniValue(Q, "BFieldSettings_1", "").startsWith("-"));
+
+    ReportSelectionValues = QStringList(kSelectionValueSlots);
+    auto w = open();
+    const QStringList order = headersInDisplayOrder(*w);
+    EXPECT_EQ(order.mid(0, 4), QStringList({"", "Datum", "Fahrzeug", "Nr"}));
+    EXPECT_EQ(order.last(), "Nr");
+    EXPECT_EQ(w->ColumnWidthAt(1), 2000);
+    EXPECT_EQ(w->ColumnWidthAt(2), 1300);
+    EXPECT_EQ(ReportSelectionValues[2], "M-Q*");
+}
+
+TEST_F(ReportWindowTest, WidthsAreHeldAndAStaleSequenceSkipped)
+{
+    // the key of the Nr column first and a key no column has: the marker stays first and
+    // the Nr column last all the same
+    WriteIniValue(FP, "ReportColSequence", "0 18 99 3 ");
+    WriteIniValue(FP, "ReportColWidths_1", "30000 2 abc 700 #");
+    WriteIniValue(FP, "ReportColWidths_2", "");
+    auto w = open();
+    const int count = w->model()->columnCount();
+    ASSERT_EQ(count, 19);
+    EXPECT_EQ(w->ColumnKeyAt(0), 0);
+    EXPECT_EQ(w->ColumnKeyAt(count - 1), w->model()->nrColumn());
+    EXPECT_EQ(w->ColumnKeyAt(3), 3);
+    EXPECT_EQ(w->ColumnWidthAt(1), 20000);
+    EXPECT_EQ(w->ColumnWidthAt(2), 5);
+    EXPECT_EQ(w->ColumnWidthAt(4), 700);
+}
+
+TEST_F(ReportWindowTest, ALoadErrorDropsGroupingAndSelection)
+{
+    WriteIniValue(Q, "BLayoutOrder", "Gibtsnicht");
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Laden der Tabelle, Code: ");
+    auto w = open();
+    EXPECT_EQ(w->LayoutOrder, "");
+    EXPECT_EQ(w->SqlSortOrder, " ORDER BY Tankdaten.[Datum]");
+    EXPECT_EQ(w->lblRecords->text(), "0");
+    EXPECT_EQ(w->lstGliederung->currentIndex(), -1);
+    EXPECT_FALSE(w->btnDruck->isEnabled());
+    // a grouping choice loads again and gives the buttons back
+    w->lstGliederung->setCurrentIndex(w->lstGliederung->findText("Sorte"));
+    w->lstGliederung_Click();
+    EXPECT_EQ(w->lblRecords->text(), "3");
+    EXPECT_TRUE(w->btnDruck->isEnabled());
+}
+
+TEST_F(ReportWindowTest, PresetRoundTrip)
+{
+    WriteIniValue(Q, "BFieldSettings", "1" + QString("0").repeated(10) + "1");
+    QString preset;
+    {
+        auto w = open();
+        ReportSelectionValues[4] = "Diesel";
+        w->lstSubGliederung->setCurrentIndex(w->lstSubGliederung->findText("Sorte"));
+        w->lstSubGliederung_Click();
+        w->SetColumnWidthAt(1, 1500);
+        preset = w->ReportPresetNow();
+        w->close();
+    }
+    EXPECT_TRUE(preset.startsWith("Fahrzeug$Sorte$")) << preset.toStdString();
+
+    WriteIniValue(Q, "BFieldSettings", "");
+    ReportSelectionValues = QStringList(kSelectionValueSlots);
+    auto w = open();
+    ASSERT_TRUE(w->ApplyReportPreset(preset));
+    EXPECT_EQ(w->LayoutOrder, "Fahrzeug");
+    EXPECT_EQ(w->SubLayoutOrder, "Sorte");
+    EXPECT_EQ(w->SqlSortOrder, SortOrderFor("Fahrzeug", "Sorte"));
+    EXPECT_EQ(ReadIniValue(Q, "BFieldSettings", ""), "1" + QString("0").repeated(10) + "1");
+    EXPECT_TRUE(w->GroupMarker);
+    EXPECT_EQ(w->ShownFields.first(), "Fahrzeug");
+    EXPECT_EQ(ReportSelectionValues[4], "Diesel");
+    EXPECT_EQ(w->ColumnWidthAt(1), 1500);
+    EXPECT_FALSE(w->LayoutLoading);
+}
+
+TEST_F(ReportWindowTest, ABrokenPresetChangesNothing)
+{
+    WriteIniValue(Q, "BFieldSettings", "011");
+    auto w = open();
+    const QString sortBefore = w->SqlSortOrder;
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Laden von Vorgaben. Code: ");
+    EXPECT_FALSE(w->ApplyReportPreset("Sorte$<Keine>$800 x $0 1 2 $0 0 0 $ $" + QString(QChar(0xFE)) + "$"));
+    EXPECT_EQ(ReadIniValue(Q, "BFieldSettings", ""), "011");
+    EXPECT_EQ(w->LayoutOrder, "Fahrzeug");
+    EXPECT_EQ(w->SqlSortOrder, sortBefore);
+    EXPECT_FALSE(w->LayoutLoading);
+    EXPECT_EQ(w->lblRecords->text(), "3");
+}
+
+TEST_F(ReportWindowTest, CardPaymentModeFillsNullAndShortensTheFields)
+{
+    db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});
+    const QString savedMode = Shell::ActiveOperationMode;
+    Shell::ActiveOperationMode = "ATM";
+    auto w = open();
+    Shell::ActiveOperationMode = savedMode;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Tankdaten WHERE [BK-Bezahlung] = 0").toInt(), 3);
+    EXPECT_FALSE(w->ShownFields.contains("KM-Stand"));
+    EXPECT_FALSE(w->ShownFields.contains("Personal"));
+    EXPECT_TRUE(w->ShownFields.contains("BK-Bezahlung"));
+    EXPECT_EQ(w->lstGliederung->findText("Verbrauch"), -1);
+}
+
+// ---- The presets dialog ----------------------------------------------------------------
+
+class PresetDialogTest : public ReportTest {
+protected:
+    std::unique_ptr<frmBVorgaben> dialog(const QString& typ, bool loading)
+    {
+        auto d = std::make_unique<frmBVorgaben>();
+        d->Typ = typ;
+        if (loading)
+            d->txtEingabe->hide();
+        d->CreateWindowContent();
+        return d;
+    }
+    QStringList listed(const frmBVorgaben& d) const
+    {
+        QStringList names;
+        for (int i = 0; i < d.lstVorgaben->count(); ++i)
+            names << d.lstVorgaben->item(i)->text();
+        return names;
+    }
+};
+
+TEST_F(PresetDialogTest, CreatesTheTableWhenMissing)
+{
+    exec("DROP TABLE Vorgaben");
+    auto d = dialog("Bericht", false);
+    EXPECT_TRUE(db.hasTable("Vorgaben"));
+    EXPECT_EQ(d->lstVorgaben->count(), 0);
+}
+
+TEST_F(PresetDialogTest, SaveOverwriteInOtherCaseLoadAndDelete)
+{
+    auto d = dialog("Bericht", false);
+    ScriptedPrompt prompt;
+    prompt.ok("Bezeichnung für Vorgabe fehlt");
+    d->txtEingabe->setText("   ");
+    d->btnPerform_Click();
+
+    // a value with quotes and one equal to a column name are stored as they are
+    d->Daten = "Fahrzeug$\"x\" 'y'$";
+    d->txtEingabe->setText("  Übersicht ");
+    d->btnPerform_Click();
+    EXPECT_EQ(d->txtEingabe->text(), "Übersicht");
+    EXPECT_EQ(listed(*d), QStringList({"Übersicht"}));
+    EXPECT_EQ(d->ActualName, "Übersicht");
+    EXPECT_EQ(d->lstVorgaben->currentRow(), 0);
+    EXPECT_EQ(PresetValue(db, "Bericht", "Übersicht"), "Fahrzeug$\"x\" 'y'$");
+
+    // another case, umlaut included: asks, and No writes nothing
+    prompt.answer(Prompt::Answer::No, "Eintrag überschreiben?");
+    d->Daten = "Wert";
+    d->txtEingabe->setText("ÜBERSICHT");
+    d->btnPerform_Click();
+    EXPECT_EQ(PresetValue(db, "Bericht", "Übersicht"), "Fahrzeug$\"x\" 'y'$");
+    prompt.answer(Prompt::Answer::Yes, "Eintrag überschreiben?");
+    d->btnPerform_Click();
+    EXPECT_EQ(PresetValue(db, "Bericht", "Übersicht"), "Wert");
+    EXPECT_EQ(rowCount("Vorgaben"), 1);
+    EXPECT_EQ(listed(*d), QStringList({"Übersicht"}));
+    EXPECT_EQ(d->ActualName, "ÜBERSICHT");
+
+    d->Daten = "Wert";
+    d->txtEingabe->setText("Wert");
+    d->btnPerform_Click();
+    EXPECT_EQ(PresetValue(db, "Bericht", "Wert"), "Wert");
+
+    // delete: asks with the name, keeps ActualName
+    d->lstVorgaben->setCurrentRow(0);
+    prompt.answer(Prompt::Answer::Yes, "Vorgabe Übersicht löschen?");
+    d->btnDelete_Click();
+    EXPECT_EQ(listed(*d), QStringList({"Wert"}));
+    EXPECT_EQ(d->txtEingabe->text(), "");
+    EXPECT_EQ(d->ActualName, "Wert");
+}
+
+TEST_F(PresetDialogTest, LoadingAndKindsKeptApart)
+{
+    AddPreset(db, "Bericht", "Monat", "M$");
+    AddPreset(db, "BDruck", "Monat", "D$");
+    insert("Vorgaben", {{"Typ", "Bericht"}, {"Name", "Leer"}});
+
+    auto d = dialog("BDruck", true);
+    EXPECT_EQ(listed(*d), QStringList({"Monat"}));
+    ScriptedPrompt prompt;
+    prompt.ok("Ungültige Auswahl");
+    d->btnPerform_Click();
+    d->SetList("Monat");
+    d->btnPerform_Click();
+    EXPECT_EQ(d->Daten, "D$");
+    EXPECT_EQ(d->ActualName, "Monat");
+
+    auto b = dialog("Bericht", true);
+    EXPECT_EQ(listed(*b), QStringList({"Monat", "Leer"}));
+    b->SetList("monat");   // case counts for the preselection
+    EXPECT_EQ(b->lstVorgaben->currentRow(), -1);
+    b->Daten = "vorher";
+    b->SetList("Leer");
+    b->btnPerform_Click();
+    EXPECT_EQ(b->Daten, "");
+    EXPECT_EQ(b->ActualName, "Leer");
+    EXPECT_EQ(PresetValue(db, "BDruck", "Monat"), "D$");
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "report_fixture.h"
+
+using namespace Reports;
+
+namespace {
+
+const QStringList kVehicleFields{"Fahrzeug", "Sorte", "Menge", "Preis", "KM", "Verbrauch"};
+
+TEST_F(ReportTest, GroupsByVehicleWithASumRowAfterEachGroup)
+{
+    const qint64 a1 = fuelling({{"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Menge", 4550}, {"Preis", 60.15}, {"KM", 500}});
+    const qint64 a2 = fuelling({{"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Menge", 1000}, {"Preis", 13.2}, {"KM", 120}});
+    const qint64 b1 = fuelling({{"Fahrzeug", "B"}, {"Sorte", "Diesel"}, {"Menge", 3333}, {"Preis", 0.1}, {"KM", 0}});
+
+    const ReportLoadResult r = load(kVehicleFields, "Fahrzeug", "");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.fuellings, 3);
+    EXPECT_EQ(markers(), QStringList({"", "", "G", "", "G"}));
+    EXPECT_EQ(column("Fahrzeug"), QStringList({"A", "A", "A", "B", "B"}));
+    EXPECT_EQ(column("Menge"), QStringList({"45,50", "10,00", "55,50", "33,33", "33,33"}));
+    EXPECT_EQ(column("Preis"), QStringList({"60,15", "13,20", "73,35", "0,10", "0,10"}));
+    // KM 0 leaves the cell empty; the sum row shows the whole number, 0 included
+    EXPECT_EQ(column("KM"), QStringList({"500", "120", "620", "", "0"}));
+    // the data rows are the fuellings, by their Nr; sum rows have none
+    EXPECT_EQ(grid.rowNr(0), a1);
+    EXPECT_EQ(grid.rowNr(1), a2);
+    EXPECT_EQ(grid.rowNr(2), -1);
+    EXPECT_EQ(grid.rowNr(3), b1);
+    EXPECT_EQ(grid.cellText(3, grid.nrColumn()), QString::number(b1));
+    EXPECT_EQ(grid.cellText(2, grid.nrColumn()), "");
+}
+
+TEST_F(ReportTest, AGroupChangeClosesTheRunningSubGroup)
+{
+    fuelling({{"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Menge", 100}});
+    fuelling({{"Fahrzeug", "A"}, {"Sorte", "Super"}, {"Menge", 200}});
+    fuelling({{"Fahrzeug", "B"}, {"Sorte", "Super"}, {"Menge", 400}});
+
+    ASSERT_TRUE(load(kVehicleFields, "Fahrzeug", "Sorte").ok);
+    EXPECT_EQ(markers(), QStringList({"", "S", "", "S", "G", "", "S", "G"}));
+    EXPECT_EQ(column("Sorte"), QStringList({"Diesel", "Diesel", "Super", "Super", "", "Super", "Super", ""}));
+    EXPECT_EQ(column("Fahrzeug"), QStringList({"A", "", "A", "", "A", "B", "", "B"}));
+    EXPECT_EQ(column("Menge"), QStringList({"1,00", "1,00", "2,00", "2,00", "3,00", "4,00", "4,00", "4,00"}));
+}
+
+TEST_F(ReportTest, NullGroupingValuesJoinTheRunningGroup)
+{
+    // sorted by vehicle, Null comes first: it joins the first group that shows a value
+    fuelling({{"Sorte", "Diesel"}, {"Menge", 100}});
+    fuelling({{"Fahrzeug", "A"}, {"Menge", 200}});
+    fuelling({{"Fahrzeug", "B"}, {"Menge", 400}});
+    ASSERT_TRUE(load(kVehicleFields, "Fahrzeug", "").ok);
+    EXPECT_EQ(markers(), QStringList({"", "", "G", "", "G"}));
+    EXPECT_EQ(column("Menge"), QStringList({"1,00", "2,00", "3,00", "4,00", "4,00"}));
+    EXPECT_EQ(column("Fahrzeug"), QStringList({"", "A", "A", "B", "B"}));
+}
+
+TEST_F(ReportTest, GroupingFieldsThatAreNotShown)
+{
+    fuelling({{"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Menge", 100}});
+    fuelling({{"Fahrzeug", "B"}, {"Sorte", "Super"}, {"Menge", 200}});
+    const QStringList shown{"Datum", "Menge"};
+
+    // no group changes: one group, its label without a value
+    ASSERT_TRUE(load(shown, "Fahrzeug", "", true).ok);
+    EXPECT_EQ(markers(), QStringList({"", "", "G"}));
+    EXPECT_EQ(grid.cellText(2, columnOf("Datum")), "Fahrzeug: ");
+    EXPECT_EQ(grid.cellText(2, columnOf("Menge")), "3,00");
+
+    // a hidden sub-grouping still closes with a sub-group row of the same totals
+    ASSERT_TRUE(load(QStringList{"Fahrzeug", "Datum", "Menge"}, "Fahrzeug", "Sorte", true).ok);
+    EXPECT_EQ(markers(), QStringList({"", "S", "G", "", "S", "G"}));
+    EXPECT_EQ(column("Menge"), QStringList({"1,00", "1,00", "1,00", "2,00", "2,00", "2,00"}));
+    EXPECT_EQ(grid.cellText(1, columnOf("Datum")), "Sorte: ");
+    EXPECT_EQ(grid.cellText(2, columnOf("Datum")), "Fahrzeug: A");
+}
+
+TEST_F(ReportTest, WithoutGroupingOneTotalLabelledGesamt)
+{
+    fuelling({{"Fahrzeug", "A"}, {"Menge", 100}, {"Preis", 1.0049}});
+    fuelling({{"Fahrzeug", "B"}, {"Menge", 250}, {"Preis", 2.0001}});
+    ASSERT_TRUE(load(QStringList{"Datum", "Fahrzeug", "Menge", "Preis"}, "", "", true).ok);
+    EXPECT_EQ(markers(), QStringList({"", "", "G"}));
+    EXPECT_EQ(grid.cellText(2, columnOf("Datum")), "Gesamt: ");
+    EXPECT_EQ(grid.cellText(2, columnOf("Fahrzeug")), "");
+    EXPECT_EQ(grid.cellText(2, columnOf("Menge")), "3,50");
+    // 1.0049 + 2.0001 = 3.0050 exactly, rounded half away from zero
+    EXPECT_EQ(grid.cellText(2, columnOf("Preis")), "3,01");
+    // without the marker flag the Datum cell of a sum row stays empty
+    ASSERT_TRUE(load(QStringList{"Datum", "Menge"}, "", "", false).ok);
+    EXPECT_EQ(grid.cellText(2, columnOf("Datum")), "");
+}
+
+TEST_F(ReportTest, PricesAddUpWithoutFloatingPointDrift)
+{
+    // ten times 0.10 is exactly 1.00; 0.1 has no exact binary form
+    for (int i = 0; i < 10; ++i)
+        fuelling({{"Fahrzeug", "A"}, {"Preis", 0.1}, {"Menge", 1}});
+    fuelling({{"Fahrzeug", "A"}, {"Preis", 0.005}, {"Menge", 1}});
+    ASSERT_TRUE(load(kVehicleFields, "Fahrzeug", "").ok);
+    EXPECT_EQ(grid.cellText(11, columnOf("Preis")), "1,01");
+    EXPECT_EQ(grid.cellText(11, columnOf("Menge")), "0,11");
+}
+
+TEST_F(ReportTest, AverageConsumptionCountsNonZeroRowsOfOneGrade)
+{
+    fuelling({{"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Verbrauch", 8.0}});
+    fuelling({{"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Verbrauch", 0.0}});
+    fuelling({{"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Verbrauch", 10.0}});
+    fuelling({{"Fahrzeug", "B"}, {"Sorte", "Diesel"}, {"Verbrauch", 8.0}});
+    fuelling({{"Fahrzeug", "B"}, {"Sorte", "Super"}, {"Verbrauch", 10.0}});
+    ASSERT_TRUE(load(kVehicleFields, "Fahrzeug", "").ok);
+    EXPECT_EQ(column("Verbrauch"), QStringList({"8,00", "", "10,00", "9,00", "8,00", "10,00", ""}));
+
+    // Sorte not shown: no grade is seen, the mixed group gets its average too
+    ASSERT_TRUE(load(QStringList{"Fahrzeug", "Verbrauch"}, "Fahrzeug", "").ok);
+    EXPECT_EQ(column("Verbrauch").last(), "9,00");
+}
+
+TEST_F(ReportTest, CellFormatsOfTheFuellingFields)
+{
+    db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});
+    fuelling({{"FPtr", 0}, {"Menge", 4550}, {"KM-Stand", 0}, {"Schnitt", 12.5}, {"#Overflow", ">"}, {"Preis", 0},
+              {"Preis/L", 1.459}, {"BK-Bezahlung", 0}, {"Rabatt", 0}});
+    fuelling({{"FPtr", 7}, {"Menge", 5}, {"KM-Stand", 1}, {"Schnitt", 0}, {"#Overflow", "<"}, {"Preis", 12.5},
+              {"Preis/L", 0}, {"BK-Bezahlung", -1}, {"Rabatt", 3}});
+    fuelling({{"Menge", -250}, {"KM-Stand", -123456}, {"Schnitt", -3.25}, {"Preis/L", 1.5}, {"BK-Bezahlung", 2}});
+    fuelling({{"KM-Stand", 123456}});
+    const QStringList shown{"FPtr", "Menge", "KM-Stand", "Schnitt", "Preis", "Preis/L", "BK-Bezahlung", "Rabatt"};
+    ASSERT_TRUE(load(shown, "", "").ok);
+    EXPECT_EQ(column("FPtr"), QStringList({"", "7", "", "", ""}));
+    EXPECT_EQ(column("Menge"), QStringList({"45,50", "0,05", "-2,50", "", "43,05"}));
+    EXPECT_EQ(column("KM-Stand"), QStringList({"N.A.", "N.A.", "N 123456", "123456", ""}));
+    EXPECT_EQ(column("Schnitt"), QStringList({"12,5>", "", "-3,25", "", ""}));
+    EXPECT_EQ(column("Preis"), QStringList({"", "12,50", "", "", "12,50"}));
+    EXPECT_EQ(column("Preis/L"), QStringList({"1,459", "", "1,500", "", ""}));
+    EXPECT_EQ(column("BK-Bezahlung"), QStringList({"Nein", "Ja", "2", "", ""}));
+    EXPECT_EQ(column("Rabatt"), QStringList({"", "3", "", "", ""}));
+}
+
+TEST_F(ReportTest, DatesShowDayAndTime)
+{
+    addFuelling({{"Datum", DateSerial(2024, 3, 5)}, {"Fahrzeug", "A"}});
+    addFuelling({{"Datum", DateSerial(2024, 3, 5) + TimeSerial(7, 30, 15)}, {"Fahrzeug", "B"}});
+    ASSERT_TRUE(load(QStringList{"Datum", "Fahrzeug"}, "Datum", "").ok);
+    EXPECT_EQ(column("Datum"), QStringList({"05.03.2024", "05.03.2024", "05.03.2024 07:30:15", "05.03.2024 07:30:15"}));
+}
+
+TEST_F(ReportTest, GroupsByFieldsWhoseNamesNeedBrackets)
+{
+    db.AppendField("Tankdaten", {"KM-ULimit", jet::FieldType::Long});
+    db.AppendField("Tankdaten", {"Kosten Stelle", jet::FieldType::Text, 20});
+    fuelling({{"KM-ULimit", 500}, {"Kosten Stelle", "K/1"}, {"Menge", 100}});
+    fuelling({{"KM-ULimit", 500}, {"Kosten Stelle", "K/2"}, {"Menge", 200}});
+    fuelling({{"KM-ULimit", 900}, {"Kosten Stelle", "K/1"}, {"Menge", 400}});
+    const QStringList shown{"KM-ULimit", "Kosten Stelle", "Menge"};
+    const ReportLoadResult r = load(shown, "KM-ULimit", "Kosten Stelle");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(markers(), QStringList({"", "S", "", "S", "G", "", "S", "G"}));
+    EXPECT_EQ(column("KM-ULimit"), QStringList({"500", "", "500", "", "500", "900", "", "900"}));
+}
+
+TEST_F(ReportTest, CardPaymentAsGroupingShowsJaOrNein)
+{
+    db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});
+    fuelling({{"BK-Bezahlung", -1}, {"Menge", 100}});
+    fuelling({{"BK-Bezahlung", 0}, {"Menge", 200}});
+    ASSERT_TRUE(load(QStringList{"Datum", "BK-Bezahlung", "Menge"}, "BK-Bezahlung", "", true).ok);
+    EXPECT_EQ(markers(), QStringList({"", "G", "", "G"}));
+    EXPECT_EQ(column("BK-Bezahlung"), QStringList({"Ja", "Ja", "Nein", "Nein"}));
+    EXPECT_EQ(grid.cellText(1, columnOf("Datum")), "BK-Bezahlung: Ja");
+    EXPECT_EQ(grid.cellText(3, columnOf("Datum")), "BK-Bezahlung: Nein");
+}
+
+TEST_F(ReportTest, AnEmptyResultWritesNoSumRow)
+{
+    const ReportLoadResult r = load(kVehicleFields, "Fahrzeug", "Sorte");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.fuellings, 0);
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.columnCount(), int(kVehicleFields.size()) + 2);
+}
+
+TEST_F(ReportTest, AQueryTheDatabaseRejectsFailsTheLoad)
+{
+    fuelling({{"Fahrzeug", "A"}});
+    const ReportLoadResult r = load(kVehicleFields, "Gibtsnicht", "");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(r.fuellings, 0);
+}
+
+TEST_F(ReportTest, ColumnsKeysHeadersAndColours)
+{
+    fuelling({{"Fahrzeug", "A"}, {"Menge", 100}});
+    ASSERT_TRUE(load(QStringList{"Fahrzeug", "Menge"}, "Fahrzeug", "Sorte").ok);
+    EXPECT_EQ(grid.columnCount(), 4);
+    EXPECT_EQ(grid.headerText(0), "");
+    EXPECT_EQ(grid.headerText(1), "Fahrzeug");
+    EXPECT_EQ(grid.headerText(3), "Nr");
+    EXPECT_EQ(grid.columnAlignment(1), int(Qt::AlignLeft));
+    EXPECT_EQ(grid.columnAlignment(2), int(Qt::AlignRight));
+    EXPECT_EQ(grid.columnAlignment(3), 0);
+    const auto colour = [this](int row, int col, int role) {
+        return grid.data(grid.index(row, col), role).value<QColor>();
+    };
+    EXPECT_EQ(colour(1, 1, Qt::BackgroundRole), QColor(168, 220, 255));
+    EXPECT_EQ(colour(1, 3, Qt::ForegroundRole), QColor(32, 32, 255));
+    EXPECT_EQ(colour(2, 2, Qt::BackgroundRole), QColor(64, 64, 255));
+    EXPECT_EQ(colour(2, 2, Qt::ForegroundRole), QColor(255, 255, 255));
+    EXPECT_FALSE(grid.data(grid.index(2, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(grid.data(grid.index(0, 1), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(ReportTest, SumsOnlyViewKeepsTheRows)
+{
+    fuelling({{"Fahrzeug", "A"}, {"Menge", 100}});
+    fuelling({{"Fahrzeug", "B"}, {"Menge", 200}});
+    ReportRowsFilter view;
+    view.setSourceModel(&grid);
+    ASSERT_TRUE(load(kVehicleFields, "Fahrzeug", "").ok);
+    EXPECT_EQ(view.rowCount(), 4);
+    view.setSumsOnly(true);
+    ASSERT_EQ(view.rowCount(), 2);
+    EXPECT_EQ(view.data(view.index(0, 0), Qt::DisplayRole).toString(), "G");
+    EXPECT_EQ(view.data(view.index(1, 3), Qt::DisplayRole).toString(), "2,00");
+    EXPECT_EQ(grid.rowCount(), 4);
+    view.setSumsOnly(false);
+    EXPECT_EQ(view.data(view.index(2, 1), Qt::DisplayRole).toString(), "B");
+}
+
+} // namespace

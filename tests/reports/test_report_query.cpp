@@ -1,0 +1,91 @@
+#include "reports/report_fields.h"
+#include "reports/report_query.h"
+
+#include <gtest/gtest.h>
+
+using namespace Reports;
+
+namespace {
+
+TEST(ReportQuery, DateRangeWithTheEndDayIncludedOrExcluded)
+{
+    // 01.01.2012 is day 40909, 31.01.2012 day 40939
+    const struct {
+        QString von, bis, inc, expected;
+    } cases[] = {
+        {"", "", "E", ""},
+        {"01.01.2012", "31.01.2012", "E", " Tankdaten.[Datum] >= 40909 AND  Tankdaten.[Datum] < 40940"},
+        {"01.01.2012", "31.01.2012", "A", " Tankdaten.[Datum] >= 40909 AND  Tankdaten.[Datum] < 40939"},
+        {"01.01.2012", "", "A", " Tankdaten.[Datum] >= 40909"},
+        {"", "31.01.2012", "E", " Tankdaten.[Datum] < 40940"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateRangeCondition(c.von, c.bis, c.inc), c.expected) << qPrintable(c.von + "|" + c.bis + c.inc);
+}
+
+TEST(ReportQuery, QueryFromDatesSelectionAndOrder)
+{
+    const QString byDate = SortOrderFor({}, {});
+    const QString dates = DateRangeCondition("01.01.2012", "31.01.2012", "E");
+    EXPECT_EQ(BuildReportSql({}, {}, byDate), "SELECT Tankdaten.* FROM Tankdaten  ORDER BY Tankdaten.[Datum]");
+    EXPECT_EQ(BuildReportSql({}, "Sorte LIKE 'D*'", byDate),
+              "SELECT Tankdaten.* FROM Tankdaten  WHERE Sorte LIKE 'D*' ORDER BY Tankdaten.[Datum]");
+    EXPECT_EQ(BuildReportSql(dates, "Sorte LIKE 'D*'", byDate),
+              "SELECT Tankdaten.* FROM Tankdaten  WHERE  Tankdaten.[Datum] >= 40909 AND  Tankdaten.[Datum] < 40940"
+              " AND Sorte LIKE 'D*' ORDER BY Tankdaten.[Datum]");
+    EXPECT_EQ(BuildReportSql(dates, {}, byDate),
+              "SELECT Tankdaten.* FROM Tankdaten  WHERE  Tankdaten.[Datum] >= 40909 AND  Tankdaten.[Datum] < 40940"
+              " ORDER BY Tankdaten.[Datum]");
+}
+
+TEST(ReportQuery, SortOrderFollowsTheGrouping)
+{
+    const struct {
+        QString group, sub, expected;
+    } cases[] = {
+        {"", "", " ORDER BY Tankdaten.[Datum]"},
+        {"Fahrzeug", "", " ORDER BY Tankdaten.[Fahrzeug], Tankdaten.[Datum]"},
+        {"", "Sorte", " ORDER BY Tankdaten.[Sorte], Tankdaten.[Datum]"},
+        {"Fahrzeug", "BK-Bezahlung", " ORDER BY Tankdaten.[Fahrzeug], Tankdaten.[BK-Bezahlung], Tankdaten.[Datum]"},
+        {"KM-Stand", "Preis/L", " ORDER BY Tankdaten.[KM-Stand], Tankdaten.[Preis/L], Tankdaten.[Datum]"},
+        {"KM-ULimit", "Kosten Stelle", " ORDER BY Tankdaten.[KM-ULimit], Tankdaten.[Kosten Stelle], Tankdaten.[Datum]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SortOrderFor(c.group, c.sub), c.expected) << qPrintable(c.group + "|" + c.sub);
+}
+
+TEST(ReportFields, OfferedAndShownFields)
+{
+    const QStringList table{"Nr", "Datum", "Station", "Sorte", "Menge", "KM-Stand", "PPtr", "Personal", "KM",
+                            "#Overflow", "xxx", "BK-Bezahlung", "KM-ULimit"};
+    EXPECT_EQ(OfferedFields(table, false),
+              QStringList({"Nr", "Datum", "Station", "Sorte", "Menge", "KM-Stand", "PPtr", "Personal", "KM",
+                           "BK-Bezahlung", "KM-ULimit"}));
+    EXPECT_EQ(OfferedFields(table, true), QStringList({"Nr", "Datum", "Station", "Sorte", "Menge", "BK-Bezahlung"}));
+    EXPECT_EQ(GroupingFields(table, true), QStringList({"Datum", "Station", "Sorte", "Menge", "BK-Bezahlung"}));
+
+    const QStringList offered{"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "KM"};
+    bool marker = false;
+    // marker on; Datum and Sorte hidden; the fields after the flags shown
+    EXPECT_EQ(ShownFieldsFrom(offered, "110110", marker), QStringList({"Nr", "Station", "Status", "Menge", "KM"}));
+    EXPECT_TRUE(marker);
+    EXPECT_EQ(ShownFieldsFrom(offered, "01111111111111", marker), offered);
+    EXPECT_FALSE(marker);
+    // one character: flags only, the marker keeps its value
+    marker = true;
+    EXPECT_EQ(ShownFieldsFrom(offered, "0", marker), offered.mid(1));
+    EXPECT_TRUE(marker);
+    EXPECT_EQ(ShownFieldsFrom(offered, "", marker), offered);
+}
+
+TEST(ReportFields, DefaultWidthsAndAlignment)
+{
+    EXPECT_EQ(DefaultColumnWidth("Datum"), 1800);
+    EXPECT_EQ(DefaultColumnWidth("Nr"), 650);
+    EXPECT_EQ(DefaultColumnWidth("Preis/L"), 750);
+    EXPECT_EQ(DefaultColumnWidth("Kosten Stelle"), 1200);
+    EXPECT_TRUE(IsRightAligned("BK-Bezahlung"));
+    EXPECT_FALSE(IsRightAligned("Fahrzeug"));
+}
+
+} // namespace
