@@ -144,7 +144,7 @@ struct BorderSide {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : data_(data) {}
+    explicit Reader(const QByteArray& data) : data_(data), p_(data.constData()), n_(data.size()) {}
 
     bool run(QString* error);
 
@@ -188,6 +188,8 @@ private:
     }
 
     const QByteArray& data_;
+    const char* p_; // the bytes of data_, read without the checks of QByteArray's operator[]
+    qsizetype n_;
     qsizetype pos_ = 0;
     QString error_;
 
@@ -220,9 +222,9 @@ private:
 Token Reader::next()
 {
     Token t;
-    if (pos_ >= data_.size())
+    if (pos_ >= n_)
         return t;
-    const char c = data_[pos_++];
+    const char c = p_[pos_++];
     if (c == '{') {
         t.type = Tok::Open;
         return t;
@@ -236,26 +238,26 @@ Token Reader::next()
         t.ch = static_cast<unsigned char>(c);
         return t;
     }
-    if (pos_ >= data_.size())
+    if (pos_ >= n_)
         return t; // a lone backslash at the end
-    const char d = data_[pos_];
+    const char d = p_[pos_];
     if (isLetter(d)) {
         t.type = Tok::Word;
-        while (pos_ < data_.size() && isLetter(data_[pos_])) {
+        while (pos_ < n_ && isLetter(p_[pos_])) {
             if (t.word.size() < 32)
-                t.word.append(data_[pos_]);
+                t.word.append(p_[pos_]);
             ++pos_;
         }
         bool negative = false;
-        if (pos_ < data_.size() && data_[pos_] == '-' && pos_ + 1 < data_.size() && isDigit(data_[pos_ + 1])) {
+        if (pos_ < n_ && p_[pos_] == '-' && pos_ + 1 < n_ && isDigit(p_[pos_ + 1])) {
             negative = true;
             ++pos_;
         }
         qint64 value = 0;
         int digits = 0;
-        while (pos_ < data_.size() && isDigit(data_[pos_])) {
+        while (pos_ < n_ && isDigit(p_[pos_])) {
             if (digits < 10)
-                value = value * 10 + (data_[pos_] - '0');
+                value = value * 10 + (p_[pos_] - '0');
             ++digits;
             ++pos_;
         }
@@ -264,18 +266,18 @@ Token Reader::next()
             value = std::min<qint64>(value, std::numeric_limits<int>::max());
             t.param = static_cast<int>(negative ? -value : value);
         }
-        if (pos_ < data_.size() && data_[pos_] == ' ')
+        if (pos_ < n_ && p_[pos_] == ' ')
             ++pos_;
         return t;
     }
     ++pos_;
     if (d == '\'') {
-        if (pos_ + 1 >= data_.size()) {
-            pos_ = data_.size();
+        if (pos_ + 1 >= n_) {
+            pos_ = n_;
             return Token{}; // cut off inside the escape
         }
-        const int hi = hexValue(data_[pos_]);
-        const int lo = hexValue(data_[pos_ + 1]);
+        const int hi = hexValue(p_[pos_]);
+        const int lo = hexValue(p_[pos_ + 1]);
         pos_ += 2;
         if (hi < 0 || lo < 0) {
             t.type = Tok::Symbol; // a broken escape reads as nothing
@@ -293,7 +295,7 @@ Token Reader::next()
 
 bool Reader::skipBinary(int count)
 {
-    if (count < 0 || count > data_.size() - pos_)
+    if (count < 0 || count > n_ - pos_)
         return truncated();
     pos_ += count;
     return true;
@@ -862,7 +864,7 @@ bool Reader::readPicture(qsizetype from)
             else if (w == "picscalex") { scalex = std::clamp(t.param, 1, 10000); haveScaleX = true; }
             else if (w == "picscaley") { scaley = std::clamp(t.param, 1, 10000); haveScaleY = true; }
             else if (w == "bin" && t.hasParam) {
-                if (t.param < 0 || t.param > data_.size() - pos_)
+                if (t.param < 0 || t.param > n_ - pos_)
                     return truncated();
                 binary = data_.mid(pos_, t.param);
                 pos_ += t.param;

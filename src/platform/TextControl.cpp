@@ -1092,9 +1092,13 @@ bool TextControl::eventFilter(QObject* watched, QEvent* event)
         const int position = editor_->document()->documentLayout()->hitTest(
             m->position() + QPointF(editor_->horizontalScrollBar()->value(), editor_->verticalScrollBar()->value()),
             Qt::ExactHit);
+        // the hit lands before or after the picture's character, by the half it was in
         QTextCursor image;
-        if (imageAt(document_, position, &image)) {
-            objectPosition_ = position;
+        const int at = imageAt(document_, position, &image) ? position
+            : imageAt(document_, position - 1, &image)    ? position - 1
+                                                           : -1;
+        if (at >= 0) {
+            objectPosition_ = at;
             emit ObjectZoomEvent();
             return true;
         }

@@ -177,20 +177,30 @@ TEST(Rtf, WritesUnicodeOutsideTheCodePageAndEscapes)
     EXPECT_EQ(again->toPlainText(), doc.toPlainText());
 }
 
-TEST(Rtf, EveryTruncationIsAnErrorNeverACrash)
+namespace {
+void expectEveryTruncationRefused(const QByteArray& fixture)
 {
-    for (const QByteArray& fixture :
-         {RtfFixtures::fullTemplate(), RtfFixtures::foreignTemplate(), RtfFixtures::plainEditorFile()}) {
-        const qsizetype end = fixture.lastIndexOf('}') + 1;
-        for (qsizetype n = 0; n < end; ++n) {
-            QTextDocument doc;
-            QString error;
-            ASSERT_FALSE(Rtf::read(fixture.left(n), doc, &error)) << n;
-            ASSERT_FALSE(error.isEmpty());
-        }
+    const qsizetype end = fixture.lastIndexOf('}') + 1;
+    for (qsizetype n = 0; n < end; ++n) {
         QTextDocument doc;
-        EXPECT_TRUE(Rtf::read(fixture.left(end), doc));
+        QString error;
+        ASSERT_FALSE(Rtf::read(fixture.left(n), doc, &error)) << n;
+        ASSERT_FALSE(error.isEmpty());
     }
+    QTextDocument doc;
+    EXPECT_TRUE(Rtf::read(fixture.left(end), doc));
+}
+} // namespace
+
+TEST(Rtf, EveryTruncationOfTheOwnTemplateIsAnError)
+{
+    expectEveryTruncationRefused(RtfFixtures::fullTemplate());
+}
+
+TEST(Rtf, EveryTruncationOfForeignTemplatesIsAnError)
+{
+    expectEveryTruncationRefused(RtfFixtures::foreignTemplate());
+    expectEveryTruncationRefused(RtfFixtures::plainEditorFile());
 }
 
 TEST(Rtf, MangledFilesNeverCrashOrHang)
