@@ -51,11 +51,13 @@ TEST(ControlDialogs, CancelledParagraphDialogChangesNothing)
 {
     TextControl tx;
     tx.setDocumentText(QStringLiteral("Absatz"));
-    ModalCloser closer([](QWidget& w) {
-        w.findChild<QComboBox*>(QStringLiteral("cmbAlign"))->setCurrentIndex(1);
-    }); // closed without OK
-    tx.ParagraphDialog();
-    EXPECT_EQ(closer.count(), 1);
+    {
+        ModalCloser closer([](QWidget& w) {
+            w.findChild<QComboBox*>(QStringLiteral("cmbAlign"))->setCurrentIndex(1);
+        }); // closed without OK
+        tx.ParagraphDialog();
+        EXPECT_EQ(closer.count(), 1);
+    }
     EXPECT_FALSE(tx.document()->begin().blockFormat().alignment() & Qt::AlignRight);
     auto ok = answering([](QWidget& w) {
         w.findChild<QComboBox*>(QStringLiteral("cmbAlign"))->setCurrentIndex(1);
