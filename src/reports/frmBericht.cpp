@@ -304,13 +304,13 @@ bool frmBericht::LadeTabelle(bool MaintainCols)
     }
     lblRecords->setText(QStringLiteral("0"));
 
-    ReportLoadSpec spec;
-    spec.sql = BuildSQL();
-    spec.layoutOrder = LayoutOrder;
-    spec.subLayoutOrder = SubLayoutOrder;
-    spec.shownFields = ShownFields;
-    spec.groupMarker = GroupMarker;
-    const ReportLoadResult result = model_->Load(Shell::MainDatabase, spec);
+    ReportLoadRequest request;
+    request.sql = BuildSQL();
+    request.layoutOrder = LayoutOrder;
+    request.subLayoutOrder = SubLayoutOrder;
+    request.shownFields = ShownFields;
+    request.groupMarker = GroupMarker;
+    const ReportLoadResult result = model_->Load(Shell::MainDatabase, request);
 
     ApplyColumnLook();
     for (int i = 1; i < int(widthsByPosition.size()) && i < model_->columnCount(); ++i)

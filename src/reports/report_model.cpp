@@ -286,10 +286,10 @@ QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void ReportGridModel::appendSumRow(RowKind kind, const ReportLoadSpec& spec, const QString& value,
+void ReportGridModel::appendSumRow(RowKind kind, const ReportLoadRequest& request, const QString& value,
                                    const Accumulators& acc)
 {
-    const QString& field = kind == RowKind::GroupSum ? spec.layoutOrder : spec.subLayoutOrder;
+    const QString& field = kind == RowKind::GroupSum ? request.layoutOrder : request.subLayoutOrder;
     const bool cardPayment = field.compare(QLatin1String("BK-Bezahlung"), Qt::CaseInsensitive) == 0;
     const QString shownValue = cardPayment ? (value == QLatin1String("-1") ? QStringLiteral("Ja") : QStringLiteral("Nein"))
                                            : value;
@@ -312,7 +312,7 @@ void ReportGridModel::appendSumRow(RowKind kind, const ReportLoadSpec& spec, con
                 if (average != 0)
                     text = FormatNumber(average, QStringLiteral("0.00"));
             }
-        } else if (h == QLatin1String("Datum") && spec.groupMarker) {
+        } else if (h == QLatin1String("Datum") && request.groupMarker) {
             if (kind == RowKind::GroupSum && field.isEmpty())
                 text = QStringLiteral("Gesamt: ") + value;
             else
@@ -413,13 +413,13 @@ private:
 //   triggered, so a sum row holds exactly the data rows above it since the previous one.
 // - After the last record: a sub-group sum row when there is a sub-grouping, and a group sum
 //   row in every case (without grouping the total of the whole result).
-ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoadSpec& spec)
+ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoadRequest& request)
 {
-    SetGridHeader(spec.shownFields);
+    SetGridHeader(request.shownFields);
     beginResetModel();
     ReportLoadResult result;
     try {
-        jet::ForwardCursor cursor(db, spec.sql);
+        jet::ForwardCursor cursor(db, request.sql);
         Reader reader(*this, cursor);
         const int n = int(shown_.size());
         int groupColumn = -1;
@@ -428,9 +428,9 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
         for (int k = 1; k <= n; ++k) {
             const QString& f = shown_.at(k - 1);
             reader.prepare(columns_[size_t(k)], reader.fieldIndex(f));
-            if (!spec.layoutOrder.isEmpty() && f.compare(spec.layoutOrder, Qt::CaseInsensitive) == 0 && groupColumn < 0)
+            if (!request.layoutOrder.isEmpty() && f.compare(request.layoutOrder, Qt::CaseInsensitive) == 0 && groupColumn < 0)
                 groupColumn = k;
-            if (!spec.subLayoutOrder.isEmpty() && f.compare(spec.subLayoutOrder, Qt::CaseInsensitive) == 0 && subColumn < 0)
+            if (!request.subLayoutOrder.isEmpty() && f.compare(request.subLayoutOrder, Qt::CaseInsensitive) == 0 && subColumn < 0)
                 subColumn = k;
             if (f == QLatin1String("Menge")) mengeColumn = k;
             else if (f == QLatin1String("Preis")) preisColumn = k;
@@ -457,7 +457,7 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
             }
             return last.text;
         };
-        const bool hasSub = !spec.subLayoutOrder.isEmpty();
+        const bool hasSub = !request.subLayoutOrder.isEmpty();
 
         while (cursor.next()) {
             reader.readRow();
@@ -480,18 +480,18 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                 if (subValue.isEmpty()) {
                     subValue = t;
                 } else if (t != subValue) {
-                    appendSumRow(RowKind::SubSum, spec, subValue, sub);
+                    appendSumRow(RowKind::SubSum, request, subValue, sub);
                     sub.clear();
                     subValue = t;
                     subOwed = false;
                 }
             }
             if (subOwed) {
-                appendSumRow(RowKind::SubSum, spec, subValue, sub);
+                appendSumRow(RowKind::SubSum, request, subValue, sub);
                 sub.clear();
             }
             if (groupChange) {
-                appendSumRow(RowKind::GroupSum, spec, groupValue, group);
+                appendSumRow(RowKind::GroupSum, request, groupValue, group);
                 group.clear();
                 groupValue = newGroup;
             }
@@ -549,8 +549,8 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
         }
         if (dataRows_ > 0) {
             if (hasSub)
-                appendSumRow(RowKind::SubSum, spec, subValue, sub);
-            appendSumRow(RowKind::GroupSum, spec, groupValue, group);
+                appendSumRow(RowKind::SubSum, request, subValue, sub);
+            appendSumRow(RowKind::GroupSum, request, groupValue, group);
         }
         result.ok = true;
     } catch (const jet::Error& e) {

@@ -26,7 +26,7 @@ namespace Reports {
 enum class RowKind : quint8 { Data, SubSum, GroupSum };
 
 // What a load needs: the query and how it is grouped and shown.
-struct ReportLoadSpec {
+struct ReportLoadRequest {
     QString sql;
     QString layoutOrder;       // grouping field, empty for none
     QString subLayoutOrder;    // sub-grouping field, empty for none
@@ -55,7 +55,7 @@ public:
     void SetGridHeader(const QStringList& shownFields);
     // Reads the query forwards once, writing data rows and sum rows (see the load's rules in
     // report_model.cpp). On a failure the rows written so far stay.
-    ReportLoadResult Load(const jet::Database& db, const ReportLoadSpec& spec);
+    ReportLoadResult Load(const jet::Database& db, const ReportLoadRequest& request);
 
     const QStringList& shownFields() const { return shown_; }
     int fieldColumnCount() const { return int(shown_.size()); }
@@ -101,7 +101,7 @@ private:
     QString plainText(const Column& c, size_t i) const;
     QString dataCellText(int dataIndex, int column) const;
     quint32 intern(const QByteArray& utf8);
-    void appendSumRow(RowKind kind, const ReportLoadSpec& spec, const QString& value, const Accumulators& acc);
+    void appendSumRow(RowKind kind, const ReportLoadRequest& request, const QString& value, const Accumulators& acc);
     void clearRows();
 
     QStringList shown_;

@@ -20,13 +20,13 @@ protected:
     Reports::ReportLoadResult load(const QStringList& shown, const QString& group, const QString& sub,
                                    bool marker = false, const QString& where = {})
     {
-        Reports::ReportLoadSpec spec;
-        spec.sql = Reports::BuildReportSql({}, where, Reports::SortOrderFor(group, sub));
-        spec.layoutOrder = group;
-        spec.subLayoutOrder = sub;
-        spec.shownFields = shown;
-        spec.groupMarker = marker;
-        return grid.Load(Shell::MainDatabase, spec);
+        Reports::ReportLoadRequest request;
+        request.sql = Reports::BuildReportSql({}, where, Reports::SortOrderFor(group, sub));
+        request.layoutOrder = group;
+        request.subLayoutOrder = sub;
+        request.shownFields = shown;
+        request.groupMarker = marker;
+        return grid.Load(Shell::MainDatabase, request);
     }
 
     QStringList markers() const
