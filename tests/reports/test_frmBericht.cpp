@@ -6,6 +6,7 @@
 #include "reports/report_layout.h"
 #include "reports/reports_state.h"
 #include "shell/ini_access.h"
+#include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QCheckBox>
@@ -281,6 +282,63 @@ TEST_F(ReportWindowTest, CardPaymentModeFillsNullAndShortensTheFields)
     EXPECT_FALSE(w->ShownFields.contains("Personal"));
     EXPECT_TRUE(w->ShownFields.contains("BK-Bezahlung"));
     EXPECT_EQ(w->lstGliederung->findText("Verbrauch"), -1);
+}
+
+TEST_F(ReportWindowTest, PresetButtonsSaveAndLoadThroughTheDialog)
+{
+    auto w = open();
+    w->lstGliederung->setCurrentIndex(w->lstGliederung->findText("Sorte"));
+    w->lstGliederung_Click();
+    ASSERT_EQ(w->LayoutOrder, "Sorte");
+
+    // saving: the dialog is handed the report's present settings and stores them by name
+    int saves = 0;
+    {
+        ModalCloser closer([&](QWidget& modal) {
+            auto* d = qobject_cast<frmBVorgaben*>(&modal);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->btnPerform->text(), "Speichern");
+            d->txtEingabe->setText("Nach Sorte");
+            d->btnPerform_Click();
+            ++saves;
+        });
+        w->btnPresetS_Click();
+        EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Vorgaben"}));
+    }
+    ASSERT_EQ(saves, 1);
+    EXPECT_EQ(PresetValue(db, "Bericht", "Nach Sorte"), w->ReportPresetNow());
+    EXPECT_EQ(w->ActualPresetName, "Nach Sorte");
+
+    w->lstGliederung->setCurrentIndex(w->lstGliederung->findText("Fahrzeug"));
+    w->lstGliederung_Click();
+    ASSERT_EQ(w->LayoutOrder, "Fahrzeug");
+
+    // loading: the name chosen in the dialog puts the stored grouping back
+    int loads = 0;
+    {
+        ModalCloser closer([&](QWidget& modal) {
+            auto* d = qobject_cast<frmBVorgaben*>(&modal);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->btnPerform->text(), "Laden");
+            EXPECT_EQ(d->lstVorgaben->currentRow(), 0);   // the last name is preselected
+            d->btnPerform_Click();
+            ++loads;
+        });
+        w->btnPresetL_Click();
+    }
+    ASSERT_EQ(loads, 1);
+    EXPECT_EQ(w->LayoutOrder, "Sorte");
+    EXPECT_EQ(w->lstGliederung->currentText(), "Sorte");
+
+    // closing the dialog without choosing changes nothing
+    w->lstGliederung->setCurrentIndex(w->lstGliederung->findText("Fahrzeug"));
+    w->lstGliederung_Click();
+    {
+        ModalCloser closer;
+        w->btnPresetL_Click();
+        EXPECT_EQ(closer.count(), 1);
+    }
+    EXPECT_EQ(w->LayoutOrder, "Fahrzeug");
 }
 
 // ---- The presets dialog ----------------------------------------------------------------
