@@ -23,6 +23,36 @@
 // cellText(), so every reader sees the same text.
 namespace Reports {
 
+// A growing array in fixed blocks: appending never moves what is stored, so a load of a
+// million rows does not copy its columns over and over as a vector would while it grows.
+template <typename T>
+class BlockArray {
+public:
+    void push_back(T value)
+    {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().push_back(value);
+        ++size_;
+    }
+    T operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    size_t size() const { return size_; }
+    void clear()
+    {
+        blocks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr size_t kShift = 14;
+    static constexpr size_t kBlock = size_t(1) << kShift;
+    static constexpr size_t kMask = kBlock - 1;
+    std::vector<std::vector<T>> blocks_;
+    size_t size_ = 0;
+};
+
 enum class RowKind : quint8 { Data, SubSum, GroupSum };
 
 // What a load needs: the query and how it is grouped and shown.
@@ -88,8 +118,8 @@ private:
         Format format = Format::Plain;
         bool isDate = false;
         bool isCurrency = false;
-        std::vector<qint64> values;
-        std::vector<Tag> tags;
+        BlockArray<qint64> values;
+        BlockArray<Tag> tags;
     };
     struct SumRow {
         RowKind kind;
@@ -108,7 +138,7 @@ private:
     std::vector<Column> columns_;        // 0: unused (marker), 1..n fields, n + 1: Nr
     Column overflow_;                    // #Overflow beside Schnitt
     bool keepOverflow_ = false;
-    std::vector<quint32> rows_;          // data index, or kSumBit | index into sums_
+    BlockArray<quint32> rows_;           // data index, or kSumBit | index into sums_
     std::vector<SumRow> sums_;
     std::vector<int> sumRowIndexes_;
     int dataRows_ = 0;
