@@ -9,6 +9,7 @@ using jet::PreparedQuery;
 #include "link/station_records.h"
 #include "platform/Cp1252.h"
 #include "platform/Currency.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
@@ -26,6 +27,7 @@ using jet::PreparedQuery;
 #include <QScopeGuard>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -121,6 +123,17 @@ QVariant numberValue(const QString& text)
 }
 
 QString trimmedLeft(const QVariant& v, int count) { return v.isNull() ? QString() : TrimBlanks(v.toString().left(count)); }
+
+// Whether this copy of the program holds the database alone: through the program's own lock
+// when it names this database, else through one taken here (released by the caller's lock
+// going out of scope, or when the program ends).
+bool holdsDatabaseAlone(const QString& databasePath, ExclusiveLock& ownLock)
+{
+    if (Shell::DatabaseLock.lockFilePath() == ExclusiveLock::lockFileFor(databasePath))
+        return Shell::DatabaseLock.tryExclusive();
+    ownLock = ExclusiveLock(databasePath);
+    return ownLock.tryExclusive();
+}
 
 class LineFailure : public std::runtime_error {
 public:
@@ -412,11 +425,15 @@ void FuelImport::book(const QString& text)
 
         if (found) {
             if (odometer < -1) {
-                // a takeover reading: the vehicle has a new odometer
-                storedOdometer = qlonglong(-qint64(odometer));
+                // a takeover reading: the vehicle has a new odometer; the smallest reading
+                // has no positive twin in 32 bits and is taken as the largest one
+                const qint32 takenOver = odometer == std::numeric_limits<qint32>::min()
+                                             ? std::numeric_limits<qint32>::max()
+                                             : -odometer;
+                storedOdometer = qlonglong(takenOver);
                 setOdometer_->run({storedOdometer, vehicleKey});
                 if (Link::FleetSyncEnabled)
-                    AddFleetSyncEntry(qint32(vehicleKey.toLongLong()), -odometer);
+                    AddFleetSyncEntry(qint32(vehicleKey.toLongLong()), takenOver);
             }
             // -1 is a takeover without a reading: nothing to raise the odometer to
             if (odometer > 0 && figures.noLaterFuelling && !storedOdometer.isNull()
@@ -760,6 +777,19 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
         Prompt::message(QStringLiteral("Fehler beim Import der Tankdaten\rCode: ") + errorText, Prompt::Icon::Warning);
 
     if (!safetyCopy.isEmpty()) {
+        // The copy goes back only over a database that no other copy of the program has
+        // open: what that copy booked meanwhile would be lost, and what it books afterwards
+        // would go into a file that is no longer the database.
+        ExclusiveLock ownLock;
+        if (!holdsDatabaseAlone(databasePath, ownLock)) {
+            Prompt::message(QStringLiteral("Die Datenbank wird von einer anderen Programmkopie benutzt, die "
+                                           "Sicherungskopie wurde daher nicht zurückgespielt. Die fehlerhafte Tankung "
+                                           "wurde nicht gebucht, die Tankungen davor sind gebucht.\r"
+                                           "Die Sicherungskopie liegt unter: ")
+                                + safetyCopy,
+                            Prompt::Icon::Critical);
+            return false;
+        }
         // The copy goes back over a file that nothing holds open any more.
         db.Close();
         CopyDatabaseFile(safetyCopy, databasePath);
