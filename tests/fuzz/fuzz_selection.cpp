@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     db.Execute(QStringLiteral("ALTER TABLE Tankdaten ADD COLUMN \"Kosten-Nr\" TEXT"));
     db.Execute(QStringLiteral("ALTER TABLE Tankdaten ADD COLUMN Bemerkung TEXT"));
     db.Execute(QStringLiteral("ALTER TABLE Tankdaten ADD COLUMN \"Auftrag [alt]\" REAL"));
+    // the card-payment field of the operation mode ATM
+    db.Execute(QStringLiteral("ALTER TABLE Tankdaten ADD COLUMN \"BK-Bezahlung\" INTEGER"));
     database = &db;
     return 0;
 }
@@ -37,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned char flags = data[0];
     const QList<QByteArray> parts = fuzzParts(fuzzBytes(data + 1, size - 1), 17);
     int at = 0;
-    const auto text = [&] { return Cp1252::decode(parts[at++].left(60)); };
+    // an entry box holds no NUL (SQLite would end the statement there)
+    const auto text = [&] { return Cp1252::decode(parts[at++].left(60)).remove(QChar(0)); };
     static const char* const kOperators[] = {"=", ">", "<", "<>"};
     const auto compared = [&] { return ComparedEntry{text(), QString::fromLatin1(kOperators[(flags >> (at % 4)) & 3])}; };
 
