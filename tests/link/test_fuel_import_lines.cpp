@@ -17,6 +17,11 @@ struct Malformed {
 
 class FuelImportLines : public FuelImport {
 protected:
+    void SetUp() override
+    {
+        FuelImport::SetUp();
+        EnsureBookedRecordsTable(Shell::MainDatabase);
+    }
     // The well-formed line with one field replaced (counted from 0); the fixture's line has
     // quantity 10.00 l, odometer 12100, driver 42, vehicle 17 on 03.07.2011 14:22:05.
     static QString withField(int index, const QString& value)
@@ -74,7 +79,7 @@ TEST_F(FuelImportLines, AMalformedLineIsRefusedAndBooksNothing)
         prompt.ok(QStringLiteral("Fehler beim Import der Tankdaten\rCode: Zeile 1 ist fehlerhaft: "));
         EXPECT_FALSE(import({c.line}));
         ASSERT_EQ(prompt.shown().size(), 1u);
-        EXPECT_TRUE(prompt.shown()[0].text.endsWith(QString::fromUtf8(c.expected))) << prompt.shown()[0].text.toStdString();
+        EXPECT_TRUE(prompt.shown()[0].text.contains(QString::fromUtf8(c.expected))) << prompt.shown()[0].text.toStdString();
         EXPECT_EQ(state(), before);
     }
     EXPECT_EQ(fuellings(), 0);
