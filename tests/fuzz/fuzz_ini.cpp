@@ -32,6 +32,18 @@ QString plainValue(const QByteArray& bytes)
     return value;
 }
 
+// Each letter in the other case where that is one letter again ("ß" has no upper-case
+// letter of its own in the code page: "SS" would be another name).
+QString otherCase(QString name)
+{
+    for (QChar& c : name) {
+        const QChar swapped = c.isUpper() ? c.toLower() : c.toUpper();
+        if (swapped.toCaseFolded() == c.toCaseFolded())
+            c = swapped;
+    }
+    return name;
+}
+
 QString asRead(QString v, const QString& defaultValue)
 {
     v = v.trimmed();
@@ -71,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(IniFile::writeString(section, key, value, path));
     FUZZ_CHECK(IniFile::getString(section, key, none, path) == asRead(value, none));
     // the same names in other letter case find the same setting
-    FUZZ_CHECK(IniFile::getString(section.toUpper(), key.toLower(), none, path)
+    FUZZ_CHECK(IniFile::getString(otherCase(section), otherCase(key), none, path)
                == IniFile::getString(section, key, none, path));
 
     FUZZ_CHECK(IniFile::writeString(section, otherKey, otherValue, path));
