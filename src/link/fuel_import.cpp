@@ -9,6 +9,7 @@ using jet::PreparedQuery;
 #include "link/station_records.h"
 #include "platform/Cp1252.h"
 #include "platform/Currency.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
@@ -21,11 +22,14 @@ using jet::PreparedQuery;
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QLocale>
 #include <QScopeGuard>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -53,9 +57,59 @@ struct FuelLine {
     double pricePerLitre = 0;
 };
 
-qint32 hexField(const QString& text)
+// Why a line of the fuel-data file is no fuelling; the message names the line and the field.
+class LineFailure : public std::exception {
+public:
+    explicit LineFailure(QString text) : text_(std::move(text)), bytes_(text_.toUtf8()) {}
+    const QString& text() const { return text_; }
+    const char* what() const noexcept override { return bytes_.constData(); }
+
+private:
+    QString text_;
+    QByteArray bytes_;
+};
+
+constexpr int kLineFields = 9;
+
+// Names of the line's fields, for the message of a malformed line.
+const char* const kFieldNames[kLineFields] = {"Zapfpunkt", "Status", "Menge",  "KM-Stand", "Personal",
+                                              "Fahrzeug",  "Datum",  "Uhrzeit", "Preis"};
+
+[[noreturn]] void refuseField(int lineNumber, int field, const QString& text)
 {
-    QString t = text;
+    throw LineFailure(QStringLiteral("Zeile %1 ist fehlerhaft: Feld %2 (%3) \"%4\"")
+                          .arg(lineNumber)
+                          .arg(field + 1)
+                          .arg(QString::fromLatin1(kFieldNames[field]), text.left(20)));
+}
+
+bool isHexText(const QString& text, int mostDigits)
+{
+    if (text.isEmpty() || text.size() > mostDigits)
+        return false;
+    for (QChar c : text)
+        if (!isxdigit(c.unicode() < 128 ? c.toLatin1() : 0))
+            return false;
+    return true;
+}
+
+bool isDecimalText(const QString& text, int digits)
+{
+    if (text.size() != digits)
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// A hexadecimal field of at most mostDigits digits, upper or lower case alike; anything
+// else refuses the line.
+qint32 hexField(const QString& text, int mostDigits, int lineNumber, int field)
+{
+    if (!isHexText(text, mostDigits))
+        refuseField(lineNumber, field, text);
+    QString t = text.toUpper();
     return HexToLong(t);
 }
 
@@ -84,32 +138,62 @@ qint64 roundedQuotient(__int128 numerator, qint64 denominator)
     return qint64(negative ? -q : q);
 }
 
-FuelLine parseLine(QString text, bool atm, int priceDecimals)
+// A line is a fuelling only when it is well formed: nine fields, the hexadecimal ones of
+// hexadecimal digits within the widths the station writes, a date and a time that exist,
+// and a quantity that the quantity columns hold. Anything else is never booked: the station
+// or the file is damaged, and a guess would move tank stocks and odometers.
+FuelLine parseLine(const QString& lineText, int lineNumber, bool atm, int priceDecimals)
 {
     const QChar blank = QLatin1Char(' ');
+    QString text = lineText;
+    QStringList fields;
+    for (QString field = NextToken(text, blank); !field.isEmpty(); field = NextToken(text, blank))
+        fields << field;
+    if (fields.size() != kLineFields)
+        throw LineFailure(QStringLiteral("Zeile %1 ist fehlerhaft: %2 statt %3 Felder")
+                              .arg(lineNumber)
+                              .arg(fields.size())
+                              .arg(kLineFields));
+
     FuelLine l;
-    l.slot = NextToken(text, blank);
-    l.statusField = NextToken(text, blank);
-    l.quantity = hexField(NextToken(text, blank));
-    l.odometer = hexField(NextToken(text, blank));
-    l.staffNrText = QString::number(hexField(NextToken(text, blank).left(5)));
-    QString vehicle = NextToken(text, blank);
+    l.slot = fields[0];
+    l.statusField = fields[1];
+    l.quantity = hexField(fields[2], 8, lineNumber, 2);
+    // the station counts hundredths without a sign: more than a 32-bit quantity holds is damage
+    if (l.quantity < 0)
+        refuseField(lineNumber, 2, fields[2]);
+    l.odometer = hexField(fields[3], 8, lineNumber, 3);
+    QString staff = fields[4];
+    hexField(staff, 8, lineNumber, 4);
+    l.staffNrText = QString::number(hexField(staff.left(5), 5, lineNumber, 4));
+    QString vehicle = fields[5];
+    hexField(vehicle, 8, lineNumber, 5);
     if (atm && vehicle.startsWith(QLatin1Char('8'))) {
         vehicle[0] = QLatin1Char('0');
         l.cardPayment = true;
     }
-    l.vehicleNrText = QString::number(hexField(vehicle.left(5)));
+    l.vehicleNrText = QString::number(hexField(vehicle.left(5), 5, lineNumber, 5));
     if (atm)
-        l.typeCode = hexField(vehicle.size() >= 3 ? vehicle.right(3) : vehicle);
-    const QString date = NextToken(text, blank);
-    const QString time = NextToken(text, blank);
+        l.typeCode = hexField(vehicle.size() >= 3 ? vehicle.right(3) : vehicle, 3, lineNumber, 5);
+
+    const QString& date = fields[6];
+    const QString& time = fields[7];
+    if (!isDecimalText(date, 8))
+        refuseField(lineNumber, 6, date);
     const int year = digitsAt(date, 0, 4), month = digitsAt(date, 4, 2), day = digitsAt(date, 6, 2);
+    // the years the database's dates have always held
+    if (year < 100 || !QDate(year, month, day).isValid())
+        refuseField(lineNumber, 6, date);
+    if (!isDecimalText(time, 6))
+        refuseField(lineNumber, 7, time);
     const int hour = digitsAt(time, 0, 2), minute = digitsAt(time, 2, 2), second = digitsAt(time, 4, 2);
+    if (hour > 23 || minute > 59 || second > 59)
+        refuseField(lineNumber, 7, time);
     l.time = DateSerial(year, month, day) + TimeSerial(hour, minute, second);
     l.timeText = twoDigits(day) + QLatin1Char('.') + twoDigits(month) + QLatin1Char('.')
                  + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) + blank + twoDigits(hour) + QLatin1Char(':')
                  + twoDigits(minute) + QLatin1Char(':') + twoDigits(second);
-    l.priceRaw = hexField(NextToken(text, blank));
+    l.priceRaw = hexField(fields[8], 4, lineNumber, 8);
     l.pricePerLitre = double(l.priceRaw) / std::pow(10.0, priceDecimals);
     return l;
 }
@@ -122,10 +206,16 @@ QVariant numberValue(const QString& text)
 
 QString trimmedLeft(const QVariant& v, int count) { return v.isNull() ? QString() : TrimBlanks(v.toString().left(count)); }
 
-class LineFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Whether this copy of the program holds the database alone: through the program's own lock
+// when it names this database, else through one taken here (released by the caller's lock
+// going out of scope, or when the program ends).
+bool holdsDatabaseAlone(const QString& databasePath, ExclusiveLock& ownLock)
+{
+    if (Shell::DatabaseLock.lockFilePath() == ExclusiveLock::lockFileFor(databasePath))
+        return Shell::DatabaseLock.tryExclusive();
+    ownLock = ExclusiveLock(databasePath);
+    return ownLock.tryExclusive();
+}
 
 // One call of the import: the settings, the station's pumps and the statements it keeps
 // prepared for the whole file.
@@ -152,7 +242,7 @@ public:
     }
 
     void open();
-    void book(const QString& text);
+    void book(const QString& text, int lineNumber);
     void rollbackOpenTransaction()
     {
         if (inTransaction_) {
@@ -328,22 +418,23 @@ void FuelImport::noteBooked(const QString& record)
     noteBooked_->run({stationNr_, record});
 }
 
-void FuelImport::book(const QString& text)
+void FuelImport::book(const QString& text, int lineNumber)
 {
-    FuelLine l = parseLine(text, atm_, priceDecimals_);
+    // A station whose clear was not confirmed hands its records over again: one that this
+    // station's files brought before is booked already, wherever a clash may have moved it
+    // (and whatever a reader of another day made of its fields).
+    const QString record = StationRecordKey(text);
+    if (alreadyBooked(record)) {
+        trace(QStringLiteral("bereits gebucht ") + record);
+        return;
+    }
+    FuelLine l = parseLine(text, lineNumber, atm_, priceDecimals_);
     currentTimeText_ = l.timeText;
     const int slotIndex = QStringList{"A", "B", "C", "D"}.indexOf(l.slot);
     const PumpSlot pump = slotIndex >= 0 ? pumps_[slotIndex] : PumpSlot{};
     QString status = FuelStatusText(l.statusField, stationStatus_);
     if (ignoreZero_ && l.quantity < 2)
         return;
-    // A station whose clear was not confirmed hands its records over again: one that this
-    // station's files brought before is booked already, wherever a clash may have moved it.
-    const QString record = StationRecordKey(text);
-    if (alreadyBooked(record)) {
-        trace(QStringLiteral("bereits gebucht ") + record);
-        return;
-    }
 
     // the mode "ATM" has neither driver nor odometer: the row and the log line show none
     QString& staffNrText = l.staffNrText;
@@ -412,11 +503,15 @@ void FuelImport::book(const QString& text)
 
         if (found) {
             if (odometer < -1) {
-                // a takeover reading: the vehicle has a new odometer
-                storedOdometer = qlonglong(-qint64(odometer));
+                // a takeover reading: the vehicle has a new odometer; the smallest reading
+                // has no positive twin in 32 bits and is taken as the largest one
+                const qint32 takenOver = odometer == std::numeric_limits<qint32>::min()
+                                             ? std::numeric_limits<qint32>::max()
+                                             : -odometer;
+                storedOdometer = qlonglong(takenOver);
                 setOdometer_->run({storedOdometer, vehicleKey});
                 if (Link::FleetSyncEnabled)
-                    AddFleetSyncEntry(qint32(vehicleKey.toLongLong()), -odometer);
+                    AddFleetSyncEntry(qint32(vehicleKey.toLongLong()), takenOver);
             }
             // -1 is a takeover without a reading: nothing to raise the odometer to
             if (odometer > 0 && figures.noLaterFuelling && !storedOdometer.isNull()
@@ -627,16 +722,33 @@ void FuelImport::book(const QString& text)
     writeLogLine(l, pump, staffName, vehicleText);
 }
 
-// The lines of the file (CP1252, CR LF or LF); blank lines carry no fuelling.
-QStringList readLines(QFile& file)
+struct FileLine {
+    int number = 0;   // counted from 1, blank lines included
+    QString text;
+};
+
+// The lines of the file (CP1252); CR LF, LF and CR alone each end a line, a leading UTF-8
+// byte order mark is no part of the first line, and blank lines carry no fuelling.
+std::vector<FileLine> readLines(QFile& file)
 {
-    QStringList lines;
-    const QString text = Cp1252::decode(file.readAll());
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString text = Cp1252::decode(bytes);
+    std::vector<FileLine> lines;
+    int number = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        ++number;
+        const QString line = text.mid(start, end - start);
         if (!TrimBlanks(line).isEmpty())
-            lines << line;
+            lines.push_back({number, line});
+        if (end + 1 < text.size() && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
     }
     return lines;
 }
@@ -728,9 +840,8 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
             }
         }
         import->open();
-        const QStringList lines = readLines(file);
-        for (const QString& line : lines)
-            import->book(line);
+        for (const FileLine& line : readLines(file))
+            import->book(line.text, line.number);
         file.close();
         import->trace(QStringLiteral("Vor dem Schließen der Tabellen"));
         import.reset();
@@ -740,6 +851,9 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     } catch (const jet::Error& e) {
         errorNumber = e.number();
         errorText = e.description();
+    } catch (const LineFailure& e) {
+        errorNumber = jet::kGenericError;
+        errorText = e.text();
     } catch (const std::exception& e) {
         errorNumber = jet::kGenericError;
         errorText = QString::fromLocal8Bit(e.what());
@@ -760,6 +874,19 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
         Prompt::message(QStringLiteral("Fehler beim Import der Tankdaten\rCode: ") + errorText, Prompt::Icon::Warning);
 
     if (!safetyCopy.isEmpty()) {
+        // The copy goes back only over a database that no other copy of the program has
+        // open: what that copy booked meanwhile would be lost, and what it books afterwards
+        // would go into a file that is no longer the database.
+        ExclusiveLock ownLock;
+        if (!holdsDatabaseAlone(databasePath, ownLock)) {
+            Prompt::message(QStringLiteral("Die Datenbank wird von einer anderen Programmkopie benutzt, die "
+                                           "Sicherungskopie wurde daher nicht zurückgespielt. Die fehlerhafte Tankung "
+                                           "wurde nicht gebucht, die Tankungen davor sind gebucht.\r"
+                                           "Die Sicherungskopie liegt unter: ")
+                                + safetyCopy,
+                            Prompt::Icon::Critical);
+            return false;
+        }
         // The copy goes back over a file that nothing holds open any more.
         db.Close();
         CopyDatabaseFile(safetyCopy, databasePath);

@@ -26,7 +26,9 @@ using FuelImportLog = std::function<void(const QString& line)>;
 // cannot be opened, the safety copy ("DBTDIName") cannot be made, or a line fails without a
 // safety copy (the lines before it stay booked, the failing one leaves nothing). When a line
 // fails and a safety copy was made, the database is closed, the copy put back and the
-// program ended through Terminate::End: the caller does not get control back.
+// program ended through Terminate::End: the caller does not get control back. That happens
+// only while this copy of the program holds the database alone; under another running copy
+// the database stays as it is, the user is told where the copy lies, and the result is false.
 bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log = {});
 

@@ -75,7 +75,7 @@ QString getString(const QString& section, const QString& key, const QString& def
 }
 
 bool writeString(const QString& section, const QString& key, const QString& value,
-                 const QString& path)
+                 const QString& path, Access access)
 {
     QStringList lines = readLines(path);
     const QString entry = key + QLatin1Char('=') + value;
@@ -115,6 +115,11 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // the mode is set on the new file before it takes the old one's place
+    if (access == Access::OwnerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
+        return false;
+    }
     f.write(Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
     return f.commit();
 }

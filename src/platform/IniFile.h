@@ -12,9 +12,14 @@ namespace IniFile {
 QString getString(const QString& section, const QString& key, const QString& defaultValue,
                   const QString& path, int maxChars = 80);
 
+// Who may read the file after a write. Keep leaves its mode as it was (a new file gets the
+// usual one); OwnerOnly makes it readable and writable by its owner alone, for a file that
+// holds a secret. No reader ever sees the new content under the old mode.
+enum class Access { Keep, OwnerOnly };
+
 // Writes key=value into the section, creating section and file as needed.
 // Returns false when the file cannot be written.
 bool writeString(const QString& section, const QString& key, const QString& value,
-                 const QString& path);
+                 const QString& path, Access access = Access::Keep);
 
 } // namespace IniFile

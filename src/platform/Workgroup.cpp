@@ -12,6 +12,8 @@ namespace Workgroup {
 
 namespace {
 
+int newHashIterations = 0; // 0: kIterations
+
 // Marks a SQLite file as a workgroup file ("QVWG"), so that a database file named in its
 // place is not taken for one.
 constexpr int kApplicationId = 0x51565747;
@@ -85,7 +87,7 @@ bool passwordMatches(const std::optional<Account>& account, const QString& passw
 {
     if (!account || account->iterations <= 0) {
         // an unknown name costs as much as a known one
-        derive(password, QByteArray(kSaltBytes, '\0'), kIterations);
+        derive(password, QByteArray(kSaltBytes, '\0'), iterationsForNewHashes());
         return false;
     }
     return sameBytes(derive(password, account->salt, account->iterations), account->hash);
@@ -94,13 +96,14 @@ bool passwordMatches(const std::optional<Account>& account, const QString& passw
 void storeAccount(SQLite::Database& db, const QString& user, const QString& password, bool replace)
 {
     const QByteArray salt = randomSalt();
-    const QByteArray hash = derive(password, salt, kIterations);
+    const int iterations = iterationsForNewHashes();
+    const QByteArray hash = derive(password, salt, iterations);
     SQLite::Statement q(db, replace
         ? "UPDATE Users SET Salt = ?, Hash = ?, Iterations = ? WHERE NameKey = ?"
         : "INSERT INTO Users (Salt, Hash, Iterations, NameKey, Name) VALUES (?, ?, ?, ?, ?)");
     q.bind(1, salt.constData(), static_cast<int>(salt.size()));
     q.bind(2, hash.constData(), static_cast<int>(hash.size()));
-    q.bind(3, kIterations);
+    q.bind(3, iterations);
     q.bind(4, nameKey(user));
     if (!replace)
         q.bind(5, user.toStdString());
@@ -108,6 +111,16 @@ void storeAccount(SQLite::Database& db, const QString& user, const QString& pass
 }
 
 } // namespace
+
+int iterationsForNewHashes()
+{
+    return newHashIterations > 0 ? newHashIterations : kIterations;
+}
+
+void setIterationsForNewHashes(int iterations)
+{
+    newHashIterations = iterations > 0 ? iterations : 0;
+}
 
 int Result::errorNumber() const
 {

@@ -33,7 +33,12 @@ constexpr int kErrFileExists = 3204;
 
 // Iterations of the key derivation for new password hashes. Each hash keeps its own count,
 // so raising this later leaves existing logins valid.
-constexpr int kIterations = 120000;
+constexpr int kIterations = 600000;
+
+// The count that new hashes get: kIterations, unless a test has set a lower one so that it
+// stays quick. 0 goes back to kIterations.
+int iterationsForNewHashes();
+void setIterationsForNewHashes(int iterations);
 
 // Creates a new workgroup file holding one user. Refuses when anything exists at the path;
 // a half-made file is removed again.

@@ -136,8 +136,9 @@ void frmPwd::Weiter()
     if (chkSave->isChecked()) {
         WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("UserName"),
                       ScrambleText(Shell::LoggedInUser, kLoginScrambleKey));
+        // the scrambling hides the password from a glance only: no other user may read the file
         WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("Password"),
-                      ScrambleText(Shell::UserPassword, kLoginScrambleKey));
+                      ScrambleText(Shell::UserPassword, kLoginScrambleKey), IniFile::Access::OwnerOnly);
     } else {
         WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("Username"), QString());
         WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("Password"), QString());

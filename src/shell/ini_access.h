@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/IniFile.h"
 #include <QString>
 
 class QWidget;
@@ -9,7 +10,8 @@ class QWidget;
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue);
 
 // Writes one setting to the program's INI file; a failure is not reported.
-void WriteIniValue(const QString& section, const QString& key, const QString& value);
+void WriteIniValue(const QString& section, const QString& key, const QString& value,
+                   IniFile::Access access = IniFile::Access::Keep);
 
 // Cuts the next token off a stored value. Leading separators are skipped; the token runs to
 // the next separator, which stays at the front of the text (the next call skips it).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -65,7 +66,8 @@ std::vector<std::optional<int>> StoredWidths(QString widthList, int columnCount)
         const auto v = NumberOf(token);
         if (!v)
             throw BadStoredLayout{token};
-        widths[i] = int(std::clamp(*v, 5.0, 20000.0));
+        // a value beyond every width (or none at all, NaN) is held at the widest one
+        widths[i] = int(std::isnan(*v) ? 20000.0 : std::clamp(*v, 5.0, 20000.0));
     }
     return widths;
 }
@@ -82,7 +84,9 @@ StoredSequence StoredPositions(QString sequence, int columnCount)
         auto v = NumberOf(token);
         if (!v && i == 0)
             throw BadStoredLayout{token};
-        const int position = v ? int(std::trunc(std::min(*v, 200.0))) : 200;
+        // a hand-edited or damaged value is held within what a position can be, so that
+        // converting it cannot overflow
+        const int position = v && !std::isnan(*v) ? int(std::trunc(std::clamp(*v, double(std::numeric_limits<int>::min()), 200.0))) : 200;
         out.positions[i] = position;
         if (position == 0)
             out.leftColumn = i;

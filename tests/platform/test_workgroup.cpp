@@ -101,3 +101,37 @@ TEST(Workgroup, MissingDamagedOrForeignFilesAreUnavailable)
     EXPECT_EQ(Workgroup::create(dir.file("no/such/folder/orba.mdw"), "Admin", "").status,
               Workgroup::Status::Unavailable);
 }
+
+// New hashes take the current count and store it beside the hash; a hash made with another
+// count (an older file) still verifies by its own.
+TEST(Workgroup, EachHashKeepsItsIterationCount)
+{
+    struct RestoreCount {
+        int count = Workgroup::iterationsForNewHashes();
+        ~RestoreCount() { Workgroup::setIterationsForNewHashes(count); }
+    } restore;
+    Workgroup::setIterationsForNewHashes(0);
+    EXPECT_EQ(Workgroup::iterationsForNewHashes(), 600000);
+
+    TempDir dir;
+    const QString path = dir.file("orba.mdw");
+    const auto storedCount = [&](const char* user) {
+        SQLite::Database db(path.toStdString());
+        SQLite::Statement q(db, "SELECT Iterations FROM Users WHERE Name = ?");
+        q.bind(1, user);
+        return q.executeStep() ? q.getColumn(0).getInt() : -1;
+    };
+    Workgroup::setIterationsForNewHashes(1200);
+    ASSERT_TRUE(Workgroup::create(path, "Admin", "Alt"));
+    EXPECT_EQ(storedCount("Admin"), 1200);
+
+    Workgroup::setIterationsForNewHashes(1500);
+    EXPECT_TRUE(Workgroup::verify(path, "Admin", "Alt"));
+    EXPECT_FALSE(Workgroup::verify(path, "Admin", "alt"));
+    ASSERT_TRUE(Workgroup::addUser(path, "Otto", "Neu"));
+    EXPECT_EQ(storedCount("Otto"), 1500);
+    ASSERT_TRUE(Workgroup::changePassword(path, "Admin", "Alt", "Neuer"));
+    EXPECT_EQ(storedCount("Admin"), 1500);
+    EXPECT_TRUE(Workgroup::verify(path, "Admin", "Neuer"));
+    EXPECT_FALSE(Workgroup::verify(path, "Admin", "Alt"));
+}

@@ -3,6 +3,7 @@
 #include "shell_test_support.h"
 
 #include <QComboBox>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(DaySerial, KnownDaysAndRollOver)
@@ -196,4 +197,14 @@ TEST(CurrencyValue, IntegerArithmetic)
     EXPECT_EQ(sum, Currency::fromWhole(1));
     EXPECT_EQ(Currency::fromDouble(1.23455).raw(), 12346);
     EXPECT_EQ(Currency::fromDouble(-0.00005).raw(), 0); // halves to even
+}
+
+// A stored serial far beyond any date, or none at all, converts without overflowing: it is
+// held at a trillion days either way, NaN is day 0.
+TEST(DaySerial, FarBeyondAnyDateIsHeldAtTheLimit)
+{
+    EXPECT_EQ(DateFromDaySerial(1e19), DateFromDaySerial(1e12));
+    EXPECT_EQ(DateFromDaySerial(-1e19), DateFromDaySerial(-1e12));
+    EXPECT_EQ(FormatDateText(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("30.12.1899"));
+    EXPECT_EQ(FormatTimeText(std::numeric_limits<double>::infinity(), true), QStringLiteral("00:00:00"));
 }

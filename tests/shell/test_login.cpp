@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +114,33 @@ TEST_F(LoginTest, SavedLoginIsRestoredScrambledAndForgottenWhenUnticked)
     }
     EXPECT_EQ(ini("Username"), "<none>");
     EXPECT_EQ(ini("Password"), "<none>");
+}
+
+// The saved password is only scrambled: an INI file that holds it is for its owner alone,
+// whatever mode the file had before; its other settings stay.
+TEST_F(LoginTest, AnIniFileWithASavedPasswordIsReadableByItsOwnerOnly)
+{
+    IniFile::writeString("Quorvel", "Sprache", "Deutsch", Shell::IniFilePath);
+    const QByteArray path = QFile::encodeName(Shell::IniFilePath);
+    ASSERT_EQ(::chmod(path.constData(), 0644), 0);
+    const auto mode = [&] {
+        struct stat st {};
+        return ::stat(path.constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const int ownerOnly = 0600;
+    {
+        frmPwd d;
+        d.txtUsername->setText("Admin");
+        d.txtKennwort->setText("Tank 24");
+        d.chkSave->setChecked(true);
+        d.Weiter();
+    }
+    EXPECT_EQ(mode(), ownerOnly);
+    EXPECT_EQ(ini("Password"), ScrambleText("Tank 24", kLoginScrambleKey));
+    EXPECT_EQ(ini("Sprache"), "Deutsch");
+    // later writes of other settings keep it so
+    IniFile::writeString("Quorvel", "Sprache", "Englisch", Shell::IniFilePath);
+    EXPECT_EQ(mode(), ownerOnly);
 }
 
 TEST_F(LoginTest, SavedNameWithoutPasswordRestoresTheNameOnly)

@@ -2,6 +2,7 @@
 // with the message-box and termination seams set so that nothing blocks or exits.
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
+#include "platform/Workgroup.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Terminate::setHandler(&Terminate::throwingHandler);
+    // new password hashes of the tests' workgroup files need not withstand an attacker
+    Workgroup::setIterationsForNewHashes(1000);
     // a box nobody scripted is a test failure, never a hanging dialog
     Prompt::setHandler([](const Prompt::Request& r) {
         ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
