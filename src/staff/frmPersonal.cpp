@@ -268,10 +268,13 @@ bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
         auto* box = static_cast<QLineEdit*>(watched);
         if (event->type() == QEvent::FocusIn)
             SetBaseColour(box, kBoxFocus);
-        // leaving for the panel's "&Abbrechen" or the window's close checks nothing
-        else if (event->type() == QEvent::FocusOut && pnlTermine->isVisible() && isVisible()
-                 && QApplication::focusWidget() != btnTAbbrechen && QApplication::focusWidget() != btnQuit)
-            CheckDeadlineBox(box);
+        // leaving for the panel's buttons or the window's close checks nothing here:
+        // "&Weiter" checks both boxes itself, the others need no valid entry
+        else if (event->type() == QEvent::FocusOut && pnlTermine->isVisible() && isVisible()) {
+            const QWidget* next = QApplication::focusWidget();
+            if (next != btnTWeiter && next != btnTAbbrechen && next != btnQuit)
+                CheckDeadlineBox(box);
+        }
         return false;
     }
     return ListWindow::eventFilter(watched, event);

@@ -183,6 +183,54 @@ TEST_F(StaffCommands, DeadlineBoxesAreCheckedBeforeAnythingIsStored)
                                       "(Termin2 > 45360 AND Termin2 < 45396)");
 }
 
+// Leaving a box checks it: a refused entry keeps the focus, yellow while it has it.
+TEST_F(StaffCommands, DeadlineBoxLeftWithABadEntryKeepsTheFocus)
+{
+    frmPersonal& w = openPanel();
+    QApplication::setActiveWindow(&w);
+    w.txtTVon->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.txtTVon->palette().color(QPalette::Base), QColor(255, 255, 0));
+    w.txtTVon->setText(QStringLiteral("5a"));
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Nur Zahlen und Vorzeichen erlaubt"));
+        w.txtTBis->setFocus();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.txtTVon);
+    w.txtTVon->setText(QStringLiteral(" "));
+    {
+        ScriptedPrompt prompt;   // no box: the emptied box is "30"
+        w.txtTBis->setFocus();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(w.txtTVon->text(), "30");
+    EXPECT_EQ(QApplication::focusWidget(), w.txtTBis);
+    EXPECT_NE(w.txtTVon->palette().color(QPalette::Base), QColor(255, 255, 0));
+}
+
+// Without a station link a new person cannot be sent: after the last row has gone, "&Neu"
+// stays disabled as it is whenever the list opens in that mode.
+TEST_F(StaffCommands, NewFollowsTheConnectionModeAfterTheLastDelete)
+{
+    const int savedMode = Shell::LinkSetup.ConnectionMode;
+    Shell::LinkSetup.ConnectionMode = 2;
+    person(QStringLiteral("Adler"));
+    list = std::make_unique<frmPersonal>();
+    list->show();
+    list->CreateWindowContent();
+    EXPECT_FALSE(list->btnNeu->isEnabled());
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, QStringLiteral("Wirklich löschen?"));
+    list->btnDelete_Click();
+    EXPECT_EQ(rowCount(QStringLiteral("Personal")), 0);
+    EXPECT_TRUE(list->btnX->isEnabled());
+    EXPECT_FALSE(list->btnNeu->isEnabled());
+    EXPECT_TRUE(list->grdDaten->isHidden());
+    Shell::LinkSetup.ConnectionMode = savedMode;
+}
+
 TEST_F(StaffCommands, DeadlinePanelCancelListsEverybody)
 {
     const qint64 a = person(QStringLiteral("A"));
