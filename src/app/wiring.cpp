@@ -173,6 +173,7 @@ void WireProgram(frmStart& window)
     RegisterFuellingList(window);
     RegisterMaintenanceWindow(window);
     RegisterStaffList(window);
+    Transactions::OpenStaffChooser = &PickFromStaffList;
     RegisterFuelReport(window);
 
     // whatever ends the program, the station links and the database are released first

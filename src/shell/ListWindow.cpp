@@ -160,7 +160,7 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     });
     connect(btnDruck, &QPushButton::clicked, this, [this] { PrintCommand(); });
     connect(btnDatei, &QPushButton::clicked, this, [this] { ExportCommand(); });
-    connect(btnQuit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnQuit, &QPushButton::clicked, this, &ListWindow::btnQuit_Click);
     connect(btnSpaltenbreiten, &QPushButton::clicked, this, &ListWindow::btnSpaltenbreiten_Click);
     connect(btnHelp, &QPushButton::clicked, this, [this] {
         ShowHelpTopic(this, setup_.helpContext);
@@ -278,6 +278,56 @@ void warnWithArrow(const QString& text)
 void ListWindow::ReportError(const QString& action, const std::exception& error) const
 {
     warnWithArrow(QStringLiteral("Fehler beim %1, Code: %2").arg(action, ErrorDescription(error)));
+}
+
+// ---- Pick mode -----------------------------------------------------------------------
+
+namespace {
+const QString kUse = QStringLiteral("&Verwenden");
+constexpr int kCompactWidening = 120;   // twips
+} // namespace
+
+bool ListWindow::PickMode() const { return btnQuit->text() == kUse; }
+
+void ListWindow::EnterPickMode(const PickModeSetup& setup)
+{
+    ParentWin = setup.parentWin;
+    PrepareForPick();
+    btnQuit->setText(kUse);
+    if (setup.useTip)
+        btnQuit->setToolTip(QStringLiteral("Gewählten Eintrag verwenden"));
+    if (setup.toolbar == PickToolbar::Compact) {
+        btnQuit->setMinimumWidth(btnQuit->sizeHint().width() + Twips::toPixels(kCompactWidening));
+        btnDruck->hide();
+        btnDatei->hide();
+    }
+}
+
+void ListWindow::ShowAsChooser(const PickModeSetup& setup)
+{
+    EnterPickMode(setup);
+    CreateWindowContent();
+    if (setup.preselectNr && datDaten->hasRecordset()) {
+        try {
+            const qint32 nr = *setup.preselectNr;
+            jet::Recordset& rs = datDaten->recordset();
+            if (rs.FindFirst([nr](const jet::Recordset& r) {
+                    const QVariant v = r.value(QStringLiteral("Nr"));
+                    return !v.isNull() && v.toLongLong() == nr;
+                }))
+                HiliteGrid();
+        } catch (const std::exception& e) {
+            ReportError(QStringLiteral("Positionieren"), e);
+        }
+    }
+    ShowFormAtSavedPosition(this, setup_.placementKey, true);
+}
+
+void ListWindow::btnQuit_Click()
+{
+    if (PickMode())
+        UseHighlightedRow();
+    close();
 }
 
 // ---- Opening -----------------------------------------------------------------------

@@ -47,6 +47,31 @@ public:
     // as a chooser); the main window comes back at closing only for "frmStart".
     QString ParentWin;
 
+    // ---- Pick mode: another window opens the list modal as the chooser of one row ----------
+    // How the opener arranges the list before it shows.
+    enum class PickToolbar {
+        Unchanged,
+        // "&Verwenden" a little wider, print and export hidden (the rest moves along)
+        Compact,
+    };
+    struct PickModeSetup {
+        QString parentWin;                 // the opener's form name
+        bool useTip = false;               // "&Verwenden" says "Gewählten Eintrag verwenden"
+        PickToolbar toolbar = PickToolbar::Unchanged;
+        std::optional<qint32> preselectNr; // the row with this Nr highlighted at the start
+    };
+    // The whole opening of a chooser: ParentWin, the list's own preparation (PrepareForPick),
+    // "&Verwenden", the toolbar, the rows, the preselected row, then the modal show under the
+    // list's placement. Returns when the list has closed; what was picked is the list's to
+    // publish (UseHighlightedRow).
+    void ShowAsChooser(const PickModeSetup& setup);
+    // The opener's changes without the load and the show, for an opener that loads itself.
+    void EnterPickMode(const PickModeSetup& setup);
+    // True while "&Schließen" reads "&Verwenden".
+    bool PickMode() const;
+    // "&Schließen", or "&Verwenden": the highlighted row is taken and the list closes.
+    void btnQuit_Click();
+
     // Sets the window up and loads it: columns, rows, stored sort column and layout.
     void CreateWindowContent();
     // Enables or disables the list's command buttons together.
@@ -150,6 +175,10 @@ protected:
     virtual QList<QPushButton*> CommandButtons() const;
     // After the highlight: publish the current row (selected numbers, names ...).
     virtual void RowHighlighted() {}
+    // Pick mode: what the list hides or resets for a chooser; and the close with
+    // "&Verwenden", which hands the highlighted row over.
+    virtual void PrepareForPick() {}
+    virtual void UseHighlightedRow() {}
     // The buttons that stay disabled without a station link (connection mode 2).
     virtual QList<QPushButton*> LinkCommandButtons() const { return {}; }
     // Enter and double click; Del.

@@ -11,6 +11,7 @@
 #include "staff/frmPersonal.h"
 #include "staff/label_progress.h"
 #include "staff/staff_save.h"
+#include "staff/staff_selection.h"
 #include "staff/staff_state.h"
 #include "staff/staff_stations.h"
 
@@ -78,6 +79,8 @@ void frmPEdit::buildWindow()
     lblMessage->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp, btnClear, lblNrLabel, lblNr})
         top->addWidget(w);
+    // the selection's own button
+    btnClear->hide();
     top->addWidget(lblMessage, 1);
     top->addStretch();
     outer->addLayout(top);
@@ -305,7 +308,88 @@ int frmPEdit::SaveEntry()
         return EintragErzeugen() ? -1 : 0;
     if (Mode == QLatin1String("E"))
         return EintragBearbeiten();
+    if (Mode == QLatin1String("S")) {
+        const int r = SelectionErzeugen();
+        const int result = r == 1 ? 3 : r;
+        if (result != 0)
+            SaveFieldValues();
+        return result;
+    }
     return 0;
+}
+
+QList<QLineEdit*> frmPEdit::slotBoxes() const
+{
+    return {txtAnrede, txtVorname, txtName,     txtGebDatum, txtStrasse, txtPLZ,     txtOrt,
+            txtCode,   txtKundenNr, txtTelefon1, txtTelefon2, txtEmail,   txtTermin1, txtTermin2,
+            txtGrund1, txtGrund2,  txtNotiz};
+}
+
+int frmPEdit::SelectionErzeugen()
+{
+    BusyCursor busy;
+    try {
+        StaffCriteria c;
+        for (const QString& field : TextFields())
+            c.texts.emplace_back(field, boxOf(field)->text());
+        for (QLineEdit* b : txtFeld)
+            c.userColumns.emplace_back(Staff::PersonalRowFieldNames.value(b->property("slot").toInt()), b->text());
+        c.locked = chkSperre->isChecked();
+        c.groups = GroupBits();
+        c.gebDatum = txtGebDatum->text();
+        c.termin1 = txtTermin1->text();
+        c.termin2 = txtTermin2->text();
+        const bool conditions = !StaffSelectionConditions(c).isEmpty();
+        Staff::PersonalListSql = StaffSelectionSql(c);
+        busy.done();
+        const short loaded = list_.LadeTabelle(0);
+        if (!conditions)
+            return 1;
+        return loaded != 0 ? 2 : 0;
+    } catch (const std::exception& e) {
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+        return 0;
+    }
+}
+
+void frmPEdit::SaveFieldValues()
+{
+    QStringList& store = Staff::PFieldValues;
+    const QList<QLineEdit*> boxes = slotBoxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        store[i] = boxes[i]->text();
+    store[kPFieldLockSlot] = chkSperre->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    for (int k = 0; k < chkGruppe.size(); ++k)
+        store[kPFieldFirstGroupSlot + k] = chkGruppe[k]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    // there is room for the first 73 user columns; the ones after them are not kept
+    for (int i = 1; i <= txtFeld.size() && i <= kPFieldMaxUserColumns; ++i)
+        store[kPFieldUserSlotBase + i] = txtFeld[i - 1]->text();
+}
+
+void frmPEdit::LoadFieldValues()
+{
+    const QStringList& store = Staff::PFieldValues;
+    const QList<QLineEdit*> boxes = slotBoxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes[i]->setText(store.value(i));
+    auto tick = [](QCheckBox* box, const QString& slot) {
+        const int state = CheckSlotState(slot);
+        if (state >= 0)
+            box->setChecked(state == 1);
+    };
+    tick(chkSperre, store.value(kPFieldLockSlot));
+    for (int k = 0; k < chkGruppe.size(); ++k)
+        tick(chkGruppe[k], store.value(kPFieldFirstGroupSlot + k));
+    for (int i = 1; i <= txtFeld.size() && i <= kPFieldMaxUserColumns; ++i)
+        txtFeld[i - 1]->setText(store.value(kPFieldUserSlotBase + i));
+}
+
+void frmPEdit::BeforeShow()
+{
+    if (Mode == QLatin1String("S"))
+        LoadFieldValues();
 }
 
 StaffEntry frmPEdit::entryFromBoxes() const

@@ -30,8 +30,16 @@ public:
     void SetTextFields() override;
     bool CheckChanges() override;
     void ApplyModeVisibility() override;
-    // "X": every box emptied, the lock and the groups cleared.
+    // "X": every box emptied, the lock and the groups cleared; the stored criteria stay.
     void btnClear_Click();
+    // The selection ("S"): the filled boxes become the staff list's query, and the list is
+    // loaded with it. 2 criteria applied, 1 no criteria (all staff), 0 failure (the dialog
+    // stays open).
+    int SelectionErzeugen();
+    // The boxes to the stored criteria (PFieldValues) and back.
+    void SaveFieldValues();
+    void LoadFieldValues();
+    void BeforeShow() override;
     // The group bits of the ticked boxes.
     int GroupBits() const;
 
@@ -73,6 +81,8 @@ private:
     QLineEdit* boxOf(const QString& field) const;
     bool checkDate(QLineEdit* box);
     StaffEntry entryFromBoxes() const;
+    // The seventeen text boxes in the order of their slots.
+    QList<QLineEdit*> slotBoxes() const;
     void endExchange();
 
     frmPersonal& list_;

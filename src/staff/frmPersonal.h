@@ -1,6 +1,10 @@
 #pragma once
 #include "shell/ListWindow.h"
+#include "transactions/fuel_pickers.h"
 
+#include <optional>
+
+class QLineEdit;
 class frmStart;
 
 // The staff list: the rows of table Personal, from which staff are created, changed and
@@ -14,6 +18,33 @@ public:
 
     void btnNeu_Click();
     void btnEdit_Click();
+    // The selection (the editor in mode "S"); the list's filter mark follows its result.
+    void btnSelekt_Click();
+    // Every person again, in name order.
+    void btnX_Click();
+    // The red "&X" while the list shows a selection or the deadline query.
+    void SetFilterMark(bool filtered);
+    bool FilterMarked() const;
+
+    // The deadline panel: the list opened for the staff with due dates. The boxes come from
+    // the settings; the list stays empty until the panel is left.
+    void OpenDeadlinePanel();
+    // "&Weiter": both boxes checked, stored and the staff with a Termin1 or Termin2 from
+    // "back" days before today up to "ahead" - 1 days after it listed.
+    void btnTWeiter_Click();
+    // "&Abbrechen": every person, nothing stored.
+    void btnTAbbrechen_Click();
+    // A box of the panel left: trimmed, empty becomes "30", a whole number from 0 to 1000;
+    // false (after the warning) otherwise.
+    bool CheckDeadlineBox(QLineEdit* box);
+    // Today's day number for the deadline query; empty: the current date.
+    std::optional<int> Today;
+
+    QFrame* pnlTermine = nullptr;
+    QLineEdit* txtTVon = nullptr;
+    QLineEdit* txtTBis = nullptr;
+    QPushButton* btnTWeiter = nullptr;
+    QPushButton* btnTAbbrechen = nullptr;
     // Removes the current person: at the stations first (not in ATM mode), then its
     // vehicles lose it and the row goes.
     void btnDelete_Click();
@@ -38,7 +69,18 @@ protected:
     void RowHighlighted() override;
     void EditCommand() override { btnEdit_Click(); }
     void DeleteCommand() override { btnDelete_Click(); }
+    void PrepareForPick() override;
+    void UseHighlightedRow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildDeadlinePanel();
+    bool checkingBox_ = false;
 };
 
-// Plugs the staff list into the main window's button "btnPersonal".
+// Plugs the staff list into the main window's buttons "btnPersonal" and "btnPTermine".
 void RegisterStaffList(frmStart& start);
+
+// The staff list as the chooser of a person for the window named opener ("frmTEdit",
+// "frmTSelect"): opened modal in pick mode, it hands back what the opener reads.
+StaffListPick PickFromStaffList(QWidget* parent, const QString& opener);

@@ -16,6 +16,9 @@ extern QStringList PersonalRowFieldValues;
 // The person the list used as a chooser hands back: Nr (-1 none) and "Name Vorname".
 extern qint32 PickedPersonalNr;
 extern QString PickedPersonalName;
+// The criteria of the last applied staff selection, for the whole run (slots in
+// staff_selection.h); shown again when the selection is opened next.
+extern QStringList PFieldValues;
 }
 
 inline const QString kPersonalListSql = QStringLiteral("SELECT * FROM Personal ");

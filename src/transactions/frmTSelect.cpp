@@ -34,14 +34,21 @@ QLineEdit* box(QWidget* parent, const char* name, int maxLength = 30)
     return MakeNamedBox(parent, name, maxLength);
 }
 
-frmTSelect::ListPick pickFromPlaceholderList(bool staff)
+frmTSelect::ListPick pickFromList(QWidget* parent, bool staff)
 {
-    // until the staff and vehicle lists open in their pick mode, a pick is the one row
-    // chosen from the plain list, over the whole table
-    const PickedEntry e = staff ? PickPerson(nullptr) : PickVehicle(nullptr);
-    Shell::SelectPersonalNr = staff ? e.nr : Shell::SelectPersonalNr;
-    Shell::SelectFuhrparkNr = staff ? Shell::SelectFuhrparkNr : e.nr;
-    return {e.nr, staff ? QStringLiteral("SELECT * FROM Personal ") : QStringLiteral("SELECT * FROM Fuhrpark ")};
+    if (staff) {
+        // the staff list's selection, or else the person highlighted there last
+        if (!Transactions::OpenStaffChooser)
+            return {-1, QStringLiteral("SELECT * FROM Personal ")};
+        const StaffListPick pick = Transactions::OpenStaffChooser(parent, QStringLiteral("frmTSelect"));
+        Shell::SelectPersonalNr = pick.highlighted;
+        return {pick.highlighted, pick.listSql};
+    }
+    // until the vehicle list opens in its pick mode, a pick is the one row chosen from the
+    // plain list, over the whole table
+    const PickedEntry e = PickVehicle(nullptr);
+    Shell::SelectFuhrparkNr = e.nr;
+    return {e.nr, QStringLiteral("SELECT * FROM Fuhrpark ")};
 }
 
 } // namespace
@@ -52,7 +59,7 @@ frmTSelect::frmTSelect(QString& join, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTSelect"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    PickFromList = pickFromPlaceholderList;
+    PickFromList = [this](bool staff) { return pickFromList(this, staff); };
     atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
     buildWindow();
     ApplyGlobalFont(this);

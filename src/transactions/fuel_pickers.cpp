@@ -56,13 +56,8 @@ void frmPickList::Verwenden()
     accept();
 }
 
-QString PersonDisplayName(const QString& name, const QString& vorname)
-{
-    if (name.isEmpty())
-        return vorname;
-    if (vorname.isEmpty())
-        return name;
-    return name + QLatin1Char(' ') + vorname;
+namespace Transactions {
+StaffChooser OpenStaffChooser;
 }
 
 namespace {
@@ -93,15 +88,6 @@ std::vector<PickedEntry> LoadVehicleChoices(jet::Database& db)
     jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Kennzeichen FROM Fuhrpark ORDER BY Kennzeichen"));
     for (; !rs.IsEOF(); rs.MoveNext())
         choices.push_back({rs.value(0).toInt(), rs.value(1).toString()});
-    return choices;
-}
-
-std::vector<PickedEntry> LoadPersonChoices(jet::Database& db)
-{
-    std::vector<PickedEntry> choices;
-    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Name, Vorname FROM Personal ORDER BY Name"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        choices.push_back({rs.value(0).toInt(), PersonDisplayName(rs.value(1).toString(), rs.value(2).toString())});
     return choices;
 }
 
@@ -165,8 +151,10 @@ PickedEntry PickVehicle(QWidget* parent)
 
 PickedEntry PickPerson(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Personal"), QStringLiteral("Personal"),
-                     [](frmPickList& l) { addChoices(l, LoadPersonChoices(Shell::MainDatabase)); });
+    if (!Transactions::OpenStaffChooser)
+        return {};
+    const StaffListPick pick = Transactions::OpenStaffChooser(parent, QStringLiteral("frmTEdit"));
+    return {pick.picked, pick.picked < 0 ? QString() : pick.pickedName};
 }
 
 QString PickForeignGrade(QWidget* parent)

@@ -608,10 +608,15 @@ TEST_F(FuelEditorTest, ChoosersFillTheEditor)
     EXPECT_EQ(e->lblFNr->text(), "2");
     EXPECT_EQ(e->FahrzeugNr, 2);
 
-    {
-        ModalCloser closer(pick("Quorvel 3-Personal", "Schulz Eva"));
-        e->btnPNr->click();
-    }
+    // the staff list is plugged in as the person chooser by the program's wiring
+    QStringList openers;
+    Transactions::OpenStaffChooser = [&openers](QWidget*, const QString& opener) {
+        openers << opener;
+        return StaffListPick{2, "Schulz Eva", 2, "SELECT * FROM Personal "};
+    };
+    e->btnPNr->click();
+    Transactions::OpenStaffChooser = nullptr;
+    EXPECT_EQ(openers, QStringList{"frmTEdit"});
     EXPECT_EQ(e->lblPNr->text(), "2");
     EXPECT_EQ(e->lblPersonal->text(), "Schulz Eva");
     EXPECT_EQ(e->PersonalNr, 2);

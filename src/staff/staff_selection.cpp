@@ -1,0 +1,58 @@
+#include "staff/staff_selection.h"
+
+#include "shell/conversions.h"
+#include "transactions/fuel_selection.h"
+
+#include <cmath>
+
+namespace {
+
+QString DayNumber(const QString& date)
+{
+    return QString::number(static_cast<qint64>(std::floor(DateFromText(date))));
+}
+
+} // namespace
+
+QString StaffSelectionConditions(const StaffCriteria& c)
+{
+    QString w;
+    auto like = [&w](const QString& field, const QString& pattern) {
+        if (!pattern.isEmpty())
+            w += QStringLiteral(" AND ") + field + QStringLiteral(" LIKE ") + SqlQuoted(pattern);
+    };
+    for (const auto& [field, pattern] : c.texts)
+        like(field, pattern);
+    for (const auto& [field, pattern] : c.userColumns)
+        like(QLatin1Char('[') + QString(field).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']'),
+             pattern);
+    if (c.locked)
+        w += QStringLiteral(" AND Sperre = -1");
+    if (c.groups != 0)
+        w += QStringLiteral(" AND Gruppe = ") + QString::number(c.groups);
+    for (const auto& [field, date] : {std::pair{QStringLiteral("GebDatum"), c.gebDatum},
+                                      std::pair{QStringLiteral("Termin1"), c.termin1},
+                                      std::pair{QStringLiteral("Termin2"), c.termin2}}) {
+        if (!date.isEmpty())
+            w += QStringLiteral(" AND ") + field + QStringLiteral(" = ") + DayNumber(date);
+    }
+    return w;
+}
+
+QString StaffSelectionSql(const StaffCriteria& criteria)
+{
+    const QString w = StaffSelectionConditions(criteria);
+    if (w.isEmpty())
+        return QStringLiteral("SELECT * FROM Personal ");
+    // " AND" goes, so the condition keeps its leading blank
+    return QStringLiteral(" SELECT * FROM Personal WHERE ") + w.mid(4);
+}
+
+int CheckSlotState(const QString& slot)
+{
+    if (slot.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 value = slot.trimmed().toLongLong(&ok);
+    return ok && value != 0 ? 1 : 0;
+}
