@@ -106,7 +106,7 @@ QString FillStatement(const QStringList& fields)
         set << quoted(name) + QStringLiteral(" = (SELECT F.") + quoted(name)
                    + QStringLiteral(" FROM Fuhrpark AS F WHERE F.Nr = Tankdaten.FPtr)");
     return QStringLiteral("UPDATE Tankdaten SET ") + set.join(QStringLiteral(", "))
-        + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM Fuhrpark AS F WHERE F.Nr = Tankdaten.FPtr)");
+        + QStringLiteral(" WHERE FPtr IN (SELECT Nr FROM Fuhrpark)");
 }
 
 FillResult FillFuellingsFromFleet(jet::Database& db)
