@@ -101,12 +101,12 @@ QString FillStatement(const QStringList& fields)
 {
     if (fields.isEmpty())
         return {};
+    // one join instead of a sub-query per field: a fuelling without its vehicle is left alone
     QStringList set;
     for (const QString& name : fields)
-        set << quoted(name) + QStringLiteral(" = (SELECT F.") + quoted(name)
-                   + QStringLiteral(" FROM Fuhrpark AS F WHERE F.Nr = Tankdaten.FPtr)");
+        set << quoted(name) + QStringLiteral(" = F.") + quoted(name);
     return QStringLiteral("UPDATE Tankdaten SET ") + set.join(QStringLiteral(", "))
-        + QStringLiteral(" WHERE FPtr IN (SELECT Nr FROM Fuhrpark)");
+        + QStringLiteral(" FROM Fuhrpark AS F WHERE F.Nr = Tankdaten.FPtr");
 }
 
 FillResult FillFuellingsFromFleet(jet::Database& db)
