@@ -333,13 +333,14 @@ bool OpenLogFile()
     return false;
 }
 
-void PrintLine(int fileNumber, const QString& line)
+bool PrintLine(int fileNumber, const QString& line)
 {
     const auto it = openFiles().find(fileNumber);
     if (it == openFiles().end())
-        return;
-    it->second->write(Cp1252::encode(line + QStringLiteral("\r\n")));
-    it->second->flush();
+        return false;
+    const QByteArray bytes = Cp1252::encode(line + QStringLiteral("\r\n"));
+    const bool written = it->second->write(bytes) == bytes.size();
+    return it->second->flush() && written;
 }
 
 void CloseFile(int fileNumber)

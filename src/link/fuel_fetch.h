@@ -44,6 +44,7 @@ bool OpenDataFile(const QString& path, int forReading);
 // a failure itself.
 bool OpenLogFile();
 // A line (CR LF appended, code page 1252) to an open numbered file; nothing when it is closed.
-void PrintLine(int fileNumber, const QString& line);
+// False when the file is closed or the line did not reach it (a full disk).
+bool PrintLine(int fileNumber, const QString& line);
 void CloseFile(int fileNumber);
 bool FileIsOpen(int fileNumber);

@@ -235,6 +235,17 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
             Link::StopReplyTimer();
             return QStringLiteral("0");
         }
+        // ... and refuse it with an accepted letter alone ("1": not locked or in use): that
+        // is its answer, not a silence to be tried again.
+        if (text.size() == 12 && text.startsWith(QLatin1Char('&') + systemId)) {
+            QString bare = cutBeforeReply(text);
+            const QString letter = CheckReply(bare, acceptedLetters, systemId);
+            if (letter.size() == 1 && letter != QLatin1String("I")) {
+                SetLinkCaption(progress, QString());
+                Link::StopReplyTimer();
+                return letter;
+            }
+        }
         if (text.size() == 12 && text.at(0) == QLatin1Char('&') && text.at(7) == QLatin1Char('I')
             && text.mid(1, 6) != systemId)
             outcome = Outcome::WrongAddress;

@@ -16,7 +16,8 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
 
 // Requests data: the reply is read once more than minLength characters have arrived.
 // Returns what CheckReply made of the reply (letter and data, "*", or "I" for another
-// station), "0" for a bare acknowledgement that came instead of data, "" after a failure,
+// station), "0" for a bare acknowledgement that came instead of data, the letter alone for
+// a bare reply with another accepted letter (a refusal such as "1"), "" after a failure,
 // and "True" (nothing sent) for a station that is not active. With echo, the frame goes
 // into the transfer monitor before each try and the caller's frame takes the monitor's
 // line ends (CR LF).

@@ -98,6 +98,16 @@ public:
     void txtDatum_LostFocus();
     void txtZeit_LostFocus();
 
+    // Status, fuel records by hand, the card terminal's day end and the database repairs.
+    void btnStatus_Click();
+    void btnTankzahl_Click();
+    void btnTankDaten_Click();
+    void btnTankdatenImport_Click();
+    void btnTagesende_Click();
+    void btnAdjustDate_Click();
+    void btnFillTankdaten_Click();
+    void btnDresserLager_Click();
+
     // The online watchdog ran out: closes the link of CommPtr and hides the link indicator.
     void CloseWatchedLink();
 
@@ -158,6 +168,7 @@ private:
     // A button whose window or command comes later: its click shows the stand-in.
     void Placeholder(QPushButton* button, const QString& windowName);
     void OpenServiceWindow(const std::function<void(QWidget*, int)>& opener, const QString& windowName);
+    void ConnectRecordCommands();
     void QueryUnload();
     void Unload();
 

@@ -391,15 +391,12 @@ void frmWartung::BuildLayout()
         connect(button(QStringLiteral("btnGSumme_%1").arg(i)), &QPushButton::clicked, this,
                 [this, i] { btnGSumme_Click(i); });
     }
+    ConnectRecordCommands();
     connect(lstSysteme, &QComboBox::activated, this, [this] { lstSysteme_Click(); });
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
 
     // The commands and windows that are still to come.
     const std::pair<const char*, const char*> later[] = {
-        {"btnTankzahl", "Tankzahl"},
-        {"btnTankDaten", "Tankdaten holen"},
-        {"btnStatus", "Status"},
-        {"btnAdjustDate", "Datum Korrektur"},
         {"btnPersonal", "Personaldatei"},
         {"btnPersonalX", "Personal löschen"},
         {"btnFuhrpark", "Fuhrparkdatei"},
@@ -425,7 +422,6 @@ void frmWartung::BuildLayout()
         {"btnATMCount", "BK Journal Einträge"},
         {"btnATMClear", "BK Journal Löschen"},
         {"btnViewATMJournal", "BK Journaldatei"},
-        {"btnTagesende", "BK-Tagesende"},
         {"btnChecksum", "Prüfsumme"},
         {"btnInhalt", "EEPROM Inhalt"},
         {"btnIncPara", "EEPROM Inhalt"},
@@ -445,9 +441,6 @@ void frmWartung::BuildLayout()
         {"btnCalcSectorTDS", "Journalzeiger"},
         {"btnJPtrLesenTDS", "Journalzeiger"},
         {"btnJPtrWriteTDS", "Journalzeiger"},
-        {"btnTankdatenImport", "Tankdaten importieren"},
-        {"btnFillTankdaten", "Tankdaten von Fuhrpark"},
-        {"btnDresserLager", "Dresser Lagerabgleich"},
         {"btnKMSyncro", "Fuhrpark Sync"},
         {"btnSysConfig", "Systemkonfiguration"},
         {"btnProtokoll", "Protokollierung"},

@@ -272,6 +272,26 @@ TEST_F(PtyLink, AbortIsNotSeenDuringTheWaitForData)
     EXPECT_EQ(label.text(), QString());
 }
 
+// A station that refuses a request answers with its letter alone: an accepted one is the
+// answer (after the wait for the data has run out), not a silence to be tried again.
+TEST_F(PtyLink, BareRefusalLetter)
+{
+    sim.terminal().records = {kRecord};
+    sim.terminal().locked = false; // R is answered "1"
+    sent = frame(kId, QStringLiteral("R0000"));
+    EXPECT_EQ(RequestData(1, kId, sent, QStringLiteral("01"), 57, &label, false, false, 3, 60, QStringLiteral("3")),
+              QStringLiteral("1"));
+    EXPECT_EQ(sim.commands().size(), 1);
+
+    // a letter the command does not take stays no answer
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+    sent = frame(kId, QStringLiteral("R0000"));
+    EXPECT_EQ(RequestData(1, kId, sent, QStringLiteral("0"), 57, &label, false, false, 3, 60, QStringLiteral("3")),
+              QString());
+    EXPECT_EQ(sim.commands().size(), 1 + 3);
+}
+
 TEST_F(PtyLink, ReadinessOfSingleStations)
 {
     // only the count of fuel records would make the reply long enough; a bare "0" still

@@ -340,8 +340,25 @@ QString StationSimulator::answerMaintenance(const QString& command)
         return done + t.usage;
     if (command == QLatin1String("U0"))
         return done + t.atmStatus;
-    if (command == QLatin1String("U3"))
+    if (command == QLatin1String("U3")) {
+        if (t.dayEndPollsPending > 0) {
+            --t.dayEndPollsPending;
+            return done + t.cardDayTotals.left(10) + QStringLiteral("-000000000");
+        }
         return done + t.cardDayTotals;
+    }
+    if (command == QLatin1String("U2")) {
+        if (t.dayEndReply == done)
+            t.dayEndPollsPending = t.dayEndPolls;
+        return t.dayEndReply;
+    }
+    if (command == QLatin1String("JK"))
+        return done + t.dispensed.join(QString());
+    if (command == QLatin1String("JL")) {
+        if (t.confirmReply == done)
+            t.dispensed = QStringList(4, QStringLiteral("0000000000"));
+        return t.confirmReply;
+    }
     if (command == QLatin1String("X0")) {
         t.locked = false;
         return t.resetReply;

@@ -39,6 +39,16 @@ struct StationTerminal {
     QStringList dayTotals = QStringList(4, QStringLiteral("0000000000"));
     // U3: the local day total and the card terminal's, ten characters each.
     QString cardDayTotals = QStringLiteral("00000000000000000000");
+    // U2 (the card terminal's day end): the reply letter, "0" started, "1" not locked or in
+    // use, "2" not carried out. After a "0" the next dayEndPolls U3 replies carry
+    // "-000000000" as the terminal's total, the terminal still closing its day.
+    QString dayEndReply = QStringLiteral("0");
+    int dayEndPolls = 0;
+    // JK: the quantities the pumps A-D dispensed, ten characters each (signed hundredths of
+    // a litre). JL confirms them: answered with confirmReply, and "0" zeroes them.
+    QStringList dispensed = QStringList(4, QStringLiteral("0000000000"));
+    QString confirmReply = QStringLiteral("0");
+    int dayEndPollsPending = 0; // what is left of dayEndPolls after the last U2
     QString clock = QStringLiteral("20240315094500"); // D0 and D1: yyyyMMddhhmmss
     QString logo = QString(20, QLatin1Char(' '));     // X9 and XA: the logo text of 20 characters
     QStringList erasures;                              // the X6 frames carried out, in order

@@ -1,0 +1,513 @@
+// The maintenance window's commands on what a station holds and on booked data: the status
+// query, the fuel records fetched to a file and imported by hand, the card terminal's day
+// end, and the repairs of dates, vehicle fields and tank stock.
+#include "maintenance/frmWartung.h"
+
+#include "link/fuel_fetch.h"
+#include "link/fuel_import.h"
+#include "link/fuel_records.h"
+#include "link/link_clock.h"
+#include "link/link_monitor.h"
+#include "link/link_progress.h"
+#include "link/link_state.h"
+#include "link/station_records.h"
+#include "link/transport.h"
+#include "maintenance/database_repairs.h"
+#include "maintenance/station_replies.h"
+#include "maintenance/station_status.h"
+#include "platform/JetError.h"
+#include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
+#include "shell/conversions.h"
+#include "shell/database_open.h"
+#include "shell/ini_access.h"
+#include "shell/shell_state.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+#include <unistd.h>
+
+namespace {
+void Warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+bool IsAtm()
+{
+    return Shell::ActiveOperationMode == QLatin1String("ATM");
+}
+
+// The fuel-data file of a station as the settings name it; "" when the setting is empty.
+QString StationFuelDataPath(int stationNr)
+{
+    const QString configured =
+        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk"));
+    if (configured.isEmpty())
+        return {};
+    return LocalFilePath(StationDataFileName(configured, stationNr));
+}
+
+// Writes what the file holds through to the disk: the station may be told to forget the
+// records right after.
+void WriteThrough(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ::fsync(file.handle());
+}
+
+const QString kSkipQuestion = QStringLiteral("Fehler beim Import der Tankdaten. Soll die Tankung übersprungen und bei "
+                                             "der nächsten Tankung fortgesetzt werden? ");
+} // namespace
+
+void frmWartung::ConnectRecordCommands()
+{
+    const auto on = [this](const char* name, void (frmWartung::*handler)()) {
+        connect(button(QString::fromUtf8(name)), &QPushButton::clicked, this, handler);
+    };
+    on("btnStatus", &frmWartung::btnStatus_Click);
+    on("btnTankzahl", &frmWartung::btnTankzahl_Click);
+    on("btnTankDaten", &frmWartung::btnTankDaten_Click);
+    on("btnTankdatenImport", &frmWartung::btnTankdatenImport_Click);
+    on("btnTagesende", &frmWartung::btnTagesende_Click);
+    on("btnAdjustDate", &frmWartung::btnAdjustDate_Click);
+    on("btnFillTankdaten", &frmWartung::btnFillTankdaten_Click);
+    on("btnDresserLager", &frmWartung::btnDresserLager_Click);
+}
+
+// ---- Status ----------------------------------------------------------------------------
+
+void frmWartung::btnStatus_Click()
+{
+    QPushButton* self = button(QStringLiteral("btnStatus"));
+    self->setEnabled(false);
+    Link::AbortRequested = false;
+    ShowStatusControls(true);
+    try {
+        const StatusMessage shown = IsAtm() ? AtmStatusMessage(RequestBKUsage()) : UsageStatusMessage(RequestUsage());
+        Prompt::message(shown.text, shown.icon, shown.title);
+    } catch (const std::exception& e) {
+        Link::CommBusy = false;
+        Warn(QStringLiteral("Fehler, Code: ") + QString::fromUtf8(e.what()));
+    }
+    self->setEnabled(true);
+    ShowStatusControls(false);
+    lblMessage->clear();
+}
+
+// ---- Fuel records by hand --------------------------------------------------------------
+
+void frmWartung::btnTankzahl_Click()
+{
+    Link::AbortRequested = false;
+    ShowStatusControls(true);
+    lblTankzahl->clear();
+    if (GetCommportToUse() && CheckConnection(MessageLine())) {
+        QString count = GetRecordCount(MessageLine(), CommPtr);
+        if (!count.isEmpty() && count != QLatin1String("-1")) {
+            QString digits = count.left(5).leftJustified(5, QLatin1Char(' '));
+            lblTankzahl->setText(QString::number(HexToLong(digits)));
+        }
+    }
+    ShowStatusControls(false);
+}
+
+void frmWartung::btnTankDaten_Click()
+{
+    Link::AbortRequested = false;
+    if (!GetCommportToUse())
+        return;
+    const QString configured =
+        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk"));
+    if (configured.isEmpty()) {
+        Warn(QStringLiteral("Vorgabe für Tankdatendatei fehlt"));
+        return;
+    }
+    const StationLink link = Link::InterfaceTable.at(size_t(CommPtr));
+    const QString path = LocalFilePath(StationDataFileName(configured, link.Nr));
+    const bool dataOpen = OpenDataFile(path, 0);
+    const bool logOpen = OpenLogFile();
+    if (!dataOpen || !logOpen) {
+        // neither file stays open behind a command that did not run
+        CloseFile(Link::kDataFileNumber);
+        CloseFile(Link::kLogFileNumber);
+        return;
+    }
+
+    ShowStatusControls(true);
+    Link::MonitorClear();
+
+    int skipped = 0;
+    // Closing B: the run stopped; the station keeps every record, nothing is offered.
+    const auto closingB = [this] {
+        CloseFile(Link::kDataFileNumber);
+        CloseFile(Link::kLogFileNumber);
+        Link::CommBusy = false;
+        Link::MonitorHide();
+        ShowStatusControls(false);
+    };
+    // Closing A: the read ended (complete when loopRan); the station's records may be cleared.
+    const auto closingA = [this, &skipped, &path](bool loopRan) {
+        CloseFile(Link::kDataFileNumber);
+        CloseFile(Link::kLogFileNumber);
+        Link::CommBusy = false;
+        ShowStatusControls(false);
+        if (skipped > 0)
+            Warn(QStringLiteral("Beim Import der Tankungen sind %1 Tankungen übersprungen worden. Informationen zu "
+                                "diesen Tankungen finden Sie in der Logdatei")
+                     .arg(skipped));
+        bool clear = false;
+        if (loopRan) {
+            WriteThrough(path);
+            clear = Prompt::askYesNo(QStringLiteral("Löschen der externen Tankungen?"));
+        }
+        Link::MonitorHide();
+        if (clear)
+            ClearStationTankungen();
+    };
+
+    if (!CheckConnection(MessageLine())) {
+        closingB();
+        return;
+    }
+    QString count = GetRecordCount(MessageLine(), CommPtr);
+    if (count.isEmpty()) {
+        Warn(QStringLiteral("Fehler beim Abfragen der Daten vom Gerät"));
+        closingA(false);
+        return;
+    }
+    if (count == QLatin1String("-1")) {
+        closingA(false);
+        return;
+    }
+    const qint32 value = HexToLong(count);
+    if (value > 32767 || value < -32768) {
+        Warn(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: Überlauf"));
+        closingB();
+        return;
+    }
+    if (value == 0) {
+        Warn(QStringLiteral("Keine Tankungen verfügbar"));
+        closingA(false);
+        return;
+    }
+    lblTankzahl->setText(QString::number(value));
+    Link::MonitorShowAt(MonitorPosition());
+
+    // the link stays this command's for the whole read: another button waits its turn
+    Link::CommBusy = true;
+    const auto writeFailed = [&path, &closingB] {
+        Warn(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: Die Zeile konnte nicht in die Datei '%1' "
+                            "geschrieben werden")
+                 .arg(path));
+        closingB();
+    };
+    for (int k = 1; k <= value; ++k) {
+        QString raw;
+        const QString letter = ReadFuelRecord(CommPtr, k - 1, MessageLine(), raw);
+        QString shown = raw + QLatin1Char('\r');
+        Link::MonitorAppend(shown);
+        QCoreApplication::processEvents();
+        if (letter == QLatin1String("N")) {
+            Warn(QStringLiteral("Keine Verbindung"));
+            closingB();
+            return;
+        }
+        if (letter == QLatin1String("1")) {
+            Warn(QStringLiteral("Station nicht gesperrt oder Gerät in Benutzung, Datentransfer derzeit nicht möglich"));
+            closingB();
+            return;
+        }
+        if (letter == QLatin1String("0")) {
+            if (!PrintLine(Link::kDataFileNumber, ConvertFuelRecord(raw))) {
+                writeFailed();
+                return;
+            }
+            continue;
+        }
+        if (!Prompt::askYesNo(kSkipQuestion)) {
+            closingB();
+            return;
+        }
+        ++skipped;
+        if (!PrintLine(Link::kLogFileNumber, raw.isEmpty() ? QStringLiteral("Leerzeile") : ConvertFuelRecord(raw))) {
+            writeFailed();
+            return;
+        }
+    }
+    closingA(true);
+}
+
+void frmWartung::btnTankdatenImport_Click()
+{
+    const int index = GetStationIndexFromList();
+    if (index < 0)
+        return;
+    const StationTableEntry station = Shell::StationTable.at(size_t(index));
+    QString path = StationFuelDataPath(station.Nr);
+    bool take = !path.isEmpty() && QFileInfo(path).isFile()
+        && Prompt::askYesNo(QStringLiteral("Wollen Sie die Tankdaten von ") + path + QStringLiteral(" einlesen"));
+    if (!take) {
+        QFileDialog dlgFile(this);
+        dlgFile.setObjectName(QStringLiteral("dlgFile"));
+        dlgFile.setOption(QFileDialog::DontUseNativeDialog);
+        dlgFile.setAcceptMode(QFileDialog::AcceptOpen);
+        dlgFile.setFileMode(QFileDialog::AnyFile);
+        dlgFile.setDefaultSuffix(QStringLiteral("tnk"));
+        dlgFile.setNameFilters({QStringLiteral("Tank-Dateien (*.tnk *.TNK)"), QStringLiteral("Alle Dateien (*)")});
+        if (!path.isEmpty()) {
+            dlgFile.setDirectory(QFileInfo(path).absolutePath());
+            dlgFile.selectFile(QFileInfo(path).fileName());
+        }
+        if (dlgFile.exec() != QDialog::Accepted || dlgFile.selectedFiles().isEmpty())
+            return;
+        path = dlgFile.selectedFiles().constFirst();
+    }
+    if (!QFileInfo(path).isFile()) {
+        Warn(QStringLiteral("Die Tankdatendatei ") + path + QStringLiteral(" kann nicht gefunden werden"));
+        return;
+    }
+    bool booked = false;
+    {
+        BusyCursor busy;
+        booked = ImportTankungen(Shell::MainDatabase, path, QStringLiteral("System") + station.KurzBezeichnung, 1,
+                                 station.Nr);
+    }
+    Warn(booked ? QStringLiteral("Daten importiert") : QStringLiteral("Daten fehlerhaft oder unvollständig importiert"));
+}
+
+// ---- Card terminal day end -------------------------------------------------------------
+
+void frmWartung::btnTagesende_Click()
+{
+    QPushButton* self = button(QStringLiteral("btnTagesende"));
+    const auto closing = [this, self] {
+        Link::CommBusy = false;
+        Link::MonitorHide();
+        Link::MonitorClear();
+        ShowStatusControls(false);
+        self->setEnabled(true);
+    };
+    if (Link::CommBusy) {
+        if (Prompt::askYesNo(QStringLiteral("Abbrechen?")))
+            closing();
+        return;
+    }
+    if (!GetCommportToUse() || !CheckConnection(MessageLine())) {
+        closing();
+        return;
+    }
+    self->setEnabled(false);
+    ShowStatusControls(true);
+    Link::MonitorClear();
+    Link::MonitorShowAt(MonitorPosition());
+    lblTagessumme1->clear();
+    lblTagessumme2->clear();
+    Link::AbortRequested = false;
+    // held through the one-second wait and the whole polling: no other command of the
+    // window may talk to the station in between
+    Link::CommBusy = true;
+
+    try {
+        const StationLink link = Link::InterfaceTable.at(size_t(CommPtr));
+        const QString stationText = QString::number(link.Nr);
+        QString dayEnd = BuildCommandFrame(link.SystemID, QStringLiteral("U2"), kLfCr);
+        const qint16 code = SendCommand(CommPtr + 1, link.SystemID, dayEnd, QStringLiteral("012"),
+                                        Link::WaitForResponse, MessageLine(), link.HalfDuplex, stationText);
+        if (code != '0') {
+            if (code == '1')
+                Warn(QStringLiteral("Station nicht gesperrt oder in Verwendung"));
+            else if (code == '2')
+                Warn(QStringLiteral("Befehl von Station nicht ausgeführt"));
+            else
+                Warn(QStringLiteral("Fehler beim Übertragen des Befehls"));
+            closing();
+            return;
+        }
+
+        // the terminal needs a moment before it is asked; the wait runs on the link's clock
+        Timer1->start(1000);
+        const qint64 deadline = Link::Clock().Now() + 1000;
+        while (Timer1->isActive()) {
+            if (Link::Clock().Now() >= deadline)
+                Timer1_Timer();
+            else
+                Link::Clock().WaitForEvents(deadline);
+        }
+
+        QString reply;
+        for (;;) {
+            QString totals = BuildCommandFrame(link.SystemID, QStringLiteral("U3"), kLfCr);
+            reply = RequestData(CommPtr + 1, link.SystemID, totals, QStringLiteral("0"), 31, MessageLine(),
+                                link.HalfDuplex, false, Link::CommAttempts, Link::WaitForResponse, stationText);
+            if (Link::AbortRequested) {
+                closing();
+                return;
+            }
+            if (reply.isEmpty()) {
+                Warn(QStringLiteral("Fehler beim Übertragen der Daten; Kein Resultat"));
+                closing();
+                return;
+            }
+            if (!reply.startsWith(QLatin1Char('0'))) {
+                Warn(QStringLiteral("Fehler beim Übertragen der Daten; Unerwartetes Resultat"));
+                closing();
+                return;
+            }
+            if (reply.mid(11, 10) != QLatin1String("-000000000"))
+                break;
+        }
+        const std::optional<qint64> card = ParseDayTotal(reply.mid(11, 10));
+        const std::optional<qint64> local = ParseDayTotal(reply.mid(1, 10));
+        if (!card || !local) {
+            Warn(QStringLiteral("Fehler: Code: Typen unverträglich"));
+            closing();
+            return;
+        }
+        lblTagessumme2->setText(HundredthsText(*card));
+        lblTagessumme1->setText(HundredthsText(*local));
+    } catch (const std::exception& e) {
+        Warn(QStringLiteral("Fehler: Code: ") + QString::fromUtf8(e.what()));
+    }
+    closing();
+}
+
+// ---- Repairs of booked data ------------------------------------------------------------
+
+void frmWartung::btnAdjustDate_Click()
+{
+    DateCorrection result;
+    {
+        BusyCursor busy;
+        try {
+            result = AdjustFuellingDates(Shell::MainDatabase);
+        } catch (const jet::Error& e) {
+            result.error = e.description();
+        }
+    }
+    if (result.noValidRow)
+        Warn(QStringLiteral("Keine Daten mit Normaldatum gefunden, Funktion abgebrochen"));
+    else if (!result.error.isEmpty())
+        Warn(QStringLiteral("Fehler beim Bearbeiten der Tankdaten, Code: ") + result.error);
+    else
+        Warn(QStringLiteral("Funktion ausgeführt, %1 Tankungen geändert, mit 5 Minuten Zeitdifferenz an den letzten "
+                            "gültigen Datensatz angehängt")
+                 .arg(result.changed));
+}
+
+void frmWartung::btnFillTankdaten_Click()
+{
+    if (!Prompt::askYesNo(QStringLiteral("Fuhrparkbezogene Felder in 'Tankdaten' füllen?")))
+        return;
+    QPushButton* self = button(QStringLiteral("btnFillTankdaten"));
+    self->setEnabled(false);
+    FillResult result;
+    {
+        BusyCursor busy;
+        result = FillFuellingsFromFleet(Shell::MainDatabase);
+    }
+    self->setEnabled(true);
+    if (!result.error.isEmpty())
+        Warn(QStringLiteral("Fehler beim Update der Felddaten, Code: ") + result.error);
+    else if (result.nothingToFill)
+        Warn(QStringLiteral("Keine Felder zum Update gefunden"));
+    else
+        Warn(QStringLiteral("Funktion ausgeführt"));
+}
+
+void frmWartung::btnDresserLager_Click()
+{
+    jet::Database& db = Shell::MainDatabase;
+    const QString safetyCopy = Shell::LinkSetup.DBTDIName;
+    if (!safetyCopy.isEmpty() && !CopyDatabaseFile(db.isOpen() ? db.name() : Shell::DatabasePath, LocalFilePath(safetyCopy)))
+        return;
+
+    Link::AbortRequested = false;
+    ShowStatusControls(true);
+    const auto closing = [this] {
+        Link::CommBusy = false;
+        ShowStatusControls(false);
+        lblMessage->clear();
+    };
+    if (Link::CommBusy) {
+        ShowStatusControls(false);
+        lblMessage->clear();
+        return;
+    }
+    if (!GetCommportToUse() || !CheckConnection(MessageLine())) {
+        closing();
+        return;
+    }
+    // A failed reconciliation leaves the stock as it was and the window open: the bookings
+    // wait in one transaction for the station's confirmation, so that quantities it has not
+    // let go of are never taken off twice.
+    const auto failed = [&closing](const QString& error) {
+        closing();
+        Warn(QStringLiteral("Fehler beim Einlesen der Lagerdaten, Code: ") + error);
+    };
+    Link::CommBusy = true;
+    try {
+        const StationLink link = Link::InterfaceTable.at(size_t(CommPtr));
+        const QString stationText = QString::number(link.Nr);
+        QString read = BuildCommandFrame(link.SystemID, QStringLiteral("JK"), kCrLf);
+        const QString reply = RequestData(CommPtr + 1, link.SystemID, read, QStringLiteral("0"), 50, MessageLine(),
+                                          link.HalfDuplex, false, Link::CommAttempts, Link::WaitForResponse,
+                                          stationText);
+        if (reply.isEmpty()) {
+            closing();
+            return;
+        }
+        const DispensedQuantities quantities = ParseDispensedQuantities(reply);
+        if (!quantities.error.isEmpty()) {
+            failed(quantities.error);
+            return;
+        }
+        const int index = GetStationIndexFromList();
+        if (index < 0) {
+            closing();
+            return;
+        }
+        const StationTableEntry station = Shell::StationTable.at(size_t(index));
+
+        // the slots that cannot be booked are said first, with no write held open meanwhile
+        for (const QString& warning : MissingTankWarnings(db, station))
+            Warn(warning);
+        db.BeginTrans();
+        try {
+            BookDispensedQuantities(db, station, quantities.hundredths);
+        } catch (const jet::Error& e) {
+            db.Rollback();
+            failed(e.description());
+            return;
+        }
+
+        QString confirm = BuildCommandFrame(link.SystemID, QStringLiteral("JL"), kLfCr);
+        const qint16 code = SendCommand(CommPtr + 1, link.SystemID, confirm, QStringLiteral("01"),
+                                        Link::WaitForResponse, MessageLine(), link.HalfDuplex, stationText);
+        if (code != '0') {
+            db.Rollback();
+            failed(QString());
+            return;
+        }
+        db.CommitTrans();
+        // the station has let go of the quantities: the stock is written through at once
+        try {
+            db.MakeDurable();
+        } catch (const jet::Error&) {
+            // committed all the same; the journal carries it to the file
+        }
+    } catch (const jet::Error& e) {
+        if (db.inTransaction())
+            db.Rollback();
+        failed(e.description());
+        return;
+    }
+    closing();
+}

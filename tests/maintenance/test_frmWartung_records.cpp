@@ -1,0 +1,352 @@
+// The status button and the fuel records by hand: the count, the fetch into the station's
+// fuel-data file with its skips and the offer to clear the station, and the import of a
+// fuel-data file into the database.
+#include "records_fixture.h"
+
+#include "support/ModalCloser.h"
+
+#include <QFileDialog>
+
+using A = Prompt::Answer;
+
+namespace {
+const QString kSkip = QStringLiteral("Soll die Tankung übersprungen");
+const QString kClear = QStringLiteral("Löschen der externen Tankungen?");
+} // namespace
+
+// ---- Status ----------------------------------------------------------------------------
+
+TEST_F(RecordsTest, StatusShowsTheUsageMarks)
+{
+    frmWartung& w = open();
+    sims[0].terminal().usage = QStringLiteral("3");
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Aktuelle Benutzung: X X 0 0 "));
+    w.button(QStringLiteral("btnStatus"))->click();
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown()[0].icon, Prompt::Icon::Warning);
+    EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Quorvel 3"));
+    EXPECT_EQ(received(0), QStringList{"U"});
+    EXPECT_TRUE(w.button(QStringLiteral("btnStatus"))->isEnabled());
+    EXPECT_FALSE(shown(w.btnAbbrechen));
+    EXPECT_FALSE(shown(w.lblMessage));
+    EXPECT_FALSE(Link::CommBusy);
+}
+
+TEST_F(RecordsTest, StatusInAtmModeDecodesTheReply)
+{
+    Shell::ActiveOperationMode = QStringLiteral("ATM");
+    frmWartung& w = open();
+    // open user group, paying by card; automat ready; locked; card terminal ready; note
+    // reader OK; pump A ready with nozzle 1, pump B not used; no printer
+    sims[0].terminal().atmStatus = QStringLiteral("CI101I") + AnsiChar(0x11) + AnsiChar(224) + QStringLiteral("OFF")
+        + QString(14, QLatin1Char('0'));
+    ScriptedPrompt prompt;
+    prompt.ok();
+    w.btnStatus_Click();
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(prompt.shown()[0].text,
+              QStringLiteral("BK-Kasse: Offener Benutzerkreis\nIdentifikation: Bezahlung nur BK-Kasse\nAutomat: Bereit\n"
+                             "Station gesperrt\nBK-Kasse: Bereit\nBanknotenleser: OK\nZapfsäule A: Bereit Zapfhahn 1\n"
+                             "Zapfsäule B: Nicht verwendet\nDrucker:  nicht verfügbar"));
+    EXPECT_EQ(prompt.shown()[0].title, QStringLiteral("Quorvel"));
+    EXPECT_EQ(prompt.shown()[0].icon, Prompt::Icon::None);
+    EXPECT_EQ(received(0), QStringList{"U0"});
+
+    // a letter where the lock digit belongs: the type error, and the button works again
+    sims[0].terminal().atmStatus = QStringLiteral("0IX00II00000000000000000000");
+    ScriptedPrompt again;
+    again.ok(QStringLiteral("Fehler, Code: Typen unverträglich"));
+    w.btnStatus_Click();
+    EXPECT_EQ(again.shown().at(0).title, QStringLiteral("Quorvel 3"));
+    EXPECT_TRUE(w.button(QStringLiteral("btnStatus"))->isEnabled());
+}
+
+TEST_F(RecordsTest, StatusWhileAnotherExchangeRunsSendsNothing)
+{
+    frmWartung& w = open();
+    Link::CommBusy = true;
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Benutzung nicht ermittelt"));
+    w.btnStatus_Click();
+    EXPECT_TRUE(sims[0].commands().isEmpty());
+    Link::CommBusy = false;
+}
+
+// ---- Count -----------------------------------------------------------------------------
+
+TEST_F(RecordsTest, CountShowsTheStoredRecordsInDecimal)
+{
+    frmWartung& w = open();
+    for (int i = 0; i < 26; ++i)
+        sims[0].terminal().records.push_back(record(17, i));
+    w.lblTankzahl->setText(QStringLiteral("alt"));
+    w.button(QStringLiteral("btnTankzahl"))->click();
+    EXPECT_EQ(w.lblTankzahl->text(), QStringLiteral("26"));
+    EXPECT_EQ(received(0), QStringList{"J0"});
+    EXPECT_FALSE(shown(w.btnAbbrechen));
+
+    // no reply: the label stays empty
+    sims[0].queueFault(SimFault::NoReply, 2);
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Antwort"));
+    w.btnTankzahl_Click();
+    EXPECT_EQ(w.lblTankzahl->text(), QString());
+}
+
+// ---- Fetch to file ---------------------------------------------------------------------
+
+TEST_F(RecordsTest, FetchWritesTheRecordsAndClearsTheStationOnlyWhenAsked)
+{
+    frmWartung& w = open();
+    std::vector<QString> records;
+    for (int i = 0; i < 5; ++i)
+        records.push_back(record(17, i, 1000 + i));
+    sims[0].terminal().records = records;
+    // records 1 and 3 come through damaged on every try
+    sims[0].queueFaultOn(QStringLiteral("R0001"), SimFault::NoReply, 2);
+    sims[0].queueFaultOn(QStringLiteral("R0003"), SimFault::BareAck, 2);
+    bool busyDuringRead = true;
+    sims[0].onCommand = [&busyDuringRead](const QString& c) {
+        if (c.mid(7).startsWith(QLatin1Char('R')))
+            busyDuringRead = busyDuringRead && Link::CommBusy;
+    };
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+    prompt.answer(A::Yes, kSkip);
+    prompt.answer(A::Yes, kSkip);
+    prompt.ok(QStringLiteral("Beim Import der Tankungen sind 2 Tankungen übersprungen worden."));
+    prompt.answer(A::Yes, kClear);
+    w.button(QStringLiteral("btnTankDaten"))->click();
+    sims[0].onCommand = nullptr;
+
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(fileLines(stationFile()), (QStringList{lineOf(records[0]), lineOf(records[2]), lineOf(records[4])}));
+    EXPECT_EQ(fileLines(logFile()), (QStringList{"Leerzeile", "Leerzeile"}));
+    EXPECT_TRUE(busyDuringRead) << "another command could have used the link between two records";
+    // neither lock nor unlock: the station was locked before
+    const QStringList sent = received(0);
+    EXPECT_EQ(sent.first(), QStringLiteral("J0"));
+    EXPECT_EQ(sent.last(), QStringLiteral("I"));
+    EXPECT_FALSE(sent.contains(QStringLiteral("X1")));
+    EXPECT_FALSE(sent.contains(QStringLiteral("X2")));
+    EXPECT_TRUE(sims[0].terminal().records.empty());
+    EXPECT_EQ(w.lblTankzahl->text(), QStringLiteral("00000"));
+    EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+    EXPECT_FALSE(FileIsOpen(Link::kLogFileNumber));
+    EXPECT_FALSE(monitor.visible);
+    EXPECT_FALSE(Link::CommBusy);
+    EXPECT_FALSE(shown(w.btnAbbrechen));
+}
+
+TEST_F(RecordsTest, FetchDeclinedClearKeepsTheStationsRecords)
+{
+    frmWartung& w = open();
+    sims[0].terminal().records = {record(17, 1), record(17, 2)};
+    ScriptedPrompt prompt;
+    prompt.answer(A::No, kClear);
+    w.btnTankDaten_Click();
+    EXPECT_EQ(fileLines(stationFile()).size(), 2);
+    EXPECT_EQ(sims[0].terminal().records.size(), 2u);
+    EXPECT_EQ(w.lblTankzahl->text(), QStringLiteral("2"));
+    EXPECT_FALSE(received(0).contains(QStringLiteral("I")));
+}
+
+TEST_F(RecordsTest, FetchStopsWithoutOfferingTheClear)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StationSimulator&)> arrange;
+        std::function<void(ScriptedPrompt&)> answers;
+        int linesWritten;
+    };
+    const std::vector<Case> cases = {
+        {"skip declined",
+         [](StationSimulator& s) { s.queueFaultOn(QStringLiteral("R0001"), SimFault::BareAck, 2); },
+         [](ScriptedPrompt& p) { p.answer(A::No, kSkip); }, 1},
+        {"station not locked",
+         [](StationSimulator& s) { s.terminal().locked = false; },
+         [](ScriptedPrompt& p) { p.ok(QStringLiteral("Station nicht gesperrt oder Gerät in Benutzung, Datentransfer "
+                                                     "derzeit nicht möglich")); },
+         0},
+        {"no records",
+         [](StationSimulator& s) { s.terminal().records.clear(); },
+         [](ScriptedPrompt& p) { p.ok(QStringLiteral("Keine Tankungen verfügbar")); }, 0},
+        {"no count",
+         [](StationSimulator& s) { s.queueFaultOn(QStringLiteral("J0"), SimFault::NoReply, 2); },
+         [](ScriptedPrompt& p) {
+             p.ok(QStringLiteral("Keine Antwort"));
+             p.ok(QStringLiteral("Fehler beim Abfragen der Daten vom Gerät"));
+         },
+         0},
+    };
+    frmWartung& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sims[0].terminal().locked = true;
+        sims[0].terminal().records = {record(17, 1), record(17, 2), record(17, 3)};
+        sims[0].clearFaults();
+        c.arrange(sims[0]);
+        const size_t held = sims[0].terminal().records.size();
+        ScriptedPrompt prompt;
+        c.answers(prompt);
+        w.btnTankDaten_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(fileLines(stationFile()).size(), c.linesWritten);
+        EXPECT_TRUE(QFile::exists(stationFile()));
+        EXPECT_EQ(sims[0].terminal().records.size(), held);
+        EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+        EXPECT_FALSE(FileIsOpen(Link::kLogFileNumber));
+        EXPECT_FALSE(monitor.visible);
+        EXPECT_FALSE(Link::CommBusy);
+        EXPECT_FALSE(shown(w.btnAbbrechen));
+    }
+}
+
+TEST_F(RecordsTest, FetchOfMoreThanTenThousandRecordsStopsAtIndex10000)
+{
+    frmWartung& w = open();
+    sims[0].terminal().records.assign(10001, record(17, 5));
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Keine Verbindung"));
+    w.btnTankDaten_Click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(fileLines(stationFile()).size(), 10000);
+    EXPECT_EQ(sims[0].commands().size(), 10001) << "the count and records 0 to 9999";
+    EXPECT_EQ(received(0).last(), QStringLiteral("R9999"));
+    EXPECT_EQ(sims[0].terminal().records.size(), 10001u);
+}
+
+TEST_F(RecordsTest, FuelDataFileWithADotInAFolderName)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("daten_1.v2"));
+    setIni(QStringLiteral("FuelDataFile"), dir.file(QStringLiteral("daten.v2/Tank")));
+    frmWartung& w = open();
+    sims[0].terminal().records = {record(17, 1)};
+    ScriptedPrompt prompt;
+    prompt.answer(A::No, kClear);
+    w.btnTankDaten_Click();
+    EXPECT_EQ(fileLines(dir.file(QStringLiteral("daten_1.v2/Tank"))), QStringList{lineOf(record(17, 1))});
+}
+
+TEST_F(RecordsTest, FetchWithoutItsLogSendsNothing)
+{
+    frmWartung& w = open();
+    sims[0].terminal().records = {record(17, 1)};
+    setIni(QStringLiteral("LogFileName"), dir.file(QStringLiteral("fehlt/Quorvel.log")));
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Fehler beim Öffnen der Logdatei"));
+        w.btnTankDaten_Click();
+    }
+    // the fuel-data file was opened before the log failed: it is closed again
+    EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+    EXPECT_TRUE(sims[0].commands().isEmpty());
+
+}
+
+// A line that cannot be written stops the run: the station is not offered to forget records
+// the file does not hold.
+TEST_F(RecordsTest, WriteErrorStopsTheFetchWithoutTheClear)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), stationFile()));
+    frmWartung& w = open();
+    sims[0].terminal().records = {record(17, 1), record(17, 2)};
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Lesen der Tankdaten"));
+    w.btnTankDaten_Click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(received(0), (QStringList{"J0", "R0000"}));
+    EXPECT_EQ(sims[0].terminal().records.size(), 2u);
+    EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+    EXPECT_FALSE(Link::CommBusy);
+}
+
+// ---- Import ----------------------------------------------------------------------------
+
+// The station's own file is offered first; booked twice, its records are booked once.
+TEST_F(RecordsTest, ImportOfTheStationsFileBooksEachRecordOnce)
+{
+    frmWartung& w = open();
+    sims[0].terminal().records = {record(17, 1, 1111), record(18, 2, 2222)};
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(A::No, kClear);
+        w.btnTankDaten_Click();
+    }
+    ASSERT_EQ(fileLines(stationFile()).size(), 2);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ScriptedPrompt prompt;
+        prompt.answer(A::Yes, QStringLiteral("Wollen Sie die Tankdaten von ") + stationFile() + QStringLiteral(" einlesen"));
+        prompt.ok(QStringLiteral("Daten importiert"));
+        ModalCloser never([](QWidget&) { ADD_FAILURE() << "no dialog expected"; });
+        w.button(QStringLiteral("btnTankdatenImport"))->click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(fuellings(), 2);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE FPtr = 17 AND Menge = 1111 AND Station = ?"),
+                     {QStringLiteral("Hof Nord")})
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 1")).toLongLong(), 100000 - 1111 - 2222);
+    EXPECT_TRUE(sims[0].commands().size() == 3) << "the import uses no station link";
+}
+
+TEST_F(RecordsTest, ImportDialogWhenTheOfferIsDeclinedOrTheFileMissing)
+{
+    frmWartung& w = open();
+    // another file, chosen in the dialog after declining the station's own
+    const QString other = dir.file(QStringLiteral("anders.tnk"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Cp1252::encode(lineOf(record(18, 7, 3333)) + QStringLiteral("\r\n")));
+    }
+    {
+        QFile f(stationFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Cp1252::encode(lineOf(record(17, 1, 1111)) + QStringLiteral("\r\n")));
+    }
+    QStringList presets;
+    ModalCloser chooser([&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("dlgFile"));
+        presets << dialog->selectedFiles().value(0);
+        dialog->selectFile(other);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(A::No, QStringLiteral("einlesen"));
+        prompt.ok(QStringLiteral("Daten importiert"));
+        w.btnTankdatenImport_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(presets, QStringList{stationFile()});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Menge FROM Tankdaten")).toInt(), 3333);
+
+    // the station's file gone: straight to the dialog; a name that does not exist is refused
+    QFile::remove(stationFile());
+    QFile::remove(other);
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Die Tankdatendatei ") + other + QStringLiteral(" kann nicht gefunden werden"));
+        w.btnTankdatenImport_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(fuellings(), 1);
+}
+
+TEST_F(RecordsTest, ImportDialogCancelledDoesNothing)
+{
+    frmWartung& w = open();
+    ModalCloser cancel([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+    ScriptedPrompt prompt; // no box at all
+    w.btnTankdatenImport_Click();
+    EXPECT_EQ(cancel.count(), 1);
+    EXPECT_EQ(fuellings(), 0);
+}
