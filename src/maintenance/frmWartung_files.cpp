@@ -53,7 +53,7 @@ bool AskNoDefault(const QString& text)
            == Prompt::Answer::Yes;
 }
 
-QString IniFile(const char* key, const char* fallback)
+QString FileNameSetting(const char* key, const char* fallback)
 {
     return ReadIniValue(kSection, QString::fromLatin1(key), QString::fromLatin1(fallback)).trimmed();
 }
@@ -183,7 +183,7 @@ void frmWartung::btnPersonal_Click()
     if (BeginStationCommand(*this, BusyAnswer::YesLeaves, true) != FrameEnd::Exchanged)
         return;
     // the file is written before the station is asked, so it is new even when the send is refused
-    const QString path = IniFile("PersonellFile", "Quorvel.Per");
+    const QString path = FileNameSetting("PersonellFile", "Quorvel.Per");
     if (CreatePersonaldatei(path)) {
         ShowStatusControls(true);
         if (UsageAllowsTransfer(kInUse)) {
@@ -201,7 +201,7 @@ void frmWartung::btnFuhrpark_Click()
 {
     if (BeginStationCommand(*this, BusyAnswer::YesLeaves, true) != FrameEnd::Exchanged)
         return;
-    const QString path = IniFile("FleetFile", "Quorvel.Flt");
+    const QString path = FileNameSetting("FleetFile", "Quorvel.Flt");
     bool send = false;
     if (!IsAtm()) {
         if (CreateFuhrparkdatei(path)) {
@@ -230,7 +230,7 @@ void frmWartung::btnSprachen_Click()
     if (BeginStationCommand(*this, BusyAnswer::YesLeaves, true) != FrameEnd::Exchanged)
         return;
     // no usage query: the station refuses each line itself while it is in use
-    const QString path = IniFile("SystemStringFile", "Quorvel.spr");
+    const QString path = FileNameSetting("SystemStringFile", "Quorvel.spr");
     ShowStatusControls(true);
     ShowMonitor();
     Link::CommBusy = true;
@@ -243,7 +243,7 @@ void frmWartung::btnSystem_Click()
     // one system file per station: the number of the station chosen, listed or not
     const EntryStation chosen =
         lstSysteme->currentIndex() < 0 ? EntryStation{} : StationNumberOfEntry(lstSysteme->currentText());
-    QString name = IniFile("SystemFile", "Quorvel.sys");
+    QString name = FileNameSetting("SystemFile", "Quorvel.sys");
     if (chosen.kind == EntryNumber::Found) {
         name = StationSystemFileName(name, chosen.nr);
         if (!QFileInfo::exists(LocalFilePath(name))) {
