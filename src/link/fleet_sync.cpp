@@ -5,6 +5,7 @@
 #include "link/station_frame.h"
 #include "link/station_links.h"
 #include "link/station_ready.h"
+#include "link/station_records.h"
 #include "link/transport.h"
 #include "shell/shell_state.h"
 
@@ -38,19 +39,18 @@ void AddFleetSyncEntry(qint32 vehicleNr, qint32 odometer)
 
 QString BuildFleetSyncFrame(const FleetSyncEntry& entry, const QString& stationSystemId)
 {
-    const QString number = QStringLiteral("%1").arg(static_cast<quint32>(entry.Nr), 5, 16, QLatin1Char('0'))
-                               .toUpper()
-                               .right(5);
     const QString odometer =
         QStringLiteral("%1").arg(static_cast<quint32>(entry.KMStand), 8, 16, QLatin1Char('0')).toUpper();
-    return AppendChecksum(QLatin1Char('%') + stationSystemId + QStringLiteral("F5") + number + Shell::InstallationId
-                          + odometer + QStringLiteral("00"))
+    return AppendChecksum(QLatin1Char('%') + stationSystemId + QStringLiteral("F5") + ID8(entry.Nr) + odometer
+                          + QStringLiteral("00"))
            + QStringLiteral("\n\r");
 }
 
-bool SyncFleetOdometers(LinkProgress* progress)
+bool SyncFleetOdometers(LinkProgress* progress, bool* sent)
 {
     bool result = true;
+    if (sent)
+        *sent = false;
     Link::AbortRequested = false;
     if (Link::CommBusy) {
         if (Prompt::askYesNo(QStringLiteral("Abbrechen?")))
@@ -68,6 +68,8 @@ bool SyncFleetOdometers(LinkProgress* progress)
         if (ready != 0)
             return;
         Link::CommBusy = true;
+        if (sent)
+            *sent = true;
         for (size_t i = 0; i < Link::InterfaceTable.size(); ++i) {
             const StationLink& link = Link::InterfaceTable[i];
             if (!link.Aktiv)

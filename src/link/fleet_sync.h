@@ -23,5 +23,6 @@ QString BuildFleetSyncFrame(const FleetSyncEntry& entry, const QString& stationS
 // station recomputes the checksum of its master data). A vehicle that a station refuses is
 // collected and reported once at the end; an X7 that is not answered "0" stops the stations
 // after it. False only when the link was busy and the user chose not to wait ("Abbrechen?"
-// answered No).
-bool SyncFleetOdometers(LinkProgress* progress);
+// answered No). sent, when given, tells whether the odometers went out at all: not when the
+// user left a busy link, the links did not open or a station was not ready.
+bool SyncFleetOdometers(LinkProgress* progress, bool* sent = nullptr);

@@ -65,6 +65,12 @@ QString LocalFilePath(const QString& storedName)
     return Paths::resolveIn(storedName, Paths::folderOf(Shell::IniFilePath));
 }
 
+QString ID8(qint64 nr)
+{
+    return QStringLiteral("%1").arg(static_cast<quint64>(nr) & 0xFFFFFu, 5, 16, QLatin1Char('0')).toUpper()
+           + Shell::InstallationId;
+}
+
 QString BuildStationRecordF(const QString& recordLine, const QString& stationSystemId, const QString& subCommand)
 {
     QString rest = recordLine;

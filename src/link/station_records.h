@@ -9,6 +9,12 @@
 // as one); a token longer than its field keeps its rightmost characters, a shorter one is
 // padded on the left with "0". The caller's line is left as it was.
 
+// The identity under which a station keeps a person or a vehicle: Nr as five hexadecimal
+// digits (of a larger number only the low five remain) followed by the InstallationId.
+QString ID8(qint64 nr);
+// The highest Nr that still has an ID8 of its own.
+constexpr qint64 kHighestID8Nr = 0xFFFFF;
+
 // "F" line -> StoreVehicle ("F" + subCommand): ID8, Code, MaxMenge, KM-Stand, KM-ULimit,
 // KM-OLimit, Sorte, Gruppe (upper case), Mode, kmProc in 8, 8, 4, 8, 4, 4, 2, 2, 2, 2 places.
 QString BuildStationRecordF(const QString& recordLine, const QString& stationSystemId, const QString& subCommand);

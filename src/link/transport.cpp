@@ -145,7 +145,10 @@ qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const
         // A reply of another address is no answer to this command either, however well
         // formed it is: treated as a wrong reply.
         const bool otherStation = text.mid(1, 6) != systemId;
-        if (letter < QLatin1Char('0') || letter > QLatin1Char('_')) {
+        // a blank is a reply letter only where the command takes it (a system-data record
+        // or a reset without faults); anything else below "0" is line noise
+        const bool acceptedBlank = letter == QLatin1Char(' ') && acceptedLetters.contains(letter);
+        if ((letter < QLatin1Char('0') && !acceptedBlank) || letter > QLatin1Char('_')) {
             outcome = Outcome::WrongReply;
         } else if (!CheckReply(text, acceptedLetters, systemId).isEmpty()) {
             if (!otherStation) {

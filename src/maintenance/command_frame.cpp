@@ -20,6 +20,40 @@ QString BuildCommandFrame(const QString& systemId, const QString& letters, const
     return AppendChecksum(QLatin1Char('%') + systemId + letters) + lineEnd;
 }
 
+namespace {
+// Answers a click while another exchange runs: true when the click ends at once.
+bool LeavesBusy(CommandSite& site, BusyAnswer busy)
+{
+    switch (busy) {
+    case BusyAnswer::NoQuestion:
+        return true;
+    case BusyAnswer::HideStatus:
+        site.ShowStatusControls(false);
+        return true;
+    case BusyAnswer::YesLeaves:
+        return Prompt::askYesNo(QStringLiteral("Abbrechen?"));
+    case BusyAnswer::NoLeaves:
+        return !Prompt::askYesNo(QStringLiteral("Abbrechen?"));
+    }
+    return true;
+}
+} // namespace
+
+FrameEnd BeginStationCommand(CommandSite& site, BusyAnswer busy, bool monitor, bool clearAbort)
+{
+    if (clearAbort)
+        Link::AbortRequested = false;
+    if (Link::CommBusy && LeavesBusy(site, busy))
+        return FrameEnd::Left;
+    if (!Link::CommBusy && site.GetCommportToUse() && site.CheckConnection())
+        return FrameEnd::Exchanged;
+    if (monitor)
+        Link::MonitorHide();
+    Link::CommBusy = false;
+    site.ShowStatusControls(false);
+    return FrameEnd::CleanedUp;
+}
+
 CommandOutcome RunStationCommand(CommandSite& site, const StationCommand& command,
                                  const std::function<void(const CommandOutcome&)>& onReply,
                                  const std::function<bool(QString& letters)>& prepare)
@@ -32,21 +66,8 @@ CommandOutcome RunStationCommand(CommandSite& site, const StationCommand& comman
     if (Link::CommBusy) {
         // another exchange is waiting for its reply: this click sends nothing; the clean-up
         // frees the link for the next command while the running one waits on to its end
-        switch (command.busy) {
-        case BusyAnswer::NoQuestion:
+        if (LeavesBusy(site, command.busy))
             return outcome;
-        case BusyAnswer::HideStatus:
-            site.ShowStatusControls(false);
-            return outcome;
-        case BusyAnswer::YesLeaves:
-            if (Prompt::askYesNo(QStringLiteral("Abbrechen?")))
-                return outcome;
-            break;
-        case BusyAnswer::NoLeaves:
-            if (!Prompt::askYesNo(QStringLiteral("Abbrechen?")))
-                return outcome;
-            break;
-        }
         sendNothing = true;
     }
 

@@ -79,6 +79,13 @@ public:
     virtual QPoint MonitorPosition() const = 0;
 };
 
+// The first steps of the frame for a command that sends more than one frame (a file transfer):
+// clears AbortRequested when asked, answers a busy link as the command says, resolves the
+// station and checks its link. Left: the click ends at once; CleanedUp: nothing is to be sent,
+// CommBusy is cleared and the status controls (and, with monitor, the monitor) are hidden;
+// Exchanged: go on.
+FrameEnd BeginStationCommand(CommandSite& site, BusyAnswer busy, bool monitor = false, bool clearAbort = true);
+
 // Runs the command: clears AbortRequested, answers a busy link as the command says, resolves
 // the station and checks its link, shows the status controls (and the monitor), sets
 // CommBusy, builds and sends the frame and waits for the reply, hands the outcome to onReply,

@@ -108,6 +108,32 @@ public:
     void btnFillTankdaten_Click();
     void btnDresserLager_Click();
 
+    // Master-data files and their transfer to the station (frmWartung_files.cpp). The
+    // writers warn and return false when the file was not written.
+    bool CreatePersonaldatei(const QString& path);
+    bool CreateFuhrparkdatei(const QString& path);
+    bool CreateKontenDatei(const QString& path);
+    // Sends the file line by line to the station of CommPtr; the caller has run the frame up
+    // to the opened link, shown the status controls (and the monitor) and set CommBusy.
+    void SendFile(const QString& path);
+    void btnPersonal_Click();
+    void btnPersonalX_Click();
+    void btnFuhrpark_Click();
+    void btnFuhrparkX_Click();
+    void btnSprachen_Click();
+    void btnSprachenX_Click();
+    void btnSystem_Click();
+    // Chooses a system file when the station's own is missing: the preset name in, the chosen
+    // name out ("" when cancelled). A file dialog unless a test puts its own here.
+    std::function<QString(const QString& preset)> ChooseSystemFile;
+
+    // Pump prices and labels, the fleet odometers (frmWartung_pumps.cpp).
+    void btnPreis_Click(int index);
+    void btnSorte_Click(int index);
+    void btnPreiseSenden_Click();
+    void btnSortenSenden_Click();
+    void btnKMSyncro_Click();
+
     // The online watchdog ran out: closes the link of CommPtr and hides the link indicator.
     void CloseWatchedLink();
 
@@ -158,6 +184,19 @@ private:
     QPoint MonitorPosition() const override;
 
     void BuildLayout();
+    void ConnectMasterDataButtons();
+    bool WriteFile(int kind, const QString& path);
+    // The transfer monitor emptied and shown at this window.
+    void ShowMonitor();
+    // The usage checks before a file or a delete; false after their warning.
+    bool UsageAllowsTransfer(const QString& inUseWarning);
+    bool AtmStatusAllowsDelete();
+    // A delete of the station's entries (X3, X4, X5) after its question, and for the
+    // administrators, when table is given, of all rows of that table.
+    void DeleteStationEntries(const QString& question, const QString& letters, const QString& table,
+                              const std::function<bool()>& allowed);
+    // Sends the four pump fields (prices or labels) to the station of CommPtr.
+    void SendPumpFields(const std::array<QString, 4>& letters);
     void SetLocked(bool locked);
     void EraseStorage(const QString& letters);
     void ApplyModeAndUser();

@@ -413,6 +413,81 @@ QString StationSimulator::answerMaintenance(const QString& command)
     return {};
 }
 
+QString StationSimulator::answerMasterData(const QString& command)
+{
+    StationTerminal& t = terminal_;
+    const QString inUse = QStringLiteral("1");
+    const QString done = QStringLiteral("0");
+    const auto store = [&](std::map<QString, QString>& entries, size_t capacity, const QString& rest) -> QString {
+        if (t.busy)
+            return inUse;
+        const QString id = command.mid(2, 8);
+        if (entries.count(id) > 0)
+            return QStringLiteral("2");
+        if (entries.size() >= capacity)
+            return QStringLiteral("3");
+        entries[id] = rest;
+        return done;
+    };
+    if (command.startsWith(QLatin1String("F0")) && command.size() == 46) {
+        const QString reply = store(t.vehicles, t.vehicleCapacity, command.mid(10));
+        if (reply == done)
+            t.vehicleOdometers[command.mid(2, 8)] = static_cast<qint32>(command.mid(22, 8).toUInt(nullptr, 16));
+        return reply;
+    }
+    if (command.startsWith(QLatin1String("A0")) && command.size() == 18)
+        return store(t.accounts, t.accountCapacity, command.mid(10));
+    if (command.startsWith(QLatin1Char('S')) && command.size() >= 33) {
+        if (t.busy)
+            return inUse;
+        t.languageEntries[command.mid(1, command.size() - 32)] = command.right(31);
+        return done;
+    }
+    if (command.startsWith(QLatin1Char('V')) && command.size() > 1) {
+        t.systemData << command.mid(1);
+        t.locked = false;
+        return t.systemDataReply;
+    }
+    if (command == QLatin1String("X3") || command == QLatin1String("X4") || command == QLatin1String("X5")) {
+        if (t.busy)
+            return inUse;
+        if (command == QLatin1String("X3")) {
+            t.staff.clear();
+        } else if (command == QLatin1String("X4")) {
+            t.vehicles.clear();
+            t.vehicleOdometers.clear();
+        } else {
+            t.languageEntries.clear();
+        }
+        return done;
+    }
+    const auto slotOf = [&](QChar first, QChar last) {
+        return command.size() >= 2 && command.at(1) >= first && command.at(1) <= last ? command.at(1).unicode() - first.unicode()
+                                                                                     : -1;
+    };
+    if (command.startsWith(QLatin1Char('Q'))) {
+        if (const int slot = slotOf(QLatin1Char('4'), QLatin1Char('7')); slot >= 0 && command.size() == 2)
+            return done + QStringLiteral("%1").arg(t.pumpPrices[size_t(slot)], 7, 10, QLatin1Char('0'));
+        if (const int slot = slotOf(QLatin1Char('0'), QLatin1Char('3')); slot >= 0 && command.size() == 6) {
+            if (t.busy)
+                return inUse;
+            t.pumpPrices[size_t(slot)] = hexValue(command.mid(2));
+            return done;
+        }
+    }
+    if (command.startsWith(QLatin1Char('T'))) {
+        if (const int slot = slotOf(QLatin1Char('4'), QLatin1Char('7')); slot >= 0 && command.size() == 2)
+            return done + t.pumpLabels.value(slot);
+        if (const int slot = slotOf(QLatin1Char('0'), QLatin1Char('3')); slot >= 0 && command.size() == 18) {
+            if (t.busy)
+                return inUse;
+            t.pumpLabels[slot] = command.mid(2);
+            return done;
+        }
+    }
+    return {};
+}
+
 QString StationSimulator::answer(const QString& command)
 {
     for (const auto& [prefix, letter] : terminal_.refusals)
@@ -470,6 +545,8 @@ QString StationSimulator::answer(const QString& command)
             terminal_.staff[id] = command.mid(10);
         return QStringLiteral("0");
     }
+    if (const QString reply = answerMasterData(command); !reply.isEmpty())
+        return reply;
     if (command == QLatin1String("X7")) {
         ++terminal_.checksumRenewals;
         terminal_.entries << command;

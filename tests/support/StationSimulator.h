@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <deque>
 #include <map>
 #include <functional>
@@ -58,6 +59,23 @@ struct StationTerminal {
     // a driver is fuelling (busy).
     std::map<QString, QString> staff;
     size_t staffCapacity = 1000;
+    // Vehicle entries (F0) and accounts (A0) by ID8, each the rest of its record: "2" when the
+    // ID is there, "3" when the capacity is reached, "1" while a driver is fuelling. A stored
+    // vehicle's odometer goes into vehicleOdometers. X4 deletes the vehicles, X3 the staff.
+    std::map<QString, QString> vehicles;
+    size_t vehicleCapacity = 1000;
+    std::map<QString, QString> accounts;
+    size_t accountCapacity = 1000;
+    // Language entries (S) by their index and language digits, each its 31 characters; X5
+    // deletes them. System data lines (V) as received, each answered systemDataReply ("0", or
+    // "1", "2", a fault letter "@".."_" or a blank); an answered V leaves the station unlocked.
+    std::map<QString, QString> languageEntries;
+    QStringList systemData;
+    QString systemDataReply = QStringLiteral("0");
+    // Pump prices as set by Q0-Q3 (thousandths), read back by Q4-Q7 as seven decimal digits,
+    // and pump labels set by T0-T3 (16 characters), read back by T4-T7.
+    std::array<qint32, 4> pumpPrices{};
+    QStringList pumpLabels = QStringList(4, QString(16, QLatin1Char(' ')));
     // X7 commands received (each renews the checksum of the stored data; answered "0").
     int checksumRenewals = 0;
 };
@@ -159,6 +177,8 @@ private:
     QString answer(const QString& command);
     // The commands of the maintenance window; "" for any other.
     QString answerMaintenance(const QString& command);
+    // Stored entries of the master-data files and the pumps; "" for any other command.
+    QString answerMasterData(const QString& command);
 
     int masterFd_ = -1;
     int slaveFd_ = -1; // kept open so that the master never sees a hang-up between opens
