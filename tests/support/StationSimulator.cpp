@@ -396,6 +396,32 @@ QString StationSimulator::answerMaintenance(const QString& command)
     return {};
 }
 
+namespace {
+
+// T0..T3, Q0..Q3 and Q8; "" for any other command.
+QString answerPumpConfig(StationTerminal& t, const QString& command)
+{
+    const bool label = command.size() == 18 && command.at(0) == QLatin1Char('T');
+    const bool price = command.size() == 6 && command.at(0) == QLatin1Char('Q');
+    if (!label && !price)
+        return {};
+    const int slot = command.at(1).digitValue();
+    const bool mask = price && slot == 8;
+    if (!mask && (slot < 0 || slot > 3))
+        return {};
+    if (t.busy)
+        return QStringLiteral("1");
+    if (mask)
+        t.lockMask = command.mid(2);
+    else if (label)
+        t.pumpLabels[size_t(slot)] = command.mid(2);
+    else
+        t.pumpPrices[size_t(slot)] = command.mid(2);
+    return QStringLiteral("0");
+}
+
+} // namespace
+
 QString StationSimulator::answer(const QString& command)
 {
     for (const auto& [prefix, letter] : terminal_.refusals)
@@ -462,6 +488,8 @@ QString StationSimulator::answer(const QString& command)
         terminal_.records.clear();
         return QStringLiteral("0");
     }
+    if (const QString reply = answerPumpConfig(terminal_, command); !reply.isEmpty())
+        return reply;
     if (const QString reply = answerMaintenance(command); !reply.isEmpty())
         return reply;
     terminal_.entries << command;

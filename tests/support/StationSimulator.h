@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <deque>
 #include <map>
 #include <functional>
@@ -48,6 +49,12 @@ struct StationTerminal {
     // a driver is fuelling (busy).
     std::map<QString, QString> staff;
     size_t staffCapacity = 1000;
+    // The pump configuration: per pump slot A to D the label (16 characters, T0..T3) and the
+    // price per litre (four hexadecimal digits of thousandths, Q0..Q3), and the lock mask of
+    // the slots' tanks (Q8, four hexadecimal digits). Each is answered "1" while busy.
+    std::array<QString, 4> pumpLabels;
+    std::array<QString, 4> pumpPrices;
+    QString lockMask = QStringLiteral("0000");
     // X7 commands received (each renews the checksum of the stored data; answered "0").
     int checksumRenewals = 0;
 };
