@@ -4,6 +4,7 @@
 #include "platform/JetSqlite.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <set>
 
 namespace jet {
@@ -26,6 +27,7 @@ struct RecordsetData {
     QString joinSql;                  // a join written through its base table: the keyed query
     QVariantList joinParams;
     std::vector<int> textSize;        // its text size, 0 = no limit
+    std::vector<int> intBits;         // 16 an Integer, 32 a Long field, 0 any other
     QString base;                     // empty: read-only, every row loaded at opening
     bool open = true;
 
@@ -196,6 +198,15 @@ struct RecordsetData {
 
 namespace {
 
+int integerBits(FieldType type)
+{
+    if (type == FieldType::Integer)
+        return 16;
+    if (type == FieldType::Long || type == FieldType::Counter)
+        return 32;
+    return 0;
+}
+
 // Words that end a table name in a FROM clause (so they are no alias).
 bool endsTableName(const QString& word)
 {
@@ -306,6 +317,7 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
         d->isCurrency.push_back(isCurrencyType(decl));
         d->origin.push_back(probe.columnOrigin(i));
         d->textSize.push_back(0);
+        d->intBits.push_back(0);
         const QString t = probe.columnTable(i);
         d->tableOf.push_back(t);
         if (t.isEmpty())
@@ -378,6 +390,8 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                     d->textSize[c] = def.fields[f].size;
                 if (f >= 0 && def.fields[f].type == FieldType::Currency)
                     d->isCurrency[c] = true;
+                if (f >= 0)
+                    d->intBits[c] = integerBits(def.fields[f].type);
             }
         } else {
             for (int i = 0; i < d->count(); ++i)
@@ -393,6 +407,8 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                 d->textSize[c] = def.fields[f].size;
             if (f >= 0 && def.fields[f].type == FieldType::Currency)
                 d->isCurrency[c] = true;
+            if (f >= 0)
+                d->intBits[c] = integerBits(def.fields[f].type);
         }
         keyed->bindAll(params);
         while (keyed->step()) {
@@ -689,6 +705,13 @@ void Recordset::Update()
         if (d.textSize[i] > 0 && d.buffer[i].isValid() && !d.buffer[i].isNull()
             && d.buffer[i].toString().size() > d.textSize[i])
             throw Error::fromNumber(kFieldTooSmall, d.names[i]);
+        // a number the field cannot hold is refused, never cut to another number
+        if (d.intBits[i] > 0 && d.buffer[i].isValid() && !d.buffer[i].isNull()) {
+            const double v = std::round(d.buffer[i].toDouble());
+            const double top = d.intBits[i] == 16 ? 32767.0 : 2147483647.0;
+            if (v > top || v < -top - 1)
+                throw Error::fromNumber(kNumericOverflow, d.names[i]);
+        }
         cols << quoteName(d.origin[i]);
         which.push_back(i);
     }
