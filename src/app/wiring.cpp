@@ -20,6 +20,7 @@
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "staff/frmPersonal.h"
+#include "stock/frmLager.h"
 #include "transactions/frmTankDaten.h"
 
 #include <QFrame>
@@ -174,6 +175,7 @@ void WireProgram(frmStart& window)
     RegisterMaintenanceWindow(window);
     RegisterStaffList(window);
     Transactions::OpenStaffChooser = &PickFromStaffList;
+    RegisterTankList(window);
     RegisterFuelReport(window);
 
     // whatever ends the program, the station links and the database are released first

@@ -36,6 +36,7 @@ QString standardDescription(int number)
     case kSyntaxError: return QStringLiteral("Syntaxfehler im Abfrageausdruck.");
     case kTableNotFound: return QStringLiteral("Die Eingabetabelle oder Abfrage wurde nicht gefunden.");
     case kFieldTooSmall: return QStringLiteral("Das Feld ist zu klein für die Datenmenge, die Sie einfügen möchten.");
+    case kNumericOverflow: return QStringLiteral("Numerischer Feldüberlauf.");
     case kFieldDefinedTwice: return QStringLiteral("Ein Feld kann nicht mehrmals definiert werden.");
     case kRecordLocked: return QStringLiteral("Aktualisieren nicht möglich; gesperrt.");
     case kNoEditInProgress: return QStringLiteral("Aktualisieren ohne AddNew oder Edit.");

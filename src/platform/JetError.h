@@ -31,6 +31,7 @@ enum ErrorNumber : int {
     kObjectClosed = 3420,        // the database or recordset was closed
     kItemNotFound = 3265,        // unknown field, table or index name
     kUnrecognizedFormat = 3343,  // an empty file: no database of any kind
+    kNumericOverflow = 3349,     // a number too large for its Integer or Long field
 };
 
 class Error : public std::runtime_error {

@@ -4,6 +4,8 @@
 #include "platform/JetSqlite.h"
 
 #include <QRegularExpression>
+#include <cmath>
+#include <set>
 
 namespace jet {
 
@@ -20,7 +22,12 @@ struct RecordsetData {
     std::vector<bool> isDate;
     std::vector<bool> isCurrency;
     std::vector<QString> origin;      // the base table's column of each result column
+    std::vector<QString> tableOf;     // the table of each result column
+    QStringList qualified;            // names of a join: "Lager.Nr" where both tables have "Nr"
+    QString joinSql;                  // a join written through its base table: the keyed query
+    QVariantList joinParams;
     std::vector<int> textSize;        // its text size, 0 = no limit
+    std::vector<int> intBits;         // 16 an Integer, 32 a Long field, 0 any other
     QString base;                     // empty: read-only, every row loaded at opening
     bool open = true;
 
@@ -60,19 +67,29 @@ struct RecordsetData {
     int count() const { return int(keys.size()); }
     bool hasCurrent() const { return !currentDeleted && pos >= 0 && pos < count(); }
 
-    // Reads the rows of the given row ids from the base table.
+    // Reads the rows of the given row ids from the base table (a join: from its query).
     std::map<qint64, Row> fetch(const std::vector<qint64>& ids) const
     {
-        QStringList cols{QStringLiteral("rowid")};
-        for (const auto& o : origin)
-            cols << quoteName(o);
         QStringList marks;
         for (size_t i = 0; i < ids.size(); ++i)
             marks << QStringLiteral("?");
-        Stmt st(handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                              .arg(cols.join(QLatin1String(", ")), quoteName(base), marks.join(QLatin1Char(','))));
+        QString sql;
+        if (joinSql.isEmpty()) {
+            QStringList cols{QStringLiteral("rowid")};
+            for (const auto& o : origin)
+                cols << quoteName(o);
+            sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                      .arg(cols.join(QLatin1String(", ")), quoteName(base), marks.join(QLatin1Char(',')));
+        } else {
+            sql = QStringLiteral("SELECT * FROM (%1) WHERE \"__jet_rowid\" IN (%2)").arg(joinSql, marks.join(QLatin1Char(',')));
+        }
+        Stmt st(handle(), sql);
+        int at = 1;
+        if (!joinSql.isEmpty())
+            for (const QVariant& p : joinParams)
+                st.bind(at++, p);
         for (size_t i = 0; i < ids.size(); ++i)
-            st.bind(int(i) + 1, QVariant(qlonglong(ids[i])));
+            st.bind(at++, QVariant(qlonglong(ids[i])));
         std::map<qint64, Row> found;
         while (st.step()) {
             Row r(names.size());
@@ -133,10 +150,27 @@ struct RecordsetData {
 
     int column(const QString& name) const
     {
+        // a join's qualified name ("Sorten.Nr") first, then the plain name (the first
+        // column of that name), then any column by "Table.Name"
+        for (int i = 0; i < qualified.size(); ++i)
+            if (qualified[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(name, Qt::CaseInsensitive) == 0)
                 return i;
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot > 0 && !tableOf.empty())
+            for (int i = 0; i < names.size(); ++i)
+                if (tableOf[size_t(i)].compare(name.left(dot), Qt::CaseInsensitive) == 0
+                    && names[i].compare(name.mid(dot + 1), Qt::CaseInsensitive) == 0)
+                    return i;
         return -1;
+    }
+
+    // A column a write may set: one of the base table's.
+    bool writable(int i) const
+    {
+        return joinSql.isEmpty() || tableOf[size_t(i)].compare(base, Qt::CaseInsensitive) == 0;
     }
 
     int checkedColumn(const QString& name) const
@@ -163,6 +197,15 @@ struct RecordsetData {
 };
 
 namespace {
+
+int integerBits(FieldType type)
+{
+    if (type == FieldType::Integer)
+        return 16;
+    if (type == FieldType::Long || type == FieldType::Counter)
+        return 32;
+    return 0;
+}
 
 // Words that end a table name in a FROM clause (so they are no alias).
 bool endsTableName(const QString& word)
@@ -266,6 +309,7 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
     const int n = probe.columnCount();
     QString table;
     bool oneTable = n > 0;
+    bool allColumns = n > 0;   // every result column is a column of some table
     for (int i = 0; i < n; ++i) {
         d->names << probe.columnName(i);
         const QString decl = probe.columnDeclType(i);
@@ -273,14 +317,31 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
         d->isCurrency.push_back(isCurrencyType(decl));
         d->origin.push_back(probe.columnOrigin(i));
         d->textSize.push_back(0);
+        d->intBits.push_back(0);
         const QString t = probe.columnTable(i);
-        if (t.isEmpty() || (!table.isEmpty() && t.compare(table, Qt::CaseInsensitive) != 0))
+        d->tableOf.push_back(t);
+        if (t.isEmpty())
+            allColumns = false;
+        if (t.isEmpty() || (i > 0 && t.compare(d->tableOf[0], Qt::CaseInsensitive) != 0))
             oneTable = false;
-        table = t;
+    }
+    if (n > 0)
+        table = d->tableOf[0];
+    // A join (SELECT Lager.*, Sorten.* ...) is written through the table of its first
+    // column; a name both tables have is known by its qualified name as well ("Lager.Nr").
+    const bool joined = allColumns && !oneTable;
+    if (joined) {
+        for (int i = 0; i < n; ++i) {
+            int same = 0;
+            for (const QString& other : d->names)
+                same += other.compare(d->names[i], Qt::CaseInsensitive) == 0;
+            d->qualified << (same > 1 ? d->tableOf[size_t(i)] + QLatin1Char('.') + d->names[i] : d->names[i]);
+        }
     }
 
-    QString qualifier = oneTable ? writableQualifier(sql, table) : QString();
+    QString qualifier = oneTable || joined ? writableQualifier(sql, table) : QString();
     std::unique_ptr<Stmt> keyed;
+    QString injectedSql;
     if (!qualifier.isEmpty()) {
         static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
         const auto m = select.match(sql);
@@ -289,6 +350,7 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                                      + sql.mid(m.capturedEnd(0));
             try {
                 keyed = std::make_unique<Stmt>(h, injected);
+                injectedSql = injected;
                 if (keyed->columnTable(0).compare(table, Qt::CaseInsensitive) != 0)
                     keyed.reset();
             } catch (const Error&) {
@@ -297,7 +359,45 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
         }
     }
 
-    if (keyed) {
+    if (keyed && joined) {
+        // read whole at opening, as any other join; a row of the base table that comes more
+        // than once cannot be told apart by its row id, and such a join stays read-only
+        const TableDef def = readTableDef(h, table);
+        keyed->bindAll(params);
+        std::set<qint64> seen;
+        bool unique = true;
+        while (keyed->step()) {
+            const qint64 id = keyed->columnInt(0);
+            unique = unique && seen.insert(id).second;
+            Row r(n);
+            for (int c = 0; c < n; ++c)
+                r[c] = keyed->column(c + 1, d->isDate[c]);
+            d->keys.push_back(id);
+            d->rows.emplace_back();
+            d->store(d->count() - 1, std::move(r));
+        }
+        if (unique) {
+            d->base = def.name;
+            d->joinSql = injectedSql.trimmed();
+            while (d->joinSql.endsWith(QLatin1Char(';')))
+                d->joinSql.chop(1);
+            d->joinParams = params;
+            for (int c = 0; c < n; ++c) {
+                if (d->tableOf[size_t(c)].compare(table, Qt::CaseInsensitive) != 0)
+                    continue;
+                const int f = def.fieldIndex(d->origin[c]);
+                if (f >= 0 && def.fields[f].type == FieldType::Text)
+                    d->textSize[c] = def.fields[f].size;
+                if (f >= 0 && def.fields[f].type == FieldType::Currency)
+                    d->isCurrency[c] = true;
+                if (f >= 0)
+                    d->intBits[c] = integerBits(def.fields[f].type);
+            }
+        } else {
+            for (int i = 0; i < d->count(); ++i)
+                d->keys[size_t(i)] = i;
+        }
+    } else if (keyed) {
         // the table by its own spelling, for the writes and the sizes of its text fields
         const TableDef def = readTableDef(h, table);
         d->base = def.name;
@@ -307,6 +407,8 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                 d->textSize[c] = def.fields[f].size;
             if (f >= 0 && def.fields[f].type == FieldType::Currency)
                 d->isCurrency[c] = true;
+            if (f >= 0)
+                d->intBits[c] = integerBits(def.fields[f].type);
         }
         keyed->bindAll(params);
         while (keyed->step()) {
@@ -365,9 +467,9 @@ QString Recordset::fieldName(int index) const
     const auto& d = data();
     if (index < 0 || index >= d.names.size())
         throw Error::fromNumber(kItemNotFound, QString::number(index));
-    return d.names[index];
+    return d.qualified.isEmpty() ? d.names[index] : d.qualified[index];
 }
-QStringList Recordset::fieldNames() const { return data().names; }
+QStringList Recordset::fieldNames() const { return data().qualified.isEmpty() ? data().names : data().qualified; }
 int Recordset::fieldIndex(const QString& name) const { return data().column(name); }
 
 QVariant Recordset::value(int index) const
@@ -406,6 +508,8 @@ void Recordset::setValue(int index, const QVariant& v)
         throw Error::fromNumber(kItemNotFound, QString::number(index));
     if (d.mode == EditMode::None)
         throw Error::fromNumber(kNoEditInProgress);
+    if (!d.writable(index))
+        throw Error::fromNumber(kReadOnly, d.names[index]);
     d.buffer[index] = v;
     d.dirty[index] = true;
 }
@@ -596,11 +700,18 @@ void Recordset::Update()
     QStringList cols;
     std::vector<int> which;
     for (int i = 0; i < d.names.size(); ++i) {
-        if (!d.dirty[i] || cols.contains(quoteName(d.origin[i])))
+        if (!d.dirty[i] || !d.writable(i) || cols.contains(quoteName(d.origin[i])))
             continue;
         if (d.textSize[i] > 0 && d.buffer[i].isValid() && !d.buffer[i].isNull()
             && d.buffer[i].toString().size() > d.textSize[i])
             throw Error::fromNumber(kFieldTooSmall, d.names[i]);
+        // a number the field cannot hold is refused, never cut to another number
+        if (d.intBits[i] > 0 && d.buffer[i].isValid() && !d.buffer[i].isNull()) {
+            const double v = std::round(d.buffer[i].toDouble());
+            const double top = d.intBits[i] == 16 ? 32767.0 : 2147483647.0;
+            if (v > top || v < -top - 1)
+                throw Error::fromNumber(kNumericOverflow, d.names[i]);
+        }
         cols << quoteName(d.origin[i]);
         which.push_back(i);
     }

@@ -88,6 +88,8 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     Label5->setObjectName(QStringLiteral("Label5"));
     second->addWidget(lblRecords);
     second->addWidget(Label5);
+    lblRecords->setVisible(setup_.showsCounter);
+    Label5->setVisible(setup_.showsCounter);
     second->addSpacing(12);
     lblMessage = new QLabel(pnlButtons);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -370,7 +372,9 @@ void ListWindow::ApplyStoredLayout()
     const QString widths = JoinedWidthList(
         ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), QString()),
         ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), QString()));
-    const QString sequenceText = ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), QString());
+    const QString sequenceText = setup_.movableColumns
+                                     ? ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), QString())
+                                     : QString();
     const QStringList storedCaptions =
         StoredLayoutCaptions(std::max(StoredValueCount(widths), StoredValueCount(sequenceText)));
     if (!storedCaptions.isEmpty()) {
@@ -425,7 +429,8 @@ void ListWindow::SaveLayout()
     WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("SortCol"), layout.sortColumn);
     WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), layout.widths1);
     WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), layout.widths2);
-    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), layout.sequence);
+    if (setup_.movableColumns)
+        WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), layout.sequence);
 }
 
 // ---- Loading, sorting, highlight ------------------------------------------------------
@@ -760,6 +765,8 @@ bool ListWindow::HandleMouse(QObject* watched, QMouseEvent* mouse)
 {
     const int x = int(mouse->position().x());
     if (mouse->button() == Qt::RightButton) {
+        if (!setup_.movableColumns)
+            return true;
         if (mouse->type() == QEvent::MouseButtonPress) {
             // a second press without a release replaces the first drag's cursor
             dragCursor_.reset();

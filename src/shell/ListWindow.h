@@ -29,6 +29,11 @@ struct ListWindowSetup {
     // A double click runs the edit command also without a station link (connection mode
     // 2); a list whose edit needs the stations says false. Enter acts in every mode.
     bool doubleClickEditsWithoutLink = true;
+    // A list without record counter (its label and caption hidden).
+    bool showsCounter = true;
+    // A list whose columns keep their order: no move with the right mouse button and no
+    // stored sequence key.
+    bool movableColumns = true;
 };
 
 // The common shape of the program's list windows (fuellings, vehicles, staff, tanks,

@@ -161,8 +161,62 @@ TEST_F(JetRecordset, AJoinThatOnlyFiltersStaysWritable)
     rs.Update();
     EXPECT_EQ(db.scalar("SELECT Menge FROM Tankdaten WHERE Nr = 8").toInt(), 70);
 
+    // the columns of both tables: written through the first one's, the other's refused
     jet::Recordset both = db.OpenRecordset("SELECT * FROM Tankdaten INNER JOIN Fuhrpark ON Tankdaten.Fahrzeug = Fuhrpark.Kennzeichen");
-    EXPECT_FALSE(both.updatable());
+    ASSERT_TRUE(both.updatable());
+    EXPECT_EQ(both.baseTable(), "Tankdaten");
+    both.Edit();
+    EXPECT_EQ(errorOf([&] { both.setValue("Kennzeichen", "F9"); }), jet::kReadOnly);
+    both.CancelUpdate();
+    // a row of the first table that comes more than once cannot be written by its row id
+    jet::Recordset repeated = db.OpenRecordset("SELECT * FROM Fuhrpark INNER JOIN Tankdaten ON Tankdaten.Fahrzeug = Fuhrpark.Kennzeichen");
+    EXPECT_FALSE(repeated.updatable());
+    EXPECT_EQ(repeated.RecordCount(), 150);
+    EXPECT_EQ(errorOf([&] { repeated.Edit(); }), jet::kReadOnly);
+}
+
+// The tank list's join: the names both tables have are known by their qualified names, and
+// an edit or a new row goes to the first table only.
+TEST_F(JetRecordset, AJoinOfTwoTablesWritesItsFirstTable)
+{
+    db.CreateTable("Lager", {{"Nr", jet::FieldType::Counter}, {"Bezeichnung", jet::FieldType::Text, 30},
+                             {"Sorte", jet::FieldType::Long}, {"Menge", jet::FieldType::Long}});
+    db.CreateTable("Sorten", {{"Nr", jet::FieldType::Long}, {"Bezeichnung", jet::FieldType::Text, 25}});
+    db.Execute("INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel'), (2, 'Super')");
+    db.Execute("INSERT INTO Lager (Bezeichnung, Sorte, Menge) VALUES ('Ost', 2, 10), ('West', 1, 20), ('Nord', 7, 30)");
+    jet::Recordset rs = db.OpenRecordset(
+        "SELECT Lager.*, Sorten.* FROM Lager INNER JOIN Sorten ON Lager.Sorte = Sorten.Nr  ORDER BY Lager.Nr ;");
+    ASSERT_TRUE(rs.updatable());
+    EXPECT_EQ(rs.baseTable(), "Lager");
+    EXPECT_EQ(rs.fieldNames(), QStringList({"Lager.Nr", "Lager.Bezeichnung", "Sorte", "Menge", "Sorten.Nr",
+                                            "Sorten.Bezeichnung"}));
+    ASSERT_EQ(rs.RecordCount(), 2);   // Nord has no grade row
+    EXPECT_EQ(rs.value("Lager.Bezeichnung").toString(), "Ost");
+    EXPECT_EQ(rs.value("Sorten.Bezeichnung").toString(), "Super");
+    EXPECT_EQ(rs.value("Sorten.Nr").toInt(), 2);
+    EXPECT_EQ(rs.value("Lager.Menge").toInt(), 10);
+
+    rs.Edit();
+    rs.setValue("Lager.Bezeichnung", "Ost 1");
+    rs.setValue("Sorte", 1);
+    EXPECT_EQ(errorOf([&] { rs.setValue("Sorten.Bezeichnung", "x"); }), jet::kReadOnly);
+    rs.Update();
+    EXPECT_EQ(db.scalar("SELECT Bezeichnung FROM Lager WHERE Nr = 1").toString(), "Ost 1");
+    EXPECT_EQ(db.scalar("SELECT Bezeichnung FROM Sorten WHERE Nr = 2").toString(), "Super");
+    // the row is read again through the join: the new grade's name comes with it
+    EXPECT_EQ(rs.value("Sorten.Bezeichnung").toString(), "Diesel");
+
+    rs.AddNew();
+    rs.setValue("Lager.Bezeichnung", "Sued");
+    rs.setValue("Sorte", 2);
+    rs.Update();
+    rs.setBookmark(rs.LastModified());
+    EXPECT_EQ(rs.value("Lager.Nr").toInt(), 4);
+    EXPECT_EQ(rs.value("Sorten.Bezeichnung").toString(), "Super");
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.Delete();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Lager").toInt(), 3);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Sorten").toInt(), 2);
 }
 
 TEST_F(JetRecordset, QueriesOverSeveralTablesAreReadOnly)

@@ -465,6 +465,12 @@ QString StationSimulator::answerMasterData(const QString& command)
         return command.size() >= 2 && command.at(1) >= first && command.at(1) <= last ? command.at(1).unicode() - first.unicode()
                                                                                      : -1;
     };
+    if (command.startsWith(QLatin1String("Q8")) && command.size() == 6) {
+        if (t.busy)
+            return inUse;
+        t.lockMask = command.mid(2);
+        return done;
+    }
     if (command.startsWith(QLatin1Char('Q'))) {
         if (const int slot = slotOf(QLatin1Char('4'), QLatin1Char('7')); slot >= 0 && command.size() == 2)
             return done + QStringLiteral("%1").arg(t.pumpPrices[size_t(slot)], 7, 10, QLatin1Char('0'));

@@ -76,6 +76,8 @@ struct StationTerminal {
     // and pump labels set by T0-T3 (16 characters), read back by T4-T7.
     std::array<qint32, 4> pumpPrices{};
     QStringList pumpLabels = QStringList(4, QString(16, QLatin1Char(' ')));
+    // The lock mask of the pump slots' tanks as set by Q8 (four hexadecimal digits).
+    QString lockMask = QStringLiteral("0000");
     // X7 commands received (each renews the checksum of the stored data; answered "0").
     int checksumRenewals = 0;
 };

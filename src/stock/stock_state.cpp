@@ -1,0 +1,9 @@
+#include "stock/stock_state.h"
+
+namespace Stock {
+QString LagerListSql = kLagerListSql;
+QString LagerListSortOrder = kLagerListOrder;
+QStringList RowFieldNames;
+QStringList RowFieldValues;
+std::vector<StationConfigRecord> StationConfigRecords;
+}
