@@ -101,10 +101,10 @@ std::vector<LevelSensorRow> LevelSensorRows()
         throw std::invalid_argument("Typen unverträglich");
     std::vector<LevelSensorRow> rows;
     for (int n = 1; n <= count; ++n) {
-        QString spec = ReadIniValue(kQuorvel, QStringLiteral("LevelSensor%1").arg(n), QString());
-        NextToken(spec, QLatin1Char(','));
-        NextToken(spec, QLatin1Char(','));
-        const QString caption = NextToken(spec, QLatin1Char(','));
+        QString setting = ReadIniValue(kQuorvel, QStringLiteral("LevelSensor%1").arg(n), QString());
+        NextToken(setting, QLatin1Char(','));
+        NextToken(setting, QLatin1Char(','));
+        const QString caption = NextToken(setting, QLatin1Char(','));
         if (!caption.isEmpty())
             rows.push_back({n, caption});
     }
