@@ -25,8 +25,7 @@ bool GoOnPast(const QString& question) { return Prompt::askYesNo(question); }
 
 QString StaffID8(qint32 nr)
 {
-    return QStringLiteral("%1").arg(static_cast<quint32>(nr) & 0xFFFFFu, 5, 16, QLatin1Char('0')).toUpper()
-           + Shell::InstallationId;
+    return ID8(nr);
 }
 
 bool StaffNrSendable(qint32 nr)
