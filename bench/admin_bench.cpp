@@ -59,25 +59,6 @@ void Generate(const QString& path)
     db.Close();
 }
 
-void RemoveDatabase(const QString& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-// Seconds of one run of job on a fresh copy of the generated database at work.
-double Timed(const QString& source, const QString& work, const std::function<void()>& job)
-{
-    RemoveDatabase(work);
-    if (!QFile::copy(source, work)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
-        std::exit(2);
-    }
-    QElapsedTimer timer;
-    timer.start();
-    job();
-    return timer.nsecsElapsed() / 1e9;
-}
 
 void BareArchive(const QString& work, const QString& archive, double limit)
 {

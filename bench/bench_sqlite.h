@@ -1,7 +1,11 @@
 #pragma once
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
 #include <sqlite3.h>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 // A bare SQLite call of a benchmark that fails ends the benchmark with SQLite's message.
 inline void Check(int rc, sqlite3* h)
@@ -10,4 +14,25 @@ inline void Check(int rc, sqlite3* h)
         std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(h));
         std::exit(2);
     }
+}
+
+// Removes a database file with its journal, WAL and shared-memory files.
+inline void RemoveDatabase(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Seconds of one run of job on a fresh copy of the generated database at work.
+inline double Timed(const QString& source, const QString& work, const std::function<void()>& job)
+{
+    RemoveDatabase(work);
+    if (!QFile::copy(source, work)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
+        std::exit(2);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    job();
+    return timer.nsecsElapsed() / 1e9;
 }

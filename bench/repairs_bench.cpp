@@ -80,24 +80,6 @@ void Generate(const QString& path)
     db.Close();
 }
 
-void RemoveDatabase(const QString& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-double Timed(const QString& source, const QString& work, const std::function<void()>& job)
-{
-    RemoveDatabase(work);
-    if (!QFile::copy(source, work)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
-        std::exit(2);
-    }
-    QElapsedTimer timer;
-    timer.start();
-    job();
-    return timer.nsecsElapsed() / 1e9;
-}
 
 void BareFill(const QString& work)
 {
