@@ -499,6 +499,10 @@ QString StationSimulator::answer(const QString& command)
     for (const auto& [prefix, letter] : terminal_.refusals)
         if (command.startsWith(prefix))
             return letter;
+    using AreaAnswer = QString (*)(StationTerminal&, const QString&);
+    for (const AreaAnswer area : {answerVehicles, answerLevelSensors, answerStationSetup, answerJournals, answerService})
+        if (QString reply = area(terminal_, command); !reply.isEmpty())
+            return reply;
     if (command == QLatin1String("J0"))
         return QStringLiteral("0%1").arg(terminal_.records.size(), 5, 16, QLatin1Char('0')).toUpper();
     if (command.startsWith(QLatin1Char('R')) && command.size() == 5) {

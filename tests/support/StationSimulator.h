@@ -9,6 +9,12 @@
 #include <functional>
 #include <vector>
 
+#include "support/StationSimulator_journals.h"
+#include "support/StationSimulator_level.h"
+#include "support/StationSimulator_service.h"
+#include "support/StationSimulator_stations.h"
+#include "support/StationSimulator_vehicles.h"
+
 class QIODevice;
 class QSocketNotifier;
 
@@ -80,6 +86,14 @@ struct StationTerminal {
     QString lockMask = QStringLiteral("0000");
     // X7 commands received (each renews the checksum of the stored data; answered "0").
     int checksumRenewals = 0;
+
+    // The areas of the terminal, each kept and answered in its own StationSimulator_<area>
+    // files; an area answers its commands before the terminal's own ones.
+    FleetTerminal fleet;
+    LevelSensorTerminal levelSensors;
+    StationSetupTerminal setup;
+    JournalTerminal journals;
+    ServiceTerminal service;
 };
 
 // Faults the simulator can put into its next replies.

@@ -1,0 +1,8 @@
+#include "support/StationSimulator.h"
+
+QString answerLevelSensors(StationTerminal& terminal, const QString& command)
+{
+    (void)terminal;
+    (void)command;
+    return {};
+}
