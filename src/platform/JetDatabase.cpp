@@ -75,13 +75,18 @@ void configure(sqlite3* h, bool opening)
         throw errorOf(h, rc);
 }
 
+// The program uses its connections from one thread only (a station exchange waits in a nested
+// event loop, never in a thread), so SQLite's lock around every call on a connection is spared:
+// it cost a tenth of the time of a large report load.
+constexpr int kSingleThreaded = SQLITE_OPEN_NOMUTEX;
+
 std::shared_ptr<Connection> connect(const QString& path, const QString& user, int flags, bool opening)
 {
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->user = user;
     try {
-        c->db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags);
+        c->db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags | kSingleThreaded);
     } catch (const SQLite::Exception& e) {
         if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN)
             throw Error::fromNumber(kFileInUse, path);
@@ -103,7 +108,7 @@ std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& 
     if (immutable)
         uri += "&immutable=1";
     try {
-        c->db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        c->db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kSingleThreaded);
     } catch (const SQLite::Exception& e) {
         throw errorOf(e);
     }
