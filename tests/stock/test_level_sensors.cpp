@@ -523,3 +523,14 @@ TEST_F(LevelWindow, ClicksDuringAnExchangeWaitForIt)
     station[0].onCommand = nullptr;
     station[1].onCommand = nullptr;
 }
+
+TEST(SensorScenario, SensorLinesPutSensorsOnTheBus)
+{
+    StationTerminal t;
+    EXPECT_TRUE(readLevelSensorScenario(t, {"sensor", "65", "9810"}));
+    EXPECT_TRUE(readLevelSensorScenario(t, {"Sensor", "0x0F", "0x80000000"}));
+    EXPECT_FALSE(readLevelSensorScenario(t, {"sensor", "256", "1"}));
+    EXPECT_FALSE(readLevelSensorScenario(t, {"sensor", "1"}));
+    EXPECT_FALSE(readLevelSensorScenario(t, {"fault", "noreply", "1"}));
+    EXPECT_EQ(t.levelSensors.sensors, (std::map<int, qint32>{{15, std::numeric_limits<qint32>::min()}, {65, 9810}}));
+}
