@@ -24,6 +24,7 @@
 //   logo <text>            the logo text (XA, X9), the rest of the line
 //   staff <ID8> [record]   a stored staff entry (Code, Gruppe, Sperre, Name; repeat for more)
 //   staffcapacity <n>      staff entries the station can hold (P0 beyond: "3")
+//   sensor <address> <raw> a level sensor on the bus behind the terminal (0x for hex)
 // Each X7 (checksum renewal) is counted and the count printed after it.
 #include "support/StationSimulator.h"
 
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
                 sim.terminal().logo = line.section(QLatin1Char(' '), 1).leftJustified(20).left(20);
             else if (key == QLatin1String("fault") && faults.count(arg.toLower()))
                 sim.queueFault(faults.at(arg.toLower()), w.size() > 2 ? w[2].toInt() : 1);
+            else if (readLevelSensorScenario(sim.terminal(), w))
+                continue;
             else
                 std::fprintf(stderr, "line %d not understood: %s\n", lineNo, qPrintable(line));
         }
