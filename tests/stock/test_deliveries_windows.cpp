@@ -440,28 +440,35 @@ TEST_F(DeliveryWindows, TheRefusalsOfTheDialog)
 TEST_F(DeliveryWindows, AFailedStockAdditionStoresNothingAndTheRepeatStoresOnce)
 {
     frmLieferungen& w = open(1);
-    frmIEdit& d = openDialog(QStringLiteral("N"));
-    d.txtFirma->setText(QStringLiteral("Neu"));
-    d.txtMenge->setText(QStringLiteral("50"));
-    choose(d.lstSorten, QStringLiteral("Diesel"));
-    d.chkLager->setChecked(true);
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Menge ON Lager BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
-    {
-        ScriptedPrompt prompt;
-        prompt.ok(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "));
-        d.Weiter();
-    }
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(rowCount(QStringLiteral("Lieferungen")), 3);
-    EXPECT_EQ(w.datDaten->recordCount(), 3);
-    EXPECT_EQ(stock(1), 10000);
+    // the stock refused, and the row refused after the stock was added
+    const char* triggers[] = {"BEFORE UPDATE OF Menge ON Lager", "BEFORE INSERT ON Lieferungen"};
+    int rows = 3;
+    qint64 expected = 10000;
+    for (const char* trigger : triggers) {
+        SCOPED_TRACE(trigger);
+        frmIEdit& d = openDialog(QStringLiteral("N"));
+        d.txtFirma->setText(QStringLiteral("Neu"));
+        d.txtMenge->setText(QStringLiteral("50"));
+        choose(d.lstSorten, QStringLiteral("Diesel"));
+        d.chkLager->setChecked(true);
+        exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END").arg(trigger));
+        {
+            ScriptedPrompt prompt;
+            prompt.ok(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "));
+            d.Weiter();
+        }
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(rowCount(QStringLiteral("Lieferungen")), rows);
+        EXPECT_EQ(w.datDaten->recordCount(), rows);
+        EXPECT_EQ(stock(1), expected);
 
-    exec(QStringLiteral("DROP TRIGGER refuse"));
-    d.Weiter();
-    EXPECT_EQ(d.Continue, -1);
-    EXPECT_EQ(rowCount(QStringLiteral("Lieferungen")), 4);
-    EXPECT_EQ(w.datDaten->recordCount(), 4);
-    EXPECT_EQ(stock(1), 15000);
+        exec(QStringLiteral("DROP TRIGGER refuse"));
+        d.Weiter();
+        EXPECT_EQ(d.Continue, -1);
+        EXPECT_EQ(rowCount(QStringLiteral("Lieferungen")), ++rows);
+        EXPECT_EQ(w.datDaten->recordCount(), rows);
+        EXPECT_EQ(stock(1), expected += 5000);
+    }
 }
 
 TEST_F(DeliveryWindows, AnEditSavedAsNewAppendsACopy)
