@@ -5,17 +5,12 @@
 
 #include <cmath>
 
-QString DeliverySelectionSql(const DeliveryCriteria& c)
+QString DeliverySelectionSql(const DeliveryEntry& c)
 {
     QString w;
-    const std::pair<const char*, const QString*> texts[] = {
-        {"Firma", &c.firma},       {"Kontakt", &c.kontakt},   {"Strasse", &c.strasse},
-        {"PLZ", &c.plz},           {"Ort", &c.ort},           {"Telefon1", &c.telefon1},
-        {"Telefon2", &c.telefon2}, {"Email", &c.email},       {"Notiz", &c.notiz},
-    };
-    for (const auto& [field, text] : texts)
-        if (!text->isEmpty())
-            w += QStringLiteral(" AND %1 LIKE %2").arg(QString::fromLatin1(field), SqlQuoted(*text));
+    for (const auto& [field, text] : DeliveryTexts(c))
+        if (!text.isEmpty())
+            w += QStringLiteral(" AND %1 LIKE %2").arg(field, SqlQuoted(text));
     if (!c.preis.isEmpty())
         w += QStringLiteral(" AND Preis = ") + QString(c.preis).replace(QLatin1Char(','), QLatin1Char('.'));
     if (!c.menge.isEmpty())

@@ -45,13 +45,8 @@ void put(jet::Recordset& rs, const QString& field, const QString& text, const QV
 
 void writeRow(jet::Recordset& rs, const DeliveryEntry& e, bool emptyAsNull)
 {
-    const std::pair<const char*, const QString*> texts[] = {
-        {"Firma", &e.firma},       {"Kontakt", &e.kontakt},   {"Strasse", &e.strasse},
-        {"PLZ", &e.plz},           {"Ort", &e.ort},           {"Telefon1", &e.telefon1},
-        {"Telefon2", &e.telefon2}, {"Email", &e.email},       {"Notiz", &e.notiz},
-    };
-    for (const auto& [field, text] : texts)
-        put(rs, QString::fromLatin1(field), *text, *text, emptyAsNull);
+    for (const auto& [field, text] : DeliveryTexts(e))
+        put(rs, field, text, text, emptyAsNull);
     put(rs, QStringLiteral("Preis"), e.preis, e.preis.isEmpty() ? QVariant() : QVariant(priceOf(e.preis).toDouble()),
         emptyAsNull);
     if (e.sorte)
@@ -105,6 +100,15 @@ bool bookTank(jet::Database& db, const DeliveryEntry& e, DeliveryWrite how, cons
 }
 
 } // namespace
+
+std::vector<std::pair<QString, QString>> DeliveryTexts(const DeliveryEntry& e)
+{
+    return {{QStringLiteral("Firma"), e.firma},       {QStringLiteral("Kontakt"), e.kontakt},
+            {QStringLiteral("Strasse"), e.strasse},   {QStringLiteral("PLZ"), e.plz},
+            {QStringLiteral("Ort"), e.ort},           {QStringLiteral("Telefon1"), e.telefon1},
+            {QStringLiteral("Telefon2"), e.telefon2}, {QStringLiteral("Email"), e.email},
+            {QStringLiteral("Notiz"), e.notiz}};
+}
 
 std::vector<NumberedName> DeliveryGrades(jet::Database& db)
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The deliveries of table Lieferungen: what the delivery list queries, and the save of one
@@ -46,6 +47,10 @@ struct DeliveryEntry {
     QString datum;   // "dd.mm.yyyy"
     std::optional<QString> sorte;   // the chosen grade's name
 };
+
+// The text fields of a delivery with the entry's texts, in the order of the dialog's boxes
+// (Firma to Notiz).
+std::vector<std::pair<QString, QString>> DeliveryTexts(const DeliveryEntry& e);
 
 // How a save writes the row: a new row (empty boxes left unwritten), the edited current row
 // or a copy of it (empty boxes written as Null).

@@ -435,23 +435,7 @@ int frmIEdit::SelectionErzeugen()
     BusyCursor busy;
     QString sql;
     try {
-        DeliveryCriteria c;
-        c.firma = txtFirma->text();
-        c.kontakt = txtKontakt->text();
-        c.strasse = txtStrasse->text();
-        c.plz = txtPLZ->text();
-        c.ort = txtOrt->text();
-        c.telefon1 = txtTelefon1->text();
-        c.telefon2 = txtTelefon2->text();
-        c.email = txtEmail->text();
-        c.notiz = txtNotiz->text();
-        c.preis = txtPreis->text();
-        c.menge = txtMenge->text();
-        c.datum = txtDatum->text();
-        const int k = lstSorten->currentIndex();
-        if (k >= 0 && k < GradeNames.size())
-            c.sorte = GradeNames[k];
-        sql = DeliverySelectionSql(c);
+        sql = DeliverySelectionSql(Entry());
     } catch (const std::exception& e) {
         busy.done();
         Warn(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + ErrorDescription(e));

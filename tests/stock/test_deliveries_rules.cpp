@@ -193,29 +193,29 @@ TEST(DeliverySelection, ConditionsAsTheListQueriesThem)
 {
     struct Case {
         const char* what;
-        DeliveryCriteria c;
+        DeliveryEntry c;
         QString sql;
     };
     auto with = [](auto fill) {
-        DeliveryCriteria c;
+        DeliveryEntry c;
         fill(c);
         return c;
     };
     const Case cases[] = {
         {"nothing filled", {}, QString()},
-        {"a company with a wildcard", with([](DeliveryCriteria& c) { c.firma = QStringLiteral("Brenn*"); }),
+        {"a company with a wildcard", with([](DeliveryEntry& c) { c.firma = QStringLiteral("Brenn*"); }),
          " SELECT * FROM Lieferungen WHERE  Firma LIKE 'Brenn*'"},
-        {"a price", with([](DeliveryCriteria& c) { c.preis = QStringLiteral("1,500"); }),
+        {"a price", with([](DeliveryEntry& c) { c.preis = QStringLiteral("1,500"); }),
          " SELECT * FROM Lieferungen WHERE  Preis = 1.500"},
-        {"a quantity", with([](DeliveryCriteria& c) { c.menge = QStringLiteral("7"); }),
+        {"a quantity", with([](DeliveryEntry& c) { c.menge = QStringLiteral("7"); }),
          " SELECT * FROM Lieferungen WHERE  Menge = 7"},
-        {"a grade", with([](DeliveryCriteria& c) { c.sorte = QStringLiteral("Diesel"); }),
+        {"a grade", with([](DeliveryEntry& c) { c.sorte = QStringLiteral("Diesel"); }),
          " SELECT * FROM Lieferungen WHERE  Sorte LIKE 'Diesel'"},
-        {"a date as its day number", with([](DeliveryCriteria& c) { c.datum = QStringLiteral("01.01.2026"); }),
+        {"a date as its day number", with([](DeliveryEntry& c) { c.datum = QStringLiteral("01.01.2026"); }),
          " SELECT * FROM Lieferungen WHERE  Datum = 46023"},
-        {"an apostrophe", with([](DeliveryCriteria& c) { c.ort = QStringLiteral("L'Aquila"); }),
+        {"an apostrophe", with([](DeliveryEntry& c) { c.ort = QStringLiteral("L'Aquila"); }),
          " SELECT * FROM Lieferungen WHERE  Ort LIKE 'L''Aquila'"},
-        {"all in the order of the boxes", with([](DeliveryCriteria& c) {
+        {"all in the order of the boxes", with([](DeliveryEntry& c) {
              c.datum = QStringLiteral("02.01.2026");
              c.sorte = QStringLiteral("Super");
              c.menge = QStringLiteral("10");
