@@ -4,6 +4,7 @@
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
+#include "shell/list_rows.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "stock/delivery_store.h"
@@ -115,14 +116,6 @@ int frmLieferungen::DefaultColumnWidth(const QString& caption) const
     return DeliveryDefaultWidth(-1);
 }
 
-bool frmLieferungen::UsableRowOrWarn()
-{
-    if (GridUsable() && datDaten->hasRecordset() && datDaten->recordCount() >= 1)
-        return true;
-    Warn(QStringLiteral("Ungültige Auswahl"));
-    return false;
-}
-
 void frmLieferungen::EditCommand() { btnEdit_Click(); }
 void frmLieferungen::DeleteCommand() { btnDelete_Click(); }
 
@@ -145,7 +138,7 @@ void frmLieferungen::btnNeu_Click()
 
 void frmLieferungen::btnEdit_Click()
 {
-    if (UsableRowOrWarn())
+    if (UsableRowOrWarn(*this))
         RunDeliveryDialog(QStringLiteral("E"));
 }
 
@@ -169,7 +162,7 @@ void frmLieferungen::btnX_Click()
 
 void frmLieferungen::btnDelete_Click()
 {
-    if (!UsableRowOrWarn())
+    if (!UsableRowOrWarn(*this))
         return;
     if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
         FocusGrid();
@@ -180,15 +173,7 @@ void frmLieferungen::btnDelete_Click()
         // the row alone: the tank keeps the stock, value and price the delivery gave it
         datDaten->DeleteCurrent();
         jet::Recordset& rs = datDaten->recordset();
-        if (rs.RecordCount() > 0) {
-            if (rs.IsBOF()) {
-                rs.MoveFirst();
-            } else {
-                rs.MovePrevious();
-                if (rs.IsBOF())
-                    rs.MoveFirst();
-            }
-        }
+        MoveAfterDelete(rs);
         lblRecords->setText(QString::number(rs.RecordCount()));
         if (rs.RecordCount() > 0) {
             EnableButtons();

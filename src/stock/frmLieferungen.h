@@ -47,7 +47,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool UsableRowOrWarn();
     // Opens the delivery dialog in a mode; returns its Continue.
     int RunDeliveryDialog(const QString& mode);
 };
