@@ -10,6 +10,7 @@
 #include "shell/window_utils.h"
 #include "stock/frmInhaltsmessung.h"
 #include "stock/frmLEdit.h"
+#include "stock/frmLieferungen.h"
 #include "stock/stock_list.h"
 #include "stock/stock_state.h"
 
@@ -209,10 +210,7 @@ void frmLager::btnSorten_Click()
 
 void frmLager::btnLieferungen_Click()
 {
-    DisableButtons();
-    ShowPlaceholder(this, QStringLiteral("frmLieferungen"));
-    EnableButtons();
-    FocusGrid();
+    OpenDeliveryList(*this);
 }
 
 void frmLager::BuildLevelWindow(frmInhaltsmessung& window)

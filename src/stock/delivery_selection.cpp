@@ -1,0 +1,27 @@
+#include "stock/delivery_selection.h"
+
+#include "shell/conversions.h"
+#include "transactions/fuel_selection.h"
+
+#include <cmath>
+
+QString DeliverySelectionSql(const DeliveryEntry& c)
+{
+    QString w;
+    for (const auto& [field, text] : DeliveryTexts(c))
+        if (!text.isEmpty())
+            w += QStringLiteral(" AND %1 LIKE %2").arg(field, SqlQuoted(text));
+    if (!c.preis.isEmpty())
+        w += QStringLiteral(" AND Preis = ") + QString(c.preis).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!c.menge.isEmpty())
+        w += QStringLiteral(" AND Menge = ") + c.menge;
+    if (c.sorte)
+        w += QStringLiteral(" AND Sorte LIKE ") + SqlQuoted(*c.sorte);
+    if (!c.datum.isEmpty())
+        w += QStringLiteral(" AND Datum = ")
+           + QString::number(static_cast<qint64>(std::floor(DateFromText(c.datum))));
+    if (w.isEmpty())
+        return {};
+    // " AND" goes, the conditions keep their leading blank
+    return QStringLiteral(" SELECT * FROM Lieferungen WHERE ") + w.mid(4);
+}
