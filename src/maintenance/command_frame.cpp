@@ -39,6 +39,25 @@ bool LeavesBusy(CommandSite& site, BusyAnswer busy)
 }
 } // namespace
 
+CommandOutcome SendStationFrame(CommandSite& site, const StationCommand& command, bool echo)
+{
+    CommandOutcome outcome;
+    const int entry = site.LinkEntry();
+    const StationLink link = Link::InterfaceTable.at(static_cast<size_t>(entry));
+    QString frame = BuildCommandFrame(link.SystemID, command.letters, command.lineEnd);
+    const qint32 timeout = command.timeoutMs > 0 ? command.timeoutMs : Link::WaitForResponse;
+    const QString stationText = QString::number(link.Nr);
+    if (command.routine == ReplyRoutine::SendCommand) {
+        outcome.code = SendCommand(entry + 1, link.SystemID, frame, command.accepted, timeout, site.MessageLine(),
+                                   link.HalfDuplex, stationText);
+    } else {
+        outcome.data = RequestData(entry + 1, link.SystemID, frame, command.accepted, command.minLength,
+                                   site.MessageLine(), link.HalfDuplex, echo, Link::CommAttempts, timeout, stationText);
+    }
+    outcome.end = FrameEnd::Exchanged;
+    return outcome;
+}
+
 FrameEnd BeginStationCommand(CommandSite& site, BusyAnswer busy, bool monitor, bool clearAbort)
 {
     if (clearAbort)
@@ -84,20 +103,9 @@ CommandOutcome RunStationCommand(CommandSite& site, const StationCommand& comman
         }
         Link::CommBusy = true;
 
-        const int entry = site.LinkEntry();
-        const StationLink link = Link::InterfaceTable.at(static_cast<size_t>(entry));
-        QString frame = BuildCommandFrame(link.SystemID, letters, command.lineEnd);
-        const qint32 timeout = command.timeoutMs > 0 ? command.timeoutMs : Link::WaitForResponse;
-        const QString stationText = QString::number(link.Nr);
-        if (command.routine == ReplyRoutine::SendCommand) {
-            outcome.code = SendCommand(entry + 1, link.SystemID, frame, command.accepted, timeout, site.MessageLine(),
-                                       link.HalfDuplex, stationText);
-        } else {
-            outcome.data = RequestData(entry + 1, link.SystemID, frame, command.accepted, command.minLength,
-                                       site.MessageLine(), link.HalfDuplex, false, Link::CommAttempts, timeout,
-                                       stationText);
-        }
-        outcome.end = FrameEnd::Exchanged;
+        StationCommand prepared = command;
+        prepared.letters = letters;
+        outcome = SendStationFrame(site, prepared);
         if (onReply)
             onReply(outcome);
     } else {

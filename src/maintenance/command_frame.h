@@ -96,5 +96,10 @@ CommandOutcome RunStationCommand(CommandSite& site, const StationCommand& comman
                                  const std::function<void(const CommandOutcome&)>& onReply = {},
                                  const std::function<bool(QString& letters)>& prepare = {});
 
+// Sends one frame of a command on the link the site resolved last, with CommBusy and the
+// status controls left to the caller: the later frames of a command that sends many (a
+// journal fetch). With echo, RequestData puts the frame into the transfer monitor.
+CommandOutcome SendStationFrame(CommandSite& site, const StationCommand& command, bool echo = false);
+
 // The frame as it goes on the line before scrambling: "%", SystemID, letters, checksum, line end.
 QString BuildCommandFrame(const QString& systemId, const QString& letters, const QString& lineEnd);

@@ -810,6 +810,12 @@ void frmWartung::txtZeit_LostFocus()
 bool frmWartung::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && std::find(checkedFields_.begin(), checkedFields_.end(), box) != checkedFields_.end()) {
+        if (event->type() == QEvent::FocusIn)
+            CheckedField_GotFocus(box);
+        else if (event->type() == QEvent::FocusOut && LeavesField(static_cast<QFocusEvent*>(event), this))
+            CheckedField_LostFocus(box);
+    }
     if (box && (box == txtDatum || box == txtZeit || box == txtLogo)) {
         if (event->type() == QEvent::FocusIn) {
             SetBaseColour(box, EditDialog::FocusColour());

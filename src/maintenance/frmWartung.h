@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -14,6 +15,7 @@ class QPushButton;
 class QTabBar;
 class QTimer;
 class frmStart;
+class JournalFile;
 
 // The maintenance window: works on the one station chosen in its station list. It locks,
 // resets and empties the station, sets its operating mode, reads and resets its totals, reads
@@ -134,6 +136,44 @@ public:
     void btnSortenSenden_Click();
     void btnKMSyncro_Click();
 
+    // The station journals (frmWartung_journals.cpp): the TDS journal into a TDJNL_ file, the
+    // card terminal's journal into a BKJNL_ file, its entry count, its clearing, the reset of
+    // the card terminal.
+    void btnGetJournal_Click();
+    void GetTDSJournalSTD();
+    void GetTDSJournalBK();
+    void btnATMGetJournal_Click();
+    void btnATMCount_Click();
+    void btnATMClear_Click();
+    void btnATMReset_Click();
+
+    // The repair tab (frmWartung_storage.cpp): the station's memory and storage card, the
+    // journal pointers and the card diagnostics.
+    void btnInhalt_Click();
+    void btnIncPara_Click();
+    void btnChecksum_Click();
+    void btnCFLesen_Click();
+    void btnCFIncPara_Click();
+    void btnConvertA_Click();
+    void CFWrite_Click();
+    void btnSecLesen_Click();
+    void btnSecWrite_Click();
+    void btnCalcSectorBK_Click();
+    void btnCalcSectorTDS_Click();
+    void btnCFCardID_Click();
+    void btnCFDiag_Click();
+    void btnCFSense_Click();
+    void btnCFTaskfile_Click();
+    void btnJPtrLesenBK_Click();
+    void btnJPtrLesenTDS_Click();
+    void btnJPtrWriteBK_Click();
+    void btnJPtrWriteTDS_Click();
+    // The checks of the journal number boxes and the repair fields when they are left.
+    void CheckedField_GotFocus(QLineEdit* field);
+    void CheckedField_LostFocus(QLineEdit* field);
+    // A text box of the window by its name.
+    QLineEdit* box(const QString& name) const;
+
     // The online watchdog ran out: closes the link of CommPtr and hides the link indicator.
     void CloseWatchedLink();
 
@@ -208,6 +248,17 @@ private:
     void Placeholder(QPushButton* button, const QString& windowName);
     void OpenServiceWindow(const std::function<void(QWidget*, int)>& opener, const QString& windowName);
     void ConnectRecordCommands();
+    void ConnectJournalCommands();
+    // The first steps of a TDS journal fetch up to the written header: false when it ended.
+    bool BeginTdsJournal(JournalFile& file);
+    // The end of every TDS journal fetch: file closed, busy state and status cleared.
+    void EndTdsJournal(JournalFile& file);
+    // The end of every card journal fetch: the watchdog back to the maintenance time-out.
+    void EndCardJournalFetch(JournalFile& file);
+    void ReadJournalPointer(const QString& fieldName, const QString& letters);
+    void WriteJournalPointer(const QString& fieldName, const QString& letters);
+    void TransferCardSector(const QString& letters);
+    void RunCardDiagnostics(const QString& letters, const QString& accepted, qint16 minLength, bool taskfile);
     void QueryUnload();
     void Unload();
 
@@ -216,6 +267,10 @@ private:
     class MessageProgress;
     MessageProgress* messageProgress_ = nullptr;
     bool unloaded_ = false;
+    // The fields whose entry is checked when they are left.
+    std::vector<QLineEdit*> checkedFields_;
+    // The filter of the TDS journal fetch running now, as its read start sends it.
+    QString journalFilter_;
 };
 
 // Plugs the maintenance window into the main window's button "&Wartung": modeless at the

@@ -449,4 +449,5 @@ void frmWartung::BuildLayout()
     for (const auto& [name, window] : later)
         Placeholder(button(QString::fromUtf8(name)), QString::fromUtf8(window));
     ConnectMasterDataButtons();
+    ConnectJournalCommands();
 }
