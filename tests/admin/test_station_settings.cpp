@@ -1,6 +1,7 @@
 // The rules of the stations tab: the interface text, the panel's checks, what counts as a
 // change of the link, and what a pump assignment sends.
 #include "admin/station_settings.h"
+#include "support/StationSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +147,19 @@ TEST(StationFields, TextOrNull)
     EXPECT_EQ(TextOrNull("Hof").toString(), "Hof");
     EXPECT_EQ(PumpName(0), "A");
     EXPECT_EQ(PumpName(3), "D");
+}
+
+TEST(StationSetupTerminal, ChecksumRenewalIsRefusedWhileADriverIsFuelling)
+{
+    StationSimulator sim;
+    const QString command = QStringLiteral("%000001X7");
+    const QByteArray line = (command + QString::fromLatin1(StationSimulator::Checksum(command.toLatin1()))).toLatin1()
+        + "\n\r";
+    sim.terminal().systemId = QStringLiteral("000001");
+    sim.terminal().busy = true;
+    EXPECT_EQ(sim.respond(line).mid(7, 1), "1");
+    EXPECT_EQ(sim.terminal().checksumRenewals, 0);
+    sim.terminal().busy = false;
+    EXPECT_EQ(sim.respond(line).mid(7, 1), "0");
+    EXPECT_EQ(sim.terminal().checksumRenewals, 1);
 }
