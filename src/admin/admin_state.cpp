@@ -25,4 +25,6 @@ std::function<QString(QWidget*, const QString&, const QString&)> ChooseFolder =
         return BrowseForFolder(owner, title, startFolder);
     };
 
+QString StationListSql;
+
 } // namespace Admin

@@ -13,4 +13,7 @@ extern std::function<QString(QWidget* owner, const QString& preset)> ChooseDatab
 // The folder dialog of the backup folder: the chosen folder, "" when cancelled.
 extern std::function<QString(QWidget* owner, const QString& title, const QString& startFolder)> ChooseFolder;
 
+// The query of the station grid, set when the administration window loads.
+extern QString StationListSql;
+
 } // namespace Admin

@@ -177,6 +177,7 @@ frmKonfig::frmKonfig(QWidget* parent)
 
     AddEscapePanel(pnlTransfer, [this] { btnTAbbrechen_Click(); });
     AddEscapePanel(pnlDatenbank, [this] { btnDWeiter_Click(); });
+    buildStationsTab();
 
     // the load step
     if (Shell::MouseWheelEnabled)
@@ -338,6 +339,7 @@ void frmKonfig::CreateWindowContent()
     const AutoTimeOption option = AutoTimeOptionFor(autoTime);
     optTransfer[option]->setChecked(true);
     optTransfer_Click(option);
+    loadStationsTab();
 }
 
 void frmKonfig::TabStrip1_Click()
@@ -352,6 +354,7 @@ void frmKonfig::TabStrip1_Click()
 void frmKonfig::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    stationsActivated();
     if (TabStrip1->isEnabled() && TabStrip1->isVisible())
         TabStrip1->setFocus();
 }
@@ -374,6 +377,8 @@ void frmKonfig::keyPressEvent(QKeyEvent* event)
 
 bool frmKonfig::eventFilter(QObject* watched, QEvent* event)
 {
+    if (stationsEventFilter(watched, event))
+        return true;
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && event->type() == QEvent::FocusIn) {
         SetBaseColour(box, EditDialog::FocusColour());

@@ -1,15 +1,24 @@
 #pragma once
+#include "link/link_progress.h"
+
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class ListModel;
 class QButtonGroup;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
+class QTableView;
+class QTableWidget;
 class QWidget;
 
 // The administration window: archive, backup, restore and location of the database, the
@@ -91,6 +100,71 @@ public:
     QPushButton* btnDatei = nullptr;
     QPushButton* btnDWeiter = nullptr;
 
+    // The stations tab (frmKonfig_stations.cpp).
+    int LadeStationen(bool setColumns);
+    void HiliteGrid();
+    static void RetrieveLagerAndSorte(int tankNr, QString& tankName, QString& gradeName);
+    void LadeComports();
+    bool StationsDatenSchreiben(const QString& mode);
+    bool StationsUpdate();
+    bool GetCommportToUse();
+    bool CheckConnection();
+    void LadeLagerGrid();
+    void btnNeu_Click();
+    void btnEdit_Click();
+    void btnDelete_Click();
+    void btnSWeiter_Click();
+    void btnSAbbrechen_Click();
+    void lstComport_Click();
+    void btnELager_Click(int index);
+    void btnELagerX_Click(int index);
+    void btnLWeiter_Click();
+    void btnLAbbrechen_Click();
+    void btnAbbrechen_Click();
+
+    QPushButton* btnNeu = nullptr;
+    QPushButton* btnEdit = nullptr;
+    QPushButton* btnDelete = nullptr;
+    ListModel* datStationen = nullptr;
+    QTableView* grdStationen = nullptr;
+    std::array<QLabel*, 4> lblLager{};
+    std::array<QLineEdit*, 4> txtLager{};
+    std::array<QLabel*, 4> lblSorte{};
+    std::array<QLineEdit*, 4> txtSorte{};
+    QWidget* pnlStation = nullptr;
+    QLabel* lblStationHeader = nullptr;
+    QLineEdit* txtBezeichnung = nullptr;
+    QLineEdit* txtKurzbezeichnung = nullptr;
+    QLineEdit* txtOrt = nullptr;
+    QLineEdit* txtSystemID = nullptr;
+    QLineEdit* txtModem = nullptr;
+    QCheckBox* chkHDuplex = nullptr;
+    QComboBox* lstComport = nullptr;
+    QComboBox* lstBaudrate = nullptr;
+    QComboBox* lstParity = nullptr;
+    QCheckBox* chkAktiv = nullptr;
+    std::array<QPushButton*, 4> btnELager{};
+    std::array<QPushButton*, 4> btnELagerX{};
+    std::array<QLineEdit*, 4> txtElager{};
+    std::array<QLineEdit*, 4> txtESorte{};
+    QPushButton* btnSWeiter = nullptr;
+    QPushButton* btnSAbbrechen = nullptr;
+    QWidget* pnlLager = nullptr;
+    QTableWidget* grdLager = nullptr;
+    QPushButton* btnLWeiter = nullptr;
+    QPushButton* btnLAbbrechen = nullptr;
+
+    QString StationEditMode;
+    std::array<int, 4> StationTanks{-1, -1, -1, -1};
+    std::array<int, 4> EditedTanks{-1, -1, -1, -1};
+    int EditedStationNr = -1;
+    int LinkIndex = -1;
+    int TankChoiceSlot = 0;
+    QString StoredModem;
+    QString StoredSchnittstelle;
+    QString StoredSystemID;
+    QString StoredAktiv;
+
     // The automatic-fetch choice as it will be stored ("0", "1" or minutes).
     QString AutoTimeValue;
     // What the location panel edits: the backup folder (set) or the database file (clear).
@@ -101,6 +175,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildGeneralTab();
@@ -109,6 +184,20 @@ private:
     void chooseDatabaseLocation();
     void setIntervalEnabled(bool enabled);
     void progress(const QString& text);
+    void buildStationsTab();
+    void loadStationsTab();
+    void stationsActivated();
+    bool stationsEventFilter(QObject* watched, QEvent* event);
+    bool stationGridUsable() const;
+    void focusStationGrid();
+    void deferHiliteGrid();
+    void showPumpBoxes(bool visible);
+    void setStationButtons(bool editAndDelete);
+    void setPumpRowsEnabled(bool enabled);
+    bool tankButtonsRefused();
+    void endStationsUpdate();
+    void finishStationSave(bool stored);
+    void rebuildAllLinks();
 
     QButtonGroup* transferGroup_ = nullptr;
     struct EscapePanel {
@@ -116,4 +205,5 @@ private:
         std::function<void()> cancel;
     };
     std::vector<EscapePanel> escapePanels_;
+    std::unique_ptr<LinkProgress> stationProgress_; // lblMessage as the link reports into it
 };

@@ -2,7 +2,7 @@
 
 QString answerStationSetup(StationTerminal& terminal, const QString& command)
 {
-    (void)terminal;
-    (void)command;
+    if (command == QLatin1String("X7") && terminal.busy)
+        return QStringLiteral("1");
     return {};
 }

@@ -1,0 +1,955 @@
+// The tab "Stationen" of the administration window: the station table with its grid and
+// panel, the pump assignment of a station and the update that carries it to the station.
+#include "admin/admin_state.h"
+#include "admin/frmKonfig.h"
+#include "admin/station_settings.h"
+#include "admin/station_update.h"
+#include "link/link_state.h"
+#include "link/station_links.h"
+#include "link/station_port.h"
+#include "platform/Prompt.h"
+#include "platform/Twips.h"
+#include "shell/BusyCursor.h"
+#include "shell/caches.h"
+#include "shell/conversions.h"
+#include "shell/list_model.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+#include "staff/label_progress.h"
+#include "stock/stock_state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPumps = 4;
+const QColor kSelectedRow(255, 255, 0);
+const QColor kChosenTankText(0, 0, 255);
+const QString kInvalidChoice = QStringLiteral("Ungültige Auswahl");
+const QString kInactiveStation = QStringLiteral("Bei inaktiver Station kann das Lager nicht aktualisiert werden");
+const QString kEditError = QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ");
+
+// Design widths of the grid's columns in twips; the load scales them to the tab.
+constexpr std::array<int, 8> kColumnWidths{600, 2000, 1400, 1600, 1000, 1800, 1400, 700};
+
+void warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* jetError = dynamic_cast<const jet::Error*>(&e))
+        return jetError->description();
+    return QString::fromUtf8(e.what());
+}
+
+QString fieldText(const jet::Recordset& rs, const char* field)
+{
+    const QVariant v = rs.value(QString::fromLatin1(field));
+    return v.isNull() ? QString() : v.toString();
+}
+
+QLineEdit* makeLockedBox(QWidget* parent, const QString& name)
+{
+    QLineEdit* box = MakeNamedBox(parent, name.toLatin1().constData(), 255);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+} // namespace
+
+// ---- Building -------------------------------------------------------------------------
+
+void frmKonfig::buildStationsTab()
+{
+    stationProgress_ = std::make_unique<LabelLinkProgress>(lblMessage);
+    auto* tab = static_cast<QVBoxLayout*>(pnlB->layout());
+
+    auto* buttons = new QHBoxLayout;
+    btnNeu = MakeDialogButton(pnlB, "btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
+    btnEdit = MakeDialogButton(pnlB, "btnEdit", QStringLiteral("&Ändern"), QStringLiteral("Eintrag bearbeiten"));
+    btnDelete = MakeDialogButton(pnlB, "btnDelete", QStringLiteral("&Löschen"), QStringLiteral("Eintrag entfernen"));
+    buttons->addWidget(btnNeu);
+    buttons->addWidget(btnEdit);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    tab->addLayout(buttons);
+
+    // the station panel
+    pnlStation = new QGroupBox(pnlB);
+    pnlStation->setObjectName(QStringLiteral("pnlStation"));
+    auto* panel = new QGridLayout(pnlStation);
+    lblStationHeader = MakeNamedLabel(pnlStation, "lblStationHeader");
+    panel->addWidget(lblStationHeader, 0, 0, 1, 6);
+    txtBezeichnung = MakeNamedBox(pnlStation, "txtBezeichnung", 25);
+    txtKurzbezeichnung = MakeNamedBox(pnlStation, "txtKurzbezeichnung", 8);
+    txtOrt = MakeNamedBox(pnlStation, "txtOrt", 25);
+    txtSystemID = MakeNamedBox(pnlStation, "txtSystemID", 8);
+    txtModem = MakeNamedBox(pnlStation, "txtModem", 50);
+    const std::pair<const char*, QLineEdit*> boxes[] = {{"Bezeichnung", txtBezeichnung},
+                                                        {"Kurzbezeichnung", txtKurzbezeichnung},
+                                                        {"Ort", txtOrt},
+                                                        {"SystemID", txtSystemID},
+                                                        {"Modem Init", txtModem}};
+    int row = 1;
+    for (const auto& [caption, box] : boxes) {
+        panel->addWidget(new QLabel(QString::fromUtf8(caption), pnlStation), row, 0);
+        panel->addWidget(box, row, 1);
+        box->installEventFilter(this);
+        ++row;
+    }
+    chkHDuplex = new QCheckBox(QStringLiteral("HalfDuplex"), pnlStation);
+    chkHDuplex->setObjectName(QStringLiteral("chkHDuplex"));
+    const auto makeList = [this](const char* name) {
+        auto* list = new QComboBox(pnlStation);
+        list->setObjectName(QString::fromLatin1(name));
+        list->setEditable(false);
+        return list;
+    };
+    lstComport = makeList("lstComport");
+    lstBaudrate = makeList("lstBaudrate");
+    lstBaudrate->addItems(BaudrateEntries());
+    lstParity = makeList("lstParity");
+    lstParity->addItems(ParityEntries());
+    // nothing chosen until a station is opened
+    lstBaudrate->setCurrentIndex(-1);
+    lstParity->setCurrentIndex(-1);
+    chkAktiv = new QCheckBox(QStringLiteral("Aktiv"), pnlStation);
+    chkAktiv->setObjectName(QStringLiteral("chkAktiv"));
+    panel->addWidget(chkHDuplex, 1, 2, 1, 2);
+    const std::pair<const char*, QComboBox*> lists[] = {
+        {"ComPort", lstComport}, {"Baudrate", lstBaudrate}, {"Parität", lstParity}};
+    row = 2;
+    for (const auto& [caption, list] : lists) {
+        panel->addWidget(new QLabel(QString::fromUtf8(caption), pnlStation), row, 2);
+        panel->addWidget(list, row, 3);
+        ++row;
+    }
+    panel->addWidget(chkAktiv, row, 2, 1, 2);
+
+    // the pump rows
+    for (int i = 0; i < kPumps; ++i) {
+        btnELager[size_t(i)] = MakeDialogButton(pnlStation, QStringLiteral("btnELager%1").arg(i).toLatin1().constData(),
+                                                QStringLiteral("Zapfpunkt"), QStringLiteral("Lager auswählen"));
+        btnELagerX[size_t(i)] = MakeDialogButton(pnlStation,
+                                                 QStringLiteral("btnELagerX%1").arg(i).toLatin1().constData(),
+                                                 QStringLiteral("X"), QStringLiteral("Lager rücksetzen"));
+        txtElager[size_t(i)] = makeLockedBox(pnlStation, QStringLiteral("txtElager%1").arg(i));
+        txtESorte[size_t(i)] = makeLockedBox(pnlStation, QStringLiteral("txtESorte%1").arg(i));
+        SetTextColour(txtElager[size_t(i)], kChosenTankText);
+        SetTextColour(txtESorte[size_t(i)], kChosenTankText);
+        const int at = 7 + i;
+        panel->addWidget(btnELager[size_t(i)], at, 0);
+        panel->addWidget(btnELagerX[size_t(i)], at, 1);
+        panel->addWidget(txtElager[size_t(i)], at, 2);
+        panel->addWidget(new QLabel(QStringLiteral("Sorte"), pnlStation), at, 3);
+        panel->addWidget(txtESorte[size_t(i)], at, 4);
+        connect(btnELager[size_t(i)], &QPushButton::clicked, this, [this, i] { btnELager_Click(i); });
+        connect(btnELagerX[size_t(i)], &QPushButton::clicked, this, [this, i] { btnELagerX_Click(i); });
+    }
+    btnSWeiter = MakeDialogButton(pnlStation, "btnSWeiter", QStringLiteral("&Weiter"),
+                                  QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnSAbbrechen = MakeDialogButton(pnlStation, "btnSAbbrechen", QStringLiteral("&Abbrechen"),
+                                     QStringLiteral("Änderungen verwerfen, Fenster schließen"));
+    panel->addWidget(btnSWeiter, 11, 0);
+    panel->addWidget(btnSAbbrechen, 11, 1);
+
+    // the tank chooser; its first row is the header row, as the chooser counts its rows
+    pnlLager = new QGroupBox(QStringLiteral("Lagerauswahl"), pnlStation);
+    pnlLager->setObjectName(QStringLiteral("pnlLager"));
+    auto* chooser = new QGridLayout(pnlLager);
+    grdLager = new QTableWidget(pnlLager);
+    grdLager->setObjectName(QStringLiteral("grdLager"));
+    grdLager->setColumnCount(3);
+    grdLager->horizontalHeader()->hide();
+    grdLager->verticalHeader()->hide();
+    grdLager->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdLager->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdLager->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    btnLWeiter = MakeDialogButton(pnlLager, "btnLWeiter", QStringLiteral("&Weiter"),
+                                  QStringLiteral("Änderungen sichern, Fenster schließen"));
+    btnLAbbrechen = MakeDialogButton(pnlLager, "btnLAbbrechen", QStringLiteral("&Abbrechen"),
+                                     QStringLiteral("Änderungen verwerfen, Fenster schließen"));
+    chooser->addWidget(grdLager, 0, 0, 1, 2);
+    chooser->addWidget(btnLWeiter, 1, 0);
+    chooser->addWidget(btnLAbbrechen, 1, 1);
+    pnlLager->hide();
+    panel->addWidget(pnlLager, 0, 6, 12, 1);
+    pnlStation->hide();
+    tab->addWidget(pnlStation);
+
+    // the grid
+    datStationen = new ListModel(this);
+    datStationen->setObjectName(QStringLiteral("datStationen"));
+    datStationen->setCellText([](int, int, const QVariant& v) {
+        // the active flag as yes or no
+        return !v.isNull() && v.toInt() != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+    });
+    datStationen->setDataError([](const jet::Error& e) {
+        warn(kEditError + QString::number(e.number()));
+        QApplication::restoreOverrideCursor();
+    });
+    grdStationen = new QTableView(pnlB);
+    grdStationen->setObjectName(QStringLiteral("grdStationen"));
+    grdStationen->setModel(datStationen);
+    grdStationen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdStationen->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdStationen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdStationen->verticalHeader()->hide();
+    QPalette selected = grdStationen->palette();
+    selected.setColor(QPalette::Highlight, kSelectedRow);
+    selected.setColor(QPalette::HighlightedText, Qt::black);
+    grdStationen->setPalette(selected);
+    grdStationen->hide();
+    grdStationen->installEventFilter(this);
+    grdStationen->viewport()->installEventFilter(this);
+    tab->addWidget(grdStationen, 1);
+    // the recordset follows the grid's current row
+    connect(grdStationen->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid() || !datStationen->hasRecordset())
+                    return;
+                try {
+                    jet::Recordset& rs = datStationen->recordset();
+                    if (rs.AbsolutePosition() != current.row() && current.row() < rs.RecordCount())
+                        rs.setAbsolutePosition(current.row());
+                } catch (const jet::Error&) {
+                }
+            });
+    connect(grdStationen, &QAbstractItemView::doubleClicked, this, [this] { btnEdit_Click(); });
+
+    // the pumps of the current row
+    auto* pumps = new QGridLayout;
+    for (int i = 0; i < kPumps; ++i) {
+        lblLager[size_t(i)] = MakeNamedLabel(pnlB, QStringLiteral("lblLager%1").arg(i).toLatin1().constData(),
+                                             QStringLiteral("Zapfpunkt ") + PumpName(i));
+        txtLager[size_t(i)] = makeLockedBox(pnlB, QStringLiteral("txtLager%1").arg(i));
+        lblSorte[size_t(i)] = MakeNamedLabel(pnlB, QStringLiteral("lblSorte%1").arg(i).toLatin1().constData(),
+                                             QStringLiteral("Sorte"));
+        txtSorte[size_t(i)] = makeLockedBox(pnlB, QStringLiteral("txtSorte%1").arg(i));
+        pumps->addWidget(lblLager[size_t(i)], 0, i);
+        pumps->addWidget(txtLager[size_t(i)], 1, i);
+        pumps->addWidget(lblSorte[size_t(i)], 2, i);
+        pumps->addWidget(txtSorte[size_t(i)], 3, i);
+    }
+    tab->addLayout(pumps);
+    showPumpBoxes(false);
+
+    connect(btnNeu, &QPushButton::clicked, this, &frmKonfig::btnNeu_Click);
+    connect(btnEdit, &QPushButton::clicked, this, &frmKonfig::btnEdit_Click);
+    connect(btnDelete, &QPushButton::clicked, this, &frmKonfig::btnDelete_Click);
+    connect(btnSWeiter, &QPushButton::clicked, this, &frmKonfig::btnSWeiter_Click);
+    connect(btnSAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnSAbbrechen_Click);
+    connect(lstComport, &QComboBox::currentIndexChanged, this, [this] { lstComport_Click(); });
+    connect(btnLWeiter, &QPushButton::clicked, this, &frmKonfig::btnLWeiter_Click);
+    connect(btnLAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnLAbbrechen_Click);
+    connect(btnAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnAbbrechen_Click);
+    connect(grdLager, &QTableWidget::cellDoubleClicked, this, [this] { btnLWeiter_Click(); });
+
+    AddEscapePanel(pnlLager, [this] { btnLAbbrechen_Click(); }, true);
+    AddEscapePanel(pnlStation, [this] { btnSAbbrechen_Click(); });
+}
+
+void frmKonfig::loadStationsTab()
+{
+    Admin::StationListSql = QStringLiteral("SELECT * FROM Stationen ORDER BY Nr;");
+    if (TabStrip1->count() < 2)
+        return;
+    setStationButtons(LadeStationen(true) == 1);
+}
+
+void frmKonfig::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        stationsActivated();
+}
+
+void frmKonfig::stationsActivated()
+{
+    if (!datStationen || TabStrip1->count() < 2)
+        return;
+    QPalette selected = grdStationen->palette();
+    selected.setColor(QPalette::Highlight, kSelectedRow);
+    grdStationen->setPalette(selected);
+    HiliteGrid();
+}
+
+// ---- Grid -----------------------------------------------------------------------------
+
+bool frmKonfig::stationGridUsable() const
+{
+    return grdStationen->isEnabled() && grdStationen->isVisibleTo(this) && datStationen->hasRecordset()
+        && datStationen->recordCount() > 0;
+}
+
+void frmKonfig::focusStationGrid()
+{
+    if (grdStationen->isEnabled() && grdStationen->isVisible())
+        grdStationen->setFocus();
+}
+
+void frmKonfig::deferHiliteGrid()
+{
+    QMetaObject::invokeMethod(this, [this] { HiliteGrid(); }, Qt::QueuedConnection);
+}
+
+void frmKonfig::showPumpBoxes(bool visible)
+{
+    for (int i = 0; i < kPumps; ++i)
+        for (QWidget* w : std::initializer_list<QWidget*>{lblLager[size_t(i)], txtLager[size_t(i)],
+                                                          lblSorte[size_t(i)], txtSorte[size_t(i)]})
+            w->setVisible(visible);
+}
+
+void frmKonfig::setStationButtons(bool editAndDelete)
+{
+    btnNeu->setEnabled(true);
+    btnEdit->setEnabled(editAndDelete);
+    btnDelete->setEnabled(editAndDelete);
+}
+
+int frmKonfig::LadeStationen(bool setColumns)
+{
+    BusyCursor busy;
+    grdStationen->hide();
+    showPumpBoxes(false);
+    try {
+        if (setColumns) {
+            const QString fields[] = {QStringLiteral("Nr"),       QStringLiteral("Bezeichnung"),
+                                      QStringLiteral("KurzBezeichnung"), QStringLiteral("Ort"),
+                                      QStringLiteral("SystemID"), QStringLiteral("Schnittstelle"),
+                                      QStringLiteral("Modem"),    QStringLiteral("Aktiv")};
+            std::vector<ListColumn> columns;
+            for (const QString& field : fields)
+                columns.push_back({field, field, false, field == QLatin1String("Aktiv"), false});
+            datStationen->setColumns(std::move(columns));
+        }
+        datStationen->setRecordset(Shell::MainDatabase.OpenRecordset(Admin::StationListSql));
+        if (setColumns) {
+            // the design widths, scaled to the width of the tab
+            const int onePixel = Twips::fromPixels(1);
+            int sum = 0;
+            for (int width : kColumnWidths)
+                sum += width + onePixel;
+            const double factor = double(Twips::fromPixels(std::max(pnlA->width(), width()))) / sum;
+            for (size_t c = 0; c < kColumnWidths.size(); ++c)
+                grdStationen->setColumnWidth(int(c), Twips::toPixels(int(kColumnWidths[c] * factor)));
+        }
+        jet::Recordset& rs = datStationen->recordset();
+        if (rs.RecordCount() == 0)
+            return 2;
+        rs.MoveLast();
+        rs.MoveFirst();
+        grdStationen->show();
+        grdStationen->setEnabled(true);
+        HiliteGrid();
+        showPumpBoxes(true);
+        return 1;
+    } catch (const std::exception& e) {
+        warn(QStringLiteral("Fehler beim Laden der Tabelle, Code: ") + errorText(e));
+        grdStationen->hide();
+        return 0;
+    }
+}
+
+void frmKonfig::HiliteGrid()
+{
+    try {
+        if (datStationen->hasRecordset() && datStationen->recordCount() > 0) {
+            jet::Recordset& rs = datStationen->recordset();
+            auto* selection = grdStationen->selectionModel();
+            selection->clearSelection();
+            const int row = rs.AbsolutePosition();
+            if (row >= 0) {
+                const QModelIndex at = datStationen->index(row, std::max(grdStationen->currentIndex().column(), 0));
+                selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+                selection->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                grdStationen->scrollTo(at);
+            }
+            for (int i = 0; i < kPumps; ++i) {
+                txtLager[size_t(i)]->clear();
+                txtSorte[size_t(i)]->clear();
+            }
+            if (row >= 0) {
+                const char* fields[] = {"LagerA", "LagerB", "LagerC", "LagerD"};
+                for (int i = 0; i < kPumps; ++i) {
+                    const QVariant tank = rs.value(QString::fromLatin1(fields[i]));
+                    StationTanks[size_t(i)] = tank.isNull() ? -1 : tank.toInt();
+                    if (StationTanks[size_t(i)] >= 0) {
+                        QString tankName, gradeName;
+                        RetrieveLagerAndSorte(StationTanks[size_t(i)], tankName, gradeName);
+                        txtLager[size_t(i)]->setText(tankName);
+                        txtSorte[size_t(i)]->setText(gradeName);
+                    }
+                }
+            }
+        }
+        QApplication::processEvents();
+    } catch (const std::exception& e) {
+        warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
+    }
+    focusStationGrid();
+}
+
+void frmKonfig::RetrieveLagerAndSorte(int tankNr, QString& tankName, QString& gradeName)
+{
+    tankName.clear();
+    gradeName.clear();
+    if (const TankTableEntry* tank = FindTank(tankNr, Shell::TankTable)) {
+        tankName = tank->Bezeichnung;
+        gradeName = tank->SortenBezeichnung;
+    }
+}
+
+bool frmKonfig::stationsEventFilter(QObject* watched, QEvent* event)
+{
+    if (!grdStationen)
+        return false;
+    if (watched == grdStationen->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // the grid has moved by then; the pumps follow it
+        if (grdStationen->isEnabled() && grdStationen->isVisible())
+            deferHiliteGrid();
+        return false;
+    }
+    if (watched != grdStationen || event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (modifiers != Qt::NoModifier) {
+        const bool backTab = key->key() == Qt::Key_Backtab
+            || (key->key() == Qt::Key_Tab && (modifiers == Qt::ShiftModifier || modifiers == Qt::AltModifier));
+        return !backTab;
+    }
+    const bool hasRows = datStationen->hasRecordset() && datStationen->recordCount() > 0;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnEdit_Click();
+        return false;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        deferHiliteGrid();
+        return false;
+    case Qt::Key_PageUp:
+        grdStationen->setFocus();
+        deferHiliteGrid();
+        return false;
+    case Qt::Key_PageDown:
+        grdStationen->setFocus();
+        if (!hasRows)
+            return true;
+        deferHiliteGrid();
+        return false;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        grdStationen->setFocus();
+        try {
+            if (key->key() == Qt::Key_Home)
+                datStationen->recordset().MoveFirst();
+            else
+                datStationen->recordset().MoveLast();
+        } catch (const std::exception& e) {
+            warn(QStringLiteral("Fehler beim Positionieren, Code: ") + errorText(e));
+            return true;
+        }
+        deferHiliteGrid();
+        return true;
+    case Qt::Key_Delete:
+        btnDelete_Click();
+        return false;
+    default:
+        return true;
+    }
+}
+
+// ---- Panel ----------------------------------------------------------------------------
+
+void frmKonfig::LadeComports()
+{
+    lstComport->clear();
+    lstComport->addItems(ComportEntries());
+}
+
+void frmKonfig::lstComport_Click()
+{
+    const int index = lstComport->currentIndex();
+    if (index < 0)
+        return;
+    if (index == 0)
+        chkAktiv->setChecked(false);
+    chkAktiv->setEnabled(index != 0);
+}
+
+void frmKonfig::setPumpRowsEnabled(bool enabled)
+{
+    for (int i = 0; i < kPumps; ++i)
+        for (QWidget* w : std::initializer_list<QWidget*>{btnELager[size_t(i)], btnELagerX[size_t(i)],
+                                                          txtElager[size_t(i)], txtESorte[size_t(i)]})
+            w->setEnabled(enabled);
+}
+
+void frmKonfig::btnNeu_Click()
+{
+    BusyCursor busy;
+    lblStationHeader->setText(QStringLiteral("Station Neu"));
+    btnNeu->setEnabled(false);
+    btnEdit->setEnabled(false);
+    btnDelete->setEnabled(false);
+    grdStationen->setEnabled(false);
+    for (QLineEdit* box : {txtBezeichnung, txtKurzbezeichnung, txtOrt, txtSystemID})
+        box->clear();
+    setPumpRowsEnabled(false);
+    for (int i = 0; i < kPumps; ++i) {
+        txtElager[size_t(i)]->clear();
+        txtESorte[size_t(i)]->clear();
+    }
+    EditedTanks = {-1, -1, -1, -1};
+    lstBaudrate->setCurrentIndex(4);
+    lstParity->setCurrentIndex(0);
+    LadeComports();
+    lstComport->setCurrentIndex(0);
+    StationEditMode = QStringLiteral("N");
+    pnlStation->show();
+    txtBezeichnung->setFocus();
+}
+
+void frmKonfig::btnEdit_Click()
+{
+    if (!stationGridUsable()) {
+        warn(kInvalidChoice);
+        return;
+    }
+    BusyCursor busy;
+    lblStationHeader->setText(QStringLiteral("Station Bearbeiten"));
+    btnNeu->setEnabled(false);
+    btnEdit->setEnabled(false);
+    btnDelete->setEnabled(false);
+    grdStationen->setEnabled(false);
+    LadeComports();
+    StationEditMode = QStringLiteral("E");
+    setPumpRowsEnabled(true);
+    for (int i = 0; i < kPumps; ++i) {
+        txtElager[size_t(i)]->setText(txtLager[size_t(i)]->text());
+        txtESorte[size_t(i)]->setText(txtSorte[size_t(i)]->text());
+    }
+    EditedTanks = StationTanks;
+    try {
+        const jet::Recordset& rs = datStationen->recordset();
+        EditedStationNr = rs.value(QStringLiteral("Nr")).toInt();
+        txtBezeichnung->setText(fieldText(rs, "Bezeichnung"));
+        txtKurzbezeichnung->setText(fieldText(rs, "KurzBezeichnung"));
+        txtOrt->setText(fieldText(rs, "Ort"));
+        txtSystemID->setText(fieldText(rs, "SystemID"));
+        txtModem->setText(fieldText(rs, "Modem"));
+        StoredSystemID = txtSystemID->text();
+        StoredModem = txtModem->text();
+        if (rs.isNull(QStringLiteral("Schnittstelle"))) {
+            lstComport->setCurrentIndex(-1);
+            lstBaudrate->setCurrentIndex(-1);
+            lstParity->setCurrentIndex(-1);
+            StoredSchnittstelle.clear();
+        } else {
+            StoredSchnittstelle = fieldText(rs, "Schnittstelle");
+            const InterfaceChoice choice = ParseSchnittstelle(StoredSchnittstelle);
+            chkHDuplex->setChecked(choice.halfDuplex);
+            SelectComboItem(lstComport, choice.port);
+            SelectComboItem(lstBaudrate, choice.baudRate);
+            SelectComboItem(lstParity, choice.parity);
+        }
+        const QVariant aktiv = rs.value(QStringLiteral("Aktiv"));
+        const bool active = !aktiv.isNull() && aktiv.toInt() != 0;
+        chkAktiv->setChecked(active);
+        StoredAktiv = active ? QStringLiteral("1") : QStringLiteral("0");
+    } catch (const std::exception& e) {
+        warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
+    }
+    pnlStation->show();
+    txtBezeichnung->setFocus();
+}
+
+void frmKonfig::btnSWeiter_Click()
+{
+    StationsDatenSchreiben(StationEditMode);
+    focusStationGrid();
+}
+
+void frmKonfig::btnSAbbrechen_Click()
+{
+    pnlStation->hide();
+    btnNeu->setEnabled(true);
+    if (datStationen->hasRecordset() && datStationen->recordCount() > 0) {
+        btnEdit->setEnabled(true);
+        btnDelete->setEnabled(true);
+        grdStationen->setEnabled(true);
+    }
+    focusStationGrid();
+}
+
+void frmKonfig::rebuildAllLinks()
+{
+    // the link layer reloads the station cache and builds the links from it
+    CloseAllConnections();
+    UnloadLinkControls();
+    BuildInterfaceList(true);
+    if (Link::ConnectionMode == 0)
+        OpenAllConnections(stationProgress_.get());
+}
+
+bool frmKonfig::StationsDatenSchreiben(const QString& mode)
+{
+    for (QLineEdit* box : {txtBezeichnung, txtOrt, txtKurzbezeichnung, txtSystemID, txtModem})
+        box->setText(box->text().trimmed());
+    StationInput input;
+    input.bezeichnung = txtBezeichnung->text();
+    input.kurzBezeichnung = txtKurzbezeichnung->text();
+    input.ort = txtOrt->text();
+    input.systemId = txtSystemID->text();
+    input.modem = txtModem->text();
+    input.portChosen = lstComport->currentIndex() >= 0;
+    input.baudChosen = lstBaudrate->currentIndex() >= 0;
+    input.parityChosen = lstParity->currentIndex() >= 0;
+    const StationInputCheck check = CheckStationInput(input);
+    if (check.field != StationField::None) {
+        warn(check.message);
+        QWidget* focus = check.field == StationField::Bezeichnung ? static_cast<QWidget*>(txtBezeichnung)
+            : check.field == StationField::Comport                ? static_cast<QWidget*>(lstComport)
+            : check.field == StationField::SystemID               ? static_cast<QWidget*>(txtSystemID)
+            : check.field == StationField::Baudrate               ? static_cast<QWidget*>(lstBaudrate)
+                                                                  : static_cast<QWidget*>(lstParity);
+        focus->setFocus();
+        return false;
+    }
+    const QString schnittstelle = BuildSchnittstelle(
+        {chkHDuplex->isChecked(), lstComport->currentText(), lstBaudrate->currentText(), lstParity->currentText()});
+    const bool aktiv = chkAktiv->isChecked();
+    jet::Recordset& rs = datStationen->recordset();
+    const bool adding = mode == QLatin1String("N");
+
+    // the fields: one record update, so a failed store leaves the row as it was
+    bool linkChange = false;
+    bool stored = false;
+    try {
+        if (adding) {
+            rs.AddNew();
+        } else {
+            linkChange = LinkChanged({StoredModem, StoredSchnittstelle, StoredSystemID, StoredAktiv == QLatin1String("1")},
+                                     input.modem, schnittstelle, input.systemId, aktiv);
+            rs.Edit();
+        }
+        WriteStationFields(rs, input, schnittstelle, aktiv);
+        if (linkChange && !GetCommportToUse()) {
+            rs.CancelUpdate();
+            finishStationSave(false);
+            return true;
+        }
+        rs.Update();
+        stored = true;
+    } catch (const std::exception& e) {
+        if (rs.isOpen() && rs.editMode() != jet::Recordset::EditMode::None)
+            rs.CancelUpdate();
+        warn(kEditError + errorText(e));
+        return false;
+    }
+    if (adding)
+        datStationen->RowAppended();
+    else
+        datStationen->RowChanged(rs.AbsolutePosition());
+    // what is stored now is what a second try compares with
+    StoredModem = input.modem;
+    StoredSchnittstelle = schnittstelle;
+    StoredSystemID = input.systemId;
+    StoredAktiv = aktiv ? QStringLiteral("1") : QStringLiteral("0");
+
+    try {
+        if (adding) {
+            rebuildAllLinks();
+        } else if (linkChange) {
+            // closed only once the row is stored: a refused store keeps the link as it was
+            CloseConnection(LinkIndex);
+            BuildInterfaceList(false);
+            if (Link::ConnectionMode == 0)
+                OpenConnection(LinkIndex, stationProgress_.get());
+        }
+    } catch (const std::exception& e) {
+        // the row is stored; only the links are behind
+        warn(kEditError + errorText(e));
+    }
+
+    if (!adding && EditedTanks != StationTanks) {
+        const std::array<int, 4> before = StationTanks;
+        StationTanks = EditedTanks;
+        try {
+            rs.Edit();
+            const char* fields[] = {"LagerA", "LagerB", "LagerC", "LagerD"};
+            for (int i = 0; i < kPumps; ++i)
+                rs.setValue(QString::fromLatin1(fields[i]), StationTanks[size_t(i)]);
+            if (StationsUpdate()) {
+                rs.Update();
+                datStationen->RowChanged(rs.AbsolutePosition());
+            } else {
+                rs.CancelUpdate();
+            }
+        } catch (const std::exception& e) {
+            if (rs.editMode() != jet::Recordset::EditMode::None)
+                rs.CancelUpdate();
+            // the pumps are tried again by the next Weiter
+            StationTanks = before;
+            warn(kEditError + errorText(e));
+            return false;
+        }
+    }
+    finishStationSave(stored);
+    return true;
+}
+
+void frmKonfig::finishStationSave(bool stored)
+{
+    QApplication::processEvents();
+    jet::Recordset& rs = datStationen->recordset();
+    try {
+        // the row just stored is the current one; after a discarded edit the edited row stays
+        if (stored && rs.LastModified() >= 0)
+            rs.setBookmark(rs.LastModified());
+    } catch (const std::exception&) {
+    }
+    const bool hasRows = datStationen->recordCount() > 0;
+    if (hasRows)
+        grdStationen->show();
+    HiliteGrid();
+    pnlStation->hide();
+    setStationButtons(true);
+    grdStationen->setEnabled(true);
+    showPumpBoxes(hasRows);
+}
+
+// ---- Delete ---------------------------------------------------------------------------
+
+void frmKonfig::btnDelete_Click()
+{
+    if (!stationGridUsable()) {
+        warn(kInvalidChoice);
+        return;
+    }
+    if (!Prompt::askYesNo(QStringLiteral("Löschen Weiter?"), Prompt::Icon::Question)) {
+        focusStationGrid();
+        return;
+    }
+    btnNeu->setEnabled(false);
+    btnEdit->setEnabled(false);
+    btnDelete->setEnabled(false);
+    try {
+        jet::Recordset& rs = datStationen->recordset();
+        const int position = rs.AbsolutePosition();
+        datStationen->DeleteCurrent();
+        const int left = datStationen->recordCount();
+        // the row before the deleted one, or the first when the first was deleted
+        if (left > 0)
+            rs.setAbsolutePosition(std::clamp(position - 1, 0, left - 1));
+        rebuildAllLinks();
+        if (left > 0) {
+            setStationButtons(true);
+        } else {
+            btnNeu->setEnabled(true);
+            grdStationen->hide();
+            showPumpBoxes(false);
+        }
+        HiliteGrid();
+    } catch (const std::exception& e) {
+        warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + errorText(e));
+        btnNeu->setEnabled(true);
+        grdStationen->hide();
+    }
+    focusStationGrid();
+}
+
+// ---- Links ----------------------------------------------------------------------------
+
+bool frmKonfig::GetCommportToUse()
+{
+    for (size_t i = 0; i < Link::InterfaceTable.size(); ++i) {
+        if (Link::InterfaceTable[i].Nr == EditedStationNr) {
+            LinkIndex = int(i);
+            return true;
+        }
+    }
+    LinkIndex = -1;
+    warn(QStringLiteral("Schnittstellenangaben ungültig"));
+    return false;
+}
+
+bool frmKonfig::CheckConnection()
+{
+    // the item an exchange goes over (the TCP item of a TCP station)
+    if (StationPort* port = Link::LinkPort(LinkIndex + 1); port && port->isOpen())
+        return true;
+    return OpenConnection(LinkIndex, stationProgress_.get());
+}
+
+// ---- Pump assignment ------------------------------------------------------------------
+
+bool frmKonfig::tankButtonsRefused()
+{
+    if (chkAktiv->isEnabled() && !chkAktiv->isChecked()) {
+        warn(kInactiveStation);
+        return true;
+    }
+    return false;
+}
+
+void frmKonfig::btnELager_Click(int index)
+{
+    if (tankButtonsRefused())
+        return;
+    TankChoiceSlot = index;
+    LadeLagerGrid();
+    for (int row = 1; row < grdLager->rowCount(); ++row) {
+        if (grdLager->item(row, 0)->text().toInt() == EditedTanks[size_t(TankChoiceSlot)]) {
+            grdLager->setCurrentCell(row, 0);
+            break;
+        }
+    }
+}
+
+void frmKonfig::btnELagerX_Click(int index)
+{
+    if (tankButtonsRefused())
+        return;
+    txtElager[size_t(index)]->clear();
+    txtESorte[size_t(index)]->clear();
+    EditedTanks[size_t(index)] = -1;
+}
+
+void frmKonfig::LadeLagerGrid()
+{
+    pnlLager->show();
+    btnSWeiter->setEnabled(false);
+    btnSAbbrechen->setEnabled(false);
+    grdLager->setColumnWidth(0, Twips::toPixels(600));
+    grdLager->setColumnWidth(1, Twips::toPixels(2000));
+    grdLager->setColumnWidth(2, Twips::toPixels(2000));
+    grdLager->setRowCount(1);
+    const QString header[] = {QStringLiteral("Nr"), QStringLiteral("Lager"), QStringLiteral("Sorte")};
+    for (int c = 0; c < 3; ++c)
+        grdLager->setItem(0, c, new QTableWidgetItem(header[c]));
+    grdLager->setCurrentCell(0, 0);
+    for (const TankTableEntry& tank : Shell::TankTable) {
+        const int row = grdLager->rowCount();
+        grdLager->insertRow(row);
+        grdLager->setItem(row, 0, new QTableWidgetItem(QString::number(tank.Nr)));
+        grdLager->setItem(row, 1, new QTableWidgetItem(tank.Bezeichnung));
+        grdLager->setItem(row, 2, new QTableWidgetItem(tank.SortenBezeichnung));
+    }
+    QApplication::processEvents();
+    grdLager->viewport()->update();
+    grdLager->setFocus();
+}
+
+void frmKonfig::btnLWeiter_Click()
+{
+    const int row = grdLager->currentRow();
+    if (row > 0) {
+        EditedTanks[size_t(TankChoiceSlot)] = grdLager->item(row, 0)->text().toInt();
+        QString tankName, gradeName;
+        RetrieveLagerAndSorte(EditedTanks[size_t(TankChoiceSlot)], tankName, gradeName);
+        txtElager[size_t(TankChoiceSlot)]->setText(tankName);
+        txtESorte[size_t(TankChoiceSlot)]->setText(gradeName);
+    } else {
+        warn(kInvalidChoice);
+    }
+    btnLAbbrechen_Click();
+}
+
+void frmKonfig::btnLAbbrechen_Click()
+{
+    pnlLager->hide();
+    btnSWeiter->setEnabled(true);
+    btnSAbbrechen->setEnabled(true);
+}
+
+void frmKonfig::btnAbbrechen_Click()
+{
+    Link::RequestAbort();
+}
+
+void frmKonfig::endStationsUpdate()
+{
+    btnAbbrechen->hide();
+    lblMessage->hide();
+    lblMessage1->hide();
+    lblMessage1->clear();
+    Link::CommBusy = false;
+}
+
+bool frmKonfig::StationsUpdate()
+{
+    bool result = false;
+    try {
+        LoadStations(Shell::MainDatabase);
+        Stock::StationConfigRecords.assign(2, StationConfigRecord{});
+        Stock::StationConfigRecords[0] = PumpAssignmentRecord(StationTanks, Shell::TankTable);
+        const StationConfigRecord& record = Stock::StationConfigRecords[0];
+        Link::AbortRequested = false;
+        if (Link::CommBusy) {
+            // another exchange holds the link: Yes frees it without sending anything here
+            if (!Prompt::askYesNo(QStringLiteral("Abbrechen?"), Prompt::Icon::Question))
+                return false;
+            endStationsUpdate();
+            return true;
+        }
+        if (!GetCommportToUse()) {
+            endStationsUpdate();
+            return false;
+        }
+        const StationLink station = Link::InterfaceTable[size_t(LinkIndex)];
+        if (station.ComPort == 0 || !station.Aktiv) {
+            endStationsUpdate();
+            return true;
+        }
+        // a price the station cannot take stops the update before any pump is changed
+        if (const int pump = PumpWithPriceOutOfRange(record); pump >= 0) {
+            warn(QStringLiteral("Der Preis für Zapfpunkt %1 liegt außerhalb von 0 bis 65,535 je Liter, "
+                                "die Station wurde nicht aktualisiert")
+                     .arg(PumpName(pump)));
+            endStationsUpdate();
+            return false;
+        }
+        if (!CheckConnection()) {
+            endStationsUpdate();
+            return false;
+        }
+        btnAbbrechen->show();
+        lblMessage->show();
+        lblMessage1->show();
+        lblMessage1->clear();
+        Link::CommBusy = true;
+        result = SendPumpAssignment(station, LinkIndex + 1, record, stationProgress_.get(), [this](const QString& step) {
+            lblMessage1->setText(step);
+            QApplication::processEvents();
+        });
+    } catch (const std::exception& e) {
+        warn(QStringLiteral("Fehler beim Senden der Daten, Code: ") + errorText(e));
+        result = false;
+    }
+    endStationsUpdate();
+    return result;
+}
