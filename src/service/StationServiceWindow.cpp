@@ -106,6 +106,23 @@ QString StationServiceWindow::ErrorMessage(ErrorText kind, const QString& descri
            + description;
 }
 
+StationCommand StationServiceWindow::DataRequest(const QString& letters, const QString& accepted, qint16 minLength)
+{
+    StationCommand command = ShortCommand(letters, accepted);
+    command.routine = ReplyRoutine::RequestData;
+    command.minLength = minLength;
+    return command;
+}
+
+StationCommand StationServiceWindow::ShortCommand(const QString& letters, const QString& accepted, BusyAnswer busy)
+{
+    StationCommand command;
+    command.letters = letters;
+    command.accepted = accepted;
+    command.busy = busy;
+    return command;
+}
+
 CommandOutcome StationServiceWindow::RunCommand(const StationCommand& command,
                                                 const std::function<void(const CommandOutcome&)>& onReply,
                                                 const std::function<bool(QString& letters)>& prepare)

@@ -76,6 +76,12 @@ protected:
     virtual void SetCommandButtonsEnabled(bool enabled);
     void AddCommandButton(QPushButton* button);
 
+    // The two kinds of command of a service window: a data request (RequestData, the monitor
+    // off) and a short command (SendCommand); both answer a busy link "No leaves".
+    static StationCommand DataRequest(const QString& letters, const QString& accepted, qint16 minLength);
+    static StationCommand ShortCommand(const QString& letters, const QString& accepted,
+                                       BusyAnswer busy = BusyAnswer::NoLeaves);
+
     // Runs one station command by the frame. A run-time error in onReply (or in prepare)
     // takes the window's error path: the clean-up, CommBusy cleared, and its error message.
     CommandOutcome RunCommand(const StationCommand& command, const std::function<void(const CommandOutcome&)>& onReply,

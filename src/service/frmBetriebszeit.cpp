@@ -69,13 +69,7 @@ bool frmBetriebszeit::CheckTimeBox(QLineEdit* box)
 
 void frmBetriebszeit::btnLesen_Click()
 {
-    StationCommand command;
-    command.letters = QStringLiteral("D2");
-    command.routine = ReplyRoutine::RequestData;
-    command.accepted = QStringLiteral("0");
-    command.minLength = 19;
-    command.busy = BusyAnswer::NoLeaves;
-    RunCommand(command, [this](const CommandOutcome& outcome) {
+    RunCommand(DataRequest(QStringLiteral("D2"), QStringLiteral("0"), 19), [this](const CommandOutcome& outcome) {
         const std::optional<OperatingTimeBoxes> boxes = OperatingTimeFromReply(outcome.data);
         if (!boxes) {
             CommunicationFailed();
@@ -96,11 +90,8 @@ void frmBetriebszeit::btnSchreiben_Click()
             return;
         }
     }
-    StationCommand command;
-    command.letters = QStringLiteral("D31") + OperatingTimeData(txtVon->text(), txtBis->text());
-    command.accepted = QStringLiteral("01");
-    command.busy = BusyAnswer::NoLeaves;
-    RunCommand(command, [](const CommandOutcome& outcome) {
+    const QString data = OperatingTimeData(txtVon->text(), txtBis->text());
+    RunCommand(ShortCommand(QStringLiteral("D31") + data, QStringLiteral("01")), [](const CommandOutcome& outcome) {
         if (outcome.letter() == QLatin1String("1"))
             Prompt::message(
                 QStringLiteral("Station nicht gesperrt oder derzeit in Verwendung, Funktion nicht durchgeführt"),

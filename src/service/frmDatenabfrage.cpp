@@ -144,13 +144,8 @@ void frmDatenabfrage::Query(bool staff, bool bySlot)
     const qint64 number = box->text().toLongLong();
     const EntryQuery query = EntryQueryFor(staff, bySlot, Shell::ActiveOperationMode == QLatin1String("ATM"));
 
-    StationCommand command;
-    command.letters = EntryQueryLetters(query) + (bySlot ? SlotDigits(number) : ID8(number));
-    command.routine = ReplyRoutine::RequestData;
-    command.accepted = QStringLiteral("01");
-    command.minLength = EntryQueryMinLength(query);
-    command.busy = BusyAnswer::NoLeaves;
-    RunCommand(command, [&](const CommandOutcome& outcome) {
+    const QString letters = EntryQueryLetters(query) + (bySlot ? SlotDigits(number) : ID8(number));
+    RunCommand(DataRequest(letters, QStringLiteral("01"), EntryQueryMinLength(query)), [&](const CommandOutcome& outcome) {
         if (outcome.data.isEmpty()) {
             CommunicationFailed();
             return;

@@ -83,13 +83,7 @@ frmLogos::frmLogos(frmWartung* maintenance, int commPtr)
 
 void frmLogos::Read(const QString& letters, qint16 minLength, const std::function<void(const QString&)>& show)
 {
-    StationCommand command;
-    command.letters = letters;
-    command.routine = ReplyRoutine::RequestData;
-    command.accepted = QStringLiteral("01");
-    command.minLength = minLength;
-    command.busy = BusyAnswer::NoLeaves;
-    RunCommand(command, [&](const CommandOutcome& outcome) {
+    RunCommand(DataRequest(letters, QStringLiteral("01"), minLength), [&](const CommandOutcome& outcome) {
         // a reply letter without data (a bare acknowledgement or a refusal) read nothing
         if (outcome.data.size() < 2)
             CommunicationFailed();
@@ -100,11 +94,7 @@ void frmLogos::Read(const QString& letters, qint16 minLength, const std::functio
 
 void frmLogos::Write(const QString& letters)
 {
-    StationCommand command;
-    command.letters = letters;
-    command.accepted = QStringLiteral("01");
-    command.busy = BusyAnswer::NoLeaves;
-    RunCommand(command, [](const CommandOutcome& outcome) {
+    RunCommand(ShortCommand(letters, QStringLiteral("01")), [](const CommandOutcome& outcome) {
         if (outcome.letter() == QLatin1String("1"))
             Prompt::message(
                 QStringLiteral("Die Station ist nicht gesperrt oder derzeit in Verwendung, Funktion nicht möglich"),

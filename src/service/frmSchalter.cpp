@@ -71,13 +71,7 @@ void frmSchalter::PlaceRows()
 
 void frmSchalter::btnRead_Click()
 {
-    StationCommand command;
-    command.letters = QStringLiteral("B0");
-    command.routine = ReplyRoutine::RequestData;
-    command.accepted = QStringLiteral("01");
-    command.minLength = 13;
-    command.busy = BusyAnswer::NoLeaves;
-    RunCommand(command, [this](const CommandOutcome& outcome) {
+    RunCommand(DataRequest(QStringLiteral("B0"), QStringLiteral("01"), 13), [this](const CommandOutcome& outcome) {
         if (outcome.data.isEmpty()) {
             CommunicationFailed();
             return;
@@ -99,10 +93,8 @@ void frmSchalter::btnRead_Click()
 void frmSchalter::btnChannel_Click(int index)
 {
     QPushButton* button = btnChannel[size_t(index)];
-    StationCommand command;
-    command.letters = SwitchRelayLetters(index, button->text());
-    command.accepted = QStringLiteral("01?");
-    command.busy = BusyAnswer::YesLeaves;
+    const StationCommand command =
+        ShortCommand(SwitchRelayLetters(index, button->text()), QStringLiteral("01?"), BusyAnswer::YesLeaves);
     RunCommand(command, [button](const CommandOutcome& outcome) {
         const QString letter = outcome.letter();
         if (letter == QLatin1String("1"))

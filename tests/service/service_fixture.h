@@ -6,15 +6,23 @@
 #include <QTest>
 
 // The maintenance window over the two simulated stations, with station 1 chosen, and the
-// service windows made for it as the maintenance window's children (gone with it).
+// service windows made for it as the maintenance window's children (gone with it). The
+// installation is 0A1.
 class ServiceTest : public MaintenanceTest {
 protected:
     void SetUp() override
     {
         MaintenanceTest::SetUp();
+        savedId_ = Shell::InstallationId;
+        Shell::InstallationId = QStringLiteral("0A1");
         open();
         window->FirstActivation = false; // no lock offer
         window->show();
+    }
+    void TearDown() override
+    {
+        MaintenanceTest::TearDown();
+        Shell::InstallationId = savedId_;
     }
     template <typename Window, typename... Args>
     Window& make(Args&&... args)
@@ -39,4 +47,7 @@ protected:
         ASSERT_FALSE(sims[station].lines().isEmpty());
         EXPECT_EQ(sims[station].lines().last(), frame(station, letters));
     }
+
+private:
+    QString savedId_;
 };

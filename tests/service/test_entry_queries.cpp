@@ -19,17 +19,6 @@ QString VehicleRest(const char* odometer)
 
 class EntryQueryTest : public ServiceTest {
 protected:
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        savedId_ = Shell::InstallationId;
-        Shell::InstallationId = QStringLiteral("0A1");
-    }
-    void TearDown() override
-    {
-        Shell::InstallationId = savedId_;
-        ServiceTest::TearDown();
-    }
     // The one result box of a query: its text, after checking that it is the plain box.
     static QString resultBox(const ScriptedPrompt& prompt, size_t at)
     {
@@ -42,9 +31,6 @@ protected:
         return box.text;
     }
     StationTerminal& station() { return sims[0].terminal(); }
-
-private:
-    QString savedId_;
 };
 
 TEST_F(EntryQueryTest, StaffByNumberFillsTheSlotBoxForTheLongQuery)

@@ -42,8 +42,6 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        savedId_ = Shell::InstallationId;
-        Shell::InstallationId = QStringLiteral("0A1");
         sims[0].terminal().locked = true;
     }
     void TearDown() override
@@ -51,7 +49,6 @@ protected:
         sims[0].onCommand = {};
         Maintenance::OpenDatenabfrage = {};
         Maintenance::OpenBetriebszeit = {};
-        Shell::InstallationId = savedId_;
         ServiceTest::TearDown();
     }
 
@@ -96,9 +93,6 @@ protected:
             {"B1", schalter, on("btnChannel_0"), BusyAnswer::YesLeaves, "B101", nullptr},
         };
     }
-
-private:
-    QString savedId_;
 };
 
 TEST_F(ServiceFrameTest, EveryCommandAnswersABusyLinkAndThenRuns)
