@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
 #include "reports/frmBericht.h"
+#include "service/service_windows.h"
 #include "shell/caches.h"
 #include "shell/database_open.h"
 #include "shell/frmInfo.h"
@@ -173,6 +174,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
     RegisterMaintenanceWindow(window);
+    RegisterServiceWindows();
     RegisterStaffList(window);
     Transactions::OpenStaffChooser = &PickFromStaffList;
     RegisterTankList(window);
