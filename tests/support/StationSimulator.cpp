@@ -137,6 +137,14 @@ void StationSimulator::serve(QIODevice* line)
     });
 }
 
+bool StationSimulator::emitFreeText(const QByteArray& bytes)
+{
+    if (terminal_.protocol.mode == 0 || dead_)
+        return false;
+    writeMaster(bytes);
+    return true;
+}
+
 QByteArray StationSimulator::answerBytes(const QByteArray& bytes)
 {
     answered_ += bytes;
@@ -500,7 +508,8 @@ QString StationSimulator::answer(const QString& command)
         if (command.startsWith(prefix))
             return letter;
     using AreaAnswer = QString (*)(StationTerminal&, const QString&);
-    for (const AreaAnswer area : {answerVehicles, answerLevelSensors, answerStationSetup, answerJournals, answerService})
+    for (const AreaAnswer area : {answerVehicles, answerLevelSensors, answerStationSetup, answerJournals, answerService,
+                                  answerProtocol})
         if (QString reply = area(terminal_, command); !reply.isEmpty())
             return reply;
     if (command == QLatin1String("J0"))

@@ -11,6 +11,7 @@
 
 #include "support/StationSimulator_journals.h"
 #include "support/StationSimulator_level.h"
+#include "support/StationSimulator_protocol.h"
 #include "support/StationSimulator_service.h"
 #include "support/StationSimulator_stations.h"
 #include "support/StationSimulator_vehicles.h"
@@ -94,6 +95,7 @@ struct StationTerminal {
     StationSetupTerminal setup;
     JournalTerminal journals;
     ServiceTerminal service;
+    ProtocolTerminal protocol;
 };
 
 // Faults the simulator can put into its next replies.
@@ -156,6 +158,9 @@ public:
     // The line end the commands beginning with commandPrefix (the command letters after
     // the address) must carry; without one either of the two is taken.
     void requireLineEnd(const QString& commandPrefix, const QByteArray& lineEnd) { lineEnds_[commandPrefix] = lineEnd; }
+    // Free text the terminal sends on its own while its protocol output is on (A0 with a mode
+    // digit); returns false, sending nothing, while the output is off.
+    bool emitFreeText(const QByteArray& bytes);
     // Drops every fault still queued.
     void clearFaults()
     {
