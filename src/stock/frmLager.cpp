@@ -10,6 +10,7 @@
 #include "shell/window_utils.h"
 #include "stock/frmInhaltsmessung.h"
 #include "stock/frmLEdit.h"
+#include "stock/frmSorten.h"
 #include "stock/stock_list.h"
 #include "stock/stock_state.h"
 
@@ -203,7 +204,7 @@ void frmLager::btnZuordnung_Click()
 
 void frmLager::btnSorten_Click()
 {
-    ShowPlaceholder(this, QStringLiteral("frmSorten"));
+    ShowGradeList(this);
     grdDaten->viewport()->update();
 }
 

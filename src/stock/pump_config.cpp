@@ -124,6 +124,36 @@ bool BuildTankConfigRecords(jet::Database& db, const TankStationChange& change,
     return any;
 }
 
+bool BuildGradeLabelRecords(jet::Database& db, qint32 gradeNr, const QString& label,
+                            std::vector<StationConfigRecord>& records)
+{
+    LoadStations(db);
+    QList<qint32> tanks;
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr FROM Lager WHERE Sorte = ?"), {gradeNr});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        tanks << rs.value(0).toInt();
+
+    records.clear();
+    bool any = false;
+    for (const StationTableEntry& station : Shell::StationTable) {
+        StationConfigRecord r;
+        r.Nr = station.Nr;
+        for (int k = 0; k < kSlots; ++k) {
+            const int tank = SlotTank(station, k);
+            if (tank >= 0 && tanks.contains(tank)) {
+                r.Labels[k] = label;
+                r.SendLabels[k] = -1;
+            }
+        }
+        if (r.HasSomethingToSend())
+            any = true;
+        else
+            r.Nr = -1;
+        records.push_back(r);
+    }
+    return any;
+}
+
 bool SendPumpConfig(const std::vector<StationConfigRecord>& records, LinkProgress* progress, bool labelsOnly)
 {
     return RunMasterDataPass(progress, [&](const StationLink& station, int linkIndex) {
