@@ -21,8 +21,10 @@
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "staff/frmPersonal.h"
+#include "stock/frmFremdSorten.h"
 #include "stock/frmLager.h"
 #include "transactions/frmTankDaten.h"
+#include "transactions/fuel_pickers.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -178,6 +180,7 @@ void WireProgram(frmStart& window)
     RegisterStaffList(window);
     Transactions::OpenStaffChooser = &PickFromStaffList;
     RegisterTankList(window);
+    Transactions::OpenForeignGradeChooser = &PickForeignGradeName;
     RegisterFuelReport(window);
 
     // whatever ends the program, the station links and the database are released first

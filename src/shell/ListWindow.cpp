@@ -91,12 +91,14 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     lblRecords->setVisible(setup_.showsCounter);
     Label5->setVisible(setup_.showsCounter);
     second->addSpacing(12);
-    lblMessage = new QLabel(pnlButtons);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->setMinimumWidth(Twips::toPixels(3000));
-    lblMessage->hide();
-    second->addWidget(lblMessage);
+    if (setup_.hasMessageLabel) {
+        lblMessage = new QLabel(pnlButtons);
+        lblMessage->setObjectName(QStringLiteral("lblMessage"));
+        lblMessage->setFrameShape(QFrame::Box);
+        lblMessage->setMinimumWidth(Twips::toPixels(3000));
+        lblMessage->hide();
+        second->addWidget(lblMessage);
+    }
     extraRow_ = new QHBoxLayout;
     second->addLayout(extraRow_);
     second->addStretch(1);
@@ -152,8 +154,9 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
                 } catch (const jet::Error&) {
                 }
             });
+    grdDaten->horizontalHeader()->setSectionsClickable(setup_.sortsByHeader);
     connect(grdDaten->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (GridUsable())
+        if (setup_.sortsByHeader && GridUsable())
             SortGrid(column);
     });
     connect(grdDaten, &QAbstractItemView::doubleClicked, this, [this] {
@@ -338,8 +341,18 @@ void ListWindow::CreateWindowContent()
 {
     setWindowTitle(Prompt::kTitle + setup_.captionSuffix);
     DisableButtons();
-    if (Shell::MouseWheelEnabled)
+    if (setup_.hooksMouseWheel && Shell::MouseWheelEnabled)
         HookMouseWheel(this);
+    if (!setup_.storesLayout) {
+        // nothing stored to apply: the columns as built, the rows in the list's own order
+        try {
+            if (LadeTabelle(-1) != 0)
+                EnableButtons();
+        } catch (const std::exception& e) {
+            ReportError(QStringLiteral("Laden des Fensters"), e);
+        }
+        return;
+    }
     try {
         SortColumn = StoredSortColumn(ReadIniValue(kSection, setup_.iniPrefix + QStringLiteral("SortCol"), QStringLiteral("0")));
         BuildColumns();
@@ -443,6 +456,7 @@ void ListWindow::BuildColumns()
         grdDaten->horizontalHeader()->showSection(i);
         SetColumnWidth(i, FittedColumnWidth(i));
     }
+    ColumnsBuilt();
 }
 
 int ListWindow::FittedColumnWidth(int column) const
@@ -699,7 +713,7 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool ListWindow::HandleKey(QKeyEvent* key)
 {
-    if (NavigationPending)
+    if (NavigationPending && setup_.holdsKeysWhileHighlighting)
         return true;
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int k = key->key();
@@ -745,6 +759,8 @@ bool ListWindow::HandleKey(QKeyEvent* key)
     if (mods == Qt::ShiftModifier) {
         if (k == Qt::Key_Backtab || k == Qt::Key_Tab)
             return false;
+        if (!setup_.sortsByHeader)
+            return true;
         if (k == Qt::Key_Left) {
             if (SortColumn > 0)
                 --SortColumn;
@@ -803,10 +819,12 @@ void ListWindow::closeEvent(QCloseEvent* event)
     ColumnDragActive = false;
     if (!unloaded_) {
         unloaded_ = true;
-        if (Shell::MouseWheelEnabled)
+        if (setup_.hooksMouseWheel && Shell::MouseWheelEnabled)
             UnhookMouseWheel(this);
-        SaveFormParameters(this, setup_.placementKey, true);
-        SaveLayout();
+        if (setup_.keepsPlacement)
+            SaveFormParameters(this, setup_.placementKey, true);
+        if (setup_.storesLayout)
+            SaveLayout();
     }
     event->accept();
 }

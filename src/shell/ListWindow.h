@@ -34,6 +34,19 @@ struct ListWindowSetup {
     // A list whose columns keep their order: no move with the right mouse button and no
     // stored sequence key.
     bool movableColumns = true;
+    // A list that keeps no layout in the INI file: no sort column, widths or order read at
+    // opening or written at closing; it opens with its own query and columns as they are.
+    bool storesLayout = true;
+    // A list whose opener places it: no placement written at closing.
+    bool keepsPlacement = true;
+    // A list in one fixed order: no header click, no Shift+Left/Right.
+    bool sortsByHeader = true;
+    // A list that never talks to a station: no status line.
+    bool hasMessageLabel = true;
+    // A list that scrolls its grid with the wheel the grid's own way.
+    bool hooksMouseWheel = true;
+    // A list whose keys in the grid are never held back while a row highlight is due.
+    bool holdsKeysWhileHighlighting = true;
 };
 
 // The common shape of the program's list windows (fuellings, vehicles, staff, tanks,
@@ -176,6 +189,8 @@ protected:
     // same keys); the stored widths and order then go by name. Empty: the layout is the
     // list's own and goes by column index.
     virtual QStringList StoredLayoutCaptions(int storedCount) const { return {}; }
+    // After each rebuild of the columns, for a list with widths of its own.
+    virtual void ColumnsBuilt() {}
     // The buttons that EnableButtons and DisableButtons switch.
     virtual QList<QPushButton*> CommandButtons() const;
     // After the highlight: publish the current row (selected numbers, names ...).

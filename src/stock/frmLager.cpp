@@ -11,6 +11,7 @@
 #include "stock/frmInhaltsmessung.h"
 #include "stock/frmLEdit.h"
 #include "stock/frmLieferungen.h"
+#include "stock/frmSorten.h"
 #include "stock/stock_list.h"
 #include "stock/stock_state.h"
 
@@ -204,7 +205,7 @@ void frmLager::btnZuordnung_Click()
 
 void frmLager::btnSorten_Click()
 {
-    ShowPlaceholder(this, QStringLiteral("frmSorten"));
+    ShowGradeList(this);
     grdDaten->viewport()->update();
 }
 

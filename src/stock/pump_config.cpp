@@ -36,6 +36,26 @@ int SlotTank(const StationTableEntry& s, int slot)
     }
 }
 
+// One record per station of StationTable, in its order, filled by `fill`; a record left
+// with nothing to send gets Nr -1. True when any station has something to send.
+template <typename Fill>
+bool BuildStationRecords(std::vector<StationConfigRecord>& records, Fill fill)
+{
+    records.clear();
+    bool any = false;
+    for (const StationTableEntry& station : Shell::StationTable) {
+        StationConfigRecord r;
+        r.Nr = station.Nr;
+        fill(station, r);
+        if (r.HasSomethingToSend())
+            any = true;
+        else
+            r.Nr = -1;
+        records.push_back(r);
+    }
+    return any;
+}
+
 } // namespace
 
 bool StationConfigRecord::HasSomethingToSend() const
@@ -92,11 +112,7 @@ bool BuildTankConfigRecords(jet::Database& db, const TankStationChange& change,
         return !rs.IsEOF() && !rs.isNull(QStringLiteral("Sperre")) && rs.value(QStringLiteral("Sperre")).toInt() != 0;
     };
 
-    records.clear();
-    bool any = false;
-    for (const StationTableEntry& station : Shell::StationTable) {
-        StationConfigRecord r;
-        r.Nr = station.Nr;
+    return BuildStationRecords(records, [&](const StationTableEntry& station, StationConfigRecord& r) {
         for (int k = 0; k < kSlots; ++k) {
             const int tank = SlotTank(station, k);
             if (tank >= 0 && locked(tank))
@@ -115,13 +131,27 @@ bool BuildTankConfigRecords(jet::Database& db, const TankStationChange& change,
                 r.Labels[k] = change.SelectedGradeLabel;
             }
         }
-        if (r.HasSomethingToSend())
-            any = true;
-        else
-            r.Nr = -1;
-        records.push_back(r);
-    }
-    return any;
+    });
+}
+
+bool BuildGradeLabelRecords(jet::Database& db, qint32 gradeNr, const QString& label,
+                            std::vector<StationConfigRecord>& records)
+{
+    LoadStations(db);
+    QList<qint32> tanks;
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr FROM Lager WHERE Sorte = ?"), {gradeNr});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        tanks << rs.value(0).toInt();
+
+    return BuildStationRecords(records, [&](const StationTableEntry& station, StationConfigRecord& r) {
+        for (int k = 0; k < kSlots; ++k) {
+            const int tank = SlotTank(station, k);
+            if (tank >= 0 && tanks.contains(tank)) {
+                r.Labels[k] = label;
+                r.SendLabels[k] = -1;
+            }
+        }
+    });
 }
 
 bool SendPumpConfig(const std::vector<StationConfigRecord>& records, LinkProgress* progress, bool labelsOnly)

@@ -57,6 +57,13 @@ struct TankStationChange {
 bool BuildTankConfigRecords(jet::Database& db, const TankStationChange& change,
                             std::vector<StationConfigRecord>& records);
 
+// The records of a changed pump label of a grade: StationTable reloaded from db, `records`
+// rebuilt with one record per station, and every slot whose tank holds the grade `gradeNr`
+// (tanks found by that number) given the label to send; a station without such a slot gets
+// Nr -1. True when any station has a label to send. Database errors reach the caller.
+bool BuildGradeLabelRecords(jet::Database& db, qint32 gradeNr, const QString& label,
+                            std::vector<StationConfigRecord>& records);
+
 // Sends the records to the active stations as one master-data pass: per station, slot by
 // slot, the label (T) and the price (Q), then the lock mask (Q8), each followed by X7. A
 // station in use stops everything with "Station in Verwendung, Funktion nicht möglich".

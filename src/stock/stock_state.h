@@ -11,6 +11,10 @@ namespace Stock {
 // the one followed directly by the other. Set whenever the list window fills itself.
 extern QString LagerListSql;
 extern QString LagerListSortOrder;
+// The grade list's query and its sort clause, set when the list fills itself; the order by
+// number never changes.
+extern QString GradeListSql;
+extern QString GradeListSortOrder;
 // The row the tank list hands to the tank editor: one slot per grid column and one empty
 // slot at the end; the data field and the stored value as text ("" for Null).
 extern QStringList RowFieldNames;
@@ -25,3 +29,5 @@ inline const QString kLagerListSql =
 inline const QString kLagerReorderSql = QStringLiteral(
     "SELECT Lager.*, Sorten.* FROM Lager INNER JOIN Sorten ON Lager.Sorte = Sorten.Nr WHERE Menge < Meldestand");
 inline const QString kLagerListOrder = QStringLiteral(" ORDER BY Lager.Nr ");
+inline const QString kGradeListSql = QStringLiteral("SELECT * FROM Sorten");
+inline const QString kGradeListOrder = QStringLiteral(" ORDER BY Nr ");

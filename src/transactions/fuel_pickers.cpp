@@ -58,6 +58,7 @@ void frmPickList::Verwenden()
 
 namespace Transactions {
 StaffChooser OpenStaffChooser;
+ForeignGradeChooser OpenForeignGradeChooser;
 }
 
 namespace {
@@ -88,17 +89,6 @@ std::vector<PickedEntry> LoadVehicleChoices(jet::Database& db)
     jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Kennzeichen FROM Fuhrpark ORDER BY Kennzeichen"));
     for (; !rs.IsEOF(); rs.MoveNext())
         choices.push_back({rs.value(0).toInt(), rs.value(1).toString()});
-    return choices;
-}
-
-std::vector<PickedEntry> LoadForeignGradeChoices(jet::Database& db)
-{
-    std::vector<PickedEntry> choices;
-    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Sorte FROM FremdSorten"));
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        if (!rs.value(0).isNull())
-            choices.push_back({0, rs.value(0).toString()});
-    }
     return choices;
 }
 
@@ -159,7 +149,5 @@ PickedEntry PickPerson(QWidget* parent)
 
 QString PickForeignGrade(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Fremdsorten"), QString(),
-                     [](frmPickList& l) { addChoices(l, LoadForeignGradeChoices(Shell::MainDatabase)); })
-        .name;
+    return Transactions::OpenForeignGradeChooser ? Transactions::OpenForeignGradeChooser(parent) : QString();
 }

@@ -9,9 +9,8 @@
 class QListWidget;
 class QPushButton;
 
-// A plain list of entries to pick one from. It stands in for the vehicle list and the list
-// of outside grade names as choosers of the fuelling editor until those windows can be
-// opened in their pick mode.
+// A plain list of entries to pick one from. It stands in for the vehicle list as the chooser
+// of the fuelling editor until that window can be opened in its pick mode.
 class frmPickList : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +47,14 @@ namespace Transactions {
 extern StaffChooser OpenStaffChooser;
 }
 
+// Opens the window of outside grade names modal as the chooser of a fuelling editor and
+// returns the picked name ("" for none). That window sits above this folder: the program's
+// wiring plugs it in here; without it no name can be chosen.
+using ForeignGradeChooser = std::function<QString(QWidget* parent)>;
+namespace Transactions {
+extern ForeignGradeChooser OpenForeignGradeChooser;
+}
+
 // The chosen vehicle (Nr, Kennzeichen), person (Nr, the name as "Name Vorname") and outside
 // grade name; nr -1 or an empty name when the user chose nothing.
 PickedEntry PickVehicle(QWidget* parent);
@@ -58,8 +65,6 @@ QString PickForeignGrade(QWidget* parent);
 // cannot be read.
 // The vehicles (Nr, Kennzeichen) in the order of Kennzeichen.
 std::vector<PickedEntry> LoadVehicleChoices(jet::Database& db);
-// The outside grade names (nr 0), in table order, without empty rows.
-std::vector<PickedEntry> LoadForeignGradeChoices(jet::Database& db);
 
 // One pump slot of a station as the station chooser offers it.
 struct PumpSlotChoice {

@@ -576,7 +576,6 @@ TEST_F(FuelEditorTest, ChoosersFillTheEditor)
 {
     exec("INSERT INTO Fuhrpark (Nr, Kennzeichen) VALUES (2, 'HO-CD 2')");
     exec("INSERT INTO Personal (Nr, Name, Vorname) VALUES (2, 'Schulz', 'Eva')");
-    exec("INSERT INTO FremdSorten (Sorte) VALUES ('Aral Diesel')");
     addFuelling(at(9, 8), 30000, 3000, "Diesel", 2);
     auto e = newFuelling("10.03.2024", "12:00:00", "40", "30500");
     e->show();
@@ -623,19 +622,21 @@ TEST_F(FuelEditorTest, ChoosersFillTheEditor)
 
     e->ApplyStatus("Fremdtankung");
     ASSERT_FALSE(e->btnSorte->isHidden());
+    // the window of outside grade names is plugged in by the program's wiring
+    int asked = 0;
+    Transactions::OpenForeignGradeChooser = [&asked, &e](QWidget* parent) {
+        EXPECT_EQ(parent, e.get());
+        return ++asked == 1 ? QStringLiteral("Aral Diesel") : QString();
+    };
     e->txtMenge->setFocus();
-    {
-        ModalCloser closer(pick("Quorvel 3-Fremdsorten", "Aral Diesel"));
-        e->btnSorte->click();
-    }
+    e->btnSorte->click();
     EXPECT_EQ(e->lblSorte->text(), "Aral Diesel");
     EXPECT_EQ(e->focusWidget(), e->txtDummy);
 
     e->txtMenge->setFocus();
-    {
-        ModalCloser closer;
-        e->btnSorte->click();
-    }
+    e->btnSorte->click();   // closed without a choice
+    Transactions::OpenForeignGradeChooser = nullptr;
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(e->lblSorte->text(), "Aral Diesel");
     EXPECT_EQ(e->focusWidget(), e->txtDummy);
 
