@@ -23,6 +23,7 @@ using jet::PreparedQuery;
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QScopeGuard>
@@ -256,6 +257,17 @@ public:
     const QString& currentTimeText() const { return currentTimeText_; }
 
 private:
+    // The window stays alive while a long file is booked: the event loop turns now and then,
+    // not for every record, whose booking takes less than a turn.
+    void keepWindowAlive()
+    {
+        constexpr qint64 kTurnMs = 20;
+        if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
+            return;
+        QCoreApplication::processEvents();
+        sinceTurn_.start();
+    }
+
     jet::Database& db() const { return db_; }
     void begin()
     {
@@ -283,6 +295,7 @@ private:
     int clashAnswer_ = 0;   // 0 ask, 1 shift without asking, 2 discard
     bool inTransaction_ = false;
     QString currentTimeText_;
+    QElapsedTimer sinceTurn_;
 
     QString stationName_;
     std::array<PumpSlot, 4> pumps_;
@@ -588,7 +601,7 @@ void FuelImport::book(const QString& text, int lineNumber)
     double clashOffset = 0;
     bool clashed = false;
     for (;;) {
-        QCoreApplication::processEvents();
+        keepWindowAlive();
         clash_->bind({time, vehicleKey});
         const bool exists = clash_->next();
         clash_->finish();
