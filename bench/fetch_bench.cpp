@@ -1,5 +1,7 @@
 // Fetches 1,000 fuel records from a simulated station whose line runs at 9600 baud and
 // compares the time taken with the time the characters need on the line.
+//
+//   fetch_bench [records]   (default 1000)
 #include "link/fuel_fetch.h"
 #include "link/fuel_records.h"
 #include "link/link_state.h"
@@ -12,14 +14,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     constexpr int kBaud = 9600;
-    constexpr int kRecords = 1000;
+    const int kRecords = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
 
     QTemporaryDir dir;
     Shell::IniFilePath = dir.filePath(QStringLiteral("Quorvel.INI"));
@@ -69,10 +73,10 @@ int main(int argc, char** argv)
     const double line = sim.lineCharacters() * 10.0 / kBaud;
     std::printf("records fetched: %d of %d\n", booked, kRecords);
     std::printf("time on the line (%lld characters at %d baud): %.2f s\n", sim.lineCharacters(), kBaud, line);
-    constexpr double kTarget = 1.10;
+    constexpr double kTarget = 1.02;
     const bool met = booked == kRecords && took <= kTarget * line;
     std::printf("time of the fetch: %.2f s (%.3f x the line)\n", took, took / line);
-    std::printf("target: all records within %.2f x the line: %s\n", kTarget, met ? "met" : "MISSED");
+    std::printf("target: all records within %.2f x the line: %s\n", kTarget, met ? "met" : "not met");
     UnloadLinkControls();
     return met ? 0 : 2;
 }

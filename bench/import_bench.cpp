@@ -218,8 +218,8 @@ int main(int argc, char** argv)
     std::printf("import:   %s, %d booked, %.0f records/s\n", ok ? "ok" : "FAILED", booked, programRate);
     std::printf("baseline: %.0f records/s\n", bareRate);
     std::printf("ratio:    %.2f (baseline / import)\n", bareRate / programRate);
-    const bool met = programRate >= 5000 && bareRate / programRate <= 3.0;
-    std::printf("target:   at least 5000 records/s and within 3 x the baseline: %s\n", met ? "met" : "MISSED");
+    const bool met = programRate >= 10000 && bareRate / programRate <= 1.2;
+    std::printf("target:   at least 10000 records/s and within 1.2 x the baseline: %s\n", met ? "met" : "not met");
 
     // One record many times over (a station that handed the same record on and on): booked
     // once, the copies each one look-up, so twice the lines take about twice the time.

@@ -1,11 +1,15 @@
 // The fuelling list over a large database: the time to the first screen of rows, the time to
-// the last row, and the peak memory of the process.
+// the last row, the time until the record counter shows the count, and the peak memory of the
+// process, in three cases:
+//   year   one year of the ten in the date range (about 100,000 rows)
+//   all    no date range: every row
+//   sort   every row, then a header click sorting by Fahrzeug, a column without an index
 //
 //   list_bench [database]   (default: quorvel_bench.mdb in the temporary folder)
 //
 // A missing database is generated first (1,000,000 fuellings over ten years, in a child
-// process so that its memory does not count); the list then opens one year of it, about
-// 100,000 rows.
+// process so that its memory does not count). Each case runs in a process of its own, so that
+// its peak memory is its own.
 #include "bench_fuellings.h"
 #include "shell/shell_state.h"
 #include "transactions/frmTankDaten.h"
@@ -13,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableView>
@@ -20,47 +25,140 @@
 
 using namespace BenchData;
 
-int main(int argc, char* argv[])
-{
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("quorvel_bench.mdb");
-    if (!EnsureGenerated(path))
-        return 2;
+namespace {
 
+enum class Case { Year, All, Sort };
+
+struct Target {
+    double firstScreen;   // seconds
+    double peakMb;        // 0: none
+};
+
+const char* nameOf(Case c)
+{
+    return c == Case::Year ? "one year" : c == Case::All ? "all rows" : "sorted by Fahrzeug";
+}
+
+Target targetOf(Case c)
+{
+    return c == Case::Year ? Target{0.05, 0} : c == Case::All ? Target{0.1, 100} : Target{0.5, 0};
+}
+
+void paint(frmTankDaten& list)
+{
+    QApplication::processEvents();
+    list.grdDaten->viewport()->repaint();
+}
+
+// Waits, turning the event loop, until the record counter shows the count.
+double untilCounted(frmTankDaten& list, QElapsedTimer& clock)
+{
+    while (list.lblRecords->text() == QLatin1String("00000"))
+        QApplication::processEvents();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+int column(frmTankDaten& list, const QString& caption)
+{
+    const auto& columns = list.datDaten->columns();
+    for (int c = 0; c < int(columns.size()); ++c)
+        if (columns[c].caption == caption)
+            return c;
+    return -1;
+}
+
+int runCase(Case which, const QString& path, int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Shell::IniFilePath = QDir::temp().filePath("quorvel_bench.ini");
+    Shell::IniFilePath = QDir::temp().filePath(QStringLiteral("quorvel_bench_%1.ini").arg(getpid()));
     QFile::remove(Shell::IniFilePath);
     Shell::MainDatabase = jet::Database::open(path);
 
     QElapsedTimer clock;
     clock.start();
     frmTankDaten list;
-    // one year in the middle of the ten
-    list.txtVon->setText(FormatDateText(FirstDay() + 4 * 365));
-    list.txtBis->setText(FormatDateText(FirstDay() + 5 * 365 - 1));
+    if (which == Case::Year) {
+        // one year in the middle of the ten
+        list.txtVon->setText(FormatDateText(FirstDay() + 4 * 365));
+        list.txtBis->setText(FormatDateText(FirstDay() + 5 * 365 - 1));
+    } else {
+        list.txtVon->clear();
+        list.txtBis->clear();
+    }
     list.CreateSQLFromDate();
     list.resize(1200, 800);
     list.show();
     list.CreateWindowContent();
-    QApplication::processEvents();
-    list.grdDaten->viewport()->repaint();
-    const double firstScreen = clock.nsecsElapsed() / 1e9;
-    const int rows = list.datDaten->recordCount();
+    paint(list);
+    double firstScreen = clock.nsecsElapsed() / 1e9;
+    double counted = untilCounted(list, clock);
+
+    if (which == Case::Sort) {
+        const int fahrzeug = column(list, QStringLiteral("Fahrzeug"));
+        if (fahrzeug < 0) {
+            std::fprintf(stderr, "no column Fahrzeug\n");
+            return 2;
+        }
+        // what a header click runs
+        clock.restart();
+        list.SortGrid(fahrzeug);
+        paint(list);
+        firstScreen = clock.nsecsElapsed() / 1e9;
+        const int rows = list.datDaten->recordCount();
+        counted = clock.nsecsElapsed() / 1e9;
+        const QString first = list.datDaten->data(list.datDaten->index(0, fahrzeug), Qt::DisplayRole).toString();
+        const QString last = list.datDaten->data(list.datDaten->index(rows - 1, fahrzeug), Qt::DisplayRole).toString();
+        std::printf("  rows sorted:           %d, Fahrzeug from \"%s\" to \"%s\"\n", rows, qPrintable(first),
+                    qPrintable(last));
+    }
 
     clock.restart();
     QTest::keyClick(list.grdDaten, Qt::Key_End);
-    QApplication::processEvents();
-    list.grdDaten->viewport()->repaint();
+    paint(list);
     const double lastRow = clock.nsecsElapsed() / 1e9;
+    const int rows = list.datDaten->recordCount();
     const QString lastNr = list.datDaten->data(list.datDaten->index(rows - 1, 0), Qt::DisplayRole).toString();
 
-    std::printf("rows in the list:        %d (of %d)\n", rows, kFuellings);
-    std::printf("first screen of rows:    %.3f s (target 0.3 s)\n", firstScreen);
-    std::printf("scroll to the last row:  %.3f s (target 1 s), row %d shows Nr %s\n", lastRow, rows,
-                qPrintable(lastNr));
-    std::printf("peak memory:             %.1f MB (target 300 MB)\n", PeakKilobytes() / 1024.0);
+    const Target target = targetOf(which);
+    const double peakMb = PeakKilobytes() / 1024.0;
+    const bool met = firstScreen <= target.firstScreen && (target.peakMb == 0 || peakMb < target.peakMb);
+    std::printf("%s:\n", nameOf(which));
+    std::printf("  rows in the list:      %d (of %d), counter shows %s\n", rows, kFuellings,
+                qPrintable(list.lblRecords->text()));
+    std::printf("  first screen of rows:  %.3f s\n", firstScreen);
+    std::printf("  count known after:     %.3f s\n", counted);
+    std::printf("  scroll to the last row: %.3f s, row %d shows Nr %s\n", lastRow, rows, qPrintable(lastNr));
+    std::printf("  peak memory:           %.1f MB\n", peakMb);
+    if (target.peakMb > 0)
+        std::printf("  target: first screen within %.2f s, under %.0f MB: %s\n", target.firstScreen, target.peakMb,
+                    met ? "met" : "not met");
+    else
+        std::printf("  target: first screen within %.2f s: %s\n", target.firstScreen, met ? "met" : "not met");
+    std::fflush(stdout);
     list.close();
     Shell::MainDatabase.Close();
-    return 0;
+    QFile::remove(Shell::IniFilePath);
+    return met ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("quorvel_bench.mdb");
+    if (!EnsureGenerated(path))
+        return 2;
+    int failed = 0;
+    for (const Case c : {Case::Year, Case::All, Case::Sort}) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(runCase(c, path, argc, argv));
+        int status = 0;
+        waitpid(child, &status, 0);
+        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    return failed == 0 ? 0 : 1;
 }
