@@ -22,6 +22,7 @@
 #include "staff/frmPersonal.h"
 #include "stock/frmLager.h"
 #include "transactions/frmTankDaten.h"
+#include "vehicles/frmFuhrpark.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -175,6 +176,8 @@ void WireProgram(frmStart& window)
     RegisterMaintenanceWindow(window);
     RegisterStaffList(window);
     Transactions::OpenStaffChooser = &PickFromStaffList;
+    RegisterFleetList(window);
+    Transactions::OpenVehicleChooser = &PickFromVehicleList;
     RegisterTankList(window);
     RegisterFuelReport(window);
 

@@ -58,6 +58,7 @@ void frmPickList::Verwenden()
 
 namespace Transactions {
 StaffChooser OpenStaffChooser;
+VehicleChooser OpenVehicleChooser;
 }
 
 namespace {
@@ -81,15 +82,6 @@ PickedEntry runPicker(QWidget* parent, const QString& caption, const QString& ke
 }
 
 } // namespace
-
-std::vector<PickedEntry> LoadVehicleChoices(jet::Database& db)
-{
-    std::vector<PickedEntry> choices;
-    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Kennzeichen FROM Fuhrpark ORDER BY Kennzeichen"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        choices.push_back({rs.value(0).toInt(), rs.value(1).toString()});
-    return choices;
-}
 
 std::vector<PickedEntry> LoadForeignGradeChoices(jet::Database& db)
 {
@@ -145,8 +137,11 @@ void addChoices(frmPickList& list, const std::vector<PickedEntry>& choices)
 
 PickedEntry PickVehicle(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Fuhrpark"), QStringLiteral("Fuhrpark"),
-                     [](frmPickList& l) { addChoices(l, LoadVehicleChoices(Shell::MainDatabase)); });
+    if (!Transactions::OpenVehicleChooser)
+        return {};
+    const QString opener = parent && !parent->objectName().isEmpty() ? parent->objectName() : QStringLiteral("frmTEdit");
+    const VehicleListPick pick = Transactions::OpenVehicleChooser(parent, opener);
+    return {pick.picked, pick.picked < 0 ? QString() : pick.pickedName};
 }
 
 PickedEntry PickPerson(QWidget* parent)

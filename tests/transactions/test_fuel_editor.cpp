@@ -592,19 +592,23 @@ TEST_F(FuelEditorTest, ChoosersFillTheEditor)
             list->Verwenden();
         };
     };
-    {
-        ModalCloser closer(pick("Quorvel 3-Fuhrpark", "HO-CD 2"));
-        e->btnFNr->click();
-    }
+    // the vehicle list is plugged in as the vehicle chooser by the program's wiring
+    QStringList vehicleOpeners;
+    qint32 answer = 2;
+    Transactions::OpenVehicleChooser = [&](QWidget*, const QString& opener) {
+        vehicleOpeners << opener;
+        return VehicleListPick{answer, "HO-CD 2", 2, "SELECT * FROM Fuhrpark "};
+    };
+    e->btnFNr->click();
     EXPECT_EQ(e->lblFNr->text(), "2");
     EXPECT_EQ(e->lblFahrzeug->text(), "HO-CD 2");
     EXPECT_EQ(e->FahrzeugNr, 2);
     EXPECT_EQ(e->lblKMStandDavor->text(), "30000");
     EXPECT_EQ(e->lblKM->text(), "500");
-    {
-        ModalCloser closer;   // closed without a choice
-        e->btnFNr->click();
-    }
+    answer = -1;   // closed without a choice
+    e->btnFNr->click();
+    Transactions::OpenVehicleChooser = nullptr;
+    EXPECT_EQ(vehicleOpeners, (QStringList{"frmTEdit", "frmTEdit"}));
     EXPECT_EQ(e->lblFNr->text(), "2");
     EXPECT_EQ(e->FahrzeugNr, 2);
 
