@@ -265,7 +265,7 @@ TEST_F(VehicleEditor, CheckChangesStopsAtTheFirstFault)
         prompt.ok("Eintrag muss vorhanden sein");
         EXPECT_FALSE(e.CheckChanges());
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), expectedFocus);
+        EXPECT_EQ(e.focusWidget(), expectedFocus);
     };
     missing(e.txtKennzeichen);
     EXPECT_EQ(e.txtKennzeichen->text(), "");

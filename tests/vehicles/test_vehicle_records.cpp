@@ -75,7 +75,7 @@ TEST_F(VehicleRecords, FramesAsTheStationsGetThem)
         {"locked account", BuildStationRecordA(AccountRecordLine(26, lockedAccount), "000001", "0").mid(17, 8),
          "00000001"},
         {"delete", DeleteVehicleFrame(26, "000001", false), "%000001F20001A0A39B\r\n"},
-        {"delete account", DeleteVehicleFrame(26, "000001", true).left(18), "%000001A20001A0A3"},
+        {"delete account", DeleteVehicleFrame(26, "000001", true).left(17), "%000001A20001A0A3"},
         {"checksum command", ChecksumCommandFrame("000001").right(2), "\n\r"},
     };
     for (const Case& c : cases)
