@@ -7,7 +7,6 @@
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/pincode.h"
-#include "shell/placeholders.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -97,6 +96,7 @@ frmFEdit::frmFEdit(frmFuhrpark& list, QWidget* parent) : EditDialog(parent), lis
     chkBKBezahlung->setVisible(atm_);
     for (QWidget* w : fleetOnly_)
         w->setVisible(!atm_);
+    LoadAddressAssignments();
     PendingPersonNr = -1;
 }
 
@@ -219,8 +219,10 @@ void frmFEdit::buildWindow()
     ++row;
     lblPersonalLabel = MakeNamedLabel(this, "lblPersonalLabel");
     lblPersonalLabel->setFrameShape(QFrame::Panel);
+    lblPersonalLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextColour(lblPersonalLabel, QColor(128, 0, 0));
     btnAdresse = MakeDialogButton(this, "btnAdresse", QStringLiteral("&Adresse"));
-    btnKillAddress = MakeDialogButton(this, "btnKillAddress", QStringLiteral("X"));
+    btnKillAddress = MakeDialogButton(this, "btnKillAddress", QStringLiteral("X"), QStringLiteral("Felder löschen"));
     grid->addWidget(lblPersonalLabel, row, 0, 1, 3);
     grid->addWidget(btnAdresse, row, 3);
     grid->addWidget(btnKillAddress, row, 4);
@@ -308,7 +310,8 @@ void frmFEdit::buildWindow()
     ConnectButtons(btnQuit, btnAbbrechen);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
     connect(btnClear, &QPushButton::clicked, this, &frmFEdit::btnClear_Click);
-    connect(btnAdresse, &QPushButton::clicked, this, [this] { ShowPlaceholder(this, QStringLiteral("Adresse")); });
+    connect(btnAdresse, &QPushButton::clicked, this, &frmFEdit::btnAdresse_Click);
+    connect(btnKillAddress, &QPushButton::clicked, this, &frmFEdit::btnKillAddress_Click);
 }
 
 // ---- the load step's grade boxes and the filling ---------------------------------------
@@ -578,8 +581,11 @@ int frmFEdit::SaveEntry()
     if (Mode == QLatin1String("E"))
         return EintragBearbeiten();
     if (Mode == QLatin1String("S")) {
-        ShowPlaceholder(this, QStringLiteral("Selektion"));
-        return 0;
+        const int r = SelectionErzeugen();
+        const int result = r == 1 ? 3 : r;
+        if (result != 0)
+            SaveFieldValues();
+        return result;
     }
     return 0;
 }

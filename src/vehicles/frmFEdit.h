@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -23,6 +24,14 @@ class frmFEdit : public EditDialog {
 public:
     frmFEdit(frmFuhrpark& list, QWidget* parent = nullptr);
 
+    // The selection ("S"): the filled boxes become the vehicle list's query, and the list is
+    // loaded with it. 2 criteria applied, 1 no criteria (all vehicles), 0 failure (the dialog
+    // stays open).
+    int SelectionErzeugen();
+    // The boxes to the stored criteria (FFieldValues) and back.
+    void SaveFieldValues();
+    void LoadFieldValues();
+    void BeforeShow() override;
     // Sends the vehicle (the account in the operation mode "ATM") to every active station
     // (mode "N" new, "E" change) with the editor's status line; true when every active
     // station took it.
@@ -42,6 +51,21 @@ public:
     void UpdateSortChecks(int index);
     // "X": every field emptied, the options back to "KM-Stand" and "KM", the boxes unchecked.
     void btnClear_Click();
+
+    // The fields of Personal copied into user columns of the vehicle when an address is
+    // chosen (table AdressZuordnung), with the values of the person chosen last.
+    struct AddressAssignment {
+        QString FeldPersonal;
+        QString FeldFuhrpark;
+        QString Value;
+    };
+    std::vector<AddressAssignment> AddressAssignments;
+    void LoadAddressAssignments();
+    // "&Adresse": a person chosen in the staff list becomes the vehicle's address (stored
+    // with the vehicle), its mapped fields go into the user columns.
+    void btnAdresse_Click();
+    // "X": the address removed (stored as none with a changed vehicle).
+    void btnKillAddress_Click();
 
     // The index of the selected km option (0 "KM-Stand", 1 "Nicht angeben", 2 "Übernehmen").
     int KmOptionIndex() const;
@@ -109,6 +133,11 @@ private:
     // The km option rule: "1" selects "Nicht angeben", "0" "KM-Stand".
     void applyKmOptionRule();
     void endExchange();
+    // The text boxes in the order of their slots in FFieldValues (nullptr: a slot of another
+    // control).
+    QList<QLineEdit*> SlotBoxes() const;
+    // The text box of the user column of that name; nullptr when there is none.
+    QLineEdit* UserBox(const QString& field) const;
     bool atm_ = false;
     // The check of each checked box, in the order CheckChanges runs them.
     QList<QLineEdit*> checkedOrder_;

@@ -3,7 +3,6 @@
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
 #include "shell/frmStart.h"
-#include "shell/placeholders.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -40,14 +39,11 @@ frmFuhrpark::frmFuhrpark(QWidget* parent)
     connect(btnEdit, &QPushButton::clicked, this, &frmFuhrpark::btnEdit_Click);
     connect(btnDelete, &QPushButton::clicked, this, &frmFuhrpark::btnDelete_Click);
     connect(btnRemove, &QPushButton::clicked, this, &frmFuhrpark::btnRemove_Click);
-    // the selection, the whole list again and the address view come with their own windows
-    for (QPushButton* b : {btnSelekt, btnX, btnPersonal})
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            DisableButtons();
-            ShowPlaceholder(this, b->text().remove(QLatin1Char('&')));
-            EnableButtons();
-            FocusGrid();
-        });
+    connect(btnSelekt, &QPushButton::clicked, this, &frmFuhrpark::btnSelekt_Click);
+    connect(btnX, &QPushButton::clicked, this, &frmFuhrpark::btnX_Click);
+    connect(btnPersonal, &QPushButton::clicked, this, &frmFuhrpark::btnPersonal_Click);
+    pnlTermine = buildPanel(true);
+    pnlIntervalle = buildPanel(false);
 
     // the window's load step: a selection does not outlive the window
     ApplyGlobalFont(this);
@@ -97,6 +93,12 @@ void frmFuhrpark::RowHighlighted()
     Vehicles::PickedFahrzeugName = plate.isNull() ? QString() : plate.toString();
     const QVariant person = rs.value(QStringLiteral("#PPtr"));
     SetTextColour(btnPersonal, person.isNull() ? NoAddressColour() : AddressColour());
+}
+
+void frmFuhrpark::PrepareForPick()
+{
+    pnlTermine->hide();
+    pnlIntervalle->hide();
 }
 
 void frmFuhrpark::UseHighlightedRow() { Vehicles::PickedFahrzeugNr = HighlightNr; }
@@ -192,4 +194,12 @@ void RegisterFleetList(frmStart& start)
         list->CreateWindowContent();
         return list;
     });
+    for (const bool deadlines : {true, false})
+        start.SetWindowFactory(deadlines ? QStringLiteral("btnFTermine") : QStringLiteral("btnFIntervalle"),
+                               [deadlines](frmStart&) -> QWidget* {
+                                   auto* list = new frmFuhrpark;
+                                   list->ParentWin = QStringLiteral("frmStart");
+                                   list->OpenPanel(deadlines);
+                                   return list;
+                               });
 }

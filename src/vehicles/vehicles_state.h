@@ -15,6 +15,9 @@ extern QString FuhrparkListSortOrder;
 // last.
 extern qint32 PickedFahrzeugNr;
 extern QString PickedFahrzeugName;
+// The criteria of the last applied vehicle selection, for the whole run (slots in
+// vehicle_selection.h); shown again when the selection is opened next.
+extern QStringList FFieldValues;
 }
 
 inline const QString kFuhrparkListSql = QStringLiteral("SELECT * FROM Fuhrpark ");

@@ -77,6 +77,8 @@ protected:
         editor->ApplyModeVisibility();
         list->HandOverRow(mode, Shell::RowFieldNames, Shell::RowFieldValues);
         editor->SetTextFields();
+        // shown without being modal, so that the choosers it opens are the modal windows
+        editor->setModal(false);
         editor->show();
         return *editor;
     }
