@@ -25,6 +25,7 @@
 #include "stock/frmLager.h"
 #include "transactions/frmTankDaten.h"
 #include "transactions/fuel_pickers.h"
+#include "vehicles/frmFuhrpark.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -179,6 +180,8 @@ void WireProgram(frmStart& window)
     RegisterServiceWindows();
     RegisterStaffList(window);
     Transactions::OpenStaffChooser = &PickFromStaffList;
+    RegisterFleetList(window);
+    Transactions::OpenVehicleChooser = &PickFromVehicleList;
     RegisterTankList(window);
     Transactions::OpenForeignGradeChooser = &PickForeignGradeName;
     RegisterFuelReport(window);

@@ -4,7 +4,9 @@
 #include "link/station_frame.h"
 #include "link/station_links.h"
 #include "link/station_ready.h"
+#include "link/station_records.h"
 #include "link/transport.h"
+#include "platform/Prompt.h"
 
 QString ChecksumCommandFrame(const QString& systemId)
 {
@@ -63,4 +65,70 @@ bool RunMasterDataPass(LinkProgress* progress, const StationStep& step)
     SetLinkCaption(progress, QString());
     ShowLinkCaption(progress, false);
     return result;
+}
+
+namespace {
+
+qint16 SendFrame(const StationLink& station, int linkIndex, QString frame, const QString& accepted,
+                 LinkProgress* progress)
+{
+    return SendCommand(linkIndex, station.SystemID, frame, accepted, Link::WaitForResponse, progress,
+                       station.HalfDuplex, QString::number(station.Nr));
+}
+
+StationStepResult GoOnPast(const QString& question)
+{
+    return Prompt::askYesNo(question) ? StationStepResult::PassedOver : StationStepResult::Stop;
+}
+
+} // namespace
+
+bool StoreRecordAtStations(const StationFrame& frame, bool isNew, LinkProgress* progress)
+{
+    return RunMasterDataPass(progress, [&](const StationLink& station, int linkIndex) {
+        switch (SendFrame(station, linkIndex, frame(station), QStringLiteral("0123"), progress)) {
+        case '0':
+            return StationStepResult::Accepted;
+        case '1':
+            LinkWarning(QStringLiteral("Die Station ist in Verwendung, Funktion nicht durchgeführt"));
+            return StationStepResult::Stop;
+        case '2':
+            return GoOnPast(isNew ? QStringLiteral("Ein Eintrag mit dieser ID ist in der Station bereits vorhanden. "
+                                                   "Trotzdem Weiter?")
+                                  : QStringLiteral("Dieser Eintrag konnte im Gerät nicht gefunden werden. Trotzdem Weiter?"));
+        case '3':
+            LinkWarning(QStringLiteral("Im Gerät ist kein freier Speicherplatz mehr verfügbar"));
+            return StationStepResult::Stop;
+        default:
+            LinkWarning(QStringLiteral("Im Gerät ist bei der Datenübertragung ein Fehler aufgetreten"));
+            return StationStepResult::Stop;
+        }
+    });
+}
+
+bool DeleteRecordAtStations(const StationFrame& frame, LinkProgress* progress)
+{
+    return RunMasterDataPass(progress, [&](const StationLink& station, int linkIndex) {
+        switch (SendFrame(station, linkIndex, frame(station), QStringLiteral("012"), progress)) {
+        case '0':
+            return StationStepResult::Accepted;
+        case '1':
+            LinkWarning(QStringLiteral("Station in Verwendung, Funktion nicht durchgeführt"));
+            return StationStepResult::Stop;
+        case '2':
+            return GoOnPast(QStringLiteral("Der Eintrag konnte im Gerät nicht gefunden werden. Trotzdem Weiter?"));
+        default:
+            return StationStepResult::Stop;
+        }
+    });
+}
+
+bool StationNrSendable(qint64 nr)
+{
+    if (nr >= 0 && nr <= kHighestID8Nr)
+        return true;
+    LinkWarning(QStringLiteral("Die Nr %1 ist für die Stationen zu groß, der Eintrag wird nicht an die "
+                               "Stationen übertragen")
+                    .arg(nr));
+    return false;
 }

@@ -28,6 +28,21 @@ using StationStep = std::function<StationStepResult(const StationLink& station, 
 // True when every active station was served (or passed over by the user's choice).
 bool RunMasterDataPass(LinkProgress* progress, const StationStep& step);
 
+// The pass of a stored record (staff, vehicle, account) with the stations' reply table:
+// "0" stored (then X7), "1" in use, "2" (a new record: the ID is there already; a change: the
+// ID is missing) asks whether to go on without this station, "3" no free memory, anything
+// else a failed transfer; each refusal with its message. frame builds the command for a
+// station.
+using StationFrame = std::function<QString(const StationLink& station)>;
+bool StoreRecordAtStations(const StationFrame& frame, bool isNew, LinkProgress* progress);
+// The pass of a delete ("0" deleted, then X7; "1" in use; "2" unknown there, go on?).
+bool DeleteRecordAtStations(const StationFrame& frame, LinkProgress* progress);
+
+// False, after a warning, for a Nr the stations cannot be told about: only five hexadecimal
+// digits reach the ID8, so a Nr above FFFFF would reach them as the ID8 of another entry,
+// which a change would overwrite and a delete remove.
+bool StationNrSendable(qint64 nr);
+
 // GenerateEepromChecksum: "%" + SystemID + "X7", checksum, LF CR.
 QString ChecksumCommandFrame(const QString& systemId);
 // Sends X7 to a station; true when it answered "0".

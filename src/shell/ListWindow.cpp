@@ -260,6 +260,33 @@ void ListWindow::ShowDialogStandIn(const QString& captionSuffix)
     FocusGrid();
 }
 
+void ListWindow::ShowRowsAfterDelete(bool deleted)
+{
+    jet::Recordset& rs = datDaten->recordset();
+    if (deleted && rs.RecordCount() > 0) {
+        if (rs.IsBOF()) {
+            rs.MoveFirst();
+        } else {
+            rs.MovePrevious();
+            if (rs.IsBOF())
+                rs.MoveFirst();
+        }
+    }
+    lblRecords->setText(QString::number(rs.RecordCount()));
+    if (rs.RecordCount() > 0) {
+        EnableButtons();
+    } else {
+        // nothing left to change or delete
+        DisableButtons();
+        btnX->setEnabled(true);
+        btnNeu->setEnabled(!NoStationLink());
+        grdDaten->hide();
+    }
+    HiliteGrid();
+    QApplication::processEvents();
+    FocusGrid();
+}
+
 bool ListWindow::GridUsable() const { return grdDaten->isEnabled() && !grdDaten->isHidden(); }
 
 void ListWindow::FocusGrid()

@@ -210,6 +210,11 @@ protected:
     // The stand-in of a dialog the list opens ("-Druck", "-Export"): buttons disabled while
     // it is up, the focus back in the grid afterwards.
     void ShowDialogStandIn(const QString& captionSuffix);
+    // After the delete of the recordset's current row (deleted false: a delete that did not
+    // happen): the row before it becomes current (the new first after the first), the
+    // counter follows, and with no row left the grid hides and only "&X" and "&Neu" (with a
+    // station link) stay usable; then the highlight and the focus.
+    void ShowRowsAfterDelete(bool deleted);
     // A load finished with this result (1 rows, 2 no rows, 0 error).
     virtual void LoadFinished(short result) {}
     // Shows "Fehler beim <action>, Code: " with the error's description.

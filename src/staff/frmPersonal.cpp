@@ -124,30 +124,9 @@ void frmPersonal::btnDelete_Click()
         DisableButtons();
         // the stations first: a person they still know is not removed from the table
         const bool ok = Shell::ActiveOperationMode == QLatin1String("ATM") || StationsUpdate(nr);
-        if (ok) {
+        if (ok)
             DeleteStaffRow(Shell::MainDatabase, *datDaten, nr);
-            if (rs.RecordCount() > 0) {
-                if (rs.IsBOF()) {
-                    rs.MoveFirst();
-                } else {
-                    rs.MovePrevious();
-                    if (rs.IsBOF())
-                        rs.MoveFirst();
-                }
-            }
-        }
-        lblRecords->setText(QString::number(rs.RecordCount()));
-        if (rs.RecordCount() > 0) {
-            EnableButtons();
-        } else {
-            // nothing left to change or delete; a new person only with a station link
-            btnX->setEnabled(true);
-            btnNeu->setEnabled(!NoStationLink());
-            grdDaten->hide();
-        }
-        HiliteGrid();
-        QApplication::processEvents();
-        FocusGrid();
+        ShowRowsAfterDelete(ok);
     } catch (const std::exception& e) {
         grdDaten->hide();
         Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + ErrorDescription(e),

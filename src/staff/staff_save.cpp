@@ -2,6 +2,7 @@
 
 #include "platform/JetError.h"
 #include "shell/conversions.h"
+#include "shell/row_store.h"
 
 namespace {
 
@@ -39,19 +40,7 @@ void WriteAll(jet::Recordset& rs, const StaffEntry& entry, bool change)
 
 void Store(jet::Recordset& rs, const StaffEntry& entry, bool change)
 {
-    if (change)
-        rs.Edit();
-    else
-        rs.AddNew();
-    try {
-        WriteAll(rs, entry, change);
-        rs.Update();
-    } catch (...) {
-        if (rs.editMode() != jet::Recordset::EditMode::None)
-            rs.CancelUpdate();
-        throw;
-    }
-    rs.setBookmark(rs.LastModified());
+    StoreRow(rs, change, [&](jet::Recordset& row) { WriteAll(row, entry, change); });
 }
 
 } // namespace

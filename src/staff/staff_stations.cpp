@@ -13,14 +13,6 @@ namespace {
 
 QString Hex(qint64 value) { return QString::number(value, 16).toUpper(); }
 
-qint16 Send(const StationLink& station, int linkIndex, QString frame, const QString& accepted, LinkProgress* progress)
-{
-    return SendCommand(linkIndex, station.SystemID, frame, accepted, Link::WaitForResponse, progress,
-                       station.HalfDuplex, QString::number(station.Nr));
-}
-
-bool GoOnPast(const QString& question) { return Prompt::askYesNo(question); }
-
 } // namespace
 
 QString StaffID8(qint32 nr)
@@ -30,12 +22,7 @@ QString StaffID8(qint32 nr)
 
 bool StaffNrSendable(qint32 nr)
 {
-    if (nr >= 0 && nr <= kHighestStationStaffNr)
-        return true;
-    LinkWarning(QStringLiteral("Die Nr %1 ist für die Stationen zu groß, der Eintrag wird nicht an die "
-                               "Stationen übertragen")
-                    .arg(nr));
-    return false;
+    return StationNrSendable(nr);
 }
 
 QString StaffRecordLine(qint32 nr, qint64 code, int groups, bool locked, const QString& name)
@@ -54,48 +41,17 @@ QString DeleteStaffFrame(qint32 nr, const QString& systemId)
 bool StoreStaffAtStations(const QString& recordLine, const QString& mode, LinkProgress* progress)
 {
     const bool isNew = mode == QLatin1String("N");
-    return RunMasterDataPass(progress, [&](const StationLink& station, int linkIndex) {
-        const QString frame =
-            BuildStationRecordP(recordLine, station.SystemID, isNew ? QStringLiteral("0") : QStringLiteral("1"));
-        switch (Send(station, linkIndex, frame, QStringLiteral("0123"), progress)) {
-        case '0':
-            return StationStepResult::Accepted;
-        case '1':
-            LinkWarning(QStringLiteral("Die Station ist in Verwendung, Funktion nicht durchgeführt"));
-            return StationStepResult::Stop;
-        case '2':
-            return GoOnPast(isNew ? QStringLiteral("Ein Eintrag mit dieser ID ist in der Station bereits vorhanden. "
-                                                   "Trotzdem Weiter?")
-                                  : QStringLiteral("Dieser Eintrag konnte im Gerät nicht gefunden werden. Trotzdem Weiter?"))
-                       ? StationStepResult::PassedOver
-                       : StationStepResult::Stop;
-        case '3':
-            LinkWarning(QStringLiteral("Im Gerät ist kein freier Speicherplatz mehr verfügbar"));
-            return StationStepResult::Stop;
-        default:
-            LinkWarning(QStringLiteral("Im Gerät ist bei der Datenübertragung ein Fehler aufgetreten"));
-            return StationStepResult::Stop;
-        }
-    });
+    return StoreRecordAtStations(
+        [&](const StationLink& station) {
+            return BuildStationRecordP(recordLine, station.SystemID, isNew ? QStringLiteral("0") : QStringLiteral("1"));
+        },
+        isNew, progress);
 }
 
 bool DeleteStaffAtStations(qint32 nr, LinkProgress* progress)
 {
-    return RunMasterDataPass(progress, [&](const StationLink& station, int linkIndex) {
-        switch (Send(station, linkIndex, DeleteStaffFrame(nr, station.SystemID), QStringLiteral("012"), progress)) {
-        case '0':
-            return StationStepResult::Accepted;
-        case '1':
-            LinkWarning(QStringLiteral("Station in Verwendung, Funktion nicht durchgeführt"));
-            return StationStepResult::Stop;
-        case '2':
-            return GoOnPast(QStringLiteral("Der Eintrag konnte im Gerät nicht gefunden werden. Trotzdem Weiter?"))
-                       ? StationStepResult::PassedOver
-                       : StationStepResult::Stop;
-        default:
-            return StationStepResult::Stop;
-        }
-    });
+    return DeleteRecordAtStations([nr](const StationLink& station) { return DeleteStaffFrame(nr, station.SystemID); },
+                                  progress);
 }
 
 bool StaffChangeConcernsStations(const QStringList& names, const QStringList& values, const StaffStationFields& now)

@@ -44,11 +44,12 @@ frmTSelect::ListPick pickFromList(QWidget* parent, bool staff)
         Shell::SelectPersonalNr = pick.highlighted;
         return {pick.highlighted, pick.listSql};
     }
-    // until the vehicle list opens in its pick mode, a pick is the one row chosen from the
-    // plain list, over the whole table
-    const PickedEntry e = PickVehicle(nullptr);
-    Shell::SelectFuhrparkNr = e.nr;
-    return {e.nr, QStringLiteral("SELECT * FROM Fuhrpark ")};
+    // the vehicle list's selection, or else the vehicle highlighted there last
+    if (!Transactions::OpenVehicleChooser)
+        return {-1, QStringLiteral("SELECT * FROM Fuhrpark ")};
+    const VehicleListPick pick = Transactions::OpenVehicleChooser(parent, QStringLiteral("frmTSelect"));
+    Shell::SelectFuhrparkNr = pick.highlighted;
+    return {pick.highlighted, pick.listSql};
 }
 
 } // namespace

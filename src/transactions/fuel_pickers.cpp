@@ -5,91 +5,10 @@
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-frmPickList::frmPickList(const QString& caption, QWidget* parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("frmPickList"));
-    setWindowTitle(caption);
-    setModal(true);
-    lstEintraege = new QListWidget(this);
-    lstEintraege->setObjectName(QStringLiteral("lstEintraege"));
-    btnQuit = new QPushButton(QStringLiteral("&Verwenden"), this);
-    btnQuit->setObjectName(QStringLiteral("btnQuit"));
-    btnQuit->setToolTip(QStringLiteral("Gewählten Eintrag verwenden"));
-    btnAbbrechen = new QPushButton(QStringLiteral("&Abbrechen"), this);
-    btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnQuit);
-    buttons->addWidget(btnAbbrechen);
-    buttons->addStretch();
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(buttons);
-    main->addWidget(lstEintraege, 1);
-    connect(btnQuit, &QPushButton::clicked, this, &frmPickList::Verwenden);
-    connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstEintraege, &QListWidget::itemDoubleClicked, this, &frmPickList::Verwenden);
-    ApplyGlobalFont(this);
-}
-
-void frmPickList::AddEntry(qint32 nr, const QString& text)
-{
-    auto* item = new QListWidgetItem(text, lstEintraege);
-    item->setData(Qt::UserRole, nr);
-    if (lstEintraege->count() == 1)
-        lstEintraege->setCurrentRow(0);
-}
-
-void frmPickList::Verwenden()
-{
-    QListWidgetItem* item = lstEintraege->currentItem();
-    if (!item) {
-        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
-        return;
-    }
-    PickedNr = item->data(Qt::UserRole).toInt();
-    PickedName = item->text();
-    accept();
-}
-
 namespace Transactions {
 StaffChooser OpenStaffChooser;
 ForeignGradeChooser OpenForeignGradeChooser;
-}
-
-namespace {
-
-// Fills a pick list, shows it where it was last closed (centred without a key) and returns
-// what was chosen.
-template <typename Fill>
-PickedEntry runPicker(QWidget* parent, const QString& caption, const QString& key, Fill fill)
-{
-    frmPickList picker(caption, parent);
-    try {
-        fill(picker);
-    } catch (const jet::Error& e) {
-        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description(), Prompt::Icon::Warning);
-    }
-    if (key.isEmpty())
-        CenterAndShowForm(&picker, true);
-    else
-        ShowFormAtSavedPosition(&picker, key, true);
-    return {picker.PickedNr, picker.PickedNr < 0 ? QString() : picker.PickedName};
-}
-
-} // namespace
-
-std::vector<PickedEntry> LoadVehicleChoices(jet::Database& db)
-{
-    std::vector<PickedEntry> choices;
-    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Kennzeichen FROM Fuhrpark ORDER BY Kennzeichen"));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        choices.push_back({rs.value(0).toInt(), rs.value(1).toString()});
-    return choices;
+VehicleChooser OpenVehicleChooser;
 }
 
 std::vector<PumpSlotChoice> LoadPumpSlotChoices(jet::Database& db)
@@ -125,18 +44,14 @@ std::vector<PumpSlotChoice> LoadPumpSlotChoices(jet::Database& db)
     return choices;
 }
 
-namespace {
-void addChoices(frmPickList& list, const std::vector<PickedEntry>& choices)
-{
-    for (const PickedEntry& e : choices)
-        list.AddEntry(e.nr, e.name);
-}
-} // namespace
 
 PickedEntry PickVehicle(QWidget* parent)
 {
-    return runPicker(parent, QStringLiteral("Quorvel 3-Fuhrpark"), QStringLiteral("Fuhrpark"),
-                     [](frmPickList& l) { addChoices(l, LoadVehicleChoices(Shell::MainDatabase)); });
+    if (!Transactions::OpenVehicleChooser)
+        return {};
+    const QString opener = parent && !parent->objectName().isEmpty() ? parent->objectName() : QStringLiteral("frmTEdit");
+    const VehicleListPick pick = Transactions::OpenVehicleChooser(parent, opener);
+    return {pick.picked, pick.picked < 0 ? QString() : pick.pickedName};
 }
 
 PickedEntry PickPerson(QWidget* parent)

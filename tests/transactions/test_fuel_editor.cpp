@@ -580,30 +580,23 @@ TEST_F(FuelEditorTest, ChoosersFillTheEditor)
     auto e = newFuelling("10.03.2024", "12:00:00", "40", "30500");
     e->show();
 
-    const auto pick = [](const QString& caption, const QString& entry) {
-        return [caption, entry](QWidget& w) {
-            auto* list = qobject_cast<frmPickList*>(&w);
-            ASSERT_NE(list, nullptr);
-            EXPECT_EQ(list->windowTitle(), caption);
-            const auto found = list->lstEintraege->findItems(entry, Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1);
-            list->lstEintraege->setCurrentItem(found.first());
-            list->Verwenden();
-        };
+    // the vehicle list is plugged in as the vehicle chooser by the program's wiring
+    QStringList vehicleOpeners;
+    qint32 answer = 2;
+    Transactions::OpenVehicleChooser = [&](QWidget*, const QString& opener) {
+        vehicleOpeners << opener;
+        return VehicleListPick{answer, "HO-CD 2", 2, "SELECT * FROM Fuhrpark "};
     };
-    {
-        ModalCloser closer(pick("Quorvel 3-Fuhrpark", "HO-CD 2"));
-        e->btnFNr->click();
-    }
+    e->btnFNr->click();
     EXPECT_EQ(e->lblFNr->text(), "2");
     EXPECT_EQ(e->lblFahrzeug->text(), "HO-CD 2");
     EXPECT_EQ(e->FahrzeugNr, 2);
     EXPECT_EQ(e->lblKMStandDavor->text(), "30000");
     EXPECT_EQ(e->lblKM->text(), "500");
-    {
-        ModalCloser closer;   // closed without a choice
-        e->btnFNr->click();
-    }
+    answer = -1;   // closed without a choice
+    e->btnFNr->click();
+    Transactions::OpenVehicleChooser = nullptr;
+    EXPECT_EQ(vehicleOpeners, (QStringList{"frmTEdit", "frmTEdit"}));
     EXPECT_EQ(e->lblFNr->text(), "2");
     EXPECT_EQ(e->FahrzeugNr, 2);
 

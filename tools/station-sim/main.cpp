@@ -25,6 +25,11 @@
 //   staff <ID8> [record]   a stored staff entry (Code, Gruppe, Sperre, Name; repeat for more)
 //   staffcapacity <n>      staff entries the station can hold (P0 beyond: "3")
 //   sensor <address> <raw> a level sensor on the bus behind the terminal (0x for hex)
+//   vehicle <ID8> [record] a stored vehicle entry (the record after the ID8; its odometer
+//                          is the one F5 updates; repeat for more)
+//   vehiclecapacity <n>    vehicle entries the station can hold (F0 beyond: "3")
+//   account <ID8> [value]  a stored account entry (operation mode "ATM")
+//   accountcapacity <n>    account entries the station can hold (A0 beyond: "3")
 // Each X7 (checksum renewal) is counted and the count printed after it.
 #include "support/StationSimulator.h"
 
@@ -81,6 +86,17 @@ int main(int argc, char** argv)
                 sim.terminal().staff[arg.toUpper()] = line.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty);
             else if (key == QLatin1String("staffcapacity"))
                 sim.terminal().staffCapacity = size_t(std::max(0, arg.toInt()));
+            else if (key == QLatin1String("vehicle") && !arg.isEmpty()) {
+                const QString record = line.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty);
+                sim.terminal().vehicles[arg.toUpper()] = record;
+                sim.terminal().vehicleOdometers[arg.toUpper()] =
+                    static_cast<qint32>(record.mid(12, 8).toUInt(nullptr, 16));
+            } else if (key == QLatin1String("vehiclecapacity"))
+                sim.terminal().vehicleCapacity = size_t(std::max(0, arg.toInt()));
+            else if (key == QLatin1String("account") && !arg.isEmpty())
+                sim.terminal().accounts[arg.toUpper()] = line.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty);
+            else if (key == QLatin1String("accountcapacity"))
+                sim.terminal().accountCapacity = size_t(std::max(0, arg.toInt()));
             else if (key == QLatin1String("record"))
                 sim.terminal().records.push_back(arg);
             else if (key == QLatin1String("usage"))

@@ -1,0 +1,723 @@
+#include "vehicles/frmFEdit.h"
+
+#include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
+#include "shell/conversions.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/input_checks.h"
+#include "shell/pincode.h"
+#include "shell/row_handover.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+#include "staff/label_progress.h"
+#include "vehicles/frmFuhrpark.h"
+#include "vehicles/vehicle_fields.h"
+#include "vehicles/vehicle_save.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHelpContext = 2300;
+const QColor kWhite(255, 255, 255);
+
+QColor WindowColour() { return QApplication::palette().color(QPalette::Base); }
+QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
+
+// A whole number within the bounds, written back as its plain value (+7 as 7, 0042 as 42).
+EditDialog::FieldCheck WholeNumber(double minimum, double maximum)
+{
+    return [minimum, maximum](QLineEdit* box) {
+        if (box->text().isEmpty())
+            return true;
+        if (!CheckIntegerRange(box->text(), minimum, maximum))
+            return false;
+        box->setText(QString::number(box->text().toLongLong()));
+        return true;
+    };
+}
+
+// A decimal within the bounds, written back with two decimals and the decimal comma.
+EditDialog::FieldCheck Decimal(float minimum, float maximum)
+{
+    return [minimum, maximum](QLineEdit* box) {
+        QString formatted;
+        switch (CheckDecimalInput(box->text(), formatted, minimum, maximum)) {
+        case kDecimalEmpty:
+            return true;
+        case kDecimalValid:
+            box->setText(formatted);
+            return true;
+        default:
+            return false;
+        }
+    };
+}
+
+bool DateCheck(QLineEdit* box)
+{
+    if (box->text().isEmpty())
+        return true;
+    QString text = box->text();
+    const QString checked = CheckDateInput(text);
+    if (checked.isEmpty())
+        return false;
+    box->setText(checked);
+    return true;
+}
+
+} // namespace
+
+frmFEdit::frmFEdit(frmFuhrpark& list, QWidget* parent) : EditDialog(parent), list_(list)
+{
+    setObjectName(QStringLiteral("frmFEdit"));
+    atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
+    buildWindow();
+    ApplyGlobalFont(this);
+    // the load step
+    Continue = 0;
+    OneGradeOnly = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("SortMethod"), QStringLiteral("0"))
+                           == QLatin1String("1")
+                       ? 1
+                       : 0;
+    chkBKBezahlung->setVisible(atm_);
+    for (QWidget* w : fleetOnly_)
+        w->setVisible(!atm_);
+    LoadAddressAssignments();
+    PendingPersonNr = -1;
+}
+
+void frmFEdit::buildWindow()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Eingaben sichern, Fenster schließen"));
+    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+                                    QStringLiteral("Eingaben verwerfen, Fenster schließen"));
+    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Felder löschen"));
+    lblNrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
+    lblNr = MakeNamedLabel(this, "lblNr");
+    lblMessage = MakeNamedLabel(this, "lblMessage");
+    lblMessage->setFrameShape(QFrame::Box);
+    lblMessage->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp, btnClear, lblNrLabel, lblNr})
+        top->addWidget(w);
+    // the selection's own button
+    btnClear->hide();
+    top->addWidget(lblMessage, 1);
+    top->addStretch();
+    outer->addLayout(top);
+
+    chkForce = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
+    chkForce->setObjectName(QStringLiteral("chkForce"));
+    outer->addWidget(chkForce);
+
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+    int row = 0;
+    // a caption and its box in one of two columns; fleetOnly: hidden in ATM mode
+    auto box = [&](const char* name, const QString& caption, int maxLength, int column, bool fleetOnly = false,
+                   const QString& unit = QString()) {
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name).mid(3));
+        auto* edit = MakeNamedBox(this, name, maxLength);
+        grid->addWidget(label, row, column * 3);
+        grid->addWidget(edit, row, column * 3 + 1);
+        if (fleetOnly)
+            fleetOnly_ << label << edit;
+        if (!unit.isEmpty()) {
+            auto* u = new QLabel(unit, this);
+            grid->addWidget(u, row, column * 3 + 2);
+            if (fleetOnly)
+                fleetOnly_ << u;
+        }
+        return edit;
+    };
+    txtKennzeichen = box("txtKennzeichen", QStringLiteral("Kennzeichen"), 10, 0);
+    txtCode = box("txtCode", QStringLiteral("Code"), 10, 1);
+    ++row;
+    chkSperre = new QCheckBox(QStringLiteral("Sperre"), this);
+    chkSperre->setObjectName(QStringLiteral("chkSperre"));
+    grid->addWidget(chkSperre, row, 1);
+    lblPinCodelabel = MakeNamedLabel(this, "lblPinCodelabel", QStringLiteral("PINCode:"));
+    lblPinCode = MakeNamedLabel(this, "lblPinCode", QStringLiteral("---"));
+    grid->addWidget(lblPinCodelabel, row, 3);
+    grid->addWidget(lblPinCode, row, 4);
+    ++row;
+    txtKostenNr = box("txtKostenNr", QStringLiteral("KostenNr"), 80, 0);
+    txtRabatt = box("txtRabatt", QStringLiteral("Rabatt"), 8, 1, false, QStringLiteral("C"));
+    ++row;
+    txtKMStand = box("txtKMStand", QStringLiteral("KM-Stand"), 8, 0, true);
+    auto* kmOptions = new QHBoxLayout;
+    auto* kmGroup = new QButtonGroup(this);
+    const QStringList kmCaptions = {QStringLiteral("KM-Stand"), QStringLiteral("Nicht angeben"), QStringLiteral("Übernehmen")};
+    for (int i = 0; i < 3; ++i) {
+        optKM[i] = new QRadioButton(kmCaptions[i], this);
+        optKM[i]->setObjectName(QStringLiteral("optKM_%1").arg(i));
+        kmGroup->addButton(optKM[i], i);
+        kmOptions->addWidget(optKM[i]);
+        fleetOnly_ << optKM[i];
+        connect(optKM[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                optKM_Click(i);
+        });
+    }
+    grid->addLayout(kmOptions, row, 3, 1, 3);
+    ++row;
+    pnlKM = new QFrame(this);
+    pnlKM->setObjectName(QStringLiteral("pnlKM"));
+    auto* kmh = new QHBoxLayout(pnlKM);
+    kmh->setContentsMargins(0, 0, 0, 0);
+    const QStringList kmhCaptions = {QStringLiteral("KM"), QStringLiteral("Stunden")};
+    for (int i = 0; i < 2; ++i) {
+        optKMH[i] = new QRadioButton(kmhCaptions[i], pnlKM);
+        optKMH[i]->setObjectName(QStringLiteral("optKMH_%1").arg(i));
+        kmh->addWidget(optKMH[i]);
+    }
+    optKMH[0]->setChecked(true);
+    optKM[0]->setChecked(true);
+    grid->addWidget(pnlKM, row, 1);
+    pnlSorte = new QFrame(this);
+    pnlSorte->setObjectName(QStringLiteral("pnlSorte"));
+    auto* sorte = new QHBoxLayout(pnlSorte);
+    sorte->setContentsMargins(0, 0, 0, 0);
+    sorte->addWidget(new QLabel(QStringLiteral("Sorte"), pnlSorte));
+    for (int i = 0; i < 4; ++i) {
+        chkSorte[i] = new QCheckBox(pnlSorte);
+        chkSorte[i]->setObjectName(QStringLiteral("chkSorte_%1").arg(i));
+        sorte->addWidget(chkSorte[i]);
+        connect(chkSorte[i], &QCheckBox::toggled, this, [this, i] { chkSorte_Click(i); });
+    }
+    grid->addWidget(pnlSorte, row, 3, 1, 3);
+    fleetOnly_ << pnlKM << pnlSorte;
+    ++row;
+    txtULimit = box("txtULimit", QStringLiteral("KM-Untergrenze"), 5, 0, true);
+    txtOLimit = box("txtOLimit", QStringLiteral("KM-Obergrenze"), 5, 1, true);
+    ++row;
+    txtMenge = box("txtMenge", QStringLiteral("Maximalmenge"), 5, 0, true);
+    txtVerbrauch = box("txtVerbrauch", QStringLiteral("Normverbrauch:"), 30, 1, true, QStringLiteral("L"));
+    ++row;
+    txtToleranz = box("txtToleranz", QStringLiteral("Toleranz:"), 6, 1, true, QStringLiteral("%"));
+    chkBKBezahlung = new QCheckBox(QStringLiteral("BK-Bezahlung"), this);
+    chkBKBezahlung->setObjectName(QStringLiteral("chkBKBezahlung"));
+    grid->addWidget(chkBKBezahlung, row, 1);
+    ++row;
+    lblPersonalLabel = MakeNamedLabel(this, "lblPersonalLabel");
+    lblPersonalLabel->setFrameShape(QFrame::Panel);
+    lblPersonalLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextColour(lblPersonalLabel, QColor(128, 0, 0));
+    btnAdresse = MakeDialogButton(this, "btnAdresse", QStringLiteral("&Adresse"));
+    btnKillAddress = MakeDialogButton(this, "btnKillAddress", QStringLiteral("X"), QStringLiteral("Felder löschen"));
+    grid->addWidget(lblPersonalLabel, row, 0, 1, 3);
+    grid->addWidget(btnAdresse, row, 3);
+    grid->addWidget(btnKillAddress, row, 4);
+    ++row;
+    txtTermin1 = box("txtTermin1", QStringLiteral("Termin 1"), 12, 0);
+    txtGrund1 = box("txtGrund1", QStringLiteral("Grund 1"), 30, 1);
+    ++row;
+    txtTermin2 = box("txtTermin2", QStringLiteral("Termin 2"), 12, 0);
+    txtGrund2 = box("txtGrund2", QStringLiteral("Grund 2"), 30, 1);
+    ++row;
+    txtIntervall1 = box("txtIntervall1", QStringLiteral("Intervall 1"), 12, 0);
+    txtGrund3 = box("txtGrund3", QStringLiteral("Grund 1"), 30, 1);
+    ++row;
+    txtIntervall2 = box("txtIntervall2", QStringLiteral("Intervall 2"), 12, 0);
+    txtGrund4 = box("txtGrund4", QStringLiteral("Grund 2"), 30, 1);
+    ++row;
+    txtNotiz = box("txtNotiz", QStringLiteral("Notiz"), 128, 0);
+    grid->addWidget(txtNotiz, row, 1, 1, 5);
+    ++row;
+    auto* groupLabel = MakeNamedLabel(this, "lblGruppe", QStringLiteral("Gruppe"));
+    pnlGruppe = new QFrame(this);
+    pnlGruppe->setObjectName(QStringLiteral("pnlGruppe"));
+    auto* groups = new QHBoxLayout(pnlGruppe);
+    groups->setContentsMargins(0, 0, 0, 0);
+    for (int k = 0; k < 8; ++k) {
+        chkGruppe[k] = new QCheckBox(QString::number(k + 1), pnlGruppe);
+        chkGruppe[k]->setObjectName(QStringLiteral("chkGruppe_%1").arg(k));
+        groups->addWidget(chkGruppe[k]);
+    }
+    grid->addWidget(groupLabel, row, 0);
+    grid->addWidget(pnlGruppe, row, 1, 1, 5);
+    outer->addWidget(userFieldHost());
+
+    // the checks, in the order "&Weiter" runs them
+    const FieldCheck code = [this](QLineEdit* b) {
+        if (b->text().isEmpty()) {
+            lblPinCode->setText(QStringLiteral("---"));
+            return true;
+        }
+        if (!WholeNumber(0, 1999999999)(b))
+            return false;
+        lblPinCode->setText(DerivePincode(b->text()));
+        return true;
+    };
+    const FieldCheck km = [this](QLineEdit* b) {
+        if (!WholeNumber(0, 99999999)(b))
+            return false;
+        applyKmOptionRule();
+        return true;
+    };
+    const FieldCheck tolerance = [](QLineEdit* b) {
+        if (!Decimal(0.0f, 999.99f)(b))
+            return false;
+        SetBaseColour(b, kWhite);
+        return true;
+    };
+    const QList<std::pair<QLineEdit*, FieldCheck>> checks = {
+        {txtKennzeichen, {}},
+        {txtRabatt, WholeNumber(-60000, 60000)},
+        {txtCode, code},
+        {txtKostenNr, {}},
+        {txtKMStand, km},
+        {txtULimit, WholeNumber(0, 60000)},
+        {txtOLimit, WholeNumber(0, 60000)},
+        {txtMenge, WholeNumber(0, 50000)},
+        {txtVerbrauch, Decimal(0.0f, 1000.0f)},
+        {txtToleranz, tolerance},
+        {txtTermin1, &DateCheck},
+        {txtTermin2, &DateCheck},
+        {txtGrund1, {}},
+        {txtGrund2, {}},
+        {txtGrund3, {}},
+        {txtGrund4, {}},
+        {txtIntervall1, WholeNumber(0, 99999999)},
+        {txtIntervall2, WholeNumber(0, 99999999)},
+    };
+    for (const auto& [b, check] : checks) {
+        WatchField(b, check);
+        checkedOrder_ << b;
+        checkOf_ << check;
+    }
+    // the note keeps its blanks
+    WatchField(txtNotiz, {}, false);
+
+    ConnectButtons(btnQuit, btnAbbrechen);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
+    connect(btnClear, &QPushButton::clicked, this, &frmFEdit::btnClear_Click);
+    connect(btnAdresse, &QPushButton::clicked, this, &frmFEdit::btnAdresse_Click);
+    connect(btnKillAddress, &QPushButton::clicked, this, &frmFEdit::btnKillAddress_Click);
+}
+
+// ---- the load step's grade boxes and the filling ---------------------------------------
+
+bool frmFEdit::BestimmeSorten()
+{
+    SlotGradeNames = {};
+    const auto names = ::SlotGradeNames(Shell::MainDatabase);
+    if (!names)
+        return false;
+    SlotGradeNames = *names;
+    return true;
+}
+
+void frmFEdit::ApplyModeVisibility()
+{
+    if (!atm_) {
+        GradeClickLock = -1;
+        for (int i = 0; i < 4; ++i) {
+            chkSorte[i]->setEnabled(false);
+            chkSorte[i]->setChecked(true);
+            chkSorte[i]->setText(QStringLiteral("Mehrfachauswahl (%1)").arg(QChar(QLatin1Char('A' + i))));
+        }
+        GradeClickLock = 0;
+        bool agree = false;
+        try {
+            agree = BestimmeSorten();
+        } catch (const std::exception& e) {
+            Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + ErrorDescription(e),
+                            Prompt::Icon::Warning);
+        }
+        if (agree) {
+            for (int i = 0; i < 4; ++i) {
+                chkSorte[i]->setChecked(false);
+                chkSorte[i]->setText(SlotGradeNames[i]);
+                chkSorte[i]->setEnabled(!SlotGradeNames[i].isEmpty());
+            }
+        }
+        if (Mode == QLatin1String("S")) {
+            for (QCheckBox* c : chkSorte) {
+                c->setEnabled(true);
+                c->setChecked(false);
+            }
+        }
+        if (Mode == QLatin1String("N"))
+            for (QCheckBox* c : chkGruppe)
+                c->setChecked(true);
+    }
+    if (Mode == QLatin1String("N")) {
+        lblNrLabel->hide();
+        lblNr->hide();
+        chkForce->hide();
+    } else if (Mode == QLatin1String("S")) {
+        lblNrLabel->hide();
+        chkForce->hide();
+        lblPinCodelabel->hide();
+        lblPinCode->hide();
+        btnClear->show();
+    }
+}
+
+void frmFEdit::SetTextFields()
+{
+    QStringList& names = Shell::RowFieldNames;
+    QStringList& values = Shell::RowFieldValues;
+    while (values.size() < names.size())
+        values << QString();
+    const QHash<QString, QLineEdit*> plain = {
+        {QStringLiteral("Kennzeichen"), txtKennzeichen}, {QStringLiteral("KostenNr"), txtKostenNr},
+        {QStringLiteral("KM-ULimit"), txtULimit},         {QStringLiteral("KM-OLimit"), txtOLimit},
+        {QStringLiteral("MaxMenge"), txtMenge},           {QStringLiteral("Intervall1"), txtIntervall1},
+        {QStringLiteral("Intervall2"), txtIntervall2},    {QStringLiteral("Grund1"), txtGrund1},
+        {QStringLiteral("Grund2"), txtGrund2},            {QStringLiteral("Grund3"), txtGrund3},
+        {QStringLiteral("Grund4"), txtGrund4},            {QStringLiteral("Notiz"), txtNotiz},
+        {QStringLiteral("Rabatt"), txtRabatt},
+    };
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        const QString value = values.at(i);
+        if (name.isEmpty())
+            continue;
+        if (QLineEdit* b = plain.value(name)) {
+            b->setText(value);
+        } else if (name == QLatin1String("Code")) {
+            txtCode->setText(value);
+            lblPinCode->setText(DerivePincode(value));
+        } else if (name == QLatin1String("Verbrauch") || name == QLatin1String("Toleranz")) {
+            if (!value.isEmpty()) {
+                const double v = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                (name == QLatin1String("Verbrauch") ? txtVerbrauch : txtToleranz)
+                    ->setText(FormatNumber(v, QStringLiteral("0.00")));
+            }
+        } else if (name == QLatin1String("Nr")) {
+            lblNr->setText(value);
+        } else if (name == QLatin1String("Termin1") || name == QLatin1String("Termin2")) {
+            if (value != QLatin1String("00:00:00"))
+                (name == QLatin1String("Termin1") ? txtTermin1 : txtTermin2)->setText(value);
+        } else if (name == QLatin1String("Sperre")) {
+            chkSperre->setChecked(value == QLatin1String("-1"));
+        } else if (name == QLatin1String("BK-Bezahlung")) {
+            chkBKBezahlung->setChecked(value == QLatin1String("-1"));
+        } else if (name == QLatin1String("KM-Stand")) {
+            if (value.isEmpty())
+                values[i] = QStringLiteral("0");
+            const qint64 n = values.at(i).toLongLong();
+            if (n == 1) {
+                optKM[1]->setChecked(true);
+            } else if (n < 0) {
+                txtKMStand->setText(QString::number(-n));
+                optKM[2]->setChecked(true);
+            } else {
+                if (n > 1)
+                    txtKMStand->setText(QString::number(n));
+                optKM[0]->setChecked(true);
+            }
+        } else if (name == QLatin1String("Sorte")) {
+            if (value.isEmpty())
+                values[i] = QStringLiteral("0");
+            const qint64 bits = values.at(i).toLongLong();
+            optKMH[(bits & 64) ? 1 : 0]->setChecked(true);
+            for (int k = 3; k >= 0; --k)
+                if ((bits & (qint64(1) << k)) && chkSorte[k]->isEnabled())
+                    chkSorte[k]->setChecked(true);
+        } else if (name == QLatin1String("Gruppe")) {
+            if (value.isEmpty())
+                values[i] = QStringLiteral("0");
+            const qint64 bits = values.at(i).toLongLong();
+            for (int k = 7; k >= 0; --k)
+                if (bits & (qint64(1) << k))
+                    chkGruppe[k]->setChecked(true);
+        } else {
+            AddUserField(name, value, int(i));
+        }
+    }
+    if (Mode == QLatin1String("S"))
+        for (QCheckBox* c : chkGruppe)
+            c->setChecked(false);
+    // the person of the edited vehicle; a new vehicle and a selection have none to show
+    if (Mode == QLatin1String("E")) {
+        try {
+            if (const auto label = AssignedPersonLabel(Shell::MainDatabase, Shell::SelectFuhrparkNr))
+                lblPersonalLabel->setText(*label);
+        } catch (const std::exception& e) {
+            Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + ErrorDescription(e),
+                            Prompt::Icon::Warning);
+        }
+    }
+    adjustSize();
+}
+
+// ---- the boxes' own rules ------------------------------------------------------------------
+
+void frmFEdit::chkSorte_Click(int index)
+{
+    if (GradeClickLock != 0 || !chkSorte[index]->isChecked())
+        return;
+    GradeClickLock = -1;
+    if (OneGradeOnly == 1)
+        UpdateSortChecks(index);
+    GradeClickLock = 0;
+}
+
+void frmFEdit::UpdateSortChecks(int index)
+{
+    for (QCheckBox* c : chkSorte)
+        c->setChecked(false);
+    chkSorte[index]->setChecked(true);
+}
+
+void frmFEdit::optKM_Click(int index)
+{
+    txtKMStand->setEnabled(index == 0);
+    SetBaseColour(txtKMStand, index == 0 ? WindowColour() : ButtonFace());
+}
+
+void frmFEdit::applyKmOptionRule()
+{
+    if (txtKMStand->text() == QLatin1String("1"))
+        optKM[1]->setChecked(true);
+    else if (txtKMStand->text() == QLatin1String("0"))
+        optKM[0]->setChecked(true);
+}
+
+int frmFEdit::KmOptionIndex() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (optKM[i]->isChecked())
+            return i;
+    return 0;
+}
+
+int frmFEdit::GroupBits() const
+{
+    int bits = 0;
+    for (int k = 0; k < 8; ++k)
+        if (chkGruppe[k]->isChecked())
+            bits |= 1 << k;
+    return bits;
+}
+
+int frmFEdit::SlotBits() const
+{
+    int bits = 0;
+    for (int k = 0; k < 4; ++k)
+        if (chkSorte[k]->isChecked())
+            bits |= 1 << k;
+    return bits;
+}
+
+void frmFEdit::btnClear_Click()
+{
+    for (QLineEdit* b : {txtKennzeichen, txtCode, txtKostenNr, txtRabatt, txtKMStand, txtULimit, txtOLimit, txtMenge,
+                         txtVerbrauch, txtToleranz, txtTermin1, txtTermin2, txtGrund1, txtGrund2, txtGrund3, txtGrund4,
+                         txtIntervall1, txtIntervall2, txtNotiz})
+        b->clear();
+    chkSperre->setChecked(false);
+    optKM[0]->setChecked(true);
+    optKMH[0]->setChecked(true);
+    GradeClickLock = -1;
+    for (QCheckBox* c : chkSorte)
+        c->setChecked(false);
+    GradeClickLock = 0;
+    for (QCheckBox* c : chkGruppe)
+        c->setChecked(false);
+    for (QLineEdit* b : txtFeld)
+        b->clear();
+}
+
+// ---- the whole entry -----------------------------------------------------------------------
+
+bool frmFEdit::CheckChanges()
+{
+    for (qsizetype i = 0; i < checkedOrder_.size(); ++i) {
+        QLineEdit* b = checkedOrder_[i];
+        b->setText(TrimBlanks(b->text()));
+        SetBaseColour(b, WindowColour());
+        const FieldCheck& check = checkOf_[i];
+        if (check && !check(b)) {
+            ReturnFocusToField(b);
+            return false;
+        }
+    }
+    for (QLineEdit* b : txtFeld) {
+        SetBaseColour(b, WindowColour());
+        b->setText(TrimBlanks(b->text()));
+    }
+    if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
+        return true;
+    QList<QLineEdit*> required = {txtKennzeichen, txtCode};
+    if (!atm_)
+        required << txtMenge;
+    for (QLineEdit* b : required) {
+        if (!b->text().isEmpty())
+            continue;
+        if (b->isVisible() && b->isEnabled())
+            b->setFocus();
+        Prompt::message(QStringLiteral("Eintrag muss vorhanden sein"), Prompt::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+int frmFEdit::SaveEntry()
+{
+    if (Mode == QLatin1String("N"))
+        return EintragErzeugen() ? -1 : 0;
+    if (Mode == QLatin1String("E"))
+        return EintragBearbeiten();
+    if (Mode == QLatin1String("S")) {
+        const int r = SelectionErzeugen();
+        const int result = r == 1 ? 3 : r;
+        if (result != 0)
+            SaveFieldValues();
+        return result;
+    }
+    return 0;
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+VehicleStationFields frmFEdit::StationFields() const
+{
+    VehicleStationFields v;
+    v.codeText = txtCode->text();
+    v.code = v.codeText.toLongLong();
+    v.maxMengeText = txtMenge->text();
+    v.kmText = txtKMStand->text();
+    v.uLimitText = txtULimit->text();
+    v.oLimitText = txtOLimit->text();
+    v.km = KmOption(KmOptionIndex());
+    v.hours = optKMH[1]->isChecked();
+    v.slotBits = SlotBits();
+    v.groups = GroupBits();
+    v.locked = chkSperre->isChecked();
+    v.cardPayment = chkBKBezahlung->isChecked();
+    v.force = chkForce->isChecked();
+    return v;
+}
+
+VehicleEntry frmFEdit::EntryFromBoxes() const
+{
+    VehicleEntry e;
+    const QList<std::pair<const char*, QLineEdit*>> texts = {
+        {"Kennzeichen", txtKennzeichen}, {"Rabatt", txtRabatt},       {"Code", txtCode},
+        {"KostenNr", txtKostenNr},       {"Grund1", txtGrund1},       {"Grund2", txtGrund2},
+        {"Grund3", txtGrund3},           {"Grund4", txtGrund4},       {"Notiz", txtNotiz},
+        {"Termin1", txtTermin1},         {"Termin2", txtTermin2},     {"Intervall1", txtIntervall1},
+        {"Intervall2", txtIntervall2}};
+    for (const auto& [field, b] : texts)
+        e.texts.emplace_back(QString::fromLatin1(field), b->text());
+    for (QLineEdit* b : txtFeld)
+        e.texts.emplace_back(Shell::RowFieldNames.value(b->property("slot").toInt()), b->text());
+    e.locked = chkSperre->isChecked();
+    e.groups = GroupBits();
+    e.atm = atm_;
+    e.pendingPersonNr = PendingPersonNr;
+    if (atm_) {
+        e.cardPayment = chkBKBezahlung->isChecked();
+        return e;
+    }
+    const QList<std::pair<const char*, QLineEdit*>> fleet = {{"KM-ULimit", txtULimit},
+                                                             {"KM-OLimit", txtOLimit},
+                                                             {"MaxMenge", txtMenge},
+                                                             {"Verbrauch", txtVerbrauch},
+                                                             {"Toleranz", txtToleranz}};
+    for (const auto& [field, b] : fleet)
+        e.texts.emplace_back(QString::fromLatin1(field), b->text());
+    const VehicleStationFields v = StationFields();
+    e.sorte = StoredSorte(v);
+    e.kmStand = StoredKmStand(v.km, v.kmText);
+    return e;
+}
+
+void frmFEdit::endExchange()
+{
+    lblMessage->clear();
+    lblMessage->hide();
+}
+
+bool frmFEdit::StationsUpdate(const QString& mode)
+{
+    const qint32 nr = list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt();
+    const VehicleStationFields v = StationFields();
+    const QString line = atm_ ? AccountRecordLine(nr, v) : VehicleRecordLine(nr, v);
+    LabelLinkProgress status(lblMessage);
+    return StoreVehicleAtStations(line, mode == QLatin1String("N"), &status);
+}
+
+bool frmFEdit::BerechneDifferenz()
+{
+    return VehicleChangeConcernsStations(Shell::RowFieldNames, Shell::RowFieldValues, StationFields());
+}
+
+bool frmFEdit::EintragErzeugen()
+{
+    BusyCursor busy;
+    try {
+        jet::Recordset& rs = list_.datDaten->recordset();
+        StoreNewVehicle(rs, EntryFromBoxes());
+        NewRowStored();
+        list_.datDaten->RowAppended();
+        QApplication::processEvents();
+        // the row stays whatever the stations answer; a Nr without an ID8 of its own is
+        // refused before anything is sent
+        if (VehicleNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
+            StationsUpdate(QStringLiteral("N"));
+        QApplication::processEvents();
+        if (rs.RecordCount() > 0)
+            list_.grdDaten->show();
+        list_.HiliteGrid();
+        return true;
+    } catch (const std::exception& e) {
+        endExchange();
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+        return false;
+    }
+}
+
+int frmFEdit::EintragBearbeiten()
+{
+    BusyCursor busy;
+    try {
+        jet::Recordset& rs = list_.datDaten->recordset();
+        bool send = BerechneDifferenz();
+        if (send && !VehicleNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
+            send = false;
+        const VehicleEntry entry = EntryFromBoxes();
+        // the stations first: a change one of them refuses is not stored
+        if (send && !StationsUpdate(QStringLiteral("E"))) {
+            endExchange();
+            return 0;
+        }
+        StoreVehicleChange(rs, entry);
+        list_.datDaten->RowChanged(rs.AbsolutePosition());
+        QApplication::processEvents();
+        if (rs.RecordCount() > 0)
+            list_.grdDaten->show();
+        list_.HiliteGrid();
+        return send ? 2 : 1;
+    } catch (const std::exception& e) {
+        endExchange();
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+        return 0;
+    }
+}
