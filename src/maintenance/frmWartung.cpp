@@ -10,6 +10,7 @@
 #include "maintenance/station_replies.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
+#include "service/service_windows.h"
 #include "shell/EditDialog.h"
 #include "shell/caches.h"
 #include "shell/conversions.h"
@@ -740,7 +741,7 @@ void frmWartung::btnZeitNow_Click()
 void frmWartung::btnLogo_Click()
 {
     if (IsAtm()) {
-        OpenServiceWindow({}, QStringLiteral("Belegdruck"));
+        OpenServiceWindow(&OpenLogosWindow, QStringLiteral("Belegdruck"));
         return;
     }
     const QString text = txtLogo->text();

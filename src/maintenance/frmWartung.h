@@ -129,6 +129,18 @@ public:
     // name out ("" when cancelled). A file dialog unless a test puts its own here.
     std::function<QString(const QString& preset)> ChooseSystemFile;
 
+    // The windows opened for the chosen station (frmWartung_windows.cpp): the live protocol,
+    // the relays, the system configuration, the journal viewer and a card journal file in the
+    // desktop's program for it.
+    void btnProtokoll_Click();
+    void btnSwitches_Click();
+    void btnSysConfig_Click();
+    void btnViewJournal_Click();
+    void btnViewATMJournal_Click();
+    // Chooses a card journal file: the start folder in, the chosen path out ("" when
+    // cancelled). A file dialog unless a test puts its own here.
+    std::function<QString(const QString& folder)> ChooseCardJournalFile;
+
     // Pump prices and labels, the fleet odometers (frmWartung_pumps.cpp).
     void btnPreis_Click(int index);
     void btnSorte_Click(int index);
@@ -249,6 +261,7 @@ private:
     void OpenServiceWindow(const std::function<void(QWidget*, int)>& opener, const QString& windowName);
     void ConnectRecordCommands();
     void ConnectJournalCommands();
+    void ConnectWindowOpeners();
     // The first steps of a TDS journal fetch up to the written header: false when it ended.
     bool BeginTdsJournal(JournalFile& file);
     // The end of every TDS journal fetch: file closed, busy state and status cleared.

@@ -414,14 +414,10 @@ void frmWartung::BuildLayout()
         {"btnSorte_2", "Sortennamen"},
         {"btnSorte_3", "Sortennamen"},
         {"btnSortenSenden", "Sorten Senden"},
-        {"btnSwitches", "Schalter"},
-        {"btnPrüfsumme", "Prüfsumme"},
         {"btnGetJournal", "TDS Journal"},
-        {"btnViewJournal", "Journal"},
         {"btnATMGetJournal", "BK Journal"},
         {"btnATMCount", "BK Journal Einträge"},
         {"btnATMClear", "BK Journal Löschen"},
-        {"btnViewATMJournal", "BK Journaldatei"},
         {"btnChecksum", "Prüfsumme"},
         {"btnInhalt", "EEPROM Inhalt"},
         {"btnIncPara", "EEPROM Inhalt"},
@@ -442,12 +438,11 @@ void frmWartung::BuildLayout()
         {"btnJPtrLesenTDS", "Journalzeiger"},
         {"btnJPtrWriteTDS", "Journalzeiger"},
         {"btnKMSyncro", "Fuhrpark Sync"},
-        {"btnSysConfig", "Systemkonfiguration"},
-        {"btnProtokoll", "Protokollierung"},
         {"btnATMReset", "BK-Fehler Reset"},
     };
     for (const auto& [name, window] : later)
         Placeholder(button(QString::fromUtf8(name)), QString::fromUtf8(window));
     ConnectMasterDataButtons();
     ConnectJournalCommands();
+    ConnectWindowOpeners();
 }

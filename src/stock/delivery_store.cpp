@@ -115,7 +115,7 @@ std::vector<NumberedName> DeliveryGrades(jet::Database& db)
     return numberedNames(db.OpenRecordset(QStringLiteral("SELECT * FROM Sorten ORDER BY Nr;")));
 }
 
-std::vector<NumberedName> TanksOfGrade(jet::Database& db, qint32 grade)
+std::vector<NumberedName> NumberedTanksOfGrade(jet::Database& db, qint32 grade)
 {
     return numberedNames(db.OpenRecordset(QStringLiteral("SELECT * FROM Lager WHERE Sorte = ? ORDER BY Nr;"), {grade}));
 }

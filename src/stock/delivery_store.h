@@ -29,7 +29,7 @@ struct NumberedName {
 // Every grade, by number.
 std::vector<NumberedName> DeliveryGrades(jet::Database& db);
 // The tanks that store a grade, by number.
-std::vector<NumberedName> TanksOfGrade(jet::Database& db, qint32 grade);
+std::vector<NumberedName> NumberedTanksOfGrade(jet::Database& db, qint32 grade);
 // True when the tank exists and stores the grade.
 bool TankHoldsGrade(jet::Database& db, qint32 tank, qint32 grade);
 

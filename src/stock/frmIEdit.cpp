@@ -214,7 +214,7 @@ void frmIEdit::LadeLager(qint32 grade)
     TankNrs.clear();
     TankNames.clear();
     lstLager->clear();
-    const std::vector<NumberedName> tanks = TanksOfGrade(Shell::MainDatabase, grade);
+    const std::vector<NumberedName> tanks = NumberedTanksOfGrade(Shell::MainDatabase, grade);
     if (tanks.empty()) {
         SetBaseColour(lstLager, QApplication::palette().color(QPalette::Button));
         disableTankBooking();
