@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
+#include "shell/list_rows.h"
 #include "shell/conversions.h"
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
@@ -100,20 +101,16 @@ void frmPersonal::btnNeu_Click()
 
 void frmPersonal::btnEdit_Click()
 {
-    if (!GridUsable() || datDaten->recordCount() < 1) {
-        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+    if (!UsableRowOrWarn(*this))
         return;
-    }
     frmPEdit editor(*this, this);
     RunEditor(editor, QStringLiteral("E"), Staff::PersonalRowFieldNames, Staff::PersonalRowFieldValues);
 }
 
 void frmPersonal::btnDelete_Click()
 {
-    if (!GridUsable() || datDaten->recordCount() < 1) {
-        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+    if (!UsableRowOrWarn(*this))
         return;
-    }
     if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
         FocusGrid();
         return;

@@ -1,6 +1,7 @@
 #include "vehicles/frmFuhrpark.h"
 
 #include "platform/Prompt.h"
+#include "shell/list_rows.h"
 #include "shell/BusyCursor.h"
 #include "shell/frmStart.h"
 #include "shell/row_handover.h"
@@ -112,20 +113,16 @@ void frmFuhrpark::btnNeu_Click()
 
 void frmFuhrpark::btnEdit_Click()
 {
-    if (!GridUsable() || datDaten->recordCount() < 1) {
-        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+    if (!UsableRowOrWarn(*this))
         return;
-    }
     frmFEdit editor(*this, this);
     RunEditor(editor, QStringLiteral("E"), Shell::RowFieldNames, Shell::RowFieldValues);
 }
 
 void frmFuhrpark::btnDelete_Click()
 {
-    if (!GridUsable() || datDaten->recordCount() < 1) {
-        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+    if (!UsableRowOrWarn(*this))
         return;
-    }
     if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
         FocusGrid();
         return;
@@ -158,10 +155,8 @@ bool frmFuhrpark::StationsUpdate(qint32 nr)
 
 void frmFuhrpark::btnRemove_Click()
 {
-    if (!GridUsable() || datDaten->recordCount() < 1) {
-        Prompt::message(QStringLiteral("Ungültige Auswahl"), Prompt::Icon::Warning);
+    if (!UsableRowOrWarn(*this))
         return;
-    }
     try {
         if (Prompt::askYesNo(QStringLiteral("Tankungen zu diesem Fahrzeug löschen?"))) {
             const qint32 nr = datDaten->recordset().value(QStringLiteral("Nr")).toInt();
