@@ -19,7 +19,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +43,48 @@ QString chooseWithDialog(QWidget* owner, const QString& preset, const QString& f
 
 } // namespace
 
+// The grid's rows as the read made them; a journal of a hundred thousand entries is shown
+// without a widget item per cell.
+class JournalGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    QStringList captions;
+    int rightAligned = -1; // the price column of the layout
+    std::vector<QStringList> rows;
+
+    void reset(const QStringList& newCaptions, int priceColumn, std::vector<QStringList> newRows)
+    {
+        beginResetModel();
+        captions = newCaptions;
+        rightAligned = priceColumn;
+        rows = std::move(newRows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(captions.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return rows[size_t(index.row())].value(index.column());
+        if (role == Qt::TextAlignmentRole && index.column() == rightAligned)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= captions.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return captions.at(section);
+        if (role == Qt::TextAlignmentRole && section == rightAligned)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+};
+
 frmJournal::frmJournal(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmJournal"));
@@ -61,11 +104,12 @@ frmJournal::frmJournal(QWidget* parent) : QDialog(parent)
     lblPNr = valueLabel(this, "lblPNr");
     lblFNr = valueLabel(this, "lblFNr");
     lblStatus = valueLabel(this, "lblStatus");
-    grdDaten = new QTableWidget(this);
+    grdDaten = new QTableView(this);
     grdDaten->setObjectName(QStringLiteral("grdDaten"));
     grdDaten->verticalHeader()->hide();
     grdDaten->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdDaten->setColumnCount(int(JournalView::Columns(JournalView::Kind::Standard).size()));
+    grid_ = new JournalGridModel(this);
+    grdDaten->setModel(grid_);
 
     auto* pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -121,21 +165,13 @@ JournalView::Kind frmJournal::kind() const
 void frmJournal::SetupGrid()
 {
     const auto& columns = JournalView::Columns(kind());
-    grdDaten->clearContents();
-    grdDaten->setRowCount(0);
-    grdDaten->setColumnCount(std::max(grdDaten->columnCount(), int(columns.size())));
+    // columns beyond the layout keep their place but lose their caption
     QStringList captions;
-    for (int c = 0; c < grdDaten->columnCount(); ++c) {
-        if (c < int(columns.size())) {
-            captions << columns[size_t(c)].caption;
-            grdDaten->setColumnWidth(c, Twips::toPixels(columns[size_t(c)].width));
-        } else {
-            captions << QString();
-        }
-    }
-    grdDaten->setHorizontalHeaderLabels(captions);
-    if (auto* item = grdDaten->horizontalHeaderItem(int(columns.size()) - 1))
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = 0; c < std::max(grid_->columnCount(), int(columns.size())); ++c)
+        captions << (c < int(columns.size()) ? columns[size_t(c)].caption : QString());
+    grid_->reset(captions, int(columns.size()) - 1, {});
+    for (int c = 0; c < int(columns.size()); ++c)
+        grdDaten->setColumnWidth(c, Twips::toPixels(columns[size_t(c)].width));
 }
 
 void frmJournal::Ladedaten(const QString& path)
@@ -169,17 +205,12 @@ void frmJournal::Ladedaten(const QString& path)
             lblPNr->setText(journal.header.staff);
         lblFNr->setText(journal.header.vehicle);
         lblStatus->setText(journal.status);
-        const int last = int(JournalView::Columns(kind()).size()) - 1;
-        grdDaten->setRowCount(int(journal.rows.size()));
-        for (int r = 0; r < int(journal.rows.size()); ++r) {
-            const QStringList& cells = journal.rows[size_t(r)];
-            for (int c = 0; c < cells.size() && c <= last; ++c) {
-                auto* item = new QTableWidgetItem(cells.at(c));
-                if (c == last)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                grdDaten->setItem(r, c, item);
-            }
-        }
+        const int columns = int(JournalView::Columns(kind()).size());
+        std::vector<QStringList> rows;
+        rows.reserve(journal.rows.size());
+        for (const QStringList& cells : journal.rows)
+            rows.push_back(cells.mid(0, columns));
+        grid_->reset(grid_->captions, columns - 1, std::move(rows));
     }
     if (!journal.error.isEmpty())
         Prompt::message(QStringLiteral("Fehler beim Darstellen der Journaldaten, Code: ") + journal.error,
@@ -197,25 +228,33 @@ void frmJournal::btnDatei_Click()
 
 QString frmJournal::ClipboardText() const
 {
-    const auto k = kind();
     std::vector<QStringList> rows;
-    QStringList captions;
-    for (int c = 0; c < grdDaten->columnCount(); ++c) {
-        const auto* item = grdDaten->horizontalHeaderItem(c);
-        captions << (item ? item->text() : QString());
-    }
-    rows.push_back(captions);
-    for (int r = 0; r < grdDaten->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grdDaten->columnCount(); ++c) {
-            const auto* item = grdDaten->item(r, c);
-            cells << (item ? item->text() : QString());
-        }
-        rows.push_back(cells);
-    }
+    rows.reserve(grid_->rows.size() + 1);
+    rows.push_back(grid_->captions);
+    rows.insert(rows.end(), grid_->rows.begin(), grid_->rows.end());
     const JournalView::Labels labels{lblDatei->text(), lblDatum->text(), lblBereich->text(),
                                      lblPNr->text(),   lblFNr->text(),   lblStatus->text()};
-    return JournalView::ClipboardText(k, labels, rows);
+    return JournalView::ClipboardText(kind(), labels, rows);
+}
+
+int frmJournal::RowCount() const
+{
+    return grid_->rowCount();
+}
+
+int frmJournal::ColumnCount() const
+{
+    return grid_->columnCount();
+}
+
+QString frmJournal::Cell(int row, int column) const
+{
+    return grid_->data(grid_->index(row, column), Qt::DisplayRole).toString();
+}
+
+QString frmJournal::Caption(int column) const
+{
+    return grid_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
 void frmJournal::btnClip_Click()

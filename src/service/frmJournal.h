@@ -6,7 +6,8 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class JournalGridModel;
 class QWidget;
 
 // The viewer of a station journal file the maintenance window fetched: the header's data in
@@ -37,6 +38,11 @@ public:
     void btnClip_Click();
     // The text btnClip puts on the clipboard.
     QString ClipboardText() const;
+    // What the grid shows: its rows below the captions, a cell, a caption.
+    int RowCount() const;
+    int ColumnCount() const;
+    QString Cell(int row, int column) const;
+    QString Caption(int column) const;
 
     QPushButton* btnQuit;
     QPushButton* btnHelp;
@@ -49,7 +55,7 @@ public:
     QLabel* lblPNr;
     QLabel* lblFNr;
     QLabel* lblStatus;
-    QTableWidget* grdDaten;
+    QTableView* grdDaten;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +63,7 @@ protected:
 
 private:
     JournalView::Kind kind() const;
+    JournalGridModel* grid_ = nullptr;
     bool firstShowDone_ = false;
 };
 

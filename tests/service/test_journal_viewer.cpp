@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
-#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace JournalView;
@@ -193,11 +192,11 @@ TEST_F(JournalViewerTest, AStandardJournalThenACardJournalWithoutFilters)
     EXPECT_EQ(w.JournalKind, "Std");
     EXPECT_EQ(w.JournalFileName, first);
     EXPECT_EQ(labels(w), QStringList({"/j/a.jnl", "2024.03.15 09:45:12", "10-Tage", "17", "4711", " OK"}));
-    ASSERT_EQ(w.grdDaten->rowCount(), 2);
-    EXPECT_EQ(w.grdDaten->columnCount(), 11);
-    EXPECT_EQ(w.grdDaten->item(1, 0)->text(), "2");
-    EXPECT_EQ(w.grdDaten->item(1, 5)->text(), "2 (Diesel)");
-    EXPECT_EQ(w.grdDaten->horizontalHeaderItem(10)->text(), "Preis/L");
+    ASSERT_EQ(w.RowCount(), 2);
+    EXPECT_EQ(w.ColumnCount(), 11);
+    EXPECT_EQ(w.Cell(1, 0), "2");
+    EXPECT_EQ(w.Cell(1, 5), "2 (Diesel)");
+    EXPECT_EQ(w.Caption(10), "Preis/L");
 
     // the second file has neither filters nor a status line: nothing of the first stays
     const QString second = journal("b.jnl", ("Header BK /j/b.jnl 20240316 Gesamt \r\n1 " + kCardEntry + "\r\n").toUtf8());
@@ -209,17 +208,17 @@ TEST_F(JournalViewerTest, AStandardJournalThenACardJournalWithoutFilters)
     EXPECT_EQ(asked, QStringList({"|" + dir.path(), first + "|" + dir.path()}));
     EXPECT_EQ(w.JournalKind, "BK");
     EXPECT_EQ(labels(w), QStringList({"/j/b.jnl", "2024.03.16 00:00:00", "Gesamt", "", "", ""}));
-    ASSERT_EQ(w.grdDaten->rowCount(), 1);
-    EXPECT_EQ(w.grdDaten->horizontalHeaderItem(2)->text(), "Fahrzeug");
-    EXPECT_EQ(w.grdDaten->horizontalHeaderItem(8)->text(), "");
-    EXPECT_EQ(w.grdDaten->item(0, 3)->text(), "Z,K");
-    EXPECT_EQ(w.grdDaten->item(0, 7)->text(), "01,239");
+    ASSERT_EQ(w.RowCount(), 1);
+    EXPECT_EQ(w.Caption(2), "Fahrzeug");
+    EXPECT_EQ(w.Caption(8), "");
+    EXPECT_EQ(w.Cell(0, 3), "Z,K");
+    EXPECT_EQ(w.Cell(0, 7), "01,239");
 
     // a cancelled dialog changes nothing
     w.ChooseFile = [](const QString&, const QString&) { return QString(); };
     w.btnDatei->click();
     EXPECT_EQ(w.JournalFileName, second);
-    EXPECT_EQ(w.grdDaten->rowCount(), 1);
+    EXPECT_EQ(w.RowCount(), 1);
 }
 
 TEST_F(JournalViewerTest, BrokenFilesAreReported)
@@ -229,7 +228,7 @@ TEST_F(JournalViewerTest, BrokenFilesAreReported)
         ScriptedPrompt prompt;
         prompt.ok("Dateiheader fehlerhaft");
         w.Ladedaten(journal("x.jnl", "1 " + kStandardEntry.toUtf8() + "\r\n"));
-        EXPECT_EQ(w.grdDaten->rowCount(), 0);
+        EXPECT_EQ(w.RowCount(), 0);
     }
     {
         ScriptedPrompt prompt;
@@ -237,7 +236,7 @@ TEST_F(JournalViewerTest, BrokenFilesAreReported)
         w.Ladedaten(journal("y.jnl", ("Header STD /j/y.jnl 20240315094512 Gesamt  \r\n1 " + kStandardEntry + "\r\n2 "
                                       + kStandardEntry.left(61) + "\r\n3 " + kStandardEntry + "\r\n")
                                          .toUtf8()));
-        EXPECT_EQ(w.grdDaten->rowCount(), 1);
+        EXPECT_EQ(w.RowCount(), 1);
     }
     {
         ScriptedPrompt prompt;
@@ -246,7 +245,7 @@ TEST_F(JournalViewerTest, BrokenFilesAreReported)
     }
     // an empty file shows the standard captions and no message
     w.Ladedaten(journal("leer.jnl", ""));
-    EXPECT_EQ(w.grdDaten->rowCount(), 0);
+    EXPECT_EQ(w.RowCount(), 0);
     EXPECT_EQ(w.JournalKind, "Std");
 }
 
