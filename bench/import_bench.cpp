@@ -114,7 +114,7 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
 {
     sqlite3* h = nullptr;
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h);
-    check(sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr), h);
+    check(sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr), h);
     {
         Stmt previous(h, "SELECT \"KM-Stand\" FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 AND Datum < ?3 ORDER BY Datum DESC LIMIT 1");
         Stmt following(h, "SELECT Nr, \"KM-Stand\", Menge FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 AND Datum > ?3 ORDER BY Datum LIMIT 1");
@@ -134,7 +134,14 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
               h);
         Stmt booked(h, "SELECT 1 FROM GebuchteTankungen WHERE Station = 1 AND Satz = ?");
         Stmt note(h, "INSERT INTO GebuchteTankungen (Station, Satz) VALUES (1, ?)");
+        // a savepoint per record inside a batch that is committed every 20 ms, as the import does
+        QElapsedTimer sinceCommit;
+        bool batchOpen = false;
         for (const Record& r : records) {
+            if (batchOpen && sinceCommit.elapsed() >= 20) {
+                check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+                batchOpen = false;
+            }
             const std::string line = lineOf(r).toStdString();
             booked.reset().t(1, line.c_str()).row();
             sqlite3_reset(booked.s);
@@ -150,7 +157,12 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
             vehicle.reset().i(1, r.vehicle).row();
             const std::string plate = reinterpret_cast<const char*>(sqlite3_column_text(vehicle.s, 0));
             sqlite3_reset(vehicle.s);
-            check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+            if (!batchOpen) {
+                check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+                batchOpen = true;
+                sinceCommit.start();
+            }
+            check(sqlite3_exec(h, "SAVEPOINT jet_1", nullptr, nullptr, nullptr), h);
             if (!hasNext)
                 odometer.reset().i(1, r.odometer).i(2, r.vehicle).run();
             clash.reset().d(1, t).i(2, r.vehicle).row();
@@ -164,8 +176,10 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
             sqlite3_reset(tank.s);
             book.reset().i(1, stock - r.hundredths).d(2, value - r.hundredths * 0.015).i(3, r.grade + 1).run();
             note.reset().t(1, line.c_str()).run();
-            check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+            check(sqlite3_exec(h, "RELEASE jet_1", nullptr, nullptr, nullptr), h);
         }
+        if (batchOpen)
+            check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
     sqlite3_close(h);
 }

@@ -32,6 +32,7 @@ using jet::PreparedQuery;
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -244,6 +245,7 @@ public:
 
     void open();
     void book(const QString& text, int lineNumber);
+    // After a failing line: that line leaves no trace, the lines before it stay booked.
     void rollbackOpenTransaction()
     {
         if (inTransaction_) {
@@ -253,15 +255,41 @@ public:
             } catch (const jet::Error&) {
             }
         }
+        try {
+            endBatch();
+        } catch (const jet::Error&) {
+            batchOpen_ = false;
+            try {
+                db().Rollback();
+            } catch (const jet::Error&) {
+            }
+        }
+    }
+    // Books what the batch holds; called between records and when the file is done.
+    void endBatch()
+    {
+        if (batchOpen_) {
+            db().CommitTrans();
+            batchOpen_ = false;
+        }
+    }
+    // Between two records: books the batch and lets the window stay alive now and then.
+    void betweenRecords()
+    {
+        if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
+            return;
+        endBatch();
+        QCoreApplication::processEvents();
+        sinceTurn_.start();
     }
     const QString& currentTimeText() const { return currentTimeText_; }
 
 private:
     // The window stays alive while a long file is booked: the event loop turns now and then,
     // not for every record, whose booking takes less than a turn.
+    static constexpr qint64 kTurnMs = 20;
     void keepWindowAlive()
     {
-        constexpr qint64 kTurnMs = 20;
         if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
             return;
         QCoreApplication::processEvents();
@@ -269,8 +297,15 @@ private:
     }
 
     jet::Database& db() const { return db_; }
+    // Each record is its own savepoint inside a batch of records that is committed at the
+    // next turn of the event loop: a failing record is undone alone, and the file is not
+    // paid for with a commit per record.
     void begin()
     {
+        if (!batchOpen_) {
+            db().BeginTrans();
+            batchOpen_ = true;
+        }
         db().BeginTrans();
         inTransaction_ = true;
     }
@@ -294,6 +329,7 @@ private:
     int priceDecimals_ = 3;
     int clashAnswer_ = 0;   // 0 ask, 1 shift without asking, 2 discard
     bool inTransaction_ = false;
+    bool batchOpen_ = false;
     QString currentTimeText_;
     QElapsedTimer sinceTurn_;
 
@@ -824,6 +860,22 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     Q_UNUSED(appendFlag) // fuellings are always added to those stored
     BusyCursor cursor;
     ReadPriceDecimals();
+    // The neighbours of the records lie all over the history: a page cache larger than a
+    // connection's everyday one spares reading the same index pages from the file again and
+    // again. It goes back to its size when the import ends.
+    std::optional<QVariant> cacheSize;
+    try {
+        cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
+        db.Execute(QStringLiteral("PRAGMA cache_size=-65536"));
+    } catch (const jet::Error&) {
+    }
+    const auto restoreCache = qScopeGuard([&] {
+        try {
+            if (cacheSize && db.isOpen())
+                db.Execute(QStringLiteral("PRAGMA cache_size=") + QString::number(cacheSize->toLongLong()));
+        } catch (const jet::Error&) {
+        }
+    });
     auto import = std::make_unique<FuelImport>(db, stationStatus, stationNr, log);
     import->trace(QStringLiteral("Beginn des Programmteils 'ImportTankungen'"));
     import->readSettings();
@@ -853,8 +905,11 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
             }
         }
         import->open();
-        for (const FileLine& line : readLines(file))
+        for (const FileLine& line : readLines(file)) {
+            import->betweenRecords();
             import->book(line.text, line.number);
+        }
+        import->endBatch();
         file.close();
         import->trace(QStringLiteral("Vor dem Schließen der Tabellen"));
         import.reset();
