@@ -8,13 +8,16 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -179,9 +182,16 @@ void StationSimulator::answerPending(QByteArray& pending, const std::function<vo
         if (reply.isEmpty())
             continue;
         if (baud_ > 0) {
-            const int ms = static_cast<int>((line.size() + reply.size()) * 10 * 1000 / baud_);
+            // The reply goes out when command and reply have passed the line. The event
+            // loop's timers come up to a millisecond late, which on a paced line of a
+            // thousand replies would add a second the station does not take: the timer
+            // wakes two milliseconds early and the rest is slept.
+            const qint64 lineNs = qint64(line.size() + reply.size()) * 10 * 1000000000LL / baud_;
+            const auto due = std::chrono::steady_clock::now() + std::chrono::nanoseconds(lineNs);
+            const int ms = static_cast<int>(std::max<qint64>(0, lineNs / 1000000 - 2));
             ++repliesDue_;
-            QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, send, reply] {
+            QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, send, reply, due] {
+                std::this_thread::sleep_until(due);
                 --repliesDue_;
                 send(reply);
             });
