@@ -17,6 +17,7 @@ using detail::Connection;
 using detail::Stmt;
 using detail::errorOf;
 using detail::utf8;
+using detail::finishPendingKeys;
 
 namespace {
 
@@ -47,6 +48,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void exec(sqlite3* h, const QString& sql)
 {
+    finishPendingKeys(h);
     char* msg = nullptr;
     const int rc = sqlite3_exec(h, utf8(sql).constData(), nullptr, nullptr, &msg);
     sqlite3_free(msg);
@@ -63,6 +65,8 @@ void configure(sqlite3* h, bool opening)
         exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(h, QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(h, QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // a large sort (a list ordered by a column without an index) runs on several cores
+        exec(h, QStringLiteral("PRAGMA threads=4"));
         exec(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const Error& e) {
         if (opening && e.number() == kRecordLocked)
@@ -231,6 +235,8 @@ sqlite3* Database::handle() const { return conn().handle(); }
 void Database::Close()
 {
     if (c_) {
+        if (c_->db)
+            finishPendingKeys(c_->db->getHandle());
         c_->db.reset();
         c_->transDepth = 0;
     }
@@ -597,6 +603,7 @@ void Database::CopyTo(const QString& targetPath)
 void Database::MakeDurable()
 {
     sqlite3* h = handle();
+    finishPendingKeys(h);
     int logFrames = 0, checkpointed = 0;
     const int rc = sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &checkpointed);
     if (rc == SQLITE_BUSY || (rc == SQLITE_OK && logFrames > 0 && checkpointed < logFrames))

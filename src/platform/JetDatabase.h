@@ -56,6 +56,11 @@ public:
 
     // A recordset over any SELECT (see JetRecordset.h for what can be written).
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
+    // The same recordset, of which only the first `firstRows` rows are known at opening; the
+    // others are keyed as the caller asks (Recordset::KeyMore) or as soon as anything needs
+    // them (RecordCount, MoveLast, a bookmark, a write on this database). For a long list
+    // whose first screen should not wait for its last row.
+    Recordset OpenRecordsetInSteps(const QString& sql, int firstRows);
     // All rows of one table in key order (table-type recordset; Seek works on it).
     Recordset OpenTable(const QString& tableName);
 

@@ -43,10 +43,59 @@ struct RecordsetData {
     qint64 lastModified = -1;
     bool noMatch = false;
     bool keysAscending = false;       // a table in key order: look-ups by bisection
+    // Opened in steps: the key statement, still to be stepped to its end. It yields the row
+    // ids alone, so that keying reads no values and a sort carries no more than its keys.
+    std::unique_ptr<Stmt> keying;
+
+    RecordsetData() = default;
+    RecordsetData(const RecordsetData&) = delete;
+    RecordsetData& operator=(const RecordsetData&) = delete;
+    ~RecordsetData() { stopKeying(); }
+
+    // Keys one more row; false at the end of the query (the statement is then let go).
+    bool keyOne()
+    {
+        if (!keying)
+            return false;
+        bool more = false;
+        try {
+            more = keying->step();
+        } catch (...) {
+            stopKeying();
+            throw;
+        }
+        if (!more) {
+            stopKeying();
+            return false;
+        }
+        keys.push_back(keying->columnInt(0));
+        rows.emplace_back();
+        return true;
+    }
+    void stopKeying()
+    {
+        if (!keying)
+            return;
+        removePendingKeys(this);
+        keying.reset();
+    }
+    void keyAll()
+    {
+        while (keyOne()) {
+        }
+    }
+    // Keys as far as position `at`; true when the query has a row there.
+    bool reach(int at)
+    {
+        while (at >= int(keys.size()) && keyOne()) {
+        }
+        return at >= 0 && at < int(keys.size());
+    }
 
     // Position of a row id, -1 when the recordset does not hold it.
-    int indexOf(qint64 id) const
+    int indexOf(qint64 id)
     {
+        keyAll();
         if (keysAscending) {
             const auto it = std::lower_bound(keys.begin(), keys.end(), id);
             return it != keys.end() && *it == id ? int(it - keys.begin()) : -1;
@@ -64,8 +113,13 @@ struct RecordsetData {
             throw Error::fromNumber(kObjectClosed);
         return conn->handle();
     }
-    int count() const { return int(keys.size()); }
-    bool hasCurrent() const { return !currentDeleted && pos >= 0 && pos < count(); }
+    // The number of rows of the whole query.
+    int count()
+    {
+        keyAll();
+        return int(keys.size());
+    }
+    bool hasCurrent() { return !currentDeleted && reach(pos); }
 
     // Reads the rows of the given row ids from the base table (a join: from its query).
     std::map<qint64, Row> fetch(const std::vector<qint64>& ids) const
@@ -118,7 +172,8 @@ struct RecordsetData {
             loaded = 0;
         }
         const int first = at - at % kPage;
-        const int last = std::min(count(), first + kPage);
+        reach(first + kPage - 1);
+        const int last = std::min(int(keys.size()), first + kPage);
         std::vector<qint64> ids;
         for (int i = first; i < last; ++i)
             if (!rows[i])
@@ -300,7 +355,64 @@ QString writableQualifier(const QString& sql, const QString& table)
 
 } // namespace
 
-std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& conn, const QString& sql, const QVariantList& params)
+// The position of the FROM that ends the column list of a SELECT, -1 when there is none:
+// the first FROM outside quotes, brackets and parentheses.
+qsizetype topLevelFrom(const QString& sql)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const qsizetype j = sql.indexOf(close, i + 1);
+            if (j < 0)
+                return -1;
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (c == QLatin1Char('F') || c == QLatin1Char('f'))
+                   && sql.mid(i, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0
+                   && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_')))
+                   && (i + 4 >= sql.size() || !(sql[i + 4].isLetterOrNumber() || sql[i + 4] == QLatin1Char('_')))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The query of the row ids alone, in the order of the whole query: the columns left out,
+// the rest as written. Only where no column is renamed, so that an ORDER BY or WHERE means
+// the same column in both; empty otherwise.
+QString rowidQuery(const QString& sql, const QString& qualifier, const RecordsetData& d)
+{
+    for (int c = 0; c < d.names.size(); ++c)
+        if (d.names[c].compare(d.origin[size_t(c)], Qt::CaseInsensitive) != 0)
+            return {};
+    // without an order of its own a query of fewer columns may be read another way round
+    int depth = 0;
+    bool ordered = false;
+    for (const Token& t : tokenize(sql)) {
+        if (t.text == QLatin1String("("))
+            ++depth;
+        else if (t.text == QLatin1String(")"))
+            --depth;
+        else if (depth == 0 && t.word && !t.quoted && t.text.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0)
+            ordered = true;
+    }
+    if (!ordered)
+        return {};
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = select.match(sql);
+    const qsizetype from = topLevelFrom(sql);
+    if (!m.hasMatch() || from < m.capturedEnd(0))
+        return {};
+    return m.captured(0) + quoteName(qualifier) + QStringLiteral(".rowid AS \"__jet_rowid\" ") + sql.mid(from);
+}
+
+std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& conn, const QString& sql, const QVariantList& params,
+                                             int firstRows)
 {
     auto d = std::make_unique<RecordsetData>();
     d->conn = conn;
@@ -410,15 +522,37 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
             if (f >= 0)
                 d->intBits[c] = integerBits(def.fields[f].type);
         }
-        keyed->bindAll(params);
-        while (keyed->step()) {
-            d->keys.push_back(keyed->columnInt(0));
-            d->rows.emplace_back();
-            if (d->count() <= RecordsetData::kPage) {
-                Row r(n);
-                for (int c = 0; c < n; ++c)
-                    r[c] = keyed->column(c + 1, d->isDate[c]);
-                d->store(d->count() - 1, std::move(r));
+        // the row ids alone where the query allows it: the first page is then read by row id
+        // like every other
+        std::unique_ptr<Stmt> ids;
+        const QString idSql = firstRows >= 0 ? rowidQuery(sql, qualifier, *d) : QString();
+        if (!idSql.isEmpty()) {
+            try {
+                ids = std::make_unique<Stmt>(h, idSql);
+            } catch (const Error&) {
+                ids.reset();
+            }
+        }
+        if (ids) {
+            ids->bindAll(params);
+            d->keying = std::move(ids);
+            RecordsetData* const self = d.get();
+            addPendingKeys(h, self, [self] { self->keyAll(); });
+            d->reach(std::max(firstRows, 1) - 1);
+            // the first page comes with the query, as it does for every recordset
+            if (!d->keys.empty())
+                d->ensureLoaded(0);
+        } else {
+            keyed->bindAll(params);
+            while (keyed->step()) {
+                d->keys.push_back(keyed->columnInt(0));
+                d->rows.emplace_back();
+                if (d->count() <= RecordsetData::kPage) {
+                    Row r(n);
+                    for (int c = 0; c < n; ++c)
+                        r[c] = keyed->column(c + 1, d->isDate[c]);
+                    d->store(d->count() - 1, std::move(r));
+                }
             }
         }
     } else {
@@ -434,6 +568,11 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
     }
     d->pos = d->keys.empty() ? -1 : 0;
     return d;
+}
+
+std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& conn, const QString& sql, const QVariantList& params)
+{
+    return openRecordset(conn, sql, params, -1);
 }
 
 } // namespace detail
@@ -457,14 +596,16 @@ QString Recordset::baseTable() const { return data().base; }
 
 void Recordset::Close()
 {
-    if (d_)
+    if (d_) {
+        d_->stopKeying();
         d_->open = false;
+    }
 }
 
 int Recordset::fieldCount() const { return int(data().names.size()); }
 QString Recordset::fieldName(int index) const
 {
-    const auto& d = data();
+    auto& d = data();
     if (index < 0 || index >= d.names.size())
         throw Error::fromNumber(kItemNotFound, QString::number(index));
     return d.qualified.isEmpty() ? d.names[index] : d.qualified[index];
@@ -487,7 +628,7 @@ QVariant Recordset::valueAt(int position, int index) const
     auto& d = data();
     if (index < 0 || index >= d.names.size())
         throw Error::fromNumber(kItemNotFound, QString::number(index));
-    if (position < 0 || position >= d.count())
+    if (!d.reach(position))
         throw Error::fromNumber(kNoCurrentRecord);
     d.ensureLoaded(position);
     return (*d.rows[position])[index];
@@ -519,7 +660,7 @@ void Recordset::setValue(const QString& name, const QVariant& v) { setValue(data
 void Recordset::MoveFirst()
 {
     auto& d = data();
-    if (d.keys.empty())
+    if (!d.reach(0))
         throw Error::fromNumber(kNoCurrentRecord);
     d.leaveEdit();
     d.currentDeleted = false;
@@ -529,7 +670,7 @@ void Recordset::MoveFirst()
 void Recordset::MoveLast()
 {
     auto& d = data();
-    if (d.keys.empty())
+    if (d.count() == 0)
         throw Error::fromNumber(kNoCurrentRecord);
     d.leaveEdit();
     d.currentDeleted = false;
@@ -560,28 +701,38 @@ void Recordset::MovePrevious()
 
 bool Recordset::IsEOF() const
 {
-    const auto& d = data();
-    return d.keys.empty() || d.pos >= d.count();
+    auto& d = data();
+    return !d.reach(0) || (d.pos >= 0 && !d.reach(d.pos));
 }
 
 bool Recordset::IsBOF() const
 {
-    const auto& d = data();
-    return d.keys.empty() || d.pos < 0;
+    auto& d = data();
+    return !d.reach(0) || d.pos < 0;
 }
 
 int Recordset::RecordCount() const { return data().count(); }
+int Recordset::KeyedCount() const { return int(data().keys.size()); }
+bool Recordset::KeysComplete() const { return !data().keying; }
+
+bool Recordset::KeyMore(int rows)
+{
+    auto& d = data();
+    for (int i = 0; i < rows && d.keyOne(); ++i) {
+    }
+    return !d.keying;
+}
 
 int Recordset::AbsolutePosition() const
 {
-    const auto& d = data();
+    auto& d = data();
     return d.hasCurrent() ? d.pos : -1;
 }
 
 void Recordset::setAbsolutePosition(int position)
 {
     auto& d = data();
-    if (position < 0 || position >= d.count())
+    if (!d.reach(position))
         throw Error::fromNumber(kNoCurrentRecord);
     d.leaveEdit();
     d.currentDeleted = false;
@@ -596,7 +747,7 @@ bool findIn(Recordset& rs, detail::RecordsetData& d, int from, int step, const R
     const bool savedDeleted = d.currentDeleted;
     d.leaveEdit();
     d.currentDeleted = false;
-    for (int i = from; i >= 0 && i < d.count(); i += step) {
+    for (int i = from; d.reach(i); i += step) {
         d.pos = i;
         if (match(rs)) {
             d.noMatch = false;
@@ -807,6 +958,12 @@ Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params
     if (m.hasMatch() && params.isEmpty() && hasTable(m.captured(1)))
         return OpenTable(m.captured(1));
     return Recordset(detail::openRecordset(c_, sql, params));
+}
+
+Recordset Database::OpenRecordsetInSteps(const QString& sql, int firstRows)
+{
+    conn();
+    return Recordset(detail::openRecordset(c_, sql, {}, firstRows));
 }
 
 Recordset Database::OpenTable(const QString& tableName)

@@ -71,6 +71,12 @@ public:
     bool IsEOF() const;
     bool IsBOF() const;
     int RecordCount() const;
+    // A recordset opened in steps (Database::OpenRecordsetInSteps): the rows keyed so far,
+    // whether all are, and keying up to `rows` more (true once all are). Every other call
+    // keys as far as it needs, so RecordCount, MoveLast and bookmarks keep their meaning.
+    int KeyedCount() const;
+    bool KeysComplete() const;
+    bool KeyMore(int rows);
     int AbsolutePosition() const;   // 0-based, -1 without a current record
     void setAbsolutePosition(int position);
 

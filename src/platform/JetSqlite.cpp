@@ -1,6 +1,8 @@
 #include "platform/JetSqlite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace jet::detail {
 
@@ -151,8 +153,55 @@ void Stmt::bindAll(const QVariantList& params)
         bind(i + 1, params[i]);
 }
 
+namespace {
+struct PendingKeys {
+    sqlite3* db;
+    const void* owner;
+    std::function<void()> finish;
+};
+std::vector<PendingKeys>& pendingKeys()
+{
+    static std::vector<PendingKeys> list;
+    return list;
+}
+} // namespace
+
+void addPendingKeys(sqlite3* db, const void* owner, std::function<void()> finish)
+{
+    pendingKeys().push_back({db, owner, std::move(finish)});
+}
+
+void removePendingKeys(const void* owner)
+{
+    auto& list = pendingKeys();
+    list.erase(std::remove_if(list.begin(), list.end(), [owner](const PendingKeys& p) { return p.owner == owner; }),
+               list.end());
+}
+
+void finishPendingKeys(sqlite3* db)
+{
+    // each finish takes its own entry out of the list
+    for (;;) {
+        auto& list = pendingKeys();
+        const auto it = std::find_if(list.begin(), list.end(), [db](const PendingKeys& p) { return p.db == db; });
+        if (it == list.end())
+            return;
+        const std::function<void()> finish = it->finish;
+        const void* owner = it->owner;
+        finish();
+        removePendingKeys(owner);
+    }
+}
+
+bool anyPendingKeys()
+{
+    return !pendingKeys().empty();
+}
+
 bool Stmt::step()
 {
+    if (anyPendingKeys() && !sqlite3_stmt_readonly(s_))
+        finishPendingKeys(db_);
     const int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW)
         return true;

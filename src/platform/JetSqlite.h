@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <SQLiteCpp/Database.h>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -28,6 +29,14 @@ Error errorOf(const SQLite::Exception& e);
 
 // Text of SQL as UTF-8 for SQLite.
 QByteArray utf8(const QString& s);
+
+// Recordsets opened in steps keep their key statement open on their connection. Whatever
+// writes there or ends a transaction first has them key to their end, so that no result
+// changes while it is still being read and no rollback cuts one off.
+void addPendingKeys(sqlite3* db, const void* owner, std::function<void()> finish);
+void removePendingKeys(const void* owner);
+void finishPendingKeys(sqlite3* db);
+bool anyPendingKeys();
 
 class Stmt {
 public:

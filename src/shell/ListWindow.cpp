@@ -110,6 +110,11 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
     datDaten->setCellText([this](int row, int column, const QVariant& v) { return CellText(row, column, v); });
     datDaten->setCellColour([this](int row, int column, const QVariant& v) { return CellColour(row, column, v); });
     datDaten->setDataError([this](const jet::Error& e) { ReportDataError(e); });
+    // the count of a list keyed in steps comes after its first screen, and the keying only
+    // starts once that screen is painted
+    connect(datDaten, &ListModel::keysComplete, this,
+            [this] { lblRecords->setText(QString::number(datDaten->recordCount())); });
+    datDaten->setKeyingDeferred(setup_.keysInSteps);
 
     grdDaten = new QTableView(this);
     grdDaten->setObjectName(QStringLiteral("grdDaten"));
@@ -149,7 +154,7 @@ ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
                     return;
                 try {
                     auto& rs = datDaten->recordset();
-                    if (rs.AbsolutePosition() != current.row() && current.row() < rs.RecordCount())
+                    if (rs.AbsolutePosition() != current.row() && current.row() < datDaten->rowCount())
                         rs.setAbsolutePosition(current.row());
                 } catch (const jet::Error&) {
                 }
@@ -503,7 +508,10 @@ int ListWindow::FittedColumnWidth(int column) const
 
 void ListWindow::OpenRecordset()
 {
-    datDaten->setRecordset(Shell::MainDatabase.OpenRecordset(BuildSQL()));
+    // the first screen and a little more; the rest is keyed after it
+    constexpr int kFirstKeyedRows = 2000;
+    datDaten->setRecordset(setup_.keysInSteps ? Shell::MainDatabase.OpenRecordsetInSteps(BuildSQL(), kFirstKeyedRows)
+                                              : Shell::MainDatabase.OpenRecordset(BuildSQL()));
     dataErrorShown_ = false;
 }
 
@@ -535,16 +543,20 @@ short ListWindow::LadeTabelle(short t)
         OpenRecordset();
         QApplication::processEvents();
         auto& rs = datDaten->recordset();
-        if (rs.RecordCount() < 1) {
+        if (datDaten->rowCount() < 1) {
             result = 2;
         } else {
-            rs.MoveLast();
-            lblRecords->setText(QString::number(rs.RecordCount()));
+            // a list still being keyed shows its count when the last row is keyed
+            if (rs.KeysComplete()) {
+                rs.MoveLast();
+                lblRecords->setText(QString::number(rs.RecordCount()));
+            }
             rs.MoveFirst();
             grdDaten->show();
             HiliteGrid();
             result = 1;
         }
+        datDaten->StartKeying();
         LoadFinished(result);
     } catch (const std::exception& e) {
         grdDaten->hide();
@@ -612,6 +624,7 @@ void ListWindow::FinishSort(int column)
     SortColumn = column;
     grdDaten->show();
     QApplication::processEvents();
+    datDaten->StartKeying();
     FocusGrid();
 }
 
@@ -619,7 +632,8 @@ void ListWindow::HiliteGrid()
 {
     QApplication::processEvents();
     try {
-        if (datDaten->hasRecordset() && datDaten->recordCount() >= 1) {
+        datDaten->ShowKeyedRows();
+        if (datDaten->hasRecordset() && datDaten->rowCount() >= 1) {
             auto* selection = grdDaten->selectionModel();
             selection->clearSelection();
             const int row = datDaten->recordset().AbsolutePosition();
@@ -753,7 +767,7 @@ bool ListWindow::HandleKey(QKeyEvent* key)
             EditCommand();
             return false;
         case Qt::Key_PageDown:
-            if (datDaten->recordCount() < 1)
+            if (datDaten->rowCount() < 1)
                 return true;
             [[fallthrough]];
         case Qt::Key_Up:

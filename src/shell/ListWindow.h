@@ -47,6 +47,10 @@ struct ListWindowSetup {
     bool hooksMouseWheel = true;
     // A list whose keys in the grid are never held back while a row highlight is due.
     bool holdsKeysWhileHighlighting = true;
+    // A list long enough that its first screen should not wait for its last row: the rows
+    // are keyed in steps after the first screen, input keeps going meanwhile, and the
+    // record counter shows the count once it is known.
+    bool keysInSteps = false;
 };
 
 // The common shape of the program's list windows (fuellings, vehicles, staff, tanks,

@@ -1,7 +1,16 @@
 #include "shell/list_model.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QTimer>
+
+namespace {
+// A slice of keying between two turns of the event loop: short enough that typing and
+// scrolling do not notice it.
+constexpr int kSliceMs = 15;
+constexpr int kSliceRows = 4096;
+} // namespace
 
 QString StandardText(const QVariant& value)
 {
@@ -36,7 +45,10 @@ QString StandardText(const QVariant& value)
     }
 }
 
-ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent), keying_(new QTimer(this))
+{
+    connect(keying_, &QTimer::timeout, this, &ListModel::keySlice);
+}
 
 void ListModel::setColumns(std::vector<ListColumn> columns)
 {
@@ -50,14 +62,63 @@ void ListModel::setColumns(std::vector<ListColumn> columns)
 void ListModel::setRecordset(jet::Recordset recordset)
 {
     beginResetModel();
+    keying_->stop();
     recordset_ = std::move(recordset);
+    stepping_ = recordset_.isOpen() && !recordset_.KeysComplete();
+    shownRows_ = stepping_ ? recordset_.KeyedCount() : 0;
     mapFields();
     endResetModel();
+    if (!keyingDeferred_)
+        StartKeying();
+}
+
+void ListModel::StartKeying()
+{
+    if (stepping_ && recordset_.isOpen() && !keying_->isActive())
+        keying_->start();
+}
+
+void ListModel::keySlice()
+{
+    if (!stepping_ || !recordset_.isOpen()) {
+        keying_->stop();
+        return;
+    }
+    try {
+        QElapsedTimer slice;
+        slice.start();
+        while (!recordset_.KeyMore(kSliceRows) && slice.elapsed() < kSliceMs) {
+        }
+    } catch (const jet::Error& e) {
+        // the rows keyed so far stay; the window says why the others are missing
+        if (dataError_)
+            dataError_(e);
+    }
+    ShowKeyedRows();
+}
+
+void ListModel::ShowKeyedRows()
+{
+    if (!stepping_ || !recordset_.isOpen())
+        return;
+    const int keyed = recordset_.KeyedCount();
+    if (keyed > shownRows_) {
+        beginInsertRows({}, shownRows_, keyed - 1);
+        shownRows_ = keyed;
+        endInsertRows();
+    }
+    if (recordset_.KeysComplete()) {
+        stepping_ = false;
+        keying_->stop();
+        emit keysComplete();
+    }
 }
 
 void ListModel::clearRecordset()
 {
     beginResetModel();
+    keying_->stop();
+    stepping_ = false;
     recordset_ = jet::Recordset();
     mapFields();
     endResetModel();
@@ -99,6 +160,11 @@ QVariant ListModel::fieldValue(int row, const QString& field) const
 
 void ListModel::DeleteCurrent()
 {
+    // the delete keys the whole query first: the view hears of those rows before
+    if (stepping_) {
+        recordset_.RecordCount();
+        ShowKeyedRows();
+    }
     const int row = recordset_.AbsolutePosition();
     if (row < 0) {
         recordset_.Delete();   // reports that there is no current record
@@ -124,6 +190,18 @@ void ListModel::DeleteCurrent()
 
 void ListModel::RowAppended()
 {
+    // the new row comes after the whole query, which the write has keyed
+    if (stepping_) {
+        const int keyed = recordset_.KeyedCount() - 1;
+        if (keyed > shownRows_) {
+            beginInsertRows({}, shownRows_, keyed - 1);
+            shownRows_ = keyed;
+            endInsertRows();
+        }
+        stepping_ = false;
+        keying_->stop();
+        emit keysComplete();
+    }
     const int row = recordCount() - 1;
     beginInsertRows({}, row, row);
     endInsertRows();
@@ -131,13 +209,15 @@ void ListModel::RowAppended()
 
 void ListModel::RowChanged(int row)
 {
-    if (row >= 0 && row < recordCount() && !columns_.empty())
+    if (row >= 0 && row < rowCount() && !columns_.empty())
         emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : recordCount();
+    if (parent.isValid())
+        return 0;
+    return stepping_ && recordset_.isOpen() ? shownRows_ : recordCount();
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+class QTimer;
+
 // One column of a list window's grid.
 struct ListColumn {
     QString field;             // bound data field; empty for a computed column
@@ -38,8 +40,17 @@ public:
 
     void setColumns(std::vector<ListColumn> columns);
     const std::vector<ListColumn>& columns() const { return columns_; }
-    // Takes over a freshly opened recordset; the view shows its rows from the first.
+    // Takes over a freshly opened recordset; the view shows its rows from the first. A
+    // recordset opened in steps shows the rows keyed so far; the others follow in slices
+    // between the window's events, and keysComplete() comes after the last.
     void setRecordset(jet::Recordset recordset);
+    // Tells the view of the rows keyed since it last heard (a move to the last row or a
+    // bookmark may have keyed them all at once).
+    void ShowKeyedRows();
+    // A window that paints its first screen before the rest is keyed: setRecordset() leaves
+    // the keying to StartKeying(), which the window calls once the first screen is shown.
+    void setKeyingDeferred(bool deferred) { keyingDeferred_ = deferred; }
+    void StartKeying();
     void clearRecordset();
     bool hasRecordset() const { return recordset_.isOpen(); }
     jet::Recordset& recordset() { return recordset_; }
@@ -68,7 +79,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    // A recordset opened in steps has all its rows keyed and shown.
+    void keysComplete();
+
 private:
+    void keySlice();
     void mapFields();
     QVariant cellData(const QModelIndex& index, int role) const;
 
@@ -79,4 +95,9 @@ private:
     CellTextFn cellText_;
     CellColourFn cellColour_;
     DataErrorFn dataError_;
+    // While a recordset opened in steps is still keyed: the rows the view knows of.
+    bool stepping_ = false;
+    bool keyingDeferred_ = false;
+    int shownRows_ = 0;
+    QTimer* keying_ = nullptr;
 };

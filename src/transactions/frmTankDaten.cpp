@@ -44,10 +44,19 @@ private:
 
 } // namespace
 
+namespace {
+ListWindowSetup tankListSetup()
+{
+    ListWindowSetup setup{QStringLiteral("frmTankDaten"), QStringLiteral("-Tankdaten"), QStringLiteral("Fueldata"),
+                          QStringLiteral("Tankdaten"), 6000};
+    // a depot's years of fuellings: the first screen comes before the last row is keyed
+    setup.keysInSteps = true;
+    return setup;
+}
+} // namespace
+
 frmTankDaten::frmTankDaten(QWidget* parent)
-    : ListWindow({QStringLiteral("frmTankDaten"), QStringLiteral("-Tankdaten"), QStringLiteral("Fueldata"),
-                  QStringLiteral("Tankdaten"), 6000},
-                 parent)
+    : ListWindow(tankListSetup(), parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     Label1 = new QLabel(QStringLiteral("von"), pnlButtons);

@@ -259,3 +259,102 @@ TEST_F(JetRecordset, ValueAtReadsAnyRowWithoutMovingTheCurrentRecord)
     EXPECT_EQ(errorOf([&] { rs.valueAt(450, 0); }), jet::kNoCurrentRecord);
     EXPECT_EQ(errorOf([&] { rs.valueAt(0, 99); }), jet::kItemNotFound);
 }
+
+// A recordset opened in steps: the same rows in the same order as one opened whole, keyed
+// as far as each call needs.
+TEST_F(JetRecordset, InStepsKeysAsFarAsEachCallNeeds)
+{
+    const QString sql = "SELECT Tankdaten.* FROM Tankdaten WHERE Menge >= 10 ORDER BY Fahrzeug DESC, Datum";
+    std::vector<qint64> whole;
+    jet::Recordset all = db.OpenRecordset(sql);
+    for (; !all.IsEOF(); all.MoveNext())
+        whole.push_back(all.bookmark());
+    ASSERT_EQ(whole.size(), 440u);
+
+    jet::Recordset rs = db.OpenRecordsetInSteps(sql, 100);
+    EXPECT_TRUE(rs.updatable());
+    // the first rows asked for, and the first page of values that comes with the query
+    EXPECT_EQ(rs.KeyedCount(), 200);
+    EXPECT_FALSE(rs.KeysComplete());
+    EXPECT_EQ(rs.valueAt(250, 0).toLongLong(), whole[250]);   // keys as far as the row
+    EXPECT_EQ(rs.KeyedCount(), 400);                          // ... and its page
+    EXPECT_FALSE(rs.KeyMore(30));
+    EXPECT_EQ(rs.KeyedCount(), 430);
+    std::vector<qint64> stepped;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        stepped.push_back(rs.bookmark());
+    EXPECT_EQ(stepped, whole);
+    EXPECT_TRUE(rs.KeysComplete());
+
+    // each of these keys the whole query first
+    const std::vector<std::pair<const char*, std::function<void(jet::Recordset&)>>> wholeCalls{
+        {"RecordCount", [](jet::Recordset& r) { EXPECT_EQ(r.RecordCount(), 440); }},
+        {"MoveLast", [&](jet::Recordset& r) { r.MoveLast(); EXPECT_EQ(r.bookmark(), whole.back()); }},
+        {"setBookmark", [&](jet::Recordset& r) { r.setBookmark(whole[439]); EXPECT_EQ(r.AbsolutePosition(), 439); }},
+        {"FindLast", [&](jet::Recordset& r) {
+             EXPECT_TRUE(r.FindLast([](const jet::Recordset&) { return true; }));
+             EXPECT_EQ(r.bookmark(), whole[439]);
+         }},
+    };
+    for (const auto& [name, call] : wholeCalls) {
+        SCOPED_TRACE(name);
+        jet::Recordset r = db.OpenRecordsetInSteps(sql, 50);
+        ASSERT_FALSE(r.KeysComplete());
+        call(r);
+        EXPECT_TRUE(r.KeysComplete());
+        EXPECT_EQ(r.KeyedCount(), 440);
+    }
+
+    // a query that has no row and one without an order of its own are keyed whole at once
+    jet::Recordset none = db.OpenRecordsetInSteps("SELECT * FROM Tankdaten WHERE Menge < 0 ORDER BY Nr", 10);
+    EXPECT_TRUE(none.IsEOF());
+    EXPECT_TRUE(none.IsBOF());
+    EXPECT_TRUE(none.KeysComplete());
+    jet::Recordset unordered = db.OpenRecordsetInSteps("SELECT * FROM Tankdaten", 10);
+    EXPECT_TRUE(unordered.KeysComplete());
+    EXPECT_EQ(unordered.KeyedCount(), 450);
+}
+
+// A write on the database, through the recordset or beside it, first keys the recordsets
+// still being keyed: they hold the rows of the moment they were opened.
+TEST_F(JetRecordset, InStepsAWriteKeysTheRestFirst)
+{
+    const QString sql = "SELECT * FROM Tankdaten ORDER BY Datum";
+    struct Write {
+        const char* name;
+        int added;   // rows the write adds to the recordset
+        std::function<void(jet::Recordset&)> run;
+    };
+    const std::vector<Write> writes{
+        {"Execute", 0, [this](jet::Recordset&) { db.Execute("DELETE FROM Tankdaten WHERE Menge >= 300"); }},
+        {"Rollback", 0, [this](jet::Recordset&) {
+             db.BeginTrans();
+             db.Execute("DELETE FROM Tankdaten WHERE Menge >= 100");
+             db.Rollback();
+         }},
+        {"AddNew", 1, [](jet::Recordset& r) {
+             r.AddNew();
+             r.setValue("Datum", 50000);
+             r.setValue("Fahrzeug", "F9");
+             r.Update();
+         }},
+        {"Delete", -1, [](jet::Recordset& r) { r.Delete(); }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        const int before = db.scalar("SELECT count(*) FROM Tankdaten").toInt();
+        jet::Recordset rs = db.OpenRecordsetInSteps(sql, 20);
+        ASSERT_FALSE(rs.KeysComplete());
+        w.run(rs);
+        EXPECT_TRUE(rs.KeysComplete());
+        EXPECT_EQ(rs.KeyedCount(), before + w.added);
+    }
+    // 300 rows are left (Menge 1 to 299 and the one added last); a recordset opened before
+    // a delete holds the deleted rows, and shows those of pages not read yet as Null
+    jet::Recordset rs = db.OpenRecordsetInSteps(sql, 20);
+    db.Execute("DELETE FROM Tankdaten WHERE Menge > 250");
+    EXPECT_EQ(rs.RecordCount(), 300);
+    EXPECT_TRUE(rs.valueAt(260, rs.fieldIndex("Menge")).isNull());
+    EXPECT_EQ(rs.valueAt(210, rs.fieldIndex("Menge")).toInt(), 211);
+    EXPECT_EQ(rs.valueAt(0, rs.fieldIndex("Menge")).toInt(), 1);   // the first page came with the query
+}

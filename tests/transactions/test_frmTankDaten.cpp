@@ -279,6 +279,27 @@ TEST_F(FuellingList, DeletingTheLastRowHidesTheGrid)
     w->close();
 }
 
+TEST_F(FuellingList, ALongListIsCountedAfterItsFirstScreen)
+{
+    // more fuellings than the list keys before its first screen
+    db.BeginTrans();
+    for (int i = 0; i < 2600; ++i)
+        fuelling(today - 1 + i / 10000.0, 1 + i % 3, "Diesel", 1000 + i, 0);
+    db.CommitTrans();
+    const int lastNr = db.scalar("SELECT max(Nr) FROM Tankdaten").toInt();
+    ScriptedPrompt prompt;
+    auto w = open();
+    for (int turn = 0; turn < 1000 && w->lblRecords->text() == "00000"; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(w->lblRecords->text(), "2600");
+    EXPECT_EQ(w->datDaten->rowCount(), 2600);
+    QTest::keyClick(w->grdDaten, Qt::Key_End);
+    QApplication::processEvents();
+    EXPECT_EQ(w->grdDaten->currentIndex().row(), 2599);
+    EXPECT_EQ(w->datDaten->recordset().value("Nr").toInt(), lastNr);
+    w->close();
+}
+
 TEST_F(FuellingList, ARowThatCannotBeReadIsReportedOnce)
 {
     // more fuellings than the first page of rows that comes with the query
