@@ -11,6 +11,7 @@
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/list_layout.h"
+#include "shell/list_rows.h"
 #include "shell/mouse_wheel.h"
 #include "shell/shell_state.h"
 
@@ -263,6 +264,37 @@ void ListWindow::ShowDialogStandIn(const QString& captionSuffix)
     ShowPlaceholder(this, captionSuffix.mid(1));
     EnableButtons();
     FocusGrid();
+}
+
+bool ListWindow::ConfirmDelete()
+{
+    if (!UsableRowOrWarn(*this))
+        return false;
+    if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
+        FocusGrid();
+        return false;
+    }
+    return true;
+}
+
+void ListWindow::DeleteHighlightedRow(const std::function<bool(qint32 nr)>& stationsAgree,
+                                      const std::function<void(qint32 nr)>& deleteRow)
+{
+    if (!ConfirmDelete())
+        return;
+    try {
+        const qint32 nr = datDaten->recordset().value(QStringLiteral("Nr")).toInt();
+        DisableButtons();
+        // the stations first: a number they still know is not removed from the table
+        const bool ok = stationsAgree(nr);
+        if (ok)
+            deleteRow(nr);
+        ShowRowsAfterDelete(ok);
+    } catch (const std::exception& e) {
+        grdDaten->hide();
+        Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+    }
 }
 
 void ListWindow::ShowRowsAfterDelete(bool deleted)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -219,6 +220,14 @@ protected:
     // counter follows, and with no row left the grid hides and only "&X" and "&Neu" (with a
     // station link) stay usable; then the highlight and the focus.
     void ShowRowsAfterDelete(bool deleted);
+    // A usable row and "Wirklich löschen?" answered with yes; after a no the focus goes back
+    // to the grid.
+    bool ConfirmDelete();
+    // The delete command of a master-data list: a usable row, "Wirklich löschen?", then the
+    // stations (stationsAgree: they have forgotten the row's number, or need not), then
+    // deleteRow, and the rows that are left; an error hides the grid and says so.
+    void DeleteHighlightedRow(const std::function<bool(qint32 nr)>& stationsAgree,
+                              const std::function<void(qint32 nr)>& deleteRow);
     // A load finished with this result (1 rows, 2 no rows, 0 error).
     virtual void LoadFinished(short result) {}
     // Shows "Fehler beim <action>, Code: " with the error's description.

@@ -109,26 +109,9 @@ void frmPersonal::btnEdit_Click()
 
 void frmPersonal::btnDelete_Click()
 {
-    if (!UsableRowOrWarn(*this))
-        return;
-    if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
-        FocusGrid();
-        return;
-    }
-    try {
-        jet::Recordset& rs = datDaten->recordset();
-        const qint32 nr = rs.value(QStringLiteral("Nr")).toInt();
-        DisableButtons();
-        // the stations first: a person they still know is not removed from the table
-        const bool ok = Shell::ActiveOperationMode == QLatin1String("ATM") || StationsUpdate(nr);
-        if (ok)
-            DeleteStaffRow(Shell::MainDatabase, *datDaten, nr);
-        ShowRowsAfterDelete(ok);
-    } catch (const std::exception& e) {
-        grdDaten->hide();
-        Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-    }
+    DeleteHighlightedRow(
+        [this](qint32 nr) { return Shell::ActiveOperationMode == QLatin1String("ATM") || StationsUpdate(nr); },
+        [this](qint32 nr) { DeleteStaffRow(Shell::MainDatabase, *datDaten, nr); });
 }
 
 bool frmPersonal::StationsUpdate(qint32 nr)

@@ -162,12 +162,8 @@ void frmLieferungen::btnX_Click()
 
 void frmLieferungen::btnDelete_Click()
 {
-    if (!UsableRowOrWarn(*this))
+    if (!ConfirmDelete())
         return;
-    if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
-        FocusGrid();
-        return;
-    }
     try {
         DisableButtons();
         // the row alone: the tank keeps the stock, value and price the delivery gave it

@@ -121,26 +121,8 @@ void frmFuhrpark::btnEdit_Click()
 
 void frmFuhrpark::btnDelete_Click()
 {
-    if (!UsableRowOrWarn(*this))
-        return;
-    if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
-        FocusGrid();
-        return;
-    }
-    try {
-        jet::Recordset& rs = datDaten->recordset();
-        const qint32 nr = rs.value(QStringLiteral("Nr")).toInt();
-        DisableButtons();
-        // the stations first: a vehicle they still know is not removed from the table
-        const bool ok = StationsUpdate(nr);
-        if (ok)
-            datDaten->DeleteCurrent();
-        ShowRowsAfterDelete(ok);
-    } catch (const std::exception& e) {
-        grdDaten->hide();
-        Prompt::message(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-    }
+    DeleteHighlightedRow([this](qint32 nr) { return StationsUpdate(nr); },
+                         [this](qint32) { datDaten->DeleteCurrent(); });
 }
 
 bool frmFuhrpark::StationsUpdate(qint32 nr)
