@@ -317,6 +317,19 @@ TEST_F(FuelImport, AFailingLineLeavesNothingAndTheLinesBeforeStay)
     EXPECT_FALSE(Shell::MainDatabase.inTransaction());
 }
 
+TEST_F(FuelImport, TheLargerPageCacheEndsWithTheImport)
+{
+    const qint64 everyday = scalar("PRAGMA cache_size").toLongLong();
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(import({line("A", "+", 100, 12100, 17, "20110701")}));
+    EXPECT_EQ(scalar("PRAGMA cache_size").toLongLong(), everyday);
+    // and after a failing file as well
+    prompt.answer(Prompt::Answer::Ok, "Fehler beim Import der Tankdaten\rCode: ");
+    EXPECT_FALSE(import({"kaputt"}));
+    EXPECT_EQ(scalar("PRAGMA cache_size").toLongLong(), everyday);
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
 TEST_F(FuelImport, WithASafetyCopyAFailurePutsTheCopyBackAndEndsTheProgram)
 {
     addFuelling(at(1, 8), 17, "Diesel", 12000, 5000);
