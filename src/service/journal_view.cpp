@@ -5,7 +5,8 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
 
 #include <cmath>
 
@@ -21,9 +22,14 @@ QString field(const QString& data, int start, int length)
     return data.mid(start - 1, length);
 }
 
-QString twoDigits(quint32 v)
+// Numbers are formatted through a character buffer: a journal has a hundred thousand lines
+// of them, and the general formatting of text took most of the time of its opening.
+template <typename... Args>
+QString formatted(const char* format, Args... args)
 {
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    return QString::fromLatin1(buffer, std::clamp(n, 0, int(sizeof buffer) - 1));
 }
 
 } // namespace
@@ -72,17 +78,15 @@ std::optional<quint32> LittleEndianValue(const QString& text)
 QString PackedDateTimeText(quint32 v)
 {
     const quint32 year = (v >> 26) + 1980;
-    return QStringLiteral("%1.%2.%3 %4:%5:%6")
-        .arg(year)
-        .arg(twoDigits((v >> 22) & 0xf), twoDigits((v >> 17) & 0x1f), twoDigits((v >> 12) & 0x1f),
-             twoDigits((v >> 6) & 0x3f), twoDigits(v & 0x3f));
+    return formatted("%u.%02u.%02u %02u:%02u:%02u", year, (v >> 22) & 0xf, (v >> 17) & 0x1f, (v >> 12) & 0x1f,
+                     (v >> 6) & 0x3f, v & 0x3f);
 }
 
 QString IdentityText(quint32 value)
 {
     if (value > 2147483647u)
         return QStringLiteral("Overflow");
-    return QStringLiteral("%1.%2").arg(value / 4096, 8, 10, QLatin1Char('0')).arg(value % 4096, 3, 10, QLatin1Char('0'));
+    return formatted("%08u.%03u", value / 4096, value % 4096);
 }
 
 QString PatternText(double value, int digits, int decimals)
@@ -92,10 +96,10 @@ QString PatternText(double value, int digits, int decimals)
     const auto scaled = static_cast<qint64>(std::llround(std::fabs(value) * scale));
     const auto whole = static_cast<qint64>(scaled / static_cast<qint64>(scale));
     // a pattern without integer digits shows no zero before the separator
-    QString text = digits == 0 && whole == 0 ? QString() : QStringLiteral("%1").arg(whole, digits, 10, QLatin1Char('0'));
+    QString text = digits == 0 && whole == 0 ? QString() : formatted("%0*lld", digits, static_cast<long long>(whole));
     if (decimals > 0) {
         const qint64 fraction = scaled - whole * static_cast<qint64>(scale);
-        text += QLocale().decimalPoint() + QStringLiteral("%1").arg(fraction, decimals, 10, QLatin1Char('0'));
+        text += QLocale().decimalPoint() + formatted("%0*lld", decimals, static_cast<long long>(fraction));
     }
     return negative && scaled != 0 ? QLatin1Char('-') + text : text;
 }
@@ -234,8 +238,19 @@ Journal ReadJournal(const QString& path, const PumpNames& names, int priceDecima
         j.empty = true;
         return j;
     }
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineEnd);
+    // CR LF, CR alone and LF alone each end a line
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     const auto header = ParseHeader(lines.value(0));
