@@ -4,7 +4,10 @@
 #include "platform/JetSqlite.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace jet {
@@ -411,6 +414,86 @@ QString rowidQuery(const QString& sql, const QString& qualifier, const Recordset
     return m.captured(0) + quoteName(qualifier) + QStringLiteral(".rowid AS \"__jet_rowid\" ") + sql.mid(from);
 }
 
+// A query ordered first by the row id of its table (its counter field): the text before the
+// ORDER BY and the direction. The row ids are unique, so the terms after the first never
+// decide anything. Nothing for any other order, or where a LIMIT or OFFSET follows.
+struct RowidOrder {
+    QString unordered;
+    bool descending = false;
+};
+
+std::optional<RowidOrder> rowidFirstOrder(const QString& idSql, const QString& qualifier, const TableDef& def)
+{
+    // the top-level ORDER: the last one outside quotes and parentheses
+    qsizetype order = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < idSql.size(); ++i) {
+        const QChar c = idSql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const qsizetype j = idSql.indexOf(close, i + 1);
+            if (j < 0)
+                return std::nullopt;
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && idSql.mid(i, 5).compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0
+                   && (i == 0 || !(idSql[i - 1].isLetterOrNumber() || idSql[i - 1] == QLatin1Char('_')))
+                   && (i + 5 >= idSql.size() || !(idSql[i + 5].isLetterOrNumber() || idSql[i + 5] == QLatin1Char('_')))) {
+            order = i;
+        }
+    }
+    if (order < 0)
+        return std::nullopt;
+    const std::vector<Token> t = tokenize(idSql.mid(order));
+    for (const Token& token : t)
+        if (token.word && !token.quoted
+            && (token.text.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0
+                || token.text.compare(QLatin1String("OFFSET"), Qt::CaseInsensitive) == 0))
+            return std::nullopt;
+    if (t.size() < 3 || t[1].text.compare(QLatin1String("BY"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    size_t at = 2;
+    if (t.size() > at + 2 && t[at + 1].text == QLatin1String(".")) {
+        if (t[at].text.compare(qualifier, Qt::CaseInsensitive) != 0 && t[at].text.compare(def.name, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        at += 2;
+    }
+    const QString& name = t[at].text;
+    const int f = def.fieldIndex(name);
+    const bool isRowid = t[at].word
+                         && ((f >= 0 && def.fields[size_t(f)].type == FieldType::Counter)
+                             || (!t[at].quoted && name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0));
+    if (!isRowid)
+        return std::nullopt;
+    ++at;
+    RowidOrder result{idSql.left(order), false};
+    if (at < t.size() && t[at].word && !t[at].quoted
+        && (t[at].text.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0
+            || t[at].text.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)) {
+        result.descending = t[at].text.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        ++at;
+    }
+    if (at < t.size() && t[at].text != QLatin1String(","))
+        return std::nullopt;
+    return result;
+}
+
+// Whether SQLite sorts the result of a query itself (a temporary B-tree for its ORDER BY).
+bool sortsItsResult(sqlite3* h, const QString& sql)
+{
+    try {
+        Stmt plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        while (plan.step())
+            if (plan.column(3).toString().contains(QLatin1String("TEMP B-TREE FOR ORDER BY")))
+                return true;
+    } catch (const Error&) {
+    }
+    return false;
+}
+
 std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& conn, const QString& sql, const QVariantList& params,
                                              int firstRows)
 {
@@ -533,7 +616,26 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                 ids.reset();
             }
         }
-        if (ids) {
+        // Ordered by the row id with a condition SQLite answers from an index: it would sort
+        // every row id of the result before handing over the first. Row ids are plain numbers
+        // to sort, so they are read as the index gives them and sorted here, far faster.
+        std::optional<RowidOrder> byRowid;
+        if (ids && sortsItsResult(h, idSql))
+            byRowid = rowidFirstOrder(idSql, qualifier, def);
+        if (byRowid) {
+            ids.reset();
+            Stmt unordered(h, byRowid->unordered);
+            unordered.bindAll(params);
+            while (unordered.step())
+                d->keys.push_back(unordered.columnInt(0));
+            if (byRowid->descending)
+                std::sort(d->keys.begin(), d->keys.end(), std::greater<>());
+            else
+                std::sort(d->keys.begin(), d->keys.end());
+            d->rows.resize(d->keys.size());
+            if (!d->keys.empty())
+                d->ensureLoaded(0);
+        } else if (ids) {
             ids->bindAll(params);
             d->keying = std::move(ids);
             RecordsetData* const self = d.get();

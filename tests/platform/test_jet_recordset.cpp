@@ -315,6 +315,40 @@ TEST_F(JetRecordset, InStepsKeysAsFarAsEachCallNeeds)
     EXPECT_EQ(unordered.KeyedCount(), 450);
 }
 
+// Ordered by the row id with a condition an index answers: the row ids are sorted at opening,
+// in the order SQLite would have given, whichever way the index runs.
+TEST_F(JetRecordset, InStepsARowIdOrderOverAnIndexedRangeIsKeyedAtOnce)
+{
+    db.Execute("UPDATE Tankdaten SET Datum = 46000 - Nr");   // the index runs against the row ids
+    for (const QString sql : {"SELECT Tankdaten.* FROM Tankdaten WHERE Datum >= 45600 AND Datum < 45900 "
+                              "ORDER BY Tankdaten.Nr, Tankdaten.Datum",
+                              "SELECT * FROM Tankdaten WHERE Datum >= 45600 AND Datum < 45900 ORDER BY Nr DESC, Datum DESC",
+                              "SELECT * FROM Tankdaten WHERE Datum >= 45600 AND Datum < 45900 AND Menge > 200 ORDER BY [Nr] ASC"}) {
+        SCOPED_TRACE(sql.toStdString());
+        std::vector<qint64> whole;
+        jet::Recordset all = db.OpenRecordset(sql);
+        for (; !all.IsEOF(); all.MoveNext())
+            whole.push_back(all.bookmark());
+        ASSERT_GT(whole.size(), 50u);
+        ASSERT_NE(whole.front(), whole.back());
+
+        jet::Recordset rs = db.OpenRecordsetInSteps(sql, 10);
+        EXPECT_TRUE(rs.KeysComplete());
+        EXPECT_EQ(rs.KeyedCount(), int(whole.size()));
+        EXPECT_TRUE(rs.updatable());
+        std::vector<qint64> keyed;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            keyed.push_back(rs.bookmark());
+        EXPECT_EQ(keyed, whole);
+        rs.MoveFirst();
+        EXPECT_EQ(rs.value("Nr").toLongLong(), whole.front());
+    }
+    // a first term that is not the row id keeps the query's own order, keyed in steps
+    jet::Recordset byDate = db.OpenRecordsetInSteps(
+        "SELECT * FROM Tankdaten WHERE Datum >= 45600 AND Datum < 45900 ORDER BY Menge, Nr", 10);
+    EXPECT_FALSE(byDate.KeysComplete());
+}
+
 // A write on the database, through the recordset or beside it, first keys the recordsets
 // still being keyed: they hold the rows of the moment they were opened.
 TEST_F(JetRecordset, InStepsAWriteKeysTheRestFirst)
