@@ -237,6 +237,7 @@ void Database::Close()
     if (c_) {
         if (c_->db)
             finishPendingKeys(c_->db->getHandle());
+        c_->transactionStatements.clear();
         c_->db.reset();
         c_->transDepth = 0;
     }
@@ -270,11 +271,26 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
     return st.column(0, detail::isDateType(st.columnDeclType(0)));
 }
 
+namespace {
+// Runs a statement of transaction control through a statement kept prepared: an import runs
+// two of them for every record it books.
+void runTransactionStatement(Connection& c, const QString& sql)
+{
+    sqlite3* h = c.handle();
+    finishPendingKeys(h);
+    std::unique_ptr<Stmt>& st = c.transactionStatements[sql];
+    if (!st)
+        st = std::make_unique<Stmt>(h, sql);
+    st->step();   // an error is thrown after the statement is reset
+    st->reset();
+}
+} // namespace
+
 void Database::BeginTrans()
 {
     Connection& c = conn();
-    exec(c.handle(), c.transDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                                       : QStringLiteral("SAVEPOINT jet_%1").arg(c.transDepth));
+    runTransactionStatement(c, c.transDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                                                 : QStringLiteral("SAVEPOINT jet_%1").arg(c.transDepth));
     ++c.transDepth;
 }
 
@@ -283,8 +299,8 @@ void Database::CommitTrans()
     Connection& c = conn();
     if (c.transDepth == 0)
         throw Error::fromNumber(kNoTransaction);
-    exec(c.handle(), c.transDepth == 1 ? QStringLiteral("COMMIT")
-                                       : QStringLiteral("RELEASE jet_%1").arg(c.transDepth - 1));
+    runTransactionStatement(c, c.transDepth == 1 ? QStringLiteral("COMMIT")
+                                                 : QStringLiteral("RELEASE jet_%1").arg(c.transDepth - 1));
     --c.transDepth;
 }
 

@@ -8,10 +8,13 @@
 #include <QVariant>
 #include <SQLiteCpp/Database.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 
 namespace jet::detail {
+
+class Stmt;
 
 struct Connection {
     std::unique_ptr<SQLite::Database> db;
@@ -19,6 +22,8 @@ struct Connection {
     QString user;
     int transDepth = 0;
     int lastChanges = 0;
+    // BEGIN, COMMIT, SAVEPOINT and RELEASE kept prepared (let go before db is closed)
+    std::map<QString, std::unique_ptr<Stmt>> transactionStatements;
 
     sqlite3* handle() const;   // kObjectClosed when closed
 };
