@@ -358,10 +358,15 @@ QString writableQualifier(const QString& sql, const QString& table)
 
 } // namespace
 
-// The position of the FROM that ends the column list of a SELECT, -1 when there is none:
-// the first FROM outside quotes, brackets and parentheses.
-qsizetype topLevelFrom(const QString& sql)
+// The positions of a keyword outside quotes, brackets and parentheses, in order; empty when
+// a quote or bracket is left open.
+std::vector<qsizetype> topLevelWords(const QString& sql, QLatin1String word)
 {
+    std::vector<qsizetype> found;
+    const qsizetype n = word.size();
+    const auto partOfName = [&sql](qsizetype at) {
+        return at >= 0 && at < sql.size() && (sql[at].isLetterOrNumber() || sql[at] == QLatin1Char('_'));
+    };
     int depth = 0;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
@@ -369,20 +374,25 @@ qsizetype topLevelFrom(const QString& sql)
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             const qsizetype j = sql.indexOf(close, i + 1);
             if (j < 0)
-                return -1;
+                return {};
             i = j;
         } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;
-        } else if (depth == 0 && (c == QLatin1Char('F') || c == QLatin1Char('f'))
-                   && sql.mid(i, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0
-                   && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_')))
-                   && (i + 4 >= sql.size() || !(sql[i + 4].isLetterOrNumber() || sql[i + 4] == QLatin1Char('_')))) {
-            return i;
+        } else if (depth == 0 && sql.mid(i, n).compare(word, Qt::CaseInsensitive) == 0 && !partOfName(i - 1)
+                   && !partOfName(i + n)) {
+            found.push_back(i);
         }
     }
-    return -1;
+    return found;
+}
+
+// The position of the FROM that ends the column list of a SELECT, -1 when there is none.
+qsizetype topLevelFrom(const QString& sql)
+{
+    const std::vector<qsizetype> from = topLevelWords(sql, QLatin1String("FROM"));
+    return from.empty() ? -1 : from.front();
 }
 
 // The query of the row ids alone, in the order of the whole query: the columns left out,
@@ -425,26 +435,8 @@ struct RowidOrder {
 std::optional<RowidOrder> rowidFirstOrder(const QString& idSql, const QString& qualifier, const TableDef& def)
 {
     // the top-level ORDER: the last one outside quotes and parentheses
-    qsizetype order = -1;
-    int depth = 0;
-    for (qsizetype i = 0; i < idSql.size(); ++i) {
-        const QChar c = idSql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            const qsizetype j = idSql.indexOf(close, i + 1);
-            if (j < 0)
-                return std::nullopt;
-            i = j;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && idSql.mid(i, 5).compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0
-                   && (i == 0 || !(idSql[i - 1].isLetterOrNumber() || idSql[i - 1] == QLatin1Char('_')))
-                   && (i + 5 >= idSql.size() || !(idSql[i + 5].isLetterOrNumber() || idSql[i + 5] == QLatin1Char('_')))) {
-            order = i;
-        }
-    }
+    const std::vector<qsizetype> orders = topLevelWords(idSql, QLatin1String("ORDER"));
+    const qsizetype order = orders.empty() ? -1 : orders.back();
     if (order < 0)
         return std::nullopt;
     const std::vector<Token> t = tokenize(idSql.mid(order));
