@@ -22,8 +22,6 @@
 #include <iterator>
 
 namespace {
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-
 constexpr int kDefaultWidths[] = {650, 1100, 2000, 1500, 900, 1500, 1500, 1200, 1200, 2000, 1000, 900, 900, 2000};
 } // namespace
 

@@ -324,7 +324,7 @@ TEST_F(KonfigTest, BackupAndRestoreWithoutUsableNamesSayTheNameIsMissing)
 {
     struct Case { const char* scratch; };
     // no scratch name, or one that names the database
-    for (const QString scratch : {QString(), db}) {
+    for (const QString& scratch : {QString(), db}) {
         setIni("DBScratchName", scratch);
         frmKonfig w;
         ScriptedPrompt prompt;

@@ -222,8 +222,9 @@ protected:
         // progress: the faults cost only what the operator gave up
         EXPECT_GT(t.booked, 0);
         EXPECT_LE(t.skipped, prompt.skipQuestions);
-        if (clash != Prompt::Answer::Cancel)
+        if (clash != Prompt::Answer::Cancel) {
             EXPECT_EQ(t.discarded, 0) << t;
+        }
         EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         return t;
     }
@@ -373,8 +374,9 @@ TEST_P(FetchFaultMatrix, EveryRecordBookedOnce)
               << (skip ? "Ja" : "Nein") << ": fetches " << fetches + 1 << ", " << t << ", re-read " << rereads
               << ", skip questions " << prompt.skipQuestions << "\n";
     EXPECT_EQ(prompt.clashes, 0);
-    if (step == QLatin1String("I"))
+    if (step == QLatin1String("I")) {
         EXPECT_GT(rereads, 0);   // a clear that was not confirmed
+    }
     EXPECT_EQ(t.discarded, 0);
 }
 
@@ -480,8 +482,9 @@ TEST_P(FetchSoakRuns, EveryRecordBookedOnce)
     EXPECT_GT(run.rereads, 0);
     // the run met what it is there for: clashes of twins, re-reads and skips
     EXPECT_GT(run.clashes, 0);
-    if (skip)
+    if (skip) {
         EXPECT_GT(run.skipQuestions, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FetchSoakRuns,

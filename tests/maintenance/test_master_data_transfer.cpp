@@ -423,8 +423,9 @@ TEST_F(TransferTest, DeletesAndTheAdministratorsTables)
             c.click(w);
             EXPECT_EQ(received(0).mid(before), (QStringList{"U", c.letters}));
         }
-        if (*c.table)
+        if (*c.table) {
             EXPECT_EQ(rowCount(QString::fromUtf8(c.table)), 1);
+        }
     }
     EXPECT_TRUE(station().staff.empty());
     EXPECT_TRUE(station().vehicles.empty());

@@ -24,8 +24,9 @@ TEST(PumpFields, PriceFieldCarriesThousandthsOrRefuses)
         SCOPED_TRACE(c.price);
         const std::optional<QString> field = PumpPriceField(c.price);
         EXPECT_EQ(field.has_value(), c.field != nullptr);
-        if (field && c.field)
+        if (field && c.field) {
             EXPECT_EQ(*field, c.field);
+        }
     }
     EXPECT_EQ(PumpLabelField("Super Plus Bleifrei"), "Super Plus Bleif");
     EXPECT_EQ(PumpLabelField("Diesel"), "Diesel          ");

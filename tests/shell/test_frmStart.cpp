@@ -89,10 +89,12 @@ TEST_F(MainWindow, ButtonsCarryTheirNamesAndCaptionsAndAreNotCut)
         const QPushButton* b = button(expected[i].first);
         EXPECT_EQ(b->y(), button(expected[i - i % 5].first)->y()) << expected[i].first;
         EXPECT_EQ(b->x(), button(expected[i % 5].first)->x()) << expected[i].first;
-        if (i % 5 > 0)
+        if (i % 5 > 0) {
             EXPECT_GT(b->x(), button(expected[i - 1].first)->x() + button(expected[i - 1].first)->width() - 1);
-        if (i >= 5)
+        }
+        if (i >= 5) {
             EXPECT_GT(b->y(), button(expected[i - 5].first)->y() + button(expected[i - 5].first)->height() - 1);
+        }
     }
     // the database switch sits on the header picture, whole
     QPushButton* database = button("btnDatenbank");
