@@ -266,6 +266,39 @@ void ListWindow::ShowDialogStandIn(const QString& captionSuffix)
     FocusGrid();
 }
 
+namespace {
+const QColor kFilterRed(255, 0, 0);
+} // namespace
+
+void ListWindow::SetFilterMark(bool filtered)
+{
+    SetTextColour(btnX, filtered ? kFilterRed : btnQuit->palette().color(QPalette::ButtonText));
+}
+
+bool ListWindow::FilterMarked() const { return btnX->palette().color(QPalette::ButtonText) == kFilterRed; }
+
+void ListWindow::ShowSelectionResult(int result)
+{
+    if (result == 3)
+        SetFilterMark(false);
+    else if (result == 2)
+        SetFilterMark(true);
+}
+
+void ListWindow::ReloadInOwnOrder(const QString& sortedField)
+{
+    DisableButtons();
+    const auto& columns = datDaten->columns();
+    int sorted = -1;
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (columns[size_t(i)].field == sortedField)
+            sorted = i;
+    datDaten->setHeaderHighlight(sorted);
+    if (LadeTabelle(0) != 0)
+        EnableButtons();
+    FocusGrid();
+}
+
 bool ListWindow::ConfirmDelete()
 {
     if (!UsableRowOrWarn(*this))

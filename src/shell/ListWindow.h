@@ -167,6 +167,10 @@ public:
     bool GridUsable() const;   // enabled and visible
     void FocusGrid();
 
+    // The red "&X" while the list shows a selection or another narrowed query.
+    void SetFilterMark(bool filtered);
+    bool FilterMarked() const;
+
 protected:
     ListWindow(ListWindowSetup setup, QWidget* parent);
 
@@ -220,6 +224,11 @@ protected:
     // counter follows, and with no row left the grid hides and only "&X" and "&Neu" (with a
     // station link) stay usable; then the highlight and the focus.
     void ShowRowsAfterDelete(bool deleted);
+    // "&X" once the list's own query and order are back: the sort mark on the field that
+    // order follows, the rows loaded again, the buttons and the focus as after any load.
+    void ReloadInOwnOrder(const QString& sortedField);
+    // After the selection editor: 2 a selection is shown (the mark on), 3 the whole list (off).
+    void ShowSelectionResult(int result);
     // A usable row and "Wirklich löschen?" answered with yes; after a no the focus goes back
     // to the grid.
     bool ConfirmDelete();

@@ -32,7 +32,6 @@ namespace {
 const QString kQuorvel = QStringLiteral("Quorvel");
 const QString kDeadlineBack = QStringLiteral("DeadlineBack");
 const QString kDeadlineAdvance = QStringLiteral("DeadlineAdvance");
-const QColor kFilterRed(255, 0, 0);
 const QColor kBoxFocus(255, 255, 0);
 } // namespace
 
@@ -126,39 +125,20 @@ bool frmPersonal::StationsUpdate(qint32 nr)
 
 // ---- Selection and show all -------------------------------------------------------------
 
-void frmPersonal::SetFilterMark(bool filtered)
-{
-    SetTextColour(btnX, filtered ? kFilterRed : btnQuit->palette().color(QPalette::ButtonText));
-}
-
-bool frmPersonal::FilterMarked() const { return btnX->palette().color(QPalette::ButtonText) == kFilterRed; }
-
 void frmPersonal::btnSelekt_Click()
 {
     frmPEdit editor(*this, this);
-    const int result = RunEditor(editor, QStringLiteral("S"), Staff::PersonalRowFieldNames, Staff::PersonalRowFieldValues);
-    if (result == 3)
-        SetFilterMark(false);
-    else if (result == 2)
-        SetFilterMark(true);
+    ShowSelectionResult(
+        RunEditor(editor, QStringLiteral("S"), Staff::PersonalRowFieldNames, Staff::PersonalRowFieldValues));
 }
 
 void frmPersonal::btnX_Click()
 {
-    DisableButtons();
     Staff::PersonalListSql = kPersonalListSql;
     Staff::PersonalListSortOrder = kPersonalListOrder;
     SetFilterMark(false);
     // the sort mark goes to the name, whose order the list shows now
-    const auto& columns = datDaten->columns();
-    int name = -1;
-    for (int i = 0; i < int(columns.size()); ++i)
-        if (columns[size_t(i)].field == QLatin1String("Name"))
-            name = i;
-    datDaten->setHeaderHighlight(name);
-    if (LadeTabelle(0) != 0)
-        EnableButtons();
-    FocusGrid();
+    ReloadInOwnOrder(QStringLiteral("Name"));
 }
 
 // ---- Deadline panel ------------------------------------------------------------------

@@ -22,9 +22,6 @@ public:
     void btnSelekt_Click();
     // Every person again, in name order.
     void btnX_Click();
-    // The red "&X" while the list shows a selection or the deadline query.
-    void SetFilterMark(bool filtered);
-    bool FilterMarked() const;
 
     // The deadline panel: the list opened for the staff with due dates. The boxes come from
     // the settings; the list stays empty until the panel is left.

@@ -144,18 +144,9 @@ void frmLieferungen::btnSelekt_Click() { RunDeliveryDialog(QStringLiteral("S"));
 
 void frmLieferungen::btnX_Click()
 {
-    DisableButtons();
     Stock::DeliveryListSql = kDeliveryListSql;
     Stock::DeliveryListSortOrder = kDeliveryListOrder;
-    int datum = -1;
-    const auto& columns = datDaten->columns();
-    for (int i = 0; i < int(columns.size()); ++i)
-        if (columns[size_t(i)].field == QLatin1String("Datum"))
-            datum = i;
-    datDaten->setHeaderHighlight(datum);
-    if (LadeTabelle(0) != 0)
-        EnableButtons();
-    FocusGrid();
+    ReloadInOwnOrder(QStringLiteral("Datum"));
 }
 
 void frmLieferungen::btnDelete_Click()

@@ -27,9 +27,6 @@ public:
     void btnSelekt_Click();
     // Every vehicle again, in Kennzeichen order.
     void btnX_Click();
-    // The red "&X" while the list shows a selection or a panel's query.
-    void SetFilterMark(bool filtered);
-    bool FilterMarked() const;
     // The person assigned to the highlighted vehicle, read-only.
     void btnPersonal_Click();
 

@@ -29,45 +29,24 @@
 
 namespace {
 const QString kQuorvel = QStringLiteral("Quorvel");
-const QColor kFilterRed(255, 0, 0);
 const QColor kBoxFocus(255, 255, 0);
 } // namespace
 
 // ---- selection and the whole list -----------------------------------------------------------
 
-void frmFuhrpark::SetFilterMark(bool filtered)
-{
-    SetTextColour(btnX, filtered ? kFilterRed : btnQuit->palette().color(QPalette::ButtonText));
-}
-
-bool frmFuhrpark::FilterMarked() const { return btnX->palette().color(QPalette::ButtonText) == kFilterRed; }
-
 void frmFuhrpark::btnSelekt_Click()
 {
     frmFEdit editor(*this, this);
-    const int result = RunEditor(editor, QStringLiteral("S"), Shell::RowFieldNames, Shell::RowFieldValues);
-    if (result == 3)
-        SetFilterMark(false);
-    else if (result == 2)
-        SetFilterMark(true);
+    ShowSelectionResult(RunEditor(editor, QStringLiteral("S"), Shell::RowFieldNames, Shell::RowFieldValues));
 }
 
 void frmFuhrpark::btnX_Click()
 {
-    DisableButtons();
     Vehicles::FuhrparkListSql = kFuhrparkListSql;
     Vehicles::FuhrparkListSortOrder = kFuhrparkListOrder;
     SetFilterMark(false);
     // the sort mark goes to Kennzeichen, whose order the list shows now
-    const auto& columns = datDaten->columns();
-    int plate = -1;
-    for (int i = 0; i < int(columns.size()); ++i)
-        if (columns[size_t(i)].field == QLatin1String("Kennzeichen"))
-            plate = i;
-    datDaten->setHeaderHighlight(plate);
-    if (LadeTabelle(0) != 0)
-        EnableButtons();
-    FocusGrid();
+    ReloadInOwnOrder(QStringLiteral("Kennzeichen"));
 }
 
 // ---- the panels --------------------------------------------------------------------------------
