@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "shell/list_rows.h"
+#include "shell/panel_box.h"
 #include "shell/conversions.h"
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
@@ -187,18 +188,7 @@ void frmPersonal::OpenDeadlinePanel()
 
 bool frmPersonal::CheckDeadlineBox(QLineEdit* box)
 {
-    QString text = TrimBlanks(box->text());
-    if (text.isEmpty())
-        text = QStringLiteral("30");
-    box->setText(text);
-    checkingBox_ = true;
-    const bool ok = CheckIntegerRange(text, 0, 1000);
-    checkingBox_ = false;
-    if (ok)
-        SetBaseColour(box, QApplication::palette().color(QPalette::Base));
-    else if (box->isVisible())
-        box->setFocus();
-    return ok;
+    return CheckPanelNumberBox(box, QStringLiteral("30"), 1000, checkingBox_);
 }
 
 bool frmPersonal::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
+#include "shell/panel_box.h"
 #include "shell/reminders.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
@@ -137,18 +138,7 @@ void frmFuhrpark::OpenPanel(bool deadlines)
 
 bool frmFuhrpark::CheckPanelBox(QLineEdit* box, const QString& fill, double maximum)
 {
-    QString text = TrimBlanks(box->text());
-    if (text.isEmpty())
-        text = fill;
-    box->setText(text);
-    checkingBox_ = true;
-    const bool ok = CheckIntegerRange(text, 0, maximum);
-    checkingBox_ = false;
-    if (ok)
-        SetBaseColour(box, QApplication::palette().color(QPalette::Base));
-    else if (box->isVisible())
-        box->setFocus();
-    return ok;
+    return CheckPanelNumberBox(box, fill, maximum, checkingBox_);
 }
 
 bool frmFuhrpark::eventFilter(QObject* watched, QEvent* event)
