@@ -1,7 +1,7 @@
 #include "stock/delivery_selection.h"
 
 #include "shell/conversions.h"
-#include "transactions/fuel_selection.h"
+#include "shell/sql_text.h"
 
 #include <cmath>
 
