@@ -16,15 +16,17 @@ QString SqlQuoted(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-QString SqlField(const QString& table, const QString& name)
+QString SqlName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    QString quoted;
     if (plain.match(name).hasMatch())
-        quoted = name;
-    else if (name.contains(QLatin1Char(']')))
-        quoted = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    else
-        quoted = QLatin1Char('[') + name + QLatin1Char(']');
-    return table + QLatin1Char('.') + quoted;
+        return name;
+    if (name.contains(QLatin1Char(']')))
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QString SqlField(const QString& table, const QString& name)
+{
+    return table + QLatin1Char('.') + SqlName(name);
 }

@@ -16,7 +16,10 @@ QString NextOperator(const QString& op);
 // Text between single quotes with its quotes doubled.
 QString SqlQuoted(const QString& text);
 
-// A field of a table for SQL: the table, a point, and the name in brackets unless it is a
-// plain word. A name holding "]" cannot stand in brackets (SQLite knows no escape there), so
-// it stands in double quotes with its double quotes doubled.
+// A field name for SQL: as it stands when it is a plain word, else in brackets. A name holding
+// "]" cannot stand in brackets (SQLite knows no escape there), so it stands in double quotes
+// with its double quotes doubled.
+QString SqlName(const QString& name);
+
+// A field of a table for SQL: the table, a point, and the name as SqlName writes it.
 QString SqlField(const QString& table, const QString& name);

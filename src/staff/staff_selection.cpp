@@ -24,8 +24,7 @@ QString StaffSelectionConditions(const StaffCriteria& c)
     for (const auto& [field, pattern] : c.texts)
         like(field, pattern);
     for (const auto& [field, pattern] : c.userColumns)
-        like(QLatin1Char('[') + QString(field).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']'),
-             pattern);
+        like(SqlName(field), pattern);
     if (c.locked)
         w += QStringLiteral(" AND Sperre = -1");
     if (c.groups != 0)

@@ -12,11 +12,6 @@ QString DayNumber(const QString& date)
     return QString::number(static_cast<qint64>(std::floor(DateFromText(date))));
 }
 
-QString Bracketed(const QString& field)
-{
-    return QLatin1Char('[') + QString(field).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']');
-}
-
 // A number as the checks left it; a decimal comma becomes the point SQL reads.
 QString SqlNumber(const QString& text) { return QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')); }
 
@@ -49,7 +44,7 @@ QString VehicleSelectionConditions(const VehicleCriteria& c)
     like(QStringLiteral("Grund4"), c.grund4);
     like(QStringLiteral("Notiz"), c.notiz);
     for (const auto& [field, pattern] : c.userColumns)
-        like(Bracketed(field), pattern);
+        like(SqlName(field), pattern);
     if (c.locked)
         w += QStringLiteral(" AND Sperre = -1");
     if (c.cardPayment)

@@ -16,9 +16,18 @@ TEST_F(StaffAtStations, NewPersonIsStoredThenSentToEachStationInTurn)
     frmPEdit& e = openEditor(QStringLiteral("N"));
     e.txtName->setText(QStringLiteral("Anna Maria"));
     e.txtCode->setText(QStringLiteral("4711"));
+    // the row is committed before the first station hears of it
+    QStringList committedAtSend;
+    first.onCommand = [this, &committedAtSend, record = first.onCommand](const QString& c) {
+        record(c);
+        if (body(c).startsWith(QLatin1String("P0")))
+            committedAtSend << committedScalar(QStringLiteral("SELECT COUNT(*) FROM Personal WHERE Name = 'Anna Maria'"))
+                                   .toString();
+    };
     ScriptedPrompt prompt;
     e.Weiter();
 
+    EXPECT_EQ(committedAtSend, QStringList{QStringLiteral("1")});
     EXPECT_EQ(e.Continue, -1);
     EXPECT_FALSE(e.isVisible());
     const qint64 nr = scalar(QStringLiteral("SELECT Nr FROM Personal WHERE Name = 'Anna Maria'")).toLongLong();

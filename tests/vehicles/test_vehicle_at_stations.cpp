@@ -49,9 +49,17 @@ TEST_F(VehicleAtStations, NewVehicleStaysStoredAlthoughAStationRefuses)
 {
     frmFEdit& e = typeNew();
     second.terminal().busy = true;
+    // the row is committed before the first station hears of it
+    QStringList committedAtSend;
+    stations[0]->onCommand = [this, &committedAtSend, record = stations[0]->onCommand](const QString& c) {
+        record(c);
+        if (body(c).startsWith(QLatin1String("F0")))
+            committedAtSend << committedScalar("SELECT COUNT(*) FROM Fuhrpark WHERE Kennzeichen = 'M-A 26'").toString();
+    };
     ScriptedPrompt prompt;
     prompt.ok("Die Station ist in Verwendung, Funktion nicht durchgeführt");
     e.Weiter();
+    EXPECT_EQ(committedAtSend, QStringList{"1"});
     EXPECT_EQ(e.Continue, -1);
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(rowCount("Fuhrpark"), 1);
