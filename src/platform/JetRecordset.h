@@ -95,6 +95,9 @@ public:
     void Edit();
     void Update();
     void CancelUpdate();
+    // Reads the current row again from the database: after a rollback undid a write the
+    // recordset had taken in. Nothing happens without a current row.
+    void Resync();
     void Delete();
     EditMode editMode() const;
 

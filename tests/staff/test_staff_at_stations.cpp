@@ -73,6 +73,42 @@ TEST_F(StaffAtStations, ChangeRefusedByTheSecondStationIsNotStored)
     EXPECT_EQ(second.terminal().staff[id], kMeier);
 }
 
+// A change the table refuses (a user column's declared size) reaches no station: the stations
+// and the table keep the person as it was, and the editor stays open.
+TEST_F(StaffAtStations, ChangeRefusedByTheTableIsSentNowhere)
+{
+    exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN Farbe VARCHAR(5)"));
+    const qint64 nr = person(QStringLiteral("Meier"), QStringLiteral("Anna"), 123);
+    const QString id = StaffID8(qint32(nr));
+    first.terminal().staff[id] = kMeier;
+    second.terminal().staff[id] = kMeier;
+    openList();
+    frmPEdit& e = openEditor(QStringLiteral("E"));
+    ASSERT_EQ(e.txtFeld.size(), 1);
+    e.txtName->setText(QStringLiteral("Meyer"));
+    e.txtFeld[0]->setText(QStringLiteral("dunkelblau"));
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: Das Feld ist zu klein"));
+    e.Weiter();
+
+    EXPECT_EQ(e.Continue, 0);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_TRUE(sequence.isEmpty()) << sequence.join(' ').toStdString();
+    EXPECT_EQ(first.terminal().staff[id], kMeier);
+    EXPECT_EQ(second.terminal().staff[id], kMeier);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Personal WHERE Nr = ?"), {nr}).toString(), "Meier");
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT Farbe FROM Personal WHERE Nr = ?"), {nr}).isNull());
+    // the list shows the row as the table holds it, and the next try with a fitting value goes through
+    EXPECT_EQ(list->datDaten->recordset().value(QStringLiteral("Name")).toString(), "Meier");
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+    e.txtFeld[0]->setText(QStringLiteral("blau"));
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name || Farbe FROM Personal WHERE Nr = ?"), {nr}).toString(), "Meyerblau");
+    EXPECT_EQ(first.terminal().staff[id], QStringLiteral("0000007B0500Meyer "));
+    EXPECT_EQ(second.terminal().staff[id], QStringLiteral("0000007B0500Meyer "));
+}
+
 // "2" to a change (the station does not know the person) answered Yes: that station gets no
 // X7, the others go on, and the change is stored as sent.
 TEST_F(StaffAtStations, UnknownAtOneStationAnsweredYes)

@@ -149,6 +149,39 @@ TEST_F(VehicleAtStations, NoteOnlyAndForced)
                                                  "2:F1" + kId + record(), "2:X7", "3:F1" + kId + record(), "3:X7"}));
 }
 
+// A change the table refuses (a user column's declared size) reaches no station: the stations
+// and the table keep the vehicle as it was, and the editor stays open.
+TEST_F(VehicleAtStations, ChangeRefusedByTheTableIsSentNowhere)
+{
+    exec("ALTER TABLE Fuhrpark ADD COLUMN Farbe VARCHAR(5)");
+    storeVehicle26();
+    openList();
+    frmFEdit& e = openEditor("E");
+    ASSERT_EQ(e.txtFeld.size(), 1);
+    e.txtCode->setText("99");
+    e.txtFeld[0]->setText("dunkelblau");
+    const qsizetype before = sequence.size();
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Bearbeiten eines Eintrags, Code: Das Feld ist zu klein");
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 0);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(sequence.mid(before), QStringList());
+    for (StationSimulator* s : stations)
+        EXPECT_EQ(s->terminal().vehicles[kId], record());
+    EXPECT_EQ(field("Code").toInt(), 123456);
+    EXPECT_TRUE(field("Farbe").isNull());
+    EXPECT_EQ(list->datDaten->recordset().value("Code").toInt(), 123456);
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+    // with a value that fits, the same change goes to the stations and into the table
+    e.txtFeld[0]->setText("blau");
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 2);
+    EXPECT_EQ(field("Code").toInt(), 99);
+    EXPECT_EQ(field("Farbe").toString(), "blau");
+    EXPECT_NE(first.terminal().vehicles[kId], record());
+}
+
 // "2" to a change: Yes goes on without X7 there, No stores nothing.
 TEST_F(VehicleAtStations, UnknownAtAStation)
 {
