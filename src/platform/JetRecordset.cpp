@@ -933,14 +933,6 @@ void Recordset::CancelUpdate()
     d.leaveEdit();
 }
 
-void Recordset::Resync()
-{
-    auto& d = data();
-    d.leaveEdit();
-    if (d.hasCurrent())
-        d.reload(d.pos);
-}
-
 Recordset::EditMode Recordset::editMode() const { return data().mode; }
 
 void Recordset::Update()

@@ -95,9 +95,6 @@ public:
     void Edit();
     void Update();
     void CancelUpdate();
-    // Reads the current row again from the database: after a rollback undid a write the
-    // recordset had taken in. Nothing happens without a current row.
-    void Resync();
     void Delete();
     EditMode editMode() const;
 

@@ -258,18 +258,19 @@ int EditDialog::SaveChangedStationRow(const StationRowSave& save)
     try {
         const bool send = save.concernsStations();
         if (send) {
-            // on trial: whatever the table refuses throws here, before a station hears of it
+            // on trial, on a recordset of the row alone so that the list's rows stay as they
+            // are: whatever the table refuses throws here, before a station hears of it
             jet::Database& db = Shell::MainDatabase;
+            jet::Recordset trial = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE Nr = ?").arg(save.table),
+                                                    {rs.value(QStringLiteral("Nr"))});
             db.BeginTrans();
             try {
-                save.store(rs);
+                save.store(trial);
             } catch (...) {
                 db.Rollback();
-                rs.Resync();
                 throw;
             }
             db.Rollback();
-            rs.Resync();
             // the stations first: a change one of them refuses is not stored
             if (!save.sendToStations()) {
                 save.endExchange();

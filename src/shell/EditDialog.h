@@ -93,6 +93,7 @@ protected:
     // editor. The row goes through the list's recordset.
     struct StationRowSave {
         ListWindow* list = nullptr;
+        QString table;   // the list's table, whose rows have their counter in Nr
         // Writes the row: AddNew or Edit, the fields, Update (the table's checks throw).
         std::function<void(jet::Recordset&)> store;
         // Whether the stations must hear of it: for a new row asked once it is stored (its Nr
@@ -106,8 +107,8 @@ protected:
     // A new row is stored first and stays whatever the stations answer; then it is sent.
     // False, after its message, when the row could not be stored.
     bool SaveNewStationRow(const StationRowSave& save);
-    // A changed row is written on trial first and rolled back at once, so that a row the table
-    // refuses reaches no station; then the stations get it, and only when every one took it
+    // A changed row is written on trial first (through a recordset of its own) and rolled back
+    // at once, so that a row the table refuses reaches no station; then the stations get it, and only when every one took it
     // is the row stored. No transaction stays open while a station is waited for.
     // 0: nothing stored; 1: stored; 2: stored and sent.
     int SaveChangedStationRow(const StationRowSave& save);

@@ -437,6 +437,7 @@ EditDialog::StationRowSave frmPEdit::stationRowSave(bool change)
 {
     StationRowSave save;
     save.list = &list_;
+    save.table = QStringLiteral("Personal");
     const StaffEntry entry = entryFromBoxes();
     save.store = [entry, change](jet::Recordset& rs) { change ? StoreStaffChange(rs, entry) : StoreNewStaff(rs, entry); };
     // the stations keep no staff in the operation mode ATM; a Nr without an ID8 of its own

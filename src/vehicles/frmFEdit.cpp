@@ -669,6 +669,7 @@ EditDialog::StationRowSave frmFEdit::stationRowSave(bool change)
 {
     StationRowSave save;
     save.list = &list_;
+    save.table = QStringLiteral("Fuhrpark");
     const VehicleEntry entry = EntryFromBoxes();
     save.store = [entry, change](jet::Recordset& rs) {
         change ? StoreVehicleChange(rs, entry) : StoreNewVehicle(rs, entry);
