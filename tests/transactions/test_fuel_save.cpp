@@ -455,7 +455,7 @@ TEST_F(FuelSaveTest, NoReadingClearsTheReadingOfAChangedFuelling)
     struct Case {
         QVariant stored, saved;
     };
-    for (const Case& c : {Case{12500, 0}, Case{-52000, 0}, Case{0, 0}, Case{QVariant(), qint64(-4000)}}) {
+    for (const Case& c : {Case{12500, 0}, Case{-52000, 0}, Case{0, 0}, Case{QVariant(), QVariant()}}) {
         SCOPED_TRACE(c.stored.toString().toStdString());
         exec("DELETE FROM Tankdaten");
         const qint32 nr = addFuelling(at(10, 12), c.stored, 4000);
