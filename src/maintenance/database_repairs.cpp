@@ -173,11 +173,18 @@ QStringList MissingTankWarnings(jet::Database& db, const StationTableEntry& stat
     });
 }
 
-QStringList BookDispensedQuantities(jet::Database& db, const StationTableEntry& station,
-                                    const std::array<qint32, 4>& hundredths)
+std::vector<TankBooking> DispensedBookings(const StationTableEntry& station, const std::array<qint32, 4>& hundredths)
 {
-    return forEachTank(station, [&](int slot, int tank) {
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge - ? WHERE Nr = ?"), {hundredths[size_t(slot)], tank});
-        return db.RecordsAffected() > 0;
+    std::vector<TankBooking> bookings;
+    forEachTank(station, [&](int slot, int tank) {
+        bookings.push_back({tank, hundredths[size_t(slot)]});
+        return true;
     });
+    return bookings;
+}
+
+void BookStock(jet::Database& db, const std::vector<TankBooking>& bookings)
+{
+    for (const TankBooking& booking : bookings)
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge - ? WHERE Nr = ?"), {booking.hundredths, booking.tank});
 }
