@@ -185,6 +185,8 @@ std::vector<TankBooking> DispensedBookings(const StationTableEntry& station, con
 
 void BookStock(jet::Database& db, const std::vector<TankBooking>& bookings)
 {
+    // a stock never set (Null) counts as 0, as in every other booking
     for (const TankBooking& booking : bookings)
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge - ? WHERE Nr = ?"), {booking.hundredths, booking.tank});
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
+                   {booking.hundredths, booking.tank});
 }
