@@ -173,13 +173,20 @@ QStringList MissingTankWarnings(jet::Database& db, const StationTableEntry& stat
     });
 }
 
-QStringList BookDispensedQuantities(jet::Database& db, const StationTableEntry& station,
-                                    const std::array<qint32, 4>& hundredths)
+std::vector<TankBooking> DispensedBookings(const StationTableEntry& station, const std::array<qint32, 4>& hundredths)
 {
-    return forEachTank(station, [&](int slot, int tank) {
-        // a stock never set (Null) counts as 0, as in every other booking
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
-                   {hundredths[size_t(slot)], tank});
-        return db.RecordsAffected() > 0;
+    std::vector<TankBooking> bookings;
+    forEachTank(station, [&](int slot, int tank) {
+        bookings.push_back({tank, hundredths[size_t(slot)]});
+        return true;
     });
+    return bookings;
+}
+
+void BookStock(jet::Database& db, const std::vector<TankBooking>& bookings)
+{
+    // a stock never set (Null) counts as 0, as in every other booking
+    for (const TankBooking& booking : bookings)
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
+                   {booking.hundredths, booking.tank});
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -183,6 +184,12 @@ public:
     // The checks of the journal number boxes and the repair fields when they are left.
     void CheckedField_GotFocus(QLineEdit* field);
     void CheckedField_LostFocus(QLineEdit* field);
+    // The check a box gets when it is left (the clock's date and time, the journal number
+    // boxes, the repair fields; any other box passes), run again by each command that reads
+    // the box: an access key presses a button with the focus still in the box. False after
+    // the check's message, with the focus back in the box.
+    bool FieldAccepted(QLineEdit* field);
+    bool FieldsAccepted(std::initializer_list<QLineEdit*> fields);
     // A text box of the window by its name.
     QLineEdit* box(const QString& name) const;
 
@@ -268,6 +275,10 @@ private:
     void EndTdsJournal(JournalFile& file);
     // The end of every card journal fetch: the watchdog back to the maintenance time-out.
     void EndCardJournalFetch(JournalFile& file);
+    // The checks of FieldAccepted without the focus: the clock's boxes and the checked fields.
+    bool ClockDateAccepted();
+    bool ClockTimeAccepted();
+    bool CheckedFieldAccepted(QLineEdit* field);
     void ReadJournalPointer(const QString& fieldName, const QString& letters);
     void WriteJournalPointer(const QString& fieldName, const QString& letters);
     void TransferCardSector(const QString& letters);

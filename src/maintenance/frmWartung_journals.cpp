@@ -75,6 +75,10 @@ void frmWartung::btnGetJournal_Click()
         cmbJrnlRange->setFocus();
         return;
     }
+    QLineEdit* vehicle = box(QStringLiteral("txtJrnlFID"));
+    // the staff box is hidden in mode "ATM": the fetch does not read it there
+    if (!(IsAtm() ? FieldsAccepted({vehicle}) : FieldsAccepted({vehicle, box(QStringLiteral("txtJrnlPID"))})))
+        return;
     if (IsAtm())
         GetTDSJournalBK();
     else

@@ -13,8 +13,10 @@
 #include "link/station_records.h"
 #include "link/transport.h"
 #include "maintenance/database_repairs.h"
+#include "maintenance/pending_stock.h"
 #include "maintenance/station_replies.h"
 #include "maintenance/station_status.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
@@ -425,8 +427,9 @@ void frmWartung::btnFillTankdaten_Click()
 void frmWartung::btnDresserLager_Click()
 {
     jet::Database& db = Shell::MainDatabase;
+    const QString databasePath = db.isOpen() ? db.name() : Shell::DatabasePath;
     const QString safetyCopy = Shell::LinkSetup.DBTDIName;
-    if (!safetyCopy.isEmpty() && !CopyDatabaseFile(db.isOpen() ? db.name() : Shell::DatabasePath, LocalFilePath(safetyCopy)))
+    if (!safetyCopy.isEmpty() && !CopyDatabaseFile(databasePath, LocalFilePath(safetyCopy)))
         return;
 
     Link::AbortRequested = false;
@@ -441,17 +444,41 @@ void frmWartung::btnDresserLager_Click()
         lblMessage->clear();
         return;
     }
-    if (!GetCommportToUse() || !CheckConnection(MessageLine())) {
-        closing();
-        return;
-    }
-    // A failed reconciliation leaves the stock as it was and the window open: the bookings
-    // wait in one transaction for the station's confirmation, so that quantities it has not
-    // let go of are never taken off twice.
+    // A failed reconciliation books nothing: the station keeps the quantities for the next
+    // run. Once it has confirmed them they are in the pending file until they are booked.
     const auto failed = [&closing](const QString& error) {
         closing();
         Warn(QStringLiteral("Fehler beim Einlesen der Lagerdaten, Code: ") + error);
     };
+    const QString pendingPath = PendingStockPath(databasePath);
+    const auto bookPending = [&db, &pendingPath, &failed] {
+        const PendingStockBooking pending = BookPendingStock(db, pendingPath);
+        if (pending.error.isEmpty())
+            return true;
+        if (pending.booked || pending.fileFault)
+            failed(pending.error);
+        else
+            failed(pending.error + QStringLiteral("\rDie gelesenen Mengen liegen in der Datei %1 und werden beim "
+                                                  "nächsten Lagerabgleich gebucht")
+                                       .arg(pendingPath));
+        return false;
+    };
+
+    // one reconciliation at a time on this database, also from another copy of the program:
+    // each books the pending file of the one before it first
+    ExclusiveLock reconciling(pendingPath);
+    if (!reconciling.tryExclusive()) {
+        failed(reconciling.fileOpen() ? QStringLiteral("Ein Lagerabgleich läuft bereits an einem anderen Arbeitsplatz")
+                                      : QStringLiteral("Die Datei %1 kann nicht angelegt werden")
+                                            .arg(reconciling.lockFilePath()));
+        return;
+    }
+    if (!bookPending())
+        return;
+    if (!GetCommportToUse() || !CheckConnection(MessageLine())) {
+        closing();
+        return;
+    }
     Link::CommBusy = true;
     try {
         const StationLink link = Link::InterfaceTable.at(size_t(CommPtr));
@@ -475,16 +502,11 @@ void frmWartung::btnDresserLager_Click()
             return;
         }
         const StationTableEntry station = Shell::StationTable.at(size_t(index));
-
-        // the slots that cannot be booked are said first, with no write held open meanwhile
         for (const QString& warning : MissingTankWarnings(db, station))
             Warn(warning);
-        db.BeginTrans();
-        try {
-            BookDispensedQuantities(db, station, quantities.hundredths);
-        } catch (const jet::Error& e) {
-            db.Rollback();
-            failed(e.description());
+        if (const QString error = WritePendingStock(pendingPath, DispensedBookings(station, quantities.hundredths));
+            !error.isEmpty()) {
+            failed(error);
             return;
         }
 
@@ -492,20 +514,14 @@ void frmWartung::btnDresserLager_Click()
         const qint16 code = SendCommand(CommPtr + 1, link.SystemID, confirm, QStringLiteral("01"),
                                         Link::WaitForResponse, MessageLine(), link.HalfDuplex, stationText);
         if (code != '0') {
-            db.Rollback();
+            // the station holds on to the quantities: the next run reads them again
+            QFile::remove(pendingPath);
             failed(QString());
             return;
         }
-        db.CommitTrans();
-        // the station has let go of the quantities: the stock is written through at once
-        try {
-            db.MakeDurable();
-        } catch (const jet::Error&) {
-            // committed all the same; the journal carries it to the file
-        }
+        if (!bookPending())
+            return;
     } catch (const jet::Error& e) {
-        if (db.inTransaction())
-            db.Rollback();
         failed(e.description());
         return;
     }

@@ -163,7 +163,8 @@ TEST_F(StorageTest, JournalPointerFrames)
         {true, &frmWartung::btnJPtrLesenTDS_Click, "txtZeigerTDS", "5", "MPR0", "\r\n", "00001234"},
         {true, &frmWartung::btnJPtrWriteBK_Click, "txtZeigerBK", "1A2B", "MPW100001A2B", "\n\r", "00001A2B"},
         {false, &frmWartung::btnJPtrWriteTDS_Click, "txtZeigerTDS", "", "MPW00000000", "\n\r", "00000000"},
-        {true, &frmWartung::btnJPtrWriteTDS_Click, "txtZeigerTDS", "123456789", "MPW023456789", "\n\r", "23456789"},
+        // the field's check caps a pointer beyond the journal, also when the box was not left
+        {true, &frmWartung::btnJPtrWriteTDS_Click, "txtZeigerTDS", "123456789", "MPW0001FFFFF", "\n\r", "001FFFFF"},
     };
     frmWartung& w = open();
     for (const Case& c : cases) {
@@ -178,7 +179,7 @@ TEST_F(StorageTest, JournalPointerFrames)
         EXPECT_EQ(box(c.field)->text(), QString::fromLatin1(c.shown));
     }
     EXPECT_EQ(j.cardPointer, 0x1A2Bu);
-    EXPECT_EQ(j.tdsPointer, 0x23456789u);
+    EXPECT_EQ(j.tdsPointer, 0x1FFFFFu);
 }
 
 TEST_F(StorageTest, JournalPointerRefusals)
