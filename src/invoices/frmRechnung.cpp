@@ -227,7 +227,7 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     OpenDocumentWindow = [](QWidget* parent) { ShowPlaceholder(parent, QStringLiteral("Rechnungsdruck")); };
 
     // the load step: in the card-terminal mode no fuelling may carry Null as its card payment
-    SqlTankSortOrder = kFuellingsByDate;
+    SqlTankSortOrder = FuellingsByDate();
     if (Shell::ActiveOperationMode == QLatin1String("ATM")) {
         BusyCursor busy;
         try {
@@ -348,7 +348,7 @@ void frmRechnung::CreateSQLFromDate()
 
 QString frmRechnung::BuildSQL()
 {
-    SqlMain = kAddressSqlMain;
+    SqlMain = AddressSqlMain();
     SetTextColour(btnX, SqlSelect.isEmpty() ? btnQuit->palette().color(QPalette::ButtonText) : QColor(255, 0, 0));
     return BuildAddressSql(SqlDateRange, SqlSelect, SqlSortOrder);
 }
@@ -463,7 +463,7 @@ bool frmRechnung::LadeTTabelle(qint64 Ptr, bool MaintainCols)
         busy.done();
         Prompt::message(QStringLiteral("Fehler beim Laden der Tankdatentabelle, Code: ") + result.error,
                         Prompt::Icon::Warning);
-        SqlTankSortOrder = kFuellingsByDate;
+        SqlTankSortOrder = FuellingsByDate();
         SqlTankSelect.clear();
         EnableButtons();
         grdPersonal->setEnabled(true);

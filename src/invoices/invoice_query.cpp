@@ -1,33 +1,31 @@
 #include "invoices/invoice_query.h"
 
-#include "platform/JetTypes.h"
+#include "shell/sql_text.h"
 
 namespace Invoices {
 
-namespace {
-
-QString Bracketed(const QString& table, const QString& field)
+QString AddressSqlMain()
 {
-    if (field.contains(QLatin1Char(']')))
-        return table + QLatin1Char('.') + jet::quoteName(field);
-    return table + QStringLiteral(".[") + field + QLatin1Char(']');
+    return QStringLiteral("SELECT DISTINCT Personal.* FROM (Personal INNER JOIN Fuhrpark ON ")
+           + SqlField(QStringLiteral("Personal"), QStringLiteral("Nr")) + QStringLiteral(" = ")
+           + SqlField(QStringLiteral("Fuhrpark"), QStringLiteral("#PPtr")) + QStringLiteral(") INNER JOIN TankDaten ON ")
+           + SqlField(QStringLiteral("Fuhrpark"), QStringLiteral("Nr")) + QStringLiteral(" = ")
+           + SqlField(QStringLiteral("TankDaten"), QStringLiteral("FPtr"));
 }
 
-} // namespace
-
-const QString kAddressSqlMain = QStringLiteral(
-    "SELECT DISTINCT Personal.* FROM (Personal INNER JOIN Fuhrpark ON Personal.[Nr] = Fuhrpark.[#PPtr]) "
-    "INNER JOIN TankDaten ON Fuhrpark.[Nr] = TankDaten.[FPtr]");
-const QString kFuellingsByDate = QStringLiteral(" ORDER BY Tankdaten.[Datum]");
+QString FuellingsByDate()
+{
+    return QStringLiteral(" ORDER BY ") + SqlField(QStringLiteral("Tankdaten"), QStringLiteral("Datum"));
+}
 
 QString AddressField(const QString& field)
 {
-    return Bracketed(QStringLiteral("Personal"), field);
+    return SqlField(QStringLiteral("Personal"), field);
 }
 
 QString FuellingField(const QString& field)
 {
-    return Bracketed(QStringLiteral("Tankdaten"), field);
+    return SqlField(QStringLiteral("Tankdaten"), field);
 }
 
 QString AddressSortOrder(const QString& field)
@@ -42,7 +40,7 @@ QString FuellingSortOrder(const QString& field)
 
 QString BuildAddressSql(const QString& dateRange, const QString& select, const QString& sortOrder)
 {
-    QString sql = kAddressSqlMain;
+    QString sql = AddressSqlMain();
     if (!dateRange.isEmpty() || !select.isEmpty())
         sql += QStringLiteral(" WHERE ");
     sql += dateRange;
@@ -53,9 +51,9 @@ QString BuildAddressSql(const QString& dateRange, const QString& select, const Q
 
 QString FuellingSqlMain(qint64 ptr)
 {
-    return QStringLiteral("SELECT DISTINCT Tankdaten.* FROM Tankdaten INNER JOIN Fuhrpark ON Tankdaten.[FPtr] = "
-                          "Fuhrpark.[Nr] WHERE Fuhrpark.[#PPtr] = ")
-           + QString::number(ptr);
+    return QStringLiteral("SELECT DISTINCT Tankdaten.* FROM Tankdaten INNER JOIN Fuhrpark ON ") + FuellingField(QStringLiteral("FPtr"))
+           + QStringLiteral(" = ") + SqlField(QStringLiteral("Fuhrpark"), QStringLiteral("Nr")) + QStringLiteral(" WHERE ")
+           + SqlField(QStringLiteral("Fuhrpark"), QStringLiteral("#PPtr")) + QStringLiteral(" = ") + QString::number(ptr);
 }
 
 QString BuildFuellingSql(qint64 ptr, const QString& dateRange, const QString& tankSelect, const QString& sortOrder)

@@ -2,23 +2,23 @@
 #include <QString>
 
 // The SQL of the invoice run: the addresses that have fuellings in the period through the
-// vehicles assigned to them, and the fuellings of one address. Every field is written in
-// brackets (Personal.[Field], Tankdaten.[Field]), so that user columns with blanks and
-// names such as KM-ULimit or Preis/L work in the sort order, the grouping and the conditions.
+// vehicles assigned to them, and the fuellings of one address. Every field goes in through
+// SqlField, so that user columns with blanks and names such as KM-ULimit or Preis/L stand in
+// brackets and work in the sort order and the grouping.
 namespace Invoices {
 
 // The fixed head of the address query; an address is listed once however many fuellings match.
-extern const QString kAddressSqlMain;
+QString AddressSqlMain();
 // The default order of the fuellings.
-extern const QString kFuellingsByDate;
+QString FuellingsByDate();
 
-// "Personal.[F]" / "Tankdaten.[F]".
+// "Personal.F" / "Tankdaten.F", the name in brackets unless it is a plain word.
 QString AddressField(const QString& field);
 QString FuellingField(const QString& field);
 
-// " ORDER BY Personal.[F]", or empty for no field.
+// " ORDER BY " and the address field, or empty for no field.
 QString AddressSortOrder(const QString& field);
-// " ORDER BY Tankdaten.[F]", or empty for no field.
+// " ORDER BY " and the fuelling field, or empty for no field.
 QString FuellingSortOrder(const QString& field);
 
 // The address query: the head, " WHERE " with the date range and the address condition when

@@ -88,8 +88,8 @@ TEST_F(InvoiceRunTest, OpeningListsTheAddressesAndTheFirstOnesFuellings)
     EXPECT_EQ(w->lstPSortierung->currentText(), "Name");
     EXPECT_EQ(w->lstPSortierung->findText("Nr"), -1);
     EXPECT_EQ(w->lstTSortierung->findText("FPtr"), -1);
-    EXPECT_EQ(w->SqlSortOrder, " ORDER BY Personal.[Name]");
-    EXPECT_EQ(w->SqlTankSortOrder, " ORDER BY Tankdaten.[Sorte]");
+    EXPECT_EQ(w->SqlSortOrder, " ORDER BY Personal.Name");
+    EXPECT_EQ(w->SqlTankSortOrder, " ORDER BY Tankdaten.Sorte");
     EXPECT_FALSE(w->chkGliederung->isChecked());
     EXPECT_FALSE(w->SetupRunning);
 
@@ -349,7 +349,7 @@ TEST_F(InvoiceRunTest, FailedLoadsDropTheirConditions)
         w->btnVonExec_Click();
     }
     EXPECT_EQ(w->SqlSelect, "");
-    EXPECT_EQ(w->SqlSortOrder, " ORDER BY Personal.[Name]");
+    EXPECT_EQ(w->SqlSortOrder, " ORDER BY Personal.Name");
     EXPECT_EQ(w->PSortField, "Name");
 
     w->btnVonExec_Click();
@@ -361,7 +361,7 @@ TEST_F(InvoiceRunTest, FailedLoadsDropTheirConditions)
         w->grdPersonal->setCurrentIndex(w->addresses()->index(1, 1));
     }
     EXPECT_EQ(w->SqlTankSelect, "");
-    EXPECT_EQ(w->SqlTankSortOrder, " ORDER BY Tankdaten.[Datum]");
+    EXPECT_EQ(w->SqlTankSortOrder, " ORDER BY Tankdaten.Datum");
     EXPECT_TRUE(w->grdTankdaten->isHidden());
     EXPECT_TRUE(w->grdPersonal->isEnabled());
     EXPECT_TRUE(w->btnDruck->isEnabled());

@@ -28,8 +28,8 @@ TEST(InvoiceQuery, PeriodConditions)
 
 TEST(InvoiceQuery, AddressQueryTermsInOrder)
 {
-    const QString head = "SELECT DISTINCT Personal.* FROM (Personal INNER JOIN Fuhrpark ON Personal.[Nr] = "
-                         "Fuhrpark.[#PPtr]) INNER JOIN TankDaten ON Fuhrpark.[Nr] = TankDaten.[FPtr]";
+    const QString head = "SELECT DISTINCT Personal.* FROM (Personal INNER JOIN Fuhrpark ON Personal.Nr = "
+                         "Fuhrpark.[#PPtr]) INNER JOIN TankDaten ON Fuhrpark.Nr = TankDaten.FPtr";
     const QString range = " Tankdaten.[Datum] >= 45352";
     const QString sperre = " Personal.[Sperre] = 0";
     struct Case {
@@ -39,7 +39,7 @@ TEST(InvoiceQuery, AddressQueryTermsInOrder)
         {"", "", "", head},
         {range, "", "", head + " WHERE " + range},
         {"", sperre, "", head + " WHERE " + sperre},
-        {range, sperre, AddressSortOrder("Name"), head + " WHERE " + range + " AND " + sperre + " ORDER BY Personal.[Name]"},
+        {range, sperre, AddressSortOrder("Name"), head + " WHERE " + range + " AND " + sperre + " ORDER BY Personal.Name"},
         {"", "", AddressSortOrder("Kunden Gruppe"), head + " ORDER BY Personal.[Kunden Gruppe]"},
     };
     for (const Case& c : cases)
@@ -49,10 +49,10 @@ TEST(InvoiceQuery, AddressQueryTermsInOrder)
 
 TEST(InvoiceQuery, FuellingQueryOfOneAddress)
 {
-    const QString head = "SELECT DISTINCT Tankdaten.* FROM Tankdaten INNER JOIN Fuhrpark ON Tankdaten.[FPtr] = "
-                         "Fuhrpark.[Nr] WHERE Fuhrpark.[#PPtr] = 12";
+    const QString head = "SELECT DISTINCT Tankdaten.* FROM Tankdaten INNER JOIN Fuhrpark ON Tankdaten.FPtr = "
+                         "Fuhrpark.Nr WHERE Fuhrpark.[#PPtr] = 12";
     EXPECT_EQ(FuellingSqlMain(12), head);
-    EXPECT_EQ(BuildFuellingSql(12, "", "", kFuellingsByDate), head + " ORDER BY Tankdaten.[Datum]");
+    EXPECT_EQ(BuildFuellingSql(12, "", "", FuellingsByDate()), head + " ORDER BY Tankdaten.Datum");
     EXPECT_EQ(BuildFuellingSql(12, " Tankdaten.[Datum] >= 45352", "Tankdaten.[Sorte] LIKE 'D*'", FuellingSortOrder("Preis/L")),
               head + " AND  Tankdaten.[Datum] >= 45352 AND Tankdaten.[Sorte] LIKE 'D*' ORDER BY Tankdaten.[Preis/L]");
     EXPECT_EQ(FuellingSortOrder("KM-ULimit"), " ORDER BY Tankdaten.[KM-ULimit]");
@@ -110,7 +110,7 @@ TEST_F(InvoiceQueryRun, AnAddressIsListedOnceWhateverItsVehiclesAndFuellings)
     EXPECT_EQ(a.records, 1);
     InvoiceGridModel fuellings(GridKind::Fuelling);
     fuellings.SetGridHeader({"Sorte"});
-    EXPECT_EQ(fuellings.LoadFuellings(db, BuildFuellingSql(1, "", "", kFuellingsByDate), {}).records, 10);
+    EXPECT_EQ(fuellings.LoadFuellings(db, BuildFuellingSql(1, "", "", FuellingsByDate()), {}).records, 10);
 }
 
 } // namespace
