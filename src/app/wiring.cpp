@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "admin/frmKonfig.h"
+#include "invoices/frmRechnung.h"
 #include "link/frmSend.h"
 #include "link/fuel_fetch.h"
 #include "link/link_progress.h"
@@ -185,6 +186,7 @@ void WireProgram(frmStart& window)
     RegisterTankList(window);
     Transactions::OpenForeignGradeChooser = &PickForeignGradeName;
     RegisterFuelReport(window);
+    RegisterInvoiceRun(window);
 
     // whatever ends the program, the station links and the database are released first
     static int cleanup = 0;
