@@ -11,6 +11,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
+#include "printing/frmTDatei.h"
 #include "reports/frmBericht.h"
 #include "service/service_windows.h"
 #include "shell/caches.h"
@@ -177,6 +178,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnInfo"), [](frmStart& w) { return new frmInfo(&w); });
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
+    Transactions::OpenFuellingExport = &ExportFuellingList;
     RegisterMaintenanceWindow(window);
     RegisterServiceWindows();
     RegisterStaffList(window);
