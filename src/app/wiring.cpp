@@ -10,6 +10,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
+#include "printing/frmTDruck.h"
 #include "reports/frmBericht.h"
 #include "service/service_windows.h"
 #include "shell/caches.h"
@@ -176,6 +177,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnInfo"), [](frmStart& w) { return new frmInfo(&w); });
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
+    Transactions::OpenPrintDialog = &ShowListPrintDialog<frmTDruck>;
     RegisterMaintenanceWindow(window);
     RegisterServiceWindows();
     RegisterStaffList(window);

@@ -17,6 +17,7 @@
 #include "staff/staff_list.h"
 #include "staff/staff_state.h"
 #include "staff/staff_stations.h"
+#include "printing/frmPDruck.h"
 
 #include <QApplication>
 #include <QDate>
@@ -257,3 +258,5 @@ void RegisterStaffList(frmStart& start)
         return list;
     });
 }
+
+void frmPersonal::PrintCommand() { ShowListPrintDialog<frmPDruck>(*this); }

@@ -14,6 +14,7 @@
 #include "stock/frmSorten.h"
 #include "stock/stock_list.h"
 #include "stock/stock_state.h"
+#include "printing/frmLDruck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -255,3 +256,5 @@ void RegisterTankList(frmStart& start)
         });
     }
 }
+
+void frmLager::PrintCommand() { ShowListPrintDialog<frmLDruck>(*this); }

@@ -12,6 +12,7 @@
 #include "stock/frmLStatistik.h"
 #include "stock/frmLager.h"
 #include "stock/stock_state.h"
+#include "printing/frmIDruck.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -235,3 +236,5 @@ frmLieferungen* OpenDeliveryList(frmLager& tankList)
     ShowFormAtSavedPosition(list, QStringLiteral("Lieferungen"), false);
     return list;
 }
+
+void frmLieferungen::PrintCommand() { ShowListPrintDialog<frmIDruck>(*this); }

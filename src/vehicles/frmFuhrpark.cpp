@@ -12,6 +12,7 @@
 #include "vehicles/vehicle_list.h"
 #include "vehicles/vehicle_stations.h"
 #include "vehicles/vehicles_state.h"
+#include "printing/frmFDruck.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -180,3 +181,5 @@ void RegisterFleetList(frmStart& start)
                                    return list;
                                });
 }
+
+void frmFuhrpark::PrintCommand() { ShowListPrintDialog<frmFDruck>(*this); }

@@ -6,6 +6,7 @@
 #include "shell/list_layout.h"
 #include "support/ModalCloser.h"
 #include "transactions/frmTankDaten.h"
+#include "printing/frmTDruck.h"
 #include "shell/BusyCursor.h"
 #include "transactions/transactions_state.h"
 
@@ -766,6 +767,8 @@ TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
 {
     fuelling(today - 1 + 0.5, 1, "Diesel", 1000, 0);
     ScriptedPrompt prompt;
+    // the print dialog sits above the fuelling list; the program's wiring plugs it in
+    Transactions::OpenPrintDialog = &ShowListPrintDialog<frmTDruck>;
     auto w = open();
     for (QPushButton* button : {w->btnDruck, w->btnDatei}) {
         bool disabledMeanwhile = false;
@@ -775,6 +778,7 @@ TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
         EXPECT_EQ(closer.titles(), QStringList({button == w->btnDruck ? "Quorvel 3-Druck" : "Quorvel 3-Export"}));
         EXPECT_TRUE(w->btnNeu->isEnabled());
     }
+    Transactions::OpenPrintDialog = {};
     w->close();
 }
 
