@@ -1,16 +1,22 @@
 // The print preview of a large fuelling list: the time to build the document and the peak
 // memory of the process.
 //
-//   print_bench [fuellings]   (default 100,000)
+//   print_bench [fuellings] [dialog|engine]   (default 100,000, dialog)
 //
-// The fuellings are generated into a scratch database in the temporary folder; the preview
-// then builds the landscape list of eight columns on a PDF printer, as "Weiter" does.
+// The fuellings are generated into a scratch database in the temporary folder. "dialog" runs
+// the clerk's road: the fuelling list over the whole table, its print dialog with eight
+// columns ticked, "&Druck", and the preview's "Weiter" in landscape on a PDF printer; the
+// time runs from the dialog's "&Druck" to the last page built (target 3 s, under 300 MB).
+// "engine" hands the same columns to the preview directly, as a reference.
 #include "bench_sqlite.h"
 #include "platform/JetDatabase.h"
 #include "printing/frmPDVorschau.h"
+#include "printing/frmTDruck.h"
 #include "printing/printing_state.h"
 #include "shell/conversions.h"
 #include "shell/schema.h"
+#include "shell/shell_state.h"
+#include "transactions/frmTankDaten.h"
 #include "support/FakePrinters.h"
 
 #include <QApplication>
@@ -18,7 +24,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <sys/resource.h>
 #include <cmath>
 #include <cstdio>
@@ -64,21 +73,8 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+void SetHandOver()
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString path = QDir::temp().filePath("quorvel_print_bench.mdb");
-    QFile::remove(path);
-    Generate(path, count);
-    jet::Database db = jet::Database::open(path);
-    jet::Recordset rows = db.OpenRecordset(QStringLiteral("SELECT Tankdaten.* FROM Tankdaten ORDER BY Datum"));
-
-    auto printers = FakePrinters::install({{"PDF", true, QDir::temp().filePath("quorvel_print_bench.pdf")}}, "PDF");
     using Printing::PrintSettings;
     PrintSettings.KopfL = {"Tankdaten vom %d", "Arial", 12, -1, 0, 0, 0};
     PrintSettings.KopfR = {"Seite %s", "Arial", 10, 0, 0, 0, 0};
@@ -91,25 +87,96 @@ int main(int argc, char* argv[])
     PrintSettings.Kopfschattierung = 0xC0C0C0;
     Printing::RowFieldNames = {"Datum", "Station", "Sorte", "Menge", "KM-Stand", "Fahrzeug", "Preis", "Schnitt", ""};
     Printing::PrintColumnWidths = {2000, 1500, 1200, 1100, 1200, 1300, 1100, 1100, 0};
+}
 
-    const long before = PeakKilobytes();
-    QElapsedTimer clock;
-    clock.start();
-    frmPDVorschau preview;
-    preview.rs = &rows;
-    preview.Mode = QStringLiteral("T");
-    preview.Form_Activate();
+// "Weiter" in landscape in the preview; the number of pages built.
+int BuildInPreview(frmPDVorschau& preview)
+{
     preview.optOrientation[1]->click();
     preview.btnOK_Click();
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const int pages = preview.document().PageCount();
+    return pages;
+}
 
-    std::printf("fuellings in the list:   %d\n", count);
-    std::printf("pages built:             %d\n", preview.document().PageCount());
-    std::printf("preview built in:        %.3f s (target 10 s)\n", seconds);
-    std::printf("peak memory:             %.1f MB (target 500 MB; %.1f MB before the build)\n",
-                PeakKilobytes() / 1024.0, before / 1024.0);
-    rows.Close();
-    db.Close();
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100'000;
+    const QByteArray road = argc > 2 ? QByteArray(argv[2]) : QByteArray("dialog");
+    const bool engineOnly = road == "engine";
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString path = QDir::temp().filePath("quorvel_print_bench.mdb");
     QFile::remove(path);
-    return 0;
+    Generate(path, count);
+    Shell::IniFilePath = QDir::temp().filePath(QStringLiteral("quorvel_print_bench.ini"));
+    QFile::remove(Shell::IniFilePath);
+    Shell::MainDatabase = jet::Database::open(path);
+    auto printers = FakePrinters::install({{"PDF", true, QDir::temp().filePath("quorvel_print_bench.pdf")}}, "PDF");
+
+    long before = 0;
+    double seconds = 0;
+    int pages = 0;
+    int rows = 0;
+    QElapsedTimer clock;
+    QTimer drive;
+    drive.setInterval(0);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<frmPDVorschau*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        drive.stop();
+        pages = BuildInPreview(*preview);
+        seconds = clock.nsecsElapsed() / 1e9;
+        preview->close();
+    });
+    if (engineOnly) {
+        jet::Recordset all = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT Tankdaten.* FROM Tankdaten ORDER BY Datum"));
+        SetHandOver();
+        before = PeakKilobytes();
+        clock.start();
+        frmPDVorschau preview;
+        preview.rs = &all;
+        preview.Mode = QStringLiteral("T");
+        preview.Form_Activate();
+        pages = BuildInPreview(preview);
+        seconds = clock.nsecsElapsed() / 1e9;
+        rows = all.RecordCount();
+        all.Close();
+    } else {
+        frmTankDaten list;
+        list.txtVon->clear();
+        list.txtBis->clear();
+        list.CreateSQLFromDate();
+        list.show();
+        list.CreateWindowContent();
+        rows = list.datDaten->recordset().RecordCount();
+        frmTDruck dialog(list, &list);
+        dialog.FelderErzeugen();
+        const QStringList wanted{"Datum", "Station", "Sorte", "Menge", "KM-Stand", "Fahrzeug", "Preis", "Schnitt"};
+        for (int k = 1; k <= dialog.FieldCount; ++k)
+            dialog.chkFeld[k]->setChecked(wanted.contains(dialog.chkFeld[k]->text()));
+        drive.start();
+        before = PeakKilobytes();
+        clock.start();
+        dialog.btnDruck_Click();
+        list.close();
+    }
+    const double peakMb = PeakKilobytes() / 1024.0;
+    const double targetSeconds = 3.0;
+    const double targetMb = 300;
+    const bool met = seconds <= targetSeconds && peakMb < targetMb;
+    std::printf("road:                    %s\n", engineOnly ? "the preview alone" : "fuelling list, print dialog, preview");
+    std::printf("fuellings in the list:   %d of %d\n", rows, count);
+    std::printf("pages built:             %d\n", pages);
+    std::printf("built in:                %.3f s\n", seconds);
+    std::printf("peak memory:             %.1f MB (%.1f MB before the build)\n", peakMb, before / 1024.0);
+    if (!engineOnly)
+        std::printf("target: within %.0f s and under %.0f MB: %s\n", targetSeconds, targetMb, met ? "met" : "not met");
+    Shell::MainDatabase.Close();
+    QFile::remove(path);
+    QFile::remove(Shell::IniFilePath);
+    return engineOnly || met ? 0 : 1;
 }

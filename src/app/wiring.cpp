@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
 #include "printing/frmTDatei.h"
+#include "printing/frmTDruck.h"
 #include "reports/frmBericht.h"
 #include "service/service_windows.h"
 #include "shell/caches.h"
@@ -179,6 +180,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
     Transactions::OpenFuellingExport = &ExportFuellingList;
+    Transactions::OpenPrintDialog = &ShowListPrintDialog<frmTDruck>;
     RegisterMaintenanceWindow(window);
     RegisterServiceWindows();
     RegisterStaffList(window);

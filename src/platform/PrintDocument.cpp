@@ -393,20 +393,28 @@ PrintDocument::RowLayout PrintDocument::layoutRow(const QStringList& cells) cons
         row.cells[i] = c.wrap ? wrap(text, Font, inner) : QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))};
         lines = std::max(lines, int(row.cells[i].size()));
     }
+    row.lines = lines;
     row.height = int(std::ceil(lineSpacing * (lines - 1) + lineHeight)) + 2 * kCellPadY;
     return row;
 }
 
-void PrintDocument::drawRow(const RowLayout& row, const QColor& shade)
+int PrintDocument::linesHeight(int lines) const
+{
+    return int(std::ceil(metrics(Font).lineSpacing() * (lines - 1) + metrics(Font).height())) + 2 * kCellPadY;
+}
+
+void PrintDocument::drawRow(const RowLayout& row, const QColor& shade, int firstLine, int lineCount)
 {
     int tableWidth = 0;
     for (const Column& c : table_.columns)
         tableWidth += c.width;
     const int top = CurrentY;
+    const int height = lineCount < 0 ? row.height : linesHeight(lineCount);
+    const int lastLine = lineCount < 0 ? INT_MAX : firstLine + lineCount;
     if (shade.isValid() && tableWidth > 0) {
         PageItem fill;
         fill.kind = PageItem::Kind::Rect;
-        fill.box = QRect(MarginLeft, top, tableWidth, row.height);
+        fill.box = QRect(MarginLeft, top, tableWidth, height);
         fill.colour = shade.rgb();
         pages_.back().items.push_back(std::move(fill));
     }
@@ -415,20 +423,62 @@ void PrintDocument::drawRow(const RowLayout& row, const QColor& shade)
     int x = MarginLeft;
     for (size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& c = table_.columns[i];
-        const QRect cell(x, top, c.width, row.height);
+        const QRect cell(x, top, c.width, height);
         const QRect clip = cell.adjusted(kCellPadX / 2, 0, -kCellPadX / 2, 0);
-        for (qsizetype l = 0; l < row.cells[i].size(); ++l) {
-            const QRect box(x + kCellPadX, top + kCellPadY + int(std::lround(l * spacing)), c.width - 2 * kCellPadX,
-                            lineHeight);
+        for (qsizetype l = firstLine; l < row.cells[i].size() && l < lastLine; ++l) {
+            const QRect box(x + kCellPadX, top + kCellPadY + int(std::lround((l - firstLine) * spacing)),
+                            c.width - 2 * kCellPadX, lineHeight);
             addText(row.cells[i][l], box, clip, c.right ? PageItem::Align::Right : PageItem::Align::Left, Font,
                     TextColor);
         }
         x += c.width;
     }
-    addRule(top + row.height);
-    CurrentY = top + row.height;
+    addRule(top + height);
+    CurrentY = top + height;
 }
 
+void PrintDocument::continueTable()
+{
+    NewPage();
+    addRule(CurrentY);
+    const RowLayout head = layoutRow(table_.header);
+    table_.headHeight = head.height;
+    drawRow(head, table_.shade);
+}
+
+bool PrintDocument::tallerThanPage(const RowLayout& row) const
+{
+    const int room = PageHeight() - MarginBottom - pageBodyTop_ - table_.headHeight;
+    return row.height > room;
+}
+
+void PrintDocument::drawRowAcrossPages(const RowLayout& row, const QColor& shade)
+{
+    // A row taller than a page starts where it is and goes on after the heading row of the
+    // next page, as many of its lines on each page as fit.
+    const int lines = row.lines;
+    int done = 0;
+    bool fresh = false;
+    while (done < lines) {
+        const int room = PageHeight() - MarginBottom - CurrentY;
+        int count = 0;
+        while (done + count < lines && linesHeight(count + 1) <= room)
+            ++count;
+        if (count == 0 && !fresh) {
+            continueTable();
+            fresh = true;
+            continue;
+        }
+        count = std::max(count, 1);   // not even one line fits on an empty page: draw it anyway
+        drawRow(row, shade, done, count);
+        done += count;
+        fresh = false;
+        if (done < lines) {
+            continueTable();
+            fresh = true;
+        }
+    }
+}
 void PrintDocument::addRule(int y)
 {
     int tableWidth = 0;
@@ -456,18 +506,24 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
         table_.style = LineStyle;
         table_.active = true;
         const RowLayout head = layoutRow(table_.header);
+        table_.headHeight = head.height;
         const RowLayout first = layoutRow(parseCells(row));
-        if (!fits(head.height + first.height))
+        // a row taller than a page needs room for its first line only
+        const int firstHeight = tallerThanPage(first) ? linesHeight(1) : first.height;
+        if (!fits(head.height + firstHeight))
             NewPage();
         const RowLayout headHere = layoutRow(table_.header);   // a page event may change the font
+        table_.headHeight = headHere.height;
         addRule(CurrentY);
         drawRow(headHere, table_.shade);
     }
     RowLayout body = layoutRow(parseCells(row));
     if (!fits(body.height)) {
-        NewPage();
-        addRule(CurrentY);
-        drawRow(layoutRow(table_.header), table_.shade);
+        if (tallerThanPage(body)) {
+            drawRowAcrossPages(body, rowShade);
+            return;
+        }
+        continueTable();
         body = layoutRow(parseCells(row));
     }
     drawRow(body, rowShade);

@@ -158,7 +158,8 @@ public:
     // table below what is there, whose header row is shaded in headerShade (invalid: none)
     // and repeats at the top of every continuation page; true adds the row to it. A row that
     // does not fit below the bottom margin goes to a new page. Wrapping cells make the row
-    // as tall as their lines.
+    // as tall as their lines; a row taller than a page is begun where it is and goes on, line
+    // by line, on the following pages below the repeated heading row.
     void AddTable(const QString& format, const QString& header, const QString& row,
                   const QColor& headerShade, const QColor& rowShade, bool append);
 
@@ -188,11 +189,13 @@ private:
         std::vector<Column> columns;
         QStringList header;
         QColor shade;
+        int headHeight = 0;   // of the heading row as last drawn
         int style = 0;
         bool active = false;
     };
     struct RowLayout {
         std::vector<QStringList> cells;
+        int lines = 1;
         int height = 0;
     };
 
@@ -205,7 +208,14 @@ private:
     std::vector<Column> parseFormat(const QString& format) const;
     static QStringList parseCells(const QString& texts);
     RowLayout layoutRow(const QStringList& cells) const;
-    void drawRow(const RowLayout& row, const QColor& shade);
+    // Draws the row at CurrentY, or lineCount of its lines from firstLine on.
+    void drawRow(const RowLayout& row, const QColor& shade, int firstLine = 0, int lineCount = -1);
+    // The height of a row of that many lines.
+    int linesHeight(int lines) const;
+    bool tallerThanPage(const RowLayout& row) const;
+    void drawRowAcrossPages(const RowLayout& row, const QColor& shade);
+    // A new page, on which the table goes on below its heading row.
+    void continueTable();
     bool fits(int height) const;
     void addRule(int y);
     void addText(const QString& text, const QRect& box, const QRect& clip, PageItem::Align align,

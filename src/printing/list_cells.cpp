@@ -1,10 +1,9 @@
 #include "printing/list_cells.h"
 
+#include "shell/conversions.h"
 #include "shell/list_model.h"
 
 #include <QDateTime>
-#include <QLocale>
-#include <cmath>
 
 namespace {
 
@@ -72,15 +71,12 @@ QString ValueText(const QVariant& value)
 
 QString PatternText(double value, int decimals)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    // half away from zero, as the old pattern formatting rounds
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale) / scale;
-    QString text = locale.toString(rounded, 'f', decimals);
-    if (rounded == 0 && text.startsWith(QLatin1Char('-')))
-        text.remove(0, 1);
-    return text;
+    // the program's own rule, on the decimal value, so that the printout says what the
+    // screen says (1,005 is 1,01 on both)
+    QString pattern = QStringLiteral("0");
+    if (decimals > 0)
+        pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return FormatNumber(value, pattern);
 }
 
 ListColumnFormat ListColumnOf(const QString& mode, const QString& field)

@@ -19,7 +19,8 @@ using RecordField = std::function<QVariant(const QString& field)>;
 // locale's comma, dates as dd.mm.yyyy with the time unless it is midnight, an empty date
 // (day zero) as its time of day alone ("00:00:00").
 QString ValueText(const QVariant& value);
-// The value rounded to `decimals` places with the locale's comma, at least one whole digit.
+// The value rounded to `decimals` places as the screen shows it (FormatNumber): a decimal
+// comma, at least one whole digit, halves of the decimal value away from zero.
 QString PatternText(double value, int decimals);
 
 struct ListColumnFormat {

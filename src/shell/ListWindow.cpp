@@ -537,10 +537,7 @@ void ListWindow::SaveLayout()
     // layout of its own: the stored one stays
     if (datDaten->columnCount() == 0)
         return;
-    std::vector<bool> hidden;
-    for (int i = 0; i < datDaten->columnCount(); ++i)
-        hidden.push_back(grdDaten->horizontalHeader()->isSectionHidden(i));
-    const StoredListLayout layout = LayoutToStore(SortColumn, ColumnWidths(), hidden, ColumnPositions());
+    const StoredListLayout layout = LayoutToStore(SortColumn, ColumnWidths(), HiddenColumns(), ColumnPositions());
     WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("SortCol"), layout.sortColumn);
     WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), layout.widths1);
     WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), layout.widths2);
@@ -732,6 +729,14 @@ std::vector<int> ListWindow::ColumnPositions() const
     std::vector<int> out;
     for (int i = 0; i < datDaten->columnCount(); ++i)
         out.push_back(grdDaten->horizontalHeader()->visualIndex(i));
+    return out;
+}
+
+std::vector<bool> ListWindow::HiddenColumns() const
+{
+    std::vector<bool> out;
+    for (int i = 0; i < datDaten->columnCount(); ++i)
+        out.push_back(grdDaten->horizontalHeader()->isSectionHidden(i));
     return out;
 }
 

@@ -140,6 +140,8 @@ public:
     // The display positions and widths (twips) of the columns, in index order.
     std::vector<int> ColumnPositions() const;
     std::vector<int> ColumnWidths() const;
+    // Which columns the grid hides, in index order.
+    std::vector<bool> HiddenColumns() const;
     // Gives a column a display position; false when the grid refuses it.
     bool SetColumnPosition(int column, int position);
     void SetColumnWidth(int column, int twips);

@@ -4,6 +4,8 @@
 #include "shell/conversions.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
@@ -298,4 +300,12 @@ void ReturnFocusToField(QWidget* field, bool clearText)
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(guard.data()))
             spin->selectAll();
     });
+}
+
+bool FieldLeftWithinWindow(const QFocusEvent* event, const QWidget* window)
+{
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == window;
 }

@@ -44,3 +44,8 @@ qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float mi
 // and the focus change that triggered the check is over; the field's text is selected so the
 // user can type over it, or emptied with clearText.
 void ReturnFocusToField(QWidget* field, bool clearText = false);
+
+class QFocusEvent;
+// A field is left for another control of its window, not for a message box or another
+// window: only then does its check run.
+bool FieldLeftWithinWindow(const QFocusEvent* event, const QWidget* window);

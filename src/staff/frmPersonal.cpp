@@ -18,6 +18,7 @@
 #include "staff/staff_list.h"
 #include "staff/staff_state.h"
 #include "staff/staff_stations.h"
+#include "printing/frmPDruck.h"
 
 #include <QApplication>
 #include <QDate>
@@ -264,3 +265,5 @@ void frmPersonal::ExportCommand()
     frmPDatei dialog(*this, this);
     OpenListExport(*this, dialog);
 }
+
+void frmPersonal::PrintCommand() { ShowListPrintDialog<frmPDruck>(*this); }

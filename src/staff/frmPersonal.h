@@ -56,6 +56,7 @@ public:
 
 protected:
     std::vector<ListColumn> MakeColumns() override;
+    void PrintCommand() override;
     QString& SortOrder() override;
     QString AscendingOrder(const QString& field) const override;
     QString DescendingOrder(const QString& field) const override;

@@ -15,6 +15,7 @@
 #include "stock/frmSorten.h"
 #include "stock/stock_list.h"
 #include "stock/stock_state.h"
+#include "printing/frmLDruck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -262,3 +263,5 @@ void frmLager::ExportCommand()
     frmLDatei dialog(*this, this);
     OpenListExport(*this, dialog);
 }
+
+void frmLager::PrintCommand() { ShowListPrintDialog<frmLDruck>(*this); }

@@ -37,6 +37,7 @@ public:
 
 protected:
     std::vector<ListColumn> MakeColumns() override;
+    void PrintCommand() override;
     QString& SortOrder() override;
     QString SortField(int column) const override;
     QString AscendingOrder(const QString& field) const override;

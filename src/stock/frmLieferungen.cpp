@@ -13,6 +13,7 @@
 #include "stock/frmLStatistik.h"
 #include "stock/frmLager.h"
 #include "stock/stock_state.h"
+#include "printing/frmIDruck.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -255,3 +256,5 @@ void frmLieferungen::ExportCommand()
     frmIDatei dialog(*this, this);
     OpenListExport(*this, dialog);
 }
+
+void frmLieferungen::PrintCommand() { ShowListPrintDialog<frmIDruck>(*this); }

@@ -26,6 +26,10 @@
 #include <QPushButton>
 #include <QTableView>
 
+namespace Transactions {
+ListPrintDialogOpener OpenPrintDialog;
+}
+
 namespace {
 
 bool AtmMode() { return Shell::ActiveOperationMode == QLatin1String("ATM"); }
@@ -356,6 +360,12 @@ void frmTankDaten::btnX_Click()
 }
 
 void frmTankDaten::btnDruck_Click() { PrintCommand(); }
+
+void frmTankDaten::PrintCommand()
+{
+    if (Transactions::OpenPrintDialog)
+        Transactions::OpenPrintDialog(*this);
+}
 
 void frmTankDaten::btnDatei_Click() { ExportCommand(); }
 

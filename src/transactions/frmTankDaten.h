@@ -1,6 +1,8 @@
 #pragma once
 #include "shell/ListWindow.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class frmStart;
@@ -71,6 +73,7 @@ protected:
     void DeleteCommand() override { btnDelete_Click(); }
     void ExportCommand() override;
     void LoadFinished(short result) override;
+    void PrintCommand() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,6 +81,13 @@ private:
     void OpenFuelEditor(const QString& mode);
     bool unboundErrorShown_ = false;
 };
+
+// The print dialog of the fuelling list, opened over the list in the lists' frame. It sits
+// above this folder: the program's wiring plugs it in here; without it "&Druck" opens nothing.
+using ListPrintDialogOpener = std::function<void(ListWindow& list)>;
+namespace Transactions {
+extern ListPrintDialogOpener OpenPrintDialog;
+}
 
 // Plugs the fuelling list into the main window's button "btnTankdaten".
 void RegisterFuellingList(frmStart& start);

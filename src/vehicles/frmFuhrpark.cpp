@@ -13,6 +13,7 @@
 #include "vehicles/vehicle_list.h"
 #include "vehicles/vehicle_stations.h"
 #include "vehicles/vehicles_state.h"
+#include "printing/frmFDruck.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -187,3 +188,5 @@ void frmFuhrpark::ExportCommand()
     frmFDatei dialog(*this, this);
     OpenListExport(*this, dialog);
 }
+
+void frmFuhrpark::PrintCommand() { ShowListPrintDialog<frmFDruck>(*this); }

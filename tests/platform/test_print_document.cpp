@@ -227,6 +227,45 @@ TEST_F(PrintDocumentTest, TableBreaksToANewPageWithItsHeaderRowAgain)
     EXPECT_EQ(expected, 81);
 }
 
+// A cell of 400 words in a narrow wrapping column is taller than a page: it begins below the
+// heading row where the table stands and goes on over the next pages, each page under the
+// repeated heading row, no line below the bottom margin and no word lost.
+TEST_F(PrintDocumentTest, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    QStringList words;
+    for (int i = 1; i <= 400; ++i)
+        words << QStringLiteral("Wort%1").arg(i);
+    doc.StartDoc();
+    doc.AddTable("1500|~1500;", "Text|Nr;", "vorher|1;", QColor(Qt::gray), {}, false);
+    doc.AddTable("1500|~1500;", "Text|Nr;", words.join(' ') + "|2;", QColor(Qt::gray), {}, true);
+    doc.AddTable("1500|~1500;", "Text|Nr;", "danach|3;", QColor(Qt::gray), {}, true);
+    doc.EndDoc();
+    ASSERT_GE(doc.PageCount(), 3);
+    const int bottom = 16838 - 1134;
+    QStringList printed;
+    for (int page = 1; page <= doc.PageCount(); ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(onlyText(page, "Text").box.top(), 1134 + 20) << "heading row on top of every page";
+        bool wordsHere = false;
+        for (const PageItem* t : texts(page)) {
+            EXPECT_LE(t->box.bottom(), bottom) << t->text.toStdString();
+            if (t->text.startsWith("Wort")) {
+                printed << t->text.split(' ', Qt::SkipEmptyParts);
+                wordsHere = true;
+            }
+        }
+        if (page < doc.PageCount())
+            EXPECT_TRUE(wordsHere) << "no page left with its heading row alone";
+        for (const PageItem* rule : items(page, PageItem::Kind::Line))
+            EXPECT_LE(rule->line.y1(), bottom);
+    }
+    EXPECT_EQ(printed, words);
+    // the long row starts on page 1 right below the row before it
+    EXPECT_EQ(texts(1, "Wort1").size(), 1u);
+    EXPECT_EQ(onlyText(1, "2").box.top(), onlyText(1, "Wort1").box.top());
+    EXPECT_EQ(texts(doc.PageCount(), "danach").size(), 1u);
+}
+
 TEST_F(PrintDocumentTest, ParagraphsTextBoxesAndExtents)
 {
     doc.StartDoc();

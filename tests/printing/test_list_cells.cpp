@@ -1,4 +1,6 @@
 #include "printing/list_cells.h"
+#include "stock/stock_list.h"
+#include "transactions/fuel_list_query.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -149,4 +151,33 @@ TEST(ListCells, ColumnEntriesCaptionsAndAlignment)
     QString hdr, fmt;
     FrmtTankdatenHdr("Menge", 900, hdr, fmt, "");
     EXPECT_EQ(fmt, ">900|");
+}
+
+// The printout rounds as the screen does, on the decimal value: 1,005 is 1,01 in the list and
+// on paper (rounding the binary double would print 1,00), and so for every field the lists
+// format with decimals.
+TEST(ListCells, PrintedNumbersAgreeWithTheScreen)
+{
+    const RecordField noOther = [](const QString&) { return QVariant(); };
+    struct Case {
+        double value;
+        const char* two;     // two decimals
+        const char* three;   // three decimals
+    };
+    const Case cases[] = {{1.005, "1,01", "1,005"}, {2.675, "2,68", "2,675"}, {0.125, "0,13", "0,125"},
+                          {-1.005, "-1,01", "-1,005"}, {0.0005, "0,00", "0,001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(PatternText(c.value, 2), c.two);
+        EXPECT_EQ(PatternText(c.value, 3), c.three);
+        for (const char* field : {"Preis", "Verbrauch"}) {
+            EXPECT_EQ(ListCellText("T", field, c.value, noOther), TankCellText(field, c.value)) << field;
+            EXPECT_EQ(ListCellText("T", field, c.value, noOther), c.two) << field;
+        }
+        EXPECT_EQ(ListCellText("T", "Preis/L", c.value, noOther), TankCellText("Preis/L", c.value));
+        EXPECT_EQ(ListCellText("L", "Wert", c.value, noOther), LagerCellText("Wert", c.value));
+        EXPECT_EQ(ListCellText("L", "VK-Preis", c.value, noOther), LagerCellText("VK-Preis", c.value));
+    }
+    // quantities in hundredths are scaled first, the same way on both
+    EXPECT_EQ(ListCellText("T", "Menge", 100501, noOther), TankCellText("Menge", 100501));
 }

@@ -7,6 +7,7 @@
 #include "shell/list_layout.h"
 #include "support/ModalCloser.h"
 #include "transactions/frmTankDaten.h"
+#include "printing/frmTDruck.h"
 #include "shell/BusyCursor.h"
 #include "transactions/transactions_state.h"
 
@@ -767,6 +768,8 @@ TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
 {
     fuelling(today - 1 + 0.5, 1, "Diesel", 1000, 0);
     ScriptedPrompt prompt;
+    // the print dialog sits above the fuelling list; the program's wiring plugs it in
+    Transactions::OpenPrintDialog = &ShowListPrintDialog<frmTDruck>;
     auto w = open();
     Transactions::OpenFuellingExport = &ExportFuellingList;   // as the program's wiring does
     for (QPushButton* button : {w->btnDruck, w->btnDatei}) {
@@ -778,6 +781,7 @@ TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
         EXPECT_TRUE(w->btnNeu->isEnabled());
     }
     Transactions::OpenFuellingExport = nullptr;
+    Transactions::OpenPrintDialog = {};
     w->close();
 }
 

@@ -1,0 +1,565 @@
+#include "printing/PrintLayoutDialog.h"
+
+#include "platform/PrintDocument.h"
+#include "platform/Prompt.h"
+#include "platform/Twips.h"
+#include "printing/font_dialogs.h"
+#include "printing/list_print.h"
+#include "printing/printing_state.h"
+#include "shell/EditDialog.h"
+#include "shell/ListWindow.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/input_checks.h"
+#include "shell/conversions.h"
+#include "shell/window_utils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kDesignWidth = 10620;
+constexpr int kTemplateTop = 3600;
+constexpr int kTemplateLeft = 300;
+const QString kTextBoxTip = QStringLiteral("Doppel-Click oder <Enter> für Einstellungen");
+
+QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, Qt::Alignment align)
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAlignment(align);
+    box->setToolTip(kTextBoxTip);
+    return box;
+}
+
+QFrame* makeRule(QWidget* parent, const char* name)
+{
+    auto* rule = new QFrame(parent);
+    rule->setObjectName(QString::fromLatin1(name));
+    rule->setAutoFillBackground(true);
+    QSizePolicy keep = rule->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    rule->setSizePolicy(keep);
+    return rule;
+}
+
+void paintPanel(QWidget* panel, qint32 colour)
+{
+    QPalette p = panel->palette();
+    const QColor c = print::ColorFromValue(colour);
+    p.setColor(QPalette::Window, c.isValid() ? c : QColor(Qt::black));
+    panel->setPalette(p);
+}
+
+} // namespace
+
+Printing::PrintTextBlock TextBlockOf(const QString& text, const BoxFont& f)
+{
+    return {text, f.name, HandOverFontSize(f.size), qint16(f.bold ? -1 : 0), qint16(f.italic ? -1 : 0),
+            qint16(f.underline ? -1 : 0), f.colour};
+}
+
+std::vector<PrintColumnChoice> PrintChoices(const std::vector<PrintDialogColumn>& columns, const std::vector<bool>& ticks)
+{
+    // the box of each column, by index
+    std::vector<int> box(columns.size(), -1);
+    int k = 0;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!columns[i].caption.isEmpty())
+            box[i] = k++;
+    std::vector<size_t> order(columns.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return columns[a].position < columns[b].position; });
+    std::vector<PrintColumnChoice> choices;
+    for (size_t i : order) {
+        const int b = box[i];
+        const bool ticked = b >= 0 && size_t(b) < ticks.size() && ticks[size_t(b)];
+        choices.push_back({columns[i].field, columns[i].width, ticked});
+    }
+    return choices;
+}
+
+int FieldBoxLeft(int k) { return ((k - 1) % 6) * 1700 + kTemplateLeft; }
+int FieldBoxTop(int k) { return kTemplateTop + ((k - 1) / 6) * 360; }
+int PrintDialogInnerHeight(int boxes) { return (boxes > 0 ? FieldBoxTop(boxes) : kTemplateTop) + 900; }
+
+PrintLayoutDialog::PrintLayoutDialog(PrintDialogKind kind, ListWindow* list, QWidget* parent)
+    : QDialog(parent), kind_(std::move(kind)), list_(list)
+{
+    setObjectName(kind_.windowName);
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (parent)
+        setWindowIcon(parent->window()->windowIcon());
+    buildWindow();
+    ApplyGlobalFont(this);
+    // a dialog of a list loads its settings now; another member loads its own
+    if (list_)
+        LoadSettings();
+}
+
+PrintLayoutDialog::~PrintLayoutDialog() = default;
+
+void PrintLayoutDialog::buildWindow()
+{
+    setFixedSize(Twips::toPixels(kDesignWidth), Twips::toPixels(PrintDialogInnerHeight(0)));
+    top_ = new QWidget(this);
+    top_->setGeometry(0, 0, Twips::toPixels(kDesignWidth), Twips::toPixels(kTemplateTop - 300));
+    auto* v = new QVBoxLayout(top_);
+    rows_ = v;
+    v->setContentsMargins(8, 4, 8, 0);
+    v->setSpacing(3);
+
+    auto* buttons = new QHBoxLayout;
+    btnClose = MakeDialogButton(this, "btnClose", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen"));
+    btnDruck = MakeDialogButton(this, "btnDruck", QStringLiteral("&Druck"), QStringLiteral("Druckvorschau erstellen"));
+    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    buttons->addWidget(btnClose);
+    buttons->addWidget(btnDruck);
+    buttons->addStretch(1);
+    buttons->addWidget(btnHelp);
+    v->addLayout(buttons);
+
+    txtKopfL = makeTextBox(this, "txtKopfL", QStringLiteral("Quorvel"), Qt::AlignLeft);
+    txtKopfR = makeTextBox(this, "txtKopfR", kind_.rightHeader, Qt::AlignRight);
+    auto* head = new QHBoxLayout;
+    head->addWidget(txtKopfL);
+    head->addWidget(txtKopfR);
+    v->addLayout(head);
+    KopfLinie = makeRule(this, "KopfLinie");
+    v->addWidget(KopfLinie);
+    txtKoerper = makeTextBox(this, "txtKoerper", QStringLiteral("TextKörper"), Qt::AlignLeft);
+    v->addWidget(txtKoerper);
+    FussLinie = makeRule(this, "FussLinie");
+    v->addWidget(FussLinie);
+    txtFussL = makeTextBox(this, "txtFussL", QStringLiteral("%d"), Qt::AlignLeft);
+    txtFussR = makeTextBox(this, "txtFussR", QStringLiteral("Seite %s"), Qt::AlignRight);
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(txtFussL);
+    foot->addWidget(txtFussR);
+    v->addLayout(foot);
+
+    auto* hint = new QHBoxLayout;
+    Label3 = MakeNamedLabel(this, "Label3", QStringLiteral("%d für Datum, %s für Seitennummern"));
+    SetTextColour(Label3, QColor(128, 0, 0));
+    chkUmbruch = new QCheckBox(QStringLiteral("Zeilenumbruch"), this);
+    chkUmbruch->setObjectName(QStringLiteral("chkUmbruch"));
+    hint->addWidget(Label3);
+    hint->addStretch(1);
+    hint->addWidget(chkUmbruch);
+    v->addLayout(hint);
+
+    auto* settings = new QHBoxLayout;
+    txtBreite = MakeNamedBox(this, "txtBreite", 5, true);
+    txtBreite->setReadOnly(true);
+    txtBreite->setText(QStringLiteral("1"));
+    txtBreite->setFixedWidth(30);
+    UpDown1 = new QWidget(this);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    auto* arrows = new QVBoxLayout(UpDown1);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    UpDown1Up = new QToolButton(UpDown1);
+    UpDown1Up->setObjectName(QStringLiteral("UpDown1Up"));
+    UpDown1Up->setArrowType(Qt::UpArrow);
+    UpDown1Up->setFixedSize(16, 11);
+    UpDown1Down = new QToolButton(UpDown1);
+    UpDown1Down->setObjectName(QStringLiteral("UpDown1Down"));
+    UpDown1Down->setArrowType(Qt::DownArrow);
+    UpDown1Down->setFixedSize(16, 11);
+    arrows->addWidget(UpDown1Up);
+    arrows->addWidget(UpDown1Down);
+    btnLinien = MakeDialogButton(this, "btnLinien", QStringLiteral("Farbe"), QStringLiteral("Farbe der Begrenzungslinien wählen"));
+    settings->addWidget(txtBreite);
+    settings->addWidget(UpDown1);
+    settings->addWidget(btnLinien);
+    settings->addSpacing(12);
+    settings->addWidget(MakeNamedLabel(this, "lblSeitenraender", QStringLiteral("Seitenränder")));
+    const char* marginNames[] = {"txtMarginLeft", "txtMarginRight", "txtMarginTop", "txtMarginBottom"};
+    const char* marginLabels[] = {"Links", "Rechts", "Oben", "Unten"};
+    for (int i = 0; i < 4; ++i) {
+        settings->addWidget(MakeNamedLabel(this, nullptr, QString::fromUtf8(marginLabels[i])));
+        margins_[size_t(i)] = MakeNamedBox(this, marginNames[i], 10, true);
+        margins_[size_t(i)]->setText(QStringLiteral("20"));
+        margins_[size_t(i)]->setFixedWidth(36);
+        settings->addWidget(margins_[size_t(i)]);
+    }
+    txtMarginLeft = margins_[0];
+    txtMarginRight = margins_[1];
+    txtMarginTop = margins_[2];
+    txtMarginBottom = margins_[3];
+    settings->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("mm")));
+    settings->addSpacing(12);
+    settings->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("Kopfschattierung")));
+    pnlKopfschattierung = new QFrame(this);
+    pnlKopfschattierung->setObjectName(QStringLiteral("pnlKopfschattierung"));
+    pnlKopfschattierung->setFrameShape(QFrame::Panel);
+    pnlKopfschattierung->setFrameShadow(QFrame::Sunken);
+    pnlKopfschattierung->setAutoFillBackground(true);
+    pnlKopfschattierung->setFixedSize(30, 20);
+    settings->addWidget(pnlKopfschattierung);
+    btnKopfschattierung = MakeDialogButton(this, "btnKopfschattierung", QStringLiteral("Farbe"),
+                                           QStringLiteral("Farbe der Kopfschattierung wählen"));
+    settings->addWidget(btnKopfschattierung);
+    settings->addStretch(1);
+    v->addLayout(settings);
+    v->addStretch(1);
+
+    Label4 = MakeNamedLabel(this, "Label4", QStringLiteral("Felder"));
+    Label4->move(Twips::toPixels(kTemplateLeft), Twips::toPixels(kTemplateTop - 280));
+    auto* templateBox = new QCheckBox(QStringLiteral("KundenNr"), this);
+    templateBox->setObjectName(QStringLiteral("chkFeld"));
+    templateBox->setChecked(true);
+    templateBox->setGeometry(Twips::toPixels(kTemplateLeft), Twips::toPixels(kTemplateTop), Twips::toPixels(1650),
+                             Twips::toPixels(300));
+    templateBox->hide();
+    chkFeld << templateBox;
+
+    AddTextBox(txtKopfL, &layout_.fonts[PrintLayout::KopfL]);
+    AddTextBox(txtKopfR, &layout_.fonts[PrintLayout::KopfR]);
+    AddTextBox(txtKoerper, &layout_.body);
+    AddTextBox(txtFussL, &layout_.fonts[PrintLayout::FussL]);
+    AddTextBox(txtFussR, &layout_.fonts[PrintLayout::FussR]);
+    for (QLineEdit* box : margins_)
+        box->installEventFilter(this);
+
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDruck, &QPushButton::clicked, this, &PrintLayoutDialog::btnDruck_Click);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kind_.helpTopic); });
+    connect(btnLinien, &QPushButton::clicked, this, &PrintLayoutDialog::btnLinien_Click);
+    connect(btnKopfschattierung, &QPushButton::clicked, this, &PrintLayoutDialog::btnKopfschattierung_Click);
+    connect(UpDown1Up, &QToolButton::clicked, this, [this] { UpDown1_Click(true); });
+    connect(UpDown1Down, &QToolButton::clicked, this, [this] { UpDown1_Click(false); });
+
+    ShowRules();
+    ShowShading();
+}
+
+// ---- The settings ---------------------------------------------------------------------
+
+void PrintLayoutDialog::AddTextBox(QLineEdit* box, BoxFont* font)
+{
+    box->setToolTip(kTextBoxTip);
+    box->installEventFilter(this);
+    textBoxes_.emplace_back(box, font);
+    ShowFont(box);
+}
+
+BoxFont* PrintLayoutDialog::FontOf(const QLineEdit* box) const
+{
+    for (const auto& [b, font] : textBoxes_)
+        if (b == box)
+            return font;
+    return nullptr;
+}
+
+void PrintLayoutDialog::ShowFont(QLineEdit* box)
+{
+    const BoxFont* font = FontOf(box);
+    if (!font)
+        return;
+    const BoxFont& f = *font;
+    print::PrintFont pf;
+    pf.name = f.name;
+    pf.size = f.size;
+    pf.bold = f.bold;
+    pf.italic = f.italic;
+    pf.underline = f.underline;
+    box->setFont(print::QFontFor(pf));
+    QPalette p = box->palette();
+    const QColor c = print::ColorFromValue(f.colour);
+    p.setColor(QPalette::Text, c.isValid() ? c : QColor(Qt::black));
+    box->setPalette(p);
+}
+
+void PrintLayoutDialog::ShowRules()
+{
+    for (QFrame* rule : {KopfLinie, FussLinie}) {
+        rule->setFixedHeight(std::max(1, layout_.ruleWidth));
+        paintPanel(rule, layout_.ruleColour);
+        rule->setVisible(layout_.rulesShown);
+    }
+}
+
+void PrintLayoutDialog::ShowShading() { paintPanel(pnlKopfschattierung, layout_.shading); }
+
+void PrintLayoutDialog::ShowLayout(const PrintLayout& layout)
+{
+    layout_ = layout;
+    for (size_t i = 0; i < 4; ++i)
+        margins_[i]->setText(layout.margins[i]);
+    txtBreite->setText(layout.widthText);
+    chkUmbruch->setChecked(layout.wrap);
+    txtKopfL->setText(layout.texts[PrintLayout::KopfL]);
+    txtKopfR->setText(layout.texts[PrintLayout::KopfR]);
+    txtFussL->setText(layout.texts[PrintLayout::FussL]);
+    txtFussR->setText(layout.texts[PrintLayout::FussR]);
+    for (const auto& [box, font] : textBoxes_)
+        ShowFont(box);
+    ShowRules();
+    ShowShading();
+}
+
+PrintLayout PrintLayoutDialog::CurrentLayout() const
+{
+    PrintLayout l = layout_;
+    for (size_t i = 0; i < 4; ++i)
+        l.margins[i] = margins_[i]->text();
+    l.widthText = txtBreite->text();
+    l.wrap = chkUmbruch->isChecked();
+    l.texts[PrintLayout::KopfL] = txtKopfL->text();
+    l.texts[PrintLayout::KopfR] = txtKopfR->text();
+    l.texts[PrintLayout::FussL] = txtFussL->text();
+    l.texts[PrintLayout::FussR] = txtFussR->text();
+    l.orientation = Printing::PrintSettings.Orientation;
+    return l;
+}
+
+void PrintLayoutDialog::LoadSettings()
+{
+    PrintLayout layout = CurrentLayout();
+    ApplyListLayoutValues(ReadLayoutValues(kind_.iniPrefix), layout);
+    ShowLayout(layout);
+    Printing::PrintSettings.Orientation = layout.orientation;
+}
+
+void PrintLayoutDialog::StoreSettings()
+{
+    WritePrintContent(kind_.iniPrefix, PrintContentText(Ticks()));
+    WriteLayoutValues(kind_.iniPrefix, ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts));
+}
+
+// ---- The field boxes --------------------------------------------------------------------
+
+QString PrintLayoutDialog::BoxCaption(const ListColumn& column) const { return column.field; }
+QString PrintLayoutDialog::HandedName(const ListColumn& column) const { return column.field; }
+
+std::vector<PrintDialogColumn> PrintLayoutDialog::GridColumns() const
+{
+    std::vector<PrintDialogColumn> out;
+    if (!list_)
+        return out;
+    const std::vector<ListColumn>& columns = list_->datDaten->columns();
+    const std::vector<int> widths = list_->ColumnWidths();
+    const std::vector<int> positions = list_->ColumnPositions();
+    const std::vector<bool> hidden = list_->HiddenColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        out.push_back({BoxCaption(columns[i]), HandedName(columns[i]), widths[i], positions[i], hidden[i]});
+    return out;
+}
+
+void PrintLayoutDialog::FelderErzeugen()
+{
+    for (int k = int(chkFeld.size()) - 1; k >= 1; --k)
+        delete chkFeld.takeAt(k);
+    const std::vector<PrintDialogColumn> columns = GridColumns();
+    std::vector<bool> hiddenBox;
+    for (const PrintDialogColumn& c : columns) {
+        if (c.caption.isEmpty())
+            continue;
+        const int k = int(chkFeld.size());
+        auto* box = new QCheckBox(c.caption, this);
+        box->setObjectName(QStringLiteral("chkFeld"));
+        box->setChecked(true);
+        box->setGeometry(Twips::toPixels(FieldBoxLeft(k)), Twips::toPixels(FieldBoxTop(k)), chkFeld[0]->width(),
+                         chkFeld[0]->height());
+        box->show();
+        chkFeld << box;
+        hiddenBox.push_back(c.hidden);
+    }
+    FieldCount = int(chkFeld.size()) - 1;
+    setFixedHeight(Twips::toPixels(PrintDialogInnerHeight(FieldCount)));
+    std::vector<bool> ticks(size_t(FieldCount), true);
+    ApplyPrintContent(ReadPrintContent(kind_.iniPrefix), ticks);
+    for (size_t k = 0; k < ticks.size(); ++k)
+        chkFeld[qsizetype(k) + 1]->setChecked(ticks[k] && !hiddenBox[k]);
+}
+
+std::vector<bool> PrintLayoutDialog::Ticks() const
+{
+    std::vector<bool> ticks;
+    for (int k = 1; k <= FieldCount && k < chkFeld.size(); ++k)
+        ticks.push_back(chkFeld[k]->isChecked());
+    return ticks;
+}
+
+// ---- The handlers -----------------------------------------------------------------------
+
+void PrintLayoutDialog::SetFont(QLineEdit* txtObj)
+{
+    BoxFont* font = FontOf(txtObj);
+    if (!font)
+        return;
+    const std::optional<BoxFont> chosen = RunFontDialog(*font, this);
+    if (!chosen)
+        return;
+    *font = *chosen;
+    ShowFont(txtObj);
+}
+
+void PrintLayoutDialog::btnLinien_Click()
+{
+    if (const auto chosen = RunColourDialog(layout_.ruleColour, this)) {
+        layout_.ruleColour = *chosen;
+        ShowRules();
+    }
+}
+
+void PrintLayoutDialog::btnKopfschattierung_Click()
+{
+    if (const auto chosen = RunColourDialog(layout_.shading, this)) {
+        layout_.shading = *chosen;
+        ShowShading();
+    }
+}
+
+void PrintLayoutDialog::UpDown1_Click(bool up)
+{
+    layout_.widthText = txtBreite->text();
+    StepRuleWidth(layout_, up);
+    txtBreite->setText(layout_.widthText);
+    ShowRules();
+}
+
+bool PrintLayoutDialog::MarginBox_LostFocus(QLineEdit* box)
+{
+    // only the left box forgives blanks around the number
+    if (box == txtMarginLeft)
+        box->setText(TrimBlanks(box->text()));
+    if (box->text().isEmpty())
+        box->setText(QStringLiteral("20"));
+    if (!CheckIntegerRange(box->text(), 1, 75)) {
+        ReturnFocusToField(box);
+        return false;
+    }
+    SetBaseColour(box, QApplication::palette().color(QPalette::Base));
+    return true;
+}
+
+bool PrintLayoutDialog::CheckMargins()
+{
+    for (QLineEdit* box : margins_)
+        if (!MarginBox_LostFocus(box))
+            return false;
+    return true;
+}
+
+void PrintLayoutDialog::FillPrintSettings() const
+{
+    using Printing::PrintSettings;
+    PrintSettings.KopfL = TextBlockOf(txtKopfL->text(), layout_.fonts[PrintLayout::KopfL]);
+    PrintSettings.KopfR = TextBlockOf(txtKopfR->text(), layout_.fonts[PrintLayout::KopfR]);
+    PrintSettings.FussL = TextBlockOf(txtFussL->text(), layout_.fonts[PrintLayout::FussL]);
+    PrintSettings.FussR = TextBlockOf(txtFussR->text(), layout_.fonts[PrintLayout::FussR]);
+    const BoxFont& b = layout_.body;
+    PrintSettings.Koerper = {b.name, HandOverFontSize(b.size), qint16(b.bold ? -1 : 0), qint16(b.italic ? -1 : 0),
+                             qint16(b.underline ? -1 : 0), b.colour};
+    PrintSettings.LineColor = layout_.rulesShown ? layout_.ruleColour : -1;
+    PrintSettings.LineWidth = layout_.rulesShown ? qint16(layout_.ruleWidth) : qint16(0);
+    PrintSettings.MarginLeft = qint16(MarginTwips(txtMarginLeft->text().toInt()));
+    PrintSettings.MarginRight = qint16(MarginTwips(txtMarginRight->text().toInt()));
+    PrintSettings.MarginTop = qint16(MarginTwips(txtMarginTop->text().toInt()));
+    PrintSettings.MarginBottom = qint16(MarginTwips(txtMarginBottom->text().toInt()));
+    PrintSettings.Umbruch = chkUmbruch->isChecked() ? -1 : 0;
+    PrintSettings.Kopfschattierung = layout_.shading;
+}
+
+bool PrintLayoutDialog::HandOver()
+{
+    if (!list_)
+        return false;
+    FillPrintSettings();
+    if (!FillPrintFieldList(PrintChoices(GridColumns(), Ticks())))
+        return false;
+    OpenPrintPreview(this, kind_.mode, &list_->datDaten->recordset());
+    return true;
+}
+
+void PrintLayoutDialog::btnDruck_Click()
+{
+    // a margin refused when its box was left may still stand in it
+    if (!CheckMargins())
+        return;
+    HandOver();
+}
+
+// ---- Keys, focus and closing ---------------------------------------------------------------
+
+bool PrintLayoutDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    const bool margin = box && std::find(margins_.begin(), margins_.end(), box) != margins_.end();
+    if (box && FontOf(box)) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            SetBaseColour(box, EditDialog::FocusColour());
+            break;
+        case QEvent::FocusOut:
+            SetBaseColour(box, QApplication::palette().color(QPalette::Base));
+            break;
+        case QEvent::MouseButtonDblClick:
+            SetFont(box);
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                SetFont(box);
+                return true;   // no line break, no default button
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (margin) {
+        if (event->type() == QEvent::FocusIn)
+            SetBaseColour(box, EditDialog::FocusColour());
+        else if (event->type() == QEvent::FocusOut && FieldLeftWithinWindow(static_cast<QFocusEvent*>(event), this))
+            MarginBox_LostFocus(box);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PrintLayoutDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();   // Enter presses no button of this dialog
+        return;
+    }
+    QDialog::keyPressEvent(event);   // Esc closes it
+}
+
+void PrintLayoutDialog::done(int result)
+{
+    if (!stored_) {
+        stored_ = true;
+        StoreSettings();
+    }
+    QDialog::done(result);
+}
+
+void RunListPrintDialog(ListWindow& list, PrintLayoutDialog& dialog)
+{
+    list.DisableButtons();
+    dialog.setWindowTitle(Prompt::kTitle + QStringLiteral("-Druck"));
+    dialog.FelderErzeugen();
+    CenterAndShowForm(&dialog, true);
+    list.EnableButtons();
+    list.FocusGrid();
+}
