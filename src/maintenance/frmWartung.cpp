@@ -102,7 +102,7 @@ frmWartung::frmWartung(frmStart* start, QWidget* parent)
     cmbJrnlRange->addItems({QStringLiteral("10-Tage"), QStringLiteral("30-Tage"), QStringLiteral("60-Tage"),
                             QStringLiteral("90-Tage"), QStringLiteral("Gesamt")});
     cmbJrnlRange->setCurrentIndex(0);
-    BKJournalFetched = false;
+    BKJournalFetched.clear();
 }
 
 frmWartung::~frmWartung()

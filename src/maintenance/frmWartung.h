@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <vector>
 
 class QComboBox;
@@ -37,7 +38,9 @@ public:
     // This window has locked the station (shown by lblGesperrt).
     bool StationLocked = false;
     bool FirstActivation = true;
-    bool BKJournalFetched = false;
+    // The stations (Nr) whose card journal the last fetch read whole since the window opened;
+    // a fetch that starts takes its station out until it has read the last sector.
+    std::set<qint32> BKJournalFetched;
     // Selling prices and pump labels of pumps A to D of the chosen station (GetPreisUndSorte).
     std::array<double, 5> GradePrices{-1, -1, -1, -1, -1};
     std::array<QString, 4> GradeNames;

@@ -33,7 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 void Warn(const QString& text)
@@ -54,15 +54,6 @@ QString StationFuelDataPath(int stationNr)
     if (configured.isEmpty())
         return {};
     return LocalFilePath(StationDataFileName(configured, stationNr));
-}
-
-// Writes what the file holds through to the disk: the station may be told to forget the
-// records right after.
-void WriteThrough(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        ::fsync(file.handle());
 }
 
 const QString kSkipQuestion = QStringLiteral("Fehler beim Import der Tankdaten. Soll die Tankung übersprungen und bei "
@@ -155,24 +146,53 @@ void frmWartung::btnTankDaten_Click()
         Link::MonitorHide();
         ShowStatusControls(false);
     };
-    // Closing A: the read ended (complete when loopRan); the station's records may be cleared.
-    const auto closingA = [this, &skipped, &path](bool loopRan) {
+    const auto notWritten = [&path] {
+        Warn(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: Die Zeile konnte nicht in die Datei '%1' "
+                            "geschrieben werden")
+                 .arg(path));
+    };
+    // Closing A: the read ended (complete when loopRan); the station's records may be cleared,
+    // but only once the file holds every one of them, written through to the disk. The next
+    // run of this button or a fetch rewrites that file: while the records are not booked, a
+    // copy of it under a name of its own stays their copy once the station forgets them.
+    const auto closingA = [this, &skipped, &notWritten, &path, &link](bool loopRan) {
+        const bool complete = loopRan && CloseAndCheckFile(Link::kDataFileNumber);
         CloseFile(Link::kDataFileNumber);
         CloseFile(Link::kLogFileNumber);
         Link::CommBusy = false;
         ShowStatusControls(false);
+        if (loopRan && !complete) {
+            notWritten();
+            QFile::remove(path);
+        }
         if (skipped > 0)
             Warn(QStringLiteral("Beim Import der Tankungen sind %1 Tankungen übersprungen worden. Informationen zu "
                                 "diesen Tankungen finden Sie in der Logdatei")
                      .arg(skipped));
-        bool clear = false;
-        if (loopRan) {
-            WriteThrough(path);
-            clear = Prompt::askYesNo(QStringLiteral("Löschen der externen Tankungen?"));
+        // the records are booked already, or kept apart from the file that the next run rewrites
+        bool safe = complete;
+        QString kept;
+        if (complete && HoldsUnbookedRecords(Shell::MainDatabase, path, link.Nr)) {
+            kept = KeepDataFileCopy(path);
+            safe = !kept.isEmpty();
+            if (!safe)
+                Warn(QStringLiteral("Die Tankdaten konnten nicht neben der Datei '%1' gesichert werden, sie bleiben "
+                                    "im Gerät.")
+                         .arg(path));
         }
+        const bool clear = safe && Prompt::askYesNo(QStringLiteral("Löschen der externen Tankungen?"));
         Link::MonitorHide();
-        if (clear)
-            ClearStationTankungen();
+        if (!clear) {
+            if (!kept.isEmpty())
+                QFile::remove(kept);   // the station still holds them
+            return;
+        }
+        ClearStationTankungen();
+        if (!kept.isEmpty())
+            Prompt::message(QStringLiteral("Die Tankdaten bleiben bis zu ihrer Buchung auch in der Datei '%1' "
+                                           "erhalten.")
+                                .arg(kept),
+                            Prompt::Icon::Information);
     };
 
     if (!CheckConnection(MessageLine())) {
@@ -205,11 +225,11 @@ void frmWartung::btnTankDaten_Click()
 
     // the link stays this command's for the whole read: another button waits its turn
     Link::CommBusy = true;
-    const auto writeFailed = [&path, &closingB] {
-        Warn(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: Die Zeile konnte nicht in die Datei '%1' "
-                            "geschrieben werden")
-                 .arg(path));
+    // a file that did not take every line is of no use: the station keeps all its records
+    const auto writeFailed = [&notWritten, &closingB, &path] {
+        notWritten();
         closingB();
+        QFile::remove(path);
     };
     for (int k = 1; k <= value; ++k) {
         QString raw;
@@ -274,6 +294,18 @@ void frmWartung::btnTankdatenImport_Click()
     }
     if (!QFileInfo(path).isFile()) {
         Warn(QStringLiteral("Die Tankdatendatei ") + path + QStringLiteral(" kann nicht gefunden werden"));
+        return;
+    }
+    // the records are booked as the chosen station's: a file that another station's records
+    // went into would book them a second time under the wrong station
+    const std::optional<qint32> producer = StationOfDataFile(
+        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk")), path);
+    if (producer && *producer != station.Nr) {
+        Warn(QStringLiteral("Die Datei %1 enthält die Tankdaten der Station %2, nicht der gewählten Station %3. "
+                            "Die Daten werden nicht importiert.")
+                 .arg(path)
+                 .arg(*producer)
+                 .arg(station.Nr));
         return;
     }
     bool booked = false;

@@ -7,6 +7,7 @@
 #include "link/station_port.h"
 #include "link/transport.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/Prompt.h"
 #include "shell/ini_access.h"
 #include "shell/window_utils.h"
@@ -328,7 +329,7 @@ void frmProtokoll::tmrRead_Tick()
     for (const QByteArray& line : lines) {
         const QByteArray record = ProtocolLog::Record(ProtocolLog::Stamp(Now()), line);
         Log.append(Cp1252::decode(record));
-        if (logFile_.isOpen() && (logFile_.write(record) != record.size() || !logFile_.flush())) {
+        if (logFile_.isOpen() && (!FileWrites::write(logFile_, record) || !FileWrites::flush(logFile_))) {
             const QString why = logFile_.errorString();
             txtLog->setPlainText(displayText(Log.text));
             stopReading(QStringLiteral("Fehler beim Schreiben der Protokolldatei, Code: ") + why);

@@ -71,7 +71,7 @@ int openDatabase(jet::Database& db, const QString& path)
 // Replacing the file under another running copy would lose what that copy writes.
 void requireSoleUse()
 {
-    if (!Shell::DatabaseLock.tryExclusive() && Shell::DatabaseLock.fileOpen())
+    if (!Shell::DatabaseLock.tryExclusive())
         warnAndEnd(kInUseElsewhere);
 }
 
@@ -187,9 +187,15 @@ int repairDatabase(jet::Database& db, const QString& path)
 int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
 {
     Shell::DatabaseLock = ExclusiveLock(databasePath);
-    // a copy that holds the database alone is replacing or archiving it right now
-    if (!Shell::DatabaseLock.lockShared() && Shell::DatabaseLock.fileOpen())
+    if (!Shell::DatabaseLock.lockShared()) {
+        // without the lock no other copy could tell that this one works on the database
+        if (!Shell::DatabaseLock.fileOpen())
+            warnAndEnd(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden, ohne sie wäre die Datenbank nicht "
+                                      "vor anderen Programmkopien geschützt. Das Programm wird nun beendet")
+                           .arg(Shell::DatabaseLock.lockFilePath()));
+        // a copy that holds the database alone is replacing or archiving it right now
         warnAndEnd(kInUseElsewhere);
+    }
 
     const int error = openDatabase(db, databasePath);
     if (error == 0)
