@@ -32,33 +32,6 @@ using namespace BenchData;
 
 namespace {
 
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-struct Timing {
-    double wall = 1e100;
-    double cpu = 1e100;
-};
-
-template <typename F>
-Timing BestOfThree(F&& run)
-{
-    Timing best;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer clock;
-        const double cpuStart = ThreadSeconds();
-        clock.start();
-        run();
-        best.wall = std::min(best.wall, clock.nsecsElapsed() / 1e9);
-        best.cpu = std::min(best.cpu, ThreadSeconds() - cpuStart);
-    }
-    return best;
-}
-
 // ---- The bare loop ------------------------------------------------------------------------
 
 void civilFromDays(long long z, int& y, unsigned& m, unsigned& d)
