@@ -12,6 +12,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/caches.h"
 #include "shell/conversions.h"
+#include "shell/exchange_guard.h"
 #include "shell/list_model.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -260,6 +261,7 @@ void frmKonfig::buildStationsTab()
     connect(btnLWeiter, &QPushButton::clicked, this, &frmKonfig::btnLWeiter_Click);
     connect(btnLAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnLAbbrechen_Click);
     connect(btnAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnAbbrechen_Click);
+    ExchangeGuard::KeepUsable(btnAbbrechen);
     connect(grdLager, &QTableWidget::cellDoubleClicked, this, [this] { btnLWeiter_Click(); });
 
     AddEscapePanel(pnlLager, [this] { btnLAbbrechen_Click(); }, true);
@@ -589,6 +591,9 @@ void frmKonfig::btnEdit_Click()
 
 void frmKonfig::btnSWeiter_Click()
 {
+    // the store, the rebuilt links and the pump series: a second "&Weiter" or any other input
+    // meanwhile would edit the same row again
+    const ExchangeGuard guard(this);
     StationsDatenSchreiben(StationEditMode);
     focusStationGrid();
 }

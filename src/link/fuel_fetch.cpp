@@ -16,6 +16,7 @@
 #include "platform/JetError.h"
 #include "platform/Terminate.h"
 #include "shell/conversions.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -451,6 +452,8 @@ bool FileIsOpen(int fileNumber)
 
 void FetchFuelData(jet::Database& db, FetchProgress* progress)
 {
+    // the whole fetch, its imports and the unlock after a failure included
+    const ExchangeGuard guard;
     if (progress)
         progress->StopAutoFetchTimer();
     Shell::AutoFetchCountdown = Shell::AutoFetchInterval;

@@ -4,6 +4,7 @@
 #include "link/modem.h"
 #include "link/station_port.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 
 #include <map>
@@ -200,6 +201,8 @@ bool OpenConnection(int entryIndex, LinkProgress* progress)
         return true;
     if (isTcpEndpoint(link.Modem))
         return openTcp(entryIndex);
+    // the modem dial waits on the station: nothing the user does may re-enter meanwhile
+    const ExchangeGuard guard;
 
     StationPort* port = Link::Comm(entryIndex + 1);
     if (port && port->isOpen())

@@ -14,6 +14,7 @@
 #include "shell/EditDialog.h"
 #include "shell/caches.h"
 #include "shell/conversions.h"
+#include "shell/exchange_guard.h"
 #include "shell/frmStart.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
@@ -259,6 +260,21 @@ CommandOutcome frmWartung::Exchange(const StationCommand& command,
                                     const std::function<bool(QString& letters)>& prepare)
 {
     return RunStationCommand(*this, command, onReply, prepare);
+}
+
+void frmWartung::ConnectCommand(QPushButton* b, std::function<void()> handler)
+{
+    disconnect(b, &QPushButton::clicked, this, nullptr);
+    connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
+        // "Schließen" meanwhile waits for the handler's end; the window is never closed under it
+        const ExchangeGuard guard(this);
+        handler();
+    });
+}
+
+void frmWartung::ConnectCommand(const char* name, void (frmWartung::*handler)())
+{
+    ConnectCommand(button(QString::fromUtf8(name)), [this, handler] { (this->*handler)(); });
 }
 
 void frmWartung::CloseWatchedLink()

@@ -246,6 +246,11 @@ private:
     QPoint MonitorPosition() const override;
 
     void BuildLayout();
+    // Connects the button of a station command (in place of what it did before): its click
+    // runs under the exchange guard from its first step to its last, so that nothing the user
+    // does while it waits on the station re-enters this window or closes it under the handler.
+    void ConnectCommand(QPushButton* button, std::function<void()> handler);
+    void ConnectCommand(const char* name, void (frmWartung::*handler)());
     void ConnectMasterDataButtons();
     bool WriteFile(int kind, const QString& path);
     // The transfer monitor emptied and shown at this window.

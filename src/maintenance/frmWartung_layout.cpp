@@ -1,6 +1,7 @@
 // The controls of the maintenance window and where they sit.
 #include "maintenance/frmWartung.h"
 
+#include "shell/exchange_guard.h"
 #include "shell/placeholders.h"
 #include "shell/window_utils.h"
 
@@ -366,30 +367,32 @@ void frmWartung::BuildLayout()
     };
     on("btnQuit", &frmWartung::btnQuit_Click);
     on("btnHelp", &frmWartung::btnHelp_Click);
-    on("btnVerbindung", &frmWartung::btnVerbindung_Click);
     on("btnVX", &frmWartung::btnVX_Click);
     on("btnAbbrechen", &frmWartung::btnAbbrechen_Click);
-    on("btnSperren", &frmWartung::btnSperren_Click);
-    on("btnEntsperren", &frmWartung::btnEntsperren_Click);
-    on("btnReset", &frmWartung::btnReset_Click);
-    on("btnLeeren", &frmWartung::btnLeeren_Click);
-    on("btnManuell", &frmWartung::btnManuell_Click);
-    on("btnAutomat", &frmWartung::btnAutomat_Click);
-    on("btnELöschen", &frmWartung::btnELoeschen_Click);
-    on("btnESLöschen", &frmWartung::btnESLoeschen_Click);
-    on("btnBKTagessumme", &frmWartung::btnBKTagessumme_Click);
     on("btnDatenabfrage", &frmWartung::btnDatenabfrage_Click);
     on("btnBetriebszeit", &frmWartung::btnBetriebszeit_Click);
-    on("btnZeit", &frmWartung::btnZeit_Click);
-    on("btnZeitLesen", &frmWartung::btnZeitLesen_Click);
-    on("btnZeitNow", &frmWartung::btnZeitNow_Click);
-    on("btnLogo", &frmWartung::btnLogo_Click);
-    on("btnLogoLesen", &frmWartung::btnLogoLesen_Click);
+    // the one control that works while a command waits on the station
+    ExchangeGuard::KeepUsable(btnAbbrechen);
+    // the station commands (the link check may dial a modem)
+    const auto command = [this](const char* name, void (frmWartung::*handler)()) { ConnectCommand(name, handler); };
+    command("btnVerbindung", &frmWartung::btnVerbindung_Click);
+    command("btnSperren", &frmWartung::btnSperren_Click);
+    command("btnEntsperren", &frmWartung::btnEntsperren_Click);
+    command("btnReset", &frmWartung::btnReset_Click);
+    command("btnLeeren", &frmWartung::btnLeeren_Click);
+    command("btnManuell", &frmWartung::btnManuell_Click);
+    command("btnAutomat", &frmWartung::btnAutomat_Click);
+    command("btnELöschen", &frmWartung::btnELoeschen_Click);
+    command("btnESLöschen", &frmWartung::btnESLoeschen_Click);
+    command("btnBKTagessumme", &frmWartung::btnBKTagessumme_Click);
+    command("btnZeit", &frmWartung::btnZeit_Click);
+    command("btnZeitLesen", &frmWartung::btnZeitLesen_Click);
+    command("btnZeitNow", &frmWartung::btnZeitNow_Click);
+    command("btnLogo", &frmWartung::btnLogo_Click);
+    command("btnLogoLesen", &frmWartung::btnLogoLesen_Click);
     for (int i = 0; i < 8; ++i) {
-        connect(button(QStringLiteral("btnSummeL_%1").arg(i)), &QPushButton::clicked, this,
-                [this, i] { btnSummeL_Click(i); });
-        connect(button(QStringLiteral("btnGSumme_%1").arg(i)), &QPushButton::clicked, this,
-                [this, i] { btnGSumme_Click(i); });
+        ConnectCommand(button(QStringLiteral("btnSummeL_%1").arg(i)), [this, i] { btnSummeL_Click(i); });
+        ConnectCommand(button(QStringLiteral("btnGSumme_%1").arg(i)), [this, i] { btnGSumme_Click(i); });
     }
     ConnectRecordCommands();
     connect(lstSysteme, &QComboBox::activated, this, [this] { lstSysteme_Click(); });

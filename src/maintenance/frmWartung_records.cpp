@@ -62,9 +62,7 @@ const QString kSkipQuestion = QStringLiteral("Fehler beim Import der Tankdaten. 
 
 void frmWartung::ConnectRecordCommands()
 {
-    const auto on = [this](const char* name, void (frmWartung::*handler)()) {
-        connect(button(QString::fromUtf8(name)), &QPushButton::clicked, this, handler);
-    };
+    const auto on = [this](const char* name, void (frmWartung::*handler)()) { ConnectCommand(name, handler); };
     on("btnStatus", &frmWartung::btnStatus_Click);
     on("btnTankzahl", &frmWartung::btnTankzahl_Click);
     on("btnTankDaten", &frmWartung::btnTankDaten_Click);

@@ -49,11 +49,7 @@ QLineEdit* frmWartung::box(const QString& name) const
 
 void frmWartung::ConnectJournalCommands()
 {
-    const auto on = [this](const char* name, void (frmWartung::*handler)()) {
-        QPushButton* b = button(QString::fromUtf8(name));
-        disconnect(b, &QPushButton::clicked, this, nullptr);
-        connect(b, &QPushButton::clicked, this, handler);
-    };
+    const auto on = [this](const char* name, void (frmWartung::*handler)()) { ConnectCommand(name, handler); };
     on("btnGetJournal", &frmWartung::btnGetJournal_Click);
     on("btnATMGetJournal", &frmWartung::btnATMGetJournal_Click);
     on("btnATMCount", &frmWartung::btnATMCount_Click);

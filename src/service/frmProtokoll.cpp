@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "shell/window_utils.h"
 
@@ -115,6 +116,7 @@ frmProtokoll::frmProtokoll(QWidget* maintenanceWindow) : QWidget(nullptr, Qt::Wi
     connect(btnVerbindung, &QPushButton::clicked, this, &frmProtokoll::btnVerbindung_Click);
     connect(btnDelVerbindung, &QPushButton::clicked, this, &frmProtokoll::btnDelVerbindung_Click);
     connect(btnAbbrechen, &QPushButton::clicked, this, [] { Link::AbortRequested = true; });
+    ExchangeGuard::KeepUsable(btnAbbrechen);
     connect(tmrRead, &QTimer::timeout, this, &frmProtokoll::tmrRead_Tick);
 
     // the Delete key empties the box wherever the focus is, and goes no further
@@ -165,13 +167,22 @@ bool frmProtokoll::EnsureConnection()
         setLinkShown(true);
         return true;
     }
+    // busy from the link check on: a modem dial waits on the station as an exchange does,
+    // and "Abbrechen" ends it
+    Link::AbortRequested = false;
+    btnAbbrechen->show();
+    lblMessage->show();
     const bool opened = CommPtr >= 0 && OpenConnection(CommPtr, progress_.get());
+    btnAbbrechen->hide();
+    lblMessage->hide();
     setLinkShown(opened);
     return opened;
 }
 
 void frmProtokoll::btnVerbindung_Click()
 {
+    // a close meanwhile waits for the dial's end
+    const ExchangeGuard guard(this);
     EnsureConnection();
 }
 
@@ -250,6 +261,9 @@ int frmProtokoll::sendOutputCommand(QChar digit)
 
 void frmProtokoll::btnPause_Click()
 {
+    // The output is started or stopped only while a recording runs, and the window cannot be
+    // closed while it records: a close during the exchange is refused.
+    const ExchangeGuard guard(this, ExchangeGuard::Closing::Refuse);
     const auto cleanUp = [this] {
         Link::CommBusy = false;
         btnAbbrechen->hide();

@@ -6,6 +6,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/AppInfo.h"
 #include "shell/frmDBSelect.h"
+#include "shell/exchange_guard.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/placeholders.h"
@@ -171,6 +172,8 @@ frmStart::frmStart(QWidget* parent)
     lblMessage->setCursor(Qt::PointingHandCursor);
     lblMessage->setToolTip(QStringLiteral("Klicken, um den Vorgang abzubrechen"));
     lblMessage->installEventFilter(this);
+    // a click on it asks a running station exchange to stop, so it stays usable meanwhile
+    ExchangeGuard::KeepUsable(lblMessage);
     messageLayout->addWidget(lblMessage);
     stack->addWidget(pnlMessage, 0, 0, Qt::AlignCenter);
     pnlMessage->hide();
