@@ -186,10 +186,16 @@ int repairDatabase(jet::Database& db, const QString& path)
 
 int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
 {
-    Shell::DatabaseLock = ExclusiveLock(databasePath);
-    // a copy that holds the database alone is replacing or archiving it right now
-    if (!Shell::DatabaseLock.lockShared() && Shell::DatabaseLock.fileOpen())
-        warnAndEnd(kInUseElsewhere);
+    // This copy reopening the database it holds (an archive closes and reopens it) keeps its
+    // lock: held alone, the database stays alone until the job is done.
+    const bool ownLock = Shell::DatabaseLock.mode() != ExclusiveLock::Mode::None
+                      && Shell::DatabaseLock.lockFilePath() == ExclusiveLock::lockFileFor(databasePath);
+    if (!ownLock) {
+        Shell::DatabaseLock = ExclusiveLock(databasePath);
+        // a copy that holds the database alone is replacing or archiving it right now
+        if (!Shell::DatabaseLock.lockShared() && Shell::DatabaseLock.fileOpen())
+            warnAndEnd(kInUseElsewhere);
+    }
 
     const int error = openDatabase(db, databasePath);
     if (error == 0)
