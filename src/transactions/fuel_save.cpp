@@ -2,6 +2,7 @@
 
 #include "link/fuel_figures.h"
 #include "platform/JetDatabase.h"
+#include "platform/StoredLimits.h"
 #include "shell/conversions.h"
 #include "shell/mirror_fields.h"
 
@@ -111,6 +112,10 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
 
 bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta)
 {
+    // the stock is a 32-bit field: a booking beyond it is refused, never stored wrapped
+    const QVariant stock = db.scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = ?"), {tank});
+    if (stock.isValid() && !stock.isNull())
+        jet::checkedLong(stock.toLongLong() + delta, QStringLiteral("Menge"));
     // Null + delta stays Null in SQL
     db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, tank});
     return db.RecordsAffected() > 0;
