@@ -178,11 +178,12 @@ QStringList BookDispensedQuantities(jet::Database& db, const StationTableEntry& 
                                     const std::array<qint32, 4>& hundredths)
 {
     return forEachTank(station, [&](int slot, int tank) {
-        // the stock is a 32-bit field: a booking beyond it is refused, never stored wrapped
+        // a stock never set (Null) counts as 0, as in every other booking; the stock is a
+        // 32-bit field: a booking beyond it is refused, never stored wrapped
         const QVariant stock = db.scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = ?"), {tank});
-        if (stock.isValid() && !stock.isNull())
-            jet::checkedLong(stock.toLongLong() - hundredths[size_t(slot)], QStringLiteral("Menge"));
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge - ? WHERE Nr = ?"), {hundredths[size_t(slot)], tank});
+        jet::checkedLong(stock.toLongLong() - hundredths[size_t(slot)], QStringLiteral("Menge"));
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
+                   {hundredths[size_t(slot)], tank});
         return db.RecordsAffected() > 0;
     });
 }

@@ -82,7 +82,9 @@ bool bookTank(jet::Database& db, const DeliveryEntry& e, DeliveryWrite how, cons
     if (booking.addStock && quantity) {
         // the stock is a 32-bit field; a sum beyond it is refused, not stored
         jet::checkedLong(stock + litres * 100, QStringLiteral("Menge"));
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?;"), {litres * 100, booking.tank});
+        // a tank whose stock was never set holds Null: it counts as 0, as everywhere else
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) + ? WHERE Nr = ?;"),
+                   {litres * 100, booking.tank});
         written = true;
     }
     if (mix) {
@@ -91,7 +93,10 @@ bool bookTank(jet::Database& db, const DeliveryEntry& e, DeliveryWrite how, cons
         const qint64 value = jet::checkedCurrencyUnits(tank.value(QStringLiteral("Wert")), QStringLiteral("Wert"));
         const Currency newValue = Currency::fromRaw(
             jet::checkedCurrency(__int128(priceOf(e.preis).raw()) * litres + value, QStringLiteral("Wert")));
-        const Currency price = MixedPrice(newValue, litres + StockLitres(stock));
+        // with no stock left after it (fuellings booked before the delivery was entered) the
+        // delivery's own price is the only price known for what is in the tank
+        const qint64 mixedLitres = litres + StockLitres(stock);
+        const Currency price = mixedLitres > 0 ? MixedPrice(newValue, mixedLitres) : priceOf(e.preis);
         db.Execute(QStringLiteral("UPDATE Lager SET Wert = ?, [EK-Preis] = ? WHERE Nr = ?;"),
                    {newValue.toDouble(), price.toDouble(), booking.tank});
         written = true;

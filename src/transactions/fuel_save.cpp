@@ -112,12 +112,11 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
 
 bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta)
 {
+    // a stock never set (Null) counts as 0: Null + delta would stay Null and lose the booking;
     // the stock is a 32-bit field: a booking beyond it is refused, never stored wrapped
     const QVariant stock = db.scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = ?"), {tank});
-    if (stock.isValid() && !stock.isNull())
-        jet::checkedLong(stock.toLongLong() + delta, QStringLiteral("Menge"));
-    // Null + delta stays Null in SQL
-    db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, tank});
+    jet::checkedLong(stock.toLongLong() + delta, QStringLiteral("Menge"));
+    db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) + ? WHERE Nr = ?"), {delta, tank});
     return db.RecordsAffected() > 0;
 }
 
