@@ -124,6 +124,9 @@ bool leavesField(const QFocusEvent* event, const QWidget* window)
                         Prompt::Icon::Critical);
         break;
     }
+    // the names could not be switched back: whoever starts the program next needs the file
+    if (!result.databaseAt.isEmpty())
+        Prompt::message(QStringLiteral("Die Datenbank liegt unter: ") + result.databaseAt, Prompt::Icon::Critical);
     Terminate::End(0);
 }
 
@@ -475,10 +478,11 @@ void frmKonfig::btnAuslagern_Click()
     DisableButtons_0();
     const QString database = localPath(Shell::DatabasePath);
     const ArchiveResult result = ArchiveFuellings(
-        Shell::MainDatabase, database, localPath(archive), ArchiveLimit(dateText),
+        Shell::MainDatabase, Shell::DatabaseLock, database, localPath(archive), ArchiveLimit(dateText),
         [&] { return OpenDatabaseWithRecovery(Shell::MainDatabase, database) == 0; }, [this](const QString& t) { progress(t); });
     if (result.outcome == ArchiveResult::Outcome::ReopenFailed)
         Terminate::End(0);
+    reloadStationsTab();
     EnableButtons_0();
     busy.done();
     lblMessage->hide();
@@ -487,8 +491,9 @@ void frmKonfig::btnAuslagern_Click()
     case ArchiveResult::Outcome::Done:
         Prompt::message(QStringLiteral("Auslagerungsdatenbank erzeugt als ") + archive, Prompt::Icon::Warning);
         break;
+    case ArchiveResult::Outcome::InUse:
     case ArchiveResult::Outcome::Failed:
-        if (result.errorNumber == kErrPermissionDenied)
+        if (result.outcome == ArchiveResult::Outcome::InUse || result.errorNumber == kErrPermissionDenied)
             Prompt::message(QStringLiteral("Fehler beim Auslagern der Tankdaten.\rDer Zugriff auf die Datenbank wurde "
                                            "verweigert.\rMöglicherweise ist diese noch von einem anderen Benutzer geöffnet."),
                             Prompt::Icon::Warning);
@@ -609,8 +614,9 @@ void frmKonfig::btnDatei_Click()
 
 void frmKonfig::chooseBackupFolder()
 {
-    QString start = ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString());
-    if (start.endsWith(QLatin1Char('\\')))
+    // the dialog starts where the stored folder lies on this machine
+    QString start = localPath(ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString()));
+    if (start.endsWith(QLatin1Char('\\')) || start.endsWith(QLatin1Char('/')))
         start.chop(1);
     QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort füe Sicherungsdateien"), start);
     if (folder.isEmpty())
@@ -633,7 +639,7 @@ void frmKonfig::chooseDatabaseLocation()
         return;
     }
     const QString oldFolder = current.left(cut);
-    const QString chosen = Admin::ChooseDatabaseFile(this, current);
+    const QString chosen = Admin::ChooseDatabaseFile(this, localPath(current));
     if (chosen.isEmpty())
         return;
     if (chosen.right(3).toUpper() != QLatin1String("MDB")) {
@@ -657,9 +663,20 @@ void frmKonfig::chooseDatabaseLocation()
                         Prompt::Icon::Warning);
         Terminate::End(0);
     }
-    // the setting follows the file only when it is there: a failed copy changes nothing
-    if (!CopyDatabaseFile(currentFile, chosen))
+    // Another copy would go on writing to the old file after the copy was made, and what it
+    // writes would be missing at the new place: the database is copied only when it is ours
+    // alone, and stays so until the program ends.
+    if (!Shell::DatabaseLock.tryExclusive() && Shell::DatabaseLock.fileOpen()) {
+        Prompt::message(QStringLiteral("Fehler beim Kopieren der Datenbank, Code: ")
+                            + jet::Error::fromNumber(jet::kFileInUse).description(),
+                        Prompt::Icon::Warning);
         return;
+    }
+    // the setting follows the file only when it is there: a failed copy changes nothing
+    if (!CopyDatabaseFile(currentFile, chosen)) {
+        Shell::DatabaseLock.downgrade();
+        return;
+    }
     WriteIniValue(kSection, QStringLiteral("DBName"), chosen);
     if (Prompt::askYesNo(QStringLiteral("Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?"))) {
         const QString source = workgroupFileIn(localPath(oldFolder));

@@ -276,6 +276,32 @@ void frmKonfig::loadStationsTab()
     setStationButtons(LadeStationen(true) == 1);
 }
 
+// The archive closes and reopens the database: the tab's rows were read over the old
+// connection and could no longer be stored. They are read again, the current station kept.
+void frmKonfig::reloadStationsTab()
+{
+    if (TabStrip1->count() < 2 || !datStationen->hasRecordset())
+        return;
+    const int row = grdStationen->currentIndex().row();
+    QVariant nr;
+    try {
+        if (row >= 0)
+            nr = datStationen->fieldValue(row, QStringLiteral("Nr"));
+    } catch (const std::exception&) {
+        // a row the old connection cannot give any more: the first row becomes current
+    }
+    setStationButtons(LadeStationen(false) == 1);
+    if (!nr.isValid() || !datStationen->hasRecordset())
+        return;
+    for (int r = 0; r < datStationen->recordCount(); ++r) {
+        if (datStationen->fieldValue(r, QStringLiteral("Nr")) == nr) {
+            datStationen->recordset().setAbsolutePosition(r);
+            HiliteGrid();
+            break;
+        }
+    }
+}
+
 void frmKonfig::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);

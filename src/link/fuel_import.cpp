@@ -11,6 +11,7 @@ using jet::PreparedQuery;
 #include "platform/Currency.h"
 #include "platform/ExclusiveLock.h"
 #include "platform/JetDatabase.h"
+#include "platform/StoredLimits.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "shell/BusyCursor.h"
@@ -132,7 +133,7 @@ qint64 powerOfTen(int n)
 }
 
 // Halves to the even neighbour, as the conversion to currency always did.
-qint64 roundedQuotient(__int128 numerator, qint64 denominator)
+__int128 roundedQuotient(__int128 numerator, qint64 denominator)
 {
     const bool negative = (numerator < 0) != (denominator < 0);
     __int128 n = numerator < 0 ? -numerator : numerator;
@@ -141,8 +142,17 @@ qint64 roundedQuotient(__int128 numerator, qint64 denominator)
     const __int128 r2 = (n % d) * 2;
     if (r2 > d || (r2 == d && (q % 2) != 0))
         ++q;
-    return qint64(negative ? -q : q);
+    return negative ? -q : q;
 }
+
+// An amount a booking stores, rounded as the runtime's conversion to currency rounds;
+// refused beyond what the currency field holds.
+Currency bookedAmount(double exact, const QString& field)
+{
+    jet::checkedCurrencyUnits(exact, field);
+    return Currency::fromDouble(exact);
+}
+
 
 // A line is a fuelling only when it is well formed: nine fields, a pump slot A to D, the
 // hexadecimal ones of hexadecimal digits within the widths the station writes, a date and a
@@ -648,14 +658,19 @@ void FuelImport::book(const QString& text, int lineNumber)
     }
 
     // The amount: (price per litre - Rabatt x 0.01) x litres, in whole ten-thousandths.
+    // The Rabatt goes with the fuelling into a Long field: a stored one beyond it refuses the
+    // booking, as does an amount beyond what the currency field holds.
     const double rabatt = NumberFromText(rabattText);
+    if (!(rabatt >= double(std::numeric_limits<qint32>::min()) && rabatt <= double(std::numeric_limits<qint32>::max())))
+        throw jet::Error::fromNumber(jet::kNumericOverflow, QStringLiteral("Rabatt"));
     Currency amount;
     if (priceDecimals_ >= 0 && priceDecimals_ <= 6 && rabatt == std::floor(rabatt)) {
         const qint64 scale = powerOfTen(priceDecimals_);
-        amount = Currency::fromRaw(roundedQuotient(
-            (__int128(l.priceRaw) * 100 - __int128(qint64(rabatt)) * scale) * l.quantity, scale));
+        amount = Currency::fromRaw(jet::checkedCurrency(
+            roundedQuotient((__int128(l.priceRaw) * 100 - __int128(qint64(rabatt)) * scale) * l.quantity, scale),
+            QStringLiteral("Preis")));
     } else {
-        amount = Currency::fromDouble((l.pricePerLitre - rabatt * 0.01) * l.quantity * 0.01);
+        amount = bookedAmount((l.pricePerLitre - rabatt * 0.01) * l.quantity * 0.01, QStringLiteral("Preis"));
     }
 
     // A second fuelling of the vehicle at the same moment is moved on by a second.
@@ -770,18 +785,21 @@ void FuelImport::book(const QString& text, int lineNumber)
             QVariant stock = tank_->value(0);
             QVariant value = tank_->value(1);
             tank_->finish();
+            // the stock is a 32-bit field and the value a currency field: a booking that
+            // would take either beyond its field is refused, never stored cut or wrapped
             if (!stock.isNull()) {
                 qint64 s = stock.toLongLong() - l.quantity;
                 if (notBelowZero_ && s < 0)
                     s = 0;
-                stock = qlonglong(s);
+                stock = qlonglong(jet::checkedLong(s, QStringLiteral("Menge")));
             }
             if (!value.isNull()) {
                 // quantity x 0.01 x price per litre, in ten-thousandths
-                const qint64 used = priceDecimals_ >= 0 && priceDecimals_ <= 6
-                                        ? roundedQuotient(__int128(l.quantity) * l.priceRaw * 100, powerOfTen(priceDecimals_))
-                                        : Currency::fromDouble(l.quantity * 0.01 * l.pricePerLitre).raw();
-                qint64 units = jet::currencyUnits(value) - used;
+                const __int128 used = priceDecimals_ >= 0 && priceDecimals_ <= 6
+                    ? roundedQuotient(__int128(l.quantity) * l.priceRaw * 100, powerOfTen(priceDecimals_))
+                    : bookedAmount(l.quantity * 0.01 * l.pricePerLitre, QStringLiteral("Wert")).raw();
+                qint64 units = jet::checkedCurrency(
+                    __int128(jet::checkedCurrencyUnits(value, QStringLiteral("Wert"))) - used, QStringLiteral("Wert"));
                 if (notBelowZero_ && units < 0)
                     units = 0;
                 value = jet::currencyValue(units);

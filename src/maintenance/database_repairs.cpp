@@ -3,6 +3,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/JetError.h"
 #include "platform/JetForwardCursor.h"
+#include "platform/StoredLimits.h"
 #include "shell/shell_state.h"
 
 #include <cmath>
@@ -185,8 +186,12 @@ std::vector<TankBooking> DispensedBookings(const StationTableEntry& station, con
 
 void BookStock(jet::Database& db, const std::vector<TankBooking>& bookings)
 {
-    // a stock never set (Null) counts as 0, as in every other booking
-    for (const TankBooking& booking : bookings)
+    // a stock never set (Null) counts as 0, as in every other booking; the stock is a 32-bit
+    // field: a booking beyond it is refused, never stored wrapped
+    for (const TankBooking& booking : bookings) {
+        const QVariant stock = db.scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = ?"), {booking.tank});
+        jet::checkedLong(stock.toLongLong() - booking.hundredths, QStringLiteral("Menge"));
         db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
                    {booking.hundredths, booking.tank});
+    }
 }

@@ -135,7 +135,7 @@ bool frmWartung::CheckedFieldAccepted(QLineEdit* field)
     else if (name == QLatin1String("txtZeigerBK") || name == QLatin1String("txtZeigerTDS"))
         check = CheckHexField(field->text(), true, 0x1FFFFF, QStringLiteral("1FFFFF"));
     else if (name == QLatin1String("txtSektor"))
-        check = CheckHexField(field->text(), true);
+        check = CheckSectorField(field->text());
     else
         check = CheckHexField(field->text(), false);
     field->setText(check.text);
@@ -248,6 +248,12 @@ void frmWartung::TransferCardSector(const QString& letters)
     if (!FieldsAccepted({box(QStringLiteral("txtSektor"))}))
         return;
     QLineEdit* sectorBox = box(QStringLiteral("txtSektor"));
+    // checked again: a sector typed without leaving the field must not reach the station cut
+    if (!CheckSectorField(sectorBox->text()).valid) {
+        Warn(QStringLiteral("Ungültige Eingabe"));
+        ReturnFocusToField(sectorBox);
+        return;
+    }
     const QString sector = SectorField(sectorBox->text());
     Exchange(Command(letters + sector, ReplyRoutine::SendCommand, QStringLiteral("0123")),
              [sectorBox, sector](const CommandOutcome& outcome) {

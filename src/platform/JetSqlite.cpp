@@ -1,5 +1,7 @@
 #include "platform/JetSqlite.h"
 
+#include "platform/StoredLimits.h"
+
 #include <algorithm>
 #include <unistd.h>
 #include <cmath>
@@ -142,8 +144,9 @@ void Stmt::bind(int index1, const QVariant& v, bool currency)
         case QMetaType::Double:
         case QMetaType::Float: {
             double d = v.toDouble();
+            // a currency field takes whole ten-thousandths; an amount beyond it is refused
             if (currency)
-                d = currencyValue(std::llround(d * 10000.0));
+                d = currencyValue(checkedCurrencyUnits(v, QString()));
             rc = sqlite3_bind_double(s_, index1, d);
             break;
         }

@@ -146,7 +146,8 @@ frmJournal::frmJournal(QWidget* parent) : QDialog(parent)
     ChooseFile = [this](const QString& preset, const QString& folder) { return chooseWithDialog(this, preset, folder); };
 
     ApplyGlobalFont(this);
-    JournalDirectory = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString());
+    // where the journal fetch writes its files
+    JournalDirectory = LocalFilePath(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
     if (Shell::ActiveOperationMode == QLatin1String("ATM"))
         lblPersonalNr->hide();
     HookMouseWheel(this);

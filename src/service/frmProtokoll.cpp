@@ -4,6 +4,7 @@
 #include "link/link_state.h"
 #include "link/station_frame.h"
 #include "link/station_links.h"
+#include "link/station_records.h"
 #include "link/station_port.h"
 #include "link/transport.h"
 #include "platform/Cp1252.h"
@@ -199,7 +200,8 @@ void frmProtokoll::btnDelVerbindung_Click()
 
 void frmProtokoll::btnFile_Click()
 {
-    const QString chosen = ChooseFile ? ChooseFile(lblFile->text()) : QString();
+    // the dialog starts where the stored name lies on this machine
+    const QString chosen = ChooseFile ? ChooseFile(LocalFilePath(lblFile->text())) : QString();
     if (!chosen.isEmpty())
         lblFile->setText(chosen);
 }
@@ -215,7 +217,8 @@ void frmProtokoll::btnStart_Click()
             warn(QStringLiteral("Kein Name für Protokolldatei angegeben"));
             return;
         }
-        logFile_.setFileName(lblFile->text());
+        // the name stays as stored (a Windows path from the INI file); the file goes where it maps to
+        logFile_.setFileName(LocalFilePath(lblFile->text()));
         if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             warn(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: ") + logFile_.errorString());
             return;

@@ -186,15 +186,21 @@ int repairDatabase(jet::Database& db, const QString& path)
 
 int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
 {
-    Shell::DatabaseLock = ExclusiveLock(databasePath);
-    if (!Shell::DatabaseLock.lockShared()) {
-        // without the lock no other copy could tell that this one works on the database
-        if (!Shell::DatabaseLock.fileOpen())
-            warnAndEnd(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden, ohne sie wäre die Datenbank nicht "
-                                      "vor anderen Programmkopien geschützt. Das Programm wird nun beendet")
-                           .arg(Shell::DatabaseLock.lockFilePath()));
-        // a copy that holds the database alone is replacing or archiving it right now
-        warnAndEnd(kInUseElsewhere);
+    // This copy reopening the database it holds (an archive closes and reopens it) keeps its
+    // lock: held alone, the database stays alone until the job is done.
+    const bool ownLock = Shell::DatabaseLock.mode() != ExclusiveLock::Mode::None
+                      && Shell::DatabaseLock.lockFilePath() == ExclusiveLock::lockFileFor(databasePath);
+    if (!ownLock) {
+        Shell::DatabaseLock = ExclusiveLock(databasePath);
+        if (!Shell::DatabaseLock.lockShared()) {
+            // without the lock no other copy could tell that this one works on the database
+            if (!Shell::DatabaseLock.fileOpen())
+                warnAndEnd(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden, ohne sie wäre die Datenbank nicht "
+                                          "vor anderen Programmkopien geschützt. Das Programm wird nun beendet")
+                               .arg(Shell::DatabaseLock.lockFilePath()));
+            // a copy that holds the database alone is replacing or archiving it right now
+            warnAndEnd(kInUseElsewhere);
+        }
     }
 
     const int error = openDatabase(db, databasePath);

@@ -3,6 +3,7 @@
 #include "admin_fixture.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
+#include "shell/database_files.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -376,6 +377,28 @@ TEST_F(KonfigTest, BackupEndsTheProgramWithTheBackupsName)
     EXPECT_EQ(integrityOf(db), "ok");
 }
 
+// The new database cannot take the name and the old one cannot go back to it: the program
+// ends saying where the database lies now.
+TEST_F(KonfigTest, ABackupThatCannotSwitchBackSaysWhereTheDatabaseLies)
+{
+    setIni("DBScratchName", dir.file("Hilfe.mdb"));
+    setIni("DBBakRoot", dir.path());
+    const QString backup = dir.file("Quorvel_bak.mdb");
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+        {[&](const QString& from, const QString& to) {
+             return to != db && real.rename(from, to);
+         },
+         {}, {}});
+    frmKonfig w;
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok).ok("Fehler beim Erstellen der Sicherungskopie").ok("Die Datenbank liegt unter: " + backup);
+    EXPECT_THROW(w.btnSicherung_Click(), Terminate::ProgramTerminated);
+    DatabaseFiles::setOperations(previous);
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_EQ(integrityOf(backup), "ok");
+}
+
 // The location panel for the database with a chosen file.
 class LocationTest : public KonfigTest {
 protected:
@@ -409,6 +432,34 @@ TEST_F(LocationTest, YesCopiesTheDatabaseAndTheWorkgroupFileAndWritesBothPaths)
     EXPECT_EQ(ini("SystemDB", "Options"), dir.file("neu/orba.mdw"));
     EXPECT_EQ(integrityOf(target), "ok");
     EXPECT_TRUE(Workgroup::verify(dir.file("neu/orba.mdw"), "ORBA", "alt"));
+}
+
+// Another copy would go on writing to the old file: the copy is refused, nothing changes,
+// and the database is shared again.
+TEST_F(LocationTest, ACopyIsRefusedWhileAnotherCopyHoldsTheDatabase)
+{
+    ExclusiveLock other(db);
+    ASSERT_TRUE(other.lockShared());
+    frmKonfig w;
+    w.btnDatenbank_Click();
+    choose(target);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
+        .ok("Fehler beim Kopieren der Datenbank, Code: Die Datei kann nicht geöffnet werden");
+    w.btnDatei_Click();
+    EXPECT_EQ(ini("DBName"), db);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
+
+    // alone, the copy is made and held alone until the program has ended
+    other.release();
+    w.btnDatenbank_Click();
+    prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
+        .answer(Answer::No, "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?")
+        .ok("Datenbank kopiert. Das Programm wird nun beendet");
+    EXPECT_THROW(w.btnDatei_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(ini("DBName"), target);
+    EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Exclusive);
 }
 
 TEST_F(LocationTest, NoWritesOnlyTheNewPath)
@@ -497,7 +548,8 @@ TEST_F(KonfigTest, TheChosenBackupFolderIsStoredWithASeparator)
         return dir.path();
     };
     w.btnDatei_Click();
-    EXPECT_EQ(start, "C:\\Sicherung");
+    // the stored Windows folder as it lies beside the INI file
+    EXPECT_EQ(start, dir.path() + "/Sicherung");
     EXPECT_EQ(ini("DBBakRoot"), dir.path() + "/");
     EXPECT_TRUE(w.pnlDatenbank->isVisible() || !w.isVisible());
 }

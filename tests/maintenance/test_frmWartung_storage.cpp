@@ -105,6 +105,29 @@ TEST_F(StorageTest, RefusedSectorAndParagraphCommands)
     EXPECT_TRUE(received(0).back().startsWith(QStringLiteral("MW00")));
 }
 
+// A sector of more than eight digits names no sector the command can carry: refused before
+// anything is sent, whether the field was left or not.
+TEST_F(StorageTest, ASectorOfNineDigitsIsRefusedAndNeverCut)
+{
+    JournalTerminal& j = sims[0].terminal().journals;
+    j.sectors[0x23456789] = Filled('A', 512);
+    frmWartung& w = open();
+    for (void (frmWartung::*click)() : {&frmWartung::btnSecWrite_Click, &frmWartung::btnSecLesen_Click}) {
+        box("txtSektor")->setText(QStringLiteral("123456789"));
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Ungültige Eingabe"));
+        (w.*click)();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(box("txtSektor")->text(), QStringLiteral("123456789"));
+    }
+    EXPECT_TRUE(sims[0].commands().isEmpty());
+    EXPECT_EQ(j.sectors[0x23456789], Filled('A', 512));
+    // leading zeros are no digits of the number
+    box("txtSektor")->setText(QStringLiteral("0023456789"));
+    w.btnSecLesen_Click();
+    EXPECT_EQ(received(0), QStringList({"MTR23456789"}));
+}
+
 TEST_F(StorageTest, MemoryParagraphs)
 {
     JournalTerminal& j = sims[0].terminal().journals;
