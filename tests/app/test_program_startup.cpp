@@ -4,7 +4,9 @@
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "link/station_port.h"
+#include "maintenance/frmWartung.h"
 #include "platform/IniFile.h"
+#include "platform/JetDatabase.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
 #include "shell/frmDBSelect.h"
@@ -12,6 +14,8 @@
 #include "shell/schema.h"
 #include "shell/frmStart.h"
 #include "staff/frmPersonal.h"
+#include "stock/frmLager.h"
+#include "stock/frmLieferungen.h"
 #include "shell/shell_state.h"
 #include "shell/single_instance.h"
 #include "shell/startup.h"
@@ -92,6 +96,26 @@ protected:
     Installation inst;
     frmStart w;
 };
+
+// The one shown window of that class, if there is one.
+template <typename T>
+T* ShownWindow()
+{
+    T* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(top); found && found->isVisible()) {
+            EXPECT_EQ(shown, nullptr) << "two windows of one kind on screen";
+            shown = found;
+        }
+    return shown;
+}
+
+// What closing a window leaves for the event loop: the window goes, and with it the hand-over.
+void SettleClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -298,4 +322,85 @@ TEST_F(ProgramStartup, ClickOnTheStatusLineReachesTheRunningStationOperation)
     EXPECT_TRUE(Link::AbortRequested);
     EXPECT_EQ(w.lblMessage->text(), "Abbrechen...");
     Link::AbortRequested = false;
+}
+
+// The tank list hides itself while its deliveries are open: the main window stays hidden, so
+// that no second tank list can be opened, and comes back when the tank list itself closes.
+TEST_F(ProgramStartup, TankListBehindItsDeliveriesKeepsTheMainWindowHidden)
+{
+    ASSERT_TRUE(start());
+    w.show();
+    w.btnLager->click();
+    QPointer<frmLager> tanks = ShownWindow<frmLager>();
+    ASSERT_TRUE(tanks);
+    tanks->btnLieferungen->click();
+    QPointer<frmLieferungen> deliveries = ShownWindow<frmLieferungen>();
+    ASSERT_TRUE(deliveries);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tanks->isVisible());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.btnLager->isEnabled() && w.pnlMain->isEnabled());
+
+    deliveries->btnQuit->click();
+    SettleClosedWindows();
+    EXPECT_FALSE(deliveries);
+    ASSERT_TRUE(tanks);
+    EXPECT_TRUE(tanks->isVisible());
+    EXPECT_FALSE(w.isVisible());
+
+    tanks->btnQuit->click();
+    SettleClosedWindows();
+    EXPECT_FALSE(tanks);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.pnlMain->isEnabled());
+}
+
+// The maintenance window hides itself behind each window it opens for a station; the main
+// window comes back only when the maintenance window closes.
+TEST_F(ProgramStartup, MaintenanceWindowBehindAServiceWindowKeepsTheMainWindowHidden)
+{
+    StationSimulator station;
+    ASSERT_TRUE(station.isValid());
+    station.terminal().systemId = "ABC123";
+    ini("Com1", station.devicePath(), "Ports");
+    {
+        jet::Database db = jet::Database::open(inst.databasePath());
+        db.Execute("INSERT INTO Stationen (Nr, Bezeichnung, SystemID, Schnittstelle, Aktiv) "
+                   "VALUES (1, 'Hof', 'ABC123', 'F,1,9600,n,8,2', -1)");
+    }
+    ASSERT_TRUE(start());
+    w.show();
+    for (const char* opener : {"btnDatenabfrage", "btnSwitches", "btnProtokoll"}) {
+        SCOPED_TRACE(opener);
+        // asked when the window first becomes active: the station is left unlocked
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::No, "Station sperren?");
+        w.btnWartung->click();
+        QPointer<frmWartung> maintenance = ShownWindow<frmWartung>();
+        ASSERT_TRUE(maintenance);
+        maintenance->findChild<QPushButton*>(opener)->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(maintenance->isVisible());
+        QWidget* inner = QApplication::activeWindow();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->parentWidget() == maintenance)
+                inner = top;
+        ASSERT_TRUE(inner && inner != maintenance && inner != &w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.pnlMain->isEnabled());
+
+        inner->findChild<QPushButton*>("btnQuit")->click();
+        SettleClosedWindows();
+        ASSERT_TRUE(maintenance);
+        EXPECT_TRUE(maintenance->isVisible());
+        EXPECT_FALSE(w.isVisible());
+
+        maintenance->btnQuit->click();
+        SettleClosedWindows();
+        EXPECT_FALSE(maintenance);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.pnlMain->isEnabled());
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    UnloadLinkControls();
 }
