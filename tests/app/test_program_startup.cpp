@@ -24,6 +24,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
 #include "support/TempDir.h"
+#include "build_paths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +33,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,11 +85,11 @@ protected:
         ASSERT_TRUE(IniFile::writeString(section, key, value, inst.iniPath()));
     }
     // Runs the start-up; false when it ended the program.
-    bool start(const QString& user = "ORBA", const QString& password = "geheim")
+    bool start(const QString& user = "ORBA", const QString& password = "geheim", const QString& iniPath = {})
     {
         LoginAnswer login(user, password);
         try {
-            RunStartup(w, {inst.iniPath()}, inst.folder());
+            RunStartup(w, {iniPath.isEmpty() ? inst.iniPath() : iniPath}, inst.folder());
             return true;
         } catch (const Terminate::ProgramTerminated&) {
             return false;
@@ -403,4 +406,93 @@ TEST_F(ProgramStartup, MaintenanceWindowBehindAServiceWindowKeepsTheMainWindowHi
         EXPECT_EQ(prompt.pending(), 0u);
     }
     UnloadLinkControls();
+}
+
+namespace {
+
+// The program itself, started on an installation as a user would start it: it gets as far as
+// the login, holding the installation for as long as it runs.
+class RunningCopy {
+public:
+    explicit RunningCopy(const QString& iniPath) : name_(SingleInstance::ServerNameForInstallation(iniPath))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(env);
+        process_.start(QStringLiteral(QUORVEL_BUILD_DIR "/quorvel"), {iniPath});
+    }
+    ~RunningCopy()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    // True once the copy answers on its installation's socket; false when it ended first.
+    bool waitUntilRunning()
+    {
+        if (!process_.waitForStarted())
+            return false;
+        for (int i = 0; i < 600; ++i) {
+            QLocalSocket probe;
+            probe.connectToServer(name_);
+            if (probe.waitForConnected(100))
+                return true;
+            if (process_.waitForFinished(100))
+                return false;
+        }
+        return false;
+    }
+    // Ends the copy as a crash would: nothing of it is cleaned up.
+    void crash()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QString name_;
+    QProcess process_;
+};
+
+} // namespace
+
+// A second start of the same installation is refused, however its settings file is named.
+TEST_F(ProgramStartup, SecondCopyOfTheSameInstallationIsRefused)
+{
+    RunningCopy first(inst.iniPath());
+    ASSERT_TRUE(first.waitUntilRunning());
+    w.Steps.instanceServerName.clear();
+    for (const QString& path : {inst.iniPath(), inst.folder() + "/./Quorvel.INI"}) {
+        ScriptedPrompt prompt;
+        prompt.ok("Das Programm ist bereits gestartet!");
+        EXPECT_FALSE(start("ORBA", "geheim", path)) << path.toStdString();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_FALSE(Shell::MainDatabase.isOpen());
+}
+
+// The demo and a real installation run side by side.
+TEST_F(ProgramStartup, CopyOfAnotherInstallationStartsBesideARunningOne)
+{
+    Installation other;
+    ASSERT_TRUE(other.valid());
+    RunningCopy first(other.iniPath());
+    ASSERT_TRUE(first.waitUntilRunning());
+    w.Steps.instanceServerName.clear();
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+}
+
+// A copy that crashed leaves its socket behind; the next start is not refused.
+TEST_F(ProgramStartup, CrashedCopyDoesNotBlockTheNextStart)
+{
+    {
+        RunningCopy crashed(inst.iniPath());
+        ASSERT_TRUE(crashed.waitUntilRunning());
+        crashed.crash();
+    }
+    w.Steps.instanceServerName.clear();
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
 }
