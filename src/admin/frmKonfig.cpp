@@ -45,10 +45,6 @@ constexpr int kHelpContext = 8000;
 constexpr int kPasswordLength = 255;
 constexpr int kIntervalLength = 3;
 const QString kSection = QStringLiteral("Quorvel");
-const QString kNoBackupNameBackup = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadminstrator in Verbindung");
-const QString kNoBackupNameRestore = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
 const QString kBadDatabaseName = QStringLiteral("Fehler beim Analysieren des Datenbanknamens");
 
 QString localPath(const QString& stored)
@@ -508,7 +504,7 @@ void frmKonfig::btnSicherung_Click()
 {
     const std::optional<DatabaseNames> names = backupNames();
     if (!names) {
-        Prompt::message(kNoBackupNameBackup, Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::kNoBackupFileName, Prompt::Icon::Warning);
         return;
     }
     DisableButtons_0();
@@ -537,7 +533,7 @@ void frmKonfig::btnRueckSichern_Click()
 {
     const std::optional<DatabaseNames> names = backupNames();
     if (!names) {
-        Prompt::message(kNoBackupNameRestore, Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::kNoBackupFileName, Prompt::Icon::Warning);
         return;
     }
     if (!QFileInfo(names->backup).isFile()) {
@@ -612,7 +608,7 @@ void frmKonfig::chooseBackupFolder()
     QString start = ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString());
     if (start.endsWith(QLatin1Char('\\')))
         start.chop(1);
-    QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort füe Sicherungsdateien"), start);
+    QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort für Sicherungsdateien"), start);
     if (folder.isEmpty())
         return;
     // the folder ends in a separator: the backup's file name is appended to it as it is

@@ -310,7 +310,7 @@ void frmWartung::BuildLayout()
     fill(pnlB, Row(b),
          {{"btnTankdatenImport", "Tankdaten importieren", "Tankdaten von lokaler Datei in Datenbank importieren"},
           {"btnFillTankdaten", "Tankdaten von Fuhrpark", "Tankdatenfelder von Fuhrpark füllen"},
-          {"btnDresserLager", "&Dresser Lagerbagleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
+          {"btnDresserLager", "&Dresser Lagerabgleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
     fill(pnlB, Row(b),
          {{"btnKMSyncro", "Fuhrpark Sync", "Fuhrparkdaten in allen angeschlossenen Stationen synchronisieren"},
           {"btnSysConfig", "Konfiguration", "Systemkonfiguration einstellen"},

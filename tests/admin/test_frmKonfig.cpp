@@ -328,8 +328,8 @@ TEST_F(KonfigTest, BackupAndRestoreWithoutUsableNamesSayTheNameIsMissing)
         setIni("DBScratchName", scratch);
         frmKonfig w;
         ScriptedPrompt prompt;
-        prompt.ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadminstrator in Verbindung")
-            .ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
+        prompt.ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung")
+            .ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
         w.btnSicherung_Click();
         w.btnRueckSichern_Click();
         EXPECT_TRUE(w.btnSicherung->isEnabled());
@@ -491,12 +491,14 @@ TEST_F(KonfigTest, TheChosenBackupFolderIsStoredWithASeparator)
     frmKonfig w;
     w.btnSicherungsdateien_Click();
     EXPECT_EQ(w.lblDatenbank->text(), "C:\\Sicherung\\");
-    QString start;
-    Admin::ChooseFolder = [&](QWidget*, const QString&, const QString& s) {
+    QString start, title;
+    Admin::ChooseFolder = [&](QWidget*, const QString& t, const QString& s) {
+        title = t;
         start = s;
         return dir.path();
     };
     w.btnDatei_Click();
+    EXPECT_EQ(title, "Neuer Ort für Sicherungsdateien");
     EXPECT_EQ(start, "C:\\Sicherung");
     EXPECT_EQ(ini("DBBakRoot"), dir.path() + "/");
     EXPECT_TRUE(w.pnlDatenbank->isVisible() || !w.isVisible());

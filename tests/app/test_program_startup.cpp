@@ -257,7 +257,7 @@ TEST_F(ProgramStartup, DamagedDatabaseBeyondRepairEndsWithoutLosingTheFile)
     }
     ScriptedPrompt prompt;
     prompt.answer(Prompt::Answer::Yes, "Die Datenbank ist fehlerhaft. Soll sie repariert werden?");
-    prompt.ok("Kein Namen für Sicherungsdatei angegeben");
+    prompt.ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
     EXPECT_FALSE(start());
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_TRUE(QFile::exists(inst.databasePath()));
