@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,7 +260,8 @@ void frmWartung::BuildLayout()
 
     // "Reparatur": the station's memory and storage card, and the repairs.
     auto* b = new QVBoxLayout(pnlB);
-    pnlEEPROM = MakePanel(pnlB, "pnlEEPROM");
+    pnlEEPROM = new QGroupBox(QStringLiteral("EEPROM"), pnlB);
+    pnlEEPROM->setObjectName(QStringLiteral("pnlEEPROM"));
     pnlEEPROM->setAutoFillBackground(true);
     auto* e = new QVBoxLayout(pnlEEPROM);
     fill(pnlEEPROM, Row(e),
@@ -272,20 +274,22 @@ void frmWartung::BuildLayout()
           {"btnIncPara", "<"}});
     fill(pnlEEPROM, Row(e), {{"lblEEPROM", ""}});
     b->addWidget(pnlEEPROM);
-    pnlCFCard = MakePanel(pnlB, "pnlCFCard");
+    pnlCFCard = new QGroupBox(QStringLiteral("CF-Karte"), pnlB);
+    pnlCFCard->setObjectName(QStringLiteral("pnlCFCard"));
     pnlCFCard->setAutoFillBackground(true);
     auto* f = new QVBoxLayout(pnlCFCard);
     fill(pnlCFCard, Row(f),
-         {{"txtSektor"},
+         {{"lblSektor", "Sektor"},
+          {"txtSektor"},
           {"btnSecLesen", "Lesen", "CF-Karte Sektor lesen"},
-          {"btnSecWrite", "Schreiben"},
+          {"btnSecWrite", "Schreiben", "CF-Karte Sektor schreiben"},
           {"txtCFPara"},
-          {"btnCFLesen", "Lesen"},
+          {"btnCFLesen", "Lesen", "Angegebenen Paragraph aus Sektor anzeigen"},
           {"btnCFIncPara", "<", "Nächsten Paragraph (16 Bytes) auslesen"},
-          {"CFWrite", "Schreiben"}});
+          {"CFWrite", "Schreiben", "Daten in den angegebenen Paragraph schreiben"}});
     fill(pnlCFCard, Row(f), {{"txtSecBuffer"}, {"txtSecBufferA"}, {"btnConvertA", "<", "ASCII Werte in Binärwerte umwandeln"}});
     fill(pnlCFCard, Row(f),
-         {{"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
+         {{"lblCFDiagnose", "CF-Diagnose"}, {"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
     fill(pnlCFCard, Row(f),
          {{"lblJournalBK", "Journalzeiger BK"},
           {"txtZeigerBK"},
