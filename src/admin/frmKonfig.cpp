@@ -288,7 +288,10 @@ void frmKonfig::buildGeneralTab()
     connect(btnDatei, &QPushButton::clicked, this, &frmKonfig::btnDatei_Click);
     connect(btnDWeiter, &QPushButton::clicked, this, &frmKonfig::btnDWeiter_Click);
     connect(btnTransfer, &QPushButton::clicked, this, &frmKonfig::btnTransfer_Click);
-    connect(transferGroup_, &QButtonGroup::idClicked, this, &frmKonfig::optTransfer_Click);
+    connect(transferGroup_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            optTransfer_Click(id);
+    });
     connect(btnTWeiter, &QPushButton::clicked, this, &frmKonfig::btnTWeiter_Click);
     connect(btnTAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnTAbbrechen_Click);
     connect(btnPassAendern, &QPushButton::clicked, this, &frmKonfig::btnPassAendern_Click);
@@ -709,7 +712,9 @@ void frmKonfig::txtAuto_LostFocus()
     txtAuto->setText(txtAuto->text().trimmed());
     if (txtAuto->text().isEmpty() || CheckIntegerRange(txtAuto->text(), 2, 999))
         return;
-    // a bad interval brings the user back to "Intervalle" and the field, whatever was clicked
+    // a bad interval brings the user back to "Intervalle" and the field, whatever was clicked;
+    // the field keeps what was typed, for the user to mend
+    const QSignalBlocker keepTyped(transferGroup_);
     optTransfer[kAutoInterval]->setChecked(true);
     setIntervalEnabled(true);
     ReturnFocusToField(txtAuto);

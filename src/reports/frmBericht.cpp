@@ -157,7 +157,8 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     connect(btnDateInc, &QPushButton::clicked, this, &frmBericht::btnDateInc_Click);
     connect(lstGliederung, &QComboBox::activated, this, &frmBericht::lstGliederung_Click);
     connect(lstSubGliederung, &QComboBox::activated, this, &frmBericht::lstSubGliederung_Click);
-    connect(chkSummen, &QCheckBox::clicked, this, &frmBericht::chkSummen_Click);
+    // the box's state drives the grid, however it was changed (mouse, space bar, accessibility)
+    connect(chkSummen, &QCheckBox::toggled, this, &frmBericht::chkSummen_Click);
     connect(btnSelekt, &QPushButton::clicked, this, &frmBericht::btnSelekt_Click);
     connect(btnX, &QPushButton::clicked, this, &frmBericht::btnX_Click);
     connect(btnSpaltenbreiten, &QPushButton::clicked, this, &frmBericht::btnSpaltenbreiten_Click);
@@ -299,6 +300,7 @@ bool frmBericht::LadeTabelle(bool MaintainCols)
     grdDaten->hide();
     BusyCursor busy;
     if (chkSummen->isChecked()) {
+        const QSignalBlocker quiet(chkSummen);
         chkSummen->setChecked(false);
         rows_->setSumsOnly(false);
     }

@@ -171,7 +171,8 @@ TEST_F(KonfigTest, WeiterStoresTheChosenAutoTime)
         setIni("AutoTime", "0");
         frmKonfig w;
         w.btnTransfer_Click();
-        w.optTransfer[c.option]->click();
+        // the choice acts on the option's state, however it was set (keys, accessibility)
+        w.optTransfer[c.option]->setChecked(true);
         if (c.option == 0) {
             EXPECT_EQ(w.txtAuto->text(), "60"); // proposed for a stored "0"
             w.txtAuto->setText(c.field);
@@ -207,6 +208,7 @@ TEST_F(KonfigTest, ABadIntervalGoesBackToIntervals)
     w.txtAuto_LostFocus();
     EXPECT_TRUE(w.optTransfer[0]->isChecked());
     EXPECT_TRUE(w.txtAuto->isEnabled());
+    EXPECT_EQ(w.txtAuto->text(), "1"); // kept for the user to mend
     EXPECT_EQ(prompt.pending(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -17,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace Reports;
@@ -111,11 +114,37 @@ TEST_F(ReportWindowTest, GroupingChoicesReloadAndNoneDropsTheSubGrouping)
     EXPECT_EQ(w->model()->marker(3), "G");
 }
 
+// "Nur Summen" follows the box's state, whether it was clicked, ticked with the space bar or
+// through the accessibility interface.
+TEST_F(ReportWindowTest, SumsOnlyFollowsTheBoxHoweverItIsTicked)
+{
+    struct Case { const char* how; std::function<void(QCheckBox*)> tick; };
+    const Case cases[] = {
+        {"mouse", [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2)); }},
+        {"space bar", [](QCheckBox* box) { QTest::keyClick(box, Qt::Key_Space); }},
+        {"accessibility", [](QCheckBox* box) {
+             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+             ASSERT_TRUE(a && a->actionInterface());
+             a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto w = open();
+        c.tick(w->chkSummen);
+        EXPECT_TRUE(w->chkSummen->isChecked());
+        EXPECT_EQ(w->rows()->rowCount(), 2);
+        EXPECT_TRUE(w->btnDruck->isEnabled());
+        c.tick(w->chkSummen);
+        EXPECT_FALSE(w->chkSummen->isChecked());
+        EXPECT_EQ(w->rows()->rowCount(), 5);
+    }
+}
+
 TEST_F(ReportWindowTest, SumsOnlyIsClearedByTheNextLoad)
 {
     auto w = open();
     w->chkSummen->setChecked(true);
-    w->chkSummen_Click();
     EXPECT_EQ(w->rows()->rowCount(), 2);
     EXPECT_EQ(w->model()->rowCount(), 5);
     w->btnVonExec_Click();
