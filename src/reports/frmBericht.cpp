@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "reports/frmBVorgaben.h"
+#include "shell/column_widths.h"
 #include "reports/report_fields.h"
 #include "reports/report_layout.h"
 #include "reports/report_model.h"
@@ -341,9 +342,13 @@ void frmBericht::ApplyColumnLook()
 {
     QHeaderView* header = grdDaten->horizontalHeader();
     const int count = model_->columnCount();
-    widthTwips_.resize(size_t(count), Twips::fromPixels(header->defaultSectionSize()));
+    const int known = int(widthTwips_.size());
+    widthTwips_.resize(size_t(count), 0);
     for (int c = 0; c < count; ++c)
         header->setSectionHidden(c, c == model_->nrColumn());
+    // a column new to the grid starts at its default width; a stored layout comes after
+    for (int key = std::max(known, 1); key < count; ++key)
+        SetColumnWidthAt(header->visualIndex(key), DefaultWidthOf(key));
     SetColumnWidthAt(0, kMarkerWidth);
 }
 
@@ -462,7 +467,12 @@ void frmBericht::SetGridDefaultWidths()
 {
     SetColumnWidthAt(0, kMarkerWidth);
     for (int key = 1; key < model_->columnCount(); ++key)
-        SetColumnWidthAt(grdDaten->horizontalHeader()->visualIndex(key), DefaultColumnWidth(model_->headerText(key)));
+        SetColumnWidthAt(grdDaten->horizontalHeader()->visualIndex(key), DefaultWidthOf(key));
+}
+
+int frmBericht::DefaultWidthOf(int key) const
+{
+    return ColumnWidths::DefaultFor(DefaultColumnWidth(model_->headerText(key)), *grdDaten->horizontalHeader(), key);
 }
 
 QString frmBericht::WidthListNow() const

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -216,6 +217,36 @@ TEST_F(ReportWindowTest, ClosingWritesTheLayoutAndTheNextOpeningPutsItBack)
     EXPECT_EQ(w->ColumnWidthAt(1), 2000);
     EXPECT_EQ(w->ColumnWidthAt(2), 1300);
     EXPECT_EQ(ReportSelectionValues[2], "M-Q*");
+}
+
+// Without a stored layout each column starts wide enough for its caption and for what it
+// shows (a date and time on one line, the fuelling numbers whole); the "Tabelleneinstellungen
+// rücksetzen?" reset gives the same widths again.
+TEST_F(ReportWindowTest, DefaultColumnsFitTheirCaptionsAndValues)
+{
+    auto w = open();
+    QHeaderView* header = w->grdDaten->horizontalHeader();
+    const QFontMetrics metrics(w->grdDaten->font());
+    // the frame and padding a cell draws around its text
+    const int cellMargins = 2 * (w->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w->grdDaten) + 1);
+    std::vector<int> opened;
+    for (int key = 1; key < w->model()->nrColumn(); ++key) {
+        const QString caption = w->model()->headerText(key);
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_GE(header->sectionSize(key), header->sectionSizeHint(key));
+        for (int row = 0; row < w->model()->rowCount(); ++row) {
+            const QString text = w->model()->data(w->model()->index(row, key)).toString();
+            EXPECT_GE(header->sectionSize(key), metrics.horizontalAdvance(text) + cellMargins) << text.toStdString();
+        }
+        opened.push_back(header->sectionSize(key));
+    }
+    for (int key = 1; key < w->model()->nrColumn(); ++key)
+        header->resizeSection(key, 10);
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, "Tabelleneinstellungen rücksetzen?");
+    w->btnSpaltenbreiten_Click();
+    for (int key = 1; key < w->model()->nrColumn(); ++key)
+        EXPECT_EQ(header->sectionSize(key), opened[size_t(key - 1)]) << w->model()->headerText(key).toStdString();
 }
 
 TEST_F(ReportWindowTest, WidthsAreHeldAndAStaleSequenceSkipped)
