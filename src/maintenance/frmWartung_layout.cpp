@@ -5,6 +5,7 @@
 #include "shell/window_utils.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -347,6 +348,16 @@ void frmWartung::BuildLayout()
     SetTextColour(lblGesperrt, QColor(255, 0, 0));
     lblGesperrt->hide();
     lblTankzahl = findChild<QLabel*>(QStringLiteral("lblTankzahl"));
+    // A value that replaces "* * *" must not move the buttons after it: each value label keeps
+    // the room of the widest text it shows (a count of five digits, a price, a pump label).
+    for (const auto& [name, widest] : {std::pair{"lblTankzahl", "00000"}, {"lblPreis", "0000,000"},
+                                       {"lblSortenNamen", "DIESEL SUPER E10"}}) {
+        auto* label = findChild<QLabel*>(QString::fromLatin1(name));
+        const QFontMetrics metrics(label->font());
+        label->setMinimumWidth(std::max(metrics.horizontalAdvance(label->text()),
+                                        metrics.horizontalAdvance(QString::fromLatin1(widest)))
+                               + 2 * label->margin());
+    }
     lblTagessumme1 = findChild<QLabel*>(QStringLiteral("lblTagessumme1"));
     lblTagessumme2 = findChild<QLabel*>(QStringLiteral("lblTagessumme2"));
     lblLogo = findChild<QLabel*>(QStringLiteral("lblLogo"));

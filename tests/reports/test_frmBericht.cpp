@@ -249,6 +249,32 @@ TEST_F(ReportWindowTest, DefaultColumnsFitTheirCaptionsAndValues)
         EXPECT_EQ(header->sectionSize(key), opened[size_t(key - 1)]) << w->model()->headerText(key).toStdString();
 }
 
+// The tool panel at the window's opening size: the grouping labels stand clear of the date
+// rows' buttons and right before their lists, whatever the font makes of their width.
+TEST_F(ReportWindowTest, GroupingLabelsKeepClearOfTheDateButtons)
+{
+    auto w = open();
+    w->show();
+    const auto labelOf = [&](const QString& text) -> QLabel* {
+        for (QLabel* l : w->pnlButtons->findChildren<QLabel*>())
+            if (l->text() == text)
+                return l;
+        return nullptr;
+    };
+    struct Case { const char* label; QWidget* dateButton; QWidget* list; };
+    for (const Case& c : {Case{"Gliederung", w->btnVonX, w->lstGliederung},
+                          Case{"Subgliederung", w->btnBisX, w->lstSubGliederung}}) {
+        SCOPED_TRACE(c.label);
+        QLabel* label = labelOf(QString::fromLatin1(c.label));
+        ASSERT_TRUE(label);
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_GT(label->geometry().left(), c.dateButton->geometry().right());
+        EXPECT_LE(label->geometry().right(), c.list->geometry().left());
+        EXPECT_LT(c.list->geometry().right(), w->btnSelekt->geometry().left());
+        EXPECT_TRUE(w->pnlButtons->rect().contains(c.list->geometry()));
+    }
+}
+
 TEST_F(ReportWindowTest, WidthsAreHeldAndAStaleSequenceSkipped)
 {
     // the key of the Nr column first and a key no column has: the marker stays first and
