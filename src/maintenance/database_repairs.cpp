@@ -177,7 +177,9 @@ QStringList BookDispensedQuantities(jet::Database& db, const StationTableEntry& 
                                     const std::array<qint32, 4>& hundredths)
 {
     return forEachTank(station, [&](int slot, int tank) {
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge - ? WHERE Nr = ?"), {hundredths[size_t(slot)], tank});
+        // a stock never set (Null) counts as 0, as in every other booking
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
+                   {hundredths[size_t(slot)], tank});
         return db.RecordsAffected() > 0;
     });
 }

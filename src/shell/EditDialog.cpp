@@ -1,8 +1,12 @@
 #include "shell/EditDialog.h"
 
+#include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
+#include "shell/ListWindow.h"
 #include "shell/conversions.h"
 #include "shell/input_checks.h"
+#include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
 #include <QApplication>
@@ -207,4 +211,81 @@ bool EditDialog::eventFilter(QObject* watched, QEvent* event)
             LeaveField(box);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- Rows the stations know ---------------------------------------------------------------
+
+namespace {
+
+// The list after a save: the grid back in view and the saved row highlighted.
+void ShowSavedRow(ListWindow& list)
+{
+    QApplication::processEvents();
+    if (list.datDaten->recordset().RecordCount() > 0)
+        list.grdDaten->show();
+    list.HiliteGrid();
+}
+
+} // namespace
+
+bool EditDialog::SaveNewStationRow(const StationRowSave& save)
+{
+    BusyCursor busy;
+    try {
+        jet::Recordset& rs = save.list->datDaten->recordset();
+        save.store(rs);
+        NewRowStored();
+        save.list->datDaten->RowAppended();
+        QApplication::processEvents();
+        // the row stays whatever the stations answer
+        if (save.concernsStations())
+            save.sendToStations();
+        ShowSavedRow(*save.list);
+        return true;
+    } catch (const std::exception& e) {
+        save.endExchange();
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+        return false;
+    }
+}
+
+int EditDialog::SaveChangedStationRow(const StationRowSave& save)
+{
+    BusyCursor busy;
+    jet::Recordset& rs = save.list->datDaten->recordset();
+    try {
+        const bool send = save.concernsStations();
+        if (send) {
+            // on trial, on a recordset of the row alone so that the list's rows stay as they
+            // are: whatever the table refuses throws here, before a station hears of it
+            jet::Database& db = Shell::MainDatabase;
+            jet::Recordset trial = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE Nr = ?").arg(save.table),
+                                                    {rs.value(QStringLiteral("Nr"))});
+            db.BeginTrans();
+            try {
+                save.store(trial);
+            } catch (...) {
+                db.Rollback();
+                throw;
+            }
+            db.Rollback();
+            // the stations first: a change one of them refuses is not stored
+            if (!save.sendToStations()) {
+                save.endExchange();
+                return 0;
+            }
+        }
+        save.store(rs);
+        save.list->datDaten->RowChanged(rs.AbsolutePosition());
+        ShowSavedRow(*save.list);
+        return send ? 2 : 1;
+    } catch (const std::exception& e) {
+        save.endExchange();
+        busy.done();
+        Prompt::message(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ") + ErrorDescription(e),
+                        Prompt::Icon::Warning);
+        return 0;
+    }
 }

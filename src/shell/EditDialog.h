@@ -5,6 +5,11 @@
 #include <QStringList>
 #include <functional>
 
+namespace jet {
+class Recordset;
+}
+
+class ListWindow;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -83,6 +88,30 @@ protected:
     // row is stored and closes with NewRowResult instead of staying open.
     void NewRowStored() { newRowStored_ = true; }
     static constexpr int NewRowResult = -1;
+
+    // The save of a row that the stations know (staff and vehicles), one flow for every such
+    // editor. The row goes through the list's recordset.
+    struct StationRowSave {
+        ListWindow* list = nullptr;
+        QString table;   // the list's table, whose rows have their counter in Nr
+        // Writes the row: AddNew or Edit, the fields, Update (the table's checks throw).
+        std::function<void(jet::Recordset&)> store;
+        // Whether the stations must hear of it: for a new row asked once it is stored (its Nr
+        // is known then), for a change asked before anything is written.
+        std::function<bool()> concernsStations;
+        // Sends the row to every station; false when one of them refused it.
+        std::function<bool()> sendToStations;
+        // Hides the exchange's status line again.
+        std::function<void()> endExchange;
+    };
+    // A new row is stored first and stays whatever the stations answer; then it is sent.
+    // False, after its message, when the row could not be stored.
+    bool SaveNewStationRow(const StationRowSave& save);
+    // A changed row is written on trial first (through a recordset of its own) and rolled back
+    // at once, so that a row the table refuses reaches no station; then the stations get it, and only when every one took it
+    // is the row stored. No transaction stays open while a station is waited for.
+    // 0: nothing stored; 1: stored; 2: stored and sent.
+    int SaveChangedStationRow(const StationRowSave& save);
 
     // The two buttons that confirm and cancel; disabled while a save runs.
     void ConnectButtons(QPushButton* confirm, QPushButton* cancel);

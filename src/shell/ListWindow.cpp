@@ -1,6 +1,7 @@
 #include "shell/ListWindow.h"
 #include "shell/column_widths.h"
 
+#include "shell/sql_text.h"
 #include "shell/window_utils.h"
 #include "shell/BusyCursor.h"
 #include "shell/EditDialog.h"
@@ -533,6 +534,10 @@ void ListWindow::ApplyCarriedLayout(const QString& widths, const QString& sequen
 
 void ListWindow::SaveLayout()
 {
+    // a list closed before its columns were built (its deadline panel still open) has no
+    // layout of its own: the stored one stays
+    if (datDaten->columnCount() == 0)
+        return;
     std::vector<bool> hidden;
     for (int i = 0; i < datDaten->columnCount(); ++i)
         hidden.push_back(grdDaten->horizontalHeader()->isSectionHidden(i));
@@ -639,12 +644,9 @@ QString ListWindow::SortField(int column) const
     const auto& columns = datDaten->columns();
     if (column < 0 || column >= int(columns.size()))
         throw jet::Error::fromNumber(jet::kItemNotFound, QString::number(column));
-    // a name that is not a plain word ("KM-Stand", a user column with a blank) in brackets
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    // a name that is not a plain word ("KM-Stand", a user column with a blank) quoted
     const QString& field = columns[column].field;
-    if (field.isEmpty() || plain.match(field).hasMatch())
-        return field;
-    return QLatin1Char('[') + field + QLatin1Char(']');
+    return field.isEmpty() ? field : SqlName(field);
 }
 
 bool ListWindow::NextSortOrder(int column, QString& order) const

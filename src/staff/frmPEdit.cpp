@@ -433,61 +433,26 @@ bool frmPEdit::BerechneDifferenz()
                                         chkForce->isChecked()});
 }
 
-bool frmPEdit::EintragErzeugen()
+EditDialog::StationRowSave frmPEdit::stationRowSave(bool change)
 {
-    BusyCursor busy;
-    try {
-        jet::Recordset& rs = list_.datDaten->recordset();
-        StoreNewStaff(rs, entryFromBoxes());
-        NewRowStored();
-        list_.datDaten->RowAppended();
-        QApplication::processEvents();
-        // the row stays whatever the stations answer
-        if (!AtmMode() && StaffNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
-            StationsUpdate(QStringLiteral("N"));
-        QApplication::processEvents();
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        list_.HiliteGrid();
-        return true;
-    } catch (const std::exception& e) {
-        endExchange();
-        busy.done();
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-        return false;
-    }
+    StationRowSave save;
+    save.list = &list_;
+    save.table = QStringLiteral("Personal");
+    const StaffEntry entry = entryFromBoxes();
+    save.store = [entry, change](jet::Recordset& rs) { change ? StoreStaffChange(rs, entry) : StoreNewStaff(rs, entry); };
+    // the stations keep no staff in the operation mode ATM; a Nr without an ID8 of its own
+    // is refused before anything is sent
+    const auto sendable = [this] { return StaffNrSendable(list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt()); };
+    save.concernsStations = [this, sendable, change] { return !AtmMode() && (!change || BerechneDifferenz()) && sendable(); };
+    const QString mode = change ? QStringLiteral("E") : QStringLiteral("N");
+    save.sendToStations = [this, mode] { return StationsUpdate(mode); };
+    save.endExchange = [this] { endExchange(); };
+    return save;
 }
 
-int frmPEdit::EintragBearbeiten()
-{
-    BusyCursor busy;
-    try {
-        jet::Recordset& rs = list_.datDaten->recordset();
-        bool send = !AtmMode() && BerechneDifferenz();
-        if (send && !StaffNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
-            send = false;
-        const StaffEntry entry = entryFromBoxes();
-        // the stations first: a change one of them refuses is not stored
-        if (send && !StationsUpdate(QStringLiteral("E"))) {
-            endExchange();
-            return 0;
-        }
-        StoreStaffChange(rs, entry);
-        list_.datDaten->RowChanged(rs.AbsolutePosition());
-        QApplication::processEvents();
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        list_.HiliteGrid();
-        return send ? 2 : 1;
-    } catch (const std::exception& e) {
-        endExchange();
-        busy.done();
-        Prompt::message(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-        return 0;
-    }
-}
+bool frmPEdit::EintragErzeugen() { return SaveNewStationRow(stationRowSave(false)); }
+
+int frmPEdit::EintragBearbeiten() { return SaveChangedStationRow(stationRowSave(true)); }
 
 void frmPEdit::btnClear_Click()
 {

@@ -76,6 +76,8 @@ protected:
     int SaveEntry() override;
 
 private:
+    // The shared save of a row the stations know, with this editor's store and send.
+    StationRowSave stationRowSave(bool change);
     void buildWindow();
     // The box of a Personal field, nullptr for none.
     QLineEdit* boxOf(const QString& field) const;

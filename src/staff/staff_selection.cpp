@@ -1,7 +1,7 @@
 #include "staff/staff_selection.h"
 
 #include "shell/conversions.h"
-#include "transactions/fuel_selection.h"
+#include "shell/sql_text.h"
 
 #include <cmath>
 
@@ -24,8 +24,7 @@ QString StaffSelectionConditions(const StaffCriteria& c)
     for (const auto& [field, pattern] : c.texts)
         like(field, pattern);
     for (const auto& [field, pattern] : c.userColumns)
-        like(QLatin1Char('[') + QString(field).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']'),
-             pattern);
+        like(SqlName(field), pattern);
     if (c.locked)
         w += QStringLiteral(" AND Sperre = -1");
     if (c.groups != 0)

@@ -1,7 +1,7 @@
 #include "stock/delivery_selection.h"
 
 #include "shell/conversions.h"
-#include "transactions/fuel_selection.h"
+#include "shell/sql_text.h"
 
 #include <cmath>
 
@@ -15,8 +15,9 @@ QString DeliverySelectionSql(const DeliveryEntry& c)
         w += QStringLiteral(" AND Preis = ") + QString(c.preis).replace(QLatin1Char(','), QLatin1Char('.'));
     if (!c.menge.isEmpty())
         w += QStringLiteral(" AND Menge = ") + c.menge;
+    // the grade is picked from the list, not typed: "#" or "[" in its name is no wildcard
     if (c.sorte)
-        w += QStringLiteral(" AND Sorte LIKE ") + SqlQuoted(*c.sorte);
+        w += QStringLiteral(" AND Sorte = ") + SqlQuoted(*c.sorte);
     if (!c.datum.isEmpty())
         w += QStringLiteral(" AND Datum = ")
            + QString::number(static_cast<qint64>(std::floor(DateFromText(c.datum))));

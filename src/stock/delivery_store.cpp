@@ -85,13 +85,18 @@ bool bookTank(jet::Database& db, const DeliveryEntry& e, DeliveryWrite how, cons
         const qint64 newStock = stock + litres * 100;
         if (newStock > std::numeric_limits<qint32>::max() || newStock < std::numeric_limits<qint32>::min())
             throw jet::Error::fromNumber(jet::kNumericOverflow, QStringLiteral("Menge"));
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?;"), {litres * 100, booking.tank});
+        // a tank whose stock was never set holds Null: it counts as 0, as everywhere else
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) + ? WHERE Nr = ?;"),
+                   {litres * 100, booking.tank});
         written = true;
     }
     if (mix) {
         // from the tank as it was before this delivery
         const Currency newValue = priceOf(e.preis) * litres + value;
-        const Currency price = MixedPrice(newValue, litres + StockLitres(stock));
+        // with no stock left after it (fuellings booked before the delivery was entered) the
+        // delivery's own price is the only price known for what is in the tank
+        const qint64 mixedLitres = litres + StockLitres(stock);
+        const Currency price = mixedLitres > 0 ? MixedPrice(newValue, mixedLitres) : priceOf(e.preis);
         db.Execute(QStringLiteral("UPDATE Lager SET Wert = ?, [EK-Preis] = ? WHERE Nr = ?;"),
                    {newValue.toDouble(), price.toDouble(), booking.tank});
         written = true;

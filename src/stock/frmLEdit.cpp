@@ -136,8 +136,7 @@ void frmLEdit::buildWindow()
     for (QLineEdit* b : {txtKapazitaet, txtMeldestand, txtMenge, txtWert})
         WatchField(b, [](QLineEdit* e) { return CheckLitres(e); });
     WatchField(txtEKPreis, [](QLineEdit* e) { return CheckPrice(e, kMostPrice); });
-    // the pumps take no price above 65.535 per litre
-    WatchField(txtVKPreis, [](QLineEdit* e) { return CheckPrice(e, float(kHighestPumpPrice)); });
+    WatchField(txtVKPreis, [this](QLineEdit* e) { return CheckSalesPrice(e); });
 
     ConnectButtons(btnQuit, btnAbbrechen);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 4300); });
@@ -212,6 +211,7 @@ void frmLEdit::SetTextFields()
                 txtVKPreis->setText(FormatNumber(Number(value), QStringLiteral("0.000")));
                 VKPreisOrg = Number(value);
             }
+            VKPreisShown_ = txtVKPreis->text();
         } else if (name == QLatin1String("Wert")) {
             if (!value.isEmpty())
                 txtWert->setText(FormatNumber(Number(value), QStringLiteral("0.00")));
@@ -242,7 +242,7 @@ bool frmLEdit::CheckChanges()
         {txtMeldestand, CheckLitres},
         {txtMenge, CheckLitres},
         {txtEKPreis, [](QLineEdit* e) { return CheckPrice(e, kMostPrice); }},
-        {txtVKPreis, [](QLineEdit* e) { return CheckPrice(e, float(kHighestPumpPrice)); }},
+        {txtVKPreis, [this](QLineEdit* e) { return CheckSalesPrice(e); }},
         {txtWert, CheckLitres},
     };
     for (const auto& [box, check] : checks) {
@@ -270,6 +270,26 @@ bool frmLEdit::CheckChanges()
     if (same.RecordCount() >= 1) {
         Warn(QStringLiteral("Diese Bezeichnung ist schon vergeben"));
         FocusIfPossible(txtBezeichnung);
+        return false;
+    }
+    return true;
+}
+
+bool frmLEdit::SalesPriceUntouched() const
+{
+    return Mode == QLatin1String("E") && txtVKPreis->text() == VKPreisShown_;
+}
+
+bool frmLEdit::CheckSalesPrice(QLineEdit* box) const
+{
+    if (box->text().isEmpty() || SalesPriceUntouched())
+        return true;
+    if (!CheckPrice(box, kMostPrice))
+        return false;
+    // the pumps take no price above 65.535 per litre
+    if (Number(box->text()) > kHighestPumpPrice) {
+        Warn(QStringLiteral("Eingabe ausserhalb des erlaubten Bereichs: höchstens %1 je Liter")
+                 .arg(FormatNumber(kHighestPumpPrice, QStringLiteral("0.000"))));
         return false;
     }
     return true;
@@ -304,7 +324,9 @@ void frmLEdit::writeFields(bool emptyAsNull)
     put(QStringLiteral("Meldestand"), txtMeldestand, true);
     put(QStringLiteral("Menge"), txtMenge, true);
     put(QStringLiteral("EK-Preis"), txtEKPreis, false);
-    put(QStringLiteral("VK-Preis"), txtVKPreis, false);
+    // an untouched price keeps its stored decimals instead of the three the box shows
+    if (!SalesPriceUntouched())
+        put(QStringLiteral("VK-Preis"), txtVKPreis, false);
     put(QStringLiteral("Wert"), txtWert, false);
     if (chkSperre->isChecked())
         rs.setValue(QStringLiteral("Sperre"), -1);

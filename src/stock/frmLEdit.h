@@ -74,6 +74,12 @@ private:
     // Writes the boxes into the recordset's edit buffer; an empty box writes Null when
     // emptyAsNull, else leaves its field alone.
     void writeFields(bool emptyAsNull);
+    // The sales price box: a typed price must fit the pumps; the stored one, shown as loaded,
+    // passes as it is, so that a tank priced above it can still have its stock changed.
+    bool CheckSalesPrice(QLineEdit* box) const;
+    bool SalesPriceUntouched() const;
+
+    QString VKPreisShown_;   // the sales price as loaded into its box
 
     frmLager& list_;
 };

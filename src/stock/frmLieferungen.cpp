@@ -195,7 +195,20 @@ void frmLieferungen::RefreshTankList()
     QVariant nr;
     if (TankList->datDaten->recordCount() >= 1)
         nr = TankList->datDaten->recordset().value(QStringLiteral("Lager.Nr"));
-    if (TankList->LadeTabelle(0) == 1 && nr.isValid()) {
+    // The list keeps its rows for as long as it is open, even a tank the delivery lifted
+    // above its reorder level: the rows shown are read again, not the list's condition.
+    jet::Recordset& shown = TankList->datDaten->recordset();
+    const int column = shown.fieldIndex(QStringLiteral("Lager.Nr"));
+    QStringList nrs;
+    for (int row = 0, rows = shown.RecordCount(); column >= 0 && row < rows; ++row)
+        nrs << QString::number(shown.valueAt(row, column).toLongLong());
+    const QString listSql = Stock::LagerListSql;
+    if (listSql != kLagerListSql)
+        Stock::LagerListSql = kLagerListSql + QStringLiteral("WHERE Lager.Nr IN (%1)")
+                                                  .arg(nrs.isEmpty() ? QStringLiteral("NULL") : nrs.join(QLatin1Char(',')));
+    const short loaded = TankList->LadeTabelle(0);
+    Stock::LagerListSql = listSql;
+    if (loaded == 1 && nr.isValid()) {
         jet::Recordset& rs = TankList->datDaten->recordset();
         const qint64 want = nr.toLongLong();
         if (rs.FindFirst([want](const jet::Recordset& r) { return r.value(QStringLiteral("Lager.Nr")).toLongLong() == want; }))

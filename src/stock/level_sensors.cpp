@@ -170,7 +170,10 @@ QString SecondSensorRequest(int address)
 SensorReading DecodeSensorReply(const QString& data)
 {
     SensorReading r;
-    if (data.size() > 17) {
+    if (data.size() > 17 && data.size() < 20) {
+        // a CRC begun but cut short is a wrong CRC, not a value to read past the end
+        r.crcRight = false;
+    } else if (data.size() >= 20) {
         QString bytes;
         for (qsizetype at = 2; at < 16; at += 2)
             bytes += AnsiChar(HexByte(data, at));

@@ -4,6 +4,7 @@
 #include "shell/ini_access.h"
 
 #include <QHash>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -99,6 +100,9 @@ std::vector<LevelSensorRow> LevelSensorRows()
     const int count = ReadIniValue(kQuorvel, QStringLiteral("LevelSensors"), QStringLiteral("0")).toInt(&ok);
     if (!ok)
         throw std::invalid_argument("Typen unverträglich");
+    // the count was a 16-bit number; a typo far beyond it would read keys for ever
+    if (count > std::numeric_limits<qint16>::max())
+        throw std::overflow_error("Überlauf");
     std::vector<LevelSensorRow> rows;
     for (int n = 1; n <= count; ++n) {
         QString setting = ReadIniValue(kQuorvel, QStringLiteral("LevelSensor%1").arg(n), QString());

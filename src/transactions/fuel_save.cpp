@@ -111,8 +111,8 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
 
 bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta)
 {
-    // Null + delta stays Null in SQL
-    db.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ? WHERE Nr = ?"), {delta, tank});
+    // a stock never set (Null) counts as 0: Null + delta would stay Null and lose the booking
+    db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) + ? WHERE Nr = ?"), {delta, tank});
     return db.RecordsAffected() > 0;
 }
 

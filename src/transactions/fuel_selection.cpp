@@ -123,15 +123,6 @@ void RestoreSelectionSlots(const QStringList& store, TankSelectionEntries& e)
     restore(27, e.fahrzeug);
 }
 
-QString NextOperator(const QString& op)
-{
-    if (op == QLatin1String("="))
-        return QStringLiteral(">");
-    if (op == QLatin1String(">"))
-        return QStringLiteral("<");
-    return QStringLiteral("=");
-}
-
 SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int personNr, int vehicleNr)
 {
     SelectionSql out;
@@ -180,24 +171,6 @@ SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int
         out.sql += QLatin1Char(' ');
     out.ok = true;
     return out;
-}
-
-QString SqlQuoted(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-QString SqlField(const QString& table, const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    QString quoted;
-    if (plain.match(name).hasMatch())
-        quoted = name;
-    else if (name.contains(QLatin1Char(']')))
-        quoted = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    else
-        quoted = QLatin1Char('[') + name + QLatin1Char(']');
-    return table + QLatin1Char('.') + quoted;
 }
 
 QString LinkFromListQuery(QChar side, const QString& listSql)

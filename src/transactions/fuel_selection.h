@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/JetDatabase.h"
+#include "shell/sql_text.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,12 +13,6 @@
 // User text goes into the condition as SQL text with its quotes doubled, and every field
 // name that is not a plain word stands in brackets, so that an apostrophe in a name or a
 // user column called "Kosten-Nr" never breaks the fuelling list's query.
-
-// A numeric criterion: the entry and the caption of its operator button.
-struct ComparedEntry {
-    QString entry;
-    QString op = QStringLiteral("=");
-};
 
 // The entries of the selection dialog.
 struct TankSelectionEntries {
@@ -39,9 +34,6 @@ void SaveSelectionSlots(const TankSelectionEntries& entries, QStringList& store)
 // Puts back every slot that is not empty; the others leave the entry as it is.
 void RestoreSelectionSlots(const QStringList& store, TankSelectionEntries& entries);
 
-// "=" becomes ">", ">" becomes "<", anything else "=".
-QString NextOperator(const QString& op);
-
 // The condition (without WHERE) for the fuelling list, or the reason why it cannot be built.
 struct SelectionSql {
     bool ok = false;
@@ -51,12 +43,6 @@ struct SelectionSql {
 // personNr / vehicleNr: the person or vehicle the selection is linked to, -1 none. In the
 // operation mode ATM the staff, odometer and consumption criteria are left out.
 SelectionSql BuildTankSelection(const TankSelectionEntries& entries, bool atmMode, int personNr, int vehicleNr);
-
-// Text between single quotes with its quotes doubled.
-QString SqlQuoted(const QString& text);
-// A field of a table for SQL: the table, a point, and the name in brackets unless it is a
-// plain word.
-QString SqlField(const QString& table, const QString& name);
 
 // The link of the fuelling list to a staff ("P") or vehicle ("F") list after that list was
 // used to pick: the condition of the list's own query (what follows "WHERE"), prefixed with

@@ -665,59 +665,24 @@ bool frmFEdit::BerechneDifferenz()
     return VehicleChangeConcernsStations(Shell::RowFieldNames, Shell::RowFieldValues, StationFields());
 }
 
-bool frmFEdit::EintragErzeugen()
+EditDialog::StationRowSave frmFEdit::stationRowSave(bool change)
 {
-    BusyCursor busy;
-    try {
-        jet::Recordset& rs = list_.datDaten->recordset();
-        StoreNewVehicle(rs, EntryFromBoxes());
-        NewRowStored();
-        list_.datDaten->RowAppended();
-        QApplication::processEvents();
-        // the row stays whatever the stations answer; a Nr without an ID8 of its own is
-        // refused before anything is sent
-        if (VehicleNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
-            StationsUpdate(QStringLiteral("N"));
-        QApplication::processEvents();
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        list_.HiliteGrid();
-        return true;
-    } catch (const std::exception& e) {
-        endExchange();
-        busy.done();
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-        return false;
-    }
+    StationRowSave save;
+    save.list = &list_;
+    save.table = QStringLiteral("Fuhrpark");
+    const VehicleEntry entry = EntryFromBoxes();
+    save.store = [entry, change](jet::Recordset& rs) {
+        change ? StoreVehicleChange(rs, entry) : StoreNewVehicle(rs, entry);
+    };
+    // a Nr without an ID8 of its own is refused before anything is sent
+    const auto sendable = [this] { return VehicleNrSendable(list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt()); };
+    save.concernsStations = [this, sendable, change] { return (!change || BerechneDifferenz()) && sendable(); };
+    const QString mode = change ? QStringLiteral("E") : QStringLiteral("N");
+    save.sendToStations = [this, mode] { return StationsUpdate(mode); };
+    save.endExchange = [this] { endExchange(); };
+    return save;
 }
 
-int frmFEdit::EintragBearbeiten()
-{
-    BusyCursor busy;
-    try {
-        jet::Recordset& rs = list_.datDaten->recordset();
-        bool send = BerechneDifferenz();
-        if (send && !VehicleNrSendable(rs.value(QStringLiteral("Nr")).toInt()))
-            send = false;
-        const VehicleEntry entry = EntryFromBoxes();
-        // the stations first: a change one of them refuses is not stored
-        if (send && !StationsUpdate(QStringLiteral("E"))) {
-            endExchange();
-            return 0;
-        }
-        StoreVehicleChange(rs, entry);
-        list_.datDaten->RowChanged(rs.AbsolutePosition());
-        QApplication::processEvents();
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        list_.HiliteGrid();
-        return send ? 2 : 1;
-    } catch (const std::exception& e) {
-        endExchange();
-        busy.done();
-        Prompt::message(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-        return 0;
-    }
-}
+bool frmFEdit::EintragErzeugen() { return SaveNewStationRow(stationRowSave(false)); }
+
+int frmFEdit::EintragBearbeiten() { return SaveChangedStationRow(stationRowSave(true)); }

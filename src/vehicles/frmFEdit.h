@@ -127,6 +127,8 @@ protected:
     int SaveEntry() override;
 
 private:
+    // The shared save of a row the stations know, with this editor's store and send.
+    StationRowSave stationRowSave(bool change);
     void buildWindow();
     void chkSorte_Click(int index);
     void optKM_Click(int index);

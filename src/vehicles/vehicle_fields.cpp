@@ -45,8 +45,9 @@ std::optional<std::array<QString, 4>> SlotGradeNames(jet::Database& db)
 QString PersonLabel(const QVariant& nr, const QVariant& vorname, const QVariant& name)
 {
     QString label;
+    // an empty part is left out as a Null one is: no run of blanks where a name is missing
     for (const QVariant& part : {nr, vorname, name})
-        if (!IsNull(part))
+        if (!IsNull(part) && !part.toString().isEmpty())
             label += part.toString() + QStringLiteral("  ");
     return label;
 }

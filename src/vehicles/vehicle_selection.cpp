@@ -1,7 +1,7 @@
 #include "vehicles/vehicle_selection.h"
 
 #include "shell/conversions.h"
-#include "transactions/fuel_selection.h"
+#include "shell/sql_text.h"
 
 #include <cmath>
 
@@ -10,11 +10,6 @@ namespace {
 QString DayNumber(const QString& date)
 {
     return QString::number(static_cast<qint64>(std::floor(DateFromText(date))));
-}
-
-QString Bracketed(const QString& field)
-{
-    return QLatin1Char('[') + QString(field).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']');
 }
 
 // A number as the checks left it; a decimal comma becomes the point SQL reads.
@@ -49,7 +44,7 @@ QString VehicleSelectionConditions(const VehicleCriteria& c)
     like(QStringLiteral("Grund4"), c.grund4);
     like(QStringLiteral("Notiz"), c.notiz);
     for (const auto& [field, pattern] : c.userColumns)
-        like(Bracketed(field), pattern);
+        like(SqlName(field), pattern);
     if (c.locked)
         w += QStringLiteral(" AND Sperre = -1");
     if (c.cardPayment)

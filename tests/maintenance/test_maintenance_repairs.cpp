@@ -344,6 +344,18 @@ TEST_F(ReconcileTest, BooksTheQuantitiesOnceTheStationConfirms)
     EXPECT_FALSE(Shell::MainDatabase.inTransaction());
 }
 
+TEST_F(ReconcileTest, ATankWhoseStockWasNeverSetCountsFromZero)
+{
+    exec(QStringLiteral("UPDATE Lager SET Menge = NULL WHERE Nr = 1"));
+    frmWartung& w = open();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Die Menge kann Lager D nicht zugeordnet werden"));
+    w.button(QStringLiteral("btnDresserLager"))->click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(stock(), (QVariantList{-250, 50000 + 300}));
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 1")).isNull());
+}
+
 TEST_F(ReconcileTest, ARefusedConfirmationBooksNothing)
 {
     const QString copy = dir.file(QStringLiteral("Sicher.mdb"));

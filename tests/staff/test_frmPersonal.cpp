@@ -76,6 +76,21 @@ TEST_F(StaffList, OpensWithItsColumnsAndSortsWithNameOrderBehind)
     EXPECT_EQ(w.lblRecords->text(), "3");
 }
 
+// A user column's name may hold a bracket; SQLite reads no "]]" inside brackets, so such a
+// name is sorted by in double quotes.
+TEST_F(StaffList, SortsByAUserColumnWhoseNameHoldsABracket)
+{
+    person(QStringLiteral("Berg"), QStringLiteral("Ute"), 5);
+    person(QStringLiteral("Adler"), QStringLiteral("Jan"), 5);
+    exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN \"Kosten]Nr\" TEXT"));
+    exec(QStringLiteral("UPDATE Personal SET \"Kosten]Nr\" = CASE Name WHEN 'Berg' THEN 'A' ELSE 'B' END"));
+    frmPersonal& w = openList();
+    w.SortGrid(column(QStringLiteral("Kosten]Nr")));
+    EXPECT_EQ(Staff::PersonalListSortOrder, " ORDER BY \"Kosten]Nr\", Name, Vorname ");
+    EXPECT_EQ(names(), (QStringList{"Berg", "Adler"}));
+    EXPECT_EQ(w.lblRecords->text(), "2");
+}
+
 TEST_F(StaffList, CellsOfTheSpecialColumns)
 {
     person(QStringLiteral("Adler"), QStringLiteral("Jan"), 1, {{"Sperre", -1}, {"Gruppe", 5}, {"GebDatum", 0.0},

@@ -16,9 +16,18 @@ TEST_F(StaffAtStations, NewPersonIsStoredThenSentToEachStationInTurn)
     frmPEdit& e = openEditor(QStringLiteral("N"));
     e.txtName->setText(QStringLiteral("Anna Maria"));
     e.txtCode->setText(QStringLiteral("4711"));
+    // the row is committed before the first station hears of it
+    QStringList committedAtSend;
+    first.onCommand = [this, &committedAtSend, record = first.onCommand](const QString& c) {
+        record(c);
+        if (body(c).startsWith(QLatin1String("P0")))
+            committedAtSend << committedScalar(QStringLiteral("SELECT COUNT(*) FROM Personal WHERE Name = 'Anna Maria'"))
+                                   .toString();
+    };
     ScriptedPrompt prompt;
     e.Weiter();
 
+    EXPECT_EQ(committedAtSend, QStringList{QStringLiteral("1")});
     EXPECT_EQ(e.Continue, -1);
     EXPECT_FALSE(e.isVisible());
     const qint64 nr = scalar(QStringLiteral("SELECT Nr FROM Personal WHERE Name = 'Anna Maria'")).toLongLong();
@@ -62,6 +71,42 @@ TEST_F(StaffAtStations, ChangeRefusedByTheSecondStationIsNotStored)
     const QString p1 = QStringLiteral("P1") + id + QStringLiteral("0000007B0500Meyer ");
     EXPECT_EQ(sequence, (QStringList{"1:J0", "2:J0", "1:" + p1, "1:X7", "2:" + p1}));
     EXPECT_EQ(second.terminal().staff[id], kMeier);
+}
+
+// A change the table refuses (a user column's declared size) reaches no station: the stations
+// and the table keep the person as it was, and the editor stays open.
+TEST_F(StaffAtStations, ChangeRefusedByTheTableIsSentNowhere)
+{
+    exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN Farbe VARCHAR(5)"));
+    const qint64 nr = person(QStringLiteral("Meier"), QStringLiteral("Anna"), 123);
+    const QString id = StaffID8(qint32(nr));
+    first.terminal().staff[id] = kMeier;
+    second.terminal().staff[id] = kMeier;
+    openList();
+    frmPEdit& e = openEditor(QStringLiteral("E"));
+    ASSERT_EQ(e.txtFeld.size(), 1);
+    e.txtName->setText(QStringLiteral("Meyer"));
+    e.txtFeld[0]->setText(QStringLiteral("dunkelblau"));
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: Das Feld ist zu klein"));
+    e.Weiter();
+
+    EXPECT_EQ(e.Continue, 0);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_TRUE(sequence.isEmpty()) << sequence.join(' ').toStdString();
+    EXPECT_EQ(first.terminal().staff[id], kMeier);
+    EXPECT_EQ(second.terminal().staff[id], kMeier);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Personal WHERE Nr = ?"), {nr}).toString(), "Meier");
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT Farbe FROM Personal WHERE Nr = ?"), {nr}).isNull());
+    // the list shows the row as the table holds it, and the next try with a fitting value goes through
+    EXPECT_EQ(list->datDaten->recordset().value(QStringLiteral("Name")).toString(), "Meier");
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+    e.txtFeld[0]->setText(QStringLiteral("blau"));
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name || Farbe FROM Personal WHERE Nr = ?"), {nr}).toString(), "Meyerblau");
+    EXPECT_EQ(first.terminal().staff[id], QStringLiteral("0000007B0500Meyer "));
+    EXPECT_EQ(second.terminal().staff[id], QStringLiteral("0000007B0500Meyer "));
 }
 
 // "2" to a change (the station does not know the person) answered Yes: that station gets no

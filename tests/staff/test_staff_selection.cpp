@@ -24,8 +24,10 @@ protected:
         Shell::ActiveOperationMode = QStringLiteral("ATM");
         Staff::PFieldValues = QStringList(kPFieldSlots);
         exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN [Kunden Nr] TEXT"));
+        exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN \"Auftrag [alt]\" TEXT"));
+        exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN \"Kosten]Nr\" TEXT"));
         meier = person({{"Name", "Meier"}, {"Vorname", "Jan"}, {"Gruppe", 5}, {"Kunden Nr", "K 1"},
-                        {"GebDatum", DateFromText("01.02.1980")}});
+                        {"GebDatum", DateFromText("01.02.1980")}, {"Auftrag [alt]", "A-7"}, {"Kosten]Nr", "K]9"}});
         meierhof = person({{"Name", "Meierhof"}, {"Gruppe", 7}, {"Sperre", -1},
                            {"Termin1", DateFromText("15.03.2024")}});
         obrien = person({{"Name", "O'Brien"}, {"Vorname", "Pat"}, {"Gruppe", 1}, {"Sperre", 0}});
@@ -93,6 +95,10 @@ TEST_F(StaffSelection, CriteriaSelectTheRightStaff)
     };
     StaffCriteria user;
     user.userColumns.emplace_back(QStringLiteral("Kunden Nr"), QStringLiteral("K 1"));
+    StaffCriteria bracket;
+    bracket.userColumns.emplace_back(QStringLiteral("Auftrag [alt]"), QStringLiteral("A-*"));
+    StaffCriteria closing;
+    closing.userColumns.emplace_back(QStringLiteral("Kosten]Nr"), QStringLiteral("K]*"));
     StaffCriteria locked;
     locked.locked = true;
     StaffCriteria groups13;
@@ -110,6 +116,8 @@ TEST_F(StaffSelection, CriteriaSelectTheRightStaff)
         {"apostrophe", byText(QStringLiteral("Name"), QStringLiteral("O'Brien")), {obrien}},
         {"apostrophe in a pattern", byText(QStringLiteral("Name"), QStringLiteral("O'*")), {obrien}},
         {"user column with a blank", user, {meier}},
+        {"user column with an opening bracket", bracket, {meier}},
+        {"user column with a closing bracket", closing, {meier}},
         {"locked only", locked, {meierhof}},
         {"groups 1 and 3 are exactly 5", groups13, {meier}},
         {"date of birth as a day number", born, {meier}},

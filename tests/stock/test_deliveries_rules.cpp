@@ -86,7 +86,7 @@ TEST_F(DeliverySave, WhatEachSaveBooks)
 {
     struct Case {
         const char* what;
-        qint64 stockBefore;
+        QVariant stockBefore;   // Null: a tank whose stock was never set
         DeliveryWrite how;
         QString menge, preis;
         bool stock, mix;
@@ -94,19 +94,26 @@ TEST_F(DeliverySave, WhatEachSaveBooks)
         bool changed;
     };
     const Case cases[] = {
-        {"stock only", 10000, DeliveryWrite::New, "50", "1,300", true, false, {15000, 1200000, 12000}, true},
-        {"empty quantity", 10000, DeliveryWrite::New, "", "1,300", true, true, {10000, 1200000, 12000}, false},
-        {"new with 0 rewrites the price from value and stock", 10000, DeliveryWrite::New, "0", "1,300", true, true,
+        {"stock only", qint64(10000), DeliveryWrite::New, "50", "1,300", true, false, {15000, 1200000, 12000}, true},
+        {"empty quantity", qint64(10000), DeliveryWrite::New, "", "1,300", true, true, {10000, 1200000, 12000}, false},
+        {"new with 0 rewrites the price from value and stock", qint64(10000), DeliveryWrite::New, "0", "1,300", true, true,
          {10000, 1200000, 12000}, true},
-        {"edited with 0 books nothing", 10000, DeliveryWrite::Edit, "0", "1,300", true, true, {10000, 1200000, 12000}, false},
-        {"edited books the whole quantity again", 10000, DeliveryWrite::Edit, "50", "1,300", true, true,
+        {"edited with 0 books nothing", qint64(10000), DeliveryWrite::Edit, "0", "1,300", true, true, {10000, 1200000, 12000}, false},
+        {"edited books the whole quantity again", qint64(10000), DeliveryWrite::Edit, "50", "1,300", true, true,
          {15000, 1850000, 12333}, true},
-        {"a copy books too", 10000, DeliveryWrite::Copy, "50", "", true, true, {15000, 1200000, 12000}, true},
-        {"stock plus quantity at or below 0", -20000, DeliveryWrite::New, "100", "1,000", true, true,
-         {-10000, 2200000, 0}, true},
-        {"122,50 litres count as 122", 12250, DeliveryWrite::New, "0", "1,000", true, true, {12250, 1200000, 9836}, true},
-        {"123,50 litres count as 124", 12350, DeliveryWrite::New, "0", "1,000", true, true, {12350, 1200000, 9677}, true},
-        {"nothing ticked", 10000, DeliveryWrite::New, "50", "1,300", false, false, {10000, 1200000, 12000}, false},
+        {"a copy books too", qint64(10000), DeliveryWrite::Copy, "50", "", true, true, {15000, 1200000, 12000}, true},
+        // no stock left after the delivery: the delivery's own price is the only one known
+        {"stock plus quantity at or below 0", qint64(-20000), DeliveryWrite::New, "100", "1,000", true, true,
+         {-10000, 2200000, 10000}, true},
+        {"stock plus quantity exactly 0", qint64(-10000), DeliveryWrite::New, "100", "1,250", true, true,
+         {0, 2450000, 12500}, true},
+        {"a Null stock counts as 0", QVariant(), DeliveryWrite::New, "50", "1,300", true, true,
+         {5000, 1850000, 37000}, true},
+        {"a Null stock counts as 0 for the stock alone", QVariant(), DeliveryWrite::New, "50", "", true, false,
+         {5000, 1200000, 12000}, true},
+        {"122,50 litres count as 122", qint64(12250), DeliveryWrite::New, "0", "1,000", true, true, {12250, 1200000, 9836}, true},
+        {"123,50 litres count as 124", qint64(12350), DeliveryWrite::New, "0", "1,000", true, true, {12350, 1200000, 9677}, true},
+        {"nothing ticked", qint64(10000), DeliveryWrite::New, "50", "1,300", false, false, {10000, 1200000, 12000}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +217,7 @@ TEST(DeliverySelection, ConditionsAsTheListQueriesThem)
         {"a quantity", with([](DeliveryEntry& c) { c.menge = QStringLiteral("7"); }),
          " SELECT * FROM Lieferungen WHERE  Menge = 7"},
         {"a grade", with([](DeliveryEntry& c) { c.sorte = QStringLiteral("Diesel"); }),
-         " SELECT * FROM Lieferungen WHERE  Sorte LIKE 'Diesel'"},
+         " SELECT * FROM Lieferungen WHERE  Sorte = 'Diesel'"},
         {"a date as its day number", with([](DeliveryEntry& c) { c.datum = QStringLiteral("01.01.2026"); }),
          " SELECT * FROM Lieferungen WHERE  Datum = 46023"},
         {"an apostrophe", with([](DeliveryEntry& c) { c.ort = QStringLiteral("L'Aquila"); }),
@@ -232,10 +239,26 @@ TEST(DeliverySelection, ConditionsAsTheListQueriesThem)
          }),
          " SELECT * FROM Lieferungen WHERE  Firma LIKE 'f' AND Kontakt LIKE 'k' AND Strasse LIKE 's' AND PLZ LIKE 'p'"
          " AND Ort LIKE 'o' AND Telefon1 LIKE 't1' AND Telefon2 LIKE 't2' AND Email LIKE 'e' AND Notiz LIKE 'n'"
-         " AND Preis = 2.000 AND Menge = 10 AND Sorte LIKE 'Super' AND Datum = 46024"},
+         " AND Preis = 2.000 AND Menge = 10 AND Sorte = 'Super' AND Datum = 46024"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeliverySelectionSql(c.c), c.sql) << c.what;
+}
+
+class DeliverySelectionRows : public DatabaseTest {};
+
+// A grade is chosen from the list: its name is matched as it stands, wildcard characters and all.
+TEST_F(DeliverySelectionRows, AGradeNameWithWildcardCharactersSelectsItsOwnDeliveries)
+{
+    for (const char* grade : {"Diesel#2", "Diesel12", "AdBlue [IBC]", "AdBlue I", "Super*", "Super E10"})
+        insert(QStringLiteral("Lieferungen"), {{"Firma", grade}, {"Sorte", grade}});
+    for (const char* grade : {"Diesel#2", "AdBlue [IBC]", "Super*"}) {
+        DeliveryEntry c;
+        c.sorte = QString::fromUtf8(grade);
+        jet::Recordset rs = db.OpenRecordset(DeliverySelectionSql(c));
+        ASSERT_EQ(rs.RecordCount(), 1) << grade;
+        EXPECT_EQ(rs.value(QStringLiteral("Firma")).toString(), QString::fromUtf8(grade));
+    }
 }
 
 class DeliveryStatistics : public DatabaseTest {};

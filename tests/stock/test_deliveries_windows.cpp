@@ -393,6 +393,36 @@ TEST_F(DeliveryWindows, TheWorkedExampleThroughTheDialog)
     EXPECT_FALSE(tanks->btnLieferungen->isEnabled());
 }
 
+// The reorder list keeps its rows while it is open: a delivery that lifts a tank above its
+// reorder level shows the tank's new stock, and the tank stays listed until the next query.
+TEST_F(DeliveryWindows, TheReorderListKeepsATankTheDeliveryLiftedAboveItsLevel)
+{
+    exec(QStringLiteral("UPDATE Lager SET Meldestand = 20000"));   // 200 l: tanks 1, 2 and 3 are below
+    exec(QStringLiteral("UPDATE Lager SET Meldestand = 0 WHERE Nr = 2"));
+    tanks = std::make_unique<frmLager>();
+    tanks->show();
+    tanks->CreateWindowContent(true);
+    ASSERT_EQ(tanks->datDaten->recordset().RecordCount(), 2);
+    deliveries = OpenDeliveryList(*tanks);
+    frmIEdit& d = openDialog(QStringLiteral("N"));
+    d.txtFirma->setText(QStringLiteral("Neu GmbH"));
+    d.txtMenge->setText(QStringLiteral("150"));
+    choose(d.lstSorten, QStringLiteral("Diesel"));
+    d.chkLager->setChecked(true);
+    d.Weiter();
+    ASSERT_EQ(d.Continue, -1);
+    EXPECT_EQ(stock(1), 25000);
+    jet::Recordset& rs = tanks->datDaten->recordset();
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.value(QStringLiteral("Lager.Nr")).toInt(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("Menge")).toInt(), 25000);
+    EXPECT_EQ(tanks->datDaten->recordset().valueAt(1, rs.fieldIndex(QStringLiteral("Lager.Nr"))).toInt(), 3);
+    // the list's own condition is the reorder one still: a new query drops the tank
+    EXPECT_EQ(Stock::LagerListSql, kLagerReorderSql);
+    tanks->LadeTabelle(0);
+    EXPECT_EQ(tanks->datDaten->recordset().RecordCount(), 1);
+}
+
 TEST_F(DeliveryWindows, TheRefusalsOfTheDialog)
 {
     open(1);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QApplication>
@@ -456,7 +457,35 @@ TEST_F(TankWindows, AQuantityTheFieldCannotHoldFailsTheSave)
     // a price the pumps cannot take is refused by its box
     e.txtMenge->setText(QStringLiteral("5"));
     e.txtVKPreis->setText(QStringLiteral("65,536"));
-    prompt.ok(QStringLiteral("Eingabe ausserhalb des erlaubten Bereichs"));
+    prompt.ok(QStringLiteral("Eingabe ausserhalb des erlaubten Bereichs: höchstens 65,535 je Liter"));
     e.Weiter();
     EXPECT_EQ(e.Continue, 0);
+}
+
+TEST_F(TankWindows, AStoredPriceAboveThePumpsLimitStillLetsTheStockChange)
+{
+    exec(QStringLiteral("UPDATE Lager SET [VK-Preis] = 70.1234 WHERE Nr = 2"));
+    openList();
+    selectTank(2);
+    frmLEdit& e = openEditor(QStringLiteral("E"));
+    EXPECT_EQ(e.txtVKPreis->text(), "70,123");
+    ScriptedPrompt prompt;
+    // leaving the untouched box says nothing
+    e.EnterField(e.txtVKPreis);
+    EXPECT_TRUE(e.LeaveField(e.txtVKPreis));
+    e.txtMenge->setText(QStringLiteral("7"));
+    e.Weiter();
+    EXPECT_NE(e.Continue, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = 2")).toLongLong(), 700);
+    // the price keeps its stored decimals, and no station was sent a price
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT [VK-Preis] FROM Lager WHERE Nr = 2")).toDouble(), 70.1234);
+    EXPECT_TRUE(sequence.filter(QRegularExpression(QStringLiteral("^\\d+:Q[0-3]"))).isEmpty()) << sequence.join(' ').toStdString();
+
+    // a price typed into the box must fit the pumps, and the message names the limit
+    frmLEdit& again = openEditor(QStringLiteral("E"));
+    again.txtVKPreis->setText(QStringLiteral("70,124"));
+    prompt.ok(QStringLiteral("Eingabe ausserhalb des erlaubten Bereichs: höchstens 65,535 je Liter"));
+    again.Weiter();
+    EXPECT_EQ(again.Continue, 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT [VK-Preis] FROM Lager WHERE Nr = 2")).toDouble(), 70.1234);
 }

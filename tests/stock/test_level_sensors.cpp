@@ -9,6 +9,7 @@
 #include "stock/frmInhaltsmessung.h"
 #include "stock/frmLager.h"
 #include "stock/level_sensors.h"
+#include "stock/stock_list.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,8 @@ TEST(SensorFrame, AnswerGivesTheValueAndTellsAWrongCrc)
         {"80000000 is negative", answerFor(1, 0x80000000u), std::numeric_limits<qint32>::min(), true},
         {"FFFFFFFF is -1", answerFor(1, 0xFFFFFFFFu), -1, true},
         {"17 characters: no CRC to check", answerFor(1, 0x10, false).left(17), 0x10, true},
+        {"18 characters: a CRC cut short", answerFor(1, 0x10).left(18), 0x10, false},
+        {"19 characters: a CRC cut short", answerFor(1, 0x10).left(19), 0x10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,6 +261,38 @@ protected:
     std::unique_ptr<frmLager> list;
     std::unique_ptr<frmInhaltsmessung> level;
 };
+
+// The sensor count is prepared by hand: a typo beyond its 16-bit range is refused, not read key by key.
+TEST_F(LevelWindow, TheSensorCountStaysWithinItsRange)
+{
+    const struct {
+        const char* count;
+        int rows;          // -1: refused
+        const char* error;
+    } cases[] = {
+        {"2", 2, ""},
+        {"0", 0, ""},
+        {"-5", 0, ""},
+        {"32768", -1, "Überlauf"},
+        {"2000000000", -1, "Überlauf"},
+        {"2147483647", -1, "Überlauf"},
+        {"2147483648", -1, "Typen unverträglich"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        setIni(QStringLiteral("Quorvel"), QStringLiteral("LevelSensors"), QString::fromLatin1(c.count));
+        if (c.rows >= 0) {
+            EXPECT_EQ(int(LevelSensorRows().size()), c.rows);
+            continue;
+        }
+        try {
+            LevelSensorRows();
+            ADD_FAILURE() << "not refused";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.error));
+        }
+    }
+}
 
 TEST_F(LevelWindow, ReadingSendsTwoRequestsAPauseApartAndShowsTheContent)
 {

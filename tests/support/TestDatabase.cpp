@@ -3,6 +3,8 @@
 #include "platform/IniFile.h"
 #include "shell/schema.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -64,6 +66,20 @@ void TestDatabase::exec(const QString& sql, const QVariantList& params)
 QVariant TestDatabase::scalar(const QString& sql, const QVariantList& params)
 {
     return Shell::MainDatabase.scalar(sql, params);
+}
+
+QVariant TestDatabase::committedScalar(const QString& sql) const
+{
+    SQLite::Database other(dbPath.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(other, sql.toStdString());
+    if (!query.executeStep() || query.getColumn(0).isNull())
+        return {};
+    const SQLite::Column c = query.getColumn(0);
+    if (c.isInteger())
+        return QVariant(qint64(c.getInt64()));
+    if (c.isFloat())
+        return QVariant(c.getDouble());
+    return QVariant(QString::fromStdString(c.getString()));
 }
 
 int TestDatabase::rowCount(const QString& table)

@@ -35,6 +35,8 @@ public:
     static void exec(const QString& sql, const QVariantList& params = {});
     static QVariant scalar(const QString& sql, const QVariantList& params = {});
     static int rowCount(const QString& table);
+    // A value as another connection reads it: only what the program has committed.
+    QVariant committedScalar(const QString& sql) const;
     // Inserts a row into `table`; returns its Nr (the row id).
     static qint64 insert(const QString& table, const Fields& fields);
 

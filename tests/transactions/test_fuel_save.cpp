@@ -79,12 +79,12 @@ TEST_F(FuelSaveTest, OutsideFuellingOrNoQuantityBooksNoStock)
 }
 
 // The stock follows every fuelling: it may fall below 0, and a tank without a stock keeps none.
-TEST_F(FuelSaveTest, StockMayFallBelowZeroAndNullStaysNull)
+TEST_F(FuelSaveTest, StockMayFallBelowZeroAndNullCountsAsZero)
 {
     struct Case {
         QVariant before, after;
     };
-    for (const Case& c : {Case{1000, -3000}, Case{QVariant(), QVariant()}}) {
+    for (const Case& c : {Case{1000, -3000}, Case{QVariant(), qint64(-4000)}}) {
         SCOPED_TRACE(c.before.toString().toStdString());
         exec("DELETE FROM Tankdaten");
         exec("UPDATE Lager SET Menge = ? WHERE Nr = 1", {c.before});
@@ -455,7 +455,7 @@ TEST_F(FuelSaveTest, NoReadingClearsTheReadingOfAChangedFuelling)
     struct Case {
         QVariant stored, saved;
     };
-    for (const Case& c : {Case{12500, 0}, Case{-52000, 0}, Case{0, 0}, Case{QVariant(), QVariant()}}) {
+    for (const Case& c : {Case{12500, 0}, Case{-52000, 0}, Case{0, 0}, Case{QVariant(), qint64(-4000)}}) {
         SCOPED_TRACE(c.stored.toString().toStdString());
         exec("DELETE FROM Tankdaten");
         const qint32 nr = addFuelling(at(10, 12), c.stored, 4000);

@@ -4,6 +4,7 @@
 #include "staff/frmPersonal.h"
 #include "staff/frmPZuordnung.h"
 #include "support/ModalCloser.h"
+#include "vehicles/vehicle_fields.h"
 
 namespace {
 
@@ -118,6 +119,35 @@ TEST_F(VehicleAddress, RemovedAddressIsStoredAsNull)
     EXPECT_TRUE(scalar("SELECT [#PPtr] FROM Fuhrpark WHERE Kennzeichen = 'NEU'").isNull());
 }
 
+// A person chosen in the staff list is stored with the vehicle: a changed one and a new one.
+TEST_F(VehicleAddress, ChosenAddressIsStored)
+{
+    exec("UPDATE Fuhrpark SET Code = 5, MaxMenge = 10 WHERE Nr = 1");
+    openList();
+    frmFEdit& e = openEditor("E");
+    {
+        ModalCloser closer(pickPerson(12));
+        e.btnAdresse->click();
+    }
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 1);
+    EXPECT_EQ(person().toInt(), 12);
+
+    frmFEdit& n = openEditor("N");
+    {
+        ModalCloser closer(pickPerson(13));
+        n.btnAdresse->click();
+    }
+    n.txtKennzeichen->setText("NEU");
+    n.txtCode->setText("7");
+    n.txtMenge->setText("10");
+    ScriptedPrompt prompt;
+    prompt.ok("Funktion abgebrochen, da keine Station aktiviert ist");
+    n.Weiter();
+    EXPECT_EQ(n.Continue, -1);
+    EXPECT_EQ(scalar("SELECT [#PPtr] FROM Fuhrpark WHERE Kennzeichen = 'NEU'").toInt(), 13);
+}
+
 TEST_F(VehicleAddress, ListShowsTheAssignedPerson)
 {
     addVehicle(2, "B");
@@ -138,4 +168,22 @@ TEST_F(VehicleAddress, ListShowsTheAssignedPerson)
         w.btnPersonal->click();
     }
     EXPECT_TRUE(w.btnPersonal->isEnabled());
+}
+
+// The label of the assigned person: number, first name and name, each followed by two blanks;
+// a part that is Null or empty is left out.
+TEST(PersonLabelText, EmptyAndNullPartsAreLeftOut)
+{
+    const struct {
+        QVariant nr, vorname, name;
+        const char* label;
+    } cases[] = {
+        {12, QStringLiteral("Ute"), QStringLiteral("Berg"), "12  Ute  Berg  "},
+        {12, QVariant(), QStringLiteral("Berg"), "12  Berg  "},
+        {12, QString(""), QStringLiteral("Berg"), "12  Berg  "},
+        {12, QStringLiteral("Ute"), QString(""), "12  Ute  "},
+        {QVariant(), QString(""), QVariant(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PersonLabel(c.nr, c.vorname, c.name), QString::fromUtf8(c.label));
 }

@@ -49,9 +49,17 @@ TEST_F(VehicleAtStations, NewVehicleStaysStoredAlthoughAStationRefuses)
 {
     frmFEdit& e = typeNew();
     second.terminal().busy = true;
+    // the row is committed before the first station hears of it
+    QStringList committedAtSend;
+    stations[0]->onCommand = [this, &committedAtSend, record = stations[0]->onCommand](const QString& c) {
+        record(c);
+        if (body(c).startsWith(QLatin1String("F0")))
+            committedAtSend << committedScalar("SELECT COUNT(*) FROM Fuhrpark WHERE Kennzeichen = 'M-A 26'").toString();
+    };
     ScriptedPrompt prompt;
     prompt.ok("Die Station ist in Verwendung, Funktion nicht durchgeführt");
     e.Weiter();
+    EXPECT_EQ(committedAtSend, QStringList{"1"});
     EXPECT_EQ(e.Continue, -1);
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(rowCount("Fuhrpark"), 1);
@@ -139,6 +147,39 @@ TEST_F(VehicleAtStations, NoteOnlyAndForced)
     EXPECT_EQ(f.Continue, 2);
     EXPECT_EQ(sequence.mid(before), (QStringList{"1:J0", "2:J0", "3:J0", "1:F1" + kId + record(), "1:X7",
                                                  "2:F1" + kId + record(), "2:X7", "3:F1" + kId + record(), "3:X7"}));
+}
+
+// A change the table refuses (a user column's declared size) reaches no station: the stations
+// and the table keep the vehicle as it was, and the editor stays open.
+TEST_F(VehicleAtStations, ChangeRefusedByTheTableIsSentNowhere)
+{
+    exec("ALTER TABLE Fuhrpark ADD COLUMN Farbe VARCHAR(5)");
+    storeVehicle26();
+    openList();
+    frmFEdit& e = openEditor("E");
+    ASSERT_EQ(e.txtFeld.size(), 1);
+    e.txtCode->setText("99");
+    e.txtFeld[0]->setText("dunkelblau");
+    const qsizetype before = sequence.size();
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Bearbeiten eines Eintrags, Code: Das Feld ist zu klein");
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 0);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(sequence.mid(before), QStringList());
+    for (StationSimulator* s : stations)
+        EXPECT_EQ(s->terminal().vehicles[kId], record());
+    EXPECT_EQ(field("Code").toInt(), 123456);
+    EXPECT_TRUE(field("Farbe").isNull());
+    EXPECT_EQ(list->datDaten->recordset().value("Code").toInt(), 123456);
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+    // with a value that fits, the same change goes to the stations and into the table
+    e.txtFeld[0]->setText("blau");
+    e.Weiter();
+    EXPECT_EQ(e.Continue, 2);
+    EXPECT_EQ(field("Code").toInt(), 99);
+    EXPECT_EQ(field("Farbe").toString(), "blau");
+    EXPECT_NE(first.terminal().vehicles[kId], record());
 }
 
 // "2" to a change: Yes goes on without X7 there, No stores nothing.

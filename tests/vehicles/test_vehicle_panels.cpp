@@ -91,3 +91,22 @@ TEST_F(VehiclePanels, BoxChecksAndCancel)
     EXPECT_FALSE(w.FilterMarked());
     EXPECT_TRUE(w.btnNeu->isEnabled());
 }
+
+// The list opened with a panel builds its columns only when the panel is left: closed before
+// that, it has no layout to store and the stored one stays as it was.
+TEST_F(VehiclePanels, ClosingBeforeThePanelWasLeftKeepsTheStoredLayout)
+{
+    addVehicle(1, "A");
+    for (bool withDeadlines : {true, false}) {
+        SCOPED_TRACE(withDeadlines ? "deadlines" : "intervals");
+        WriteIniValue("FormParameters", "FleetSortCol", "3");
+        WriteIniValue("FormParameters", "FleetColWidths_1", "800#900#1000#");
+        WriteIniValue("FormParameters", "FleetColSequence", "2#1#0#");
+        frmFuhrpark& w = openPanel(withDeadlines);
+        EXPECT_EQ(w.datDaten->columnCount(), 0);
+        w.close();
+        EXPECT_EQ(ReadIniValue("FormParameters", "FleetSortCol", ""), "3");
+        EXPECT_EQ(ReadIniValue("FormParameters", "FleetColWidths_1", ""), "800#900#1000#");
+        EXPECT_EQ(ReadIniValue("FormParameters", "FleetColSequence", ""), "2#1#0#");
+    }
+}

@@ -1,4 +1,6 @@
 // The vehicle list as the chooser of the fuelling editors and of the fuelling selection.
+#include "shell/frmStart.h"
+#include "shell/shell_state.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestDatabase.h"
@@ -9,6 +11,7 @@
 #include "vehicles/frmFuhrpark.h"
 #include "vehicles/vehicles_state.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -96,19 +99,34 @@ TEST_F(VehiclePick, FromTheFuellingSelection)
     EXPECT_FALSE(d.lblF->isHidden());
 }
 
-// Opened as a chooser, the list never brings the main window back.
+// Opened as a chooser, the list never brings the main window back: the main window opened the
+// vehicle list, the list opens a chooser of its own, and the main window stays hidden until
+// the list it handed over to closes.
 TEST_F(VehiclePick, ChooserLeavesTheMainWindowAlone)
 {
-    QWidget main;
-    main.setObjectName("frmStart");
-    main.hide();
+    Shell::IniFilePath = dir.file("Quorvel.INI");
+    frmStart main;
+    main.Hooks.fetchFuelData = nullptr;
+    RegisterFleetList(main);
+    main.show();
+    main.findChild<QPushButton*>("btnFuhrpark")->click();
+    frmFuhrpark* fleet = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmFuhrpark*>(w); f && f->isVisible())
+            fleet = f;
+    ASSERT_NE(fleet, nullptr);
+    EXPECT_FALSE(main.isVisible());
     QString parentWin;
     {
         ModalCloser closer(pickPlate("", &parentWin));
-        const VehicleListPick pick = PickFromVehicleList(&main, "frmTEdit");
+        const VehicleListPick pick = PickFromVehicleList(fleet, "frmTEdit");
         EXPECT_EQ(pick.picked, -1);
-        EXPECT_EQ(pick.highlighted, 1);
         EXPECT_EQ(pick.listSql, "SELECT * FROM Fuhrpark ");
+        EXPECT_EQ(closer.count(), 1);
     }
+    EXPECT_EQ(parentWin, "frmTEdit");
     EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(fleet->isVisible());
+    fleet->close();
+    EXPECT_TRUE(main.isVisible());
 }
