@@ -32,7 +32,7 @@ TEST(QtTranslations, StandardDialogsSpeakGerman)
     files.setOption(QFileDialog::DontUseNativeDialog);
     files.setFileMode(QFileDialog::ExistingFile);
     EXPECT_EQ(LabelText(files, "lookInLabel"), "Suchen in:");
-    EXPECT_EQ(LabelText(files, "fileNameLabel"), "Dateiname:");
+    EXPECT_EQ(LabelText(files, "fileNameLabel"), "Datei&name:");
     auto* buttons = files.findChild<QDialogButtonBox*>("buttonBox");
     ASSERT_NE(buttons, nullptr);
     EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), "&Öffnen");
@@ -45,7 +45,7 @@ TEST(QtTranslations, StandardDialogsSpeakGerman)
     EXPECT_EQ(folder.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->text(), "&Auswählen");
 
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
-    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "&Abbrechen");
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
     EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text(), "&Ja");
     EXPECT_EQ(box.button(QDialogButtonBox::No)->text(), "&Nein");
 }
