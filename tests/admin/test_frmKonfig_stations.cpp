@@ -791,7 +791,7 @@ TEST_F(StationsTab, ColumnsShowTheirWholeCaptions)
     QHeaderView* header = w().grdStationen->horizontalHeader();
     ASSERT_EQ(header->count(), 8);
     for (int c = 0; c < header->count(); ++c) {
-        const QString caption = w().datStationen->headerData(c, Qt::Horizontal).toString();
+        const QString caption = w().datStationen->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
         EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << caption.toStdString();
     }

@@ -235,7 +235,7 @@ TEST_F(ReportWindowTest, DefaultColumnsFitTheirCaptionsAndValues)
         SCOPED_TRACE(caption.toStdString());
         EXPECT_GE(header->sectionSize(key), header->sectionSizeHint(key));
         for (int row = 0; row < w->model()->rowCount(); ++row) {
-            const QString text = w->model()->data(w->model()->index(row, key)).toString();
+            const QString text = w->model()->data(w->model()->index(row, key), Qt::DisplayRole).toString();
             EXPECT_GE(header->sectionSize(key), metrics.horizontalAdvance(text) + cellMargins) << text.toStdString();
         }
         opened.push_back(header->sectionSize(key));

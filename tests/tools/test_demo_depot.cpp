@@ -15,6 +15,7 @@
 #include "platform/Terminate.h"
 #include "reports/frmBericht.h"
 #include "reports/preset_store.h"
+#include "reports/report_model.h"
 #include "shell/conversions.h"
 #include "shell/reminders.h"
 #include "shell/schema.h"
