@@ -45,10 +45,6 @@ constexpr int kHelpContext = 8000;
 constexpr int kPasswordLength = 255;
 constexpr int kIntervalLength = 3;
 const QString kSection = QStringLiteral("Quorvel");
-const QString kNoBackupNameBackup = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadminstrator in Verbindung");
-const QString kNoBackupNameRestore = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
 const QString kBadDatabaseName = QStringLiteral("Fehler beim Analysieren des Datenbanknamens");
 
 QString localPath(const QString& stored)
@@ -295,7 +291,10 @@ void frmKonfig::buildGeneralTab()
     connect(btnDatei, &QPushButton::clicked, this, &frmKonfig::btnDatei_Click);
     connect(btnDWeiter, &QPushButton::clicked, this, &frmKonfig::btnDWeiter_Click);
     connect(btnTransfer, &QPushButton::clicked, this, &frmKonfig::btnTransfer_Click);
-    connect(transferGroup_, &QButtonGroup::idClicked, this, &frmKonfig::optTransfer_Click);
+    connect(transferGroup_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            optTransfer_Click(id);
+    });
     connect(btnTWeiter, &QPushButton::clicked, this, &frmKonfig::btnTWeiter_Click);
     connect(btnTAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnTAbbrechen_Click);
     connect(btnPassAendern, &QPushButton::clicked, this, &frmKonfig::btnPassAendern_Click);
@@ -513,7 +512,7 @@ void frmKonfig::btnSicherung_Click()
 {
     const std::optional<DatabaseNames> names = backupNames();
     if (!names) {
-        Prompt::message(kNoBackupNameBackup, Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::kNoBackupFileName, Prompt::Icon::Warning);
         return;
     }
     DisableButtons_0();
@@ -542,7 +541,7 @@ void frmKonfig::btnRueckSichern_Click()
 {
     const std::optional<DatabaseNames> names = backupNames();
     if (!names) {
-        Prompt::message(kNoBackupNameRestore, Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::kNoBackupFileName, Prompt::Icon::Warning);
         return;
     }
     if (!QFileInfo(names->backup).isFile()) {
@@ -618,7 +617,7 @@ void frmKonfig::chooseBackupFolder()
     QString start = localPath(ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString()));
     if (start.endsWith(QLatin1Char('\\')) || start.endsWith(QLatin1Char('/')))
         start.chop(1);
-    QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort füe Sicherungsdateien"), start);
+    QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort für Sicherungsdateien"), start);
     if (folder.isEmpty())
         return;
     // the folder ends in a separator: the backup's file name is appended to it as it is
@@ -730,7 +729,9 @@ void frmKonfig::txtAuto_LostFocus()
     txtAuto->setText(txtAuto->text().trimmed());
     if (txtAuto->text().isEmpty() || CheckIntegerRange(txtAuto->text(), 2, 999))
         return;
-    // a bad interval brings the user back to "Intervalle" and the field, whatever was clicked
+    // a bad interval brings the user back to "Intervalle" and the field, whatever was clicked;
+    // the field keeps what was typed, for the user to mend
+    const QSignalBlocker keepTyped(transferGroup_);
     optTransfer[kAutoInterval]->setChecked(true);
     setIntervalEnabled(true);
     ReturnFocusToField(txtAuto);

@@ -11,6 +11,7 @@
 #include "platform/Twips.h"
 #include "shell/BusyCursor.h"
 #include "shell/caches.h"
+#include "shell/column_widths.h"
 #include "shell/conversions.h"
 #include "shell/exchange_guard.h"
 #include "shell/list_model.h"
@@ -371,14 +372,19 @@ int frmKonfig::LadeStationen(bool setColumns)
         }
         datStationen->setRecordset(Shell::MainDatabase.OpenRecordset(Admin::StationListSql));
         if (setColumns) {
-            // the design widths, scaled to the width of the tab
+            // the design widths grown with the font, each at least as wide as its caption, and
+            // widened to fill the tab; never narrowed below that
             const int onePixel = Twips::fromPixels(1);
+            QHeaderView* header = grdStationen->horizontalHeader();
+            std::array<int, kColumnWidths.size()> widths{};
             int sum = 0;
-            for (int width : kColumnWidths)
-                sum += width + onePixel;
-            const double factor = double(Twips::fromPixels(std::max(pnlA->width(), width()))) / sum;
-            for (size_t c = 0; c < kColumnWidths.size(); ++c)
-                grdStationen->setColumnWidth(int(c), Twips::toPixels(int(kColumnWidths[c] * factor)));
+            for (size_t c = 0; c < kColumnWidths.size(); ++c) {
+                widths[c] = ColumnWidths::DefaultFor(kColumnWidths[c], *header, int(c));
+                sum += widths[c] + onePixel;
+            }
+            const double factor = std::max(1.0, double(Twips::fromPixels(std::max(pnlA->width(), width()))) / sum);
+            for (size_t c = 0; c < widths.size(); ++c)
+                grdStationen->setColumnWidth(int(c), Twips::toPixels(int(widths[c] * factor)));
         }
         jet::Recordset& rs = datStationen->recordset();
         if (rs.RecordCount() == 0)
@@ -875,9 +881,8 @@ void frmKonfig::LadeLagerGrid()
     pnlLager->show();
     btnSWeiter->setEnabled(false);
     btnSAbbrechen->setEnabled(false);
-    grdLager->setColumnWidth(0, Twips::toPixels(600));
-    grdLager->setColumnWidth(1, Twips::toPixels(2000));
-    grdLager->setColumnWidth(2, Twips::toPixels(2000));
+    for (const auto& [column, twips] : {std::pair{0, 600}, {1, 2000}, {2, 2000}})
+        grdLager->setColumnWidth(column, Twips::toPixels(ColumnWidths::ScaledDefault(twips, grdLager->font())));
     grdLager->setRowCount(1);
     const QString header[] = {QStringLiteral("Nr"), QStringLiteral("Lager"), QStringLiteral("Sorte")};
     for (int c = 0; c < 3; ++c)

@@ -12,6 +12,7 @@
 #include "reports/report_layout.h"
 #include "reports/report_query.h"
 #include "shell/BusyCursor.h"
+#include "shell/column_widths.h"
 #include "shell/conversions.h"
 #include "shell/frmStart.h"
 #include "shell/help_topics.h"
@@ -193,6 +194,13 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     grdTankdaten = MakeGrid(pnlBottom, "grdTankdaten", fuellings_);
     pColumns_ = new KeyedColumns(grdPersonal, kMarkerWidth);
     tColumns_ = new KeyedColumns(grdTankdaten, kMarkerWidth);
+    // a default width grows with the grid's font and never cuts the column's caption
+    pColumns_->SetDefaultWidthOf([this](int key) {
+        return ColumnWidths::DefaultFor(AddressDefaultWidth(addresses_->headerText(key)), *grdPersonal->horizontalHeader(), key);
+    });
+    tColumns_->SetDefaultWidthOf([this](int key) {
+        return ColumnWidths::DefaultFor(FuellingDefaultWidth(fuellings_->headerText(key)), *grdTankdaten->horizontalHeader(), key);
+    });
     pnlBack->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -377,8 +385,8 @@ void frmRechnung::SetTGridHeader()
 
 void frmRechnung::SetGridDefaultWidths()
 {
-    pColumns_->SetDefaultWidths([this](int key) { return AddressDefaultWidth(addresses_->headerText(key)); });
-    tColumns_->SetDefaultWidths([this](int key) { return FuellingDefaultWidth(fuellings_->headerText(key)); });
+    pColumns_->SetDefaultWidths();
+    tColumns_->SetDefaultWidths();
 }
 
 void frmRechnung::GetPColLayout()

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -213,8 +214,8 @@ public:
     QFrame* pnlA = nullptr;
     QFrame* pnlB = nullptr;
     QFrame* pnlC = nullptr;
-    QFrame* pnlEEPROM = nullptr;
-    QFrame* pnlCFCard = nullptr;
+    QGroupBox* pnlEEPROM = nullptr;
+    QGroupBox* pnlCFCard = nullptr;
     QWidget* pnlStatus = nullptr;
     QPushButton* btnAbbrechen = nullptr;
     QLabel* lblMessage = nullptr;

@@ -6,8 +6,10 @@
 #include "shell/window_utils.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,7 +262,8 @@ void frmWartung::BuildLayout()
 
     // "Reparatur": the station's memory and storage card, and the repairs.
     auto* b = new QVBoxLayout(pnlB);
-    pnlEEPROM = MakePanel(pnlB, "pnlEEPROM");
+    pnlEEPROM = new QGroupBox(QStringLiteral("EEPROM"), pnlB);
+    pnlEEPROM->setObjectName(QStringLiteral("pnlEEPROM"));
     pnlEEPROM->setAutoFillBackground(true);
     auto* e = new QVBoxLayout(pnlEEPROM);
     fill(pnlEEPROM, Row(e),
@@ -273,20 +276,22 @@ void frmWartung::BuildLayout()
           {"btnIncPara", "<"}});
     fill(pnlEEPROM, Row(e), {{"lblEEPROM", ""}});
     b->addWidget(pnlEEPROM);
-    pnlCFCard = MakePanel(pnlB, "pnlCFCard");
+    pnlCFCard = new QGroupBox(QStringLiteral("CF-Karte"), pnlB);
+    pnlCFCard->setObjectName(QStringLiteral("pnlCFCard"));
     pnlCFCard->setAutoFillBackground(true);
     auto* f = new QVBoxLayout(pnlCFCard);
     fill(pnlCFCard, Row(f),
-         {{"txtSektor"},
+         {{"lblSektor", "Sektor"},
+          {"txtSektor"},
           {"btnSecLesen", "Lesen", "CF-Karte Sektor lesen"},
-          {"btnSecWrite", "Schreiben"},
+          {"btnSecWrite", "Schreiben", "CF-Karte Sektor schreiben"},
           {"txtCFPara"},
-          {"btnCFLesen", "Lesen"},
+          {"btnCFLesen", "Lesen", "Angegebenen Paragraph aus Sektor anzeigen"},
           {"btnCFIncPara", "<", "Nächsten Paragraph (16 Bytes) auslesen"},
-          {"CFWrite", "Schreiben"}});
+          {"CFWrite", "Schreiben", "Daten in den angegebenen Paragraph schreiben"}});
     fill(pnlCFCard, Row(f), {{"txtSecBuffer"}, {"txtSecBufferA"}, {"btnConvertA", "<", "ASCII Werte in Binärwerte umwandeln"}});
     fill(pnlCFCard, Row(f),
-         {{"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
+         {{"lblCFDiagnose", "CF-Diagnose"}, {"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
     fill(pnlCFCard, Row(f),
          {{"lblJournalBK", "Journalzeiger BK"},
           {"txtZeigerBK"},
@@ -311,7 +316,7 @@ void frmWartung::BuildLayout()
     fill(pnlB, Row(b),
          {{"btnTankdatenImport", "Tankdaten importieren", "Tankdaten von lokaler Datei in Datenbank importieren"},
           {"btnFillTankdaten", "Tankdaten von Fuhrpark", "Tankdatenfelder von Fuhrpark füllen"},
-          {"btnDresserLager", "&Dresser Lagerbagleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
+          {"btnDresserLager", "&Dresser Lagerabgleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
     fill(pnlB, Row(b),
          {{"btnKMSyncro", "Fuhrpark Sync", "Fuhrparkdaten in allen angeschlossenen Stationen synchronisieren"},
           {"btnSysConfig", "Konfiguration", "Systemkonfiguration einstellen"},
@@ -344,6 +349,16 @@ void frmWartung::BuildLayout()
     SetTextColour(lblGesperrt, QColor(255, 0, 0));
     lblGesperrt->hide();
     lblTankzahl = findChild<QLabel*>(QStringLiteral("lblTankzahl"));
+    // A value that replaces "* * *" must not move the buttons after it: each value label keeps
+    // the room of the widest text it shows (a count of five digits, a price, a pump label).
+    for (const auto& [name, widest] : {std::pair{"lblTankzahl", "00000"}, {"lblPreis", "0000,000"},
+                                       {"lblSortenNamen", "DIESEL SUPER E10"}}) {
+        auto* label = findChild<QLabel*>(QString::fromLatin1(name));
+        const QFontMetrics metrics(label->font());
+        label->setMinimumWidth(std::max(metrics.horizontalAdvance(label->text()),
+                                        metrics.horizontalAdvance(QString::fromLatin1(widest)))
+                               + 2 * label->margin());
+    }
     lblTagessumme1 = findChild<QLabel*>(QStringLiteral("lblTagessumme1"));
     lblTagessumme2 = findChild<QLabel*>(QStringLiteral("lblTagessumme2"));
     lblLogo = findChild<QLabel*>(QStringLiteral("lblLogo"));

@@ -5,6 +5,7 @@
 #include "platform/Twips.h"
 #include "reports/frmBVorgaben.h"
 #include "reports/keyed_columns.h"
+#include "shell/column_widths.h"
 #include "reports/report_fields.h"
 #include "reports/report_layout.h"
 #include "reports/report_model.h"
@@ -34,6 +35,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 using namespace Reports;
@@ -98,7 +100,7 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
     btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
     btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
-    PanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
+    QLabel* lblGliederung = PanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
     lstGliederung = Place(new QComboBox(p), 4917, 60, 1992, 312);
     lstGliederung->setObjectName(QStringLiteral("lstGliederung"));
     btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7005, 15, 900, 360);
@@ -118,9 +120,23 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
     btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
     btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
-    PanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
+    QLabel* lblSubGliederung = PanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
     lstSubGliederung = Place(new QComboBox(p), 4917, 384, 1992, 312);
     lstSubGliederung->setObjectName(QStringLiteral("lstSubGliederung"));
+    {
+        // A font wider than the one the panel was drawn for makes "Subgliederung" reach into
+        // the date row's buttons: the labels keep a gap from them, and the two lists give
+        // way on their left, keeping their right edges.
+        constexpr int kGap = 4;
+        const int overlap = std::max(btnVonX->geometry().right() + kGap - lblGliederung->x(),
+                                     btnBisX->geometry().right() + kGap - lblSubGliederung->x());
+        if (overlap > 0) {
+            for (QLabel* label : {lblGliederung, lblSubGliederung})
+                label->move(label->x() + overlap, label->y());
+            for (QComboBox* list : {lstGliederung, lstSubGliederung})
+                list->setGeometry(list->geometry().adjusted(overlap, 0, 0, 0));
+        }
+    }
     chkSummen = Place(new QCheckBox(QStringLiteral("Nur Summen"), p), 7005, 456);
     chkSummen->setObjectName(QStringLiteral("chkSummen"));
     chkSummen->adjustSize();
@@ -143,6 +159,7 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     grdDaten->horizontalHeader()->setHighlightSections(false);
     grdDaten->hide();
     columns_ = new KeyedColumns(grdDaten, kMarkerWidth);
+    columns_->SetDefaultWidthOf([this](int key) { return DefaultWidthOf(key); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +177,8 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     connect(btnDateInc, &QPushButton::clicked, this, &frmBericht::btnDateInc_Click);
     connect(lstGliederung, &QComboBox::activated, this, &frmBericht::lstGliederung_Click);
     connect(lstSubGliederung, &QComboBox::activated, this, &frmBericht::lstSubGliederung_Click);
-    connect(chkSummen, &QCheckBox::clicked, this, &frmBericht::chkSummen_Click);
+    // the box's state drives the grid, however it was changed (mouse, space bar, accessibility)
+    connect(chkSummen, &QCheckBox::toggled, this, &frmBericht::chkSummen_Click);
     connect(btnSelekt, &QPushButton::clicked, this, &frmBericht::btnSelekt_Click);
     connect(btnX, &QPushButton::clicked, this, &frmBericht::btnX_Click);
     connect(btnSpaltenbreiten, &QPushButton::clicked, this, &frmBericht::btnSpaltenbreiten_Click);
@@ -292,6 +310,7 @@ bool frmBericht::LadeTabelle(bool MaintainCols)
     grdDaten->hide();
     BusyCursor busy;
     if (chkSummen->isChecked()) {
+        const QSignalBlocker quiet(chkSummen);
         chkSummen->setChecked(false);
         rows_->setSumsOnly(false);
     }
@@ -373,7 +392,12 @@ void frmBericht::RecreateColLayout(bool SetColWidths)
 
 void frmBericht::SetGridDefaultWidths()
 {
-    columns_->SetDefaultWidths([this](int key) { return DefaultColumnWidth(model_->headerText(key)); });
+    columns_->SetDefaultWidths();
+}
+
+int frmBericht::DefaultWidthOf(int key) const
+{
+    return ColumnWidths::DefaultFor(DefaultColumnWidth(model_->headerText(key)), *grdDaten->horizontalHeader(), key);
 }
 
 QString frmBericht::WidthListNow() const

@@ -51,6 +51,9 @@ public:
     // Fields and layout.
     void FelderLaden();
     void SetGridDefaultWidths();
+    // The width in twips a column starts at: its default grown with the grid's font, at least
+    // its caption's.
+    int DefaultWidthOf(int key) const;
     void GetColLayout();
     void RecreateColLayout(bool SetColWidths);
     void FillLayoutLists();

@@ -51,9 +51,14 @@ void KeyedColumns::ApplyColumnLook()
 {
     QHeaderView* header = grid_->horizontalHeader();
     const int count = columnCount();
+    const int known = int(widthTwips_.size());
     widthTwips_.resize(size_t(count), Twips::fromPixels(header->defaultSectionSize()));
     for (int c = 0; c < count; ++c)
         header->setSectionHidden(c, c == nrColumn());
+    // a column new to the grid starts at its default width; a stored layout comes after
+    if (defaultOf_)
+        for (int key = std::max(known, 1); key < count; ++key)
+            SetColumnWidthAt(header->visualIndex(key), defaultOf_(key));
     SetColumnWidthAt(0, markerWidth_);
 }
 
@@ -150,11 +155,12 @@ void KeyedColumns::RecreateColLayout(const std::vector<int>& sequence, const std
                 SetColumnWidthAt(i, widths[size_t(i)]);
 }
 
-void KeyedColumns::SetDefaultWidths(const std::function<int(int key)>& widthOfKey)
+void KeyedColumns::SetDefaultWidths()
 {
     SetColumnWidthAt(0, markerWidth_);
+    const int fallback = Twips::fromPixels(grid_->horizontalHeader()->defaultSectionSize());
     for (int key = 1; key < columnCount(); ++key)
-        SetColumnWidthAt(grid_->horizontalHeader()->visualIndex(key), widthOfKey(key));
+        SetColumnWidthAt(grid_->horizontalHeader()->visualIndex(key), defaultOf_ ? defaultOf_(key) : fallback);
 }
 
 void KeyedColumns::ApplyStoredWidths(const QString& widthList)

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QTableView;
@@ -28,7 +29,9 @@ public:
     int ColumnWidthAt(int position) const;
     void SetColumnWidthAt(int position, int twips);
 
-    // After the grid's columns were rebuilt: every key gets a width (the grid's default for a
+    // The width in twips a column new to the grid starts at; without one, the header's default.
+    void SetDefaultWidthOf(std::function<int(int key)> widthOfKey) { defaultOf_ = std::move(widthOfKey); }
+    // After the grid's columns were rebuilt: every key gets a width (its default width for a
     // new one), the Nr column is hidden and the marker gets its width.
     void ApplyColumnLook();
     // The widths of the positions now, and the same widths given back to the positions after
@@ -43,8 +46,8 @@ public:
     // that no column has, the marker's and the Nr column's are skipped) and, with
     // setColWidths, gives positions the widths above 0 of `widths`.
     void RecreateColLayout(const std::vector<int>& sequence, const std::vector<int>& widths, bool setColWidths);
-    // The marker's width and, for every other key, the width `widthOfKey` gives it.
-    void SetDefaultWidths(const std::function<int(int key)>& widthOfKey);
+    // The marker's width and, for every other key, its default width.
+    void SetDefaultWidths();
     // The marker's width, then the stored widths of a width list (held to 5..20000) for
     // positions 1, 2, ...; a token that is no number leaves its position alone.
     void ApplyStoredWidths(const QString& widthList);
@@ -67,6 +70,7 @@ private:
     int markerWidth_;
     bool pinning_ = false;
     bool sizing_ = false;
+    std::function<int(int key)> defaultOf_;
     std::vector<int> widthTwips_;  // per column key: the width in twips, kept exactly
 };
 

@@ -23,8 +23,6 @@ using DatabaseFiles::removeDatabaseFiles;
 using DatabaseFiles::replaceDatabaseWith;
 using DatabaseFiles::sameFile;
 
-const QString kNoFileName = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
 const QString kInUseElsewhere = QStringLiteral(
     "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet");
 
@@ -80,7 +78,7 @@ QString requireBackupFile()
 {
     const QString backup = settingPath(QStringLiteral("DBBakName"));
     if (backup.isEmpty())
-        warnAndEnd(kNoFileName);
+        warnAndEnd(DatabaseFiles::kNoBackupFileName);
     if (!QFileInfo(backup).isFile())
         warnAndEnd(QStringLiteral("Kein Sicherungsdatei vorhanden"));
     return backup;
@@ -121,7 +119,7 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
         scratch = scratchPathFor(path);
         if (scratch.isEmpty()) {
             busy.done();
-            warnAndEnd(kNoFileName);
+            warnAndEnd(DatabaseFiles::kNoBackupFileName);
         }
     }
     putBackupInPlace(path, scratch, backup);
@@ -155,7 +153,7 @@ int repairDatabase(jet::Database& db, const QString& path)
     }
     const QString scratch = scratchPathFor(path);
     if (scratch.isEmpty())
-        warnAndEnd(kNoFileName);
+        warnAndEnd(DatabaseFiles::kNoBackupFileName);
     requireSoleUse();
     db.Close();
 

@@ -172,7 +172,8 @@ TEST_F(KonfigTest, WeiterStoresTheChosenAutoTime)
         setIni("AutoTime", "0");
         frmKonfig w;
         w.btnTransfer_Click();
-        w.optTransfer[c.option]->click();
+        // the choice acts on the option's state, however it was set (keys, accessibility)
+        w.optTransfer[c.option]->setChecked(true);
         if (c.option == 0) {
             EXPECT_EQ(w.txtAuto->text(), "60"); // proposed for a stored "0"
             w.txtAuto->setText(c.field);
@@ -208,6 +209,7 @@ TEST_F(KonfigTest, ABadIntervalGoesBackToIntervals)
     w.txtAuto_LostFocus();
     EXPECT_TRUE(w.optTransfer[0]->isChecked());
     EXPECT_TRUE(w.txtAuto->isEnabled());
+    EXPECT_EQ(w.txtAuto->text(), "1"); // kept for the user to mend
     EXPECT_EQ(prompt.pending(), 0u);
 }
 
@@ -329,8 +331,8 @@ TEST_F(KonfigTest, BackupAndRestoreWithoutUsableNamesSayTheNameIsMissing)
         setIni("DBScratchName", scratch);
         frmKonfig w;
         ScriptedPrompt prompt;
-        prompt.ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadminstrator in Verbindung")
-            .ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
+        prompt.ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung")
+            .ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
         w.btnSicherung_Click();
         w.btnRueckSichern_Click();
         EXPECT_TRUE(w.btnSicherung->isEnabled());
@@ -542,12 +544,14 @@ TEST_F(KonfigTest, TheChosenBackupFolderIsStoredWithASeparator)
     frmKonfig w;
     w.btnSicherungsdateien_Click();
     EXPECT_EQ(w.lblDatenbank->text(), "C:\\Sicherung\\");
-    QString start;
-    Admin::ChooseFolder = [&](QWidget*, const QString&, const QString& s) {
+    QString start, title;
+    Admin::ChooseFolder = [&](QWidget*, const QString& t, const QString& s) {
+        title = t;
         start = s;
         return dir.path();
     };
     w.btnDatei_Click();
+    EXPECT_EQ(title, "Neuer Ort für Sicherungsdateien");
     // the stored Windows folder as it lies beside the INI file
     EXPECT_EQ(start, dir.path() + "/Sicherung");
     EXPECT_EQ(ini("DBBakRoot"), dir.path() + "/");

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -828,3 +829,16 @@ TEST_F(StationsTab, TheTabIsLoadedOnlyForTheServiceUser)
 }
 
 } // namespace
+
+// Each column of the station table shows its whole caption, however wide today's font is.
+TEST_F(StationsTab, ColumnsShowTheirWholeCaptions)
+{
+    start();
+    QHeaderView* header = w().grdStationen->horizontalHeader();
+    ASSERT_EQ(header->count(), 8);
+    for (int c = 0; c < header->count(); ++c) {
+        const QString caption = w().datStationen->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << caption.toStdString();
+    }
+}

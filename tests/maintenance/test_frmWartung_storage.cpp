@@ -6,6 +6,8 @@
 #include "shell/EditDialog.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
 
 using A = Prompt::Answer;
 
@@ -391,4 +393,33 @@ TEST_F(StorageTest, BusyClicksSendNothing)
     }
     Link::CommBusy = false;
     EXPECT_TRUE(sims[0].commands().isEmpty());
+}
+
+// The repair tab names its two stores, and each field and button row says what it is.
+TEST_F(StorageTest, RepairFramesAndFieldsCarryTheirCaptions)
+{
+    frmWartung& w = open();
+    EXPECT_EQ(w.pnlEEPROM->title(), "EEPROM");
+    EXPECT_EQ(w.pnlCFCard->title(), "CF-Karte");
+    struct Case { QWidget* frame; const char* label; const char* caption; const char* labelled; };
+    for (const Case& c : {Case{w.pnlEEPROM, "Label_Para", "Para:", "txtPara"},
+                          Case{w.pnlCFCard, "lblSektor", "Sektor", "txtSektor"},
+                          Case{w.pnlCFCard, "lblCFDiagnose", "CF-Diagnose", "btnCFCardID"}}) {
+        SCOPED_TRACE(c.label);
+        auto* label = c.frame->findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.caption));
+        // the label stands right before what it names, in the same row
+        QWidget* labelled = c.frame->findChild<QWidget*>(QString::fromLatin1(c.labelled));
+        ASSERT_TRUE(labelled);
+        bool before = false;
+        for (QHBoxLayout* row : c.frame->findChildren<QHBoxLayout*>())
+            if (const int at = row->indexOf(label); at >= 0)
+                before = row->indexOf(labelled) == at + 1;
+        EXPECT_TRUE(before);
+    }
+    for (const auto& [name, tip] : {std::pair{"btnSecWrite", "CF-Karte Sektor schreiben"},
+                                    {"btnCFLesen", "Angegebenen Paragraph aus Sektor anzeigen"},
+                                    {"CFWrite", "Daten in den angegebenen Paragraph schreiben"}})
+        EXPECT_EQ(button(QString::fromLatin1(name))->toolTip(), QString::fromUtf8(tip)) << name;
 }

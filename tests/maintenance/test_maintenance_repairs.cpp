@@ -9,6 +9,7 @@
 #include "shell/conversions.h"
 
 #include <QFileInfo>
+#include <QPushButton>
 #include <functional>
 
 using A = Prompt::Answer;
@@ -332,7 +333,9 @@ TEST_F(ReconcileTest, BooksTheQuantitiesOnceTheStationConfirms)
     frmWartung& w = open();
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Die Menge kann Lager D nicht zugeordnet werden"));
-    w.button(QStringLiteral("btnDresserLager"))->click();
+    QPushButton* reconcile = w.button(QStringLiteral("btnDresserLager"));
+    EXPECT_EQ(reconcile->text(), "&Dresser Lagerabgleich");
+    reconcile->click();
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_EQ(received(0), (QStringList{"JK", "JL"}));
     // 2.5 l off tank 1, slot B dropped, a negative quantity raises tank 2

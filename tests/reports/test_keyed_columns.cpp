@@ -116,10 +116,17 @@ TEST_F(KeyedColumnsTest, LayoutTakenAndPutBackAfterARebuild)
 
     columns.ResetOrder();
     EXPECT_EQ(keysInOrder().join(' '), "0 1 2 3 4");
-    columns.SetDefaultWidths([](int key) { return 1000 + key; });
+    columns.SetDefaultWidthOf([](int key) { return 1000 + key; });
+    columns.SetDefaultWidths();
     EXPECT_EQ(columns.ColumnWidthAt(0), 200);
     EXPECT_EQ(columns.ColumnWidthAt(1), 1001);
     EXPECT_EQ(columns.ColumnWidthAt(4), 1004);
+
+    // a rebuild with more fields: only the columns new to the grid start at their default
+    columns.SetColumnWidthAt(1, 700);
+    build(4);
+    EXPECT_EQ(columns.ColumnWidthAt(1), 700);
+    EXPECT_EQ(columns.ColumnWidthAt(5), 1005);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ using Prompt::Answer;
 namespace {
 
 const QString kNoName =
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung";
+    "Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung";
 
 QByteArray bytesOf(const QString& path)
 {
