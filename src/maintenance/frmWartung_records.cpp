@@ -136,11 +136,19 @@ void frmWartung::btnTankDaten_Click()
     Link::MonitorClear();
 
     int skipped = 0;
+    // The link is this command's only from the read on: before, a count the link layer
+    // declined (another exchange holds the link) must leave that exchange's busy flag alone.
+    bool holdsLink = false;
+    const auto releaseLink = [&holdsLink] {
+        if (holdsLink)
+            Link::CommBusy = false;
+        holdsLink = false;
+    };
     // Closing B: the run stopped; the station keeps every record, nothing is offered.
-    const auto closingB = [this] {
+    const auto closingB = [this, &releaseLink] {
         CloseFile(Link::kDataFileNumber);
         CloseFile(Link::kLogFileNumber);
-        Link::CommBusy = false;
+        releaseLink();
         Link::MonitorHide();
         ShowStatusControls(false);
     };
@@ -153,11 +161,11 @@ void frmWartung::btnTankDaten_Click()
     // but only once the file holds every one of them, written through to the disk. The next
     // run of this button or a fetch rewrites that file: while the records are not booked, a
     // copy of it under a name of its own stays their copy once the station forgets them.
-    const auto closingA = [this, &skipped, &notWritten, &path, &link](bool loopRan) {
+    const auto closingA = [this, &skipped, &notWritten, &path, &link, &releaseLink](bool loopRan) {
         const bool complete = loopRan && CloseAndCheckFile(Link::kDataFileNumber);
         CloseFile(Link::kDataFileNumber);
         CloseFile(Link::kLogFileNumber);
-        Link::CommBusy = false;
+        releaseLink();
         ShowStatusControls(false);
         if (loopRan && !complete) {
             notWritten();
@@ -223,6 +231,7 @@ void frmWartung::btnTankDaten_Click()
 
     // the link stays this command's for the whole read: another button waits its turn
     Link::CommBusy = true;
+    holdsLink = true;
     // a file that did not take every line is of no use: the station keeps all its records
     const auto writeFailed = [&notWritten, &closingB, &path] {
         notWritten();

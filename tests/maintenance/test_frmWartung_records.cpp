@@ -284,6 +284,25 @@ TEST_F(RecordsTest, WriteErrorStopsTheFetchWithoutTheClear)
     EXPECT_FALSE(Link::CommBusy);
 }
 
+// A count the link layer declines, because another exchange holds the link, leaves that
+// exchange's busy flag alone: only the read this command runs is its own to release.
+TEST_F(RecordsTest, ADeclinedCountLeavesTheOtherExchangesLinkBusy)
+{
+    frmWartung& w = open();
+    sims[0].terminal().records = {record(17, 1)};
+    Link::CommBusy = true;
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(A::Yes, QStringLiteral("Abbrechen?")).ok(QStringLiteral("Fehler beim Abfragen der Daten vom Gerät"));
+        w.btnTankDaten_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_TRUE(Link::CommBusy);
+    EXPECT_TRUE(sims[0].commands().isEmpty());
+    EXPECT_EQ(sims[0].terminal().records.size(), 1u);
+    Link::CommBusy = false;
+}
+
 // ---- Import ----------------------------------------------------------------------------
 
 // The station's own file is offered first; booked twice, its records are booked once.
