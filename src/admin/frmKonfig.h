@@ -2,6 +2,7 @@
 #include "link/link_progress.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <functional>
@@ -199,8 +200,14 @@ private:
     void endStationsUpdate();
     void finishStationSave(bool stored);
     void rebuildAllLinks();
+    // The edit panel of a station grows the window as far as it needs; hidden again, the
+    // window goes back to the size it had before (unless the user has sized it since).
+    void showStationPanel();
+    void hideStationPanel();
 
     QButtonGroup* transferGroup_ = nullptr;
+    QSize sizeBeforeStationPanel_;
+    QSize sizeWithStationPanel_;
     struct EscapePanel {
         QWidget* panel;
         std::function<void()> cancel;

@@ -563,7 +563,7 @@ void frmKonfig::btnNeu_Click()
     LadeComports();
     lstComport->setCurrentIndex(0);
     StationEditMode = QStringLiteral("N");
-    pnlStation->show();
+    showStationPanel();
     txtBezeichnung->setFocus();
 }
 
@@ -617,7 +617,7 @@ void frmKonfig::btnEdit_Click()
     } catch (const std::exception& e) {
         warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
     }
-    pnlStation->show();
+    showStationPanel();
     txtBezeichnung->setFocus();
 }
 
@@ -630,9 +630,39 @@ void frmKonfig::btnSWeiter_Click()
     focusStationGrid();
 }
 
-void frmKonfig::btnSAbbrechen_Click()
+void frmKonfig::showStationPanel()
+{
+    if (pnlStation->isVisible())
+        return;
+    sizeBeforeStationPanel_ = size();
+    pnlStation->show();
+    // the layout grows the window now, not at the next pass of the event loop
+    if (QLayout* outer = layout())
+        outer->activate();
+    sizeWithStationPanel_ = size();
+}
+
+void frmKonfig::hideStationPanel()
 {
     pnlStation->hide();
+    if (!sizeBeforeStationPanel_.isValid())
+        return;
+    if (size() == sizeWithStationPanel_) {
+        // the minimum size without the panel first, or the window could not shrink
+        for (QWidget* w = pnlStation->parentWidget(); w; w = w->parentWidget()) {
+            if (QLayout* l = w->layout())
+                l->activate();
+            if (w == this)
+                break;
+        }
+        resize(sizeBeforeStationPanel_);
+    }
+    sizeBeforeStationPanel_ = {};
+}
+
+void frmKonfig::btnSAbbrechen_Click()
+{
+    hideStationPanel();
     btnNeu->setEnabled(true);
     if (datStationen->hasRecordset() && datStationen->recordCount() > 0) {
         btnEdit->setEnabled(true);
@@ -773,7 +803,7 @@ void frmKonfig::finishStationSave(bool stored)
     if (hasRows)
         grdStationen->show();
     HiliteGrid();
-    pnlStation->hide();
+    hideStationPanel();
     setStationButtons(true);
     grdStationen->setEnabled(true);
     showPumpBoxes(hasRows);

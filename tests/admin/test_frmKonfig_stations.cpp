@@ -842,3 +842,22 @@ TEST_F(StationsTab, ColumnsShowTheirWholeCaptions)
         EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << caption.toStdString();
     }
 }
+
+// The edit panel grows the window to what it needs; "&Abbrechen" and a stored edit hand the
+// window back at the size it had, while a size the user chose meanwhile stays.
+TEST_F(StationsTab, TheWindowGoesBackToItsSizeWhenThePanelCloses)
+{
+    start();
+    QCoreApplication::processEvents();
+    const QSize opened = w().size();
+    edit(1);
+    ASSERT_NE(w().size(), opened) << "the panel did not grow the window: the case shows nothing";
+    w().btnSAbbrechen->click();
+    EXPECT_EQ(w().size(), opened);
+
+    edit(1);
+    const QSize chosen = w().size() + QSize(40, 20);
+    w().resize(chosen);
+    w().btnSAbbrechen->click();
+    EXPECT_EQ(w().size(), chosen);
+}
