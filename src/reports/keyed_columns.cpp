@@ -72,8 +72,10 @@ std::vector<int> KeyedColumns::WidthsByPosition() const
 
 void KeyedColumns::RestoreWidthsByPosition(const std::vector<int>& widths)
 {
+    // a position that had no width yet (the grid before its first load) keeps its default
     for (int i = 1; i < int(widths.size()) && i < columnCount(); ++i)
-        SetColumnWidthAt(i, widths[size_t(i)]);
+        if (widths[size_t(i)] > 0)
+            SetColumnWidthAt(i, widths[size_t(i)]);
 }
 
 void KeyedColumns::ColumnResized(int logical, int newSize)

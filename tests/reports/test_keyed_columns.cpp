@@ -127,6 +127,10 @@ TEST_F(KeyedColumnsTest, LayoutTakenAndPutBackAfterARebuild)
     build(4);
     EXPECT_EQ(columns.ColumnWidthAt(1), 700);
     EXPECT_EQ(columns.ColumnWidthAt(5), 1005);
+    // widths of a grid before its first load are none: the positions keep theirs
+    columns.RestoreWidthsByPosition({0, 0, 0});
+    EXPECT_EQ(columns.ColumnWidthAt(1), 700);
+    EXPECT_EQ(columns.ColumnWidthAt(2), 1002);
 }
 
 } // namespace
