@@ -112,7 +112,9 @@ int main(int argc, char** argv)
 
     const double ourArchive = Timed(source, work, [&] {
         jet::Database db = jet::Database::open(work);
-        const ArchiveResult r = ArchiveFuellings(db, work, archive, limit, [&] {
+        ExclusiveLock lock(work);
+        lock.lockShared();
+        const ArchiveResult r = ArchiveFuellings(db, lock, work, archive, limit, [&] {
             db = jet::Database::open(work);
             return true;
         });
@@ -121,6 +123,8 @@ int main(int argc, char** argv)
             std::exit(2);
         }
         db.Close();
+        lock.release();
+        QFile::remove(ExclusiveLock::lockFileFor(work));
     });
     RemoveDatabase(archive);
     const double bareArchive = Timed(source, work, [&] { BareArchive(work, archive, limit); });

@@ -354,10 +354,12 @@ void frmWartung::BuildLayout()
     for (const auto& [name, widest] : {std::pair{"lblTankzahl", "00000"}, {"lblPreis", "0000,000"},
                                        {"lblSortenNamen", "DIESEL SUPER E10"}}) {
         auto* label = findChild<QLabel*>(QString::fromLatin1(name));
-        const QFontMetrics metrics(label->font());
-        label->setMinimumWidth(std::max(metrics.horizontalAdvance(label->text()),
-                                        metrics.horizontalAdvance(QString::fromLatin1(widest)))
-                               + 2 * label->margin());
+        // the label's own measure of the text, frame and margins included
+        const QString shown = label->text();
+        label->setText(QString::fromLatin1(widest));
+        const int room = label->sizeHint().width();
+        label->setText(shown);
+        label->setMinimumWidth(std::max(room, label->sizeHint().width()));
     }
     lblTagessumme1 = findChild<QLabel*>(QStringLiteral("lblTagessumme1"));
     lblTagessumme2 = findChild<QLabel*>(QStringLiteral("lblTagessumme2"));

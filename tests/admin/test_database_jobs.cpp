@@ -268,11 +268,20 @@ TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
                 break;
             }
         }
-        EXPECT_NE(result.outcome, FileJobResult::Outcome::Done);
+        const bool done = result.outcome == FileJobResult::Outcome::Done;
         const QString at = result.databaseAt.isEmpty() ? db : result.databaseAt;
-        EXPECT_EQ(fileBytes(at), databaseBytes);
-        EXPECT_EQ(integrityOf(at), "ok");
-        if (!result.databaseAt.isEmpty()) {
+        if (done) {
+            // only removes the job may pass over failed (a log file beside a database): the
+            // backup holds the database as it was, and the database is its compacted copy
+            EXPECT_EQ(fileBytes(names.backup), databaseBytes);
+            EXPECT_EQ(integrityOf(db), "ok");
+        } else {
+            EXPECT_EQ(fileBytes(at), databaseBytes);
+            EXPECT_EQ(integrityOf(at), "ok");
+        }
+        if (done) {
+            // the database goes back to its bytes before the job below
+        } else if (!result.databaseAt.isEmpty()) {
             ++movedAway;
             EXPECT_FALSE(QFileInfo::exists(db));
             EXPECT_EQ(fileBytes(names.backup + ".alt"), backupBytes);
@@ -285,6 +294,11 @@ TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
             QFile::remove(f);
         if (at != db)
             ASSERT_TRUE(QFile::rename(at, db));
+        if (done) {
+            QFile again(db);
+            ASSERT_TRUE(again.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            again.write(databaseBytes);
+        }
         QFile::remove(names.backup);
         QFile restored(names.backup);
         ASSERT_TRUE(restored.open(QIODevice::WriteOnly));

@@ -305,7 +305,11 @@ Outcome run(const Case& c, bool disturb)
         ScriptedPrompt prompt;
         if (c.closing)
             c.closing(prompt);
-        returnToEventLoop();
+        try {
+            returnToEventLoop();
+        } catch (const Terminate::ProgramTerminated&) {
+            // the main window's close ends the program: counted by the handler
+        }
         if (c.closeRefused)
             EXPECT_TRUE(window && window->isVisible()) << "the close was refused, not carried out later";
         else if (c.closesAtAll)

@@ -25,7 +25,8 @@ const QString kOverflow = QStringLiteral("Fehler beim Import der Tankdaten\rCode
 class StoredValueLimits : public FuelImport {
 protected:
     // What the road makes of the stored value: the text shown, or the message of a refusal.
-    QString read(Road road, const QString& table, const QString& field)
+    // refusal: the message an import is expected to show (scripted, so it must be shown)
+    QString read(Road road, const QString& table, const QString& field, const QString& refusal = {})
     {
         switch (road) {
         case Road::Recordset: {
@@ -51,7 +52,8 @@ protected:
         }
         case Road::Import: {
             ScriptedPrompt prompt;
-            prompt.ok(kOverflow);
+            if (!refusal.isEmpty())
+                prompt.ok(refusal);
             const int before = fuellings();
             const QVariant stockBefore = stock(1);
             const bool booked = import({line("A", "+", 100, 12100, 17, "20110701")});
@@ -84,10 +86,10 @@ TEST_F(StoredValueLimits, AreHeldWhereShownAndRefusedWhereBooked)
         {"Tankdaten", "Menge", 1e300, Road::Report, FormatNumber(9223372036854775807.0 * 0.01, QStringLiteral("0.00"))},
         {"Lieferungen", "Preis", 1e300, Road::Statistics, kHeldAmount},
         {"Lieferungen", "Preis", qlonglong(1e15), Road::Statistics, kHeldAmount},
-        {"Lager", "Wert", qlonglong(1e15), Road::Import, kOverflow},
-        {"Lager", "Wert", 1e300, Road::Import, kOverflow},
-        {"Fuhrpark", "Rabatt", 1e300, Road::Import, kOverflow},
-        {"Fuhrpark", "Rabatt", qlonglong(1e15), Road::Import, kOverflow},
+        {"Lager", "Wert", qlonglong(1e15), Road::Import, kOverflow + QStringLiteral(" Wert")},
+        {"Lager", "Wert", 1e300, Road::Import, kOverflow + QStringLiteral(" Wert")},
+        {"Fuhrpark", "Rabatt", 1e300, Road::Import, kOverflow + QStringLiteral(" Rabatt")},
+        {"Fuhrpark", "Rabatt", qlonglong(1e15), Road::Import, kOverflow + QStringLiteral(" Rabatt")},
         // a value in range goes through
         {"Lager", "Wert", 1000, Road::Import, "gebucht"},
     };
@@ -109,7 +111,9 @@ TEST_F(StoredValueLimits, AreHeldWhereShownAndRefusedWhereBooked)
         exec(QStringLiteral("UPDATE %1 SET \"%2\" = ?").arg(QLatin1String(c.table), QLatin1String(c.field)), {c.stored});
         if (QLatin1String(c.table) == QLatin1String("Tankdaten"))
             exec(QStringLiteral("UPDATE Tankdaten SET Fahrzeug = 'A'"));
-        EXPECT_EQ(read(c.road, QString::fromLatin1(c.table), QString::fromLatin1(c.field)), c.expected);
+        const QString refusal = c.expected.startsWith(kOverflow) ? c.expected : QString();
+        EXPECT_EQ(read(c.road, QString::fromLatin1(c.table), QString::fromLatin1(c.field), refusal).toStdString(),
+                  c.expected.toStdString());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "invoice_fixture.h"
+#include "shell/column_widths.h"
 #include "invoices/document_data.h"
 #include "invoices/frmRechnung.h"
 #include "invoices/invoice_fields.h"
@@ -298,12 +299,16 @@ TEST_F(InvoiceRunTest, StoredLayoutsAndTheirDecisions)
         w->btnSpaltenbreiten_Click();
     }
     EXPECT_EQ(captionsInOrder(*w, false).mid(0, 3), QStringList({"", "Anrede", "Vorname"}));
-    EXPECT_EQ(w->addressColumns()->ColumnWidthAt(1), 710);
-    EXPECT_EQ(w->fuellingColumns()->ColumnWidthAt(1), 1800);
+    // the design widths, grown with the grid's font
+    const auto scaled = [](int twips, const QWidget& grid) { return ColumnWidths::ScaledDefault(twips, grid.font()); };
+    EXPECT_EQ(w->addressColumns()->ColumnWidthAt(1), scaled(710, *w->grdPersonal));
+    EXPECT_EQ(w->fuellingColumns()->ColumnWidthAt(1), scaled(1800, *w->grdTankdaten));
+    const QString firstWidths = QStringLiteral("%1 %2 %3 ").arg(scaled(710, *w->grdPersonal))
+                                    .arg(scaled(820, *w->grdPersonal)).arg(scaled(1000, *w->grdPersonal));
 
     w->close();
     EXPECT_TRUE(ReadIniValue(FP, "RPColSequence", "").startsWith("0 1 2 3 "));
-    EXPECT_TRUE(ReadIniValue(FP, "RPColWidths_1", "").startsWith("710 820 1000 "));
+    EXPECT_TRUE(ReadIniValue(FP, "RPColWidths_1", "").startsWith(firstWidths)) << ReadIniValue(FP, "RPColWidths_1", "").toStdString();
     EXPECT_TRUE(ReadIniValue(FP, "RPColWidths_1", "").endsWith("#"));
     EXPECT_FALSE(ReadIniValue(FP, "RTColSequence", "").isEmpty());
     EXPECT_FALSE(ReadIniValue(FP, "Rechnung", "").isEmpty());

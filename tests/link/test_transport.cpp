@@ -398,7 +398,7 @@ TEST_F(PtyLink, ASecondExchangeOnTheSameLinkIsRefusedNotInterleaved)
     EXPECT_EQ(send(QStringLiteral("X2")), '0'); // the first one keeps its reply
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(receivedThen, 1); // the second sent nothing
-    EXPECT_EQ(sim.commands(), QStringList{kId + QStringLiteral("X2")});
+    EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X2")).chopped(2)});
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The staff list and the staff editor without the stations (ATM mode sends nothing).
 #include "staff_fixture.h"
+#include "support/DefaultWidths.h"
 #include "platform/Twips.h"
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
@@ -129,7 +130,7 @@ TEST_F(StaffList, DefaultLayoutGivesTheDefaultWidths)
     const std::vector<int> widths = w.ColumnWidths();
     ASSERT_EQ(widths.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(widths[i], Twips::fromPixels(Twips::toPixels(expected[i]))) << i;
+        EXPECT_EQ(widths[i], ShownDefaultWidth(expected[i], *w.grdDaten)) << i;
     EXPECT_FALSE(w.grdDaten->horizontalHeader()->isSectionHidden(3));
     EXPECT_EQ(w.ColumnPositions()[0], 0);
 }

@@ -265,6 +265,8 @@ TEST_F(StaffCommands, PersonalTermineOpensThePanelFromTheMainWindow)
     EXPECT_TRUE(opened->grdDaten->isHidden());
     EXPECT_FALSE(start.isVisible());
     opened->btnQuit->click();
+    // the window goes at the next turn of the event loop, and hands the main window back
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(start.isVisible());
 }
 

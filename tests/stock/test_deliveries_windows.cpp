@@ -1,5 +1,6 @@
 // The delivery list with its dialog and statistics, opened from the tank list.
 #include "platform/Twips.h"
+#include "support/DefaultWidths.h"
 #include "shell/ini_access.h"
 #include "shell/mouse_wheel.h"
 #include "stock/delivery_store.h"
@@ -318,9 +319,9 @@ TEST_F(DeliveryWindows, TheDefaultLayoutGoesByIndexAlsoWithFewerOrMoreColumns)
         ScriptedPrompt prompt;
         prompt.answer(Prompt::Answer::Yes, QStringLiteral("Tabelleneinstellungen rücksetzen?"));
         w.btnSpaltenbreiten_Click();
-        EXPECT_EQ(w.ColumnWidths()[0], Twips::fromPixels(Twips::toPixels(650)));
-        EXPECT_EQ(w.ColumnWidths()[1], Twips::fromPixels(Twips::toPixels(1100)));
-        EXPECT_EQ(w.ColumnWidths()[size_t(n - 1)], Twips::fromPixels(Twips::toPixels(fewer ? 900 : 1200)));
+        EXPECT_EQ(w.ColumnWidths()[0], ShownDefaultWidth(650, *w.grdDaten));
+        EXPECT_EQ(w.ColumnWidths()[1], ShownDefaultWidth(1100, *w.grdDaten));
+        EXPECT_EQ(w.ColumnWidths()[size_t(n - 1)], ShownDefaultWidth(fewer ? 900 : 1200, *w.grdDaten));
         EXPECT_EQ(w.ColumnPositions()[0], 0);
         w.close();
         tanks.reset();

@@ -1,5 +1,6 @@
 // The grade list and the grade editor over a fresh database and three simulated stations.
 #include "stock_fixture.h"
+#include "support/DefaultWidths.h"
 
 #include "platform/Twips.h"
 #include "shell/ini_access.h"
@@ -291,9 +292,9 @@ TEST_F(GradeWindows, OneColumnPerShownFieldWithFixedWidths)
     EXPECT_EQ(w.datDaten->index(0, 1).data().toString(), "Diesel");
     EXPECT_EQ(w.datDaten->index(0, 3).data().toString(), "0,84");
     QHeaderView* header = w.grdDaten->horizontalHeader();
-    EXPECT_EQ(header->sectionSize(0), Twips::toPixels(600));
-    EXPECT_EQ(header->sectionSize(1), Twips::toPixels(2000));
-    EXPECT_EQ(header->sectionSize(2), Twips::toPixels(2000));
+    EXPECT_EQ(header->sectionSize(0), Twips::toPixels(ShownDefaultWidth(600, *w.grdDaten)));
+    EXPECT_EQ(header->sectionSize(1), Twips::toPixels(ShownDefaultWidth(2000, *w.grdDaten)));
+    EXPECT_EQ(header->sectionSize(2), Twips::toPixels(ShownDefaultWidth(2000, *w.grdDaten)));
     EXPECT_EQ(header->sectionSize(3), header->defaultSectionSize());
     // the hand-over names every column, and the editor finds the pump label by its name
     selectGrade(1);

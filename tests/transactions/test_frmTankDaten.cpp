@@ -1,4 +1,5 @@
 #include "fuel_fixture.h"
+#include "support/DefaultWidths.h"
 #include "platform/IniFile.h"
 #include "printing/frmTDatei.h"
 #include "shell/conversions.h"
@@ -196,8 +197,8 @@ TEST_F(FuellingList, LayoutSurvivesClosingAndReopening)
         std::vector<int> order(w->datDaten->columnCount());
         std::iota(order.begin(), order.end(), 0);
         EXPECT_EQ(w->ColumnPositions(), order);
-        EXPECT_EQ(w->ColumnWidths()[0], 645);    // 650 twips, whole pixels
-        EXPECT_EQ(w->ColumnWidths()[1], 1800);
+        EXPECT_EQ(w->ColumnWidths()[0], ShownDefaultWidth(650, *w->grdDaten));
+        EXPECT_EQ(w->ColumnWidths()[1], ShownDefaultWidth(1800, *w->grdDaten));
         w->close();
     }
     EXPECT_TRUE(ini("FueldataColSequence").startsWith("0 1 2 3 4 5 6 "));
@@ -923,6 +924,8 @@ TEST_F(FuellingList, OpensFromTheMainWindowAtItsPlacementAndShowsItAgainWhenClos
     EXPECT_FALSE(start.isVisible());
 
     list->close();
+    // the window goes at the next turn of the event loop, and hands the main window back
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(start.isVisible());
     EXPECT_EQ(ini("FueldataSortCol"), "0");
     EXPECT_FALSE(ini("FueldataColSequence").isEmpty());

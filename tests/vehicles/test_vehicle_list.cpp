@@ -1,5 +1,6 @@
 // The vehicle list: its columns, cells, sort order, layout and highlight.
 #include "vehicle_fixture.h"
+#include "support/DefaultWidths.h"
 #include "shell/ini_access.h"
 #include "vehicles/vehicle_list.h"
 
@@ -120,10 +121,10 @@ TEST_F(VehicleList, DefaultWidthsByCaption)
     const std::vector<int> widths = w.ColumnWidths();
     const auto width = [&](const char* f) { return widths[size_t(columnOf(w, f))]; };
     // twips through whole pixels: within one pixel (15 twips)
-    EXPECT_NEAR(width("KM-ULimit"), 1100, 15);
-    EXPECT_NEAR(width("KM-OLimit"), 1100, 15);
-    EXPECT_NEAR(width("Notiz"), 2000, 15);
-    EXPECT_NEAR(width("Rabatt"), 700, 15);
+    EXPECT_NEAR(width("KM-ULimit"), ShownDefaultWidth(1100, *w.grdDaten), 15);
+    EXPECT_NEAR(width("KM-OLimit"), ShownDefaultWidth(1100, *w.grdDaten), 15);
+    EXPECT_NEAR(width("Notiz"), ShownDefaultWidth(2000, *w.grdDaten), 15);
+    EXPECT_NEAR(width("Rabatt"), ShownDefaultWidth(700, *w.grdDaten), 15);
     EXPECT_EQ(FuhrparkDefaultWidth("BK-Bezahlung"), 1200);
     EXPECT_EQ(FuhrparkDefaultWidth("Kennzeichen"), 1100);
 }

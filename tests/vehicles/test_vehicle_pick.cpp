@@ -128,5 +128,7 @@ TEST_F(VehiclePick, ChooserLeavesTheMainWindowAlone)
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(fleet->isVisible());
     fleet->close();
+    // the window goes at the next turn of the event loop, and hands the main window back
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main.isVisible());
 }

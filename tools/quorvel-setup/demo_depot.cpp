@@ -16,6 +16,7 @@
 #include "shell/shell_state.h"
 #include "transactions/fuel_save.h"
 
+#include <vector>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -446,12 +447,23 @@ void DemoBuilder::reportPresets()
     for (const Preset& p : presets) {
         // the group mark off, then one flag per offered field
         QString flags = QStringLiteral("0");
-        for (const QString& field : offered)
-            flags += p.fields.contains(field) ? QLatin1Char('1') : QLatin1Char('0');
+        // the shown fields in the grid's order, at their default widths; the keys in that order
+        // (0 the marker, the last the Nr column)
+        std::vector<int> widths;
+        std::vector<int> keys{0};
+        for (const QString& field : offered) {
+            const bool shown = p.fields.contains(field);
+            flags += shown ? QLatin1Char('1') : QLatin1Char('0');
+            if (shown) {
+                widths.push_back(Reports::DefaultColumnWidth(field));
+                keys.push_back(int(keys.size()));
+            }
+        }
+        keys.push_back(int(keys.size()));
         Reports::AddPreset(db_, QStringLiteral("Bericht"), QString::fromUtf8(p.name),
                            Reports::ReportPresetText(QString::fromUtf8(p.grouping), QString::fromUtf8(p.subGrouping),
-                                                     QString(), QString(), flags, QString(),
-                                                     QStringList(Reports::kStoredSelectionValues)));
+                                                     Reports::WidthListText(widths), Reports::KeySequenceText(keys),
+                                                     flags, QString(), QStringList(Reports::kStoredSelectionValues)));
     }
 }
 
