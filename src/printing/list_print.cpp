@@ -70,6 +70,12 @@ ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, c
         remaining -= width;
         last = width;
     }
+    FinishTableLayout(table, remaining, last);
+    return table;
+}
+
+void FinishTableLayout(ListTableLayout& table, qint64 remaining, qint64 last)
+{
     if (remaining + last > 0) {
         table.format += QStringLiteral("~1|") + QString::number(remaining) + QLatin1Char(';');
         table.header += QStringLiteral("ZZ|");
@@ -81,7 +87,6 @@ ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, c
         table.header.chop(1);
         table.header += QLatin1Char(';');
     }
-    return table;
 }
 
 QString ListRowText(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,

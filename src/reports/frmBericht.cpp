@@ -9,6 +9,7 @@
 #include "reports/report_model.h"
 #include "reports/report_query.h"
 #include "reports/reports_state.h"
+#include "reports/frmBDruck.h"
 #include "shell/BusyCursor.h"
 #include "shell/conversions.h"
 #include "shell/frmStart.h"
@@ -656,7 +657,14 @@ void frmBericht::btnSpaltenbreiten_Click()
 
 void frmBericht::btnDruck_Click()
 {
-    ShowNotYetThere(QStringLiteral("Berichtsdruck"));
+    DisableButtons();
+    {
+        frmBDruck dialog(*this, this);
+        dialog.setWindowTitle(Prompt::kTitle + QStringLiteral("-Druck"));
+        CenterAndShowForm(&dialog, true);
+    }
+    EnableButtons();
+    FocusGrid();
 }
 
 void frmBericht::btnDatei_Click()
