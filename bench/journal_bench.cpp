@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     qint64 tdsLines = 0;
     if (QFile f(dir.filePath(tdsFiles.value(0))); f.open(QIODevice::ReadOnly))
         tdsLines = f.readAll().count('\n');
-    const bool complete = tdsLines == entries + 2 && window.BKJournalFetched && cardFiles.size() == 1;
+    const bool complete = tdsLines == entries + 2 && !window.BKJournalFetched.empty() && cardFiles.size() == 1;
 
     constexpr double kTarget = 1.10;
     std::printf("TDS journal: %d entries, %.2f s on the line, %.2f s taken (%.3f x)\n", entries, tds.line, tds.took,

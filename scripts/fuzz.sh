@@ -5,15 +5,24 @@
 # tests/fuzz/corpus and grows a working copy under the build folder; an input that finds a
 # fault is left as crash-* in the build folder's fuzz/findings and ends that target. Copy it
 # into the target's corpus once the fault is mended: the test build replays it ever after.
+#
+#   scripts/fuzz.sh [seconds] [target...]
+# Names of targets (fuzz_rtf ...) after the seconds build and run only those; on a shared
+# machine run a few at a time. The fuzzers run niced.
 set -euo pipefail
 seconds="${1:-60}"
+shift || true
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
 build="${QUORVEL_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
-mapfile -t targets < <(cd "$root/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+if (($# > 0)); then
+    targets=("$@")
+else
+    mapfile -t targets < <(cd "$root/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
+fi
+cmake --build "$build" -j"${QUORVEL_FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
@@ -25,7 +34,7 @@ for t in "${targets[@]}"; do
     work="$build/fuzz/corpus/$t"
     mkdir -p "$work"
     cp -n "$root/tests/fuzz/corpus/$t"/* "$work"/ 2>/dev/null || true
-    "$build/fuzz/$t" "$work" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    nice "$build/fuzz/$t" "$work" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$findings/$t-" >"$build/fuzz/$t.log" 2>&1 &
     pids+=($!)
 done

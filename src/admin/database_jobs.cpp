@@ -90,13 +90,21 @@ double ArchiveLimit(const QString& dateText)
     return DateFromText(dateText) + 0.5 / 86400.0;
 }
 
-ArchiveResult ArchiveFuellings(jet::Database& db, const QString& databasePath, const QString& archivePath,
-                               double limit, const std::function<bool()>& reopen, const JobProgress& progress)
+ArchiveResult ArchiveFuellings(jet::Database& db, ExclusiveLock& lock, const QString& databasePath,
+                               const QString& archivePath, double limit, const std::function<bool()>& reopen,
+                               const JobProgress& progress)
 {
     using Outcome = ArchiveResult::Outcome;
     if (sameFile(archivePath, databasePath))
         return {Outcome::Failed, 0, kErrPermissionDenied,
                 QStringLiteral("Die Auslagerungsdatenbank %1 ist die Datenbank selbst.").arg(archivePath)};
+    if (!takeAlone(lock))
+        return {Outcome::InUse};
+    // held alone from before the copy until the delete has committed
+    const struct SharedAgain {
+        ExclusiveLock& lock;
+        ~SharedAgain() { lock.downgrade(); }
+    } sharedAgain{lock};
 
     report(progress, QStringLiteral("Löschen der Datenbank ") + archivePath);
     if (!removeDatabaseFiles(archivePath))
@@ -162,10 +170,16 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         return fileError(QStringLiteral("umbenannt"), names.database);
     }
     if (!replaceDatabaseWith(names.database, names.scratch)) {
-        moveDatabaseAside(names.backup, names.database);
+        FileJobResult result = fileError(QStringLiteral("umbenannt"), names.scratch);
+        if (!moveDatabaseAside(names.backup, names.database)) {
+            // the database keeps the backup's name: the old backup must not go back over it,
+            // and the compacted copy stays as a second copy of it
+            result.databaseAt = names.backup;
+            return result;
+        }
         putOldBackupBack();
         removeDatabaseFiles(names.scratch);
-        return fileError(QStringLiteral("umbenannt"), names.scratch);
+        return result;
     }
 
     report(progress, QStringLiteral("Löschen der alten Sicherungsdatei"));
@@ -187,8 +201,10 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
         return fileError(QStringLiteral("umbenannt"), names.database);
     // the backup is copied, not moved: it stays usable for the next restore
     if (!CopyDatabaseFile(names.backup, names.database)) {
-        moveDatabaseAside(names.scratch, names.database);
-        return {FileJobResult::Outcome::Reported};
+        FileJobResult result{FileJobResult::Outcome::Reported};
+        if (!moveDatabaseAside(names.scratch, names.database))
+            result.databaseAt = names.scratch;
+        return result;
     }
     return {};
 }

@@ -37,6 +37,7 @@ using JobProgress = std::function<void(const QString& text)>;
 struct ArchiveResult {
     enum class Outcome {
         Done,          // archive written, old fuellings deleted
+        InUse,         // another copy of the program has the database open; nothing done
         CopyFailed,    // the copy reported its own failure; the database is open again, nothing deleted
         ReopenFailed,  // the database could not be opened again (the program ends)
         Failed,        // errorNumber / errorText: nothing deleted
@@ -50,11 +51,14 @@ struct ArchiveResult {
 // The error number of a file that cannot be touched (its message names other users).
 constexpr int kErrPermissionDenied = 70;
 
-// Copies the database at databasePath (open as db) to archivePath, replacing an older
-// archive, reopens it through reopen (which makes db the open database again; false when
-// that failed) and deletes in one transaction the fuellings before `limit`.
-ArchiveResult ArchiveFuellings(jet::Database& db, const QString& databasePath, const QString& archivePath,
-                               double limit, const std::function<bool()>& reopen, const JobProgress& progress = {});
+// Takes the database alone through lock (another copy could book fuellings between the copy
+// and the delete, and they would be in neither file), copies the database at databasePath
+// (open as db) to archivePath, replacing an older archive, reopens it through reopen (which
+// makes db the open database again; false when that failed) and deletes in one transaction
+// the fuellings before `limit`. The lock goes back to shared use at the end.
+ArchiveResult ArchiveFuellings(jet::Database& db, ExclusiveLock& lock, const QString& databasePath,
+                               const QString& archivePath, double limit, const std::function<bool()>& reopen,
+                               const JobProgress& progress = {});
 
 // Backup and restore ---------------------------------------------------------------------
 
@@ -74,6 +78,9 @@ struct FileJobResult {
     Outcome outcome = Outcome::Done;
     int errorNumber = 0;
     QString errorText;
+    // Set when a failed step could not be taken back either: the database file lies under
+    // this name now and no file is at the database's path. The user must be told where.
+    QString databaseAt;
 };
 
 // The engine's error for a file that cannot be moved or removed.
@@ -82,11 +89,13 @@ constexpr int kErrFileAccess = 75;
 // Closes db, takes the database alone through lock and makes a compacted copy at the scratch
 // name. Only when that copy is complete are the names switched: the database becomes the
 // backup (exactly as it was), the copy becomes the database, and the old backup goes last.
-// A failing step switches the names back, so a database always lies at its path.
+// A failing step switches the names back, so a database lies at its path; only when that
+// switch fails too does it stay under the backup's name (databaseAt), and nothing replaces it.
 FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                              const JobProgress& progress = {});
 
 // Closes db, takes the database alone, sets it aside under the scratch name and copies the
-// backup into its place (the backup stays). A failed copy moves the database back.
+// backup into its place (the backup stays). A failed copy moves the database back; when that
+// fails too, it stays under the scratch name (databaseAt).
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                               const JobProgress& progress = {});

@@ -45,10 +45,6 @@ constexpr int kHelpContext = 8000;
 constexpr int kPasswordLength = 255;
 constexpr int kIntervalLength = 3;
 const QString kSection = QStringLiteral("Quorvel");
-const QString kNoBackupNameBackup = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadminstrator in Verbindung");
-const QString kNoBackupNameRestore = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
 const QString kBadDatabaseName = QStringLiteral("Fehler beim Analysieren des Datenbanknamens");
 
 QString localPath(const QString& stored)
@@ -124,6 +120,9 @@ bool leavesField(const QFocusEvent* event, const QWidget* window)
                         Prompt::Icon::Critical);
         break;
     }
+    // the names could not be switched back: whoever starts the program next needs the file
+    if (!result.databaseAt.isEmpty())
+        Prompt::message(QStringLiteral("Die Datenbank liegt unter: ") + result.databaseAt, Prompt::Icon::Critical);
     Terminate::End(0);
 }
 
@@ -292,7 +291,10 @@ void frmKonfig::buildGeneralTab()
     connect(btnDatei, &QPushButton::clicked, this, &frmKonfig::btnDatei_Click);
     connect(btnDWeiter, &QPushButton::clicked, this, &frmKonfig::btnDWeiter_Click);
     connect(btnTransfer, &QPushButton::clicked, this, &frmKonfig::btnTransfer_Click);
-    connect(transferGroup_, &QButtonGroup::idClicked, this, &frmKonfig::optTransfer_Click);
+    connect(transferGroup_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            optTransfer_Click(id);
+    });
     connect(btnTWeiter, &QPushButton::clicked, this, &frmKonfig::btnTWeiter_Click);
     connect(btnTAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnTAbbrechen_Click);
     connect(btnPassAendern, &QPushButton::clicked, this, &frmKonfig::btnPassAendern_Click);
@@ -475,10 +477,11 @@ void frmKonfig::btnAuslagern_Click()
     DisableButtons_0();
     const QString database = localPath(Shell::DatabasePath);
     const ArchiveResult result = ArchiveFuellings(
-        Shell::MainDatabase, database, localPath(archive), ArchiveLimit(dateText),
+        Shell::MainDatabase, Shell::DatabaseLock, database, localPath(archive), ArchiveLimit(dateText),
         [&] { return OpenDatabaseWithRecovery(Shell::MainDatabase, database) == 0; }, [this](const QString& t) { progress(t); });
     if (result.outcome == ArchiveResult::Outcome::ReopenFailed)
         Terminate::End(0);
+    reloadStationsTab();
     EnableButtons_0();
     busy.done();
     lblMessage->hide();
@@ -487,8 +490,9 @@ void frmKonfig::btnAuslagern_Click()
     case ArchiveResult::Outcome::Done:
         Prompt::message(QStringLiteral("Auslagerungsdatenbank erzeugt als ") + archive, Prompt::Icon::Warning);
         break;
+    case ArchiveResult::Outcome::InUse:
     case ArchiveResult::Outcome::Failed:
-        if (result.errorNumber == kErrPermissionDenied)
+        if (result.outcome == ArchiveResult::Outcome::InUse || result.errorNumber == kErrPermissionDenied)
             Prompt::message(QStringLiteral("Fehler beim Auslagern der Tankdaten.\rDer Zugriff auf die Datenbank wurde "
                                            "verweigert.\rMöglicherweise ist diese noch von einem anderen Benutzer geöffnet."),
                             Prompt::Icon::Warning);
@@ -508,7 +512,7 @@ void frmKonfig::btnSicherung_Click()
 {
     const std::optional<DatabaseNames> names = backupNames();
     if (!names) {
-        Prompt::message(kNoBackupNameBackup, Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::kNoBackupFileName, Prompt::Icon::Warning);
         return;
     }
     DisableButtons_0();
@@ -537,7 +541,7 @@ void frmKonfig::btnRueckSichern_Click()
 {
     const std::optional<DatabaseNames> names = backupNames();
     if (!names) {
-        Prompt::message(kNoBackupNameRestore, Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::kNoBackupFileName, Prompt::Icon::Warning);
         return;
     }
     if (!QFileInfo(names->backup).isFile()) {
@@ -609,10 +613,11 @@ void frmKonfig::btnDatei_Click()
 
 void frmKonfig::chooseBackupFolder()
 {
-    QString start = ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString());
-    if (start.endsWith(QLatin1Char('\\')))
+    // the dialog starts where the stored folder lies on this machine
+    QString start = localPath(ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString()));
+    if (start.endsWith(QLatin1Char('\\')) || start.endsWith(QLatin1Char('/')))
         start.chop(1);
-    QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort füe Sicherungsdateien"), start);
+    QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort für Sicherungsdateien"), start);
     if (folder.isEmpty())
         return;
     // the folder ends in a separator: the backup's file name is appended to it as it is
@@ -633,7 +638,7 @@ void frmKonfig::chooseDatabaseLocation()
         return;
     }
     const QString oldFolder = current.left(cut);
-    const QString chosen = Admin::ChooseDatabaseFile(this, current);
+    const QString chosen = Admin::ChooseDatabaseFile(this, localPath(current));
     if (chosen.isEmpty())
         return;
     if (chosen.right(3).toUpper() != QLatin1String("MDB")) {
@@ -657,9 +662,20 @@ void frmKonfig::chooseDatabaseLocation()
                         Prompt::Icon::Warning);
         Terminate::End(0);
     }
-    // the setting follows the file only when it is there: a failed copy changes nothing
-    if (!CopyDatabaseFile(currentFile, chosen))
+    // Another copy would go on writing to the old file after the copy was made, and what it
+    // writes would be missing at the new place: the database is copied only when it is ours
+    // alone, and stays so until the program ends.
+    if (!Shell::DatabaseLock.tryExclusive() && Shell::DatabaseLock.fileOpen()) {
+        Prompt::message(QStringLiteral("Fehler beim Kopieren der Datenbank, Code: ")
+                            + jet::Error::fromNumber(jet::kFileInUse).description(),
+                        Prompt::Icon::Warning);
         return;
+    }
+    // the setting follows the file only when it is there: a failed copy changes nothing
+    if (!CopyDatabaseFile(currentFile, chosen)) {
+        Shell::DatabaseLock.downgrade();
+        return;
+    }
     WriteIniValue(kSection, QStringLiteral("DBName"), chosen);
     if (Prompt::askYesNo(QStringLiteral("Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?"))) {
         const QString source = workgroupFileIn(localPath(oldFolder));
@@ -713,7 +729,9 @@ void frmKonfig::txtAuto_LostFocus()
     txtAuto->setText(txtAuto->text().trimmed());
     if (txtAuto->text().isEmpty() || CheckIntegerRange(txtAuto->text(), 2, 999))
         return;
-    // a bad interval brings the user back to "Intervalle" and the field, whatever was clicked
+    // a bad interval brings the user back to "Intervalle" and the field, whatever was clicked;
+    // the field keeps what was typed, for the user to mend
+    const QSignalBlocker keepTyped(transferGroup_);
     optTransfer[kAutoInterval]->setChecked(true);
     setIntervalEnabled(true);
     ReturnFocusToField(txtAuto);

@@ -186,6 +186,7 @@ private:
     void progress(const QString& text);
     void buildStationsTab();
     void loadStationsTab();
+    void reloadStationsTab();
     void stationsActivated();
     bool stationsEventFilter(QObject* watched, QEvent* event);
     bool stationGridUsable() const;

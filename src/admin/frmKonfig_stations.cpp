@@ -11,7 +11,9 @@
 #include "platform/Twips.h"
 #include "shell/BusyCursor.h"
 #include "shell/caches.h"
+#include "shell/column_widths.h"
 #include "shell/conversions.h"
+#include "shell/exchange_guard.h"
 #include "shell/list_model.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -260,6 +262,7 @@ void frmKonfig::buildStationsTab()
     connect(btnLWeiter, &QPushButton::clicked, this, &frmKonfig::btnLWeiter_Click);
     connect(btnLAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnLAbbrechen_Click);
     connect(btnAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnAbbrechen_Click);
+    ExchangeGuard::KeepUsable(btnAbbrechen);
     connect(grdLager, &QTableWidget::cellDoubleClicked, this, [this] { btnLWeiter_Click(); });
 
     AddEscapePanel(pnlLager, [this] { btnLAbbrechen_Click(); }, true);
@@ -272,6 +275,32 @@ void frmKonfig::loadStationsTab()
     if (TabStrip1->count() < 2)
         return;
     setStationButtons(LadeStationen(true) == 1);
+}
+
+// The archive closes and reopens the database: the tab's rows were read over the old
+// connection and could no longer be stored. They are read again, the current station kept.
+void frmKonfig::reloadStationsTab()
+{
+    if (TabStrip1->count() < 2 || !datStationen->hasRecordset())
+        return;
+    const int row = grdStationen->currentIndex().row();
+    QVariant nr;
+    try {
+        if (row >= 0)
+            nr = datStationen->fieldValue(row, QStringLiteral("Nr"));
+    } catch (const std::exception&) {
+        // a row the old connection cannot give any more: the first row becomes current
+    }
+    setStationButtons(LadeStationen(false) == 1);
+    if (!nr.isValid() || !datStationen->hasRecordset())
+        return;
+    for (int r = 0; r < datStationen->recordCount(); ++r) {
+        if (datStationen->fieldValue(r, QStringLiteral("Nr")) == nr) {
+            datStationen->recordset().setAbsolutePosition(r);
+            HiliteGrid();
+            break;
+        }
+    }
 }
 
 void frmKonfig::changeEvent(QEvent* event)
@@ -343,14 +372,19 @@ int frmKonfig::LadeStationen(bool setColumns)
         }
         datStationen->setRecordset(Shell::MainDatabase.OpenRecordset(Admin::StationListSql));
         if (setColumns) {
-            // the design widths, scaled to the width of the tab
+            // the design widths grown with the font, each at least as wide as its caption, and
+            // widened to fill the tab; never narrowed below that
             const int onePixel = Twips::fromPixels(1);
+            QHeaderView* header = grdStationen->horizontalHeader();
+            std::array<int, kColumnWidths.size()> widths{};
             int sum = 0;
-            for (int width : kColumnWidths)
-                sum += width + onePixel;
-            const double factor = double(Twips::fromPixels(std::max(pnlA->width(), width()))) / sum;
-            for (size_t c = 0; c < kColumnWidths.size(); ++c)
-                grdStationen->setColumnWidth(int(c), Twips::toPixels(int(kColumnWidths[c] * factor)));
+            for (size_t c = 0; c < kColumnWidths.size(); ++c) {
+                widths[c] = ColumnWidths::DefaultFor(kColumnWidths[c], *header, int(c));
+                sum += widths[c] + onePixel;
+            }
+            const double factor = std::max(1.0, double(Twips::fromPixels(std::max(pnlA->width(), width()))) / sum);
+            for (size_t c = 0; c < widths.size(); ++c)
+                grdStationen->setColumnWidth(int(c), Twips::toPixels(int(widths[c] * factor)));
         }
         jet::Recordset& rs = datStationen->recordset();
         if (rs.RecordCount() == 0)
@@ -589,6 +623,9 @@ void frmKonfig::btnEdit_Click()
 
 void frmKonfig::btnSWeiter_Click()
 {
+    // the store, the rebuilt links and the pump series: a second "&Weiter" or any other input
+    // meanwhile would edit the same row again
+    const ExchangeGuard guard(this);
     StationsDatenSchreiben(StationEditMode);
     focusStationGrid();
 }
@@ -844,9 +881,8 @@ void frmKonfig::LadeLagerGrid()
     pnlLager->show();
     btnSWeiter->setEnabled(false);
     btnSAbbrechen->setEnabled(false);
-    grdLager->setColumnWidth(0, Twips::toPixels(600));
-    grdLager->setColumnWidth(1, Twips::toPixels(2000));
-    grdLager->setColumnWidth(2, Twips::toPixels(2000));
+    for (const auto& [column, twips] : {std::pair{0, 600}, {1, 2000}, {2, 2000}})
+        grdLager->setColumnWidth(column, Twips::toPixels(ColumnWidths::ScaledDefault(twips, grdLager->font())));
     grdLager->setRowCount(1);
     const QString header[] = {QStringLiteral("Nr"), QStringLiteral("Lager"), QStringLiteral("Sorte")};
     for (int c = 0; c < 3; ++c)

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 #include "shell/AppInfo.h"
 #include "shell/frmStart.h"
+#include "shell/qt_translations.h"
 #include "shell/startup.h"
 #include "shell/window_utils.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::kProductName);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Qt's own dialogs in German, like the rest of the program
+    InstallQtTranslations();
     // the program ends only when the main window closes, never because a list window closed
     // while the main window was hidden
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "admin/frmKonfig.h"
+#include "invoices/frmRechnung.h"
 #include "link/frmSend.h"
 #include "link/fuel_fetch.h"
 #include "link/link_progress.h"
@@ -10,6 +11,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
+#include "printing/frmTDatei.h"
 #include "printing/frmTDruck.h"
 #include "reports/frmBericht.h"
 #include "service/service_windows.h"
@@ -177,6 +179,7 @@ void WireProgram(frmStart& window)
     window.SetWindowFactory(QStringLiteral("btnInfo"), [](frmStart& w) { return new frmInfo(&w); });
     window.SetWindowFactory(QStringLiteral("btnKonfig"), [](frmStart& w) { return new frmKonfig(&w); });
     RegisterFuellingList(window);
+    Transactions::OpenFuellingExport = &ExportFuellingList;
     Transactions::OpenPrintDialog = &ShowListPrintDialog<frmTDruck>;
     RegisterMaintenanceWindow(window);
     RegisterServiceWindows();
@@ -187,6 +190,7 @@ void WireProgram(frmStart& window)
     RegisterTankList(window);
     Transactions::OpenForeignGradeChooser = &PickForeignGradeName;
     RegisterFuelReport(window);
+    RegisterInvoiceRun(window);
 
     // whatever ends the program, the station links and the database are released first
     static int cleanup = 0;

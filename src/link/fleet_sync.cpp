@@ -7,6 +7,7 @@
 #include "link/station_ready.h"
 #include "link/station_records.h"
 #include "link/transport.h"
+#include "shell/exchange_guard.h"
 #include "shell/shell_state.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ QString BuildFleetSyncFrame(const FleetSyncEntry& entry, const QString& stationS
 
 bool SyncFleetOdometers(LinkProgress* progress, bool* sent)
 {
+    const ExchangeGuard guard;
     bool result = true;
     if (sent)
         *sent = false;

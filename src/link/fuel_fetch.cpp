@@ -12,9 +12,11 @@
 #include "link/station_records.h"
 #include "link/transport.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/JetError.h"
 #include "platform/Terminate.h"
 #include "shell/conversions.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,9 +34,15 @@
 namespace {
 const QString kSection = QStringLiteral("Quorvel");
 
-std::map<int, std::unique_ptr<QFile>>& openFiles()
+// A numbered file and every byte that reached it since it was opened.
+struct NumberedFile {
+    std::unique_ptr<QFile> file;
+    QByteArray written;
+};
+
+std::map<int, NumberedFile>& openFiles()
 {
-    static std::map<int, std::unique_ptr<QFile>> files;
+    static std::map<int, NumberedFile> files;
     return files;
 }
 
@@ -57,7 +66,7 @@ int openFile(int number, const QString& path, bool forReading)
             return kPathNotFound;
         return kFileAccessError;
     }
-    openFiles()[number] = std::move(file);
+    openFiles()[number] = NumberedFile{std::move(file), {}};
     return 0;
 }
 
@@ -178,12 +187,16 @@ private:
         if (lock == '1' || lock == '3') {
             LinkWarning(QStringLiteral("Station in Verwendung, die Tankdaten können jetzt nicht abgeholt werden"));
             logLine(QStringLiteral("Station in Verwendung."));
-        } else if (lock != 0 && readRecords(i, count)) {
-            CloseFile(Link::kDataFileNumber);
-            logLine(QStringLiteral("Import der Tankdaten."));
-            const QString status = QStringLiteral("System") + shortName(i);
-            if (Link::ImportFuelData && Link::ImportFuelData(db_, fileName, status, 1, link.Nr, logLine))
-                clearStation(i);
+        } else if (lock != 0 && readRecords(i, count, fileName)) {
+            // a station is cleared only of what reached the file whole and was booked from it
+            if (!CloseAndCheckFile(Link::kDataFileNumber)) {
+                dataFileFailed(link.Nr, fileName);
+            } else {
+                logLine(QStringLiteral("Import der Tankdaten."));
+                const QString status = QStringLiteral("System") + shortName(i);
+                if (Link::ImportFuelData && Link::ImportFuelData(db_, fileName, status, 1, link.Nr, logLine))
+                    clearStation(i);
+            }
         }
 
         CloseFile(Link::kDataFileNumber);
@@ -197,7 +210,7 @@ private:
     }
 
     // Reads records 0 to count - 1 into the fuel-data file; false when the reading stopped.
-    bool readRecords(int i, int count)
+    bool readRecords(int i, int count, const QString& fileName)
     {
         Pause(qRound(Link::WaitForResponse / 4.0));
         LinkProgress* status = progress_;
@@ -209,7 +222,10 @@ private:
             Link::MonitorAppend(shown);
             if (letter == QLatin1String("0")) {
                 const QString line = ConvertFuelRecord(raw);
-                PrintLine(Link::kDataFileNumber, line);
+                if (!PrintLine(Link::kDataFileNumber, line)) {
+                    dataFileFailed(Link::InterfaceTable[size_t(i)].Nr, fileName);
+                    return false;
+                }
                 logLine(line);
             } else if (letter == QLatin1String("N")) {
                 LinkWarning(QStringLiteral("Allgemeiner Fehler beim Holen der Tankdaten"));
@@ -236,6 +252,20 @@ private:
             }
         }
         return true;
+    }
+
+    // The records did not reach the fuel-data file whole (a full disk): none is booked from
+    // it, and the station keeps them all for the next fetch. The broken file goes: it holds
+    // nothing the station does not hold.
+    void dataFileFailed(qint32 stationNr, const QString& path)
+    {
+        CloseFile(Link::kDataFileNumber);
+        QFile::remove(path);
+        LinkWarning(QStringLiteral("Die Tankdaten der Station %1 konnten nicht vollständig in die Datei '%2' "
+                                   "geschrieben werden.\rDie Daten bleiben im Gerät.")
+                        .arg(stationNr)
+                        .arg(path));
+        logLine(QStringLiteral("Fehler beim Schreiben der Tankdatendatei. Daten im Gerät nicht gelöscht."));
     }
 
     // Lets the station forget its records: only after they are booked and written through to
@@ -306,6 +336,53 @@ QString StationDataFileName(const QString& configuredName, qint32 stationNr)
     return configuredName.left(dot) + suffix + configuredName.mid(dot);
 }
 
+std::optional<qint32> StationOfDataFile(const QString& configuredName, const QString& path)
+{
+    // only the file's own name counts: a folder may be named anything
+    QString configured = configuredName;
+    configured.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype folderEnd = configured.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = configured.indexOf(QLatin1Char('.'));
+    if (dot >= 0 && dot < folderEnd)
+        return std::nullopt;   // the number went into a folder's name
+    const QString name = configured.mid(folderEnd + 1);
+    const qsizetype nameDot = name.indexOf(QLatin1Char('.'));
+    const QString before = nameDot < 0 ? name : name.left(nameDot);
+    const QString after = nameDot < 0 ? QString() : name.mid(nameDot);
+    // a kept copy carries the moment after the number: "Quorvel_3-20261213101500.tnk"
+    const QRegularExpression pattern(QStringLiteral("^%1_([0-9]{1,9})(?:-[0-9]+)*%2$")
+                                         .arg(QRegularExpression::escape(before), QRegularExpression::escape(after)),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(QFileInfo(path).fileName());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+QString KeepDataFileCopy(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString stamp = QLatin1Char('-') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString kept;
+    for (int n = 0; kept.isEmpty() || QFileInfo::exists(kept); ++n) {
+        const QString mark = n == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
+        kept = info.dir().filePath(dot < 0 ? name + mark : name.left(dot) + mark + name.mid(dot));
+    }
+    QFile source(path);
+    QFile copy(kept);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {};
+    const bool written = FileWrites::write(copy, source.readAll()) && FileWrites::sync(copy);
+    copy.close();
+    if (!written) {
+        copy.remove();
+        return {};
+    }
+    return kept;
+}
+
 bool OpenDataFile(const QString& path, int forReading)
 {
     const int error = openFile(Link::kDataFileNumber, path, forReading != 0);
@@ -338,14 +415,34 @@ bool PrintLine(int fileNumber, const QString& line)
     const auto it = openFiles().find(fileNumber);
     if (it == openFiles().end())
         return false;
+    NumberedFile& open = it->second;
     const QByteArray bytes = Cp1252::encode(line + QStringLiteral("\r\n"));
-    const bool written = it->second->write(bytes) == bytes.size();
-    return it->second->flush() && written;
+    const bool written = FileWrites::write(*open.file, bytes);
+    if (!FileWrites::flush(*open.file) || !written)
+        return false;
+    open.written += bytes;
+    return true;
 }
 
 void CloseFile(int fileNumber)
 {
     openFiles().erase(fileNumber);
+}
+
+bool CloseAndCheckFile(int fileNumber)
+{
+    const auto it = openFiles().find(fileNumber);
+    if (it == openFiles().end())
+        return false;
+    QFile& file = *it->second.file;
+    const QByteArray written = it->second.written;
+    const QString path = file.fileName();
+    const bool synced = FileWrites::sync(file);
+    openFiles().erase(it);
+    if (!synced)
+        return false;
+    QFile back(path);
+    return back.open(QIODevice::ReadOnly) && back.readAll() == written;
 }
 
 bool FileIsOpen(int fileNumber)
@@ -355,6 +452,8 @@ bool FileIsOpen(int fileNumber)
 
 void FetchFuelData(jet::Database& db, FetchProgress* progress)
 {
+    // the whole fetch, its imports and the unlock after a failure included
+    const ExchangeGuard guard;
     if (progress)
         progress->StopAutoFetchTimer();
     Shell::AutoFetchCountdown = Shell::AutoFetchInterval;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 class FetchProgress;
 namespace jet {
@@ -37,6 +38,16 @@ void ApplyAutoTime(jet::Database& db, const QString& startFlag, FetchProgress* p
 // configured name, or appended when it has none ("Quorvel.tnk" -> "Quorvel_3.tnk").
 QString StationDataFileName(const QString& configuredName, qint32 stationNr);
 
+// The station whose fuel-data file path is by its name under the configured name, also for
+// a copy kept by KeepDataFileCopy; nothing when the name tells none (another name, or the number went into a
+// folder's name).
+std::optional<qint32> StationOfDataFile(const QString& configuredName, const QString& path);
+
+// Copies a fuel-data file, written through to the disk, under a name that no fetch writes:
+// the moment after the station's number ("Quorvel_3-20261213101500.tnk"). The copy's path,
+// or "" when it could not be made whole.
+QString KeepDataFileCopy(const QString& path);
+
 // Opens path as file #1, for reading when forReading is not 0, else created or emptied for
 // writing; reports a failure itself and returns false then.
 bool OpenDataFile(const QString& path, int forReading);
@@ -48,3 +59,7 @@ bool OpenLogFile();
 bool PrintLine(int fileNumber, const QString& line);
 void CloseFile(int fileNumber);
 bool FileIsOpen(int fileNumber);
+// Writes an open numbered file through to the disk and closes it. True only when the file
+// then holds exactly the lines PrintLine wrote to it: no line lost, none cut off, nothing
+// else written into it meanwhile.
+bool CloseAndCheckFile(int fileNumber);

@@ -11,6 +11,7 @@ using jet::PreparedQuery;
 #include "platform/Currency.h"
 #include "platform/ExclusiveLock.h"
 #include "platform/JetDatabase.h"
+#include "platform/StoredLimits.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "shell/BusyCursor.h"
@@ -33,6 +34,7 @@ using jet::PreparedQuery;
 #include <limits>
 #include <map>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +74,9 @@ private:
 };
 
 constexpr int kLineFields = 9;
+
+// The pump slots of a station, in the order of its tank fields LagerA to LagerD.
+const QStringList kPumpSlots = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
 
 // Names of the line's fields, for the message of a malformed line.
 const char* const kFieldNames[kLineFields] = {"Zapfpunkt", "Status", "Menge",  "KM-Stand", "Personal",
@@ -128,7 +133,7 @@ qint64 powerOfTen(int n)
 }
 
 // Halves to the even neighbour, as the conversion to currency always did.
-qint64 roundedQuotient(__int128 numerator, qint64 denominator)
+__int128 roundedQuotient(__int128 numerator, qint64 denominator)
 {
     const bool negative = (numerator < 0) != (denominator < 0);
     __int128 n = numerator < 0 ? -numerator : numerator;
@@ -137,12 +142,21 @@ qint64 roundedQuotient(__int128 numerator, qint64 denominator)
     const __int128 r2 = (n % d) * 2;
     if (r2 > d || (r2 == d && (q % 2) != 0))
         ++q;
-    return qint64(negative ? -q : q);
+    return negative ? -q : q;
 }
 
-// A line is a fuelling only when it is well formed: nine fields, the hexadecimal ones of
-// hexadecimal digits within the widths the station writes, a date and a time that exist,
-// and a quantity that the quantity columns hold. Anything else is never booked: the station
+// An amount a booking stores, rounded as the runtime's conversion to currency rounds;
+// refused beyond what the currency field holds.
+Currency bookedAmount(double exact, const QString& field)
+{
+    jet::checkedCurrencyUnits(exact, field);
+    return Currency::fromDouble(exact);
+}
+
+
+// A line is a fuelling only when it is well formed: nine fields, a pump slot A to D, the
+// hexadecimal ones of hexadecimal digits within the widths the station writes, a date and a
+// time that exist, and a quantity that the quantity columns hold. Anything else is never booked: the station
 // or the file is damaged, and a guess would move tank stocks and odometers.
 FuelLine parseLine(const QString& lineText, int lineNumber, bool atm, int priceDecimals)
 {
@@ -158,7 +172,10 @@ FuelLine parseLine(const QString& lineText, int lineNumber, bool atm, int priceD
                               .arg(kLineFields));
 
     FuelLine l;
+    // a slot the station does not have would draw from no tank and still move the odometer
     l.slot = fields[0];
+    if (!kPumpSlots.contains(l.slot))
+        refuseField(lineNumber, 0, l.slot);
     l.statusField = fields[1];
     l.quantity = hexField(fields[2], 8, lineNumber, 2);
     // the station counts hundredths without a sign: more than a 32-bit quantity holds is damage
@@ -219,6 +236,18 @@ bool holdsDatabaseAlone(const QString& databasePath, ExclusiveLock& ownLock)
     return ownLock.tryExclusive();
 }
 
+// Counts the commits of every other connection to the database (this one's own do not
+// count); nothing when it cannot be read.
+std::optional<qint64> dataVersion(jet::Database& db)
+{
+    try {
+        return db.isOpen() ? std::optional<qint64>(db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong())
+                           : std::nullopt;
+    } catch (const jet::Error&) {
+        return std::nullopt;
+    }
+}
+
 // One call of the import: the settings, the station's pumps and the statements it keeps
 // prepared for the whole file.
 class FuelImport {
@@ -274,11 +303,17 @@ public:
         }
     }
     // Between two records: books the batch and lets the window stay alive now and then.
+    // After each batch the database stays free for a moment: another copy's write that
+    // waits for it (a clerk saving a vehicle during a fetch) gets in then, where batches
+    // committed back to back would keep it out until its wait ran out.
     void betweenRecords()
     {
         if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
             return;
-        endBatch();
+        if (batchOpen_) {
+            endBatch();
+            ::usleep(useconds_t(kWriterTurnUs));
+        }
         QCoreApplication::processEvents();
         sinceTurn_.start();
     }
@@ -288,6 +323,8 @@ private:
     // The window stays alive while a long file is booked: the event loop turns now and then,
     // not for every record, whose booking takes less than a turn.
     static constexpr qint64 kTurnMs = 20;
+    // Long enough for a waiting writer, which tries again every 200 microseconds, to come in.
+    static constexpr int kWriterTurnUs = 1000;
     void keepWindowAlive()
     {
         if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
@@ -479,8 +516,7 @@ void FuelImport::book(const QString& text, int lineNumber)
     }
     FuelLine l = parseLine(text, lineNumber, atm_, priceDecimals_);
     currentTimeText_ = l.timeText;
-    const int slotIndex = QStringList{"A", "B", "C", "D"}.indexOf(l.slot);
-    const PumpSlot pump = slotIndex >= 0 ? pumps_[slotIndex] : PumpSlot{};
+    const PumpSlot pump = pumps_[size_t(kPumpSlots.indexOf(l.slot))];
     QString status = FuelStatusText(l.statusField, stationStatus_);
     if (ignoreZero_ && l.quantity < 2)
         return;
@@ -622,14 +658,19 @@ void FuelImport::book(const QString& text, int lineNumber)
     }
 
     // The amount: (price per litre - Rabatt x 0.01) x litres, in whole ten-thousandths.
+    // The Rabatt goes with the fuelling into a Long field: a stored one beyond it refuses the
+    // booking, as does an amount beyond what the currency field holds.
     const double rabatt = NumberFromText(rabattText);
+    if (!(rabatt >= double(std::numeric_limits<qint32>::min()) && rabatt <= double(std::numeric_limits<qint32>::max())))
+        throw jet::Error::fromNumber(jet::kNumericOverflow, QStringLiteral("Rabatt"));
     Currency amount;
     if (priceDecimals_ >= 0 && priceDecimals_ <= 6 && rabatt == std::floor(rabatt)) {
         const qint64 scale = powerOfTen(priceDecimals_);
-        amount = Currency::fromRaw(roundedQuotient(
-            (__int128(l.priceRaw) * 100 - __int128(qint64(rabatt)) * scale) * l.quantity, scale));
+        amount = Currency::fromRaw(jet::checkedCurrency(
+            roundedQuotient((__int128(l.priceRaw) * 100 - __int128(qint64(rabatt)) * scale) * l.quantity, scale),
+            QStringLiteral("Preis")));
     } else {
-        amount = Currency::fromDouble((l.pricePerLitre - rabatt * 0.01) * l.quantity * 0.01);
+        amount = bookedAmount((l.pricePerLitre - rabatt * 0.01) * l.quantity * 0.01, QStringLiteral("Preis"));
     }
 
     // A second fuelling of the vehicle at the same moment is moved on by a second.
@@ -744,18 +785,21 @@ void FuelImport::book(const QString& text, int lineNumber)
             QVariant stock = tank_->value(0);
             QVariant value = tank_->value(1);
             tank_->finish();
+            // the stock is a 32-bit field and the value a currency field: a booking that
+            // would take either beyond its field is refused, never stored cut or wrapped
             if (!stock.isNull()) {
                 qint64 s = stock.toLongLong() - l.quantity;
                 if (notBelowZero_ && s < 0)
                     s = 0;
-                stock = qlonglong(s);
+                stock = qlonglong(jet::checkedLong(s, QStringLiteral("Menge")));
             }
             if (!value.isNull()) {
                 // quantity x 0.01 x price per litre, in ten-thousandths
-                const qint64 used = priceDecimals_ >= 0 && priceDecimals_ <= 6
-                                        ? roundedQuotient(__int128(l.quantity) * l.priceRaw * 100, powerOfTen(priceDecimals_))
-                                        : Currency::fromDouble(l.quantity * 0.01 * l.pricePerLitre).raw();
-                qint64 units = jet::currencyUnits(value) - used;
+                const __int128 used = priceDecimals_ >= 0 && priceDecimals_ <= 6
+                    ? roundedQuotient(__int128(l.quantity) * l.priceRaw * 100, powerOfTen(priceDecimals_))
+                    : bookedAmount(l.quantity * 0.01 * l.pricePerLitre, QStringLiteral("Wert")).raw();
+                qint64 units = jet::checkedCurrency(
+                    __int128(jet::checkedCurrencyUnits(value, QStringLiteral("Wert"))) - used, QStringLiteral("Wert"));
                 if (notBelowZero_ && units < 0)
                     units = 0;
                 value = jet::currencyValue(units);
@@ -823,6 +867,28 @@ void EnsureBookedRecordsTable(jet::Database& db)
         if (!db.hasTable(kBookedRecordsTable))
             throw;
     }
+}
+
+bool HoldsUnbookedRecords(jet::Database& db, const QString& filePath, qint32 stationNr)
+{
+    // without a database there is nothing to compare with, nor anything to book into
+    QFile file(filePath);
+    if (!db.isOpen() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const std::vector<FileLine> lines = readLines(file);
+    if (lines.empty())
+        return false;
+    if (!db.hasTable(kBookedRecordsTable))
+        return true;
+    PreparedQuery booked(db, QStringLiteral("SELECT 1 FROM %1 WHERE Station = ? AND Satz = ?").arg(kBookedRecordsTable));
+    for (const FileLine& line : lines) {
+        booked.bind({stationNr, StationRecordKey(line.text)});
+        const bool found = booked.next();
+        booked.finish();
+        if (!found)
+            return true;
+    }
+    return false;
 }
 
 QString StationRecordKey(const QString& line)
@@ -894,8 +960,12 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     const QString safetyCopy = LocalFilePath(Shell::LinkSetup.DBTDIName);
     int errorNumber = 0;
     QString errorText;
+    // what the other connections had written when the copy was made, so that a restore can
+    // tell whether it would undo anything but this import
+    std::optional<qint64> versionAtCopy;
     try {
         if (!safetyCopy.isEmpty()) {
+            versionAtCopy = dataVersion(db);
             import->trace(QStringLiteral("Vor Sichern der Datenbank: ") + safetyCopy);
             const bool copied = CopyDatabaseFile(databasePath, safetyCopy);
             import->trace(QStringLiteral("Datenbank gesichert"));
@@ -943,15 +1013,24 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
 
     if (!safetyCopy.isEmpty()) {
         // The copy goes back only over a database that no other copy of the program has
-        // open: what that copy booked meanwhile would be lost, and what it books afterwards
-        // would go into a file that is no longer the database.
+        // open, nor wrote to since the copy was made: what that copy booked would be lost,
+        // and what it books afterwards would go into a file that is no longer the database.
+        const QString notPutBack = QStringLiteral(
+            "die Sicherungskopie wurde daher nicht zurückgespielt. Die fehlerhafte Tankung wurde nicht gebucht, die "
+            "Tankungen davor sind gebucht.\rDie Sicherungskopie liegt unter: ");
         ExclusiveLock ownLock;
         if (!holdsDatabaseAlone(databasePath, ownLock)) {
-            Prompt::message(QStringLiteral("Die Datenbank wird von einer anderen Programmkopie benutzt, die "
-                                           "Sicherungskopie wurde daher nicht zurückgespielt. Die fehlerhafte Tankung "
-                                           "wurde nicht gebucht, die Tankungen davor sind gebucht.\r"
-                                           "Die Sicherungskopie liegt unter: ")
+            Prompt::message(QStringLiteral("Die Datenbank wird von einer anderen Programmkopie benutzt, ") + notPutBack
                                 + safetyCopy,
+                            Prompt::Icon::Critical);
+            return false;
+        }
+        if (!versionAtCopy || dataVersion(db) != versionAtCopy) {
+            if (Shell::DatabaseLock.mode() == ExclusiveLock::Mode::Exclusive)
+                Shell::DatabaseLock.downgrade();
+            Prompt::message(QStringLiteral("Seit der Sicherungskopie hat eine andere Programmkopie in die Datenbank "
+                                           "geschrieben, ")
+                                + notPutBack + safetyCopy,
                             Prompt::Icon::Critical);
             return false;
         }

@@ -41,6 +41,11 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
 // table at its first import; what it booked before is not in it.
 extern const QString kBookedRecordsTable;
 void EnsureBookedRecordsTable(jet::Database& db);
+// Whether the fuel-data file holds a line that is not among the records booked for station
+// stationNr (a file that cannot be read, or has no line, holds none; nor does any file while
+// db is closed). Such a file is the only
+// copy of records that its station may have forgotten already.
+bool HoldsUnbookedRecords(jet::Database& db, const QString& filePath, qint32 stationNr);
 // A fuel-data line as it is kept there: its fields separated by one blank, as the import
 // reads them.
 QString StationRecordKey(const QString& line);

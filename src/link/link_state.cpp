@@ -5,6 +5,7 @@
 #include "link/link_clock.h"
 #include "link/station_port.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 
 #include <QCoreApplication>
 
@@ -47,6 +48,7 @@ void LinkReplyTimer::start()
 {
     deadline_ = Clock().Now() + interval_;
     active_ = true;
+    ++run_;
 }
 
 bool LinkReplyTimer::TickIfDue()
@@ -79,10 +81,12 @@ void RequestAbort()
 
 WaitEnd TimedWait(qint32 ms, const std::function<bool()>& condition, bool watchAbort)
 {
+    const ExchangeGuard guard;
     Link::LinkReplyTimer& timer = Link::ReplyTimer();
     timer.stop();
     timer.setInterval(ms);
     timer.start();
+    const quint64 run = timer.run();
     Link::AwaitingReply = true;
 
     QCoreApplication::processEvents();
@@ -91,6 +95,9 @@ WaitEnd TimedWait(qint32 ms, const std::function<bool()>& condition, bool watchA
             return WaitEnd::Aborted;
         if (condition && condition())
             return WaitEnd::Met;
+        // another wait ran inside this one and took the timer: its end is not ours to wait for
+        if (timer.run() != run || !timer.isActive())
+            return WaitEnd::TimedOut;
         timer.TickIfDue();
         // the main window's reply timer may have ended the wait as well
         if (!Link::AwaitingReply)

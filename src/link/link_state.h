@@ -109,8 +109,10 @@ class LinkReplyTimer {
 public:
     void setInterval(qint32 ms) { interval_ = ms; }
     qint32 interval() const { return interval_; }
-    // Runs interval() milliseconds from now.
+    // Runs interval() milliseconds from now. Every start begins a new run (run()), so that a
+    // wait can tell when another wait has taken the timer over.
     void start();
+    quint64 run() const { return run_; }
     void stop() { active_ = false; }
     bool isActive() const { return active_; }
     // The clock time it runs out at.
@@ -122,6 +124,7 @@ private:
     qint32 interval_ = 0;
     qint64 deadline_ = 0;
     bool active_ = false;
+    quint64 run_ = 0;
 };
 LinkReplyTimer& ReplyTimer();
 // Disables the reply timer and sets its interval to 0.
@@ -141,6 +144,10 @@ enum class WaitEnd { Met, TimedOut, Aborted };
 // condition is looked at after everything the loop handles (data, bytes written, a click)
 // and every few milliseconds for what no signal reports (a real port's carrier). An empty
 // condition waits for the timer alone. The program stays single-threaded.
+// There is one reply timer: when something the loop ran has stopped it or started it anew
+// (another wait inside this one), the wait's own time is gone and it ends as TimedOut, a
+// failed read, rather than waiting on a deadline that nothing will report.
+// The user's input is held back meanwhile (ExchangeGuard).
 WaitEnd TimedWait(qint32 ms, const std::function<bool()>& condition, bool watchAbort);
 
 // A wait of the given milliseconds with no other condition; it does not look at

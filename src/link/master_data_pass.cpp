@@ -7,6 +7,7 @@
 #include "link/station_records.h"
 #include "link/transport.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 
 QString ChecksumCommandFrame(const QString& systemId)
 {
@@ -57,6 +58,8 @@ bool serveStations(LinkProgress* progress, const StationStep& step)
 
 bool RunMasterDataPass(LinkProgress* progress, const StationStep& step)
 {
+    // the whole pass, the dial and the waits between its stations included
+    const ExchangeGuard guard;
     ShowLinkCaption(progress, true);
     Link::AbortRequested = false;
     const bool result = serveStations(progress, step);

@@ -4,6 +4,7 @@
 #include "link/modem.h"
 #include "link/station_port.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 
 #include <map>
@@ -123,8 +124,22 @@ QString SerialDeviceName(int portNumber)
                         QStringLiteral("/dev/ttyS%1").arg(portNumber - 1));
 }
 
+namespace {
+// The same link as before: the same station at the same place, over the same line. Its item
+// and its open state stay valid across a rebuild.
+bool sameLink(const StationLink& a, const StationLink& b)
+{
+    return a.Nr == b.Nr && a.HalfDuplex == b.HalfDuplex && a.ComPort == b.ComPort && a.Settings == b.Settings
+        && a.Modem == b.Modem && a.Aktiv == b.Aktiv;
+}
+} // namespace
+
 bool BuildInterfaceList(const std::vector<StationRow>& stations, bool loadControls)
 {
+    // An edit of one station rebuilds the whole list: the entries of the others keep whether
+    // their link is open and over which item, or the next command to one of them would go
+    // over a closed item. After the items were unloaded the list is empty: nothing is kept.
+    const std::vector<StationLink> before = std::move(Link::InterfaceTable);
     Link::InterfaceTable.clear();
     for (size_t i = 0; i < stations.size(); ++i) {
         const StationRow& station = stations[i];
@@ -148,6 +163,10 @@ bool BuildInterfaceList(const std::vector<StationRow>& stations, bool loadContro
         link.Modem = station.Modem;
         link.SystemID = station.SystemID;
         link.Aktiv = station.Aktiv;
+        if (i < before.size() && sameLink(before[i], link)) {
+            link.IsOpen = before[i].IsOpen;
+            link.IsTcp = before[i].IsTcp;
+        }
         Link::InterfaceTable.push_back(link);
     }
     return true;
@@ -200,6 +219,8 @@ bool OpenConnection(int entryIndex, LinkProgress* progress)
         return true;
     if (isTcpEndpoint(link.Modem))
         return openTcp(entryIndex);
+    // the modem dial waits on the station: nothing the user does may re-enter meanwhile
+    const ExchangeGuard guard;
 
     StationPort* port = Link::Comm(entryIndex + 1);
     if (port && port->isOpen())

@@ -9,8 +9,10 @@
 #include "link/station_port.h"
 #include "platform/Cp1252.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 
 #include <QCoreApplication>
+#include <set>
 
 namespace {
 enum class Outcome { None, NoReply, WrongReply, WrongAddress };
@@ -50,6 +52,32 @@ StationPort* openPort(int linkIndex)
     StationPort* port = Link::LinkPort(linkIndex);
     return port && port->isOpen() ? port : nullptr;
 }
+
+// Holds a link for one exchange. A second exchange on a link that is held (started by
+// something the first one's wait let run) is refused rather than interleaved with it: it
+// would take the first one's reply and stop its timer.
+class LinkHold {
+public:
+    explicit LinkHold(int linkIndex) : linkIndex_(linkIndex), held_(links().insert(linkIndex).second) {}
+    ~LinkHold()
+    {
+        if (held_)
+            links().erase(linkIndex_);
+    }
+    LinkHold(const LinkHold&) = delete;
+    LinkHold& operator=(const LinkHold&) = delete;
+    // False when another exchange holds the link.
+    bool held() const { return held_; }
+
+private:
+    static std::set<int>& links()
+    {
+        static std::set<int> held;
+        return held;
+    }
+    int linkIndex_;
+    bool held_;
+};
 
 enum class TryStart { Sent, SendFailed, Stop };
 
@@ -101,6 +129,10 @@ bool SendFrame(StationPort& port, const QString& frame, bool halfDuplex)
 qint16 SendCommand(int linkIndex, const QString& systemId, QString& frame, const QString& acceptedLetters,
                    qint32 timeoutMs, LinkProgress* progress, bool halfDuplex, const QString& stationText)
 {
+    const ExchangeGuard guard;
+    const LinkHold hold(linkIndex);
+    if (!hold.held())
+        return 0;
     const QString prefix = progressPrefix(stationText);
     if (Link::Encryption)
         ScrambleFrame(frame, ScrambleSeed());
@@ -184,6 +216,10 @@ QString RequestData(int linkIndex, const QString& systemId, QString& frame, cons
         return {};
     if (!Link::InterfaceTable[entry].Aktiv)
         return QStringLiteral("True");
+    const ExchangeGuard guard;
+    const LinkHold hold(linkIndex);
+    if (!hold.held())
+        return {};
 
     const QString prefix = progressPrefix(stationText);
     if (Link::Encryption)

@@ -5,6 +5,7 @@
 #include "link/station_frame.h"
 #include "link/transport.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 
 QString CommandOutcome::letter() const
 {
@@ -77,6 +78,8 @@ CommandOutcome RunStationCommand(CommandSite& site, const StationCommand& comman
                                  const std::function<void(const CommandOutcome&)>& onReply,
                                  const std::function<bool(QString& letters)>& prepare)
 {
+    // from the link check (a modem dial) to the clean-up
+    const ExchangeGuard guard;
     CommandOutcome outcome;
     if (command.clearAbort)
         Link::AbortRequested = false;

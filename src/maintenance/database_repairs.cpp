@@ -3,6 +3,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/JetError.h"
 #include "platform/JetForwardCursor.h"
+#include "platform/StoredLimits.h"
 #include "shell/shell_state.h"
 
 #include <cmath>
@@ -173,13 +174,24 @@ QStringList MissingTankWarnings(jet::Database& db, const StationTableEntry& stat
     });
 }
 
-QStringList BookDispensedQuantities(jet::Database& db, const StationTableEntry& station,
-                                    const std::array<qint32, 4>& hundredths)
+std::vector<TankBooking> DispensedBookings(const StationTableEntry& station, const std::array<qint32, 4>& hundredths)
 {
-    return forEachTank(station, [&](int slot, int tank) {
-        // a stock never set (Null) counts as 0, as in every other booking
-        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
-                   {hundredths[size_t(slot)], tank});
-        return db.RecordsAffected() > 0;
+    std::vector<TankBooking> bookings;
+    forEachTank(station, [&](int slot, int tank) {
+        bookings.push_back({tank, hundredths[size_t(slot)]});
+        return true;
     });
+    return bookings;
+}
+
+void BookStock(jet::Database& db, const std::vector<TankBooking>& bookings)
+{
+    // a stock never set (Null) counts as 0, as in every other booking; the stock is a 32-bit
+    // field: a booking beyond it is refused, never stored wrapped
+    for (const TankBooking& booking : bookings) {
+        const QVariant stock = db.scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = ?"), {booking.tank});
+        jet::checkedLong(stock.toLongLong() - booking.hundredths, QStringLiteral("Menge"));
+        db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) - ? WHERE Nr = ?"),
+                   {booking.hundredths, booking.tank});
+    }
 }

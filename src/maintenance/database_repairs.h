@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 struct StationTableEntry;
 namespace jet {
@@ -52,8 +53,16 @@ DispensedQuantities ParseDispensedQuantities(const QString& reply);
 // zugeordnet werden"); a slot without a tank has none.
 QStringList MissingTankWarnings(jet::Database& db, const StationTableEntry& station);
 
-// Takes the quantities off the stock of the tanks behind pumps A-D of the station (a slot
-// without a tank drops its quantity). Runs inside the caller's transaction. Returns the
-// warnings of tanks that are not in Lager; throws jet::Error on a database error.
-QStringList BookDispensedQuantities(jet::Database& db, const StationTableEntry& station,
-                                    const std::array<qint32, 4>& hundredths);
+// What a reconciliation takes off the stock of one tank: the quantity a pump on it dispensed
+// (a negative quantity raises the stock).
+struct TankBooking {
+    int tank = -1; // Lager.Nr
+    qint32 hundredths = 0;
+    bool operator==(const TankBooking&) const = default;
+};
+// One booking per pump slot A-D that has a tank, in slot order; a slot without a tank drops
+// its quantity.
+std::vector<TankBooking> DispensedBookings(const StationTableEntry& station, const std::array<qint32, 4>& hundredths);
+// Takes each booking off its tank's Menge; a tank that is not in Lager is passed over. Runs
+// inside the caller's transaction; throws jet::Error on a database error.
+void BookStock(jet::Database& db, const std::vector<TankBooking>& bookings);

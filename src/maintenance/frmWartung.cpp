@@ -14,6 +14,7 @@
 #include "shell/EditDialog.h"
 #include "shell/caches.h"
 #include "shell/conversions.h"
+#include "shell/exchange_guard.h"
 #include "shell/frmStart.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
@@ -102,7 +103,7 @@ frmWartung::frmWartung(frmStart* start, QWidget* parent)
     cmbJrnlRange->addItems({QStringLiteral("10-Tage"), QStringLiteral("30-Tage"), QStringLiteral("60-Tage"),
                             QStringLiteral("90-Tage"), QStringLiteral("Gesamt")});
     cmbJrnlRange->setCurrentIndex(0);
-    BKJournalFetched = false;
+    BKJournalFetched.clear();
 }
 
 frmWartung::~frmWartung()
@@ -259,6 +260,21 @@ CommandOutcome frmWartung::Exchange(const StationCommand& command,
                                     const std::function<bool(QString& letters)>& prepare)
 {
     return RunStationCommand(*this, command, onReply, prepare);
+}
+
+void frmWartung::ConnectCommand(QPushButton* b, std::function<void()> handler)
+{
+    disconnect(b, &QPushButton::clicked, this, nullptr);
+    connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
+        // "Schließen" meanwhile waits for the handler's end; the window is never closed under it
+        const ExchangeGuard guard(this);
+        handler();
+    });
+}
+
+void frmWartung::ConnectCommand(const char* name, void (frmWartung::*handler)())
+{
+    ConnectCommand(button(QString::fromUtf8(name)), [this, handler] { (this->*handler)(); });
 }
 
 void frmWartung::CloseWatchedLink()
@@ -690,6 +706,8 @@ bool frmWartung::GetPreisUndSorte()
 
 void frmWartung::btnZeit_Click()
 {
+    if (!FieldsAccepted({txtDatum, txtZeit}))
+        return;
     StationCommand c;
     c.accepted = QStringLiteral("01");
     Exchange(
@@ -781,31 +799,58 @@ void frmWartung::btnLogoLesen_Click()
 
 void frmWartung::txtDatum_LostFocus()
 {
-    QString text = txtDatum->text().trimmed();
-    txtDatum->setText(text);
-    if (text.isEmpty())
-        return;
-    const QString date = CheckDateInput(text);
-    if (date.isEmpty()) {
-        ReturnFocusToField(txtDatum);
-        return;
-    }
-    txtDatum->setText(date);
+    FieldAccepted(txtDatum);
 }
 
 void frmWartung::txtZeit_LostFocus()
 {
+    FieldAccepted(txtZeit);
+}
+
+bool frmWartung::ClockDateAccepted()
+{
+    QString text = txtDatum->text().trimmed();
+    txtDatum->setText(text);
+    if (text.isEmpty())
+        return true;
+    const QString date = CheckDateInput(text);
+    if (date.isEmpty())
+        return false;
+    txtDatum->setText(date);
+    return true;
+}
+
+bool frmWartung::ClockTimeAccepted()
+{
     const QString text = txtZeit->text().trimmed();
     txtZeit->setText(text);
     if (text.isEmpty())
-        return;
-    bool accepted = false;
-    if (text.size() == 5)
-        accepted = CheckIntegerRange(text.left(2), 0, 23) && CheckIntegerRange(text.right(2), 0, 59);
-    else
+        return true;
+    if (text.size() != 5) {
         Warn(QStringLiteral("Ungültige Eingabe"));
+        return false;
+    }
+    return CheckIntegerRange(text.left(2), 0, 23) && CheckIntegerRange(text.right(2), 0, 59);
+}
+
+bool frmWartung::FieldAccepted(QLineEdit* field)
+{
+    bool accepted = true;
+    if (field == txtDatum)
+        accepted = ClockDateAccepted();
+    else if (field == txtZeit)
+        accepted = ClockTimeAccepted();
+    else if (std::find(checkedFields_.begin(), checkedFields_.end(), field) != checkedFields_.end())
+        accepted = CheckedFieldAccepted(field);
     if (!accepted)
-        ReturnFocusToField(txtZeit);
+        ReturnFocusToField(field);
+    return accepted;
+}
+
+bool frmWartung::FieldsAccepted(std::initializer_list<QLineEdit*> fields)
+{
+    // the first refused box keeps the focus; the boxes after it wait for their turn
+    return std::all_of(fields.begin(), fields.end(), [this](QLineEdit* field) { return FieldAccepted(field); });
 }
 
 bool frmWartung::eventFilter(QObject* watched, QEvent* event)

@@ -4,11 +4,14 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <vector>
 
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +39,9 @@ public:
     // This window has locked the station (shown by lblGesperrt).
     bool StationLocked = false;
     bool FirstActivation = true;
-    bool BKJournalFetched = false;
+    // The stations (Nr) whose card journal the last fetch read whole since the window opened;
+    // a fetch that starts takes its station out until it has read the last sector.
+    std::set<qint32> BKJournalFetched;
     // Selling prices and pump labels of pumps A to D of the chosen station (GetPreisUndSorte).
     std::array<double, 5> GradePrices{-1, -1, -1, -1, -1};
     std::array<QString, 4> GradeNames;
@@ -183,6 +188,12 @@ public:
     // The checks of the journal number boxes and the repair fields when they are left.
     void CheckedField_GotFocus(QLineEdit* field);
     void CheckedField_LostFocus(QLineEdit* field);
+    // The check a box gets when it is left (the clock's date and time, the journal number
+    // boxes, the repair fields; any other box passes), run again by each command that reads
+    // the box: an access key presses a button with the focus still in the box. False after
+    // the check's message, with the focus back in the box.
+    bool FieldAccepted(QLineEdit* field);
+    bool FieldsAccepted(std::initializer_list<QLineEdit*> fields);
     // A text box of the window by its name.
     QLineEdit* box(const QString& name) const;
 
@@ -203,8 +214,8 @@ public:
     QFrame* pnlA = nullptr;
     QFrame* pnlB = nullptr;
     QFrame* pnlC = nullptr;
-    QFrame* pnlEEPROM = nullptr;
-    QFrame* pnlCFCard = nullptr;
+    QGroupBox* pnlEEPROM = nullptr;
+    QGroupBox* pnlCFCard = nullptr;
     QWidget* pnlStatus = nullptr;
     QPushButton* btnAbbrechen = nullptr;
     QLabel* lblMessage = nullptr;
@@ -236,6 +247,11 @@ private:
     QPoint MonitorPosition() const override;
 
     void BuildLayout();
+    // Connects the button of a station command (in place of what it did before): its click
+    // runs under the exchange guard from its first step to its last, so that nothing the user
+    // does while it waits on the station re-enters this window or closes it under the handler.
+    void ConnectCommand(QPushButton* button, std::function<void()> handler);
+    void ConnectCommand(const char* name, void (frmWartung::*handler)());
     void ConnectMasterDataButtons();
     bool WriteFile(int kind, const QString& path);
     // The transfer monitor emptied and shown at this window.
@@ -268,6 +284,10 @@ private:
     void EndTdsJournal(JournalFile& file);
     // The end of every card journal fetch: the watchdog back to the maintenance time-out.
     void EndCardJournalFetch(JournalFile& file);
+    // The checks of FieldAccepted without the focus: the clock's boxes and the checked fields.
+    bool ClockDateAccepted();
+    bool ClockTimeAccepted();
+    bool CheckedFieldAccepted(QLineEdit* field);
     void ReadJournalPointer(const QString& fieldName, const QString& letters);
     void WriteJournalPointer(const QString& fieldName, const QString& letters);
     void TransferCardSector(const QString& letters);

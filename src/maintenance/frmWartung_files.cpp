@@ -61,11 +61,7 @@ QString FileNameSetting(const char* key, const char* fallback)
 
 void frmWartung::ConnectMasterDataButtons()
 {
-    const auto on = [this](const char* name, void (frmWartung::*handler)()) {
-        QPushButton* b = button(QString::fromUtf8(name));
-        disconnect(b, &QPushButton::clicked, this, nullptr);
-        connect(b, &QPushButton::clicked, this, handler);
-    };
+    const auto on = [this](const char* name, void (frmWartung::*handler)()) { ConnectCommand(name, handler); };
     on("btnPersonal", &frmWartung::btnPersonal_Click);
     on("btnPersonalX", &frmWartung::btnPersonalX_Click);
     on("btnFuhrpark", &frmWartung::btnFuhrpark_Click);
@@ -77,12 +73,8 @@ void frmWartung::ConnectMasterDataButtons()
     on("btnSortenSenden", &frmWartung::btnSortenSenden_Click);
     on("btnKMSyncro", &frmWartung::btnKMSyncro_Click);
     for (int i = 0; i < 4; ++i) {
-        QPushButton* price = button(QStringLiteral("btnPreis_%1").arg(i));
-        disconnect(price, &QPushButton::clicked, this, nullptr);
-        connect(price, &QPushButton::clicked, this, [this, i] { btnPreis_Click(i); });
-        QPushButton* label = button(QStringLiteral("btnSorte_%1").arg(i));
-        disconnect(label, &QPushButton::clicked, this, nullptr);
-        connect(label, &QPushButton::clicked, this, [this, i] { btnSorte_Click(i); });
+        ConnectCommand(button(QStringLiteral("btnPreis_%1").arg(i)), [this, i] { btnPreis_Click(i); });
+        ConnectCommand(button(QStringLiteral("btnSorte_%1").arg(i)), [this, i] { btnSorte_Click(i); });
     }
     ChooseSystemFile = [this](const QString& preset) {
         return QFileDialog::getOpenFileName(this, QString(), preset,

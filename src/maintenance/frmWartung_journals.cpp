@@ -7,6 +7,7 @@
 #include "link/link_state.h"
 #include "link/station_records.h"
 #include "maintenance/station_journals.h"
+#include "maintenance/station_replies.h"
 #include "maintenance/storage_diagnostics.h"
 #include "platform/Prompt.h"
 #include "shell/conversions.h"
@@ -57,6 +58,15 @@ StationCommand FetchCommand(const QString& letters, ReplyRoutine routine, const 
     return command;
 }
 
+// Closes a journal whose status line is written: one that did not reach the disk whole (a
+// full disk) is said to be so, never left as if it had been fetched.
+void FinishTdsJournal(JournalFile& file)
+{
+    if (!file.finish())
+        Warn(kUnexpected + QStringLiteral("Die Journaldatei '%1' konnte nicht vollständig geschrieben werden")
+                               .arg(file.fileName()));
+}
+
 // The message on a reply of the card journal's pointer read and clear; "" when it is none.
 QString CardReplyMessage(const QString& reply)
 {
@@ -75,6 +85,10 @@ void frmWartung::btnGetJournal_Click()
         cmbJrnlRange->setFocus();
         return;
     }
+    QLineEdit* vehicle = box(QStringLiteral("txtJrnlFID"));
+    // the staff box is hidden in mode "ATM": the fetch does not read it there
+    if (!(IsAtm() ? FieldsAccepted({vehicle}) : FieldsAccepted({vehicle, box(QStringLiteral("txtJrnlPID"))})))
+        return;
     if (IsAtm())
         GetTDSJournalBK();
     else
@@ -198,6 +212,7 @@ void frmWartung::GetTDSJournalSTD()
             }
         }
         file.writeLine(JournalStatusLine(Link::AbortRequested, TdsStandardResult(letter, partMissing)));
+        FinishTdsJournal(file);
     } catch (const std::exception& e) {
         Warn(kUnexpected + QString::fromUtf8(e.what()));
     }
@@ -250,6 +265,7 @@ void frmWartung::GetTDSJournalBK()
         else if (first == QLatin1Char('6'))
             Warn(QStringLiteral("Lesefehler von Einrichtung"));
         file.writeLine(JournalStatusLine(Link::AbortRequested, TdsAtmResult(reply)));
+        FinishTdsJournal(file);
     } catch (const std::exception& e) {
         Warn(kUnexpected + QString::fromUtf8(e.what()));
     }
@@ -281,6 +297,9 @@ void frmWartung::btnATMGetJournal_Click()
     case FrameEnd::Exchanged:
         break;
     }
+    // whatever this fetch brings, the journal counts as fetched only once it has read it whole
+    const qint32 stationNr = Link::InterfaceTable.at(size_t(CommPtr)).Nr;
+    BKJournalFetched.erase(stationNr);
     const QString folder = JournalFolder();
     if (folder.isEmpty())
         return;
@@ -372,7 +391,7 @@ void frmWartung::btnATMGetJournal_Click()
             EndCardJournalFetch(file);
             return;
         }
-        BKJournalFetched = true;
+        BKJournalFetched.insert(stationNr);
         Warn(QStringLiteral("Funktion ausgeführt"));
     } catch (const std::exception& e) {
         file.close();
@@ -396,7 +415,10 @@ void frmWartung::btnATMCount_Click()
 
 void frmWartung::btnATMClear_Click()
 {
-    if (!BKJournalFetched
+    // the journal of the station chosen now, not of the one fetched last
+    const EntryStation chosen = StationNumberOfEntry(lstSysteme->currentText());
+    const bool fetched = chosen.kind == EntryNumber::Found && BKJournalFetched.count(chosen.nr) > 0;
+    if (!fetched
         && !Prompt::askYesNo(QStringLiteral("Die Journaldaten wurden nicht abgeholt. Sollen diese trotzdem gelöscht "
                                             "werden (NICHT EMPFOHLEN)?")))
         return;

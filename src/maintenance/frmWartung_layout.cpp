@@ -1,12 +1,15 @@
 // The controls of the maintenance window and where they sit.
 #include "maintenance/frmWartung.h"
 
+#include "shell/exchange_guard.h"
 #include "shell/placeholders.h"
 #include "shell/window_utils.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,7 +262,8 @@ void frmWartung::BuildLayout()
 
     // "Reparatur": the station's memory and storage card, and the repairs.
     auto* b = new QVBoxLayout(pnlB);
-    pnlEEPROM = MakePanel(pnlB, "pnlEEPROM");
+    pnlEEPROM = new QGroupBox(QStringLiteral("EEPROM"), pnlB);
+    pnlEEPROM->setObjectName(QStringLiteral("pnlEEPROM"));
     pnlEEPROM->setAutoFillBackground(true);
     auto* e = new QVBoxLayout(pnlEEPROM);
     fill(pnlEEPROM, Row(e),
@@ -272,20 +276,22 @@ void frmWartung::BuildLayout()
           {"btnIncPara", "<"}});
     fill(pnlEEPROM, Row(e), {{"lblEEPROM", ""}});
     b->addWidget(pnlEEPROM);
-    pnlCFCard = MakePanel(pnlB, "pnlCFCard");
+    pnlCFCard = new QGroupBox(QStringLiteral("CF-Karte"), pnlB);
+    pnlCFCard->setObjectName(QStringLiteral("pnlCFCard"));
     pnlCFCard->setAutoFillBackground(true);
     auto* f = new QVBoxLayout(pnlCFCard);
     fill(pnlCFCard, Row(f),
-         {{"txtSektor"},
+         {{"lblSektor", "Sektor"},
+          {"txtSektor"},
           {"btnSecLesen", "Lesen", "CF-Karte Sektor lesen"},
-          {"btnSecWrite", "Schreiben"},
+          {"btnSecWrite", "Schreiben", "CF-Karte Sektor schreiben"},
           {"txtCFPara"},
-          {"btnCFLesen", "Lesen"},
+          {"btnCFLesen", "Lesen", "Angegebenen Paragraph aus Sektor anzeigen"},
           {"btnCFIncPara", "<", "Nächsten Paragraph (16 Bytes) auslesen"},
-          {"CFWrite", "Schreiben"}});
+          {"CFWrite", "Schreiben", "Daten in den angegebenen Paragraph schreiben"}});
     fill(pnlCFCard, Row(f), {{"txtSecBuffer"}, {"txtSecBufferA"}, {"btnConvertA", "<", "ASCII Werte in Binärwerte umwandeln"}});
     fill(pnlCFCard, Row(f),
-         {{"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
+         {{"lblCFDiagnose", "CF-Diagnose"}, {"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
     fill(pnlCFCard, Row(f),
          {{"lblJournalBK", "Journalzeiger BK"},
           {"txtZeigerBK"},
@@ -310,7 +316,7 @@ void frmWartung::BuildLayout()
     fill(pnlB, Row(b),
          {{"btnTankdatenImport", "Tankdaten importieren", "Tankdaten von lokaler Datei in Datenbank importieren"},
           {"btnFillTankdaten", "Tankdaten von Fuhrpark", "Tankdatenfelder von Fuhrpark füllen"},
-          {"btnDresserLager", "&Dresser Lagerbagleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
+          {"btnDresserLager", "&Dresser Lagerabgleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
     fill(pnlB, Row(b),
          {{"btnKMSyncro", "Fuhrpark Sync", "Fuhrparkdaten in allen angeschlossenen Stationen synchronisieren"},
           {"btnSysConfig", "Konfiguration", "Systemkonfiguration einstellen"},
@@ -343,6 +349,16 @@ void frmWartung::BuildLayout()
     SetTextColour(lblGesperrt, QColor(255, 0, 0));
     lblGesperrt->hide();
     lblTankzahl = findChild<QLabel*>(QStringLiteral("lblTankzahl"));
+    // A value that replaces "* * *" must not move the buttons after it: each value label keeps
+    // the room of the widest text it shows (a count of five digits, a price, a pump label).
+    for (const auto& [name, widest] : {std::pair{"lblTankzahl", "00000"}, {"lblPreis", "0000,000"},
+                                       {"lblSortenNamen", "DIESEL SUPER E10"}}) {
+        auto* label = findChild<QLabel*>(QString::fromLatin1(name));
+        const QFontMetrics metrics(label->font());
+        label->setMinimumWidth(std::max(metrics.horizontalAdvance(label->text()),
+                                        metrics.horizontalAdvance(QString::fromLatin1(widest)))
+                               + 2 * label->margin());
+    }
     lblTagessumme1 = findChild<QLabel*>(QStringLiteral("lblTagessumme1"));
     lblTagessumme2 = findChild<QLabel*>(QStringLiteral("lblTagessumme2"));
     lblLogo = findChild<QLabel*>(QStringLiteral("lblLogo"));
@@ -366,30 +382,32 @@ void frmWartung::BuildLayout()
     };
     on("btnQuit", &frmWartung::btnQuit_Click);
     on("btnHelp", &frmWartung::btnHelp_Click);
-    on("btnVerbindung", &frmWartung::btnVerbindung_Click);
     on("btnVX", &frmWartung::btnVX_Click);
     on("btnAbbrechen", &frmWartung::btnAbbrechen_Click);
-    on("btnSperren", &frmWartung::btnSperren_Click);
-    on("btnEntsperren", &frmWartung::btnEntsperren_Click);
-    on("btnReset", &frmWartung::btnReset_Click);
-    on("btnLeeren", &frmWartung::btnLeeren_Click);
-    on("btnManuell", &frmWartung::btnManuell_Click);
-    on("btnAutomat", &frmWartung::btnAutomat_Click);
-    on("btnELöschen", &frmWartung::btnELoeschen_Click);
-    on("btnESLöschen", &frmWartung::btnESLoeschen_Click);
-    on("btnBKTagessumme", &frmWartung::btnBKTagessumme_Click);
     on("btnDatenabfrage", &frmWartung::btnDatenabfrage_Click);
     on("btnBetriebszeit", &frmWartung::btnBetriebszeit_Click);
-    on("btnZeit", &frmWartung::btnZeit_Click);
-    on("btnZeitLesen", &frmWartung::btnZeitLesen_Click);
-    on("btnZeitNow", &frmWartung::btnZeitNow_Click);
-    on("btnLogo", &frmWartung::btnLogo_Click);
-    on("btnLogoLesen", &frmWartung::btnLogoLesen_Click);
+    // the one control that works while a command waits on the station
+    ExchangeGuard::KeepUsable(btnAbbrechen);
+    // the station commands (the link check may dial a modem)
+    const auto command = [this](const char* name, void (frmWartung::*handler)()) { ConnectCommand(name, handler); };
+    command("btnVerbindung", &frmWartung::btnVerbindung_Click);
+    command("btnSperren", &frmWartung::btnSperren_Click);
+    command("btnEntsperren", &frmWartung::btnEntsperren_Click);
+    command("btnReset", &frmWartung::btnReset_Click);
+    command("btnLeeren", &frmWartung::btnLeeren_Click);
+    command("btnManuell", &frmWartung::btnManuell_Click);
+    command("btnAutomat", &frmWartung::btnAutomat_Click);
+    command("btnELöschen", &frmWartung::btnELoeschen_Click);
+    command("btnESLöschen", &frmWartung::btnESLoeschen_Click);
+    command("btnBKTagessumme", &frmWartung::btnBKTagessumme_Click);
+    command("btnZeit", &frmWartung::btnZeit_Click);
+    command("btnZeitLesen", &frmWartung::btnZeitLesen_Click);
+    command("btnZeitNow", &frmWartung::btnZeitNow_Click);
+    command("btnLogo", &frmWartung::btnLogo_Click);
+    command("btnLogoLesen", &frmWartung::btnLogoLesen_Click);
     for (int i = 0; i < 8; ++i) {
-        connect(button(QStringLiteral("btnSummeL_%1").arg(i)), &QPushButton::clicked, this,
-                [this, i] { btnSummeL_Click(i); });
-        connect(button(QStringLiteral("btnGSumme_%1").arg(i)), &QPushButton::clicked, this,
-                [this, i] { btnGSumme_Click(i); });
+        ConnectCommand(button(QStringLiteral("btnSummeL_%1").arg(i)), [this, i] { btnSummeL_Click(i); });
+        ConnectCommand(button(QStringLiteral("btnGSumme_%1").arg(i)), [this, i] { btnGSumme_Click(i); });
     }
     ConnectRecordCommands();
     connect(lstSysteme, &QComboBox::activated, this, [this] { lstSysteme_Click(); });

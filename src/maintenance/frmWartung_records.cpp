@@ -13,8 +13,10 @@
 #include "link/station_records.h"
 #include "link/transport.h"
 #include "maintenance/database_repairs.h"
+#include "maintenance/pending_stock.h"
 #include "maintenance/station_replies.h"
 #include "maintenance/station_status.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
@@ -31,7 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 void Warn(const QString& text)
@@ -54,24 +56,13 @@ QString StationFuelDataPath(int stationNr)
     return LocalFilePath(StationDataFileName(configured, stationNr));
 }
 
-// Writes what the file holds through to the disk: the station may be told to forget the
-// records right after.
-void WriteThrough(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        ::fsync(file.handle());
-}
-
 const QString kSkipQuestion = QStringLiteral("Fehler beim Import der Tankdaten. Soll die Tankung übersprungen und bei "
                                              "der nächsten Tankung fortgesetzt werden? ");
 } // namespace
 
 void frmWartung::ConnectRecordCommands()
 {
-    const auto on = [this](const char* name, void (frmWartung::*handler)()) {
-        connect(button(QString::fromUtf8(name)), &QPushButton::clicked, this, handler);
-    };
+    const auto on = [this](const char* name, void (frmWartung::*handler)()) { ConnectCommand(name, handler); };
     on("btnStatus", &frmWartung::btnStatus_Click);
     on("btnTankzahl", &frmWartung::btnTankzahl_Click);
     on("btnTankDaten", &frmWartung::btnTankDaten_Click);
@@ -153,24 +144,53 @@ void frmWartung::btnTankDaten_Click()
         Link::MonitorHide();
         ShowStatusControls(false);
     };
-    // Closing A: the read ended (complete when loopRan); the station's records may be cleared.
-    const auto closingA = [this, &skipped, &path](bool loopRan) {
+    const auto notWritten = [&path] {
+        Warn(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: Die Zeile konnte nicht in die Datei '%1' "
+                            "geschrieben werden")
+                 .arg(path));
+    };
+    // Closing A: the read ended (complete when loopRan); the station's records may be cleared,
+    // but only once the file holds every one of them, written through to the disk. The next
+    // run of this button or a fetch rewrites that file: while the records are not booked, a
+    // copy of it under a name of its own stays their copy once the station forgets them.
+    const auto closingA = [this, &skipped, &notWritten, &path, &link](bool loopRan) {
+        const bool complete = loopRan && CloseAndCheckFile(Link::kDataFileNumber);
         CloseFile(Link::kDataFileNumber);
         CloseFile(Link::kLogFileNumber);
         Link::CommBusy = false;
         ShowStatusControls(false);
+        if (loopRan && !complete) {
+            notWritten();
+            QFile::remove(path);
+        }
         if (skipped > 0)
             Warn(QStringLiteral("Beim Import der Tankungen sind %1 Tankungen übersprungen worden. Informationen zu "
                                 "diesen Tankungen finden Sie in der Logdatei")
                      .arg(skipped));
-        bool clear = false;
-        if (loopRan) {
-            WriteThrough(path);
-            clear = Prompt::askYesNo(QStringLiteral("Löschen der externen Tankungen?"));
+        // the records are booked already, or kept apart from the file that the next run rewrites
+        bool safe = complete;
+        QString kept;
+        if (complete && HoldsUnbookedRecords(Shell::MainDatabase, path, link.Nr)) {
+            kept = KeepDataFileCopy(path);
+            safe = !kept.isEmpty();
+            if (!safe)
+                Warn(QStringLiteral("Die Tankdaten konnten nicht neben der Datei '%1' gesichert werden, sie bleiben "
+                                    "im Gerät.")
+                         .arg(path));
         }
+        const bool clear = safe && Prompt::askYesNo(QStringLiteral("Löschen der externen Tankungen?"));
         Link::MonitorHide();
-        if (clear)
-            ClearStationTankungen();
+        if (!clear) {
+            if (!kept.isEmpty())
+                QFile::remove(kept);   // the station still holds them
+            return;
+        }
+        ClearStationTankungen();
+        if (!kept.isEmpty())
+            Prompt::message(QStringLiteral("Die Tankdaten bleiben bis zu ihrer Buchung auch in der Datei '%1' "
+                                           "erhalten.")
+                                .arg(kept),
+                            Prompt::Icon::Information);
     };
 
     if (!CheckConnection(MessageLine())) {
@@ -203,11 +223,11 @@ void frmWartung::btnTankDaten_Click()
 
     // the link stays this command's for the whole read: another button waits its turn
     Link::CommBusy = true;
-    const auto writeFailed = [&path, &closingB] {
-        Warn(QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: Die Zeile konnte nicht in die Datei '%1' "
-                            "geschrieben werden")
-                 .arg(path));
+    // a file that did not take every line is of no use: the station keeps all its records
+    const auto writeFailed = [&notWritten, &closingB, &path] {
+        notWritten();
         closingB();
+        QFile::remove(path);
     };
     for (int k = 1; k <= value; ++k) {
         QString raw;
@@ -272,6 +292,18 @@ void frmWartung::btnTankdatenImport_Click()
     }
     if (!QFileInfo(path).isFile()) {
         Warn(QStringLiteral("Die Tankdatendatei ") + path + QStringLiteral(" kann nicht gefunden werden"));
+        return;
+    }
+    // the records are booked as the chosen station's: a file that another station's records
+    // went into would book them a second time under the wrong station
+    const std::optional<qint32> producer = StationOfDataFile(
+        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk")), path);
+    if (producer && *producer != station.Nr) {
+        Warn(QStringLiteral("Die Datei %1 enthält die Tankdaten der Station %2, nicht der gewählten Station %3. "
+                            "Die Daten werden nicht importiert.")
+                 .arg(path)
+                 .arg(*producer)
+                 .arg(station.Nr));
         return;
     }
     bool booked = false;
@@ -425,8 +457,9 @@ void frmWartung::btnFillTankdaten_Click()
 void frmWartung::btnDresserLager_Click()
 {
     jet::Database& db = Shell::MainDatabase;
+    const QString databasePath = db.isOpen() ? db.name() : Shell::DatabasePath;
     const QString safetyCopy = Shell::LinkSetup.DBTDIName;
-    if (!safetyCopy.isEmpty() && !CopyDatabaseFile(db.isOpen() ? db.name() : Shell::DatabasePath, LocalFilePath(safetyCopy)))
+    if (!safetyCopy.isEmpty() && !CopyDatabaseFile(databasePath, LocalFilePath(safetyCopy)))
         return;
 
     Link::AbortRequested = false;
@@ -441,17 +474,41 @@ void frmWartung::btnDresserLager_Click()
         lblMessage->clear();
         return;
     }
-    if (!GetCommportToUse() || !CheckConnection(MessageLine())) {
-        closing();
-        return;
-    }
-    // A failed reconciliation leaves the stock as it was and the window open: the bookings
-    // wait in one transaction for the station's confirmation, so that quantities it has not
-    // let go of are never taken off twice.
+    // A failed reconciliation books nothing: the station keeps the quantities for the next
+    // run. Once it has confirmed them they are in the pending file until they are booked.
     const auto failed = [&closing](const QString& error) {
         closing();
         Warn(QStringLiteral("Fehler beim Einlesen der Lagerdaten, Code: ") + error);
     };
+    const QString pendingPath = PendingStockPath(databasePath);
+    const auto bookPending = [&db, &pendingPath, &failed] {
+        const PendingStockBooking pending = BookPendingStock(db, pendingPath);
+        if (pending.error.isEmpty())
+            return true;
+        if (pending.booked || pending.fileFault)
+            failed(pending.error);
+        else
+            failed(pending.error + QStringLiteral("\rDie gelesenen Mengen liegen in der Datei %1 und werden beim "
+                                                  "nächsten Lagerabgleich gebucht")
+                                       .arg(pendingPath));
+        return false;
+    };
+
+    // one reconciliation at a time on this database, also from another copy of the program:
+    // each books the pending file of the one before it first
+    ExclusiveLock reconciling(pendingPath);
+    if (!reconciling.tryExclusive()) {
+        failed(reconciling.fileOpen() ? QStringLiteral("Ein Lagerabgleich läuft bereits an einem anderen Arbeitsplatz")
+                                      : QStringLiteral("Die Datei %1 kann nicht angelegt werden")
+                                            .arg(reconciling.lockFilePath()));
+        return;
+    }
+    if (!bookPending())
+        return;
+    if (!GetCommportToUse() || !CheckConnection(MessageLine())) {
+        closing();
+        return;
+    }
     Link::CommBusy = true;
     try {
         const StationLink link = Link::InterfaceTable.at(size_t(CommPtr));
@@ -475,16 +532,11 @@ void frmWartung::btnDresserLager_Click()
             return;
         }
         const StationTableEntry station = Shell::StationTable.at(size_t(index));
-
-        // the slots that cannot be booked are said first, with no write held open meanwhile
         for (const QString& warning : MissingTankWarnings(db, station))
             Warn(warning);
-        db.BeginTrans();
-        try {
-            BookDispensedQuantities(db, station, quantities.hundredths);
-        } catch (const jet::Error& e) {
-            db.Rollback();
-            failed(e.description());
+        if (const QString error = WritePendingStock(pendingPath, DispensedBookings(station, quantities.hundredths));
+            !error.isEmpty()) {
+            failed(error);
             return;
         }
 
@@ -492,20 +544,14 @@ void frmWartung::btnDresserLager_Click()
         const qint16 code = SendCommand(CommPtr + 1, link.SystemID, confirm, QStringLiteral("01"),
                                         Link::WaitForResponse, MessageLine(), link.HalfDuplex, stationText);
         if (code != '0') {
-            db.Rollback();
+            // the station holds on to the quantities: the next run reads them again
+            QFile::remove(pendingPath);
             failed(QString());
             return;
         }
-        db.CommitTrans();
-        // the station has let go of the quantities: the stock is written through at once
-        try {
-            db.MakeDurable();
-        } catch (const jet::Error&) {
-            // committed all the same; the journal carries it to the file
-        }
+        if (!bookPending())
+            return;
     } catch (const jet::Error& e) {
-        if (db.inTransaction())
-            db.Rollback();
         failed(e.description());
         return;
     }

@@ -49,11 +49,7 @@ QLineEdit* frmWartung::box(const QString& name) const
 
 void frmWartung::ConnectJournalCommands()
 {
-    const auto on = [this](const char* name, void (frmWartung::*handler)()) {
-        QPushButton* b = button(QString::fromUtf8(name));
-        disconnect(b, &QPushButton::clicked, this, nullptr);
-        connect(b, &QPushButton::clicked, this, handler);
-    };
+    const auto on = [this](const char* name, void (frmWartung::*handler)()) { ConnectCommand(name, handler); };
     on("btnGetJournal", &frmWartung::btnGetJournal_Click);
     on("btnATMGetJournal", &frmWartung::btnATMGetJournal_Click);
     on("btnATMCount", &frmWartung::btnATMCount_Click);
@@ -118,43 +114,42 @@ void frmWartung::CheckedField_GotFocus(QLineEdit* field)
 
 void frmWartung::CheckedField_LostFocus(QLineEdit* field)
 {
+    if (!FieldAccepted(field))
+        return;
+    const bool white = field->objectName() == QLatin1String("txtZeigerBK");
+    SetBaseColour(field, white ? QColor(255, 255, 255) : QApplication::palette().color(QPalette::Base));
+}
+
+bool frmWartung::CheckedFieldAccepted(QLineEdit* field)
+{
     const QString name = field->objectName();
-    const QColor background = QApplication::palette().color(QPalette::Base);
     if (name == QLatin1String("txtJrnlFID") || name == QLatin1String("txtJrnlPID")) {
         field->setText(field->text().trimmed());
-        if (!field->text().isEmpty() && !CheckIntegerRange(field->text(), 0, 99999)) {
-            ReturnFocusToField(field);
-            return;
-        }
-        SetBaseColour(field, background);
-        return;
+        return field->text().isEmpty() || CheckIntegerRange(field->text(), 0, 99999);
     }
-    if (name == QLatin1String("txtSecBuffer") || name == QLatin1String("txtSecBufferA")) {
-        SetBaseColour(field, background);
-        return;
-    }
+    if (name == QLatin1String("txtSecBuffer") || name == QLatin1String("txtSecBufferA"))
+        return true;
     HexFieldCheck check;
     if (name == QLatin1String("txtCFPara"))
         check = CheckHexField(field->text(), true, 31, QStringLiteral("1F"));
     else if (name == QLatin1String("txtZeigerBK") || name == QLatin1String("txtZeigerTDS"))
         check = CheckHexField(field->text(), true, 0x1FFFFF, QStringLiteral("1FFFFF"));
     else if (name == QLatin1String("txtSektor"))
-        check = CheckHexField(field->text(), true);
+        check = CheckSectorField(field->text());
     else
         check = CheckHexField(field->text(), false);
     field->setText(check.text);
-    if (!check.valid) {
+    if (!check.valid)
         Warn(QStringLiteral("Ungültige Eingabe"));
-        ReturnFocusToField(field);
-        return;
-    }
-    SetBaseColour(field, name == QLatin1String("txtZeigerBK") ? QColor(255, 255, 255) : background);
+    return check.valid;
 }
 
 // ---- The memory ------------------------------------------------------------------------
 
 void frmWartung::btnInhalt_Click()
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtPara"))}))
+        return;
     auto* eeprom = findChild<QLabel*>(QStringLiteral("lblEEPROM"));
     eeprom->clear();
     QLineEdit* para = box(QStringLiteral("txtPara"));
@@ -177,6 +172,8 @@ void frmWartung::btnInhalt_Click()
 
 void frmWartung::btnIncPara_Click()
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtPara"))}))
+        return;
     QLineEdit* para = box(QStringLiteral("txtPara"));
     para->setText(NextEepromParagraph(para->text()));
     btnInhalt_Click();
@@ -192,6 +189,8 @@ void frmWartung::btnChecksum_Click()
 
 void frmWartung::btnCFLesen_Click()
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtCFPara"))}))
+        return;
     QLineEdit* hex = box(QStringLiteral("txtSecBuffer"));
     QLineEdit* characters = box(QStringLiteral("txtSecBufferA"));
     hex->clear();
@@ -214,6 +213,8 @@ void frmWartung::btnCFLesen_Click()
 
 void frmWartung::btnCFIncPara_Click()
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtCFPara"))}))
+        return;
     QLineEdit* para = box(QStringLiteral("txtCFPara"));
     para->setText(NextBufferParagraph(para->text()));
     btnCFLesen_Click();
@@ -226,6 +227,8 @@ void frmWartung::btnConvertA_Click()
 
 void frmWartung::CFWrite_Click()
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtCFPara"))}))
+        return;
     QLineEdit* para = box(QStringLiteral("txtCFPara"));
     if (para->text().isEmpty())
         para->setText(QStringLiteral("0"));
@@ -242,7 +245,15 @@ void frmWartung::CFWrite_Click()
 
 void frmWartung::TransferCardSector(const QString& letters)
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtSektor"))}))
+        return;
     QLineEdit* sectorBox = box(QStringLiteral("txtSektor"));
+    // checked again: a sector typed without leaving the field must not reach the station cut
+    if (!CheckSectorField(sectorBox->text()).valid) {
+        Warn(QStringLiteral("Ungültige Eingabe"));
+        ReturnFocusToField(sectorBox);
+        return;
+    }
     const QString sector = SectorField(sectorBox->text());
     Exchange(Command(letters + sector, ReplyRoutine::SendCommand, QStringLiteral("0123")),
              [sectorBox, sector](const CommandOutcome& outcome) {
@@ -265,6 +276,8 @@ void frmWartung::btnSecWrite_Click()
 
 void frmWartung::btnCalcSectorBK_Click()
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtZeigerBK"))}))
+        return;
     QLineEdit* pointer = box(QStringLiteral("txtZeigerBK"));
     if (pointer->text().isEmpty())
         pointer->setText(QStringLiteral("0"));
@@ -275,6 +288,8 @@ void frmWartung::btnCalcSectorBK_Click()
 
 void frmWartung::btnCalcSectorTDS_Click()
 {
+    if (!FieldsAccepted({box(QStringLiteral("txtZeigerTDS"))}))
+        return;
     QLineEdit* pointer = box(QStringLiteral("txtZeigerTDS"));
     if (pointer->text().isEmpty())
         pointer->setText(QStringLiteral("0"));
@@ -341,6 +356,8 @@ void frmWartung::ReadJournalPointer(const QString& fieldName, const QString& let
 
 void frmWartung::WriteJournalPointer(const QString& fieldName, const QString& letters)
 {
+    if (!FieldsAccepted({box(fieldName)}))
+        return;
     QLineEdit* field = box(fieldName);
     const QString value = PointerField(field->text());
     Exchange(Command(letters + value, ReplyRoutine::SendCommand, QStringLiteral("012345")),

@@ -3,6 +3,7 @@
 
 #include "admin/frmSysKonfiguration.h"
 #include "link/link_state.h"
+#include "link/station_records.h"
 #include "platform/Prompt.h"
 #include "service/frmJournal.h"
 #include "service/frmProtokoll.h"
@@ -78,7 +79,8 @@ void frmWartung::btnViewJournal_Click()
 
 void frmWartung::btnViewATMJournal_Click()
 {
-    const QString folder = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString());
+    // where the card journal's fetch writes its files
+    const QString folder = LocalFilePath(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
     const QString chosen = ChooseCardJournalFile ? ChooseCardJournalFile(folder) : QString();
     if (chosen.isEmpty() || chosen.contains(QLatin1Char('*')))
         return;

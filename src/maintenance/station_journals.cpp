@@ -2,10 +2,10 @@
 
 #include "link/station_records.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 
 #include <QLocale>
 #include <cmath>
-#include <unistd.h>
 
 namespace Journals {
 std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -182,7 +182,7 @@ void JournalFile::writeLine(const QString& text)
 
 void JournalFile::writeBytes(const QByteArray& bytes)
 {
-    if (file_.write(bytes) != bytes.size())
+    if (!FileWrites::write(file_, bytes))
         failed_ = true;
 }
 
@@ -190,7 +190,7 @@ bool JournalFile::finish()
 {
     if (!file_.isOpen())
         return false;
-    if (!file_.flush() || ::fsync(file_.handle()) != 0)
+    if (!FileWrites::sync(file_))
         failed_ = true;
     file_.close();
     return !failed_;
@@ -199,7 +199,7 @@ bool JournalFile::finish()
 void JournalFile::close()
 {
     if (file_.isOpen()) {
-        file_.flush();
+        FileWrites::flush(file_);
         file_.close();
     }
 }

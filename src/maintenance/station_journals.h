@@ -82,6 +82,7 @@ public:
     // since the creation did not reach the file.
     bool finish();
     bool isOpen() const { return file_.isOpen(); }
+    QString fileName() const { return file_.fileName(); }
     QString errorString() const { return file_.errorString(); }
 
 private:

@@ -164,6 +164,18 @@ HexFieldCheck CheckHexField(const QString& typed, bool emptyIsZero, std::optiona
     return check;
 }
 
+HexFieldCheck CheckSectorField(const QString& typed)
+{
+    HexFieldCheck check = CheckHexField(typed, true);
+    if (check.valid) {
+        qsizetype zeros = 0;
+        while (zeros < check.text.size() && check.text.at(zeros) == QLatin1Char('0'))
+            ++zeros;
+        check.valid = check.text.size() - zeros <= 8;
+    }
+    return check;
+}
+
 QString CardDiagnosticsText(const QString& reply)
 {
     const QString r = reply.trimmed();

@@ -48,6 +48,10 @@ struct HexFieldCheck {
 };
 HexFieldCheck CheckHexField(const QString& typed, bool emptyIsZero, std::optional<quint64> limit = std::nullopt,
                             const QString& limitText = QString());
+// The sector field: as CheckHexField with an empty text as 0, and invalid with more than
+// eight significant digits. The command carries eight digits; a longer number would be cut
+// to its last eight and name another sector.
+HexFieldCheck CheckSectorField(const QString& typed);
 
 // The card diagnostics' results as the user reads them; "" for no message.
 QString CardDiagnosticsText(const QString& reply);  // MTD, MTS

@@ -34,6 +34,12 @@ QByteArray encode(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
+    appendEncoded(text, out);
+    return out;
+}
+
+void appendEncoded(QStringView text, QByteArray& out)
+{
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
@@ -49,7 +55,6 @@ QByteArray encode(const QString& text)
         }
         out.append(mapped);
     }
-    return out;
 }
 
 } // namespace Cp1252

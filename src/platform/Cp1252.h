@@ -8,4 +8,6 @@ namespace Cp1252 {
 QString decode(const QByteArray& bytes);
 // Characters outside the code page become '?'.
 QByteArray encode(const QString& text);
+// The same, appended to `out` (a long file built line by line without a copy per line).
+void appendEncoded(QStringView text, QByteArray& out);
 }

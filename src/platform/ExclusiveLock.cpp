@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+constexpr mode_t kEveryUser = 0666;
 
 bool tryFlock(int fd, int operation)
 {
@@ -56,10 +59,27 @@ bool ExclusiveLock::openFile()
         return true;
     if (lockPath_.isEmpty())
         return false;
-    // the lock file is never deleted: a copy that deleted it could leave another copy
-    // holding a lock on a file that nobody else can find any more
-    fd_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    return fd_ >= 0;
+    const QByteArray path = QFile::encodeName(lockPath_);
+    // The first copy makes the file for every user of the installation: a copy started by
+    // another user must be able to lock it too, whatever the umask of the first one was.
+    // The lock file is never deleted: a copy that deleted it could leave another copy
+    // holding a lock on a file that nobody else can find any more.
+    fd_ = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, kEveryUser);
+    if (fd_ >= 0) {
+        ::fchmod(fd_, kEveryUser);
+        return true;
+    }
+    if (errno != EEXIST)
+        return false;
+    // flock needs no right to write: a file that another user made read-only to this one
+    // (as earlier versions did) is locked through a descriptor that only reads
+    fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & kEveryUser) != kEveryUser)
+        ::fchmod(fd_, kEveryUser);   // the maker of an old file opens it up for the others
+    return true;
 }
 
 bool ExclusiveLock::lockShared()

@@ -8,7 +8,8 @@
 // operation that needs the database alone converts it to an exclusive lock, without
 // waiting, and refuses when another copy still holds the file. The locks are flock(2)
 // locks: they belong to the open file, so two ExclusiveLock objects conflict even within
-// one process, and the system drops them when a copy dies.
+// one process, and the system drops them when a copy dies. The file is made writable for
+// every user and opened only for reading, so copies of different users lock one another.
 class ExclusiveLock {
 public:
     enum class Mode { None, Shared, Exclusive };
@@ -25,8 +26,9 @@ public:
     static QString lockFileFor(const QString& databasePath);
     QString lockFilePath() const { return lockPath_; }
     Mode mode() const { return mode_; }
-    // False when the lock file could not be opened (a missing or read-only folder): a
-    // refusal then says nothing about other copies.
+    // False when the lock file could not be opened (a missing folder, or one where this user
+    // may not create it): a refusal then says nothing about other copies, and the database
+    // is not protected against them.
     bool fileOpen() const { return fd_ >= 0; }
 
     // Takes (or goes back to) the shared lock without waiting. False when another copy

@@ -18,6 +18,7 @@ using detail::Stmt;
 using detail::errorOf;
 using detail::utf8;
 using detail::finishPendingKeys;
+using detail::installBusyWait;
 
 namespace {
 
@@ -58,9 +59,10 @@ void exec(sqlite3* h, const QString& sql)
 
 // The settings every connection runs with. Reading the schema here is what finds a file
 // that is no database at all.
-void configure(sqlite3* h, bool opening)
+void configure(Connection& c, bool opening)
 {
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    sqlite3* h = c.db->getHandle();
+    installBusyWait(c, kBusyTimeoutMs);
     try {
         exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(h, QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -110,7 +112,7 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
             throw Error::fromNumber(kFileInUse, path);
         throw errorOf(e);
     }
-    configure(c->db->getHandle(), opening);
+    configure(*c, opening);
     return c;
 }
 
@@ -131,7 +133,7 @@ std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& 
         throw errorOf(e);
     }
     sqlite3* h = c->db->getHandle();
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    installBusyWait(*c, kBusyTimeoutMs);
     exec(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     const int rc = sqlite3_create_function_v2(h, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                               &likeFunction, nullptr, nullptr, nullptr);

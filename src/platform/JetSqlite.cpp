@@ -1,6 +1,9 @@
 #include "platform/JetSqlite.h"
 
+#include "platform/StoredLimits.h"
+
 #include <algorithm>
+#include <unistd.h>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +19,30 @@ sqlite3* Connection::handle() const
 QByteArray utf8(const QString& s)
 {
     return s.toUtf8();
+}
+
+namespace {
+// Between two tries of a waiting statement; far below the pause another copy's import makes
+// after each batch it commits.
+constexpr std::chrono::microseconds kBusyRetry{200};
+
+int busyWait(void* connection, int tries)
+{
+    Connection& c = *static_cast<Connection*>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        c.waitingSince = now;
+    else if (now - c.waitingSince >= std::chrono::milliseconds(c.busyTimeoutMs))
+        return 0;
+    ::usleep(useconds_t(kBusyRetry.count()));
+    return 1;
+}
+} // namespace
+
+void installBusyWait(Connection& c, int timeoutMs)
+{
+    c.busyTimeoutMs = timeoutMs;
+    sqlite3_busy_handler(c.handle(), timeoutMs > 0 ? &busyWait : nullptr, &c);
 }
 
 namespace {
@@ -117,8 +144,9 @@ void Stmt::bind(int index1, const QVariant& v, bool currency)
         case QMetaType::Double:
         case QMetaType::Float: {
             double d = v.toDouble();
+            // a currency field takes whole ten-thousandths; an amount beyond it is refused
             if (currency)
-                d = currencyValue(std::llround(d * 10000.0));
+                d = currencyValue(checkedCurrencyUnits(v, QString()));
             rc = sqlite3_bind_double(s_, index1, d);
             break;
         }

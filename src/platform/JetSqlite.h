@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <SQLiteCpp/Database.h>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,11 +23,21 @@ struct Connection {
     QString user;
     int transDepth = 0;
     int lastChanges = 0;
+    // How long a statement waits for another connection's write to end, and since when the
+    // current wait runs (see installBusyWait).
+    int busyTimeoutMs = 0;
+    std::chrono::steady_clock::time_point waitingSince;
     // BEGIN, COMMIT, SAVEPOINT and RELEASE kept prepared (let go before db is closed)
     std::map<QString, std::unique_ptr<Stmt>> transactionStatements;
 
     sqlite3* handle() const;   // kObjectClosed when closed
 };
+
+// Lets a statement of c that finds the database locked by another connection's write try
+// again every fraction of a millisecond, up to timeoutMs. Another copy's import leaves the
+// database free only for a moment between two of its batches: a waiter that tried again
+// only every few dozen milliseconds, as SQLite's own busy timeout does, would miss it.
+void installBusyWait(Connection& c, int timeoutMs);
 
 // An Error for an SQLite result code of this connection (rc != SQLITE_OK).
 Error errorOf(sqlite3* db, int rc, const QString& context = {});

@@ -1,6 +1,12 @@
 #include "platform/JetTypes.h"
 
+#include "platform/JetError.h"
+#include "platform/StoredLimits.h"
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace jet {
 
@@ -48,8 +54,14 @@ double toSerial(const QDate& d)
     return double(kSerialBase.daysTo(d));
 }
 
+double clampedSerial(double serial)
+{
+    return std::isnan(serial) ? 0.0 : std::clamp(serial, kMinDateSerial, kMaxDateSerial);
+}
+
 QDateTime fromSerial(double serial)
 {
+    serial = clampedSerial(serial);
     qint64 days = qint64(std::trunc(serial));
     qint64 ms = std::llround(std::fabs(serial - double(days)) * double(kMsPerDay));
     if (ms >= kMsPerDay) {
@@ -59,13 +71,106 @@ QDateTime fromSerial(double serial)
     return QDateTime(kSerialBase.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 
+namespace {
+// The amounts of stored numbers in ten-thousandths; nullopt beyond the limit.
+std::optional<qint64> unitsOfWhole(qint64 whole)
+{
+    qint64 units = 0;
+    if (__builtin_mul_overflow(whole, qint64(10000), &units) || units < -kMaxCurrencyUnits)
+        return std::nullopt;
+    return units;
+}
+
+std::optional<qint64> unitsOfReal(double value)
+{
+    const double units = value * 10000.0;
+    if (std::isnan(units))
+        return 0;
+    // 2^63 is the first double beyond the range; every double below it converts exactly
+    if (std::fabs(units) >= 9223372036854775808.0)
+        return std::nullopt;
+    return std::clamp<qint64>(std::llround(units), -kMaxCurrencyUnits, kMaxCurrencyUnits);
+}
+
+bool isWhole(const QVariant& value)
+{
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+}
+
+// The limit on the side a value has left the range; symmetric, as the amounts are.
+qint64 limitOnSide(bool negative)
+{
+    return negative ? -kMaxCurrencyUnits : kMaxCurrencyUnits;
+}
+} // namespace
+
 qint64 currencyUnits(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return 0;
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return value.toLongLong() * 10000;
-    return std::llround(value.toDouble() * 10000.0);
+    if (isWhole(value))
+        return currencyUnitsOfWhole(value.toLongLong());
+    return currencyUnitsOfReal(value.toDouble());
+}
+
+qint64 currencyUnitsOfWhole(qint64 whole)
+{
+    return unitsOfWhole(whole).value_or(limitOnSide(whole < 0));
+}
+
+qint64 currencyUnitsOfReal(double value)
+{
+    return unitsOfReal(value).value_or(limitOnSide(value < 0));
+}
+
+qint64 heldSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return limitOnSide(a < 0);
+    return sum;
+}
+
+qint64 heldProduct(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+        return limitOnSide((a < 0) != (b < 0));
+    return product;
+}
+
+qint64 heldRound(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is the first double beyond the range
+    if (std::fabs(value) >= 9223372036854775808.0)
+        return limitOnSide(value < 0);
+    return std::llround(value);
+}
+
+qint64 checkedCurrencyUnits(const QVariant& value, const QString& field)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    const std::optional<qint64> units = isWhole(value) ? unitsOfWhole(value.toLongLong()) : unitsOfReal(value.toDouble());
+    if (!units)
+        throw Error::fromNumber(kNumericOverflow, field);
+    return *units;
+}
+
+qint32 checkedLong(qint64 value, const QString& field)
+{
+    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        throw Error::fromNumber(kNumericOverflow, field);
+    return qint32(value);
+}
+
+qint64 checkedCurrency(__int128 units, const QString& field)
+{
+    if (units > kMaxCurrencyUnits || units < -kMaxCurrencyUnits)
+        throw Error::fromNumber(kNumericOverflow, field);
+    return qint64(units);
 }
 
 double currencyValue(qint64 units)

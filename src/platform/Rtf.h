@@ -67,6 +67,10 @@ enum Property : int {
 // Twips per unit of the document's layout (pixels at 96 dpi).
 constexpr double kTwipsPerUnit = 15.0;
 
+// A table's left edge and cell edges are held to this many twips either way (more than 40
+// metres): any sum or difference of two of them stays far inside an int.
+constexpr int kMaxTableTwips = 1000000;
+
 // Applies the twips of a table's \cellx edges to its Qt column widths.
 void applyColumnWidths(QTextTableFormat& format, const QList<int>& cellX, int left);
 

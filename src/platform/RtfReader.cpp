@@ -642,7 +642,7 @@ void Reader::handleWord(const Token& t)
         return;
     }
     if (w == "trgaph") { rowDef_.gap = p; return; }
-    if (w == "trleft") { rowDef_.left = p; return; }
+    if (w == "trleft") { rowDef_.left = std::clamp(p, -kMaxTableTwips, kMaxTableTwips); return; }
     if (w == "clbrdrt") { borderSide_ = 0; return; }
     if (w == "clbrdrl") { borderSide_ = 1; return; }
     if (w == "clbrdrb") { borderSide_ = 2; return; }
@@ -666,7 +666,7 @@ void Reader::handleWord(const Token& t)
     }
     if (w == "cellx") {
         if (rowDef_.defs.size() < 64) {
-            CellDef def{cellFormat_, p};
+            CellDef def{cellFormat_, std::clamp(p, -kMaxTableTwips, kMaxTableTwips)};
             static const int kProps[4] = {CellBorderTopProperty, CellBorderLeftProperty,
                                           CellBorderBottomProperty, CellBorderRightProperty};
             for (int side = 0; side < 4; ++side) {

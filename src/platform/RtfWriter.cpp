@@ -14,6 +14,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 
 namespace Rtf {
 
@@ -229,7 +230,8 @@ void Writer::table(QTextTable* table)
 {
     const QTextTableFormat tf = table->format();
     const int gap = tf.hasProperty(TableGapProperty) ? tf.intProperty(TableGapProperty) : twips(tf.cellPadding());
-    const int left = tf.intProperty(TableLeftProperty);
+    // held as the reader holds them, whoever set them
+    const int left = std::clamp(tf.intProperty(TableLeftProperty), -kMaxTableTwips, kMaxTableTwips);
     QList<int> cellX = tf.property(TableCellXProperty).value<QList<int>>();
     if (cellX.size() != table->columns()) {
         cellX.clear();
@@ -237,10 +239,15 @@ void Writer::table(QTextTable* table)
         int edge = left;
         for (int c = 0; c < table->columns(); ++c) {
             const QTextLength w = widths.value(c);
-            edge += w.type() == QTextLength::FixedLength ? std::max(1, twips(w.rawValue())) : 1440;
+            const double width = w.type() == QTextLength::FixedLength
+                                     ? std::clamp(w.rawValue() * kTwipsPerUnit, 1.0, double(kMaxTableTwips))
+                                     : 1440.0;
+            edge = std::min(edge + qRound(width), kMaxTableTwips);
             cellX.append(edge);
         }
     }
+    for (int& x : cellX)
+        x = std::clamp(x, -kMaxTableTwips, kMaxTableTwips);
     static const int kBorders[4] = {CellBorderTopProperty, CellBorderLeftProperty, CellBorderBottomProperty,
                                     CellBorderRightProperty};
     static const char* const kWords[4] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};

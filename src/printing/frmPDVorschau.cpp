@@ -199,7 +199,10 @@ void frmPDVorschau::buildWindow()
     connect(btnAbort, &QPushButton::clicked, this, [this] { btnClose_Click(); });
     connect(btnOK1, &QPushButton::clicked, this, [this] { btnOK1_Click(); });
     connect(btnAbbrechen1, &QPushButton::clicked, this, [this] { btnClose_Click(); });
-    connect(orientationGroup, &QButtonGroup::idClicked, this, [this](int id) { optOrientation_Click(id); });
+    connect(orientationGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            optOrientation_Click(id);
+    });
 }
 
 void frmPDVorschau::ForgetPrinterOrientations()

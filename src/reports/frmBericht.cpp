@@ -4,6 +4,8 @@
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "reports/frmBVorgaben.h"
+#include "reports/keyed_columns.h"
+#include "shell/column_widths.h"
 #include "reports/report_fields.h"
 #include "reports/report_layout.h"
 #include "reports/report_model.h"
@@ -17,6 +19,7 @@
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/mouse_wheel.h"
+#include "shell/period_box.h"
 #include "shell/placeholders.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -33,6 +36,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 using namespace Reports;
@@ -97,7 +101,7 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
     btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
     btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
-    PanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
+    QLabel* lblGliederung = PanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
     lstGliederung = Place(new QComboBox(p), 4917, 60, 1992, 312);
     lstGliederung->setObjectName(QStringLiteral("lstGliederung"));
     btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7005, 15, 900, 360);
@@ -117,9 +121,23 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
     btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
     btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
-    PanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
+    QLabel* lblSubGliederung = PanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
     lstSubGliederung = Place(new QComboBox(p), 4917, 384, 1992, 312);
     lstSubGliederung->setObjectName(QStringLiteral("lstSubGliederung"));
+    {
+        // A font wider than the one the panel was drawn for makes "Subgliederung" reach into
+        // the date row's buttons: the labels keep a gap from them, and the two lists give
+        // way on their left, keeping their right edges.
+        constexpr int kGap = 4;
+        const int overlap = std::max(btnVonX->geometry().right() + kGap - lblGliederung->x(),
+                                     btnBisX->geometry().right() + kGap - lblSubGliederung->x());
+        if (overlap > 0) {
+            for (QLabel* label : {lblGliederung, lblSubGliederung})
+                label->move(label->x() + overlap, label->y());
+            for (QComboBox* list : {lstGliederung, lstSubGliederung})
+                list->setGeometry(list->geometry().adjusted(overlap, 0, 0, 0));
+        }
+    }
     chkSummen = Place(new QCheckBox(QStringLiteral("Nur Summen"), p), 7005, 456);
     chkSummen->setObjectName(QStringLiteral("chkSummen"));
     chkSummen->adjustSize();
@@ -141,6 +159,8 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     grdDaten->horizontalHeader()->setSectionsMovable(true);
     grdDaten->horizontalHeader()->setHighlightSections(false);
     grdDaten->hide();
+    columns_ = new KeyedColumns(grdDaten, kMarkerWidth);
+    columns_->SetDefaultWidthOf([this](int key) { return DefaultWidthOf(key); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +178,8 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     connect(btnDateInc, &QPushButton::clicked, this, &frmBericht::btnDateInc_Click);
     connect(lstGliederung, &QComboBox::activated, this, &frmBericht::lstGliederung_Click);
     connect(lstSubGliederung, &QComboBox::activated, this, &frmBericht::lstSubGliederung_Click);
-    connect(chkSummen, &QCheckBox::clicked, this, &frmBericht::chkSummen_Click);
+    // the box's state drives the grid, however it was changed (mouse, space bar, accessibility)
+    connect(chkSummen, &QCheckBox::toggled, this, &frmBericht::chkSummen_Click);
     connect(btnSelekt, &QPushButton::clicked, this, &frmBericht::btnSelekt_Click);
     connect(btnX, &QPushButton::clicked, this, &frmBericht::btnX_Click);
     connect(btnSpaltenbreiten, &QPushButton::clicked, this, &frmBericht::btnSpaltenbreiten_Click);
@@ -167,9 +188,6 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     connect(btnPresetS, &QPushButton::clicked, this, &frmBericht::btnPresetS_Click);
     connect(btnPresetL, &QPushButton::clicked, this, &frmBericht::btnPresetL_Click);
     connect(btnHelp, &QPushButton::clicked, this, &frmBericht::btnHelp_Click);
-    connect(grdDaten->horizontalHeader(), &QHeaderView::sectionMoved, this, &frmBericht::ColumnMoved);
-    connect(grdDaten->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int logical, int, int newSize) { ColumnResized(logical, newSize); });
     txtVon->installEventFilter(this);
     txtBis->installEventFilter(this);
     InstallHelpContext(this, 11000);
@@ -223,13 +241,8 @@ void frmBericht::CreateWindowContent()
         ColSequence.push_back(0);
         RecreateColLayout(false);
 
-        SetColumnWidthAt(0, kMarkerWidth);
-        const QString widths = JoinWidthList(ReadIniValue(kFormParameters, QStringLiteral("ReportColWidths_1"), QString()),
-                                             ReadIniValue(kFormParameters, QStringLiteral("ReportColWidths_2"), QString()));
-        const auto list = WidthsFromList(widths, model_->columnCount() - 1);
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i])
-                SetColumnWidthAt(int(i) + 1, *list[i]);
+        columns_->ApplyStoredWidths(JoinWidthList(ReadIniValue(kFormParameters, QStringLiteral("ReportColWidths_1"), QString()),
+                                                  ReadIniValue(kFormParameters, QStringLiteral("ReportColWidths_2"), QString())));
         LayoutLoading = false;
     }
     LoadFinished();
@@ -293,13 +306,12 @@ bool frmBericht::LadeTabelle(bool MaintainCols)
     if (MaintainCols)
         GetColLayout();
     // the grid keeps the widths of its positions over a load, as the columns stand in key order
-    std::vector<int> widthsByPosition;
-    for (int i = 0; i < model_->columnCount(); ++i)
-        widthsByPosition.push_back(ColumnWidthAt(i));
+    const std::vector<int> widthsByPosition = columns_->WidthsByPosition();
 
     grdDaten->hide();
     BusyCursor busy;
     if (chkSummen->isChecked()) {
+        const QSignalBlocker quiet(chkSummen);
         chkSummen->setChecked(false);
         rows_->setSumsOnly(false);
     }
@@ -313,9 +325,8 @@ bool frmBericht::LadeTabelle(bool MaintainCols)
     request.groupMarker = GroupMarker;
     const ReportLoadResult result = model_->Load(Shell::MainDatabase, request);
 
-    ApplyColumnLook();
-    for (int i = 1; i < int(widthsByPosition.size()) && i < model_->columnCount(); ++i)
-        SetColumnWidthAt(i, widthsByPosition[size_t(i)]);
+    columns_->ApplyColumnLook();
+    columns_->RestoreWidthsByPosition(widthsByPosition);
 
     if (!result.ok) {
         busy.done();
@@ -334,16 +345,6 @@ bool frmBericht::LadeTabelle(bool MaintainCols)
     }
     lblRecords->setText(QString::number(result.fuellings));
     return true;
-}
-
-void frmBericht::ApplyColumnLook()
-{
-    QHeaderView* header = grdDaten->horizontalHeader();
-    const int count = model_->columnCount();
-    widthTwips_.resize(size_t(count), Twips::fromPixels(header->defaultSectionSize()));
-    for (int c = 0; c < count; ++c)
-        header->setSectionHidden(c, c == model_->nrColumn());
-    SetColumnWidthAt(0, kMarkerWidth);
 }
 
 void frmBericht::EnableButtons()
@@ -366,118 +367,48 @@ void frmBericht::DisableButtons()
 
 int frmBericht::ColumnKeyAt(int position) const
 {
-    return grdDaten->horizontalHeader()->logicalIndex(position);
+    return columns_->ColumnKeyAt(position);
 }
 
 int frmBericht::ColumnWidthAt(int position) const
 {
-    const int key = ColumnKeyAt(position);
-    return key >= 0 && key < int(widthTwips_.size()) ? widthTwips_[size_t(key)] : 0;
+    return columns_->ColumnWidthAt(position);
 }
 
 void frmBericht::SetColumnWidthAt(int position, int twips)
 {
-    const int key = ColumnKeyAt(position);
-    if (key < 0 || key >= int(widthTwips_.size()))
-        return;
-    widthTwips_[size_t(key)] = twips;
-    if (key == model_->nrColumn())
-        return;   // hidden: the width is kept for the print and the saved layout
-    sizing_ = true;
-    grdDaten->horizontalHeader()->resizeSection(key, std::max(1, Twips::toPixels(twips)));
-    sizing_ = false;
-}
-
-void frmBericht::ColumnResized(int logical, int newSize)
-{
-    // only the user's sizing changes the width kept in twips
-    if (sizing_ || logical < 0 || logical >= int(widthTwips_.size()) || logical == model_->nrColumn())
-        return;
-    if (grdDaten->horizontalHeader()->isSectionHidden(logical))
-        return;
-    widthTwips_[size_t(logical)] = Twips::fromPixels(newSize);
-}
-
-void frmBericht::ColumnMoved()
-{
-    if (!pinning_)
-        PinFixedColumns();
-}
-
-// The marker column stays first and the Nr column last, so that whatever is printed or
-// exported from the columns between them is a field.
-void frmBericht::PinFixedColumns()
-{
-    QHeaderView* header = grdDaten->horizontalHeader();
-    const int count = model_->columnCount();
-    if (count < 2)
-        return;
-    pinning_ = true;
-    if (header->visualIndex(0) != 0)
-        header->moveSection(header->visualIndex(0), 0);
-    const int nr = model_->nrColumn();
-    if (header->visualIndex(nr) != count - 1)
-        header->moveSection(header->visualIndex(nr), count - 1);
-    pinning_ = false;
+    columns_->SetColumnWidthAt(position, twips);
 }
 
 void frmBericht::GetColLayout()
 {
-    const int count = model_->columnCount();
-    ColSequence.assign(size_t(count) + 1, 0);
-    ColWidths.assign(size_t(count) + 1, 0);
-    for (int i = 1; i < count; ++i) {
-        ColWidths[size_t(i)] = ColumnWidthAt(i);
-        ColSequence[size_t(i)] = ColumnKeyAt(i);
-    }
+    columns_->GetColLayout(ColSequence, ColWidths);
 }
 
 void frmBericht::RecreateColLayout(bool SetColWidths)
 {
     LoadScope scope(loading_);
-    QHeaderView* header = grdDaten->horizontalHeader();
-    const int count = model_->columnCount();
-    const int nr = model_->nrColumn();
-    pinning_ = true;
-    // positions filled in rising order: a named column ends at its place, the others keep
-    // their order behind; the marker and the Nr column are never moved from their ends
-    for (int i = 1; i < int(ColSequence.size()) && i < count - 1; ++i) {
-        const int key = ColSequence[size_t(i)];
-        if (key <= 0 || key >= nr)
-            continue;
-        const int from = header->visualIndex(key);
-        if (from >= 1 && from != i)
-            header->moveSection(from, i);
-    }
-    pinning_ = false;
-    PinFixedColumns();
-    if (SetColWidths)
-        for (int i = 1; i < int(ColWidths.size()) && i < count; ++i)
-            if (ColWidths[size_t(i)] > 0)
-                SetColumnWidthAt(i, ColWidths[size_t(i)]);
+    columns_->RecreateColLayout(ColSequence, ColWidths, SetColWidths);
 }
 
 void frmBericht::SetGridDefaultWidths()
 {
-    SetColumnWidthAt(0, kMarkerWidth);
-    for (int key = 1; key < model_->columnCount(); ++key)
-        SetColumnWidthAt(grdDaten->horizontalHeader()->visualIndex(key), DefaultColumnWidth(model_->headerText(key)));
+    columns_->SetDefaultWidths();
+}
+
+int frmBericht::DefaultWidthOf(int key) const
+{
+    return ColumnWidths::DefaultFor(DefaultColumnWidth(model_->headerText(key)), *grdDaten->horizontalHeader(), key);
 }
 
 QString frmBericht::WidthListNow() const
 {
-    std::vector<int> widths;
-    for (int i = 1; i < model_->columnCount(); ++i)
-        widths.push_back(ColumnWidthAt(i));
-    return WidthListText(widths);
+    return columns_->WidthListNow();
 }
 
 QString frmBericht::KeyListNow() const
 {
-    std::vector<int> keys;
-    for (int i = 0; i < model_->columnCount(); ++i)
-        keys.push_back(ColumnKeyAt(i));
-    return KeySequenceText(keys);
+    return columns_->KeyListNow();
 }
 
 // ---- Handlers --------------------------------------------------------------------------
@@ -566,18 +497,7 @@ void frmBericht::btnDateInc_Click()
 
 void frmBericht::DateBox_LostFocus(QLineEdit* box)
 {
-    SetBaseColour(box, palette().color(QPalette::Base));
-    QString text = box->text().trimmed();
-    box->setText(text);
-    if (text.isEmpty())
-        return;
-    const QString checked = CheckDateInput(text);
-    if (checked.isEmpty()) {
-        box->clear();
-        box->setFocus();
-        return;
-    }
-    box->setText(checked);
+    LeavePeriodBox(box, palette().color(QPalette::Base));
 }
 
 void frmBericht::lstGliederung_Click()

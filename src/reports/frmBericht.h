@@ -14,6 +14,7 @@ class QTableView;
 class frmStart;
 
 namespace Reports {
+class KeyedColumns;
 class ReportGridModel;
 class ReportRowsFilter;
 }
@@ -50,6 +51,9 @@ public:
     // Fields and layout.
     void FelderLaden();
     void SetGridDefaultWidths();
+    // The width in twips a column starts at: its default grown with the grid's font, at least
+    // its caption's.
+    int DefaultWidthOf(int key) const;
     void GetColLayout();
     void RecreateColLayout(bool SetColWidths);
     void FillLayoutLists();
@@ -135,21 +139,15 @@ private:
     void Reload();
     void LoadKeepingLayout();
     void ShowNotYetThere(const QString& windowName);
-    void ApplyColumnLook();
-    void PinFixedColumns();
     void FocusGrid();
     void RunWhenIdle(void (frmBericht::*handler)());
     void LoadFinished();
-    void ColumnMoved();
-    void ColumnResized(int logical, int newSize);
     QStringList TableFields() const;
 
     Reports::ReportGridModel* model_ = nullptr;
     Reports::ReportRowsFilter* rows_ = nullptr;
     int loading_ = 0;              // a load or a layout restore runs (nested count)
-    bool pinning_ = false;
-    bool sizing_ = false;
-    std::vector<int> widthTwips_;  // per column key: the width in twips, kept exactly
+    Reports::KeyedColumns* columns_ = nullptr;   // keys, widths and the fixed ends of the grid
     bool closePending_ = false;
     void (frmBericht::*pending_)() = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/JetForwardCursor.h"
 #include "platform/JetTypes.h"
+#include "platform/StoredLimits.h"
 #include "reports/report_fields.h"
 #include "shell/conversions.h"
 #include "shell/list_model.h"
@@ -186,7 +187,9 @@ QString ReportGridModel::dataCellText(int dataIndex, int column) const
         if (v == 0 || v == 1)
             return QStringLiteral("N.A.");
         if (v < 0)
-            return QStringLiteral("N ") + (tag == Tag::Integer ? QString::number(-c.values[i]) : StandardText(-v));
+            // negated unsigned: the lowest 64-bit number has no negative
+            return QStringLiteral("N ")
+                   + (tag == Tag::Integer ? QString::number(0 - quint64(c.values[i])) : StandardText(-v));
         return plainText(c, i);
     case Format::Schnitt:
         if (v == 0)
@@ -355,14 +358,14 @@ public:
                     value = cursor_.integer(s.index);
                     tag = Tag::Integer;
                     if (s.column->isCurrency) {
-                        value *= 10000;
+                        value = jet::currencyUnitsOfWhole(value);
                         tag = Tag::Currency;
                     }
                     break;
                 case jet::ForwardCursor::Type::Real: {
                     const double d = cursor_.real(s.index);
                     if (s.column->isCurrency) {
-                        value = qint64(std::llround(d * 10000.0));
+                        value = jet::currencyUnitsOfReal(d);
                         tag = Tag::Currency;
                     } else {
                         value = bitsOf(d);
@@ -504,24 +507,25 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
             Tag tag;
             if (mengeColumn > 0) {
                 const qint64 v = numberAt(mengeColumn, tag);
-                const qint64 hundredths = tag == Tag::Integer ? v : tag == Tag::Real ? qint64(std::llround(doubleOf(v))) : 0;
-                group.menge += hundredths;
-                sub.menge += hundredths;
+                // stored values beyond any quantity are held at the limits, the sums too
+                const qint64 hundredths = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
+                group.menge = jet::heldSum(group.menge, hundredths);
+                sub.menge = jet::heldSum(sub.menge, hundredths);
             }
             if (preisColumn > 0) {
                 const qint64 v = numberAt(preisColumn, tag);
                 const qint64 units = tag == Tag::Currency ? v
-                                     : tag == Tag::Integer ? v * 10000
-                                     : tag == Tag::Real    ? qint64(std::llround(doubleOf(v) * 10000.0))
+                                     : tag == Tag::Integer ? jet::currencyUnitsOfWhole(v)
+                                     : tag == Tag::Real    ? jet::currencyUnitsOfReal(doubleOf(v))
                                                            : 0;
-                group.preis += units;
-                sub.preis += units;
+                group.preis = jet::heldSum(group.preis, units);
+                sub.preis = jet::heldSum(sub.preis, units);
             }
             if (kmColumn > 0) {
                 const qint64 v = numberAt(kmColumn, tag);
-                const qint64 km = tag == Tag::Integer ? v : tag == Tag::Real ? qint64(std::llround(doubleOf(v))) : 0;
-                group.km += km;
-                sub.km += km;
+                const qint64 km = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
+                group.km = jet::heldSum(group.km, km);
+                sub.km = jet::heldSum(sub.km, km);
             }
             if (verbrauchColumn > 0) {
                 const qint64 v = numberAt(verbrauchColumn, tag);

@@ -5,6 +5,7 @@
 #include "maintenance/frmWartung.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/window_utils.h"
@@ -38,8 +39,10 @@ StationServiceWindow::StationServiceWindow(frmWartung* maintenance, int commPtr,
     progress_ = std::make_unique<LabelLinkProgress>(lblMessage);
 
     connect(btnQuit, &QPushButton::clicked, this, &QWidget::close);
-    // the transport polls the flag while it waits for the reply
+    // the transport polls the flag while it waits for the reply; the one control that works
+    // while a command waits
     connect(btnAbbrechen, &QPushButton::clicked, this, [] { Link::AbortRequested = true; });
+    ExchangeGuard::KeepUsable(btnAbbrechen);
 }
 
 StationServiceWindow::~StationServiceWindow() = default;
@@ -65,6 +68,8 @@ bool StationServiceWindow::GetCommportToUse()
 
 bool StationServiceWindow::CheckConnection()
 {
+    // busy from the link check on: a modem dial waits on the station as a command does
+    ShowStatusControls(true);
     return maintenance_ && maintenance_->CheckConnection(progress_.get());
 }
 
@@ -127,6 +132,8 @@ CommandOutcome StationServiceWindow::RunCommand(const StationCommand& command,
                                                 const std::function<void(const CommandOutcome&)>& onReply,
                                                 const std::function<bool(QString& letters)>& prepare)
 {
+    // a close meanwhile waits for the handler's end (the window is gone once it is closed)
+    const ExchangeGuard guard(this);
     try {
         return RunStationCommand(*this, command, onReply, prepare);
     } catch (const Terminate::ProgramTerminated&) {

@@ -21,9 +21,10 @@ class frmWartung;
 // the transport reports into this window's lblMessage, and while the command waits for its
 // reply btnQuit is hidden, the command buttons are disabled and btnAbbrechen shows.
 //
-// A window cannot be closed while its command waits (Esc and the close box wait for the
-// clean-up), so no handler ever runs on a torn-down window. Esc closes the window from any of
-// its controls.
+// A window is busy from its command's link check (a modem dial) to the clean-up. A close
+// asked for meanwhile (Esc, the close box, "&Schließen") is carried out once the command's
+// handler has returned (ExchangeGuard), so no handler ever runs on a torn-down window. Esc
+// closes the window from any of its controls.
 class StationServiceWindow : public QWidget, public CommandSite {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "shell/BusyCursor.h"
+#include "shell/column_widths.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/mouse_wheel.h"
@@ -146,7 +147,8 @@ frmJournal::frmJournal(QWidget* parent) : QDialog(parent)
     ChooseFile = [this](const QString& preset, const QString& folder) { return chooseWithDialog(this, preset, folder); };
 
     ApplyGlobalFont(this);
-    JournalDirectory = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString());
+    // where the journal fetch writes its files
+    JournalDirectory = LocalFilePath(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
     if (Shell::ActiveOperationMode == QLatin1String("ATM"))
         lblPersonalNr->hide();
     HookMouseWheel(this);
@@ -171,7 +173,7 @@ void frmJournal::SetupGrid()
         captions << (c < int(columns.size()) ? columns[size_t(c)].caption : QString());
     grid_->reset(captions, int(columns.size()) - 1, {});
     for (int c = 0; c < int(columns.size()); ++c)
-        grdDaten->setColumnWidth(c, Twips::toPixels(columns[size_t(c)].width));
+        grdDaten->setColumnWidth(c, Twips::toPixels(ColumnWidths::ScaledDefault(columns[size_t(c)].width, grdDaten->font())));
 }
 
 void frmJournal::Ladedaten(const QString& path)

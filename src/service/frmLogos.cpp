@@ -144,7 +144,9 @@ void frmLogos::btnWriteRecvPtr_Click()
     if (text.isEmpty())
         text = QStringLiteral("0");
     txtRecvPtr->setText(text);
-    if (!CheckIntegerRange(text, 0, 65535))
+    if (!CheckIntegerRange(text, 0, 65535)) {
+        ReturnFocusToField(txtRecvPtr);
         return;
+    }
     Write(QStringLiteral("X96") + ReceiptStartData(text.toLongLong()));
 }

@@ -4,10 +4,13 @@
 #include "link/link_state.h"
 #include "link/station_frame.h"
 #include "link/station_links.h"
+#include "link/station_records.h"
 #include "link/station_port.h"
 #include "link/transport.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "shell/window_utils.h"
 
@@ -114,6 +117,7 @@ frmProtokoll::frmProtokoll(QWidget* maintenanceWindow) : QWidget(nullptr, Qt::Wi
     connect(btnVerbindung, &QPushButton::clicked, this, &frmProtokoll::btnVerbindung_Click);
     connect(btnDelVerbindung, &QPushButton::clicked, this, &frmProtokoll::btnDelVerbindung_Click);
     connect(btnAbbrechen, &QPushButton::clicked, this, [] { Link::AbortRequested = true; });
+    ExchangeGuard::KeepUsable(btnAbbrechen);
     connect(tmrRead, &QTimer::timeout, this, &frmProtokoll::tmrRead_Tick);
 
     // the Delete key empties the box wherever the focus is, and goes no further
@@ -164,13 +168,22 @@ bool frmProtokoll::EnsureConnection()
         setLinkShown(true);
         return true;
     }
+    // busy from the link check on: a modem dial waits on the station as an exchange does,
+    // and "Abbrechen" ends it
+    Link::AbortRequested = false;
+    btnAbbrechen->show();
+    lblMessage->show();
     const bool opened = CommPtr >= 0 && OpenConnection(CommPtr, progress_.get());
+    btnAbbrechen->hide();
+    lblMessage->hide();
     setLinkShown(opened);
     return opened;
 }
 
 void frmProtokoll::btnVerbindung_Click()
 {
+    // a close meanwhile waits for the dial's end
+    const ExchangeGuard guard(this);
     EnsureConnection();
 }
 
@@ -187,7 +200,8 @@ void frmProtokoll::btnDelVerbindung_Click()
 
 void frmProtokoll::btnFile_Click()
 {
-    const QString chosen = ChooseFile ? ChooseFile(lblFile->text()) : QString();
+    // the dialog starts where the stored name lies on this machine
+    const QString chosen = ChooseFile ? ChooseFile(LocalFilePath(lblFile->text())) : QString();
     if (!chosen.isEmpty())
         lblFile->setText(chosen);
 }
@@ -203,7 +217,8 @@ void frmProtokoll::btnStart_Click()
             warn(QStringLiteral("Kein Name für Protokolldatei angegeben"));
             return;
         }
-        logFile_.setFileName(lblFile->text());
+        // the name stays as stored (a Windows path from the INI file); the file goes where it maps to
+        logFile_.setFileName(LocalFilePath(lblFile->text()));
         if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             warn(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: ") + logFile_.errorString());
             return;
@@ -249,6 +264,9 @@ int frmProtokoll::sendOutputCommand(QChar digit)
 
 void frmProtokoll::btnPause_Click()
 {
+    // The output is started or stopped only while a recording runs, and the window cannot be
+    // closed while it records: a close during the exchange is refused.
+    const ExchangeGuard guard(this, ExchangeGuard::Closing::Refuse);
     const auto cleanUp = [this] {
         Link::CommBusy = false;
         btnAbbrechen->hide();
@@ -328,7 +346,7 @@ void frmProtokoll::tmrRead_Tick()
     for (const QByteArray& line : lines) {
         const QByteArray record = ProtocolLog::Record(ProtocolLog::Stamp(Now()), line);
         Log.append(Cp1252::decode(record));
-        if (logFile_.isOpen() && (logFile_.write(record) != record.size() || !logFile_.flush())) {
+        if (logFile_.isOpen() && (!FileWrites::write(logFile_, record) || !FileWrites::flush(logFile_))) {
             const QString why = logFile_.errorString();
             txtLog->setPlainText(displayText(Log.text));
             stopReading(QStringLiteral("Fehler beim Schreiben der Protokolldatei, Code: ") + why);

@@ -5,6 +5,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/ListWindow.h"
 #include "shell/conversions.h"
+#include "shell/exchange_guard.h"
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -147,7 +148,13 @@ void EditDialog::Weiter()
         confirm_->setEnabled(false);
     if (cancel_)
         cancel_->setEnabled(false);
-    const int result = SaveEntry();
+    int result = 0;
+    {
+        // a save may send the entry to the stations: nothing the user does meanwhile runs, and
+        // a close waits for the save's end
+        const ExchangeGuard guard(this);
+        result = SaveEntry();
+    }
     saving_ = false;
     if (confirm_)
         confirm_->setEnabled(true);

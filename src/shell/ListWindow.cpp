@@ -1,4 +1,5 @@
 #include "shell/ListWindow.h"
+#include "shell/column_widths.h"
 
 #include "shell/sql_text.h"
 #include "shell/window_utils.h"
@@ -569,8 +570,9 @@ int ListWindow::FittedColumnWidth(int column) const
         const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdDaten) + 1) + 8;
         pixels = std::max(pixels, grdDaten->fontMetrics().horizontalAdvance(typical) + cellMargins);
     }
-    // never narrower than the list's own default for the caption
-    return std::max(DefaultColumnWidth(c.caption), Twips::fromPixels(pixels));
+    // never narrower than the list's own default for the caption, grown with the font
+    return std::max(ColumnWidths::ScaledDefault(DefaultColumnWidth(c.caption), grdDaten->font()),
+                    Twips::fromPixels(pixels));
 }
 
 void ListWindow::OpenRecordset()
@@ -789,7 +791,7 @@ void ListWindow::btnSpaltenbreiten_Click()
         QHeaderView* header = grdDaten->horizontalHeader();
         const auto& columns = datDaten->columns();
         for (int i = 0; i < int(columns.size()); ++i) {
-            SetColumnWidth(i, DefaultColumnWidth(columns[i].caption));
+            SetColumnWidth(i, FittedColumnWidth(i));
             header->showSection(i);
         }
         for (int i = 0; i < int(columns.size()); ++i)

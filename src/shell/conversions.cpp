@@ -1,5 +1,7 @@
 #include "shell/conversions.h"
 
+#include "platform/StoredLimits.h"
+
 #include <QComboBox>
 #include <algorithm>
 #include <cmath>
@@ -40,10 +42,9 @@ int leadingNumber(const QString& text)
 // the fraction's magnitude the time, also for serials before 30.12.1899.
 void splitSerial(double serial, qint64& days, qint64& seconds)
 {
-    // A serial far beyond any date (a damaged or foreign value) is held at a trillion days,
-    // so that the day count cannot overflow; one that is no number at all is day 0.
-    constexpr double kLimit = 1e12;
-    serial = std::isnan(serial) ? 0.0 : std::clamp(serial, -kLimit, kLimit);
+    // a serial beyond any date (a damaged or foreign value) is held at the ends of the range
+    // the recordset holds it to, so that the day count cannot overflow; NaN is day 0
+    serial = jet::clampedSerial(serial);
     const double whole = std::trunc(serial);
     days = static_cast<qint64>(whole);
     seconds = std::llround(std::fabs(serial - whole) * double(kSecondsPerDay));

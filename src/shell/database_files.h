@@ -10,6 +10,10 @@
 // single step fail and look at what the caller leaves behind.
 namespace DatabaseFiles {
 
+// The warning when the settings name no backup or scratch file for a database step.
+inline const QString kNoBackupFileName = QStringLiteral(
+    "Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
+
 struct Operations {
     // Renames a file in one step, replacing the target; across drives through a copy.
     std::function<bool(const QString& from, const QString& to)> rename;

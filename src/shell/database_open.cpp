@@ -23,8 +23,6 @@ using DatabaseFiles::removeDatabaseFiles;
 using DatabaseFiles::replaceDatabaseWith;
 using DatabaseFiles::sameFile;
 
-const QString kNoFileName = QStringLiteral(
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
 const QString kInUseElsewhere = QStringLiteral(
     "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet");
 
@@ -71,7 +69,7 @@ int openDatabase(jet::Database& db, const QString& path)
 // Replacing the file under another running copy would lose what that copy writes.
 void requireSoleUse()
 {
-    if (!Shell::DatabaseLock.tryExclusive() && Shell::DatabaseLock.fileOpen())
+    if (!Shell::DatabaseLock.tryExclusive())
         warnAndEnd(kInUseElsewhere);
 }
 
@@ -80,7 +78,7 @@ QString requireBackupFile()
 {
     const QString backup = settingPath(QStringLiteral("DBBakName"));
     if (backup.isEmpty())
-        warnAndEnd(kNoFileName);
+        warnAndEnd(DatabaseFiles::kNoBackupFileName);
     if (!QFileInfo(backup).isFile())
         warnAndEnd(QStringLiteral("Kein Sicherungsdatei vorhanden"));
     return backup;
@@ -121,7 +119,7 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
         scratch = scratchPathFor(path);
         if (scratch.isEmpty()) {
             busy.done();
-            warnAndEnd(kNoFileName);
+            warnAndEnd(DatabaseFiles::kNoBackupFileName);
         }
     }
     putBackupInPlace(path, scratch, backup);
@@ -155,7 +153,7 @@ int repairDatabase(jet::Database& db, const QString& path)
     }
     const QString scratch = scratchPathFor(path);
     if (scratch.isEmpty())
-        warnAndEnd(kNoFileName);
+        warnAndEnd(DatabaseFiles::kNoBackupFileName);
     requireSoleUse();
     db.Close();
 
@@ -186,10 +184,22 @@ int repairDatabase(jet::Database& db, const QString& path)
 
 int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
 {
-    Shell::DatabaseLock = ExclusiveLock(databasePath);
-    // a copy that holds the database alone is replacing or archiving it right now
-    if (!Shell::DatabaseLock.lockShared() && Shell::DatabaseLock.fileOpen())
-        warnAndEnd(kInUseElsewhere);
+    // This copy reopening the database it holds (an archive closes and reopens it) keeps its
+    // lock: held alone, the database stays alone until the job is done.
+    const bool ownLock = Shell::DatabaseLock.mode() != ExclusiveLock::Mode::None
+                      && Shell::DatabaseLock.lockFilePath() == ExclusiveLock::lockFileFor(databasePath);
+    if (!ownLock) {
+        Shell::DatabaseLock = ExclusiveLock(databasePath);
+        if (!Shell::DatabaseLock.lockShared()) {
+            // without the lock no other copy could tell that this one works on the database
+            if (!Shell::DatabaseLock.fileOpen())
+                warnAndEnd(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden, ohne sie wäre die Datenbank nicht "
+                                          "vor anderen Programmkopien geschützt. Das Programm wird nun beendet")
+                               .arg(Shell::DatabaseLock.lockFilePath()));
+            // a copy that holds the database alone is replacing or archiving it right now
+            warnAndEnd(kInUseElsewhere);
+        }
+    }
 
     const int error = openDatabase(db, databasePath);
     if (error == 0)

@@ -6,6 +6,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/AppInfo.h"
 #include "shell/frmDBSelect.h"
+#include "shell/exchange_guard.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/placeholders.h"
@@ -171,6 +172,8 @@ frmStart::frmStart(QWidget* parent)
     lblMessage->setCursor(Qt::PointingHandCursor);
     lblMessage->setToolTip(QStringLiteral("Klicken, um den Vorgang abzubrechen"));
     lblMessage->installEventFilter(this);
+    // a click on it asks a running station exchange to stop, so it stays usable meanwhile
+    ExchangeGuard::KeepUsable(lblMessage);
     messageLayout->addWidget(lblMessage);
     stack->addWidget(pnlMessage, 0, 0, Qt::AlignCenter);
     pnlMessage->hide();
@@ -532,6 +535,9 @@ void frmStart::ShowAt(QWidget& window, const QString& key, bool modal)
 namespace {
 // Watches a window opened from the main window: while it is open the main window is hidden,
 // and when it closes (or goes away) the main window comes back with its buttons enabled.
+// A window may hide itself while it is open (the tank list behind its deliveries, the
+// maintenance window behind a service window): that is no closing. Closing deletes the
+// window, and this watch with it, so only the end of the window hands back.
 class HandOverWatch : public QObject {
 public:
     HandOverWatch(QWidget* window, std::function<void()> hideStart, std::function<void()> restoreStart)
@@ -539,30 +545,19 @@ public:
     {
         window->installEventFilter(this);
     }
-    ~HandOverWatch() override { Restore(); }
+    ~HandOverWatch() override { restoreStart_(); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        // a minimised window hides spontaneously; only its own hide (closing) hands back
         if (event->type() == QEvent::Show)
             hideStart_();
-        else if (event->type() == QEvent::Hide && !event->spontaneous())
-            Restore();
         return false;
     }
 
 private:
-    void Restore()
-    {
-        if (done_)
-            return;
-        done_ = true;
-        restoreStart_();
-    }
     std::function<void()> hideStart_;
     std::function<void()> restoreStart_;
-    bool done_ = false;
 };
 } // namespace
 

@@ -1,11 +1,18 @@
 #include "shell/single_instance.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <unistd.h>
 
-QString SingleInstance::ServerNameForUser()
+QString SingleInstance::ServerNameForInstallation(const QString& iniPath)
 {
-    return QStringLiteral("Quorvel-frmStart-%1").arg(::getuid());
+    const QFileInfo info(iniPath);
+    const QString canonical = info.canonicalFilePath();
+    const QString file = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    // a short digest keeps the socket's path within the system's limit for any folder
+    const QByteArray digest = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("Quorvel-frmStart-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 
 SingleInstance::SingleInstance(QString serverName)

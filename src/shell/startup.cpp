@@ -141,9 +141,7 @@ Shell::LinkSettings ReadLinkSettings()
 
 StartupSteps DefaultStartupSteps()
 {
-    StartupSteps steps;
-    steps.instanceServerName = SingleInstance::ServerNameForUser();
-    return steps;
+    return {};
 }
 
 void RunStartup(frmStart& window, const QStringList& commandLine, const QString& programDir)
@@ -172,7 +170,11 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
         window.setWindowTitle(AppInfo::kMainCaption);
     });
 
-    if (!window.Instance(window.Steps.instanceServerName).Claim())
+    // one copy per installation: the settings file names it
+    const QString instanceName = window.Steps.instanceServerName.isEmpty()
+                                     ? SingleInstance::ServerNameForInstallation(Shell::IniFilePath)
+                                     : window.Steps.instanceServerName;
+    if (!window.Instance(instanceName).Claim())
         EndAfterMessage(QStringLiteral("Das Programm ist bereits gestartet!"));
 
     // a copy run under a debugger keeps the grids' own wheel behaviour, so that stepping

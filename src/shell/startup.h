@@ -59,7 +59,8 @@ struct StartupSteps {
     std::function<void()> openAllConnections;
     // Sets up the automatic fetch ("I" at start-up: may fetch at once).
     std::function<void(const QString& mode)> applyAutoTime;
-    // The socket through which a running copy is found.
+    // The socket through which a running copy is found; empty: the one of the installation
+    // whose settings file the start-up reads.
     QString instanceServerName;
 };
 

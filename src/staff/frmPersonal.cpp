@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
+#include "printing/frmPDatei.h"
 #include "shell/list_rows.h"
 #include "shell/panel_box.h"
 #include "shell/conversions.h"
@@ -257,6 +258,12 @@ void RegisterStaffList(frmStart& start)
         list->OpenDeadlinePanel();
         return list;
     });
+}
+
+void frmPersonal::ExportCommand()
+{
+    frmPDatei dialog(*this, this);
+    OpenListExport(*this, dialog);
 }
 
 void frmPersonal::PrintCommand() { ShowListPrintDialog<frmPDruck>(*this); }

@@ -1,5 +1,7 @@
 #include "stock/delivery_statistics.h"
 
+#include "platform/StoredLimits.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,6 +15,12 @@ int scaled(int h, int twentieths)
     if (r > 10 || (r == 10 && q % 2 != 0))
         ++q;
     return int(q);
+}
+
+// A stored whole number as read for display; a real beyond 64 bits is held at the limits.
+qint64 wholeValue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double ? jet::heldRound(value.toDouble()) : value.toLongLong();
 }
 
 } // namespace
@@ -31,9 +39,11 @@ std::vector<GradeDeliveries> DeliveriesPerGrade(jet::Database& db, const QString
             out.push_back({isNull ? QStringLiteral("Keine Angabe") : name, 0, {}});
             noGrade.push_back(isNull);
         }
-        const qint64 litres = rs.value(QStringLiteral("Menge")).toLongLong();   // Null reads 0
-        out[k].litres += litres;
-        out[k].value += Currency::fromRaw(jet::currencyUnits(rs.value(QStringLiteral("Preis")))) * litres;
+        // stored values beyond their fields are held at the limits, and so are the sums
+        const qint64 litres = wholeValue(rs.value(QStringLiteral("Menge")));   // Null reads 0
+        out[k].litres = jet::heldSum(out[k].litres, litres);
+        out[k].value = Currency::fromRaw(jet::heldSum(
+            out[k].value.raw(), jet::heldProduct(jet::currencyUnits(rs.value(QStringLiteral("Preis"))), litres)));
     }
     return out;
 }

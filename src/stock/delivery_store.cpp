@@ -1,6 +1,7 @@
 #include "stock/delivery_store.h"
 
 #include "platform/JetError.h"
+#include "platform/StoredLimits.h"
 #include "shell/conversions.h"
 
 #include <QLocale>
@@ -77,22 +78,21 @@ bool bookTank(jet::Database& db, const DeliveryEntry& e, DeliveryWrite how, cons
         throw jet::Error::fromNumber(jet::kNoCurrentRecord, QStringLiteral("Lager %1").arg(booking.tank));
     const qint64 litres = e.menge.toLongLong();
     const qint64 stock = tank.value(QStringLiteral("Menge")).toLongLong();   // Null reads 0
-    const Currency value = Currency::fromRaw(jet::currencyUnits(tank.value(QStringLiteral("Wert"))));
-
     bool written = false;
     if (booking.addStock && quantity) {
         // the stock is a 32-bit field; a sum beyond it is refused, not stored
-        const qint64 newStock = stock + litres * 100;
-        if (newStock > std::numeric_limits<qint32>::max() || newStock < std::numeric_limits<qint32>::min())
-            throw jet::Error::fromNumber(jet::kNumericOverflow, QStringLiteral("Menge"));
+        jet::checkedLong(stock + litres * 100, QStringLiteral("Menge"));
         // a tank whose stock was never set holds Null: it counts as 0, as everywhere else
         db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) + ? WHERE Nr = ?;"),
                    {litres * 100, booking.tank});
         written = true;
     }
     if (mix) {
-        // from the tank as it was before this delivery
-        const Currency newValue = priceOf(e.preis) * litres + value;
+        // from the tank as it was before this delivery; a value beyond the currency field
+        // (stored so, or by this delivery) is refused
+        const qint64 value = jet::checkedCurrencyUnits(tank.value(QStringLiteral("Wert")), QStringLiteral("Wert"));
+        const Currency newValue = Currency::fromRaw(
+            jet::checkedCurrency(__int128(priceOf(e.preis).raw()) * litres + value, QStringLiteral("Wert")));
         // with no stock left after it (fuellings booked before the delivery was entered) the
         // delivery's own price is the only price known for what is in the tank
         const qint64 mixedLitres = litres + StockLitres(stock);

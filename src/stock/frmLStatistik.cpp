@@ -1,6 +1,7 @@
 #include "stock/frmLStatistik.h"
 
 #include "platform/Prompt.h"
+#include "platform/StoredLimits.h"
 #include "platform/Twips.h"
 #include "shell/BusyCursor.h"
 #include "shell/ListWindow.h"
@@ -100,8 +101,8 @@ void frmLStatistik::ProcessData()
             setCell(grdData, i + 1, 0, g.grade);
             setCell(grdData, i + 1, 1, amount(double(g.litres)));
             setCell(grdData, i + 1, 2, amount(g.value.toDouble()));
-            litres += g.litres;
-            value += g.value;
+            litres = jet::heldSum(litres, g.litres);
+            value = Currency::fromRaw(jet::heldSum(value.raw(), g.value.raw()));
         }
         setCell(grdData, n + 1, 0, QStringLiteral("Gesamt"));
         setCell(grdData, n + 1, 1, amount(double(litres)));

@@ -1,6 +1,7 @@
 #include "stock/frmLager.h"
 
 #include "platform/Prompt.h"
+#include "printing/frmLDatei.h"
 #include "shell/BusyCursor.h"
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
@@ -255,6 +256,12 @@ void RegisterTankList(frmStart& start)
             return list;
         });
     }
+}
+
+void frmLager::ExportCommand()
+{
+    frmLDatei dialog(*this, this);
+    OpenListExport(*this, dialog);
 }
 
 void frmLager::PrintCommand() { ShowListPrintDialog<frmLDruck>(*this); }

@@ -49,6 +49,7 @@ protected:
     QList<QPushButton*> CommandButtons() const override;
     void EditCommand() override;
     void DeleteCommand() override;
+    void ExportCommand() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "stock/frmLieferungen.h"
 
 #include "platform/Prompt.h"
+#include "printing/frmIDatei.h"
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
@@ -248,6 +249,12 @@ frmLieferungen* OpenDeliveryList(frmLager& tankList)
     tankList.hide();
     ShowFormAtSavedPosition(list, QStringLiteral("Lieferungen"), false);
     return list;
+}
+
+void frmLieferungen::ExportCommand()
+{
+    frmIDatei dialog(*this, this);
+    OpenListExport(*this, dialog);
 }
 
 void frmLieferungen::PrintCommand() { ShowListPrintDialog<frmIDruck>(*this); }

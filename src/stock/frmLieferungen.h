@@ -45,6 +45,7 @@ protected:
     int DefaultColumnWidth(const QString& caption) const override;
     void EditCommand() override;
     void DeleteCommand() override;
+    void ExportCommand() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "shell/BusyCursor.h"
+#include "shell/column_widths.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -108,7 +109,7 @@ void frmSorten::ColumnsBuilt()
     QHeaderView* header = grdDaten->horizontalHeader();
     for (int i = 0; i < datDaten->columnCount(); ++i) {
         if (i < int(std::size(kColumnWidths)))
-            SetColumnWidth(i, kColumnWidths[i]);
+            SetColumnWidth(i, ColumnWidths::ScaledDefault(kColumnWidths[i], grdDaten->font()));
         else
             header->resizeSection(i, header->defaultSectionSize());
     }

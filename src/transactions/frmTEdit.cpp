@@ -135,7 +135,10 @@ void frmTEdit::buildWindow()
     for (int i = 0; i < 3; ++i) {
         optKM[i] = new QRadioButton(options[i], this);
         optKM[i]->setObjectName(QStringLiteral("optKM_%1").arg(i));
-        connect(optKM[i], &QRadioButton::clicked, this, [this, i] { SelectOdometerOption(i); });
+        connect(optKM[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                SelectOdometerOption(i);
+        });
     }
     lblVerbrauch = makeValue(this, "lblVerbrauch");
     lblVerbrauchlbl = MakeNamedLabel(this, "lblVerbrauchlbl", QStringLiteral("Verbrauch"));

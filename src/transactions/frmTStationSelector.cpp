@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
+#include "shell/column_widths.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/shell_state.h"
@@ -73,7 +74,7 @@ void frmTStationSelector::CreateWindowContent()
         return;
     }
     for (int i = 0; i < 4; ++i)
-        grdStation->setColumnWidth(i, Twips::toPixels(kColumnTwips[i]));
+        grdStation->setColumnWidth(i, Twips::toPixels(ColumnWidths::ScaledDefault(kColumnTwips[i], grdStation->font())));
     for (const PumpSlotChoice& c : choices) {
         const int row = grdStation->rowCount();
         grdStation->insertRow(row);

@@ -369,6 +369,14 @@ void frmTankDaten::PrintCommand()
 
 void frmTankDaten::btnDatei_Click() { ExportCommand(); }
 
+std::function<void(frmTankDaten& list)> Transactions::OpenFuellingExport;
+
+void frmTankDaten::ExportCommand()
+{
+    if (Transactions::OpenFuellingExport)
+        Transactions::OpenFuellingExport(*this);
+}
+
 void frmTankDaten::btnDateInc_Click()
 {
     btnDateInc->setText(btnDateInc->text() == QLatin1String("E") ? QStringLiteral("A") : QStringLiteral("E"));

@@ -71,6 +71,7 @@ protected:
     QList<QPushButton*> CommandButtons() const override;
     void EditCommand() override { btnEdit_Click(); }
     void DeleteCommand() override { btnDelete_Click(); }
+    void ExportCommand() override;
     void LoadFinished(short result) override;
     void PrintCommand() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,3 +91,9 @@ extern ListPrintDialogOpener OpenPrintDialog;
 
 // Plugs the fuelling list into the main window's button "btnTankdaten".
 void RegisterFuellingList(frmStart& start);
+
+namespace Transactions {
+// The list's "&Datei": its export dialog, which sits above this folder; the program's wiring
+// plugs it in here. Without it the button opens nothing.
+extern std::function<void(frmTankDaten& list)> OpenFuellingExport;
+}

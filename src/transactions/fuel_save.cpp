@@ -2,6 +2,7 @@
 
 #include "link/fuel_figures.h"
 #include "platform/JetDatabase.h"
+#include "platform/StoredLimits.h"
 #include "shell/conversions.h"
 #include "shell/mirror_fields.h"
 
@@ -111,7 +112,10 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
 
 bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta)
 {
-    // a stock never set (Null) counts as 0: Null + delta would stay Null and lose the booking
+    // a stock never set (Null) counts as 0: Null + delta would stay Null and lose the booking;
+    // the stock is a 32-bit field: a booking beyond it is refused, never stored wrapped
+    const QVariant stock = db.scalar(QStringLiteral("SELECT Menge FROM Lager WHERE Nr = ?"), {tank});
+    jet::checkedLong(stock.toLongLong() + delta, QStringLiteral("Menge"));
     db.Execute(QStringLiteral("UPDATE Lager SET Menge = IFNULL(Menge, 0) + ? WHERE Nr = ?"), {delta, tank});
     return db.RecordsAffected() > 0;
 }

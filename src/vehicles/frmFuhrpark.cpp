@@ -1,6 +1,7 @@
 #include "vehicles/frmFuhrpark.h"
 
 #include "platform/Prompt.h"
+#include "printing/frmFDatei.h"
 #include "shell/list_rows.h"
 #include "shell/BusyCursor.h"
 #include "shell/frmStart.h"
@@ -180,6 +181,12 @@ void RegisterFleetList(frmStart& start)
                                    list->OpenPanel(deadlines);
                                    return list;
                                });
+}
+
+void frmFuhrpark::ExportCommand()
+{
+    frmFDatei dialog(*this, this);
+    OpenListExport(*this, dialog);
 }
 
 void frmFuhrpark::PrintCommand() { ShowListPrintDialog<frmFDruck>(*this); }

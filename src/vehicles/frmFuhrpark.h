@@ -83,6 +83,7 @@ protected:
     void RowHighlighted() override;
     void EditCommand() override { btnEdit_Click(); }
     void DeleteCommand() override { btnDelete_Click(); }
+    void ExportCommand() override;
     void PrepareForPick() override;
     void UseHighlightedRow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "admin/database_jobs.h"
 #include "admin_fixture.h"
 #include "shell/database_files.h"
+#include "shell/database_open.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
@@ -25,12 +26,12 @@ TEST(DatabaseNamesTest, BackupAndArchiveNamesFollowTheDatabaseAndTheDateText)
 
 class ArchiveTest : public AdminFixture {
 protected:
-    ArchiveResult archive(const QString& target)
+    // Reopened as the window reopens it.
+    ArchiveResult archive(const QString& target, const JobProgress& progress = {})
     {
-        return ArchiveFuellings(Shell::MainDatabase, db, target, ArchiveLimit("31.12.2005"), [this] {
-            Shell::MainDatabase = jet::Database::open(db);
-            return true;
-        });
+        return ArchiveFuellings(
+            Shell::MainDatabase, Shell::DatabaseLock, db, target, ArchiveLimit("31.12.2005"),
+            [this] { return OpenDatabaseWithRecovery(Shell::MainDatabase, db) == 0; }, progress);
     }
     QString archivePath = dir.file("QV311205.mdb");
 };
@@ -57,6 +58,38 @@ TEST_F(ArchiveTest, FuellingsUpToMidnightOfTheDayGoIntoTheArchiveAndOutOfTheData
     EXPECT_EQ(fuellingNumbers(archivePath), (QList<qint64>{before, midnight, second, later}));
     EXPECT_EQ(integrityOf(archivePath), "ok");
     EXPECT_EQ(integrityOf(db), "ok");
+}
+
+// Another copy could book fuellings between the copy and the delete: they would be in neither
+// file. The database is held alone from the copy to the delete, or the archive is refused.
+TEST_F(ArchiveTest, TheDatabaseIsHeldAloneFromTheCopyToTheDeleteOrTheArchiveIsRefused)
+{
+    const qint64 a = addFuelling("01.06.2005", 8, 0, 0);
+    const qint64 b = addFuelling("02.01.2006", 8, 0, 0);
+    {
+        ExclusiveLock other(db);
+        ASSERT_TRUE(other.lockShared());
+        EXPECT_EQ(archive(archivePath).outcome, ArchiveResult::Outcome::InUse);
+        EXPECT_FALSE(QFileInfo::exists(archivePath));
+        EXPECT_TRUE(Shell::MainDatabase.isOpen());
+        EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
+    }
+    QStringList refusedAt;
+    const ArchiveResult result = archive(archivePath, [&](const QString& step) {
+        ExclusiveLock other(db);
+        if (!other.lockShared())
+            refusedAt << step;
+    });
+    EXPECT_EQ(result.outcome, ArchiveResult::Outcome::Done);
+    EXPECT_EQ(refusedAt, QStringList({"Löschen der Datenbank " + archivePath, "Kopieren der Datenbank",
+                                      "Öffnen der Datenbank", "Löschen der Tankdaten"}));
+    // and shared again afterwards: another copy may start
+    EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
+    ExclusiveLock other(db);
+    EXPECT_TRUE(other.lockShared());
+    Shell::MainDatabase.Close();
+    EXPECT_EQ(fuellingNumbers(db), QList<qint64>{b});
+    EXPECT_EQ(fuellingNumbers(archivePath), (QList<qint64>{a, b}));
 }
 
 TEST_F(ArchiveTest, AFailingDeleteTakesBackEveryRowItDeleted)
@@ -160,15 +193,16 @@ TEST_F(BackupTest, IsRefusedWhileAnotherCopyHoldsTheDatabase)
     expectUnchanged();
 }
 
-// Fails the n-th rename or compaction of a job, once.
+// Fails the n-th rename or compaction of a job, once; with removes counted too (withRemoves),
+// also the step after it, so that a failure and the step that takes it back both fail.
 class FailingStep {
 public:
-    explicit FailingStep(int n) : n_(n)
+    explicit FailingStep(int n, bool twoInARow = false) : n_(n), last_(twoInARow ? n + 1 : n)
     {
         const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
         previous_ = DatabaseFiles::setOperations({
             [this, real](const QString& from, const QString& to) { return step() && real.rename(from, to); },
-            real.remove,
+            [this, real, twoInARow](const QString& path) { return (!twoInARow || step()) && real.remove(path); },
             [this, real](const QString& from, const QString& to) {
                 if (!step())
                     throw jet::Error(jet::kGenericError, "Fehler eingebaut");
@@ -182,12 +216,14 @@ public:
 private:
     bool step()
     {
-        if (++count_ != n_)
+        ++count_;
+        if (count_ < n_ || count_ > last_)
             return true;
         hit_ = true;
         return false;
     }
     int n_;
+    int last_;
     int count_ = 0;
     bool hit_ = false;
     DatabaseFiles::Operations previous_;
@@ -212,6 +248,52 @@ TEST_F(BackupTest, AFailureAtAnyStepLeavesTheDatabaseAndTheBackupAsTheyWere)
         openMain();
     }
     EXPECT_GE(n, 4); // compaction and three renames at least
+}
+
+// Any two steps in a row failing, removes included: the database is never lost. It lies at
+// its path, or the result names where it lies; the old backup lies at its name or beside it.
+TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
+{
+    int n = 1;
+    int movedAway = 0;
+    for (;; ++n) {
+        ASSERT_LT(n, 60);
+        SCOPED_TRACE(n);
+        FileJobResult result;
+        {
+            FailingStep fault(n, true);
+            result = backup();
+            if (!fault.hit()) {
+                EXPECT_EQ(result.outcome, FileJobResult::Outcome::Done);
+                break;
+            }
+        }
+        EXPECT_NE(result.outcome, FileJobResult::Outcome::Done);
+        const QString at = result.databaseAt.isEmpty() ? db : result.databaseAt;
+        EXPECT_EQ(fileBytes(at), databaseBytes);
+        EXPECT_EQ(integrityOf(at), "ok");
+        if (!result.databaseAt.isEmpty()) {
+            ++movedAway;
+            EXPECT_FALSE(QFileInfo::exists(db));
+            EXPECT_EQ(fileBytes(names.backup + ".alt"), backupBytes);
+        } else {
+            EXPECT_TRUE(fileBytes(names.backup) == backupBytes || fileBytes(names.backup + ".alt") == backupBytes);
+        }
+        // the next round starts from the files as they were
+        Shell::MainDatabase.Close();
+        for (const QString& f : {names.scratch, names.backup + ".alt", db + "-wal", db + "-shm"})
+            QFile::remove(f);
+        if (at != db)
+            ASSERT_TRUE(QFile::rename(at, db));
+        QFile::remove(names.backup);
+        QFile restored(names.backup);
+        ASSERT_TRUE(restored.open(QIODevice::WriteOnly));
+        restored.write(backupBytes);
+        restored.close();
+        openMain();
+    }
+    // the final rename and the switch back failing together is one of the pairs
+    EXPECT_GE(movedAway, 1);
 }
 
 class RestoreTest : public BackupTest {
@@ -251,6 +333,35 @@ TEST_F(RestoreTest, AFailedCopyMovesTheDatabaseBack)
     EXPECT_EQ(fileBytes(db), databaseBytes);
     EXPECT_FALSE(QFileInfo::exists(names.scratch));
     EXPECT_EQ(integrityOf(db), "ok");
+}
+
+TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
+{
+    QFile broken(names.backup);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erstellen der Datenbankkopie");
+    int refused = 0;
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+        {[&](const QString& from, const QString& to) {
+             if (from == names.scratch && to == db) {
+                 ++refused;
+                 return false;
+             }
+             return real.rename(from, to);
+         },
+         {}, {}});
+
+    const FileJobResult result = restore();
+    DatabaseFiles::setOperations(previous);
+
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Reported);
+    EXPECT_EQ(result.databaseAt, names.scratch);
+    EXPECT_EQ(fileBytes(names.scratch), databaseBytes);
 }
 
 } // namespace

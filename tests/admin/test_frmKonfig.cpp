@@ -3,6 +3,7 @@
 #include "admin_fixture.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
+#include "shell/database_files.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -171,7 +172,8 @@ TEST_F(KonfigTest, WeiterStoresTheChosenAutoTime)
         setIni("AutoTime", "0");
         frmKonfig w;
         w.btnTransfer_Click();
-        w.optTransfer[c.option]->click();
+        // the choice acts on the option's state, however it was set (keys, accessibility)
+        w.optTransfer[c.option]->setChecked(true);
         if (c.option == 0) {
             EXPECT_EQ(w.txtAuto->text(), "60"); // proposed for a stored "0"
             w.txtAuto->setText(c.field);
@@ -207,6 +209,7 @@ TEST_F(KonfigTest, ABadIntervalGoesBackToIntervals)
     w.txtAuto_LostFocus();
     EXPECT_TRUE(w.optTransfer[0]->isChecked());
     EXPECT_TRUE(w.txtAuto->isEnabled());
+    EXPECT_EQ(w.txtAuto->text(), "1"); // kept for the user to mend
     EXPECT_EQ(prompt.pending(), 0u);
 }
 
@@ -328,8 +331,8 @@ TEST_F(KonfigTest, BackupAndRestoreWithoutUsableNamesSayTheNameIsMissing)
         setIni("DBScratchName", scratch);
         frmKonfig w;
         ScriptedPrompt prompt;
-        prompt.ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadminstrator in Verbindung")
-            .ok("Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
+        prompt.ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung")
+            .ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
         w.btnSicherung_Click();
         w.btnRueckSichern_Click();
         EXPECT_TRUE(w.btnSicherung->isEnabled());
@@ -376,6 +379,28 @@ TEST_F(KonfigTest, BackupEndsTheProgramWithTheBackupsName)
     EXPECT_EQ(integrityOf(db), "ok");
 }
 
+// The new database cannot take the name and the old one cannot go back to it: the program
+// ends saying where the database lies now.
+TEST_F(KonfigTest, ABackupThatCannotSwitchBackSaysWhereTheDatabaseLies)
+{
+    setIni("DBScratchName", dir.file("Hilfe.mdb"));
+    setIni("DBBakRoot", dir.path());
+    const QString backup = dir.file("Quorvel_bak.mdb");
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+        {[&](const QString& from, const QString& to) {
+             return to != db && real.rename(from, to);
+         },
+         {}, {}});
+    frmKonfig w;
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok).ok("Fehler beim Erstellen der Sicherungskopie").ok("Die Datenbank liegt unter: " + backup);
+    EXPECT_THROW(w.btnSicherung_Click(), Terminate::ProgramTerminated);
+    DatabaseFiles::setOperations(previous);
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_EQ(integrityOf(backup), "ok");
+}
+
 // The location panel for the database with a chosen file.
 class LocationTest : public KonfigTest {
 protected:
@@ -409,6 +434,34 @@ TEST_F(LocationTest, YesCopiesTheDatabaseAndTheWorkgroupFileAndWritesBothPaths)
     EXPECT_EQ(ini("SystemDB", "Options"), dir.file("neu/orba.mdw"));
     EXPECT_EQ(integrityOf(target), "ok");
     EXPECT_TRUE(Workgroup::verify(dir.file("neu/orba.mdw"), "ORBA", "alt"));
+}
+
+// Another copy would go on writing to the old file: the copy is refused, nothing changes,
+// and the database is shared again.
+TEST_F(LocationTest, ACopyIsRefusedWhileAnotherCopyHoldsTheDatabase)
+{
+    ExclusiveLock other(db);
+    ASSERT_TRUE(other.lockShared());
+    frmKonfig w;
+    w.btnDatenbank_Click();
+    choose(target);
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
+        .ok("Fehler beim Kopieren der Datenbank, Code: Die Datei kann nicht geöffnet werden");
+    w.btnDatei_Click();
+    EXPECT_EQ(ini("DBName"), db);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
+
+    // alone, the copy is made and held alone until the program has ended
+    other.release();
+    w.btnDatenbank_Click();
+    prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
+        .answer(Answer::No, "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?")
+        .ok("Datenbank kopiert. Das Programm wird nun beendet");
+    EXPECT_THROW(w.btnDatei_Click(), Terminate::ProgramTerminated);
+    EXPECT_EQ(ini("DBName"), target);
+    EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Exclusive);
 }
 
 TEST_F(LocationTest, NoWritesOnlyTheNewPath)
@@ -491,13 +544,16 @@ TEST_F(KonfigTest, TheChosenBackupFolderIsStoredWithASeparator)
     frmKonfig w;
     w.btnSicherungsdateien_Click();
     EXPECT_EQ(w.lblDatenbank->text(), "C:\\Sicherung\\");
-    QString start;
-    Admin::ChooseFolder = [&](QWidget*, const QString&, const QString& s) {
+    QString start, title;
+    Admin::ChooseFolder = [&](QWidget*, const QString& t, const QString& s) {
+        title = t;
         start = s;
         return dir.path();
     };
     w.btnDatei_Click();
-    EXPECT_EQ(start, "C:\\Sicherung");
+    EXPECT_EQ(title, "Neuer Ort für Sicherungsdateien");
+    // the stored Windows folder as it lies beside the INI file
+    EXPECT_EQ(start, dir.path() + "/Sicherung");
     EXPECT_EQ(ini("DBBakRoot"), dir.path() + "/");
     EXPECT_TRUE(w.pnlDatenbank->isVisible() || !w.isVisible());
 }

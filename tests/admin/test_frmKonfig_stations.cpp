@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +144,8 @@ protected:
         Link::SetTcpPortFactory(savedTcp);
         Link::LoadStationRows = savedRows;
         UnloadLinkControls();
+        // the archive reopens the database under the program's lock
+        Shell::DatabaseLock = ExclusiveLock();
         Shell::LoggedInUser = savedUser;
         setMode(savedMode);
         closeMainDatabase();
@@ -507,10 +511,53 @@ TEST_F(StationsTab, AnEditRebuildsOnlyTheEditedStationsLinkAndOnlyWhenItsLinkCha
             EXPECT_EQ(Link::InterfaceTable[0].Aktiv, field(1, "Aktiv").toInt() == 1);
             EXPECT_EQ(linkOpen(1), mode == 0);
             EXPECT_EQ(Link::InterfaceTable[1].Nr, other.Nr);
+            EXPECT_EQ(Link::InterfaceTable[1].IsOpen, other.IsOpen);
             window.reset();
             UnloadLinkControls();
         }
     }
+}
+
+// The other station on a TCP link: its entry still names the open TCP item after the edit,
+// so the next command to it goes out over that item and not over the closed serial one.
+TEST_F(StationsTab, AnEditKeepsTheOtherStationsTcpLink)
+{
+    exec(QStringLiteral("UPDATE Stationen SET Modem = 'TCP,127.0.0.1,4002' WHERE Nr = 2"));
+    start();
+    ASSERT_TRUE(Link::InterfaceTable[1].IsTcp);
+    ASSERT_TRUE(Link::InterfaceTable[1].IsOpen);
+    StationPort* tcp = Link::Winsock(2);
+    ASSERT_EQ(Link::LinkPort(2), tcp);
+    edit(1);
+    w().txtSystemID->setText(QStringLiteral("000009"));
+    w().btnSWeiter->click();
+    EXPECT_EQ(log, QStringList({"close S1", "open S1 9600n"}));
+    EXPECT_EQ(Link::InterfaceTable[0].SystemID, "000009");
+    EXPECT_TRUE(Link::InterfaceTable[1].IsTcp);
+    EXPECT_TRUE(Link::InterfaceTable[1].IsOpen);
+    EXPECT_EQ(Link::LinkPort(2), tcp);
+    EXPECT_TRUE(tcp->isOpen());
+}
+
+// The archive closes and reopens the database: the tab reads its rows again over the new
+// connection, keeps the current station, and an edit after it is stored.
+TEST_F(StationsTab, AnEditAfterAnArchiveIsStored)
+{
+    start();
+    selectRow(1);
+    w().txtAuslagerDatum->setText(QStringLiteral("31.12.2005"));
+    prompt.answer(Answer::Ok, QStringLiteral("Dieser Vorgang kopiert Ihre Datenbank"))
+        .ok(QStringLiteral("Auslagerungsdatenbank erzeugt als "));
+    w().btnAuslagern_Click();
+    ASSERT_EQ(prompt.pending(), 0u);
+    ASSERT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("QV311205.mdb"))));
+    EXPECT_EQ(currentNr(), 2);
+    edit(2);
+    w().txtOrt->setText(QStringLiteral("Werkhof"));
+    w().btnSWeiter->click();
+    EXPECT_EQ(field(2, "Ort").toString(), "Werkhof");
+    EXPECT_FALSE(w().pnlStation->isVisibleTo(window.get()));
+    EXPECT_EQ(prompt.shown().size(), 2u);
 }
 
 TEST_F(StationsTab, ANewStationWithTheDefaultsRebuildsEveryLink)
@@ -782,3 +829,16 @@ TEST_F(StationsTab, TheTabIsLoadedOnlyForTheServiceUser)
 }
 
 } // namespace
+
+// Each column of the station table shows its whole caption, however wide today's font is.
+TEST_F(StationsTab, ColumnsShowTheirWholeCaptions)
+{
+    start();
+    QHeaderView* header = w().grdStationen->horizontalHeader();
+    ASSERT_EQ(header->count(), 8);
+    for (int c = 0; c < header->count(); ++c) {
+        const QString caption = w().datStationen->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << caption.toStdString();
+    }
+}

@@ -4,7 +4,9 @@
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "link/station_port.h"
+#include "maintenance/frmWartung.h"
 #include "platform/IniFile.h"
+#include "platform/JetDatabase.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
 #include "shell/frmDBSelect.h"
@@ -12,6 +14,8 @@
 #include "shell/schema.h"
 #include "shell/frmStart.h"
 #include "staff/frmPersonal.h"
+#include "stock/frmLager.h"
+#include "stock/frmLieferungen.h"
 #include "shell/shell_state.h"
 #include "shell/single_instance.h"
 #include "shell/startup.h"
@@ -20,6 +24,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
 #include "support/TempDir.h"
+#include "build_paths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +33,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,11 +85,11 @@ protected:
         ASSERT_TRUE(IniFile::writeString(section, key, value, inst.iniPath()));
     }
     // Runs the start-up; false when it ended the program.
-    bool start(const QString& user = "ORBA", const QString& password = "geheim")
+    bool start(const QString& user = "ORBA", const QString& password = "geheim", const QString& iniPath = {})
     {
         LoginAnswer login(user, password);
         try {
-            RunStartup(w, {inst.iniPath()}, inst.folder());
+            RunStartup(w, {iniPath.isEmpty() ? inst.iniPath() : iniPath}, inst.folder());
             return true;
         } catch (const Terminate::ProgramTerminated&) {
             return false;
@@ -92,6 +99,26 @@ protected:
     Installation inst;
     frmStart w;
 };
+
+// The one shown window of that class, if there is one.
+template <typename T>
+T* ShownWindow()
+{
+    T* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(top); found && found->isVisible()) {
+            EXPECT_EQ(shown, nullptr) << "two windows of one kind on screen";
+            shown = found;
+        }
+    return shown;
+}
+
+// What closing a window leaves for the event loop: the window goes, and with it the hand-over.
+void SettleClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -230,7 +257,7 @@ TEST_F(ProgramStartup, DamagedDatabaseBeyondRepairEndsWithoutLosingTheFile)
     }
     ScriptedPrompt prompt;
     prompt.answer(Prompt::Answer::Yes, "Die Datenbank ist fehlerhaft. Soll sie repariert werden?");
-    prompt.ok("Kein Namen für Sicherungsdatei angegeben");
+    prompt.ok("Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
     EXPECT_FALSE(start());
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_TRUE(QFile::exists(inst.databasePath()));
@@ -298,4 +325,174 @@ TEST_F(ProgramStartup, ClickOnTheStatusLineReachesTheRunningStationOperation)
     EXPECT_TRUE(Link::AbortRequested);
     EXPECT_EQ(w.lblMessage->text(), "Abbrechen...");
     Link::AbortRequested = false;
+}
+
+// The tank list hides itself while its deliveries are open: the main window stays hidden, so
+// that no second tank list can be opened, and comes back when the tank list itself closes.
+TEST_F(ProgramStartup, TankListBehindItsDeliveriesKeepsTheMainWindowHidden)
+{
+    ASSERT_TRUE(start());
+    w.show();
+    w.btnLager->click();
+    QPointer<frmLager> tanks = ShownWindow<frmLager>();
+    ASSERT_TRUE(tanks);
+    tanks->btnLieferungen->click();
+    QPointer<frmLieferungen> deliveries = ShownWindow<frmLieferungen>();
+    ASSERT_TRUE(deliveries);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tanks->isVisible());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.btnLager->isEnabled() && w.pnlMain->isEnabled());
+
+    deliveries->btnQuit->click();
+    SettleClosedWindows();
+    EXPECT_FALSE(deliveries);
+    ASSERT_TRUE(tanks);
+    EXPECT_TRUE(tanks->isVisible());
+    EXPECT_FALSE(w.isVisible());
+
+    tanks->btnQuit->click();
+    SettleClosedWindows();
+    EXPECT_FALSE(tanks);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.pnlMain->isEnabled());
+}
+
+// The maintenance window hides itself behind each window it opens for a station; the main
+// window comes back only when the maintenance window closes.
+TEST_F(ProgramStartup, MaintenanceWindowBehindAServiceWindowKeepsTheMainWindowHidden)
+{
+    StationSimulator station;
+    ASSERT_TRUE(station.isValid());
+    station.terminal().systemId = "ABC123";
+    ini("Com1", station.devicePath(), "Ports");
+    {
+        jet::Database db = jet::Database::open(inst.databasePath());
+        db.Execute("INSERT INTO Stationen (Nr, Bezeichnung, SystemID, Schnittstelle, Aktiv) "
+                   "VALUES (1, 'Hof', 'ABC123', 'F,1,9600,n,8,2', -1)");
+    }
+    ASSERT_TRUE(start());
+    w.show();
+    for (const char* opener : {"btnDatenabfrage", "btnSwitches", "btnProtokoll"}) {
+        SCOPED_TRACE(opener);
+        // asked when the window first becomes active: the station is left unlocked
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::No, "Station sperren?");
+        w.btnWartung->click();
+        QPointer<frmWartung> maintenance = ShownWindow<frmWartung>();
+        ASSERT_TRUE(maintenance);
+        maintenance->findChild<QPushButton*>(opener)->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(maintenance->isVisible());
+        QWidget* inner = QApplication::activeWindow();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->parentWidget() == maintenance)
+                inner = top;
+        ASSERT_TRUE(inner && inner != maintenance && inner != &w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.pnlMain->isEnabled());
+
+        inner->findChild<QPushButton*>("btnQuit")->click();
+        SettleClosedWindows();
+        ASSERT_TRUE(maintenance);
+        EXPECT_TRUE(maintenance->isVisible());
+        EXPECT_FALSE(w.isVisible());
+
+        maintenance->btnQuit->click();
+        SettleClosedWindows();
+        EXPECT_FALSE(maintenance);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.pnlMain->isEnabled());
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    UnloadLinkControls();
+}
+
+namespace {
+
+// The program itself, started on an installation as a user would start it: it gets as far as
+// the login, holding the installation for as long as it runs.
+class RunningCopy {
+public:
+    explicit RunningCopy(const QString& iniPath) : name_(SingleInstance::ServerNameForInstallation(iniPath))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(env);
+        process_.start(QStringLiteral(QUORVEL_BUILD_DIR "/quorvel"), {iniPath});
+    }
+    ~RunningCopy()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    // True once the copy answers on its installation's socket; false when it ended first.
+    bool waitUntilRunning()
+    {
+        if (!process_.waitForStarted())
+            return false;
+        for (int i = 0; i < 600; ++i) {
+            QLocalSocket probe;
+            probe.connectToServer(name_);
+            if (probe.waitForConnected(100))
+                return true;
+            if (process_.waitForFinished(100))
+                return false;
+        }
+        return false;
+    }
+    // Ends the copy as a crash would: nothing of it is cleaned up.
+    void crash()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QString name_;
+    QProcess process_;
+};
+
+} // namespace
+
+// A second start of the same installation is refused, however its settings file is named.
+TEST_F(ProgramStartup, SecondCopyOfTheSameInstallationIsRefused)
+{
+    RunningCopy first(inst.iniPath());
+    ASSERT_TRUE(first.waitUntilRunning());
+    w.Steps.instanceServerName.clear();
+    for (const QString& path : {inst.iniPath(), inst.folder() + "/./Quorvel.INI"}) {
+        ScriptedPrompt prompt;
+        prompt.ok("Das Programm ist bereits gestartet!");
+        EXPECT_FALSE(start("ORBA", "geheim", path)) << path.toStdString();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_FALSE(Shell::MainDatabase.isOpen());
+}
+
+// The demo and a real installation run side by side.
+TEST_F(ProgramStartup, CopyOfAnotherInstallationStartsBesideARunningOne)
+{
+    Installation other;
+    ASSERT_TRUE(other.valid());
+    RunningCopy first(other.iniPath());
+    ASSERT_TRUE(first.waitUntilRunning());
+    w.Steps.instanceServerName.clear();
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
+}
+
+// A copy that crashed leaves its socket behind; the next start is not refused.
+TEST_F(ProgramStartup, CrashedCopyDoesNotBlockTheNextStart)
+{
+    {
+        RunningCopy crashed(inst.iniPath());
+        ASSERT_TRUE(crashed.waitUntilRunning());
+        crashed.crash();
+    }
+    w.Steps.instanceServerName.clear();
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(Shell::MainDatabase.isOpen());
 }

@@ -256,14 +256,14 @@ TEST_F(FuelImport, ZeroFuellingsAndStockBelowZeroFollowTheSettings)
 TEST_F(FuelImport, PumpsWithoutATankBookNoStock)
 {
     QStringList log;
-    ASSERT_TRUE(import({line("E", "+", 100, 0, 17, "20110701"), line("C", "+", 100, 0, 17, "20110702"),
-                        line("D", "+", 100, 0, 17, "20110703"), line("B", "+", 100, 0, 17, "20110704")},
+    ASSERT_TRUE(import({line("C", "+", 100, 0, 17, "20110702"), line("D", "+", 100, 0, 17, "20110703"),
+                        line("B", "+", 100, 0, 17, "20110704")},
                        &log));
-    EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE Sorte IS NULL").toInt(), 3);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE Sorte IS NULL").toInt(), 2);
     EXPECT_EQ(fuelling("Sorte").toString(), "Super'95");
     EXPECT_EQ(stock(1).toInt(), 100000);
     EXPECT_EQ(stock(2).toInt(), 49900);
-    EXPECT_TRUE(log.contains("01.07.2011 14:22:05 'E' '' -1 100 1,5 '42' '17' 0 'Muster Max' 'HH-AB 1'"));
+    EXPECT_TRUE(log.contains("02.07.2011 14:22:05 'C' '' -1 100 1,5 '42' '17' 0 'Muster Max' 'HH-AB 1'"));
 }
 
 TEST_F(FuelImport, ATimeClashIsShiftedOrDiscardedAsAnswered)

@@ -41,7 +41,7 @@ std::string joined(const QStringList& lines) { return lines.join(QLatin1Char('\n
 
 // standard.tnk, line by line: vehicle 17 at 12500 km on 3 July (between the two stored
 // fuellings), a second fuelling of it at that moment that ended on time (a clash), vehicle 17 without a reading on 11 July;
-// vehicle 18 on pumps B (Super'95), C (no tank), D (a tank that does not exist) and "E" with
+// vehicle 18 on pumps B (Super'95), C (no tank), D (a tank that does not exist) and C again with
 // the status characters "M", "L", "X" and code 166; an unknown driver and vehicle with
 // status code 128; vehicle 18 with the takeover reading 5, then 400 km, a takeover without
 // reading, 500 km after it, and 450 km, below the reading before.
@@ -125,7 +125,7 @@ TEST_F(FuelImportFiles, EveryLineOfAStandardFileWithItsFigures)
     EXPECT_EQ(tank(2, "Menge").toInt(), 50000 - 2000);
     EXPECT_DOUBLE_EQ(tank(2, "Wert").toDouble(), 500 - 30.0);
 
-    EXPECT_TRUE(log.contains("03.07.2011 13:00:00 'E' '' -1 100 1,5 '42' '18' 0 'Muster Max' 'HH-AB 2'"));
+    EXPECT_TRUE(log.contains("03.07.2011 13:00:00 'C' '' -1 100 1,5 '42' '18' 0 'Muster Max' 'HH-AB 2'"));
     EXPECT_TRUE(log.contains("03.07.2011 14:00:00 'A' 'Diesel' 1 100 1,5 '7' '99' 0 '' ''"));
     EXPECT_EQ(log.last(), "Verlassen der Prozedur");
 }

@@ -52,6 +52,11 @@ protected:
 TEST_F(FuelImportLines, AMalformedLineIsRefusedAndBooksNothing)
 {
     const Malformed cases[] = {
+        {"pump slot Z", withField(0, "Z"), "Feld 1 (Zapfpunkt) \"Z\""},
+        {"pump slot E", withField(0, "E"), "Feld 1 (Zapfpunkt) \"E\""},
+        {"pump slot in lower case", withField(0, "a"), "Feld 1 (Zapfpunkt) \"a\""},
+        {"pump slot NUL", withField(0, QString(QChar(0))), "Feld 1 (Zapfpunkt)"},
+        {"two pump slots", withField(0, "AB"), "Feld 1 (Zapfpunkt) \"AB\""},
         {"quantity of letters", withField(2, "ZZZZZZZZ"), "Feld 3 (Menge) \"ZZZZZZZZ\""},
         {"quantity beyond 32 bits", withField(2, "FFFFFFFF"), "Feld 3 (Menge) \"FFFFFFFF\""},
         {"quantity too wide", withField(2, "000003E80"), "Feld 3 (Menge)"},
@@ -127,4 +132,19 @@ TEST_F(FuelImportLines, ByteOrderMarkCrAloneAndRunsOfBlanks)
     EXPECT_DOUBLE_EQ(fuelling("Preis/L", "Menge = 2000").toDouble(), 1.6);
     EXPECT_EQ(stock(1).toInt(), 100000 - 1000);
     EXPECT_EQ(stock(2).toInt(), 50000 - 2000);
+}
+
+// A byte order mark belongs only before the first line: at the start of a later one it is
+// part of that line's pump slot, which no station has.
+TEST_F(FuelImportLines, AByteOrderMarkBeforeALaterLineRefusesThatLine)
+{
+    const QByteArray first = line("A", "+", 1000, 12100, 17, "20110703").toLatin1();
+    const QByteArray second = line("B", "+", 2000, 12200, 17, "20110704").toLatin1();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Code: Zeile 2 ist fehlerhaft: Feld 1 (Zapfpunkt)"));
+    EXPECT_FALSE(importBytes("\xEF\xBB\xBF" + first + "\r\n\xEF\xBB\xBF" + second + "\r\n"));
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(fuellings(), 1);
+    EXPECT_EQ(odometerOf(17).toInt(), 12100);   // the refused line moved nothing
+    EXPECT_EQ(stock(2).toInt(), 50000);
 }

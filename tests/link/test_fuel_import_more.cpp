@@ -192,3 +192,17 @@ TEST_F(FuelImport, NamesWithQuotesAreStoredAsTheyAre)
     EXPECT_EQ(fuelling("Status").toString(), "System M'S");
     EXPECT_EQ(stock(2).toInt(), 50000 - 100);
 }
+
+// Two fuellings of 7FFFFFFF hundredths: the second would take the tank's stock below what its
+// 32-bit field holds. It is refused with the overflow message and leaves nothing; the first
+// stays booked.
+TEST_F(FuelImport, ABookingBeyondTheStocksFieldIsRefused)
+{
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Import der Tankdaten\rCode: Numerischer Feldüberlauf.");
+    EXPECT_FALSE(import({line("A", "+", 0x7FFFFFFF, 12100, 17, "20110701"), line("A", "+", 0x7FFFFFFF, 12200, 17, "20110702")}));
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(fuellings(), 1);
+    EXPECT_EQ(stock(1).toLongLong(), 100000 - 0x7FFFFFFFLL);
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+}

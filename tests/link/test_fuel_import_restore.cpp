@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QTime>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -34,10 +36,12 @@ public:
                        {QStringLiteral("--gtest_filter=OtherCopy.HoldsTheDatabase")});
         ready_ = process_.waitForStarted() && awaits("bereit");
     }
-    ~OtherCopy()
+    ~OtherCopy() { end(); }
+    // Ends the copy (it ends with its input); true when it ended well.
+    bool end()
     {
-        process_.closeWriteChannel(); // the copy ends with its input
-        process_.waitForFinished();
+        process_.closeWriteChannel();
+        return process_.waitForFinished() && process_.exitCode() == 0;
     }
     bool ready() const { return ready_; }
     // Has the copy book another fuelling; true once it has.
@@ -46,20 +50,36 @@ public:
         process_.write("buchen\n");
         return awaits("gebucht");
     }
+    // Has the copy save a fuelling as a clerk would, without waiting for it; saved() tells
+    // how that went.
+    void saveNow()
+    {
+        process_.write("speichern\n");
+        process_.waitForBytesWritten();
+    }
+    // The Nr of the fuelling the copy saved; 0 when the database stayed locked to it.
+    qint64 saved()
+    {
+        const QByteArray line = awaitsOneOf({"gespeichert", "gesperrt"});
+        return line.startsWith("gespeichert ") ? line.mid(12).toLongLong() : 0;
+    }
 
 private:
-    // Reads the copy's output up to the line that says word (the test framework's own lines
-    // come before it); false when the copy ends or falls silent first.
-    bool awaits(const QByteArray& word)
+    // The copy's next line that is or begins with one of words (the test framework's own
+    // lines come before it); empty when the copy ends or falls silent first.
+    QByteArray awaitsOneOf(const QList<QByteArray>& words)
     {
         for (;;) {
             while (!process_.canReadLine())
                 if (!process_.waitForReadyRead(60000))
-                    return false;
-            if (process_.readLine().trimmed() == word)
-                return true;
+                    return {};
+            const QByteArray line = process_.readLine().trimmed();
+            for (const QByteArray& word : words)
+                if (line == word || line.startsWith(word + ' '))
+                    return line;
         }
     }
+    bool awaits(const QByteArray& word) { return !awaitsOneOf({word}).isEmpty(); }
 
     QProcess process_;
     bool ready_ = false;
@@ -88,6 +108,14 @@ TEST(OtherCopy, HoldsTheDatabase)
         if (command == "buchen") {
             db.Execute(QStringLiteral("INSERT INTO Tankdaten (Datum, FPtr, Menge) VALUES (40001, 55, 556)"));
             std::cout << "gebucht" << std::endl;
+        } else if (command == "speichern") {
+            try {
+                db.Execute(QStringLiteral("INSERT INTO Tankdaten (Datum, FPtr, Menge) VALUES (40002, 55, 557)"));
+                std::cout << "gespeichert " << db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong()
+                          << std::endl;
+            } catch (const jet::Error& e) {
+                std::cout << "gesperrt " << e.number() << std::endl;
+            }
         }
     }
 }
@@ -132,6 +160,75 @@ TEST_F(FuelImport, TheSafetyCopyIsNotPutBackUnderAnotherRunningCopy)
     EXPECT_FALSE(Shell::MainDatabase.isOpen());
     Shell::MainDatabase = jet::Database::open(dbPath);
     EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE FPtr = 17").toInt(), 1);
+}
+
+// Another copy books right after the safety copy was made and ends before a line of the
+// import fails: nothing holds the database any more, but putting the copy back would undo
+// that booking.
+TEST_F(FuelImport, TheSafetyCopyIsNotPutBackOverWhatAnotherCopyBookedSinceAndEnded)
+{
+    Shell::LinkSetup.DBTDIName = dir.file("safety.mdb");
+    exec("CREATE TRIGGER fail BEFORE INSERT ON Tankdaten WHEN NEW.Menge = 999 BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
+    // this copy holds the database as the running program does
+    Shell::DatabaseLock = ExclusiveLock(dbPath);
+    ASSERT_TRUE(Shell::DatabaseLock.lockShared());
+    const auto releaseLock = qScopeGuard([] { Shell::DatabaseLock = ExclusiveLock(); });
+    OtherCopy other(dbPath);
+    ASSERT_TRUE(other.ready());
+    bool otherBookedAndEnded = false;
+    const FuelImportLog log = [&](const QString& text) {
+        if (text == QLatin1String("Datenbank gesichert"))
+            otherBookedAndEnded = other.bookAgain() && other.end();
+    };
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Import der Tankdaten");
+    prompt.ok("Seit der Sicherungskopie hat eine andere Programmkopie in die Datenbank geschrieben, die "
+              "Sicherungskopie wurde daher nicht zurückgespielt.");
+    const QString file = writeFile({line("A", "+", 100, 12100, 17, "20110702"), line("A", "+", 999, 12200, 17, "20110703")});
+    EXPECT_FALSE(ImportTankungen(Shell::MainDatabase, file, QStringLiteral("System HOF"), 1, 1, log));
+    ASSERT_TRUE(otherBookedAndEnded);
+    EXPECT_EQ(prompt.pending(), 0u);
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_TRUE(prompt.shown().back().text.endsWith("Die Sicherungskopie liegt unter: " + dir.file("safety.mdb")));
+    EXPECT_EQ(prompt.shown().back().icon, Prompt::Icon::Critical);
+
+    // the database goes on: the other copy's bookings and the line before the failing one
+    ASSERT_TRUE(Shell::MainDatabase.isOpen());
+    EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE FPtr = 55").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE FPtr = 17").toInt(), 1);
+    EXPECT_EQ(stock(1).toInt(), 100000 - 100);
+    // and this copy shares it again with whoever comes next
+    EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
+}
+
+// A clerk of another copy saves while a long file is booked here: the save waits for the
+// batch being booked and gets in before the next, it is not refused once its wait runs out.
+TEST_F(FuelImport, AnotherCopySavesWhileALongImportRuns)
+{
+    constexpr int kLines = 400;
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i)
+        lines << line("A", "+", 100, 0, 17, "20110703",
+                      QTime(0, 0).addSecs(i).toString(QStringLiteral("HHmmss")));
+    OtherCopy other(dbPath);
+    ASSERT_TRUE(other.ready());
+    int booked = 0;
+    qint64 saved = -1;
+    const FuelImportLog log = [&](const QString& text) {
+        if (!text.startsWith(QLatin1String("03.07.2011 ")))
+            return;   // not the line of a booked fuelling
+        if (++booked == 20)
+            other.saveNow();
+        else if (booked == 300)
+            saved = other.saved();   // the import holds a batch open meanwhile: it must be done
+    };
+    ASSERT_TRUE(ImportTankungen(Shell::MainDatabase, writeFile(lines), QStringLiteral("System HOF"), 1, 1, log));
+    ASSERT_GT(saved, 0) << "the other copy's save was refused";
+    // it came in between the import's fuellings, while the import went on
+    EXPECT_LT(scalar("SELECT min(Nr) FROM Tankdaten WHERE FPtr = 17").toLongLong(), saved);
+    EXPECT_GT(scalar("SELECT max(Nr) FROM Tankdaten WHERE FPtr = 17").toLongLong(), saved);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE FPtr = 17").toInt(), kLines);
+    EXPECT_EQ(scalar("SELECT Menge FROM Tankdaten WHERE Nr = ?", {saved}).toInt(), 557);
 }
 
 // The smallest takeover reading (80000000) has no positive twin in 32 bits: the vehicle's new

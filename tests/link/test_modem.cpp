@@ -374,11 +374,17 @@ TEST_F(FakeLine, UnloadedItemsAreMadeAfresh)
                                           {2, kId, QStringLiteral("F,2,9600,n,8,2"), QString(), true}};
     ASSERT_TRUE(BuildInterfaceList(rows, true));
     ASSERT_TRUE(OpenAllConnections(&label));
-    // a rebuild without the items leaves them and their ports as they were
-    ASSERT_TRUE(BuildInterfaceList(rows, false));
+    // a rebuild without the items leaves them, their ports and the entries' state as they
+    // were; an entry whose line changed starts closed
+    std::vector<StationRow> changed = rows;
+    changed[0].SystemID = QStringLiteral("XYZ999");
+    changed[1].Schnittstelle = QStringLiteral("F,2,19200,n,8,2");
+    ASSERT_TRUE(BuildInterfaceList(changed, false));
     EXPECT_EQ(serial.size(), 2u);
     EXPECT_TRUE(serial[0]->isOpen());
-    EXPECT_FALSE(Link::InterfaceTable[0].IsOpen);
+    EXPECT_TRUE(Link::InterfaceTable[0].IsOpen);
+    EXPECT_EQ(Link::InterfaceTable[0].SystemID, "XYZ999");
+    EXPECT_FALSE(Link::InterfaceTable[1].IsOpen);
 
     EXPECT_TRUE(UnloadLinkControls());
     EXPECT_TRUE(Link::InterfaceTable.empty());

@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 const QString kId = QStringLiteral("ABC123");
@@ -379,4 +380,69 @@ TEST_F(PtyLink, PortHeldByAnotherLinkIsInUse)
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_TRUE(Link::InterfaceTable[0].IsOpen);
     EXPECT_FALSE(Link::InterfaceTable[1].IsOpen);
+}
+
+TEST_F(PtyLink, ASecondExchangeOnTheSameLinkIsRefusedNotInterleaved)
+{
+    qint16 nested = -1;
+    qsizetype receivedThen = 0;
+    bool tried = false;
+    sim.onCommand = [&](const QString&) {
+        if (tried)
+            return;
+        tried = true;
+        QString again = frame(kId, QStringLiteral("X1"));
+        nested = SendCommand(1, kId, again, QStringLiteral("0"), 2000, &label, false, QStringLiteral("3"));
+        receivedThen = sim.commands().size();
+    };
+    EXPECT_EQ(send(QStringLiteral("X2")), '0'); // the first one keeps its reply
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(receivedThen, 1); // the second sent nothing
+    EXPECT_EQ(sim.commands(), QStringList{kId + QStringLiteral("X2")});
+}
+
+namespace {
+// The tests' clock, counting the waits that found nothing to do. A wait that spins on a
+// deadline nobody reports is ended after a while, as the main window's reply timer would.
+class CountingClock : public LinkClock {
+public:
+    explicit CountingClock(LinkClock& inner) : inner_(inner) {}
+    qint64 Now() override { return inner_.Now(); }
+    void WaitForEvents(qint64 deadline) override
+    {
+        if (++waits > kGiveUp)
+            Link::AwaitingReply = false;
+        inner_.WaitForEvents(deadline);
+    }
+    static constexpr int kGiveUp = 10000;
+    int waits = 0;
+
+private:
+    LinkClock& inner_;
+};
+} // namespace
+
+TEST(ReplyWait, AWaitWhoseTimerANestedWaitTookEndsAsAFailedRead)
+{
+    CountingClock clock(Link::Clock());
+    LinkClock* previous = Link::SetClock(&clock);
+    const auto restore = qScopeGuard([previous] { Link::SetClock(previous); });
+
+    // something the outer wait lets run waits for a reply of its own, gets it, and stops the
+    // one reply timer as every exchange does at its end
+    WaitEnd nested = WaitEnd::Aborted;
+    QTimer::singleShot(0, [&] {
+        nested = TimedWait(5000, [] { return true; }, false);
+        Link::StopReplyTimer();
+    });
+    const WaitEnd outer = TimedWait(60000, [] { return false; }, false);
+    EXPECT_EQ(nested, WaitEnd::Met);
+    EXPECT_EQ(outer, WaitEnd::TimedOut);
+    EXPECT_LT(clock.waits, 100); // ended at once, not after spinning until something stopped it
+
+    // a wait nobody disturbs still runs to its own deadline
+    clock.waits = 0;
+    const qint64 start = Link::Clock().Now();
+    EXPECT_EQ(TimedWait(3000, [] { return false; }, false), WaitEnd::TimedOut);
+    EXPECT_GE(Link::Clock().Now() - start, 3000);
 }

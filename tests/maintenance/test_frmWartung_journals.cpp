@@ -2,10 +2,11 @@
 // journal files in both modes (golden files), the card journal file, its count and clearing,
 // the watchdog limit of the card journal fetch, and the card terminal's reset.
 #include "journals_fixture.h"
-
 #include "shell/frmStart.h"
+#include "support/FullDisk.h"
 
 #include <QTimer>
+#include <set>
 
 using A = Prompt::Answer;
 
@@ -67,6 +68,35 @@ TEST_F(JournalTest, StandardFetchWritesEveryEntryTheStationDelivers)
     EXPECT_FALSE(monitor.visible);
     EXPECT_FALSE(Link::CommBusy);
     EXPECT_FALSE(shown(w.btnAbbrechen));
+}
+
+// A journal written to a full disk is never taken for fetched: in both modes the user is told
+// that the file did not take it (the disk holds nothing of what the file's buffer held).
+TEST_F(JournalTest, AJournalThatDidNotReachTheDiskIsReported)
+{
+    frmWartung& w = open();
+    w.cmbJrnlRange->setCurrentIndex(4);
+    for (const char* mode : {"", "ATM"}) {
+        SCOPED_TRACE(mode);
+        Shell::ActiveOperationMode = QString::fromLatin1(mode);
+        std::vector<TdsJournalEntry>& entries = sims[0].terminal().journals.tdsEntries;
+        entries.clear();
+        if (*mode)
+            entries.push_back({QString(), QStringLiteral("0000100A"), QDate(2025, 1, 1), atmEntry(9, "0000100A")});
+        else
+            addStdEntries(3);
+        FullDisk disk = FullDisk::atFlush(QStringLiteral("TDJNL_"));
+        ScriptedPrompt prompt;
+        if (*mode)
+            prompt.ok(QStringLiteral("Journaldaten abgeholt"));
+        prompt.ok(QStringLiteral("Fehler beim Holen der Journaldaten, Code: Die Journaldatei '%1' konnte nicht "
+                                 "vollständig geschrieben werden")
+                      .arg(journalPath(kStdName)));
+        w.btnGetJournal_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(fileBytes(kStdName), QByteArray());
+        EXPECT_FALSE(Link::CommBusy);
+    }
 }
 
 TEST_F(JournalTest, StandardFilterOfStaffAndRange)
@@ -314,12 +344,12 @@ TEST_F(JournalTest, CardJournalFileHoldsTheJournalsBytes)
         j.setCardJournal(CardRecords(4));
         j.cardPointer = c.pointer;
         const qsizetype before = sim.commands().size();
-        w.BKJournalFetched = false;
+        w.BKJournalFetched.clear();
         ScriptedPrompt prompt;
         prompt.ok(QStringLiteral("Funktion ausgeführt"));
         w.btnATMGetJournal_Click();
         EXPECT_EQ(prompt.pending(), 0u);
-        EXPECT_TRUE(w.BKJournalFetched);
+        EXPECT_EQ(w.BKJournalFetched, std::set<qint32>{1});
         ASSERT_EQ(journalFiles("BKJNL_"), QStringList{kCardName});
         EXPECT_EQ(fileBytes(kCardName), *c.goldenFile ? golden(QString::fromLatin1(c.goldenFile)) : QByteArray());
         QStringList sent;
@@ -394,7 +424,7 @@ TEST_F(JournalTest, CardJournalStopsOnAFailedReadAndTheClearWarns)
         sims[0].onCommand = nullptr;
         sims[0].clearFaults();
         EXPECT_EQ(prompt.pending(), 0u);
-        EXPECT_FALSE(w.BKJournalFetched);
+        EXPECT_TRUE(w.BKJournalFetched.empty());
         // the first sector was written whole, nothing of the second
         EXPECT_EQ(fileBytes(kCardName), firstSector);
         EXPECT_FALSE(Link::CommBusy);
@@ -414,7 +444,7 @@ TEST_F(JournalTest, CardJournalStopsOnAFailedReadAndTheClearWarns)
         ScriptedPrompt prompt;
         prompt.ok(QStringLiteral("Funktion ausgeführt"));
         w.btnATMGetJournal_Click();
-        EXPECT_TRUE(w.BKJournalFetched);
+        EXPECT_EQ(w.BKJournalFetched, std::set<qint32>{1});
         prompt.answer(A::Yes, kTakesLong);
         prompt.ok(QStringLiteral("Funktion ausgeführt"));
         w.btnATMClear_Click();
@@ -424,6 +454,52 @@ TEST_F(JournalTest, CardJournalStopsOnAFailedReadAndTheClearWarns)
     }
 }
 
+// A journal fetched whole counts for its station only, and only until the next fetch of it:
+// after a fetch that failed, or for another station, the clear warns again.
+TEST_F(JournalTest, TheClearWarnsAfterAFailedFetchAndForAnotherStation)
+{
+    Shell::ActiveOperationMode = QStringLiteral("ATM");
+    sims[0].terminal().journals.setCardJournal(CardRecords(8));
+    frmWartung& w = open();
+    const auto fetch = [&](bool whole) {
+        ScriptedPrompt prompt;
+        if (whole) {
+            prompt.ok(QStringLiteral("Funktion ausgeführt"));
+        } else {
+            prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+            sims[0].queueFaultOn(QStringLiteral("MR"), SimFault::NoReply, 2);
+        }
+        w.btnATMGetJournal_Click();
+        sims[0].clearFaults();
+        EXPECT_EQ(prompt.pending(), 0u);
+    };
+    const auto clearIsWarned = [&] {
+        ScriptedPrompt prompt;
+        prompt.answer(A::No, kNotFetched);
+        w.btnATMClear_Click();
+        return prompt.pending() == 0u && prompt.shown().size() == 1u;
+    };
+
+    fetch(true);
+    EXPECT_EQ(w.BKJournalFetched, std::set<qint32>{1});
+    fetch(false);
+    EXPECT_TRUE(w.BKJournalFetched.empty());
+    EXPECT_TRUE(clearIsWarned());
+
+    fetch(true);
+    choose(1);
+    EXPECT_TRUE(clearIsWarned());
+    choose(0);
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(A::No, kTakesLong);
+        w.btnATMClear_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(sims[0].terminal().journals.journalClears, 0);
+    EXPECT_EQ(sims[1].terminal().journals.journalClears, 0);
+}
+
 TEST_F(JournalTest, CardJournalStoppedByTheUserLeavesItUnfetched)
 {
     Shell::ActiveOperationMode = QStringLiteral("ATM");
@@ -431,7 +507,7 @@ TEST_F(JournalTest, CardJournalStoppedByTheUserLeavesItUnfetched)
     frmWartung& w = open();
     stoppedAt(QStringLiteral("MR"), 30, [&w] { w.btnATMGetJournal_Click(); });
     ScriptedPrompt prompt;
-    EXPECT_FALSE(w.BKJournalFetched);
+    EXPECT_TRUE(w.BKJournalFetched.empty());
     EXPECT_EQ(fileBytes(kCardName), golden("bkjnl_384.jnl"));
     prompt.answer(A::Yes, kNotFetched);
     prompt.answer(A::No, kTakesLong);
@@ -461,7 +537,7 @@ TEST_F(JournalTest, CardJournalPointerRefusedOrOutOfRange)
         w.btnATMGetJournal_Click();
         EXPECT_EQ(prompt.pending(), 0u);
     }
-    EXPECT_FALSE(w.BKJournalFetched);
+    EXPECT_TRUE(w.BKJournalFetched.empty());
     EXPECT_EQ(received(0), (QStringList{"MPR1", "MPR1"}));
 }
 

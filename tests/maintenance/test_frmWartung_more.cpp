@@ -431,3 +431,29 @@ TEST_F(MaintenanceTest, ServiceWindowsGetTheStationChosenNow)
     EXPECT_TRUE(w.isHidden());
     EXPECT_TRUE(sims[1].commands().isEmpty());
 }
+
+// A count, a price or a pump label in place of "* * *" leaves the buttons after it where
+// they stood when the window opened.
+TEST_F(MaintenanceTest, ValuesInPlaceOfTheStarsMoveNothing)
+{
+    frmWartung& w = open();
+    w.show();
+    struct Case { const char* label; const char* after; QStringList values; };
+    const Case cases[] = {{"lblTankzahl", "btnTankDaten", {"0", "12", "12345"}},
+                          {"lblPreis", "btnPreiseSenden", {"1,5", "1,499", "1234,999"}},
+                          {"lblSortenNamen", "btnSortenSenden", {"AD", "DIESEL", "SUPER E10"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* label = w.findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_TRUE(label);
+        ASSERT_EQ(label->text(), "* * *");
+        QWidget* after = button(QString::fromLatin1(c.after));
+        const QRect opened = after->geometry();
+        for (const QString& value : c.values) {
+            label->setText(value);
+            w.layout()->activate();
+            label->parentWidget()->layout()->activate();
+            EXPECT_EQ(after->geometry(), opened) << value.toStdString();
+        }
+    }
+}

@@ -3,15 +3,34 @@
 // fuel-data file into the database.
 #include "records_fixture.h"
 
+#include "support/FullDisk.h"
 #include "support/ModalCloser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <optional>
 
 using A = Prompt::Answer;
 
 namespace {
 const QString kSkip = QStringLiteral("Soll die Tankung übersprungen");
 const QString kClear = QStringLiteral("Löschen der externen Tankungen?");
+const QString kKept = QStringLiteral("Die Tankdaten bleiben bis zu ihrer Buchung auch in der Datei '");
+
+// Answers the import's file dialog with path; presets, when given, receives the file it offered.
+std::function<void(QWidget&)> picking(const QString& path, QStringList* presets = nullptr)
+{
+    return [path, presets](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("dlgFile"));
+        if (presets)
+            *presets << dialog->selectedFiles().value(0);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    };
+}
 } // namespace
 
 // ---- Status ----------------------------------------------------------------------------
@@ -117,6 +136,7 @@ TEST_F(RecordsTest, FetchWritesTheRecordsAndClearsTheStationOnlyWhenAsked)
     prompt.answer(A::Yes, kSkip);
     prompt.ok(QStringLiteral("Beim Import der Tankungen sind 2 Tankungen übersprungen worden."));
     prompt.answer(A::Yes, kClear);
+    prompt.ok(kKept);
     w.button(QStringLiteral("btnTankDaten"))->click();
     sims[0].onCommand = nullptr;
 
@@ -311,14 +331,7 @@ TEST_F(RecordsTest, ImportDialogWhenTheOfferIsDeclinedOrTheFileMissing)
         f.write(Cp1252::encode(lineOf(record(17, 1, 1111)) + QStringLiteral("\r\n")));
     }
     QStringList presets;
-    ModalCloser chooser([&](QWidget& modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(&modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->objectName(), QStringLiteral("dlgFile"));
-        presets << dialog->selectedFiles().value(0);
-        dialog->selectFile(other);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    ModalCloser chooser(picking(other, &presets));
     {
         ScriptedPrompt prompt;
         prompt.answer(A::No, QStringLiteral("einlesen"));
@@ -349,4 +362,137 @@ TEST_F(RecordsTest, ImportDialogCancelledDoesNothing)
     w.btnTankdatenImport_Click();
     EXPECT_EQ(cancel.count(), 1);
     EXPECT_EQ(fuellings(), 0);
+}
+
+// ---- Records that only the file holds --------------------------------------------------
+
+// Before the station may forget records that are not booked, a copy of its file is kept
+// under a name no run writes: the next run rewrites the station's file, the copy stays, and
+// from there the records book as station 1's. Declining the clear leaves no copy behind.
+TEST_F(RecordsTest, RecordsTheStationForgotAreKeptUntilTheyAreBooked)
+{
+    frmWartung& w = open();
+    const std::vector<QString> held = {record(17, 1, 1111), record(18, 2, 2222)};
+    const auto copies = [this] { return QDir(dir.path()).entryList({QStringLiteral("Quorvel_1-*.tnk")}); };
+    sims[0].terminal().records = held;
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(A::No, kClear);
+        w.btnTankDaten_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_TRUE(copies().isEmpty());
+    QString kept;
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(A::Yes, kClear);
+        prompt.ok(kKept);
+        w.btnTankDaten_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        ASSERT_EQ(prompt.shown().size(), 2u);
+        kept = prompt.shown()[1].text.section(QLatin1Char('\''), 1, 1);
+    }
+    ASSERT_TRUE(sims[0].terminal().records.empty());
+    EXPECT_EQ(copies(), QStringList{QFileInfo(kept).fileName()});
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Keine Tankungen verfügbar"));
+        w.btnTankDaten_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(fileLines(stationFile()), QStringList{});
+    EXPECT_EQ(fileLines(kept), (QStringList{lineOf(held[0]), lineOf(held[1])}));
+
+    ModalCloser chooser(picking(kept));
+    ScriptedPrompt prompt;
+    prompt.answer(A::No, QStringLiteral("einlesen"));
+    prompt.ok(QStringLiteral("Daten importiert"));
+    w.btnTankdatenImport_Click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Station = ? AND Menge IN (1111, 2222)"),
+                     {QStringLiteral("Hof Nord")})
+                  .toInt(),
+              2);
+}
+
+// The file does not take every line (a full disk at a line end or within a line), or it
+// changed under the read: the station is not offered to forget anything, and the broken file
+// goes; the next run writes every record and offers the clear.
+TEST_F(RecordsTest, AFileThatDidNotTakeEveryRecordOffersNoClear)
+{
+    frmWartung& w = open();
+    const std::vector<QString> held = {record(17, 1, 1111), record(18, 2, 2222), record(17, 3, 3333)};
+    const qint64 lineBytes = lineOf(held[0]).size() + 2;
+    const QString kNotWritten = QStringLiteral("Fehler beim Lesen der Tankdaten\rCode: Die Zeile konnte nicht in die Datei");
+    const struct {
+        const char* what;
+        qint64 room;   // -1: the disk has room, but another writer empties the file during the read
+    } cases[] = {{"full at a line end", lineBytes}, {"full within a line", lineBytes + 7}, {"emptied meanwhile", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sims[0].terminal().records = held;
+        std::optional<FullDisk> disk;
+        if (c.room >= 0)
+            disk.emplace(QStringLiteral("Quorvel_1.tnk"), c.room);
+        else
+            sims[0].onCommand = [this](const QString& command) {
+                if (command.mid(7).startsWith(QLatin1String("R0002")))
+                    QFile(stationFile()).resize(0);
+            };
+        ScriptedPrompt prompt;
+        prompt.ok(kNotWritten);
+        w.btnTankDaten_Click();
+        sims[0].onCommand = nullptr;
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(sims[0].terminal().records, held);
+        EXPECT_FALSE(received(0).contains(QStringLiteral("I")));
+        EXPECT_FALSE(QFile::exists(stationFile()));
+        EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+        EXPECT_FALSE(Link::CommBusy);
+    }
+    ScriptedPrompt prompt;
+    prompt.answer(A::Yes, kClear);
+    prompt.ok(kKept);
+    w.btnTankDaten_Click();
+    EXPECT_EQ(fileLines(stationFile()), (QStringList{lineOf(held[0]), lineOf(held[1]), lineOf(held[2])}));
+    EXPECT_TRUE(sims[0].terminal().records.empty());
+}
+
+// A file named for station 2 is refused under station 1, whose records it does not hold;
+// under station 2 it books once, however often it is imported.
+TEST_F(RecordsTest, AFileOfAnotherStationIsNotImportedUnderTheChosenOne)
+{
+    frmWartung& w = open();
+    {
+        QFile f(stationFile(2));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Cp1252::encode(lineOf(record(17, 1, 1111)) + QStringLiteral("\r\n") + lineOf(record(18, 2, 2222))
+                               + QStringLiteral("\r\n")));
+    }
+    {
+        ModalCloser chooser(picking(stationFile(2)));
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Die Datei %1 enthält die Tankdaten der Station 2, nicht der gewählten Station 1. "
+                                 "Die Daten werden nicht importiert.")
+                      .arg(stationFile(2)));
+        w.btnTankdatenImport_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(chooser.count(), 1);
+    }
+    EXPECT_EQ(fuellings(), 0);
+
+    choose(1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ScriptedPrompt prompt;
+        prompt.answer(A::Yes, QStringLiteral("Wollen Sie die Tankdaten von ") + stationFile(2));
+        prompt.ok(QStringLiteral("Daten importiert"));
+        w.btnTankdatenImport_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Station = ?"), {QStringLiteral("Hof Süd")})
+                      .toInt(),
+                  2);
+    }
+    EXPECT_EQ(fuellings(), 2);
 }

@@ -6,6 +6,8 @@
 #include "shell/EditDialog.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
 
 using A = Prompt::Answer;
 
@@ -105,6 +107,29 @@ TEST_F(StorageTest, RefusedSectorAndParagraphCommands)
     EXPECT_TRUE(received(0).back().startsWith(QStringLiteral("MW00")));
 }
 
+// A sector of more than eight digits names no sector the command can carry: refused before
+// anything is sent, whether the field was left or not.
+TEST_F(StorageTest, ASectorOfNineDigitsIsRefusedAndNeverCut)
+{
+    JournalTerminal& j = sims[0].terminal().journals;
+    j.sectors[0x23456789] = Filled('A', 512);
+    frmWartung& w = open();
+    for (void (frmWartung::*click)() : {&frmWartung::btnSecWrite_Click, &frmWartung::btnSecLesen_Click}) {
+        box("txtSektor")->setText(QStringLiteral("123456789"));
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Ungültige Eingabe"));
+        (w.*click)();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(box("txtSektor")->text(), QStringLiteral("123456789"));
+    }
+    EXPECT_TRUE(sims[0].commands().isEmpty());
+    EXPECT_EQ(j.sectors[0x23456789], Filled('A', 512));
+    // leading zeros are no digits of the number
+    box("txtSektor")->setText(QStringLiteral("0023456789"));
+    w.btnSecLesen_Click();
+    EXPECT_EQ(received(0), QStringList({"MTR23456789"}));
+}
+
 TEST_F(StorageTest, MemoryParagraphs)
 {
     JournalTerminal& j = sims[0].terminal().journals;
@@ -163,7 +188,8 @@ TEST_F(StorageTest, JournalPointerFrames)
         {true, &frmWartung::btnJPtrLesenTDS_Click, "txtZeigerTDS", "5", "MPR0", "\r\n", "00001234"},
         {true, &frmWartung::btnJPtrWriteBK_Click, "txtZeigerBK", "1A2B", "MPW100001A2B", "\n\r", "00001A2B"},
         {false, &frmWartung::btnJPtrWriteTDS_Click, "txtZeigerTDS", "", "MPW00000000", "\n\r", "00000000"},
-        {true, &frmWartung::btnJPtrWriteTDS_Click, "txtZeigerTDS", "123456789", "MPW023456789", "\n\r", "23456789"},
+        // the field's check caps a pointer beyond the journal, also when the box was not left
+        {true, &frmWartung::btnJPtrWriteTDS_Click, "txtZeigerTDS", "123456789", "MPW0001FFFFF", "\n\r", "001FFFFF"},
     };
     frmWartung& w = open();
     for (const Case& c : cases) {
@@ -178,7 +204,7 @@ TEST_F(StorageTest, JournalPointerFrames)
         EXPECT_EQ(box(c.field)->text(), QString::fromLatin1(c.shown));
     }
     EXPECT_EQ(j.cardPointer, 0x1A2Bu);
-    EXPECT_EQ(j.tdsPointer, 0x23456789u);
+    EXPECT_EQ(j.tdsPointer, 0x1FFFFFu);
 }
 
 TEST_F(StorageTest, JournalPointerRefusals)
@@ -367,4 +393,33 @@ TEST_F(StorageTest, BusyClicksSendNothing)
     }
     Link::CommBusy = false;
     EXPECT_TRUE(sims[0].commands().isEmpty());
+}
+
+// The repair tab names its two stores, and each field and button row says what it is.
+TEST_F(StorageTest, RepairFramesAndFieldsCarryTheirCaptions)
+{
+    frmWartung& w = open();
+    EXPECT_EQ(w.pnlEEPROM->title(), "EEPROM");
+    EXPECT_EQ(w.pnlCFCard->title(), "CF-Karte");
+    struct Case { QWidget* frame; const char* label; const char* caption; const char* labelled; };
+    for (const Case& c : {Case{w.pnlEEPROM, "Label_Para", "Para:", "txtPara"},
+                          Case{w.pnlCFCard, "lblSektor", "Sektor", "txtSektor"},
+                          Case{w.pnlCFCard, "lblCFDiagnose", "CF-Diagnose", "btnCFCardID"}}) {
+        SCOPED_TRACE(c.label);
+        auto* label = c.frame->findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.caption));
+        // the label stands right before what it names, in the same row
+        QWidget* labelled = c.frame->findChild<QWidget*>(QString::fromLatin1(c.labelled));
+        ASSERT_TRUE(labelled);
+        bool before = false;
+        for (QHBoxLayout* row : c.frame->findChildren<QHBoxLayout*>())
+            if (const int at = row->indexOf(label); at >= 0)
+                before = row->indexOf(labelled) == at + 1;
+        EXPECT_TRUE(before);
+    }
+    for (const auto& [name, tip] : {std::pair{"btnSecWrite", "CF-Karte Sektor schreiben"},
+                                    {"btnCFLesen", "Angegebenen Paragraph aus Sektor anzeigen"},
+                                    {"CFWrite", "Daten in den angegebenen Paragraph schreiben"}})
+        EXPECT_EQ(button(QString::fromLatin1(name))->toolTip(), QString::fromUtf8(tip)) << name;
 }

@@ -1,4 +1,5 @@
 #include "maintenance_fixture.h"
+#include "platform/Paths.h"
 #include "service/frmJournal.h"
 #include "service/frmProtokoll.h"
 #include "service/frmSchalter.h"
@@ -105,5 +106,10 @@ TEST_F(WindowOpenersTest, ACardJournalFileGoesToTheDesktopsProgram)
     w.btnViewATMJournal_Click();
     EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(answer)}));
     EXPECT_EQ(asked, QStringList(4, dir.path()));
+    // a folder stored as on Windows: the dialog starts where the card journal's fetch writes
+    IniFile::writeString("Quorvel", "JrnlDirectory", "C:\\Journale", Shell::IniFilePath);
+    answer.clear();
+    w.btnViewATMJournal_Click();
+    EXPECT_EQ(asked.last(), Paths::folderOf(Shell::IniFilePath) + "Journale");
     SetUrlOpener(previous);
 }

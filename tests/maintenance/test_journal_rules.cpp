@@ -256,7 +256,11 @@ TEST(StorageRules, FieldChecks)
         {"txtZeigerTDS", "1FFFFF", true, "1FFFFF"},
         {"txtZeigerBK", "", true, "0"},
         {"txtZeigerBK", "00000000000000000000001", true, "00000000000000000000001"},
-        {"txtSektor", "12345ABCDE", true, "12345ABCDE"},
+        // the command carries eight digits: a ninth significant one is refused, not cut
+        {"txtSektor", "12345ABCDE", false, "12345ABCDE"},
+        {"txtSektor", "123456789", false, "123456789"},
+        {"txtSektor", "00fedcba98", true, "00FEDCBA98"},
+        {"txtSektor", "", true, "0"},
         {"txtSektor", "x", false, "X"},
         {"txtPara", "", true, ""},
         {"txtPara", "ff", true, "FF"},
@@ -271,7 +275,7 @@ TEST(StorageRules, FieldChecks)
         else if (field.startsWith(QLatin1String("txtZeiger")))
             check = CheckHexField(QString::fromLatin1(c.typed), true, 0x1FFFFF, "1FFFFF");
         else if (field == QLatin1String("txtSektor"))
-            check = CheckHexField(QString::fromLatin1(c.typed), true);
+            check = CheckSectorField(QString::fromLatin1(c.typed));
         else
             check = CheckHexField(QString::fromLatin1(c.typed), false);
         EXPECT_EQ(check.valid, c.valid);

@@ -3,10 +3,14 @@
 #include "records_fixture.h"
 
 #include "maintenance/database_repairs.h"
+#include "maintenance/pending_stock.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/Terminate.h"
 #include "shell/conversions.h"
 
 #include <QFileInfo>
+#include <QPushButton>
+#include <functional>
 
 using A = Prompt::Answer;
 
@@ -329,7 +333,9 @@ TEST_F(ReconcileTest, BooksTheQuantitiesOnceTheStationConfirms)
     frmWartung& w = open();
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Die Menge kann Lager D nicht zugeordnet werden"));
-    w.button(QStringLiteral("btnDresserLager"))->click();
+    QPushButton* reconcile = w.button(QStringLiteral("btnDresserLager"));
+    EXPECT_EQ(reconcile->text(), "&Dresser Lagerabgleich");
+    reconcile->click();
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_EQ(received(0), (QStringList{"JK", "JL"}));
     // 2.5 l off tank 1, slot B dropped, a negative quantity raises tank 2
@@ -393,6 +399,7 @@ TEST_F(ReconcileTest, ARefusedConfirmationBooksNothing)
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(stock(), (QVariantList{100000, 50000}));
         EXPECT_EQ(sims[0].terminal().dispensed, held) << "the station still holds them for the next run";
+        EXPECT_FALSE(QFileInfo::exists(PendingStockPath(Shell::MainDatabase.name()))) << "nothing left to book";
         EXPECT_FALSE(Shell::MainDatabase.inTransaction());
         EXPECT_TRUE(QFileInfo(copy).isFile()) << "the safety copy is made first all the same";
         EXPECT_TRUE(Shell::MainDatabase.isOpen()) << "the program goes on";
@@ -430,4 +437,196 @@ TEST_F(ReconcileTest, NothingIsSentWhenTheSafetyCopyFailsOrTheLinkIsBusy)
     Link::CommBusy = false;
     EXPECT_TRUE(sims[0].commands().isEmpty());
     EXPECT_EQ(stock(), (QVariantList{100000, 50000}));
+}
+
+// ---- What another command does while the station confirms, and the pending quantities ----
+
+namespace {
+const double kTen = at(2003, 3, 5, 10, 0);
+} // namespace
+
+class PendingReconcileTest : public ReconcileTest {
+protected:
+    void TearDown() override
+    {
+        SetPendingStockWriter({});
+        ReconcileTest::TearDown();
+    }
+    QString pending() const { return PendingStockPath(Shell::MainDatabase.name()); }
+    // Runs `other` once, when the station receives the confirmation: the reconciliation is
+    // waiting for its reply then.
+    void duringConfirmation(std::function<void()> other)
+    {
+        sims[0].onCommand = [other, done = false](const QString& command) mutable {
+            if (!done && command.mid(7).startsWith(QStringLiteral("JL"))) {
+                done = true;
+                other();
+            }
+        };
+    }
+};
+
+TEST_F(PendingReconcileTest, AnotherCommandDuringTheConfirmationKeepsItsResult)
+{
+    const QString corrected = QStringLiteral("Funktion ausgeführt, 1 Tankungen geändert");
+    const struct {
+        const char* name;
+        bool import; // else the date correction
+        const char* confirmation;
+    } cases[] = {
+        {"date correction, confirmed", false, "0"},
+        {"date correction, refused", false, "1"},
+        {"import, confirmed", true, "0"},
+        {"import, refused", true, "1"},
+    };
+    frmWartung& w = open();
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++minute; // a record imported before is not booked again
+        fuellings({{17, kTen}, {17, kOld}});
+        exec(QStringLiteral("UPDATE Lager SET Menge = CASE Nr WHEN 1 THEN 100000 ELSE 50000 END"));
+        QFile file(stationFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Cp1252::encode(lineOf(record(18, minute, 1111)) + QStringLiteral("\r\n")));
+        file.close();
+        sims[0].terminal().dispensed = {"0000000250", "0000000100", "-000000300", "0000000007"};
+        sims[0].terminal().confirmReply = QString::fromLatin1(c.confirmation);
+        const bool confirmed = *c.confirmation == '0';
+
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Die Menge kann Lager D nicht zugeordnet werden"));
+        if (c.import) {
+            prompt.answer(A::Yes, QStringLiteral("einlesen"));
+            prompt.ok(QStringLiteral("Daten importiert"));
+        } else {
+            prompt.ok(corrected);
+        }
+        if (!confirmed)
+            prompt.ok(failure());
+        bool ran = false;
+        duringConfirmation([&] {
+            ran = true;
+            if (c.import)
+                w.btnTankdatenImport_Click();
+            else
+                w.btnAdjustDate_Click();
+        });
+        w.btnDresserLager_Click();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(prompt.pending(), 0u);
+        // the other command's work stays whatever the station answered
+        if (c.import)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Menge = 1111")).toInt(), 1);
+        else
+            EXPECT_DOUBLE_EQ(dateOf(2), at(2003, 3, 5, 10, 5));
+        const qint64 imported = c.import ? 1111 : 0;
+        EXPECT_EQ(stock(), (QVariantList{100000 - imported - (confirmed ? 250 : 0), 50000 + (confirmed ? 300 : 0)}));
+        EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+        EXPECT_FALSE(QFileInfo::exists(pending()));
+        EXPECT_FALSE(Link::CommBusy);
+    }
+}
+
+TEST_F(PendingReconcileTest, AFailedBookingAfterTheConfirmationLosesNothing)
+{
+    frmWartung& w = open();
+    exec(QStringLiteral("CREATE TRIGGER voll BEFORE UPDATE ON Lager BEGIN SELECT RAISE(ABORT, 'voll'); END"));
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Lager D"));
+        prompt.ok(failure());
+        w.btnDresserLager_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_TRUE(prompt.texts().last().contains(QStringLiteral("Die gelesenen Mengen liegen in der Datei ") + pending()));
+    }
+    EXPECT_EQ(sims[0].terminal().dispensed, QStringList(4, QStringLiteral("0000000000"))) << "the station let go";
+    EXPECT_EQ(stock(), (QVariantList{100000, 50000}));
+    QFile kept(pending());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ParsePendingStock(kept.readAll()), (std::vector<TankBooking>{{1, 250}, {2, -300}, {9, 7}}));
+    kept.close();
+    EXPECT_FALSE(Shell::MainDatabase.inTransaction());
+
+    // the next run books them first, though the station does not answer
+    exec(QStringLiteral("DROP TRIGGER voll"));
+    sims[0].queueFaultOn(QStringLiteral("JK"), SimFault::NoReply, Link::CommAttempts);
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Keine Antwort"));
+        w.btnDresserLager_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(stock(), (QVariantList{100000 - 250, 50000 + 300}));
+    EXPECT_FALSE(QFileInfo::exists(pending()));
+
+    // and once only: the run after that books what the station dispensed since
+    sims[0].terminal().dispensed = {"0000000100", "0000000000", "0000000000", "0000000000"};
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Lager D"));
+        w.btnDresserLager_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(stock(), (QVariantList{100000 - 250 - 100, 50000 + 300}));
+    EXPECT_EQ(received(0), (QStringList{"JK", "JL", "JK", "JK", "JK", "JL"}));
+}
+
+TEST_F(PendingReconcileTest, WhatHoldsTheConfirmationBack)
+{
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList texts;
+        QStringList sent;
+    } cases[] = {
+        {"the quantities cannot be kept (a full disk)",
+         [] { SetPendingStockWriter([](QIODevice&, const QByteArray&) { return false; }); },
+         {"Lager D", failure(QStringLiteral("Schreibfehler"))}, {"JK"}},
+        {"pending quantities that are not whole",
+         [this] {
+             QFile f(pending());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("1;250\r\n");
+         },
+         {QStringLiteral("ist unvollständig, die Mengen darin sind nicht gebucht")}, {}},
+    };
+    frmWartung& w = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const QStringList held = sims[0].terminal().dispensed;
+        const qsizetype before = sims[0].commands().size();
+        ScriptedPrompt prompt;
+        for (const QString& t : c.texts)
+            prompt.ok(t);
+        w.btnDresserLager_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(received(0).mid(before), c.sent);
+        EXPECT_EQ(sims[0].terminal().dispensed, held);
+        EXPECT_EQ(stock(), (QVariantList{100000, 50000}));
+        EXPECT_FALSE(Link::CommBusy);
+        SetPendingStockWriter({});
+        QFile::remove(pending());
+    }
+}
+
+// A second copy of the program reconciling on the same database: this one waits its turn.
+TEST_F(PendingReconcileTest, OneReconciliationAtATimeAcrossCopies)
+{
+    frmWartung& w = open();
+    ExclusiveLock otherCopy(pending());
+    ASSERT_TRUE(otherCopy.tryExclusive());
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(failure(QStringLiteral("Ein Lagerabgleich läuft bereits an einem anderen Arbeitsplatz")));
+        w.btnDresserLager_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_TRUE(sims[0].commands().isEmpty());
+    otherCopy.release();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Lager D"));
+    w.btnDresserLager_Click();
+    EXPECT_EQ(stock(), (QVariantList{100000 - 250, 50000 + 300}));
 }

@@ -8,12 +8,16 @@
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Mode = ExclusiveLock::Mode;
 
 namespace {
 const char* const kHolderVar = "QUORVEL_TEST_LOCK_HOLDER";
 const char* const kDatabaseHolderVar = "QUORVEL_TEST_DATABASE_HOLDER";
+const char* const kOtherUserVar = "QUORVEL_TEST_OTHER_USER_HOLDER";
+constexpr uid_t kNobody = 65534;
 
 // Starts this test program again as a second program copy running one helper test, with the
 // database path in its environment, and waits until it reports "held".
@@ -29,6 +33,21 @@ bool startHolder(QProcess& holder, const char* variable, const QString& db, cons
     while (!out.contains("held") && holder.waitForReadyRead(30000))
         out += holder.readAllStandardOutput();
     return out.contains("held");
+}
+
+// While the holder runs, this copy shares the database but cannot have it alone; once the
+// holder has ended, it can.
+void expectSharedUntilTheHolderEnds(QProcess& holder, const QString& db)
+{
+    ExclusiveLock mine(db);
+    EXPECT_TRUE(mine.lockShared());
+    EXPECT_FALSE(mine.tryExclusive());
+    EXPECT_EQ(mine.mode(), Mode::Shared);
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_TRUE(mine.tryExclusive());
 }
 
 // In a helper copy: tells the parent that the database is held, then waits until the parent
@@ -72,6 +91,20 @@ TEST(ExclusiveLockHelper, WorkOnTheDatabase)
     std::printf("sum %d\n", db.scalar("SELECT sum(Menge) FROM Tankdaten").toInt());
     std::fflush(stdout);
     db.Close();
+}
+
+// Not a test of its own: a second program copy run by another system user, which holds the
+// shared lock until its standard input closes.
+TEST(ExclusiveLockHelper, HoldSharedAsAnotherUser)
+{
+    const QString db = qEnvironmentVariable(kOtherUserVar);
+    if (db.isEmpty())
+        GTEST_SKIP() << "runs only as the helper process";
+    ASSERT_EQ(::setgid(kNobody), 0);
+    ASSERT_EQ(::setuid(kNobody), 0);
+    ExclusiveLock lock(db);
+    ASSERT_TRUE(lock.lockShared());
+    reportHeldAndWait();
 }
 
 TEST(ExclusiveLock, CopiesShareTheDatabaseButExclusiveUseNeedsItAlone)
@@ -127,16 +160,7 @@ TEST(ExclusiveLock, AnotherProcessHoldingTheDatabaseBlocksExclusiveUse)
 
     QProcess holder;
     ASSERT_TRUE(startHolder(holder, kHolderVar, db, "ExclusiveLockHelper.HoldShared"));
-
-    ExclusiveLock mine(db);
-    EXPECT_TRUE(mine.lockShared());
-    EXPECT_FALSE(mine.tryExclusive());
-    EXPECT_EQ(mine.mode(), Mode::Shared);
-
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(30000));
-    EXPECT_EQ(holder.exitCode(), 0);
-    EXPECT_TRUE(mine.tryExclusive());
+    expectSharedUntilTheHolderEnds(holder, db);
 }
 
 TEST(ExclusiveLock, TwoProcessesWorkOnTheDatabaseTogetherButNeitherHasItAlone)
@@ -168,4 +192,52 @@ TEST(ExclusiveLock, TwoProcessesWorkOnTheDatabaseTogetherButNeitherHasItAlone)
     EXPECT_EQ(db.scalar("SELECT sum(Menge) FROM Tankdaten").toInt(), 6);
     db.Close();
     EXPECT_TRUE(mine.tryExclusive());
+}
+
+// Whatever the umask of the copy that makes the lock file, every user may lock it.
+TEST(ExclusiveLock, TheLockFileIsMadeForEveryUser)
+{
+    TempDir dir;
+    const QString db = dir.file("Quorvel.MDB");
+    const mode_t before = ::umask(022);
+    ExclusiveLock lock(db);
+    const bool locked = lock.lockShared();
+    ::umask(before);
+    ASSERT_TRUE(locked);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(lock.lockFilePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+}
+
+// A lock file that another user made and this one may only read (an older version made it
+// so): the copy of this user still takes its shared lock, and the other copy cannot have the
+// database alone while it runs.
+TEST(ExclusiveLock, ACopyOfAnotherUserLocksAFileItMayOnlyRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to start the other copy as another user";
+    TempDir dir;
+    const QString db = dir.file("Quorvel.MDB");
+    {
+        QFile made(ExclusiveLock::lockFileFor(db));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(ExclusiveLock::lockFileFor(db)).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);   // the other user may look in
+
+    QProcess other;
+    ASSERT_TRUE(startHolder(other, kOtherUserVar, db, "ExclusiveLockHelper.HoldSharedAsAnotherUser"));
+    expectSharedUntilTheHolderEnds(other, db);
+}
+
+// Where this user can neither open nor make the lock file, there is no lock: the caller is
+// told so (the program then refuses the database).
+TEST(ExclusiveLock, NoLockWhereTheFileCannotBeMade)
+{
+    TempDir dir;
+    const QString db = dir.file("missing/Quorvel.MDB");
+    ExclusiveLock lock(db);
+    EXPECT_FALSE(lock.lockShared());
+    EXPECT_FALSE(lock.fileOpen());
+    EXPECT_FALSE(lock.tryExclusive());
 }

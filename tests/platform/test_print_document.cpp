@@ -260,9 +260,13 @@ TEST_F(PrintDocumentTest, ARowTallerThanAPageGoesOnOverTheNextPages)
             EXPECT_LE(rule->line.y1(), bottom);
     }
     EXPECT_EQ(printed, words);
-    // the long row starts on page 1 right below the row before it
-    EXPECT_EQ(texts(1, "Wort1").size(), 1u);
-    EXPECT_EQ(onlyText(1, "2").box.top(), onlyText(1, "Wort1").box.top());
+    // the long row starts on page 1 right below the row before it, beside its number
+    const PageItem* firstLine = nullptr;
+    for (const PageItem* t : texts(1))
+        if (!firstLine && t->text.startsWith("Wort1 "))
+            firstLine = t;
+    ASSERT_NE(firstLine, nullptr);
+    EXPECT_EQ(onlyText(1, "2").box.top(), firstLine->box.top());
     EXPECT_EQ(texts(doc.PageCount(), "danach").size(), 1u);
 }
 

@@ -9,6 +9,7 @@
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -16,7 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace Reports;
@@ -111,11 +115,37 @@ TEST_F(ReportWindowTest, GroupingChoicesReloadAndNoneDropsTheSubGrouping)
     EXPECT_EQ(w->model()->marker(3), "G");
 }
 
+// "Nur Summen" follows the box's state, whether it was clicked, ticked with the space bar or
+// through the accessibility interface.
+TEST_F(ReportWindowTest, SumsOnlyFollowsTheBoxHoweverItIsTicked)
+{
+    struct Case { const char* how; std::function<void(QCheckBox*)> tick; };
+    const Case cases[] = {
+        {"mouse", [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2)); }},
+        {"space bar", [](QCheckBox* box) { QTest::keyClick(box, Qt::Key_Space); }},
+        {"accessibility", [](QCheckBox* box) {
+             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+             ASSERT_TRUE(a && a->actionInterface());
+             a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto w = open();
+        c.tick(w->chkSummen);
+        EXPECT_TRUE(w->chkSummen->isChecked());
+        EXPECT_EQ(w->rows()->rowCount(), 2);
+        EXPECT_TRUE(w->btnDruck->isEnabled());
+        c.tick(w->chkSummen);
+        EXPECT_FALSE(w->chkSummen->isChecked());
+        EXPECT_EQ(w->rows()->rowCount(), 5);
+    }
+}
+
 TEST_F(ReportWindowTest, SumsOnlyIsClearedByTheNextLoad)
 {
     auto w = open();
     w->chkSummen->setChecked(true);
-    w->chkSummen_Click();
     EXPECT_EQ(w->rows()->rowCount(), 2);
     EXPECT_EQ(w->model()->rowCount(), 5);
     w->btnVonExec_Click();
@@ -187,6 +217,62 @@ TEST_F(ReportWindowTest, ClosingWritesTheLayoutAndTheNextOpeningPutsItBack)
     EXPECT_EQ(w->ColumnWidthAt(1), 2000);
     EXPECT_EQ(w->ColumnWidthAt(2), 1300);
     EXPECT_EQ(ReportSelectionValues[2], "M-Q*");
+}
+
+// Without a stored layout each column starts wide enough for its caption and for what it
+// shows (a date and time on one line, the fuelling numbers whole); the "Tabelleneinstellungen
+// rücksetzen?" reset gives the same widths again.
+TEST_F(ReportWindowTest, DefaultColumnsFitTheirCaptionsAndValues)
+{
+    auto w = open();
+    QHeaderView* header = w->grdDaten->horizontalHeader();
+    const QFontMetrics metrics(w->grdDaten->font());
+    // the frame and padding a cell draws around its text
+    const int cellMargins = 2 * (w->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w->grdDaten) + 1);
+    std::vector<int> opened;
+    for (int key = 1; key < w->model()->nrColumn(); ++key) {
+        const QString caption = w->model()->headerText(key);
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_GE(header->sectionSize(key), header->sectionSizeHint(key));
+        for (int row = 0; row < w->model()->rowCount(); ++row) {
+            const QString text = w->model()->data(w->model()->index(row, key), Qt::DisplayRole).toString();
+            EXPECT_GE(header->sectionSize(key), metrics.horizontalAdvance(text) + cellMargins) << text.toStdString();
+        }
+        opened.push_back(header->sectionSize(key));
+    }
+    for (int key = 1; key < w->model()->nrColumn(); ++key)
+        header->resizeSection(key, 10);
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, "Tabelleneinstellungen rücksetzen?");
+    w->btnSpaltenbreiten_Click();
+    for (int key = 1; key < w->model()->nrColumn(); ++key)
+        EXPECT_EQ(header->sectionSize(key), opened[size_t(key - 1)]) << w->model()->headerText(key).toStdString();
+}
+
+// The tool panel at the window's opening size: the grouping labels stand clear of the date
+// rows' buttons and right before their lists, whatever the font makes of their width.
+TEST_F(ReportWindowTest, GroupingLabelsKeepClearOfTheDateButtons)
+{
+    auto w = open();
+    w->show();
+    const auto labelOf = [&](const QString& text) -> QLabel* {
+        for (QLabel* l : w->pnlButtons->findChildren<QLabel*>())
+            if (l->text() == text)
+                return l;
+        return nullptr;
+    };
+    struct Case { const char* label; QWidget* dateButton; QWidget* list; };
+    for (const Case& c : {Case{"Gliederung", w->btnVonX, w->lstGliederung},
+                          Case{"Subgliederung", w->btnBisX, w->lstSubGliederung}}) {
+        SCOPED_TRACE(c.label);
+        QLabel* label = labelOf(QString::fromLatin1(c.label));
+        ASSERT_TRUE(label);
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_GT(label->geometry().left(), c.dateButton->geometry().right());
+        EXPECT_LE(label->geometry().right(), c.list->geometry().left());
+        EXPECT_LT(c.list->geometry().right(), w->btnSelekt->geometry().left());
+        EXPECT_TRUE(w->pnlButtons->rect().contains(c.list->geometry()));
+    }
 }
 
 TEST_F(ReportWindowTest, WidthsAreHeldAndAStaleSequenceSkipped)

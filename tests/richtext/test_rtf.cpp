@@ -6,8 +6,10 @@
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextCursor>
 #include <QTextTable>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -240,4 +242,40 @@ TEST(Rtf, HostileNumbersAndNestingAreRefusedOrBounded)
     EXPECT_FALSE(Rtf::read("no rtf", doc, &error));
     EXPECT_TRUE(Rtf::read("{\\rtf1 {\\pict\\wmetafile8\\picwgoal2147483647\\pichgoal-5 00}\\fs99999999999 x\\cellx-5\\row}", doc, &error))
         << error.toStdString();
+}
+
+// Table edges at the ends of an int: held to the table limit on reading and on writing,
+// so that no width between two edges overflows (the sanitizers abort on that).
+TEST(Rtf, TableEdgesAtTheLimitsOfAnIntAreHeld)
+{
+    QTextDocument doc;
+    QString error;
+    ASSERT_TRUE(Rtf::read("{\\rtf1 \\trowd\\trleft-2147483647\\cellx2147483647\\cellx-2147483648\\pard\\intbl a\\cell "
+                          "b\\cell\\row\\pard}",
+                          doc, &error))
+        << error.toStdString();
+    QTextTable* table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->format().intProperty(Rtf::TableLeftProperty), -Rtf::kMaxTableTwips);
+    EXPECT_EQ(table->format().property(Rtf::TableCellXProperty).value<QList<int>>(),
+              (QList<int>{Rtf::kMaxTableTwips, -Rtf::kMaxTableTwips}));
+    EXPECT_TRUE(Rtf::write(doc).contains("\\trleft-1000000\\cellx1000000\\cellx-1000000"));
+
+    // a table made in the program with its left edge at the top of an int and no edges kept
+    for (const int left : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(left);
+        QTextDocument made;
+        QTextCursor cursor(&made);
+        QTextTableFormat format;
+        format.setProperty(Rtf::TableLeftProperty, left);
+        format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 1e12), QTextLength(QTextLength::FixedLength, 100)});
+        cursor.insertTable(1, 2, format);
+        const QByteArray written = Rtf::write(made);
+        const QByteArray edge = left > 0 ? "\\trleft1000000" : "\\trleft-1000000";
+        EXPECT_TRUE(written.contains(edge)) << written.toStdString();
+        EXPECT_TRUE(written.contains(left > 0 ? "\\cellx1000000\\cellx1000000" : "\\cellx0\\cellx1500"))
+            << written.toStdString();
+        QTextDocument again;
+        EXPECT_TRUE(Rtf::read(written, again));
+    }
 }

@@ -1,4 +1,5 @@
 #include "link/link_state.h"
+#include "platform/Paths.h"
 #include "service/frmJournal.h"
 #include "service/journal_view.h"
 #include "shell/ini_access.h"
@@ -174,6 +175,21 @@ protected:
 };
 
 } // namespace
+
+// A folder stored as on Windows: the dialog starts where the journal fetch writes, beside
+// the INI file, not at the Windows path as written.
+TEST_F(JournalViewerTest, AStoredWindowsFolderIsTheFolderBesideTheIniFile)
+{
+    WriteIniValue("Quorvel", "JrnlDirectory", "C:\\Journale");
+    frmJournal w;
+    QStringList asked;
+    w.ChooseFile = [&](const QString&, const QString& folder) {
+        asked << folder;
+        return QString();
+    };
+    w.btnDatei->click();
+    EXPECT_EQ(asked, QStringList({Paths::folderOf(ini.path()) + "Journale"}));
+}
 
 TEST_F(JournalViewerTest, AStandardJournalThenACardJournalWithoutFilters)
 {

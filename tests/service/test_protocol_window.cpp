@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -190,6 +191,36 @@ TEST_F(ProtocolWindowTest, TheCloseBoxSavesNoFileName)
     EXPECT_EQ(w->lblFile->text(), logPath);
     w->close();
     EXPECT_EQ(ReadIniValue("Quorvel", "Protocolfile", ""), "alt.log");
+}
+
+// A file name stored as on Windows: the file goes where that path lies beside the INI file,
+// the dialog starts there, and the stored name stays as it was written.
+TEST_F(ProtocolWindowTest, AStoredWindowsFileNameIsTheFileBesideTheIniFile)
+{
+    const QString stored = QStringLiteral("C:\\Protokoll\\station.log");
+    WriteIniValue("Quorvel", "Protocolfile", stored);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Protokoll"));
+    const QString local = dir.file("Protokoll/station.log");
+    auto w = std::make_unique<frmProtokoll>();
+    w->CommPtr = 0;
+    w->Now = [] { return QDateTime(QDate(2024, 3, 15), QTime(9, 45, 7)); };
+    EXPECT_EQ(w->lblFile->text(), stored);
+    QStringList asked;
+    w->ChooseFile = [&](const QString& start) {
+        asked << start;
+        return QString();
+    };
+    w->btnFile->click();
+    EXPECT_EQ(asked, QStringList({local}));
+    startReading(*w);
+    ASSERT_TRUE(sim.emitFreeText("Pumpe A frei\r\n"));
+    ASSERT_TRUE(pumpUntil([&] { return w->Log.lineCount == 1; }));
+    stopReading(*w);
+    EXPECT_EQ(fileBytes(local), kStamp + "Pumpe A frei\r\n");
+    EXPECT_FALSE(QFile::exists(stored));
+    EXPECT_FALSE(QFile::exists(dir.file(stored)));
+    w->btnQuit->click();
+    EXPECT_EQ(ReadIniValue("Quorvel", "Protocolfile", ""), stored);
 }
 
 TEST_F(ProtocolWindowTest, ALinkClosedUnderTheReadingStopsIt)

@@ -204,7 +204,7 @@ TEST_F(ServiceFrameTest, AfterAnAbortTheNextCommandRuns)
     EXPECT_EQ(w.txtBis->text(), "21:45");
 }
 
-TEST_F(ServiceFrameTest, EscClosesWhenIdleButNotWhileTheCommandWaits)
+TEST_F(ServiceFrameTest, EscClosesWhenIdleAndAfterTheCommandWhenPressedWhileItWaits)
 {
     auto& w = make<frmBetriebszeit>();
     w.show();
@@ -219,7 +219,14 @@ TEST_F(ServiceFrameTest, EscClosesWhenIdleButNotWhileTheCommandWaits)
     EXPECT_FALSE(closedWhileWaiting);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(idle(w));
+    // the close asked for meanwhile comes once the handler has returned to the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(window->isVisible());
     // idle: Esc on any control closes it, and the maintenance window shows again
+    w.show();
+    window->hide();
     QTest::keyClick(w.txtBis, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(window->isVisible());

@@ -200,11 +200,11 @@ TEST(CurrencyValue, IntegerArithmetic)
 }
 
 // A stored serial far beyond any date, or none at all, converts without overflowing: it is
-// held at a trillion days either way, NaN is day 0.
+// held at the first or last moment of the range, as the recordset holds it; NaN is day 0.
 TEST(DaySerial, FarBeyondAnyDateIsHeldAtTheLimit)
 {
-    EXPECT_EQ(DateFromDaySerial(1e19), DateFromDaySerial(1e12));
-    EXPECT_EQ(DateFromDaySerial(-1e19), DateFromDaySerial(-1e12));
+    EXPECT_EQ(DateFromDaySerial(1e19), QDate(9999, 12, 31));
+    EXPECT_EQ(DateFromDaySerial(-1e19), QDate(100, 1, 1));
     EXPECT_EQ(FormatDateText(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("30.12.1899"));
-    EXPECT_EQ(FormatTimeText(std::numeric_limits<double>::infinity(), true), QStringLiteral("00:00:00"));
+    EXPECT_EQ(FormatTimeText(std::numeric_limits<double>::infinity(), true), QStringLiteral("23:59:59"));
 }

@@ -21,7 +21,7 @@ using Prompt::Answer;
 namespace {
 
 const QString kNoName =
-    "Kein Namen für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung";
+    "Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung";
 
 QByteArray bytesOf(const QString& path)
 {
@@ -386,4 +386,31 @@ TEST_F(DatabaseOpenTest, AnotherCopyKeepsItsDatabaseFromBeingReplacedOrJoined)
         prompt.ok(inUse);
         expectEnd();
     }
+}
+
+// A user who can neither open nor make the lock file beside the database would work on it
+// unseen by every other copy: the program refuses it and ends.
+TEST_F(DatabaseOpenTest, WithoutALockFileTheDatabaseIsNotOpened)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to take the part of an ordinary user";
+    makeDatabase(db, 10);
+    const QFile::Permissions usual = QFile::permissions(dir.path());
+    // the ordinary user may read the folder but make nothing in it
+    QFile::setPermissions(dir.path(), usual | QFile::ReadOther | QFile::ExeOther);
+    ScriptedPrompt prompt;
+    prompt.ok("Die Sperrdatei " + db + ".lck kann nicht geöffnet werden");
+    const bool ended = asOrdinaryUser([&] {
+        try {
+            OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+        } catch (const Terminate::ProgramTerminated&) {
+            return true;
+        }
+        return false;
+    });
+    QFile::setPermissions(dir.path(), usual);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_FALSE(Shell::MainDatabase.isOpen());
+    EXPECT_FALSE(QFile::exists(db + ".lck"));
 }

@@ -195,11 +195,18 @@ TEST_F(MainWindow, ListWindowHidesTheMainWindowUntilItCloses)
     EXPECT_FALSE(buttonsEnabled());
     EXPECT_FALSE(Shell::WheelHookActive);
 
+    // hiding itself (to open a window of its own) is no closing
+    list->hide();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(buttonsEnabled());
+    list->show();
+    EXPECT_FALSE(w.isVisible());
+
     list->close();
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(buttonsEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(list); // a closed list is gone; the next click builds it afresh
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(buttonsEnabled());
 }
 
 TEST_F(MainWindow, AdministrationWindowIsModalAndTheAutomaticFetchIsSetUpAgain)
@@ -261,6 +268,7 @@ TEST_F(MainWindow, MaintenanceWindowBringsTheButtonPanelBack)
     w.pnlMain->hide();
     w.pnlMessage->show();
     maintenance->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.pnlMain->isHidden());
     EXPECT_TRUE(buttonsEnabled());

@@ -1,6 +1,8 @@
 #include "shell/single_instance.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -65,4 +67,28 @@ TEST(SingleInstance, CopyStartsAgainAfterTheFirstHasEnded)
     }
     SingleInstance again(name);
     EXPECT_TRUE(again.Claim());
+}
+
+// One socket per installation: the settings file decides, whatever path reaches it.
+TEST(SingleInstance, NameFollowsTheInstallationsSettingsFile)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("demo")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("firma")));
+    for (const char* ini : {"demo/Quorvel.INI", "firma/Quorvel.INI"}) {
+        QFile f(dir.file(ini));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(dir.file("firma"), dir.file("verweis")));
+    const QString firma = SingleInstance::ServerNameForInstallation(dir.file("firma/Quorvel.INI"));
+    EXPECT_EQ(SingleInstance::ServerNameForInstallation(dir.file("firma/../firma/./Quorvel.INI")), firma);
+    EXPECT_EQ(SingleInstance::ServerNameForInstallation(dir.file("verweis/Quorvel.INI")), firma);
+    EXPECT_NE(SingleInstance::ServerNameForInstallation(dir.file("demo/Quorvel.INI")), firma);
+
+    SingleInstance demo(SingleInstance::ServerNameForInstallation(dir.file("demo/Quorvel.INI")));
+    ASSERT_TRUE(demo.Claim());
+    SingleInstance real(firma);
+    EXPECT_TRUE(real.Claim());
+    SingleInstance again(firma);
+    EXPECT_FALSE(again.Claim());
 }

@@ -24,10 +24,8 @@ protected:
         Shell::ActiveOperationMode = QStringLiteral("ATM");
         Staff::PFieldValues = QStringList(kPFieldSlots);
         exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN [Kunden Nr] TEXT"));
-        exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN \"Auftrag [alt]\" TEXT"));
-        exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN \"Kosten]Nr\" TEXT"));
         meier = person({{"Name", "Meier"}, {"Vorname", "Jan"}, {"Gruppe", 5}, {"Kunden Nr", "K 1"},
-                        {"GebDatum", DateFromText("01.02.1980")}, {"Auftrag [alt]", "A-7"}, {"Kosten]Nr", "K]9"}});
+                        {"GebDatum", DateFromText("01.02.1980")}});
         meierhof = person({{"Name", "Meierhof"}, {"Gruppe", 7}, {"Sperre", -1},
                            {"Termin1", DateFromText("15.03.2024")}});
         obrien = person({{"Name", "O'Brien"}, {"Vorname", "Pat"}, {"Gruppe", 1}, {"Sperre", 0}});
@@ -95,6 +93,10 @@ TEST_F(StaffSelection, CriteriaSelectTheRightStaff)
     };
     StaffCriteria user;
     user.userColumns.emplace_back(QStringLiteral("Kunden Nr"), QStringLiteral("K 1"));
+    // user columns whose names hold brackets
+    exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN \"Auftrag [alt]\" TEXT"));
+    exec(QStringLiteral("ALTER TABLE Personal ADD COLUMN \"Kosten]Nr\" TEXT"));
+    exec(QStringLiteral("UPDATE Personal SET \"Auftrag [alt]\" = 'A-7', \"Kosten]Nr\" = 'K]9' WHERE Nr = ?"), {meier});
     StaffCriteria bracket;
     bracket.userColumns.emplace_back(QStringLiteral("Auftrag [alt]"), QStringLiteral("A-*"));
     StaffCriteria closing;

@@ -1,23 +1,31 @@
 // The demo depot of the set-up tool and the simulated station that scripts/run.sh starts
 // for it: built in a scratch folder, checked with the program's own code.
+#include "admin/frmKonfig.h"
 #include "link/fuel_fetch.h"
 #include "link/fuel_figures.h"
 #include "link/fuel_records.h"
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "link/station_records.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetRecordset.h"
 #include "platform/JetWorkspace.h"
+#include "platform/Terminate.h"
+#include "reports/frmBericht.h"
+#include "reports/preset_store.h"
+#include "reports/report_model.h"
 #include "shell/conversions.h"
 #include "shell/reminders.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
+#include "vehicles/vehicle_fields.h"
 #include "build_paths.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -244,6 +252,55 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
                   1)
             << vehicle;
         EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = ?"), {vehicle}).toInt(), odometer);
+    }
+}
+
+// Each pump slot draws from one tank at every station, so the vehicle editor offers the
+// grade of each slot instead of "Mehrfachauswahl".
+TEST_F(DemoDepot, PumpSlotsNameOneGradeEach)
+{
+    const auto grades = SlotGradeNames(Shell::MainDatabase);
+    ASSERT_TRUE(grades.has_value());
+    EXPECT_EQ(*grades, (std::array<QString, 4>{"Diesel", "Super E10", "AdBlue", "Diesel"}));
+    // the southern station's fuellings came from its own tank, through pump D
+    EXPECT_GT(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE Status = 'SystemSUED'")).toInt(), 100);
+}
+
+// "Datenbank sichern" of the administration window works on the demo as it is.
+TEST_F(DemoDepot, DatabaseBackupFindsItsFileNames)
+{
+    Shell::DatabaseLock = ExclusiveLock(Shell::DatabasePath);
+    ASSERT_TRUE(Shell::DatabaseLock.lockShared());
+    const auto release = qScopeGuard([] { Shell::DatabaseLock.release(); });
+    const int fuellings = value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt();
+    {
+        frmKonfig w;
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::Ok).ok("Die Sicherungskopie wurde erstellt unter :\r" + file("Quorvel_bak.mdb"));
+        EXPECT_THROW(w.btnSicherung_Click(), Terminate::ProgramTerminated);
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    jet::Database backup = jet::Database::open(file("Quorvel_bak.mdb"));
+    EXPECT_EQ(backup.scalar(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), fuellings);
+}
+
+// The report window's preset list holds two presets, and each loads.
+TEST_F(DemoDepot, ReportPresetsLoadIntoTheReportWindow)
+{
+    const QStringList names = Reports::PresetNames(Shell::MainDatabase, QStringLiteral("Bericht"));
+    ASSERT_EQ(names, (QStringList{"Verbrauch je Fahrzeug", "Mengen je Sorte und Station"}));
+    struct Case { const char* grouping; const char* subGrouping; int fields; };
+    const Case cases[] = {{"Fahrzeug", "<Keine>", 9}, {"Sorte", "Status", 6}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        frmBericht w;
+        w.CreateWindowContent();
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(w.ApplyReportPreset(*Reports::PresetValue(Shell::MainDatabase, QStringLiteral("Bericht"), names[i])));
+        EXPECT_EQ(w.lstGliederung->currentText(), QString::fromUtf8(cases[i].grouping));
+        EXPECT_EQ(w.lstSubGliederung->currentText(), QString::fromUtf8(cases[i].subGrouping));
+        EXPECT_EQ(w.ShownFields.size(), cases[i].fields);
+        EXPECT_GT(w.model()->rowCount(), 0);
     }
 }
 

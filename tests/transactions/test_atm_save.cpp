@@ -197,8 +197,8 @@ TEST_F(AtmSaveTest, StockOfTheTank)
         QVariant station;                                     // of the saved fuelling
     };
     const Case cases[] = {
-        {"a tank without a stock keeps none", "UPDATE Lager SET Menge = NULL WHERE Nr = 1",
-         [this] { return newAtmFuelling("10"); }, QVariant(), "Hof"},
+        {"a tank whose stock was never set counts from 0", "UPDATE Lager SET Menge = NULL WHERE Nr = 1",
+         [this] { return newAtmFuelling("10"); }, -1000, "Hof"},
         {"a stock smaller than the quantity becomes negative", "UPDATE Lager SET Menge = 500 WHERE Nr = 1",
          [this] { return newAtmFuelling("10"); }, -500, "Hof"},
         {"an outside fuelling books nothing", nullptr,

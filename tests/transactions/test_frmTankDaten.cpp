@@ -1,5 +1,6 @@
 #include "fuel_fixture.h"
 #include "platform/IniFile.h"
+#include "printing/frmTDatei.h"
 #include "shell/conversions.h"
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
@@ -770,6 +771,7 @@ TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
     // the print dialog sits above the fuelling list; the program's wiring plugs it in
     Transactions::OpenPrintDialog = &ShowListPrintDialog<frmTDruck>;
     auto w = open();
+    Transactions::OpenFuellingExport = &ExportFuellingList;   // as the program's wiring does
     for (QPushButton* button : {w->btnDruck, w->btnDatei}) {
         bool disabledMeanwhile = false;
         ModalCloser closer([&](QWidget&) { disabledMeanwhile = !w->btnNeu->isEnabled() && !w->btnVonExec->isEnabled(); });
@@ -778,6 +780,7 @@ TEST_F(FuellingList, PrintAndExportOpenWithTheListsButtonsDisabled)
         EXPECT_EQ(closer.titles(), QStringList({button == w->btnDruck ? "Quorvel 3-Druck" : "Quorvel 3-Export"}));
         EXPECT_TRUE(w->btnNeu->isEnabled());
     }
+    Transactions::OpenFuellingExport = nullptr;
     Transactions::OpenPrintDialog = {};
     w->close();
 }

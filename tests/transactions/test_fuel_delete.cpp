@@ -150,9 +150,9 @@ TEST_F(FuelDelete, OwnFuellingOffersTheTanksOfItsGrade)
     EXPECT_EQ(count(), 0);
 }
 
-// A tank whose stock is not kept (Null) keeps none when fuel is given back, as the editors
-// leave it; the other tanks take the quantity as ever.
-TEST_F(FuelDelete, TankWithoutStockKeepsNone)
+// A tank whose stock was never set (Null) counts from 0 when fuel is given back, as in every
+// other booking; the other tanks take the quantity as ever.
+TEST_F(FuelDelete, TankWithoutStockCountsFromZero)
 {
     db.Execute("UPDATE Lager SET Menge = NULL WHERE Nr = 2");
     const int own = fuelling(at(1, 3, 2024), 0, "Diesel", 4523, 0, "Eigentankung");
@@ -161,7 +161,7 @@ TEST_F(FuelDelete, TankWithoutStockKeepsNone)
     ASSERT_TRUE(DeleteTankEntry(db, list, choose(2)));
     EXPECT_EQ(chooserCalls, 1);
     EXPECT_EQ(count(), 0);
-    EXPECT_TRUE(db.scalar("SELECT Menge FROM Lager WHERE Nr = 2").isNull());
+    EXPECT_EQ(db.scalar("SELECT Menge FROM Lager WHERE Nr = 2").toLongLong(), 4523);
     EXPECT_DOUBLE_EQ(stock(1), 100000);
 }
 

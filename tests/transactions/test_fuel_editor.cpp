@@ -290,20 +290,21 @@ TEST_F(FuelEditorTest, GradeWithQuoteIsSearchedLikeAnyOther)
     EXPECT_EQ(e->lblKM->text(), "500");
 }
 
+// The options act on their state: a click, the arrow keys or the accessibility interface.
 TEST_F(FuelEditorTest, OdometerOptionsHideAndShowFigures)
 {
     addFuelling(at(9, 8), 12000, 3000);
     auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
     ASSERT_EQ(e->lblVerbrauch->text(), "8,00");
-    e->SelectOdometerOption(1);
+    e->optKM[1]->setChecked(true);
     EXPECT_TRUE(e->lblVerbrauch->text().isEmpty());
     EXPECT_TRUE(e->lblSchnitt->isHidden());
     EXPECT_EQ(e->txtKMStand->text(), "12500");
     EXPECT_TRUE(e->txtKMStand->isReadOnly());
-    e->SelectOdometerOption(2);
+    e->optKM[2]->setChecked(true);
     EXPECT_TRUE(e->txtKMStand->text().isEmpty());
     e->txtKMStand->setText("12500");
-    e->SelectOdometerOption(0);
+    e->optKM[0]->setChecked(true);
     EXPECT_FALSE(e->lblSchnitt->isHidden());
     EXPECT_FALSE(e->txtKMStand->isReadOnly());
     EXPECT_EQ(e->lblVerbrauch->text(), "8,00");

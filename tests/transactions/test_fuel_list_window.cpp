@@ -152,10 +152,10 @@ TEST_F(FuellingListWindow, AListOpenedWithoutRowsIsCentredWithItsGridInPlace)
 }
 
 // Without a stored layout each column is wide enough for its caption and for the values the
-// rows hold: a date with its time, a station's name.
+// rows hold: a date with its time, a station's name, a grade of two words.
 TEST_F(FuellingListWindow, WithoutAStoredLayoutCaptionsAndValuesFit)
 {
-    const int nr = fuelling(today - 1 + 0.5 + 1234.0 / 86400, 1, "Diesel", 4000, 0);
+    const int nr = fuelling(today - 1 + 0.5 + 1234.0 / 86400, 1, "Super E10", 4000, 0);
     db.Execute("UPDATE Tankdaten SET Station = 'Betriebshof Nord' WHERE Nr = ?", {nr});
     ScriptedPrompt prompt;
     auto w = open();

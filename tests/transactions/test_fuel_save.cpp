@@ -97,6 +97,20 @@ TEST_F(FuelSaveTest, StockMayFallBelowZeroAndNullCountsAsZero)
     }
 }
 
+// A fuelling that would take the stock below what its 32-bit field holds is refused with
+// the overflow message, and neither the fuelling nor the stock is stored.
+TEST_F(FuelSaveTest, AStockBeyondItsFieldIsRefused)
+{
+    exec("UPDATE Lager SET Menge = ? WHERE Nr = 1", {-2147483000LL});
+    auto e = newFuelling("10.03.2024", "12:00:00", "40", "12500");
+    ScriptedPrompt prompt;
+    prompt.ok("Numerischer Feldüberlauf.");
+    e->Weiter();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(stock(), -2147483000);
+}
+
 // An outside fuelling stored with a quantity gives nothing back; made a fuelling at an own
 // station, it only lowers that station's tank.
 TEST_F(FuelSaveTest, OutsideFuellingTurnedIntoAnOwnOne)
@@ -455,7 +469,7 @@ TEST_F(FuelSaveTest, NoReadingClearsTheReadingOfAChangedFuelling)
     struct Case {
         QVariant stored, saved;
     };
-    for (const Case& c : {Case{12500, 0}, Case{-52000, 0}, Case{0, 0}, Case{QVariant(), qint64(-4000)}}) {
+    for (const Case& c : {Case{12500, 0}, Case{-52000, 0}, Case{0, 0}, Case{QVariant(), QVariant()}}) {
         SCOPED_TRACE(c.stored.toString().toStdString());
         exec("DELETE FROM Tankdaten");
         const qint32 nr = addFuelling(at(10, 12), c.stored, 4000);

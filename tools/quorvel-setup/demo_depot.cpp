@@ -9,6 +9,9 @@
 #include "platform/JetDatabase.h"
 #include "platform/JetTypes.h"
 #include "platform/Prompt.h"
+#include "reports/preset_store.h"
+#include "reports/report_fields.h"
+#include "reports/report_layout.h"
 #include "shell/conversions.h"
 #include "shell/shell_state.h"
 #include "transactions/fuel_save.h"
@@ -98,8 +101,9 @@ struct VehicleKind {
     bool adBlue;
 };
 constexpr VehicleKind kCar{"KST 4100 Vertrieb", 2, 2, 6.9, 15, 50, 22000, 12000, 90000, false};
-constexpr VehicleKind kVan{"KST 4200 Kundendienst", 1, 1, 9.6, 12, 75, 36000, 40000, 180000, false};
-constexpr VehicleKind kTruck{"KST 4300 Logistik", 1, 5, 29.5, 10, 350, 62000, 150000, 600000, true};
+// vans and lorries take diesel at pump A in the north and at pump D in the south
+constexpr VehicleKind kVan{"KST 4200 Kundendienst", 1, 1 | 8, 9.6, 12, 75, 36000, 40000, 180000, false};
+constexpr VehicleKind kTruck{"KST 4300 Logistik", 1, 5 | 8, 29.5, 10, 350, 62000, 150000, 600000, true};
 
 struct Vehicle {
     int nr;
@@ -157,6 +161,7 @@ public:
     std::vector<Fuelling> year();
     QString book(const std::vector<Fuelling>& fuellings);
     void dueDates();
+    void reportPresets();
 
 private:
     QString bookStationBatch(int station, const QStringList& lines);
@@ -201,11 +206,13 @@ void DemoBuilder::masterData()
                                "(?, 'Betriebshof Nord', 'NORD', 'Quorbach', 'DEM001', ?, NULL, -1, 1, 2, 3, -1, "
                                "'Waschanlage;Tor')"),
                 {kSimulatedStation, QStringLiteral("F,%1,9600,n,8,1").arg(kSimulatedPort)});
-    // reached over the network and switched off: the fetch leaves it alone
+    // reached over the network and switched off: the fetch leaves it alone. Its one pump is
+    // D, a slot the northern station leaves free: a pump slot means the same tank at every
+    // station, so the vehicle editor can offer each slot's grade.
     db_.Execute(QStringLiteral("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, Ort, SystemID, Schnittstelle, "
                                "Modem, Aktiv, LagerA, LagerB, LagerC, LagerD) VALUES "
                                "(2, 'Außenlager Süd', 'SUED', 'Kiefernfeld', 'DEM002', 'F,2,9600,n,8,1', "
-                               "'TCP,192.168.178.42,4001', 0, 4, -1, -1, -1)"));
+                               "'TCP,192.168.178.42,4001', 0, -1, -1, -1, 4)"));
 
     // staff: drivers with cards, addresses in invented towns
     for (int nr = 1; nr <= 20; ++nr) {
@@ -280,8 +287,10 @@ std::vector<Fuelling> DemoBuilder::year()
                        int(std::min<double>(k.tankLitres * 100.0, std::round(km * actual))),
                        qint32(odometer),
                        Kind::Station};
-            if (k.grade == 1 && day < kSouthUntilDay && v.nr % 3 == 0)
+            if (k.grade == 1 && day < kSouthUntilDay && v.nr % 3 == 0) {
                 f.station = 2;   // those based in the south fuelled there while it ran
+                f.slot = QLatin1Char('D');
+            }
             if (newOdometer && !replaced && day > 180) {
                 replaced = true;
                 odometer = dice_.between(8, 40);
@@ -418,6 +427,34 @@ QString DemoBuilder::book(const std::vector<Fuelling>& fuellings)
     return flush();
 }
 
+// Two report presets, so that the report window's preset list has something to load.
+void DemoBuilder::reportPresets()
+{
+    const QStringList offered = Reports::OfferedFields(db_.tableDef(QStringLiteral("Tankdaten")).fieldNames(), false);
+    struct Preset {
+        const char* name;
+        const char* grouping;
+        const char* subGrouping;
+        QStringList fields;
+    };
+    const Preset presets[] = {
+        {"Verbrauch je Fahrzeug", "Fahrzeug", "",
+         {"Datum", "Fahrzeug", "Personal", "Sorte", "Menge", "KM-Stand", "KM", "Verbrauch", "Schnitt"}},
+        {"Mengen je Sorte und Station", "Sorte", "Status", {"Datum", "Sorte", "Status", "Fahrzeug", "Menge", "Preis"}},
+    };
+    Reports::EnsurePresetTable(db_);
+    for (const Preset& p : presets) {
+        // the group mark off, then one flag per offered field
+        QString flags = QStringLiteral("0");
+        for (const QString& field : offered)
+            flags += p.fields.contains(field) ? QLatin1Char('1') : QLatin1Char('0');
+        Reports::AddPreset(db_, QStringLiteral("Bericht"), QString::fromUtf8(p.name),
+                           Reports::ReportPresetText(QString::fromUtf8(p.grouping), QString::fromUtf8(p.subGrouping),
+                                                     QString(), QString(), flags, QString(),
+                                                     QStringList(Reports::kStoredSelectionValues)));
+    }
+}
+
 // A few deadlines and service marks fall due now, so that the reminders have something to say.
 void DemoBuilder::dueDates()
 {
@@ -488,6 +525,11 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
          {std::tuple{"Quorvel", "SystemFile", system.fileName()},
           {"Quorvel", "Fueldatafile", dir.filePath(QStringLiteral("Quorvel.tnk"))},
           {"Quorvel", "LogFileName", dir.filePath(QStringLiteral("Quorvel.log"))},
+          // the backup of the administration window: the copy beside the database, the
+          // scratch file for the compaction
+          {"Quorvel", "DBBakRoot", dir.path() + QLatin1Char('/')},
+          {"Quorvel", "DBBakName", dir.filePath(QStringLiteral("Quorvel_bak.mdb"))},
+          {"Quorvel", "DBScratchName", dir.filePath(QStringLiteral("Quorvel_tmp.mdb"))},
           {"Demo", "Station", QString::number(kSimulatedPort)}})
         if (!IniFile::writeString(QString::fromLatin1(section), QString::fromLatin1(key), value, ini))
             return QStringLiteral("Die INI-Datei kann nicht geschrieben werden: ") + ini;
@@ -510,6 +552,7 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
             error = QStringLiteral("Unerwartete Meldung: ") + prompts.shown;
         if (error.isEmpty()) {
             builder.dueDates();
+            builder.reportPresets();
             db.CommitTrans();
             db.MakeDurable();
         } else {

@@ -1,0 +1,162 @@
+#include "invoices/document_data.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Paths.h"
+#include "shell/ini_access.h"
+#include "shell/shell_state.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <limits>
+#include <utility>
+
+namespace Invoices {
+
+namespace {
+
+const QString kAccessDenied =
+    QStringLiteral("Zugriff auf Dokumentdatei verweigert, möglicherweise von anderem Programm verwendet");
+
+DocumentFileWriter& FileWriter()
+{
+    static DocumentFileWriter writer;
+    return writer;
+}
+
+bool WriteAll(QIODevice& file, const QByteArray& data)
+{
+    if (FileWriter())
+        return FileWriter()(file, data);
+    return file.write(data) == data.size();
+}
+
+QString Reason(const QFileDevice& file)
+{
+    return file.errorString().isEmpty() ? QStringLiteral("Schreibfehler") : file.errorString();
+}
+
+} // namespace
+
+QString DocumentDataPath()
+{
+    QString folder = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), QStringLiteral("c:\\")).trimmed();
+    if (!folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('\\');
+    return Paths::resolveIn(folder + kDocumentDataName, Paths::folderOf(Shell::IniFilePath));
+}
+
+DocumentDataText::DocumentDataText(const DocumentHeader& header)
+{
+    line(QString(QLatin1Char(header.grouping ? '1' : '0')) + QLatin1Char(header.sumsOnly ? '1' : '0')
+         + QStringLiteral("000000") + header.groupField);
+    line(header.datumVon);
+    line(header.datumBis);
+}
+
+void DocumentDataText::line(const QString& text)
+{
+    text_ += text + QStringLiteral("\r\n");
+}
+
+void DocumentDataText::AddAddress(const QString& nrText)
+{
+    line(QLatin1Char('A') + (nrText.isEmpty() ? QStringLiteral("-1") : nrText));
+}
+
+void DocumentDataText::AddFuelling(const QString& nrText)
+{
+    line(QLatin1Char('F') + (nrText.isEmpty() ? QStringLiteral("-1") : nrText));
+}
+
+QByteArray DocumentDataText::bytes() const
+{
+    return Cp1252::encode(text_);
+}
+
+QString WriteDocumentDataFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (file.error() == QFileDevice::PermissionsError)
+            return kAccessDenied;
+        return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + Reason(file);
+    }
+    if (!WriteAll(file, bytes)) {
+        const QString reason = Reason(file);
+        file.cancelWriting();
+        return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + reason;
+    }
+    if (!file.commit())
+        return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + Reason(file);
+    return {};
+}
+
+DocumentFileWriter SetDocumentFileWriter(DocumentFileWriter writer)
+{
+    return std::exchange(FileWriter(), std::move(writer));
+}
+
+QString InvoiceNumberText(qint64 nr)
+{
+    if (nr < 0)
+        return QStringLiteral("---");
+    return QStringLiteral("%1").arg(nr, 8, 10, QLatin1Char('0'));
+}
+
+DocumentData ReadDocumentData(const QString& path, qint32 lastNr)
+{
+    DocumentData d;
+    d.actualNr = lastNr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d.error = file.error() == QFileDevice::PermissionsError
+                      ? kAccessDenied
+                      : QStringLiteral("Fehler beim Lesen der Dokumentdaten. Code: ") + file.errorString();
+        return d;
+    }
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        d.error = QStringLiteral("Fehler beim Lesen der Dokumentdaten. Code: ") + file.errorString();
+        return d;
+    }
+    QStringList lines = Cp1252::decode(all).split(QLatin1Char('\n'));
+    // the text after the last line end is a line only when it holds something
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+
+    if (lines.size() > 0 && lines.at(0).size() > 8) {
+        const QString& head = lines.at(0);
+        d.groupingOn = head.at(0) == QLatin1Char('1');
+        d.sumsOnly = head.at(1) == QLatin1Char('1');
+        d.groupField = head.mid(8);
+    }
+    if (lines.size() > 1)
+        d.datumVonText = lines.at(1);
+    if (lines.size() > 2)
+        d.datumBisText = lines.at(2);
+    qint64 nr = lastNr;
+    for (qsizetype i = 3; i < lines.size(); ++i) {
+        const QString& l = lines.at(i);
+        if (l.isEmpty())
+            continue;
+        if (l.startsWith(QLatin1Char('A'))) {
+            ++d.recCount;
+            if (nr >= 0 && nr < std::numeric_limits<qint32>::max()) {
+                ++nr;
+                d.invoiceNumbers << InvoiceNumberText(nr);
+            } else {
+                // no wrap into negative numbers: beyond the last number there is none
+                d.invoiceNumbers << InvoiceNumberText(-1);
+            }
+        }
+        d.documentLines << l;
+    }
+    d.actualNr = qint32(nr);
+    d.read = true;
+    return d;
+}
+
+} // namespace Invoices

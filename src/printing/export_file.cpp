@@ -1,0 +1,158 @@
+#include "printing/export_file.h"
+
+#include "platform/Cp1252.h"
+#include "platform/JetError.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "shell/shell_state.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Lines are handed to the target in blocks of about this many bytes.
+constexpr qsizetype kBlock = 64 * 1024;
+
+class SavedFileTarget : public ExportTarget {
+public:
+    bool open(const QString& path) override
+    {
+        const QFileInfo info(path);
+        // a name of blanks alone names no file the user could find again
+        if (info.fileName().trimmed().isEmpty()) {
+            error_ = QStringLiteral("Ungültiger Dateiname");
+            return false;
+        }
+        file_ = std::make_unique<QSaveFile>(path);
+        if (file_->open(QIODevice::WriteOnly))
+            return true;
+        fail(info);
+        return false;
+    }
+    bool write(const QByteArray& bytes) override
+    {
+        if (file_->write(bytes) == bytes.size())
+            return true;
+        error_ = file_->errorString();
+        return false;
+    }
+    bool commit() override
+    {
+        if (file_->commit())
+            return true;
+        fail(QFileInfo(file_->fileName()));
+        return false;
+    }
+    bool denied() const override { return denied_; }
+    QString errorText() const override { return error_; }
+
+private:
+    void fail(const QFileInfo& info)
+    {
+        error_ = file_->errorString();
+        denied_ = info.exists() ? !info.isWritable() : !QFileInfo(info.absolutePath()).isWritable();
+    }
+
+    std::unique_ptr<QSaveFile> file_;
+    QString error_;
+    bool denied_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ExportTarget> MakeSavedFileTarget() { return std::make_unique<SavedFileTarget>(); }
+
+namespace Printing {
+std::function<std::unique_ptr<ExportTarget>()> MakeExportTarget = &MakeSavedFileTarget;
+}
+
+QString SeparatorOf(const QString& entry)
+{
+    if (entry == u"Tab")
+        return QStringLiteral("\t");
+    if (entry == u"Blank")
+        return QStringLiteral(" ");
+    return entry;
+}
+
+ExportLines::ExportLines(ExportTarget& target, QString separator)
+    : target_(target), separator_(std::move(separator))
+{
+    buffer_.reserve(kBlock + 4096);
+}
+
+void ExportLines::field(QStringView text)
+{
+    Cp1252::appendEncoded(text, buffer_);
+    Cp1252::appendEncoded(separator_, buffer_);
+}
+
+void ExportLines::endLine()
+{
+    buffer_.append("\r\n", 2);
+    ++lines_;
+    if (buffer_.size() >= kBlock && !flush())
+        throw WriteFailed{};
+}
+
+bool ExportLines::flush()
+{
+    if (!failed_ && !buffer_.isEmpty() && !target_.write(buffer_))
+        failed_ = true;
+    buffer_.clear();
+    return !failed_;
+}
+
+ExportResult WriteExportFile(const QString& path, const QString& separator,
+                             const std::function<void(ExportLines& lines)>& produce)
+{
+    ExportResult result;
+    const QString local = Paths::resolveIn(path, Paths::folderOf(Shell::IniFilePath));
+    const bool existed = QFileInfo::exists(local);
+    const std::unique_ptr<ExportTarget> target = Printing::MakeExportTarget();
+    const auto failed = [&](const QString& error) {
+        result.outcome = target->denied() ? ExportResult::Outcome::Denied : ExportResult::Outcome::Failed;
+        result.error = error;
+        result.keptOldFile = existed;
+        return result;
+    };
+    if (!target->open(local))
+        return failed(target->errorText());
+    ExportLines lines(*target, separator);
+    try {
+        produce(lines);
+    } catch (const ExportLines::WriteFailed&) {
+        return failed(target->errorText());
+    } catch (const jet::Error& e) {
+        return failed(e.description());
+    } catch (const std::exception& e) {
+        return failed(QString::fromLocal8Bit(e.what()));
+    }
+    if (!lines.flush() || !target->commit())
+        return failed(target->errorText());
+    result.outcome = ExportResult::Outcome::Written;
+    result.lines = lines.lines();
+    return result;
+}
+
+QString ExportResultText(const ExportResult& result)
+{
+    switch (result.outcome) {
+    case ExportResult::Outcome::Written:
+        return QStringLiteral("Datei erzeugt");
+    case ExportResult::Outcome::Denied:
+        return QStringLiteral("Zugriff auf Datei verweigert, möglicherweise von anderem Programm verwendet");
+    case ExportResult::Outcome::Failed:
+        break;
+    }
+    QString text = QStringLiteral("Fehler beim Erstellen der Datei\rCode: ") + result.error;
+    if (result.keptOldFile)
+        text += QStringLiteral("\rDie vorhandene Datei bleibt unverändert.");
+    return text;
+}
+
+void ReportExportResult(const ExportResult& result)
+{
+    Prompt::message(ExportResultText(result), Prompt::Icon::Warning);
+}

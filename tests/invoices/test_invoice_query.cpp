@@ -1,0 +1,116 @@
+#include "invoice_fixture.h"
+#include "invoices/invoice_grid.h"
+#include "invoices/invoice_query.h"
+#include "reports/report_query.h"
+
+using namespace Invoices;
+
+namespace {
+
+TEST(InvoiceQuery, PeriodConditions)
+{
+    struct Case {
+        const char* von;
+        const char* bis;
+        const char* inc;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"01.03.2024", "31.03.2024", "E", " Tankdaten.[Datum] >= 45352 AND  Tankdaten.[Datum] < 45383"},
+        {"01.03.2024", "31.03.2024", "A", " Tankdaten.[Datum] >= 45352 AND  Tankdaten.[Datum] < 45382"},
+        {"01.03.2024", "", "E", " Tankdaten.[Datum] >= 45352"},
+        {"", "31.03.2024", "E", " Tankdaten.[Datum] < 45383"},
+        {"", "", "E", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Reports::DateRangeCondition(c.von, c.bis, c.inc), c.expected) << c.von << "-" << c.bis << c.inc;
+}
+
+TEST(InvoiceQuery, AddressQueryTermsInOrder)
+{
+    const QString head = "SELECT DISTINCT Personal.* FROM (Personal INNER JOIN Fuhrpark ON Personal.Nr = "
+                         "Fuhrpark.[#PPtr]) INNER JOIN TankDaten ON Fuhrpark.Nr = TankDaten.FPtr";
+    const QString range = " Tankdaten.[Datum] >= 45352";
+    const QString sperre = " Personal.[Sperre] = 0";
+    struct Case {
+        QString range, select, order, expected;
+    };
+    const Case cases[] = {
+        {"", "", "", head},
+        {range, "", "", head + " WHERE " + range},
+        {"", sperre, "", head + " WHERE " + sperre},
+        {range, sperre, AddressSortOrder("Name"), head + " WHERE " + range + " AND " + sperre + " ORDER BY Personal.Name"},
+        {"", "", AddressSortOrder("Kunden Gruppe"), head + " ORDER BY Personal.[Kunden Gruppe]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildAddressSql(c.range, c.select, c.order), c.expected);
+    EXPECT_EQ(AddressSortOrder(""), "");
+}
+
+TEST(InvoiceQuery, FuellingQueryOfOneAddress)
+{
+    const QString head = "SELECT DISTINCT Tankdaten.* FROM Tankdaten INNER JOIN Fuhrpark ON Tankdaten.FPtr = "
+                         "Fuhrpark.Nr WHERE Fuhrpark.[#PPtr] = 12";
+    EXPECT_EQ(FuellingSqlMain(12), head);
+    EXPECT_EQ(BuildFuellingSql(12, "", "", FuellingsByDate()), head + " ORDER BY Tankdaten.Datum");
+    EXPECT_EQ(BuildFuellingSql(12, " Tankdaten.[Datum] >= 45352", "Tankdaten.[Sorte] LIKE 'D*'", FuellingSortOrder("Preis/L")),
+              head + " AND  Tankdaten.[Datum] >= 45352 AND Tankdaten.[Sorte] LIKE 'D*' ORDER BY Tankdaten.[Preis/L]");
+    EXPECT_EQ(FuellingSortOrder("KM-ULimit"), " ORDER BY Tankdaten.[KM-ULimit]");
+    EXPECT_EQ(FuellingSortOrder(""), "");
+}
+
+class InvoiceQueryRun : public InvoiceTest {};
+
+// Names with blanks and "-" used to fail the load when they stood unbracketed in the order.
+TEST_F(InvoiceQueryRun, UserColumnsAndOddNamesSortAndGroup)
+{
+    exec("ALTER TABLE Personal ADD COLUMN [Kunden Gruppe] TEXT");
+    exec("ALTER TABLE Tankdaten ADD COLUMN [KM-ULimit] INTEGER");
+    address(1, "Zander", {{"Kunden Gruppe", "B"}});
+    address(2, "Abel", {{"Kunden Gruppe", "A"}});
+    address(3, "Ohne");   // no fuelling: not listed
+    fuelling(1, march(5), {{"KM-ULimit", 300}});
+    fuelling(1, march(6), {{"KM-ULimit", 100}});
+    fuelling(2, march(7));
+    fuelling(2, march(40));   // outside the period
+
+    const QString range = Reports::DateRangeCondition("01.03.2024", "31.03.2024", "E");
+    InvoiceGridModel addresses(GridKind::Address);
+    addresses.SetGridHeader({"Name", "Kunden Gruppe"});
+    const GridLoadResult a = addresses.LoadAddresses(db, BuildAddressSql(range, "", AddressSortOrder("Kunden Gruppe")));
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    ASSERT_EQ(a.records, 2);
+    EXPECT_EQ(addresses.cellText(0, 1), "Abel");
+    EXPECT_EQ(addresses.nrText(1), "1");
+
+    InvoiceGridModel fuellings(GridKind::Fuelling);
+    fuellings.SetGridHeader({"KM-ULimit"});
+    FuellingGrouping grouping{"KM-ULimit", true};
+    const GridLoadResult f = fuellings.LoadFuellings(db, BuildFuellingSql(1, range, "", FuellingSortOrder("KM-ULimit")), grouping);
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    EXPECT_EQ(f.records, 2);
+    QStringList column;
+    for (int r = 0; r < fuellings.rowCount(); ++r)
+        column << fuellings.marker(r) + ":" + fuellings.cellText(r, 1);
+    EXPECT_EQ(column, QStringList({":100", "S:100", ":300", "S:300", "G:"}));
+}
+
+// An address is one row however many of its vehicles and fuellings match.
+TEST_F(InvoiceQueryRun, AnAddressIsListedOnceWhateverItsVehiclesAndFuellings)
+{
+    address(1, "Eins");
+    addVehicle(11, "Zweitwagen", {{"#PPtr", 1}});
+    for (int i = 0; i < 5; ++i) {
+        fuelling(1, march(3));
+        fuelling(11, march(4));
+    }
+    InvoiceGridModel addresses(GridKind::Address);
+    addresses.SetGridHeader({"Name"});
+    const GridLoadResult a = addresses.LoadAddresses(db, BuildAddressSql("", "", ""));
+    EXPECT_EQ(a.records, 1);
+    InvoiceGridModel fuellings(GridKind::Fuelling);
+    fuellings.SetGridHeader({"Sorte"});
+    EXPECT_EQ(fuellings.LoadFuellings(db, BuildFuellingSql(1, "", "", FuellingsByDate()), {}).records, 10);
+}
+
+} // namespace
