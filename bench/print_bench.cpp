@@ -32,6 +32,7 @@
 #include <QLocale>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <sys/resource.h>
@@ -149,6 +150,7 @@ int main(int argc, char* argv[])
         report.txtBis->setText(FormatDateText(DateSerial(2024, 1, 1) + count / 300.0 + 1));
         report.CreateSQLFromDate();
         report.LadeTabelle(true);
+        QCoreApplication::processEvents();   // what the loads left to run when idle
         rows = report.model()->dataRowCount();
         frmBDruck dialog(report, &report);
         dialog.chkGUmbruch->setChecked(false);

@@ -415,18 +415,15 @@ void frmPDVorschau::BerichtErzeugen()
         const ReportPrintView* view = PrintSettings.ReportGrid;
         if (!view)
             throw jet::Error::fromNumber(jet::kObjectClosed);
-        const auto lookup = [this](qint64 nr) -> std::optional<FuellingAmounts> {
-            BRecordset.Seek(QStringLiteral("PrimaryKey"), {nr});
-            if (BRecordset.NoMatch())
-                return std::nullopt;
-            const QVariant grade = BRecordset.value(QStringLiteral("Sorte"));
-            const QVariant menge = BRecordset.value(QStringLiteral("Menge"));
-            const QVariant preis = BRecordset.value(QStringLiteral("Preis"));
-            FuellingAmounts f;
-            f.grade = grade.isNull() ? QString() : grade.toString();
-            f.hundredths = menge.isNull() ? 0 : menge.toLongLong();
-            f.amount = preis.isNull() ? Currency() : Currency::fromDouble(preis.toDouble());
-            return f;
+        // the fuellings' grades and amounts in one pass, rather than a search per row
+        QHash<qint64, FuellingAmounts> amounts;
+        if (const auto range = NrRange(*view))
+            amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
+        const auto lookup = [&amounts](qint64 nr) -> std::optional<FuellingAmounts> {
+            const auto found = amounts.constFind(nr);
+            if (found == amounts.constEnd())
+                return std::nullopt;   // deleted since the report was loaded
+            return *found;
         };
         ReportBuildHooks hooks;
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };

@@ -49,6 +49,10 @@ void FinishTableLayout(ListTableLayout& table, qint64 remaining, qint64 last);
 QString ListRowText(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
                     const std::vector<int>& printed);
 
+// What every print sets before its document starts: the margins, the body font and its
+// colour, and the seeded header and footer texts.
+void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettingsRecord& settings, const QString& today);
+
 // Builds a list print into the document: margins, body font and colour, the seeded header
 // and footer texts, then one table of every record of `rows` from the first to the last. The
 // rows are read by position, so the list's own current record does not move. `yield` runs

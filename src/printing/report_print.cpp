@@ -1,6 +1,8 @@
 #include "printing/report_print.h"
 
+#include "platform/JetForwardCursor.h"
 #include "platform/PrintDocument.h"
+#include "platform/StoredLimits.h"
 #include "shell/conversions.h"
 
 #include <cmath>
@@ -49,8 +51,8 @@ void GradeTotals::add(const FuellingAmounts& f)
         current_ = found;
     }
     Slot& s = slots_[size_t(current_)];
-    s.hundredths += f.hundredths;
-    s.amount += f.amount;
+    s.hundredths = jet::heldSum(s.hundredths, f.hundredths);
+    s.amount = Currency::fromRaw(jet::heldSum(s.amount.raw(), f.amount.raw()));
 }
 
 int GradeTotals::gradeCount() const
@@ -66,16 +68,62 @@ qint64 GradeTotals::totalHundredths() const
 {
     qint64 sum = 0;
     for (int i = 0; i <= 31; ++i)
-        sum += slots_[size_t(i)].hundredths;
+        sum = jet::heldSum(sum, slots_[size_t(i)].hundredths);
     return sum;
 }
 
 Currency GradeTotals::totalAmount() const
 {
-    Currency sum;
+    qint64 sum = 0;
     for (int i = 0; i <= 31; ++i)
-        sum += slots_[size_t(i)].amount;
-    return sum;
+        sum = jet::heldSum(sum, slots_[size_t(i)].amount.raw());
+    return Currency::fromRaw(sum);
+}
+
+QHash<qint64, FuellingAmounts> ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last)
+{
+    QHash<qint64, FuellingAmounts> amounts;
+    jet::ForwardCursor cursor(db, QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten WHERE Nr BETWEEN ? AND ?"),
+                              {first, last});
+    QHash<QByteArray, QString> grades;   // one copy of each grade's name
+    using Type = jet::ForwardCursor::Type;
+    while (cursor.next()) {
+        FuellingAmounts f;
+        if (cursor.type(1) != Type::Null) {
+            const QByteArray name = cursor.textView(1);
+            auto known = grades.constFind(name);
+            if (known == grades.constEnd())   // the view is the cursor's: the key keeps a copy
+                known = grades.insert(QByteArray(name.constData(), name.size()), QString::fromUtf8(name));
+            f.grade = *known;
+        }
+        switch (cursor.type(2)) {
+        case Type::Integer: f.hundredths = cursor.integer(2); break;
+        case Type::Real: f.hundredths = jet::heldRound(cursor.real(2)); break;
+        default: break;
+        }
+        switch (cursor.type(3)) {
+        case Type::Integer: f.amount = Currency::fromRaw(jet::currencyUnitsOfWhole(cursor.integer(3))); break;
+        case Type::Real: f.amount = Currency::fromRaw(jet::currencyUnitsOfReal(cursor.real(3))); break;
+        default: break;
+        }
+        amounts.insert(cursor.integer(0), f);
+    }
+    return amounts;
+}
+
+std::optional<std::pair<qint64, qint64>> NrRange(const ReportPrintView& view)
+{
+    std::optional<std::pair<qint64, qint64>> range;
+    for (int r = 0; r < view.rowCount(); ++r) {
+        const qint64 nr = view.nr(r);
+        if (nr < 0)
+            continue;
+        if (!range)
+            range.emplace(nr, nr);
+        range->first = std::min(range->first, nr);
+        range->second = std::max(range->second, nr);
+    }
+    return range;
 }
 
 QString ReportColumnWidthText(qint32 screenWidth)
@@ -197,14 +245,7 @@ int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
 {
     ReportBuilder b(doc, settings, sumFontSize, hooks);
     GradeTotals totals;
-    doc.MarginLeft = settings.MarginLeft;
-    doc.MarginRight = settings.MarginRight;
-    doc.MarginTop = settings.MarginTop;
-    doc.MarginBottom = settings.MarginBottom;
-    doc.Font = PrintFontOf(settings.Koerper);
-    doc.TextColor = print::ColorFromValue(settings.Koerper.ForeColor);
-    doc.HeaderText = SeedText(settings.KopfL.Text, today);
-    doc.FooterText = SeedText(settings.FussL.Text, today);
+    SetUpPrintDocument(doc, settings, today);
     doc.LineStyle = 0;
     if (hooks.rowReached)
         hooks.rowReached(0);
@@ -262,6 +303,8 @@ int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
         }
         if (hooks.yield)
             hooks.yield();
+        if (view.reloaded())
+            throw std::runtime_error("Der Bericht wurde während des Ausdrucks neu geladen");
     }
     if (!groupBlocks) {
         b.mode("X");

@@ -3,12 +3,14 @@
 #include "printing/list_print.h"
 #include "printing/printing_state.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
 #include <optional>
 #include <vector>
 
+namespace jet { class Database; }
 namespace print { class PrintDocument; }
 
 // The fuel report as its printout reads it: the shown columns in the order the user sees them
@@ -31,17 +33,27 @@ public:
     virtual QString marker(int row) const = 0;       // "G" group sum, "S" sub-group sum, "" fuelling
     virtual qint64 nr(int row) const = 0;            // the fuelling's Nr; -1 on a sum row
     virtual QString cellText(int row, int key) const = 0;
+    // True once the report was loaded again after the view was made: what the view read
+    // before no longer belongs to it, and a print must stop.
+    virtual bool reloaded() const { return false; }
 };
 
 // What the printout adds up of one fuelling, looked up by its Nr.
 struct FuellingAmounts {
     QString grade;          // an empty grade (also a Null one) counts under the empty name
-    qint64 hundredths = 0;  // Menge
-    Currency amount;        // Preis
+    qint64 hundredths = 0;  // Menge; Null counts 0
+    Currency amount;        // Preis; Null counts 0
 };
 
+// The amounts of the fuellings whose Nr lies in first..last, read in one pass and keyed by
+// Nr. Stored values are taken as the report grid takes them for its sum rows (held at their
+// limits), so that the printed totals and the grid's agree to the cent. Throws jet::Error.
+QHash<qint64, FuellingAmounts> ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last);
+// The smallest and the largest Nr of the report's fuelling rows; nullopt without any.
+std::optional<std::pair<qint64, qint64>> NrRange(const ReportPrintView& view);
+
 // The totals per fuel grade: room for 31 named grades (slots 1 to 31) and the empty grade
-// (slot 0). A 32nd named grade is an error.
+// (slot 0). A 32nd named grade is an error. Sums are held at their limits, never overflow.
 class GradeTotals {
 public:
     struct Slot {
@@ -91,7 +103,8 @@ struct ReportBuildHooks {
 // grade from the fuellings themselves (lookup by Nr; nullopt for one that is gone). Any
 // non-zero "Umbruch" ends each group with its grade lines and total and a new page (none
 // after the last row); 0 ends the report with the grade lines and the grand total. Returns
-// the page count; throws on an error, leaving the document unended.
+// the page count; throws on an error (also when the report is loaded again while the build
+// yields), leaving the document unended.
 int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
                         const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
                         const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,

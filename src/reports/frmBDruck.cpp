@@ -29,25 +29,6 @@ namespace {
 const QString kNoToken = QStringLiteral("#$\u00FE");
 const QString kNoChunk = QStringLiteral("$\u00FE");
 
-QFrame* colourPanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-    panel->setAutoFillBackground(true);
-    panel->setFixedSize(30, 20);
-    return panel;
-}
-
-void paint(QFrame* panel, qint32 colour)
-{
-    QPalette p = panel->palette();
-    const QColor c = print::ColorFromValue(colour);
-    p.setColor(QPalette::Window, c.isValid() ? c : QColor(Qt::black));
-    panel->setPalette(p);
-}
-
 } // namespace
 
 frmBDruck::frmBDruck(frmBericht& report, QWidget* parent)
@@ -115,7 +96,7 @@ void frmBDruck::buildReportControls()
         if (i % 2 == 0)
             colours->addWidget(MakeNamedLabel(this, nullptr, i == 0 ? QStringLiteral("Gliederungszeilen")
                                                                     : QStringLiteral("Subgliederungszeilen")));
-        pnlRowColour[size_t(i)] = colourPanel(this, panels[i]);
+        pnlRowColour[size_t(i)] = MakeColourPanel(this, panels[i]);
         btnRowColour[size_t(i)] = MakeDialogButton(this, buttons[i],
                                                    i % 2 == 0 ? QStringLiteral("Textfarbe") : QStringLiteral("Schattierung"),
                                                    QString::fromUtf8(tips[i]));
@@ -184,7 +165,7 @@ void frmBDruck::ShowReportLayout(const ReportPrintLayout& r)
     txtUeber2->setText(r.headings[1]);
     rowColours_ = r.rowColours;
     for (size_t i = 0; i < 4; ++i)
-        paint(pnlRowColour[i], rowColours_[i]);
+        PaintColourPanel(pnlRowColour[i], rowColours_[i]);
     chkShowSum->setChecked(r.showSum);
     chkShowSubSum->setChecked(r.showSubSum);
     chkGUmbruch->setChecked(r.pageBreak);
@@ -204,7 +185,7 @@ void frmBDruck::RowColour_Click(int colour)
 {
     if (const auto chosen = RunColourDialog(rowColours_[size_t(colour)], this)) {
         rowColours_[size_t(colour)] = *chosen;
-        paint(pnlRowColour[size_t(colour)], *chosen);
+        PaintColourPanel(pnlRowColour[size_t(colour)], *chosen);
     }
 }
 
@@ -239,49 +220,18 @@ bool frmBDruck::HandOver()
 
 void frmBDruck::btnPresetS_Click()
 {
-    frmBVorgaben dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
-    dialog.btnPerform->setText(QStringLiteral("Speichern"));
-    dialog.btnPerform->setToolTip(QStringLiteral("Aktuelle Einstellungen als Vorgabe Speichern"));
-    dialog.ActualName = Reports::PrintPresetName;
-    dialog.Typ = QStringLiteral("BDruck");
-    dialog.txtEingabe->setText(Reports::PrintPresetName);
-    dialog.Daten = ReportPrintPresetText(CurrentReportLayout());
-    try {
-        dialog.CreateWindowContent();
-    } catch (const jet::Error& e) {
-        Prompt::message(QStringLiteral("Fehler beim Bearbeiten der Vorgaben. Code: ") + e.description(),
-                        Prompt::Icon::Warning);
-        return;
-    }
-    CenterAndShowForm(&dialog, true);
-    Reports::PrintPresetName = dialog.ActualName;
+    Reports::PrintPresetName = SavePresetInDialog(this, QStringLiteral("BDruck"), Reports::PrintPresetName,
+                                                  ReportPrintPresetText(CurrentReportLayout()));
 }
 
 void frmBDruck::btnPresetL_Click()
 {
-    frmBVorgaben dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
-    dialog.txtEingabe->hide();
-    dialog.Label1->hide();
-    dialog.btnPerform->setText(QStringLiteral("Laden"));
-    dialog.btnPerform->setToolTip(QStringLiteral("Vorgabe Laden"));
-    dialog.Daten.clear();
-    dialog.Typ = QStringLiteral("BDruck");
-    dialog.ActualName = Reports::PrintPresetName;
-    try {
-        dialog.CreateWindowContent();
-    } catch (const jet::Error& e) {
-        Prompt::message(QStringLiteral("Fehler beim Laden von Vorgaben. Code: ") + e.description(),
-                        Prompt::Icon::Warning);
+    const std::optional<LoadedPreset> preset =
+        LoadPresetInDialog(this, QStringLiteral("BDruck"), Reports::PrintPresetName);
+    if (!preset)
         return;
-    }
-    dialog.SetList(Reports::PrintPresetName);
-    CenterAndShowForm(&dialog, true);
-    if (dialog.Daten.isEmpty())
-        return;
-    Reports::PrintPresetName = dialog.ActualName;
-    ApplyPrintPreset(dialog.Daten);
+    Reports::PrintPresetName = preset->name;
+    ApplyPrintPreset(preset->value);
 }
 
 bool frmBDruck::ApplyPrintPreset(const QString& value)

@@ -74,22 +74,28 @@ void applyHeadings(const std::array<QString, 9>& v, ReportPrintLayout& r)
     applyFonts(v[8], r.headingFonts[0], r.headingFonts[1]);
 }
 
-// Tokens 1 to 4 and tokens 7 to 12 of value or chunk 1 (margins, body font, shading,
-// orientation); the rule is the caller's.
-void applyFirst(TokenReader& t, PrintLayout& l, QString& colourToken, QString& widthToken)
+// The tokens of value or chunk 1 that the INI file and a preset apply alike: the margins, the
+// body font and the orientation. The rule's colour and width and the shading are the
+// caller's, since a preset is strict about them.
+struct FirstTokens {
+    QString ruleColour;
+    QString ruleWidth;
+    QString shading;
+};
+FirstTokens applyFirst(TokenReader& t, PrintLayout& l)
 {
     for (QString& m : l.margins) {
         const QString token = t.next();
         if (!token.isEmpty())
             m = token;
     }
-    colourToken = t.next();
-    widthToken = t.next();
+    FirstTokens rest;
+    rest.ruleColour = t.next();
+    rest.ruleWidth = t.next();
     LoadFontKonfig(t, l.body);
-    qint32 shading = 0;
-    if (ColourFromToken(t.next(), shading))
-        l.shading = shading;
+    rest.shading = t.next();
     l.orientation = t.next() == QLatin1String("1") ? 1 : 0;
+    return rest;
 }
 
 } // namespace
@@ -113,12 +119,13 @@ void ApplyReportPrintValues(const std::array<QString, 9>& v, ReportPrintLayout& 
 {
     PrintLayout& l = r.base;
     TokenReader first(v[0]);
-    QString colourToken, widthToken;
-    applyFirst(first, l, colourToken, widthToken);
+    const FirstTokens tokens = applyFirst(first, l);
     qint32 colour = 0;
-    if (ColourFromToken(colourToken, colour))
+    if (ColourFromToken(tokens.ruleColour, colour))
         l.ruleColour = colour;
-    ApplyRuleWidthToken(widthToken, l);
+    ApplyRuleWidthToken(tokens.ruleWidth, l);
+    if (ColourFromToken(tokens.shading, colour))
+        l.shading = colour;
     applyCommon(v, r);
     TokenReader sixth(v[5]);
     for (qint32& c : r.rowColours)
@@ -165,27 +172,33 @@ bool ApplyReportPrintPreset(const QString& value, ReportPrintLayout& r, QString&
         chunk = at < 0 ? rest : rest.left(at);
         rest = at < 0 ? QString() : rest.mid(at + 1);
     }
+    // a colour or switch that is no number stops the load where it stands
+    const QString typeMismatch = QStringLiteral("Typen unverträglich");
     PrintLayout& l = r.base;
     TokenReader first(v[0]);
-    QString colourToken, widthToken;
-    applyFirst(first, l, colourToken, widthToken);
+    const FirstTokens tokens = applyFirst(first, l);
     qint32 colour = 0;
-    if (!colourToken.isEmpty()) {
-        if (!ColourFromToken(colourToken, colour)) {
-            error = QStringLiteral("Typen unverträglich");
+    if (!tokens.ruleColour.isEmpty()) {
+        if (!ColourFromToken(tokens.ruleColour, colour)) {
+            error = typeMismatch;
             return false;
         }
         l.ruleColour = colour;
     }
     bool ok = false;
-    const int width = widthToken.trimmed().toInt(&ok);
+    const int width = tokens.ruleWidth.trimmed().toInt(&ok);
     if (ok && width > 0)
         l.ruleWidth = width;
+    if (!ColourFromToken(tokens.shading, colour)) {
+        error = typeMismatch;
+        return false;
+    }
+    l.shading = colour;
     applyCommon(v, r);
     TokenReader sixth(v[5]);
     for (qint32& c : r.rowColours) {
         if (!ColourFromToken(sixth.next(), colour)) {
-            error = QStringLiteral("Typen unverträglich");
+            error = typeMismatch;
             return false;
         }
         c = colour;
@@ -193,7 +206,7 @@ bool ApplyReportPrintPreset(const QString& value, ReportPrintLayout& r, QString&
     for (bool* b : {&r.showSum, &r.showSubSum, &r.pageBreak}) {
         const double n = QLocale().toDouble(sixth.next().trimmed(), &ok);
         if (!ok) {
-            error = QStringLiteral("Typen unverträglich");
+            error = typeMismatch;
             return false;
         }
         *b = n == 1;

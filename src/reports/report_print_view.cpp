@@ -5,6 +5,7 @@
 
 ReportGridPrintView::ReportGridPrintView(const frmBericht& report) : grid_(*report.model())
 {
+    watchReloads();
     const int count = grid_.columnCount();
     for (int position = 0; position < count; ++position) {
         const int key = report.ColumnKeyAt(position);
@@ -17,6 +18,7 @@ ReportGridPrintView::ReportGridPrintView(const frmBericht& report) : grid_(*repo
 
 ReportGridPrintView::ReportGridPrintView(const Reports::ReportGridModel& grid, qint32 width) : grid_(grid)
 {
+    watchReloads();
     for (int key = 1; key < grid_.nrColumn(); ++key)
         columns.push_back({grid_.headerText(key), width, (grid_.columnAlignment(key) & Qt::AlignRight) != 0, key});
 }
@@ -25,3 +27,10 @@ int ReportGridPrintView::rowCount() const { return grid_.rowCount(); }
 QString ReportGridPrintView::marker(int row) const { return grid_.marker(row); }
 qint64 ReportGridPrintView::nr(int row) const { return grid_.rowNr(row); }
 QString ReportGridPrintView::cellText(int row, int key) const { return grid_.cellText(row, key); }
+
+ReportGridPrintView::~ReportGridPrintView() { QObject::disconnect(watch_); }
+
+void ReportGridPrintView::watchReloads()
+{
+    watch_ = QObject::connect(&grid_, &QAbstractItemModel::modelAboutToBeReset, [this] { reloaded_ = true; });
+}

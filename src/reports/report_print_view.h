@@ -1,6 +1,8 @@
 #pragma once
 #include "printing/report_print.h"
 
+#include <QMetaObject>
+
 class frmBericht;
 namespace Reports { class ReportGridModel; }
 
@@ -10,6 +12,7 @@ namespace Reports { class ReportGridModel; }
 // hides the fuellings on the screen.
 class ReportGridPrintView : public ReportPrintView {
 public:
+    ~ReportGridPrintView() override;
     explicit ReportGridPrintView(const frmBericht& report);
     // A grid with its columns in key order, each as wide as given (twips).
     ReportGridPrintView(const Reports::ReportGridModel& grid, qint32 width);
@@ -17,7 +20,11 @@ public:
     QString marker(int row) const override;
     qint64 nr(int row) const override;
     QString cellText(int row, int key) const override;
+    bool reloaded() const override { return reloaded_; }
 
 private:
+    void watchReloads();
     const Reports::ReportGridModel& grid_;
+    bool reloaded_ = false;
+    QMetaObject::Connection watch_;
 };

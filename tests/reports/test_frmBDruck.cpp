@@ -10,6 +10,7 @@
 #include "reports/reports_state.h"
 #include "shell/ini_access.h"
 #include "support/FakePrinters.h"
+#include "support/ModalOf.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
 
@@ -21,41 +22,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
 using Printing::PrintSettings;
 
 namespace {
-
-// Runs `check` on the first modal window of class W that comes up while it lives, then closes
-// it (unless the check closed it).
-template <class W>
-class ModalOf {
-public:
-    explicit ModalOf(std::function<void(W&)> check) : check_(std::move(check))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-            if (!w || seen_)
-                return;
-            seen_ = true;
-            if (check_)
-                check_(*w);
-            if (w->isVisible())
-                w->close();
-        });
-        timer_.start();
-    }
-    bool seen() const { return seen_; }
-
-private:
-    std::function<void(W&)> check_;
-    QTimer timer_;
-    bool seen_ = false;
-};
 
 class ReportPrintDialog : public ReportTest {
 protected:
@@ -69,6 +42,7 @@ protected:
         addFuelling({{"Datum", today + 0.1}, {"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Menge", 1000}, {"Preis", 15.0}});
         report = std::make_unique<frmBericht>();
         report->CreateWindowContent();
+        QCoreApplication::processEvents();   // the window settles before anyone prints
     }
     void TearDown() override
     {
@@ -187,16 +161,19 @@ TEST_F(ReportPrintDialog, StoredValuesRoundTrip)
     EXPECT_FALSE(again.chkShowSubSum->isChecked());
 }
 
-// A rule width stepped down to 0 hides the rules: the hand-over says -1 with the old width,
-// the INI file "0", a preset the width.
+// Hidden rules keep a width: a preset's width 3 applied while they are hidden shows none, the
+// hand-over says -1 with width 3, the INI file "0" and a preset "3". Stepped down to 0 they
+// keep the last width they had.
 TEST_F(ReportPrintDialog, RuleWidthInHandOverIniAndPreset)
 {
     ScriptedPrompt prompt;
     frmBDruck d(*report, report.get());
-    for (int i = 0; i < 3; ++i)
-        d.UpDown1_Click(true);
-    for (int i = 0; i < 3; ++i)
-        d.UpDown1_Click(false);
+    ASSERT_TRUE(d.KopfLinie->isHidden());
+    ReportPrintLayout wide = d.CurrentReportLayout();
+    wide.base.ruleWidth = 3;
+    ASSERT_TRUE(d.ApplyPrintPreset(ReportPrintPresetText(wide)));
+    EXPECT_TRUE(d.KopfLinie->isHidden()) << "a preset's width shows no rules";
+    EXPECT_EQ(d.txtBreite->text(), "0");
     {
         ModalOf<frmPDVorschau> preview({});
         d.btnDruck->click();
@@ -205,6 +182,12 @@ TEST_F(ReportPrintDialog, RuleWidthInHandOverIniAndPreset)
     EXPECT_EQ(PrintSettings.LineWidth, 3);
     EXPECT_EQ(ReportPrintValues(d.CurrentReportLayout())[0].section('#', 5, 5), "0");
     EXPECT_EQ(ReportPrintPresetText(d.CurrentReportLayout()).section('#', 5, 5), "3");
+
+    d.UpDown1_Click(true);
+    d.UpDown1_Click(true);
+    d.UpDown1_Click(false);
+    d.UpDown1_Click(false);
+    EXPECT_EQ(ReportPrintPresetText(d.CurrentReportLayout()).section('#', 5, 5), "1");
 }
 
 // A preset saved with an empty first heading, "Monat" as the second and a bold first heading
@@ -294,4 +277,52 @@ TEST_F(ReportPrintDialog, SeparatorsAreRefusedWhenTyped)
         QTest::keyClicks(c.box, QString::fromUtf8(c.typed));
         EXPECT_EQ(c.box->text(), c.kept) << c.typed;
     }
+}
+
+// "&Druck" of the report window opens the dialog modal over it with the report's buttons
+// off, and gives them back when it closes.
+TEST_F(ReportPrintDialog, OpenedFromTheReportWindow)
+{
+    ScriptedPrompt prompt;
+    report->show();
+    bool seen = false;
+    ModalOf<frmBDruck> dialog([&](frmBDruck& d) {
+        seen = true;
+        EXPECT_EQ(d.windowTitle(), "Quorvel 3-Druck");
+        EXPECT_FALSE(report->btnDruck->isEnabled());
+        EXPECT_FALSE(report->chkSummen->isEnabled());
+    });
+    report->btnDruck->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(report->btnDruck->isEnabled());
+    EXPECT_FALSE(ini(1).isEmpty()) << "closing stored the settings";
+}
+
+// "&Druck" checks the margins again, as the list dialogs do: a margin set while its box was
+// never left stops it with the check's message, before anything is handed over.
+TEST_F(ReportPrintDialog, PrintChecksTheMarginsAgain)
+{
+    ScriptedPrompt prompt;
+    frmBDruck d(*report, report.get());
+    d.txtMarginTop->setText("0");
+    prompt.ok("Eingabe außerhalb des erlaubten Bereichs");
+    ModalOf<frmPDVorschau> preview({});
+    d.btnDruck->click();
+    EXPECT_FALSE(preview.seen());
+    EXPECT_EQ(PrintSettings.ReportGrid, nullptr);
+    EXPECT_EQ(PrintSettings.MarginTop, 0) << "nothing handed over";
+}
+
+// The rule-width arrows step between 0 and 6.
+TEST_F(ReportPrintDialog, RuleWidthStepsFromNoneToSix)
+{
+    frmBDruck d(*report, report.get());
+    for (int i = 0; i < 8; ++i)
+        d.UpDown1Up->click();
+    EXPECT_EQ(d.txtBreite->text(), "6");
+    EXPECT_FALSE(d.KopfLinie->isHidden());
+    for (int i = 0; i < 8; ++i)
+        d.UpDown1Down->click();
+    EXPECT_EQ(d.txtBreite->text(), "0");
+    EXPECT_TRUE(d.KopfLinie->isHidden());
 }
