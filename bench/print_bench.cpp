@@ -1,17 +1,23 @@
 // The print preview of a large fuelling list: the time to build the document and the peak
 // memory of the process.
 //
-//   print_bench [fuellings] [dialog|engine]   (default 100,000, dialog)
+//   print_bench [fuellings] [dialog|engine|report]   (default 100,000, dialog)
 //
 // The fuellings are generated into a scratch database in the temporary folder. "dialog" runs
 // the clerk's road: the fuelling list over the whole table, its print dialog with eight
 // columns ticked, "&Druck", and the preview's "Weiter" in landscape on a PDF printer; the
 // time runs from the dialog's "&Druck" to the last page built (target 3 s, under 300 MB).
-// "engine" hands the same columns to the preview directly, as a reference.
+// "engine" hands the same columns to the preview directly, as a reference. "report" prints the
+// fuel report over every fuelling, grouped by vehicle and sub-grouped by grade, through the
+// report's print dialog (target 5 s, under 500 MB).
 #include "bench_sqlite.h"
 #include "platform/JetDatabase.h"
 #include "printing/frmPDVorschau.h"
 #include "printing/frmTDruck.h"
+#include "reports/frmBDruck.h"
+#include "reports/frmBericht.h"
+#include "reports/report_model.h"
+#include "shell/ini_access.h"
 #include "printing/printing_state.h"
 #include "shell/conversions.h"
 #include "shell/schema.h"
@@ -26,6 +32,7 @@
 #include <QLocale>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <sys/resource.h>
@@ -105,6 +112,7 @@ int main(int argc, char* argv[])
     const int count = argc > 1 ? std::atoi(argv[1]) : 100'000;
     const QByteArray road = argc > 2 ? QByteArray(argv[2]) : QByteArray("dialog");
     const bool engineOnly = road == "engine";
+    const bool reportRoad = road == "report";
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -132,7 +140,26 @@ int main(int argc, char* argv[])
         seconds = clock.nsecsElapsed() / 1e9;
         preview->close();
     });
-    if (engineOnly) {
+    if (reportRoad) {
+        WriteIniValue("Quorvel", "BLayoutOrder", "Fahrzeug");
+        WriteIniValue("Quorvel", "BSubLayoutOrder", "Sorte");
+        frmBericht report;
+        report.show();
+        report.CreateWindowContent();
+        report.txtVon->setText(FormatDateText(DateSerial(2024, 1, 1)));
+        report.txtBis->setText(FormatDateText(DateSerial(2024, 1, 1) + count / 300.0 + 1));
+        report.CreateSQLFromDate();
+        report.LadeTabelle(true);
+        QCoreApplication::processEvents();   // what the loads left to run when idle
+        rows = report.model()->dataRowCount();
+        frmBDruck dialog(report, &report);
+        dialog.chkGUmbruch->setChecked(false);
+        drive.start();
+        before = PeakKilobytes();
+        clock.start();
+        dialog.btnDruck->click();
+        report.hide();
+    } else if (engineOnly) {
         jet::Recordset all = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT Tankdaten.* FROM Tankdaten ORDER BY Datum"));
         SetHandOver();
         before = PeakKilobytes();
@@ -165,10 +192,12 @@ int main(int argc, char* argv[])
         list.close();
     }
     const double peakMb = PeakKilobytes() / 1024.0;
-    const double targetSeconds = 3.0;
-    const double targetMb = 300;
+    const double targetSeconds = reportRoad ? 5.0 : 3.0;
+    const double targetMb = reportRoad ? 500 : 300;
     const bool met = seconds <= targetSeconds && peakMb < targetMb;
-    std::printf("road:                    %s\n", engineOnly ? "the preview alone" : "fuelling list, print dialog, preview");
+    std::printf("road:                    %s\n", engineOnly   ? "the preview alone"
+                                                 : reportRoad ? "fuel report by vehicle and grade, its print dialog, preview"
+                                                              : "fuelling list, print dialog, preview");
     std::printf("fuellings in the list:   %d of %d\n", rows, count);
     std::printf("pages built:             %d\n", pages);
     std::printf("built in:                %.3f s\n", seconds);

@@ -452,7 +452,7 @@ bool PrintDocument::tallerThanPage(const RowLayout& row) const
     return row.height > room;
 }
 
-void PrintDocument::drawRowAcrossPages(const RowLayout& row, const QColor& shade)
+void PrintDocument::drawRowAcrossPages(const RowLayout& row, const QColor& shade, const QColor& colour)
 {
     // A row taller than a page starts where it is and goes on after the heading row of the
     // next page, as many of its lines on each page as fit.
@@ -466,6 +466,7 @@ void PrintDocument::drawRowAcrossPages(const RowLayout& row, const QColor& shade
             ++count;
         if (count == 0 && !fresh) {
             continueTable();
+            TextColor = colour;
             fresh = true;
             continue;
         }
@@ -475,6 +476,7 @@ void PrintDocument::drawRowAcrossPages(const RowLayout& row, const QColor& shade
         fresh = false;
         if (done < lines) {
             continueTable();
+            TextColor = colour;
             fresh = true;
         }
     }
@@ -498,6 +500,10 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
                              const QColor& headerShade, const QColor& rowShade, bool append)
 {
     requireBuilding("Tabelle");
+    // the page events of a page begun for this row may set their own text colour; the row
+    // keeps the one it was added in
+    const QColor rowColour = TextColor;
+    const auto keepColour = [&] { TextColor = rowColour; };
     if (!append || !table_.active) {
         table_ = {};
         table_.columns = parseFormat(format);
@@ -510,8 +516,10 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
         const RowLayout first = layoutRow(parseCells(row));
         // a row taller than a page needs room for its first line only
         const int firstHeight = tallerThanPage(first) ? linesHeight(1) : first.height;
-        if (!fits(head.height + firstHeight))
+        if (!fits(head.height + firstHeight)) {
             NewPage();
+            keepColour();
+        }
         const RowLayout headHere = layoutRow(table_.header);   // a page event may change the font
         table_.headHeight = headHere.height;
         addRule(CurrentY);
@@ -520,10 +528,11 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
     RowLayout body = layoutRow(parseCells(row));
     if (!fits(body.height)) {
         if (tallerThanPage(body)) {
-            drawRowAcrossPages(body, rowShade);
+            drawRowAcrossPages(body, rowShade, rowColour);
             return;
         }
         continueTable();
+        keepColour();
         body = layoutRow(parseCells(row));
     }
     drawRow(body, rowShade);

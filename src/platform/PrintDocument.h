@@ -157,9 +157,11 @@ public:
     // and row: the cell texts, each ended by "|", the last by ";". append false begins a new
     // table below what is there, whose header row is shaded in headerShade (invalid: none)
     // and repeats at the top of every continuation page; true adds the row to it. A row that
-    // does not fit below the bottom margin goes to a new page. Wrapping cells make the row
-    // as tall as their lines; a row taller than a page is begun where it is and goes on, line
-    // by line, on the following pages below the repeated heading row.
+    // does not fit below the bottom margin goes to a new page, in the text colour it was
+    // added in whatever the page events set (the repeated heading row takes theirs).
+    // Wrapping cells make the row as tall as their lines; a row taller than a page is begun
+    // where it is and goes on, line by line, on the following pages below the repeated
+    // heading row.
     void AddTable(const QString& format, const QString& header, const QString& row,
                   const QColor& headerShade, const QColor& rowShade, bool append);
 
@@ -213,7 +215,7 @@ private:
     // The height of a row of that many lines.
     int linesHeight(int lines) const;
     bool tallerThanPage(const RowLayout& row) const;
-    void drawRowAcrossPages(const RowLayout& row, const QColor& shade);
+    void drawRowAcrossPages(const RowLayout& row, const QColor& shade, const QColor& colour);
     // A new page, on which the table goes on below its heading row.
     void continueTable();
     bool fits(int height) const;

@@ -56,15 +56,26 @@ QFrame* makeRule(QWidget* parent, const char* name)
     return rule;
 }
 
-void paintPanel(QWidget* panel, qint32 colour)
+} // namespace
+
+QFrame* MakeColourPanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setAutoFillBackground(true);
+    panel->setFixedSize(30, 20);
+    return panel;
+}
+
+void PaintColourPanel(QWidget* panel, qint32 colour)
 {
     QPalette p = panel->palette();
     const QColor c = print::ColorFromValue(colour);
     p.setColor(QPalette::Window, c.isValid() ? c : QColor(Qt::black));
     panel->setPalette(p);
 }
-
-} // namespace
 
 Printing::PrintTextBlock TextBlockOf(const QString& text, const BoxFont& f)
 {
@@ -207,12 +218,7 @@ void PrintLayoutDialog::buildWindow()
     settings->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("mm")));
     settings->addSpacing(12);
     settings->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("Kopfschattierung")));
-    pnlKopfschattierung = new QFrame(this);
-    pnlKopfschattierung->setObjectName(QStringLiteral("pnlKopfschattierung"));
-    pnlKopfschattierung->setFrameShape(QFrame::Panel);
-    pnlKopfschattierung->setFrameShadow(QFrame::Sunken);
-    pnlKopfschattierung->setAutoFillBackground(true);
-    pnlKopfschattierung->setFixedSize(30, 20);
+    pnlKopfschattierung = MakeColourPanel(this, "pnlKopfschattierung");
     settings->addWidget(pnlKopfschattierung);
     btnKopfschattierung = MakeDialogButton(this, "btnKopfschattierung", QStringLiteral("Farbe"),
                                            QStringLiteral("Farbe der Kopfschattierung wählen"));
@@ -292,12 +298,12 @@ void PrintLayoutDialog::ShowRules()
 {
     for (QFrame* rule : {KopfLinie, FussLinie}) {
         rule->setFixedHeight(std::max(1, layout_.ruleWidth));
-        paintPanel(rule, layout_.ruleColour);
+        PaintColourPanel(rule, layout_.ruleColour);
         rule->setVisible(layout_.rulesShown);
     }
 }
 
-void PrintLayoutDialog::ShowShading() { paintPanel(pnlKopfschattierung, layout_.shading); }
+void PrintLayoutDialog::ShowShading() { PaintColourPanel(pnlKopfschattierung, layout_.shading); }
 
 void PrintLayoutDialog::ShowLayout(const PrintLayout& layout)
 {

@@ -37,6 +37,11 @@ std::vector<PrintColumnChoice> PrintChoices(const std::vector<PrintDialogColumn>
 // the even one).
 Printing::PrintTextBlock TextBlockOf(const QString& text, const BoxFont& font);
 
+// A colour swatch of a print dialog: a sunken panel that shows its colour as background;
+// -1 (no colour) shows black.
+QFrame* MakeColourPanel(QWidget* parent, const char* name);
+void PaintColourPanel(QWidget* panel, qint32 colour);
+
 // Where field box k (1-based) of a print dialog lies, and the dialog's inner height for n
 // boxes: six boxes a row from left 300, 1700 twips apart; rows 360 twips apart from the top
 // of the template box, 3600; the inner height ends 900 twips below the last box.

@@ -6,6 +6,8 @@
 #include "platform/Prompt.h"
 #include "printing/list_print.h"
 #include "printing/printing_state.h"
+#include "printing/report_print.h"
+#include "shell/shell_state.h"
 #include "shell/BusyCursor.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
@@ -382,30 +384,60 @@ void frmPDVorschau::DruckErzeugen()
     }
 }
 
+bool frmPDVorschau::LoadBFieldnames()
+{
+    BFieldnames = QStringList{QString()};
+    try {
+        for (const jet::FieldDef& f : Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fields) {
+            if (f.name == QLatin1String("xxx") || f.name.startsWith(QLatin1Char('#')))
+                continue;
+            BFieldnames.back() = f.name;
+            BFieldnames << QString();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Prompt::message(QStringLiteral("Fehler beim Laden der Felddaten, Code: ") + errorText(e), Prompt::Icon::Warning);
+        return false;
+    }
+}
+
 void frmPDVorschau::BerichtErzeugen()
 {
-    // the report print comes with the report window; until then its preview says so
     TotalsFontSize = 12;
+    if (parentWidget())
+        setWindowIcon(parentWidget()->windowIcon());
     BusyCursor busy;
+    QCoreApplication::processEvents();
     doc_.setPaperFrom(*printer_);
     try {
-        doc_.MarginLeft = PrintSettings.MarginLeft;
-        doc_.MarginRight = PrintSettings.MarginRight;
-        doc_.MarginTop = PrintSettings.MarginTop;
-        doc_.MarginBottom = PrintSettings.MarginBottom;
-        doc_.Font = PrintFontOf(PrintSettings.Koerper);
-        doc_.TextColor = print::ColorFromValue(PrintSettings.Koerper.ForeColor);
-        CurrentReportRow = 1;
-        doc_.StartDoc();
-        doc_.Paragraph(QStringLiteral("Der Berichtsdruck ist in dieser Version noch nicht verfügbar."));
-        doc_.EndDoc();
-        txtBis->setText(QString::number(doc_.PageCount()));
+        LoadBFieldnames();
+        BRecordset = Shell::MainDatabase.OpenTable(QStringLiteral("Tankdaten"));
+        const ReportPrintView* view = PrintSettings.ReportGrid;
+        if (!view)
+            throw jet::Error::fromNumber(jet::kObjectClosed);
+        // the fuellings' grades and amounts in one pass, rather than a search per row
+        QHash<qint64, FuellingAmounts> amounts;
+        if (const auto range = NrRange(*view))
+            amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
+        const auto lookup = [&amounts](qint64 nr) -> std::optional<FuellingAmounts> {
+            const auto found = amounts.constFind(nr);
+            if (found == amounts.constEnd())
+                return std::nullopt;   // deleted since the report was loaded
+            return *found;
+        };
+        ReportBuildHooks hooks;
+        hooks.rowReached = [this](int row) { CurrentReportRow = row; };
+        hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
+        hooks.yield = [] { QCoreApplication::processEvents(); };
+        const int pages = BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks);
+        txtBis->setText(QString::number(pages));
+        showBuilt();
     } catch (const std::exception& e) {
         busy.done();
+        showBuilt();
         Prompt::message(QStringLiteral("Fehler beim Erzeugen des Ausdrucks, Fehler: ") + errorText(e),
                         Prompt::Icon::Warning);
     }
-    showBuilt();
 }
 
 QString frmPDVorschau::ChangeHeaderFields(const QString& src)
@@ -539,12 +571,12 @@ void frmPDVorschau::VSPrinter_NewPage()
 {
     if (Mode == QLatin1String("B")) {
         HeadingRecordNr = -1;
-        if (const QAbstractItemModel* grid = PrintSettings.ReportGrid) {
-            const int last = grid->columnCount() - 1;
-            for (int row = std::max(0, CurrentReportRow); last >= 0 && row < grid->rowCount(); ++row) {
-                const QString nr = grid->data(grid->index(row, last)).toString();
-                if (!nr.isEmpty()) {
-                    HeadingRecordNr = nr.toInt();
+        if (const ReportPrintView* view = PrintSettings.ReportGrid) {
+            // the first fuelling from the row being added on
+            for (int row = std::max(0, CurrentReportRow); row < view->rowCount(); ++row) {
+                const qint64 nr = view->nr(row);
+                if (nr >= 0) {
+                    HeadingRecordNr = qint32(nr);
                     break;
                 }
             }

@@ -43,7 +43,7 @@ public:
     QStringList BFieldnames;        // Tankdaten fields that may stand as %field% in a heading
     jet::Recordset BRecordset;      // table Tankdaten, searched on its primary key
     qint32 HeadingRecordNr = -1;    // the fuelling whose fields fill the page's headings
-    qint32 CurrentReportRow = 1;    // the report grid row being added
+    qint32 CurrentReportRow = 0;    // the report row being added (0 the first below the captions)
     qint16 TotalsFontSize = 12;     // font size of the report's total blocks
     bool FillingPrinterList = false;
 
@@ -53,6 +53,9 @@ public:
     void DruckErzeugen();
     // Builds the report print.
     void BerichtErzeugen();
+    // The Tankdaten fields a report heading may name (without "xxx" and the "#" fields),
+    // with an empty slot at the end; false after its message.
+    bool LoadBFieldnames();
     // A report heading with its placeholders filled.
     QString ChangeHeaderFields(const QString& src);
 

@@ -70,6 +70,12 @@ ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, c
         remaining -= width;
         last = width;
     }
+    FinishTableLayout(table, remaining, last);
+    return table;
+}
+
+void FinishTableLayout(ListTableLayout& table, qint64 remaining, qint64 last)
+{
     if (remaining + last > 0) {
         table.format += QStringLiteral("~1|") + QString::number(remaining) + QLatin1Char(';');
         table.header += QStringLiteral("ZZ|");
@@ -81,7 +87,6 @@ ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, c
         table.header.chop(1);
         table.header += QLatin1Char(';');
     }
-    return table;
 }
 
 QString ListRowText(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
@@ -109,12 +114,8 @@ QString ListRowText(const QString& mode, const jet::Recordset& rows, int positio
     return row;
 }
 
-int BuildListDocument(print::PrintDocument& doc, const QString& mode, const jet::Recordset& rows,
-                      const Printing::PrintSettingsRecord& settings, const QStringList& names,
-                      const std::vector<qint32>& widths, const QString& today, const std::function<void()>& yield)
+void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettingsRecord& settings, const QString& today)
 {
-    if (yield)
-        yield();
     doc.MarginLeft = settings.MarginLeft;
     doc.MarginRight = settings.MarginRight;
     doc.MarginTop = settings.MarginTop;
@@ -123,6 +124,15 @@ int BuildListDocument(print::PrintDocument& doc, const QString& mode, const jet:
     doc.TextColor = print::ColorFromValue(settings.Koerper.ForeColor);
     doc.HeaderText = SeedText(settings.KopfL.Text, today);
     doc.FooterText = SeedText(settings.FussL.Text, today);
+}
+
+int BuildListDocument(print::PrintDocument& doc, const QString& mode, const jet::Recordset& rows,
+                      const Printing::PrintSettingsRecord& settings, const QStringList& names,
+                      const std::vector<qint32>& widths, const QString& today, const std::function<void()>& yield)
+{
+    if (yield)
+        yield();
+    SetUpPrintDocument(doc, settings, today);
     doc.StartDoc();
 
     const int usable = doc.PageWidth() - settings.MarginLeft - settings.MarginRight;

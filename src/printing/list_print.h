@@ -39,11 +39,19 @@ struct ListTableLayout {
 ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, const std::vector<qint32>& widths,
                                 bool wrap, int usableWidth);
 
+// Ends a table's format and header texts: the filler columns when the columns leave room
+// (remaining + last width > 0), else ";" after the last column; ";" after the last caption.
+void FinishTableLayout(ListTableLayout& table, qint64 remaining, qint64 last);
+
 // The row text of one record (by its position in `rows`): the printed slots' cells, each
 // ended by "|", the last by ";"; a Null field gives an empty cell. Throws jet::Error for a
 // field the recordset lacks.
 QString ListRowText(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
                     const std::vector<int>& printed);
+
+// What every print sets before its document starts: the margins, the body font and its
+// colour, and the seeded header and footer texts.
+void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettingsRecord& settings, const QString& today);
 
 // Builds a list print into the document: margins, body font and colour, the seeded header
 // and footer texts, then one table of every record of `rows` from the first to the last. The

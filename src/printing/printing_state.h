@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-class QAbstractItemModel;
+class ReportPrintView;
 
 // What a print dialog hands to the print preview: one program-wide record of texts, fonts,
 // rules, margins, colours, printer and orientation (and the report's extras), and the print
@@ -61,7 +61,7 @@ struct PrintSettingsRecord {
     QString SubGliederung;          // report window, for the headings' placeholders
     QString DatumVon;
     QString DatumBis;
-    QAbstractItemModel* ReportGrid = nullptr;   // report: the report window's grid
+    const ReportPrintView* ReportGrid = nullptr;   // report: the report as its print reads it
 };
 
 extern PrintSettingsRecord PrintSettings;

@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "reports/preset_store.h"
 #include "shell/BusyCursor.h"
+#include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
@@ -177,4 +178,50 @@ bool frmBVorgaben::eventFilter(QObject* watched, QEvent* event)
             SetBaseColour(txtEingabe, palette().color(QPalette::Base));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QString SavePresetInDialog(QWidget* parent, const QString& typ, const QString& currentName, const QString& value)
+{
+    frmBVorgaben dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
+    dialog.btnPerform->setText(QStringLiteral("Speichern"));
+    dialog.btnPerform->setToolTip(QStringLiteral("Aktuelle Einstellungen als Vorgabe Speichern"));
+    dialog.ActualName = currentName;
+    dialog.Typ = typ;
+    dialog.txtEingabe->setText(currentName);
+    dialog.Daten = value;
+    try {
+        dialog.CreateWindowContent();
+    } catch (const jet::Error& e) {
+        Prompt::message(QStringLiteral("Fehler beim Bearbeiten der Vorgaben. Code: ") + e.description(),
+                        Prompt::Icon::Warning);
+        return currentName;
+    }
+    CenterAndShowForm(&dialog, true);
+    return dialog.ActualName;
+}
+
+std::optional<LoadedPreset> LoadPresetInDialog(QWidget* parent, const QString& typ, const QString& currentName)
+{
+    frmBVorgaben dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
+    dialog.txtEingabe->hide();
+    dialog.Label1->hide();
+    dialog.btnPerform->setText(QStringLiteral("Laden"));
+    dialog.btnPerform->setToolTip(QStringLiteral("Vorgabe Laden"));
+    dialog.Daten.clear();
+    dialog.Typ = typ;
+    dialog.ActualName = currentName;
+    try {
+        dialog.CreateWindowContent();
+    } catch (const jet::Error& e) {
+        Prompt::message(QStringLiteral("Fehler beim Laden von Vorgaben. Code: ") + e.description(),
+                        Prompt::Icon::Warning);
+        return std::nullopt;
+    }
+    dialog.SetList(currentName);
+    CenterAndShowForm(&dialog, true);
+    if (dialog.Daten.isEmpty())
+        return std::nullopt;
+    return LoadedPreset{dialog.ActualName, dialog.Daten};
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -44,3 +45,15 @@ private:
     void LoadPresetList();
     void SelectExactly(const QString& name);
 };
+
+// The presets dialog as the report window and the report's print dialog open it, centred and
+// modal over parent. To save: value is offered under currentName; the result is the name
+// the preset has afterwards (currentName when nothing was saved).
+QString SavePresetInDialog(QWidget* parent, const QString& typ, const QString& currentName, const QString& value);
+// To load: the list shows currentName chosen; the result is the chosen name and its value,
+// nullopt when nothing was loaded. A failure of the presets table is reported.
+struct LoadedPreset {
+    QString name;
+    QString value;
+};
+std::optional<LoadedPreset> LoadPresetInDialog(QWidget* parent, const QString& typ, const QString& currentName);

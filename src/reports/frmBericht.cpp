@@ -11,6 +11,7 @@
 #include "reports/report_model.h"
 #include "reports/report_query.h"
 #include "reports/reports_state.h"
+#include "reports/frmBDruck.h"
 #include "shell/BusyCursor.h"
 #include "shell/conversions.h"
 #include "shell/frmStart.h"
@@ -576,7 +577,14 @@ void frmBericht::btnSpaltenbreiten_Click()
 
 void frmBericht::btnDruck_Click()
 {
-    ShowNotYetThere(QStringLiteral("Berichtsdruck"));
+    DisableButtons();
+    {
+        frmBDruck dialog(*this, this);
+        dialog.setWindowTitle(Prompt::kTitle + QStringLiteral("-Druck"));
+        CenterAndShowForm(&dialog, true);
+    }
+    EnableButtons();
+    FocusGrid();
 }
 
 void frmBericht::btnDatei_Click()
@@ -601,49 +609,16 @@ QString frmBericht::ReportPresetNow() const
 
 void frmBericht::btnPresetS_Click()
 {
-    frmBVorgaben dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
-    dialog.btnPerform->setText(QStringLiteral("Speichern"));
-    dialog.btnPerform->setToolTip(QStringLiteral("Aktuelle Einstellungen als Vorgabe Speichern"));
-    dialog.ActualName = ActualPresetName;
-    dialog.Typ = QStringLiteral("Bericht");
-    dialog.txtEingabe->setText(ActualPresetName);
-    dialog.Daten = ReportPresetNow();
-    try {
-        dialog.CreateWindowContent();
-    } catch (const jet::Error& e) {
-        Prompt::message(QStringLiteral("Fehler beim Bearbeiten der Vorgaben. Code: ") + e.description(),
-                        Prompt::Icon::Warning);
-        return;
-    }
-    CenterAndShowForm(&dialog, true);
-    ActualPresetName = dialog.ActualName;
+    ActualPresetName = SavePresetInDialog(this, QStringLiteral("Bericht"), ActualPresetName, ReportPresetNow());
 }
 
 void frmBericht::btnPresetL_Click()
 {
-    frmBVorgaben dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Vorgaben"));
-    dialog.txtEingabe->hide();
-    dialog.Label1->hide();
-    dialog.btnPerform->setText(QStringLiteral("Laden"));
-    dialog.btnPerform->setToolTip(QStringLiteral("Vorgabe Laden"));
-    dialog.Daten.clear();
-    dialog.Typ = QStringLiteral("Bericht");
-    dialog.ActualName = ActualPresetName;
-    try {
-        dialog.CreateWindowContent();
-    } catch (const jet::Error& e) {
-        Prompt::message(QStringLiteral("Fehler beim Laden von Vorgaben. Code: ") + e.description(),
-                        Prompt::Icon::Warning);
+    const std::optional<LoadedPreset> preset = LoadPresetInDialog(this, QStringLiteral("Bericht"), ActualPresetName);
+    if (!preset)
         return;
-    }
-    dialog.SetList(ActualPresetName);
-    CenterAndShowForm(&dialog, true);
-    if (dialog.Daten.isEmpty())
-        return;
-    ActualPresetName = dialog.ActualName;
-    ApplyReportPreset(dialog.Daten);
+    ActualPresetName = preset->name;
+    ApplyReportPreset(preset->value);
 }
 
 bool frmBericht::ApplyReportPreset(const QString& value)

@@ -55,9 +55,11 @@ void KeyedColumns::ApplyColumnLook()
     widthTwips_.resize(size_t(count), Twips::fromPixels(header->defaultSectionSize()));
     for (int c = 0; c < count; ++c)
         header->setSectionHidden(c, c == nrColumn());
-    // a column new to the grid starts at its default width; a stored layout comes after
+    // a column new to the grid starts at its default width; a stored layout comes after. When
+    // the grid grew, the key of its old Nr column now names a field: that one is new too.
+    const int firstNew = count > known ? known - 1 : known;
     if (defaultOf_)
-        for (int key = std::max(known, 1); key < count; ++key)
+        for (int key = std::max(firstNew, 1); key < count; ++key)
             SetColumnWidthAt(header->visualIndex(key), defaultOf_(key));
     SetColumnWidthAt(0, markerWidth_);
 }
@@ -72,8 +74,9 @@ std::vector<int> KeyedColumns::WidthsByPosition() const
 
 void KeyedColumns::RestoreWidthsByPosition(const std::vector<int>& widths)
 {
-    // a position that had no width yet (the grid before its first load) keeps its default
-    for (int i = 1; i < int(widths.size()) && i < columnCount(); ++i)
+    // a position that had no width yet (the grid before its first load) keeps its default;
+    // the last width was the hidden Nr column's, whose position may now show a field
+    for (int i = 1; i + 1 < int(widths.size()) && i < columnCount(); ++i)
         if (widths[size_t(i)] > 0)
             SetColumnWidthAt(i, widths[size_t(i)]);
 }

@@ -4,4 +4,5 @@
 
 namespace Reports {
 QStringList ReportSelectionValues = QStringList(kSelectionValueSlots);
+QString PrintPresetName;
 }

@@ -227,6 +227,39 @@ TEST_F(PrintDocumentTest, TableBreaksToANewPageWithItsHeaderRowAgain)
     EXPECT_EQ(expected, 81);
 }
 
+// A row that goes on to a new page keeps the text colour it was added in, though the page
+// events set their own; the repeated heading row takes theirs. So do the lines of a row
+// taller than a page on each page it runs over.
+TEST_F(PrintDocumentTest, ARowKeepsItsColourOnANewPage)
+{
+    doc.setEvents({{}, [&] { doc.TextColor = Qt::blue; }, {}, {}, {}, {}});
+    doc.StartDoc();
+    QStringList words;
+    for (int i = 1; i <= 400; ++i)
+        words << QStringLiteral("Wort%1").arg(i);
+    for (int i = 1; i <= 81; ++i) {
+        doc.TextColor = i < 40 ? Qt::green : Qt::red;
+        doc.AddTable("1500|2000;", "Nr|Text;", QStringLiteral("Zeile %1|%2;").arg(i).arg(i == 81 ? words.join(' ') : "kurz"),
+                     QColor(Qt::gray), {}, i > 1);
+    }
+    doc.EndDoc();
+    ASSERT_GE(doc.PageCount(), 4);
+    for (int page = 1; page <= doc.PageCount(); ++page) {
+        SCOPED_TRACE(page);
+        for (const PageItem* t : texts(page)) {
+            if (t->text == "kurz")
+                continue;   // beside its "Zeile"
+            const bool heading = t->text == "Nr" || t->text == "Text";
+            const int row = t->text.startsWith("Zeile ") ? t->text.mid(6).toInt() : 0;
+            // page 1's heading row is drawn with the first row, in its colour
+            const QColor expected = heading    ? (page == 1 ? QColor(Qt::green) : QColor(Qt::blue))
+                                    : row && row < 40 ? QColor(Qt::green)
+                                                      : QColor(Qt::red);
+            EXPECT_EQ(QColor(t->colour), expected) << t->text.toStdString();
+        }
+    }
+}
+
 // A cell of 400 words in a narrow wrapping column is taller than a page: it begins below the
 // heading row where the table stands and goes on over the next pages, each page under the
 // repeated heading row, no line below the bottom margin and no word lost.

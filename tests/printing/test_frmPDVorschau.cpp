@@ -4,6 +4,8 @@
 #include "support/ModalCloser.h"
 #include "platform/PrintPreview.h"
 #include "printing/list_print.h"
+#include "reports/report_model.h"
+#include "reports/report_print_view.h"
 #include "shell/printer_setup.h"
 #include "support/PdfPages.h"
 #include "support/ScriptedPrompt.h"
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <gtest/gtest.h>
 
 using Printing::PrintSettings;
@@ -279,27 +280,41 @@ TEST_F(Preview, BuildErrorIsReportedAndTheBarStaysUsable)
     EXPECT_TRUE(w->pnlButtons->isEnabled());
 }
 
+// The report's rows as the preview counts them: from 0, the first row below the captions. A
+// page's headings name the first fuelling from the row being added on, also when that row is
+// a sum row.
 TEST_F(Preview, ReportHeadingsOnEveryNewPage)
 {
-    const qint64 nr = insert("Tankdaten", {{"Fahrzeug", "HH-Q 7"}, {"Menge", 4550}});
-    QStandardItemModel grid(4, 3);
-    grid.setItem(1, 0, new QStandardItem("S"));           // a sum row first
-    grid.setItem(2, 2, new QStandardItem(QString::number(nr)));
-    PrintSettings.ReportGrid = &grid;
+    const qint64 a = insert("Tankdaten", {{"Datum", DateFromText("01.03.2024")}, {"Fahrzeug", "HH-Q 7"}, {"Menge", 4550}});
+    const qint64 b = insert("Tankdaten", {{"Datum", DateFromText("02.03.2024")}, {"Fahrzeug", "HH-Q 8"}, {"Menge", 1000}});
+    Reports::ReportGridModel grid;
+    Reports::ReportLoadRequest request;
+    request.sql = "SELECT * FROM Tankdaten ORDER BY Fahrzeug, Datum";
+    request.layoutOrder = "Fahrzeug";
+    request.shownFields = {"Datum", "Fahrzeug", "Menge"};
+    ASSERT_TRUE(grid.Load(db, request).ok);
+    ASSERT_EQ(grid.rowCount(), 4);   // A, its sum, B, its sum
+    const ReportGridPrintView view(grid, 1500);
+    ASSERT_EQ(view.nr(0), a);
+    ASSERT_EQ(view.marker(1), "G");
+    PrintSettings.ReportGrid = &view;
     PrintSettings.Ueber1 = {"Fahrzeug %Fahrzeug%, %Menge%", "Times New Roman", 14, -1, 0, 0, 255};
     PrintSettings.Ueber2 = {"%Gliederung% bis %d", "Arial", 8, 0, 0, 0, 0};
     PrintSettings.Gliederung = "Sorte";
 
     auto w = std::make_unique<frmPDVorschau>();
     w->Mode = "B";
-    w->BFieldnames = {"Fahrzeug", "Menge", ""};
+    ASSERT_TRUE(w->LoadBFieldnames());
+    EXPECT_TRUE(w->BFieldnames.contains("Fahrzeug"));
+    EXPECT_FALSE(w->BFieldnames.contains("#Overflow"));
+    EXPECT_EQ(w->BFieldnames.back(), "");
     w->BRecordset = db.OpenTable("Tankdaten");
-    w->CurrentReportRow = 1;
+    w->CurrentReportRow = 0;
     print::PrintDocument& doc = w->document();
     doc.Font = {"Arial", 10};
     doc.TextColor = QColor(1, 1, 1);
     doc.StartDoc();
-    EXPECT_EQ(w->HeadingRecordNr, nr);
+    EXPECT_EQ(w->HeadingRecordNr, a);
     const auto first = textsOn(doc, 1, "Fahrzeug HH-Q 7, 4550");
     ASSERT_EQ(first.size(), 1u) << doc.dumpPage(1).toStdString();
     EXPECT_EQ(doc.fontAt(first[0]->font), (print::PrintFont{"Times New Roman", 14, true}));
@@ -308,20 +323,27 @@ TEST_F(Preview, ReportHeadingsOnEveryNewPage)
     EXPECT_EQ(doc.Font, (print::PrintFont{"Arial", 10})) << "the font before the headings again";
     EXPECT_GT(doc.CurrentY, first[0]->box.bottom());
 
+    // a page that starts with A's sum row: B's fuelling is the first on it
+    w->CurrentReportRow = 1;
+    doc.NewPage();
+    EXPECT_EQ(w->HeadingRecordNr, b);
+    EXPECT_EQ(textsOn(doc, 2, "Fahrzeug HH-Q 8, 1000").size(), 1u);
+
     // only sum rows below: the field placeholders stay
     w->CurrentReportRow = 3;
     doc.NewPage();
     EXPECT_EQ(w->HeadingRecordNr, -1);
-    EXPECT_EQ(textsOn(doc, 2, "Fahrzeug %Fahrzeug%, %Menge%").size(), 1u);
+    EXPECT_EQ(textsOn(doc, 3, "Fahrzeug %Fahrzeug%, %Menge%").size(), 1u);
 
     // a total block broken across pages goes on in its own font
     w->Mode = "X";
     doc.NewPage();
     EXPECT_EQ(doc.Font.size, 12);
     EXPECT_EQ(doc.TextColor, QColor(1, 1, 1));
-    EXPECT_TRUE(textsOn(doc, 3, "Sorte bis " + TodayText()).empty()) << "no headings in a total block";
+    EXPECT_TRUE(textsOn(doc, 4, "Sorte bis " + TodayText()).empty()) << "no headings in a total block";
     doc.Paragraph("Summe Diesel");
-    EXPECT_EQ(doc.fontAt(textsOn(doc, 3, "Summe Diesel")[0]->font).size, 12);
+    EXPECT_EQ(doc.fontAt(textsOn(doc, 4, "Summe Diesel")[0]->font).size, 12);
+    PrintSettings.ReportGrid = nullptr;
 }
 
 TEST_F(Preview, PrintButtonFillsTheRangeAsksAndPrints)

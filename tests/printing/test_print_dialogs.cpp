@@ -18,6 +18,7 @@
 #include "stock/frmLager.h"
 #include "stock/frmLieferungen.h"
 #include "support/FakePrinters.h"
+#include "support/ModalOf.h"
 #include "support/PdfPages.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
@@ -46,33 +47,6 @@
 using Printing::PrintSettings;
 
 namespace {
-
-// Runs `check` on the first modal window of class W that comes up while it lives, then closes
-// it; one per nesting level, since a timer does not fire again inside its own handler.
-template <class W>
-class ModalOf {
-public:
-    explicit ModalOf(std::function<void(W&)> check) : check_(std::move(check))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-            if (!w || seen_)
-                return;
-            seen_ = true;
-            if (check_)
-                check_(*w);
-            w->close();
-        });
-        timer_.start();
-    }
-    bool seen() const { return seen_; }
-
-private:
-    std::function<void(W&)> check_;
-    QTimer timer_;
-    bool seen_ = false;
-};
 
 class PrintDialogs : public DatabaseTest {
 protected:

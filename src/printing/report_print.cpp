@@ -1,0 +1,319 @@
+#include "printing/report_print.h"
+
+#include "platform/JetForwardCursor.h"
+#include "platform/PrintDocument.h"
+#include "platform/StoredLimits.h"
+#include "shell/conversions.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// Near-black: the print component takes a colour of 0 for "none".
+const QColor kNearBlack(1, 1, 1);
+const QColor kWhite(255, 255, 255);
+
+QString litres(qint64 hundredths) { return FormatNumber(double(hundredths) * 0.01, QStringLiteral("0.00")) + QStringLiteral(" L"); }
+QString euros(Currency amount) { return FormatNumber(amount.toDouble(), QStringLiteral("0.00")) + QStringLiteral(" €"); }
+
+QColor background(qint32 value)
+{
+    if (value == 0)
+        return kNearBlack;
+    const QColor c = print::ColorFromValue(value);
+    return c.isValid() ? c : kWhite;
+}
+
+QColor textColour(qint32 value)
+{
+    const QColor c = print::ColorFromValue(value);
+    return c.isValid() ? c : kNearBlack;
+}
+
+} // namespace
+
+void GradeTotals::add(const FuellingAmounts& f)
+{
+    if (f.grade != slots_[size_t(current_)].name) {
+        int found = -1;
+        for (int i = 0; i <= 31; ++i)
+            if (slots_[size_t(i)].name == f.grade && (i == 0 || !f.grade.isEmpty())) {
+                found = i;
+                break;
+            }
+        if (found < 0) {
+            if (taken_ + 1 > 31)
+                throw std::runtime_error("Index außerhalb des gültigen Bereichs");
+            found = ++taken_;
+            slots_[size_t(found)].name = f.grade;
+        }
+        current_ = found;
+    }
+    Slot& s = slots_[size_t(current_)];
+    s.hundredths = jet::heldSum(s.hundredths, f.hundredths);
+    s.amount = Currency::fromRaw(jet::heldSum(s.amount.raw(), f.amount.raw()));
+}
+
+int GradeTotals::gradeCount() const
+{
+    int n = 0;
+    for (int i = 0; i <= 31; ++i)
+        if (!slots_[size_t(i)].name.isEmpty())
+            ++n;
+    return n;
+}
+
+qint64 GradeTotals::totalHundredths() const
+{
+    qint64 sum = 0;
+    for (int i = 0; i <= 31; ++i)
+        sum = jet::heldSum(sum, slots_[size_t(i)].hundredths);
+    return sum;
+}
+
+Currency GradeTotals::totalAmount() const
+{
+    qint64 sum = 0;
+    for (int i = 0; i <= 31; ++i)
+        sum = jet::heldSum(sum, slots_[size_t(i)].amount.raw());
+    return Currency::fromRaw(sum);
+}
+
+QHash<qint64, FuellingAmounts> ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last)
+{
+    QHash<qint64, FuellingAmounts> amounts;
+    jet::ForwardCursor cursor(db, QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten WHERE Nr BETWEEN ? AND ?"),
+                              {first, last});
+    QHash<QByteArray, QString> grades;   // one copy of each grade's name
+    using Type = jet::ForwardCursor::Type;
+    while (cursor.next()) {
+        FuellingAmounts f;
+        if (cursor.type(1) != Type::Null) {
+            const QByteArray name = cursor.textView(1);
+            auto known = grades.constFind(name);
+            if (known == grades.constEnd())   // the view is the cursor's: the key keeps a copy
+                known = grades.insert(QByteArray(name.constData(), name.size()), QString::fromUtf8(name));
+            f.grade = *known;
+        }
+        switch (cursor.type(2)) {
+        case Type::Integer: f.hundredths = cursor.integer(2); break;
+        case Type::Real: f.hundredths = jet::heldRound(cursor.real(2)); break;
+        default: break;
+        }
+        switch (cursor.type(3)) {
+        case Type::Integer: f.amount = Currency::fromRaw(jet::currencyUnitsOfWhole(cursor.integer(3))); break;
+        case Type::Real: f.amount = Currency::fromRaw(jet::currencyUnitsOfReal(cursor.real(3))); break;
+        default: break;
+        }
+        amounts.insert(cursor.integer(0), f);
+    }
+    return amounts;
+}
+
+std::optional<std::pair<qint64, qint64>> NrRange(const ReportPrintView& view)
+{
+    std::optional<std::pair<qint64, qint64>> range;
+    for (int r = 0; r < view.rowCount(); ++r) {
+        const qint64 nr = view.nr(r);
+        if (nr < 0)
+            continue;
+        if (!range)
+            range.emplace(nr, nr);
+        range->first = std::min(range->first, nr);
+        range->second = std::max(range->second, nr);
+    }
+    return range;
+}
+
+QString ReportColumnWidthText(qint32 screenWidth)
+{
+    // worked in tenths, so that 1000 gives exactly 1100
+    const qint64 tenths = qint64(screenWidth) * 11;
+    const qint64 whole = tenths / 10;
+    const qint64 rest = std::abs(tenths % 10);
+    return rest == 0 ? QString::number(whole) : QStringLiteral("%1,%2").arg(whole).arg(rest);
+}
+
+ListTableLayout LayoutReportTable(const std::vector<ReportPrintColumn>& columns, int usableWidth)
+{
+    ListTableLayout table;
+    double remaining = usableWidth;
+    qint64 last = 0;
+    for (const ReportPrintColumn& c : columns) {
+        table.format += QLatin1Char('~');
+        if (c.right)
+            table.format += QLatin1Char('>');
+        table.format += ReportColumnWidthText(c.width) + QLatin1Char('|');
+        table.header += c.caption + QLatin1Char('|');
+        const double printed = double(c.width) * 1.1;
+        remaining = std::nearbyint(remaining - printed);
+        last = qint64(std::nearbyint(printed));
+    }
+    FinishTableLayout(table, qint64(remaining), last);
+    return table;
+}
+
+QString GradeLineRow(const GradeTotals::Slot& slot)
+{
+    return QStringLiteral("Summe ") + slot.name + QStringLiteral("|Menge:|") + litres(slot.hundredths)
+           + QStringLiteral("|Preis:|") + euros(slot.amount) + QLatin1Char(';');
+}
+
+QString GroupTotalFormat(const GradeTotals& t)
+{
+    return t.gradeCount() < 2 ? QStringLiteral("4100|>2000|>1500|>2000|>1500;") : QStringLiteral("3000|>7000;");
+}
+
+QString GroupTotalRow(const GradeTotals& t)
+{
+    if (t.gradeCount() < 2)
+        return QStringLiteral("Summe ") + t.slot(1).name + QLatin1Char('|') + litres(t.totalHundredths())
+               + QStringLiteral("|Preis:|") + euros(t.totalAmount()) + QLatin1Char(';');
+    return QStringLiteral("Gesamtpreis|") + euros(t.totalAmount()) + QLatin1Char(';');
+}
+
+QString GrandTotalFormat(const GradeTotals& t)
+{
+    return t.gradeCount() < 2 ? QStringLiteral("3000|>2000|>1500|>2000|>1500;") : QStringLiteral("3000|>7000;");
+}
+
+QString GrandTotalRow(const GradeTotals& t)
+{
+    if (t.gradeCount() < 2)
+        return QStringLiteral("Gesamtmenge:|") + litres(t.totalHundredths()) + QStringLiteral("|Preis:|")
+               + euros(t.totalAmount()) + QLatin1Char(';');
+    return QStringLiteral("GesamtPreis|") + euros(t.totalAmount()) + QLatin1Char(';');
+}
+
+namespace {
+
+const QString kSumHeader = QStringLiteral("||||;");
+const QString kGradeFormat = QStringLiteral("3000|>2000|>1500|>2000|>1500;");
+
+class ReportBuilder {
+public:
+    ReportBuilder(print::PrintDocument& doc, const Printing::PrintSettingsRecord& s, qint16 sumFontSize,
+                  const ReportBuildHooks& hooks)
+        : doc_(doc), s_(s), sumFontSize_(sumFontSize), hooks_(hooks)
+    {
+    }
+
+    void sumLook()
+    {
+        doc_.Font.size = sumFontSize_;
+        doc_.TextColor = kNearBlack;
+    }
+    void mode(const char* m)
+    {
+        if (hooks_.modeChanged)
+            hooks_.modeChanged(QString::fromLatin1(m));
+    }
+    // The grade lines when more than one grade was seen and they are wanted; true when any
+    // was added.
+    bool gradeLines(const GradeTotals& totals, bool backToB)
+    {
+        if (totals.gradeCount() <= 1 || s_.ShowSubSum == 0)
+            return false;
+        bool append = false;
+        for (int i = 0; i <= 31; ++i) {
+            const GradeTotals::Slot& slot = totals.slot(i);
+            if (slot.name.isEmpty())
+                continue;
+            sumLook();
+            mode("X");
+            doc_.AddTable(kGradeFormat, kSumHeader, GradeLineRow(slot), kWhite, kWhite, append);
+            if (backToB)
+                mode("B");
+            append = true;
+        }
+        return true;
+    }
+
+    print::PrintDocument& doc_;
+    const Printing::PrintSettingsRecord& s_;
+    qint16 sumFontSize_;
+    const ReportBuildHooks& hooks_;
+};
+
+} // namespace
+
+int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
+                        const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
+                        const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,
+                        const QString& today, const ReportBuildHooks& hooks)
+{
+    ReportBuilder b(doc, settings, sumFontSize, hooks);
+    GradeTotals totals;
+    SetUpPrintDocument(doc, settings, today);
+    doc.LineStyle = 0;
+    if (hooks.rowReached)
+        hooks.rowReached(0);
+    doc.StartDoc();
+
+    const int usable = doc.PageWidth() - settings.MarginRight - settings.MarginLeft;
+    const ListTableLayout table = LayoutReportTable(view.columns, usable);
+    doc.LineStyle = 5;
+    const QColor shade = print::ColorFromValue(settings.Kopfschattierung);
+    // any page break after the groups ends each group with its own totals (the dialog hands
+    // over -1 for the box, older presets 1)
+    const bool groupBlocks = settings.Umbruch != 0;
+    const int rows = view.rowCount();
+    bool newTable = true;
+    for (int r = 0; r < rows; ++r) {
+        if (hooks.rowReached)
+            hooks.rowReached(r);
+        const qint64 nr = view.nr(r);
+        if (nr >= 0 && lookup)
+            if (const std::optional<FuellingAmounts> f = lookup(nr))
+                totals.add(*f);
+        const QString marker = view.marker(r);
+        QColor back = kWhite;
+        QColor text = kNearBlack;
+        if (marker == QLatin1String("G")) {
+            back = background(settings.GHFarbe);
+            text = textColour(settings.GSFarbe);
+        } else if (marker == QLatin1String("S")) {
+            back = background(settings.SHFarbe);
+            text = textColour(settings.SSFarbe);
+        }
+        doc.TextColor = text;
+        const bool sumRow = marker == QLatin1String("G") || marker == QLatin1String("S");
+        if (settings.Summen == 0 || sumRow) {
+            QString row;
+            for (const ReportPrintColumn& c : view.columns)
+                row += view.cellText(r, c.key) + QLatin1Char('|');
+            if (!row.isEmpty())
+                row.back() = QLatin1Char(';');
+            doc.AddTable(table.format, table.header, row, shade, back, !newTable);
+            newTable = false;
+        }
+        if (marker == QLatin1String("G") && groupBlocks) {
+            const bool lines = b.gradeLines(totals, true);
+            if (settings.ShowSum != 0) {
+                b.sumLook();
+                b.mode("X");
+                doc.AddTable(GroupTotalFormat(totals), kSumHeader, GroupTotalRow(totals), kWhite, kWhite, lines);
+                b.mode("B");
+            }
+            totals.clear();
+            if (r < rows - 1)
+                doc.NewPage();
+            newTable = true;
+        }
+        if (hooks.yield)
+            hooks.yield();
+        if (view.reloaded())
+            throw std::runtime_error("Der Bericht wurde während des Ausdrucks neu geladen");
+    }
+    if (!groupBlocks) {
+        b.mode("X");
+        const bool lines = b.gradeLines(totals, false);
+        if (settings.ShowSum != 0) {
+            b.sumLook();
+            doc.AddTable(GrandTotalFormat(totals), kSumHeader, GrandTotalRow(totals), kWhite, kWhite, lines);
+        }
+    }
+    doc.EndDoc();
+    return doc.PageCount();
+}

@@ -1,0 +1,508 @@
+#include "report_fixture.h"
+#include "build_paths.h"
+#include "platform/PrintDocument.h"
+#include "printing/font_dialogs.h"
+#include "printing/frmPDVorschau.h"
+#include "printing/list_print.h"
+#include "printing/printing_state.h"
+#include "printing/report_print.h"
+#include "reports/frmBDruck.h"
+#include "reports/frmBericht.h"
+#include "reports/report_fields.h"
+#include "reports/report_print_view.h"
+#include "shell/ini_access.h"
+#include "support/FakePrinters.h"
+#include "support/ModalOf.h"
+#include "support/PdfPages.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
+
+using Printing::PrintSettings;
+using print::PageItem;
+
+namespace {
+
+// What a built report print holds, page by page.
+struct Printed {
+    struct Item {
+        PageItem::Kind kind;
+        QString text;
+        double size = 0;
+        QRgb colour = 0;
+        QRect box;
+    };
+    std::vector<std::vector<Item>> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    QStringList texts(int page) const
+    {
+        QStringList out;
+        for (const Item& i : pages.at(size_t(page - 1)))
+            if (i.kind == PageItem::Kind::Text)
+                out << i.text;
+        return out;
+    }
+    QStringList allTexts() const
+    {
+        QStringList out;
+        for (int p = 1; p <= pageCount(); ++p)
+            out << texts(p);
+        return out;
+    }
+    // The texts from the first one equal to `from` on (all pages), empty when there is none.
+    QStringList tailFrom(const QString& from) const
+    {
+        const QStringList all = allTexts();
+        const qsizetype at = all.indexOf(from);
+        return at < 0 ? QStringList() : all.mid(at);
+    }
+    const Item* find(const QString& text, int page = 0) const
+    {
+        for (int p = 1; p <= pageCount(); ++p)
+            if (page == 0 || page == p)
+                for (const Item& i : pages[size_t(p - 1)])
+                    if (i.kind == PageItem::Kind::Text && i.text == text)
+                        return &i;
+        return nullptr;
+    }
+    int pageOf(const QString& text) const
+    {
+        for (int p = 1; p <= pageCount(); ++p)
+            if (find(text, p))
+                return p;
+        return 0;
+    }
+};
+
+Printed capture(const print::PrintDocument& doc)
+{
+    Printed out;
+    for (int p = 1; p <= doc.PageCount(); ++p) {
+        std::vector<Printed::Item> items;
+        for (const PageItem& i : doc.page(p).items)
+            items.push_back({i.kind, i.text, i.font >= 0 ? doc.fontAt(i.font).size : 0, i.colour, i.box});
+        out.pages.push_back(std::move(items));
+    }
+    return out;
+}
+
+const QColor kNearBlack(1, 1, 1);
+
+// Fuellings of today through the real report window, grouped by vehicle (the window's
+// default), with the columns Datum, Fahrzeug, Sorte, Menge and Preis.
+class ReportPrint : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        printers = FakePrinters::install({{"PDF", true, dir.file("bericht.pdf")}}, "PDF");
+        frmPDVorschau::ForgetPrinterOrientations();
+        PrintSettings = {};
+        today = DaySerialFromDate(QDate::currentDate());
+        const QStringList offered = Reports::OfferedFields(db.tableDef("Tankdaten").fieldNames(), false);
+        QString flags = "0";
+        for (const QString& f : offered)
+            flags += QStringList({"Datum", "Fahrzeug", "Sorte", "Menge", "Preis"}).contains(f) ? '1' : '0';
+        WriteIniValue("Quorvel", "BFieldSettings", flags);
+    }
+    void TearDown() override
+    {
+        SetColourDialogRunner({});
+        report.reset();
+        PrintSettings = {};
+        printers.reset();
+        ReportTest::TearDown();
+    }
+    qint64 add(const QString& vehicle, const QVariant& grade, int menge, double preis)
+    {
+        return addFuelling({{"Datum", today + double(++n) / 2000.0}, {"Fahrzeug", vehicle}, {"Sorte", grade},
+                            {"Menge", menge}, {"Preis", preis}});
+    }
+    // Vehicle A: Diesel 10 L for 15,00 and Super 20 L for 30,00; vehicle B: Super 40 L for
+    // 60,00 and 5 L without a grade for 7,50.
+    void seed()
+    {
+        add("A", "Diesel", 1000, 15.0);
+        add("A", "Super", 2000, 30.0);
+        add("B", "Super", 4000, 60.0);
+        add("B", QVariant(), 500, 7.5);
+    }
+    frmBericht& openReport()
+    {
+        report = std::make_unique<frmBericht>();
+        report->CreateWindowContent();
+        QCoreApplication::processEvents();   // the window settles before anyone prints
+        return *report;
+    }
+    // The display position of a report column.
+    int positionOf(const QString& header) const
+    {
+        for (int p = 0; p < report->model()->columnCount(); ++p)
+            if (report->model()->headerText(report->ColumnKeyAt(p)) == header)
+                return p;
+        return -1;
+    }
+    // The text of a column in a row of the report's grid.
+    QString cell(int row, const QString& header) const
+    {
+        return report->model()->cellText(row, report->ColumnKeyAt(positionOf(header)));
+    }
+    // Prints the report through its dialog as set up (the headings empty unless the setup
+    // says otherwise) and keeps what the preview built.
+    Printed print(const std::function<void(frmBDruck&)>& setup = {})
+    {
+        frmBDruck d(*report, report.get());
+        if (setup)
+            setup(d);
+        Printed out;
+        ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+            p.btnOK_Click();
+            out = capture(p.document());
+        });
+        d.btnDruck->click();
+        EXPECT_TRUE(preview.seen());
+        return out;
+    }
+
+    std::unique_ptr<FakePrinters::Installed> printers;
+    std::unique_ptr<frmBericht> report;
+    double today = 0;
+    int n = 0;
+};
+
+const auto noBreak = [](frmBDruck& d) { d.chkGUmbruch->setChecked(false); };
+
+} // namespace
+
+// Page break off: every row, then one line per grade over all fuellings and the grand total,
+// which agrees with the grid's group sums (the fuelling without a grade counts). "Nur Summen":
+// the sum rows alone, the totals the same.
+TEST_F(ReportPrint, SumsOnlyOffAndOn)
+{
+    seed();
+    ScriptedPrompt prompt;
+    frmBericht& w = openReport();
+    ASSERT_EQ(w.model()->rowCount(), 6);   // A, A, sum A, B, B, sum B
+
+    const Printed all = print(noBreak);
+    ASSERT_EQ(all.pageCount(), 1);
+    const QStringList t = all.texts(1);
+    for (const char* cell : {"10,00", "20,00", "40,00", "5,00", "30,00", "45,00"})
+        EXPECT_TRUE(t.contains(cell)) << cell << " in " << t.join('|').toStdString();
+    EXPECT_EQ(all.tailFrom("Summe Diesel"),
+              QStringList({"Summe Diesel", "Menge:", "10,00 L", "Preis:", "15,00 €", "Summe Super", "Menge:", "60,00 L",
+                           "Preis:", "90,00 €", "GesamtPreis", "112,50 €"}));
+    EXPECT_EQ(cell(2, "Preis"), "45,00");
+    EXPECT_EQ(cell(5, "Preis"), "67,50");   // 45,00 + 67,50 = 112,50
+    EXPECT_EQ(all.find("GesamtPreis")->size, 12);
+    EXPECT_EQ(QColor(all.find("GesamtPreis")->colour), kNearBlack);
+
+    w.chkSummen->setChecked(true);
+    w.chkSummen_Click();
+    const Printed sums = print(noBreak);
+    const QStringList s = sums.texts(1);
+    for (const char* cell : {"10,00", "20,00", "40,00", "5,00"})
+        EXPECT_FALSE(s.contains(cell)) << cell;
+    EXPECT_TRUE(s.contains("30,00"));
+    EXPECT_TRUE(s.contains("45,00"));
+    EXPECT_TRUE(s.contains("Fahrzeug")) << "the captions head the table of sum rows";
+    EXPECT_EQ(sums.tailFrom("Summe Diesel"), all.tailFrom("Summe Diesel"));
+}
+
+// Page break on, as the dialog hands it over (-1) and as older settings have it (1): each
+// group ends with its own lines and total and a new page, none after the last group, and no
+// grand total closes the report.
+TEST_F(ReportPrint, PageBreakAfterEachGroup)
+{
+    seed();
+    ScriptedPrompt prompt;
+    frmBericht& w = openReport();
+    const Printed out = print([](frmBDruck& d) { d.txtUeber1->setText("Fahrzeug %Fahrzeug%"); });
+    EXPECT_EQ(PrintSettings.Umbruch, -1);
+    ASSERT_EQ(out.pageCount(), 2);
+    const QStringList one = out.texts(1);
+    const QStringList two = out.texts(2);
+    EXPECT_EQ(one.front(), "Fahrzeug A");
+    EXPECT_EQ(one.mid(one.indexOf("Summe Diesel")),
+              QStringList({"Summe Diesel", "Menge:", "10,00 L", "Preis:", "15,00 €", "Summe Super", "Menge:", "20,00 L",
+                           "Preis:", "30,00 €", "Gesamtpreis", "45,00 €"}));
+    EXPECT_EQ(two.front(), "Fahrzeug B");
+    EXPECT_EQ(two.mid(two.indexOf("Summe Super")), QStringList({"Summe Super", "45,00 L", "Preis:", "67,50 €"}))
+        << "one named grade: its total, the fuelling without a grade counted";
+    EXPECT_FALSE(out.allTexts().contains("GesamtPreis"));
+    EXPECT_FALSE(out.allTexts().contains("Gesamtmenge:"));
+
+    // the value 1 prints the same
+    const Printing::PrintSettingsRecord handed = PrintSettings;
+    PrintSettings.Umbruch = 1;
+    PrintSettings.Ueber1 = handed.Ueber1;
+    const ReportGridPrintView view(w);
+    PrintSettings.ReportGrid = &view;
+    const QHash<qint64, FuellingAmounts> amounts = ReadFuellingAmounts(db, 0, 1000);
+    ASSERT_EQ(amounts.size(), 4);
+    frmPDVorschau preview;
+    preview.Mode = "B";
+    preview.LoadBFieldnames();
+    preview.BRecordset = db.OpenTable("Tankdaten");
+    const auto lookup = [&](qint64 nr) { return std::optional<FuellingAmounts>(amounts.value(nr)); };
+    ReportBuildHooks hooks;
+    hooks.rowReached = [&](int row) { preview.CurrentReportRow = row; };
+    EXPECT_EQ(BuildReportDocument(preview.document(), view, PrintSettings, 12, lookup, TodayText(), hooks), 2);
+    PrintSettings.ReportGrid = nullptr;
+    const Printed withOne = capture(preview.document());
+    EXPECT_EQ(withOne.texts(1), one);
+    EXPECT_EQ(withOne.texts(2), two);
+}
+
+// One grade: no lines per grade; the total names the grade (page break on) or reads
+// "Gesamtmenge:" (off).
+TEST_F(ReportPrint, OneGrade)
+{
+    add("A", "Super", 2000, 30.0);
+    add("B", "Super", 4000, 60.0);
+    ScriptedPrompt prompt;
+    openReport();
+    const Printed off = print(noBreak);
+    EXPECT_FALSE(off.allTexts().contains("Summe Super"));
+    EXPECT_EQ(off.tailFrom("Gesamtmenge:"), QStringList({"Gesamtmenge:", "60,00 L", "Preis:", "90,00 €"}));
+    const Printed on = print();
+    ASSERT_EQ(on.pageCount(), 2);
+    EXPECT_EQ(on.texts(1).mid(on.texts(1).indexOf("Summe Super")),
+              QStringList({"Summe Super", "20,00 L", "Preis:", "30,00 €"}));
+    EXPECT_EQ(on.texts(2).mid(on.texts(2).indexOf("Summe Super")),
+              QStringList({"Summe Super", "40,00 L", "Preis:", "60,00 €"}));
+}
+
+// The totals are the grid's to the cent: amounts and quantities added in their own units,
+// not as binary fractions.
+TEST_F(ReportPrint, TotalsAreTheGridsToTheCent)
+{
+    for (int i = 0; i < 40; ++i)
+        add("A", "Diesel", 1, 0.1 + 0.0049 * (i % 3));
+    ScriptedPrompt prompt;
+    frmBericht& w = openReport();
+    const int last = w.model()->rowCount() - 1;
+    ASSERT_EQ(w.model()->marker(last), "G");
+    const Printed out = print();
+    EXPECT_EQ(out.tailFrom("Summe Diesel"),
+              QStringList({"Summe Diesel", cell(last, "Menge") + " L", "Preis:", cell(last, "Preis") + " €"}));
+    EXPECT_EQ(cell(last, "Preis"), "4,19");   // 14 x 0,1 + 13 x 0,1049 + 13 x 0,1098 = 4,1911
+}
+
+// Row colours: fuellings near-black on white whatever the body colour; group rows in their
+// colours, a black background as near-black. Widths are 1.1 times the screen's. "%Gliederung%"
+// in a heading names the grouping.
+TEST_F(ReportPrint, ColoursWidthsAndGrouping)
+{
+    seed();
+    ScriptedPrompt prompt;
+    frmBericht& w = openReport();
+    w.SetColumnWidthAt(positionOf("Fahrzeug"), 1000);
+    w.SetColumnWidthAt(positionOf("Menge"), 650);
+    const Printed out = print([](frmBDruck& d) {
+        d.chkGUmbruch->setChecked(false);
+        d.txtUeber2->setText("Gruppe: %Gliederung%");
+        SetColourDialogRunner([](qint32, QWidget*) { return qint32(0); });
+        d.RowColour_Click(ReportPrintLayout::GH);
+        SetColourDialogRunner([](qint32, QWidget*) { return qint32(255); });
+        d.RowColour_Click(ReportPrintLayout::GS);
+    });
+    const QStringList t = out.texts(1);
+    EXPECT_EQ(t.front(), "Gruppe: Fahrzeug");
+    // a cell's text box is its column less 60 twips each side
+    EXPECT_EQ(out.find("Fahrzeug", 1)->box.width(), 1100 - 120);
+    EXPECT_EQ(out.find("Menge", 1)->box.width(), 715 - 120);
+    std::vector<QRgb> fills;
+    for (const Printed::Item& i : out.pages[0])
+        if (i.kind == PageItem::Kind::Rect)
+            fills.push_back(i.colour);
+    EXPECT_EQ(std::count(fills.begin(), fills.end(), kNearBlack.rgb()), 2) << "both group rows, black as near-black";
+    EXPECT_EQ(QColor(out.find("45,00", 1)->colour), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(out.find("10,00", 1)->colour), kNearBlack);
+}
+
+// Many fuellings, no page break by group: the first heading of every page names the first
+// fuelling on that page, and fuelling rows that open a page keep their near-black.
+TEST_F(ReportPrint, HeadingsNameEachPagesFirstFuelling)
+{
+    QHash<QString, qint64> nrByMenge;   // every fuelling's Menge is its own
+    for (int i = 1; i <= 150; ++i) {
+        const int menge = 1000 + i;
+        nrByMenge.insert(FormatNumber(menge * 0.01, "0.00"), add(QStringLiteral("F%1").arg(i / 40), "Diesel", menge, 1.0));
+    }
+    ScriptedPrompt prompt;
+    openReport();
+    const Printed out = print([](frmBDruck& d) {
+        d.chkGUmbruch->setChecked(false);
+        d.txtUeber1->setText("Erste %Nr%");
+    });
+    ASSERT_GE(out.pageCount(), 3);
+    for (int p = 1; p <= out.pageCount(); ++p) {
+        const QStringList t = out.texts(p);
+        const auto first = std::find_if(t.begin(), t.end(), [&](const QString& s) { return nrByMenge.contains(s); });
+        if (first == t.end())
+            continue;   // the last page may hold totals only
+        EXPECT_EQ(t.front(), QStringLiteral("Erste %1").arg(nrByMenge.value(*first))) << "page " << p;
+        EXPECT_EQ(QColor(out.find(*first, p)->colour), kNearBlack) << "page " << p;
+    }
+}
+
+// "Nur Summen" over many groups: every page begins with group rows, and its heading names
+// the first fuelling from the page's first row on, the one of the group after it.
+TEST_F(ReportPrint, PageBeginningWithSumRows)
+{
+    for (int i = 1; i <= 90; ++i)
+        add(QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')), "Diesel", 1000, 1.0);
+    ScriptedPrompt prompt;
+    frmBericht& w = openReport();
+    w.chkSummen->setChecked(true);
+    w.chkSummen_Click();
+    const Printed out = print([](frmBDruck& d) {
+        d.chkGUmbruch->setChecked(false);
+        d.txtUeber1->setText("Fahrzeug %Fahrzeug%");
+    });
+    ASSERT_GE(out.pageCount(), 2);
+    EXPECT_EQ(out.texts(1).front(), "Fahrzeug V01");
+    const QRegularExpression vehicle("^V(\\d\\d)$");
+    const QStringList two = out.texts(2);
+    const auto first = std::find_if(two.begin(), two.end(), [&](const QString& s) { return vehicle.match(s).hasMatch(); });
+    ASSERT_NE(first, two.end());
+    const int k = vehicle.match(*first).captured(1).toInt();
+    EXPECT_GT(k, 1);
+    EXPECT_EQ(two.front(), QStringLiteral("Fahrzeug V%1").arg(k + 1, 2, 10, QLatin1Char('0')));
+}
+
+// Thirty grades of one vehicle: the lines per grade run on over a page break, there too in
+// size 12 and near-black, without the headings.
+TEST_F(ReportPrint, TotalBlockGoesOnOverAPageBreak)
+{
+    for (int i = 1; i <= 30; ++i)
+        add("A", QStringLiteral("Sorte %1").arg(i, 2, 10, QLatin1Char('0')), 100 * i, i);
+    ScriptedPrompt prompt;
+    openReport();
+    const Printed out = print([](frmBDruck& d) {
+        d.chkGUmbruch->setChecked(false);
+        d.txtUeber1->setText("Bericht");
+    });
+    const int begins = out.pageOf("Summe Sorte 01");
+    const int ends = out.pageOf("Summe Sorte 30");
+    ASSERT_GT(begins, 0);
+    ASSERT_GT(ends, begins) << "the block is broken over a page: " << out.allTexts().join('|').toStdString();
+    EXPECT_EQ(out.pageOf("GesamtPreis"), ends);
+    EXPECT_FALSE(out.texts(ends).contains("Bericht")) << "no headings on a page begun by totals";
+    for (const char* line : {"Summe Sorte 30", "GesamtPreis", "465,00 €"}) {
+        ASSERT_NE(out.find(line, ends), nullptr) << line;
+        EXPECT_EQ(out.find(line, ends)->size, 12) << line;
+        EXPECT_EQ(QColor(out.find(line, ends)->colour), kNearBlack) << line;
+    }
+    EXPECT_EQ(out.find("Sorte 01", 1)->size, 11) << "the body font";
+}
+
+// The 32nd grade stops the build with its message.
+TEST_F(ReportPrint, TooManyGrades)
+{
+    for (int i = 1; i <= 32; ++i)
+        add("A", QStringLiteral("G%1").arg(i), 100, 1.0);
+    ScriptedPrompt prompt;
+    openReport();
+    prompt.ok("Fehler beim Erzeugen des Ausdrucks, Fehler: Index außerhalb des gültigen Bereichs");
+    print(noBreak);
+}
+
+// The report loaded again while the build lets events run: the build stops rather than
+// print rows that no longer belong to the report, and the document stays unended.
+TEST_F(ReportPrint, ReloadWhileBuildingStops)
+{
+    seed();
+    ScriptedPrompt prompt;
+    frmBericht& w = openReport();
+    const ReportGridPrintView view(w);
+    print::PrintDocument doc;
+    int rows = 0;
+    ReportBuildHooks hooks;
+    hooks.yield = [&] {
+        if (++rows == 2)
+            w.LadeTabelle(true);
+    };
+    EXPECT_THROW(BuildReportDocument(doc, view, PrintSettings, 12, {}, TodayText(), hooks), std::runtime_error);
+    EXPECT_EQ(rows, 2);
+    EXPECT_FALSE(doc.ended());
+}
+
+// The table's widths: 1.1 times the screen's, the remaining room as in the lists.
+TEST(ReportTable, WidthsAreOnePointOneTimesTheScreens)
+{
+    const ListTableLayout t = LayoutReportTable({{"Datum", 1000, false, 1}, {"Menge", 650, true, 2}}, 9000);
+    EXPECT_EQ(t.format, "~1100|~>715|~1|7185;");
+    EXPECT_EQ(t.header, "Datum|Menge|ZZ;");
+    EXPECT_EQ(ReportColumnWidthText(655), "720,5");
+}
+
+// Grades by slot: the empty grade in slot 0, 31 named ones, the 32nd an error.
+TEST(ReportTable, GradeSlots)
+{
+    GradeTotals g;
+    g.add({"", 100, Currency::fromWhole(1)});
+    g.add({"Diesel", 250, Currency::fromRaw(12345)});
+    g.add({"", 50, Currency::fromRaw(5)});
+    g.add({"Diesel", 1, Currency::fromRaw(1)});
+    EXPECT_EQ(g.gradeCount(), 1);
+    EXPECT_EQ(g.slot(0).hundredths, 150);
+    EXPECT_EQ(g.slot(1).hundredths, 251);
+    EXPECT_EQ(g.totalAmount(), Currency::fromRaw(10000 + 12345 + 5 + 1));
+    for (int i = 2; i <= 31; ++i)
+        g.add({QStringLiteral("S%1").arg(i), 1, {}});
+    EXPECT_EQ(g.gradeCount(), 31);
+    EXPECT_THROW(g.add({"S32", 1, {}}), std::runtime_error);
+    EXPECT_EQ(GroupTotalRow(g), "Gesamtpreis|2,24 €;");
+}
+
+// A grouped report with shaded sum rows and headings, printed to a PDF that stays in the build
+// folder to be looked at.
+TEST_F(ReportPrint, GroupedReportToPdf)
+{
+    WriteIniValue("Quorvel", "BSubLayoutOrder", "Sorte");
+    for (int i = 0; i < 45; ++i)
+        add(i % 3 == 0 ? "KI-Q 1" : i % 3 == 1 ? "KI-Q 2" : "KI-Q 3", i % 2 ? "Diesel" : "Super", 2000 + 37 * i,
+            30.0 + i * 0.45);
+    const QString folder = QStringLiteral(QUORVEL_BUILD_DIR) + "/print_dialogs";
+    QDir().mkpath(folder);
+    const QString pdf = folder + "/bericht.pdf";
+    QFile::remove(pdf);
+    const auto toFile = FakePrinters::install({{"PDF", true, pdf}}, "PDF");
+    ScriptedPrompt prompt;
+    prompt.answer(Prompt::Answer::Yes, "Ausdruck starten?");
+    openReport();
+    frmBDruck d(*report, report.get());
+    d.txtUeber1->setText("Tankungen von Fahrzeug %Fahrzeug%");
+    d.txtUeber2->setText("Gliederung: %Gliederung%, %DatumVon% bis %DatumBis%");
+    d.txtKopfL->setText("Quorvel");
+    d.txtKopfR->setText("Bericht vom %d");
+    d.txtFussR->setText("Seite %s");
+    d.UpDown1_Click(true);
+    const qint32 colours[] = {0x000080, 0xC0E0FF, 0x004000, 0xD0FFD0};
+    for (int i = 0; i < 4; ++i) {
+        SetColourDialogRunner([&](qint32, QWidget*) { return colours[i]; });
+        d.RowColour_Click(i);
+    }
+    SetColourDialogRunner([](qint32, QWidget*) { return qint32(0xE0E0E0); });
+    d.btnKopfschattierung_Click();
+    int pages = 0;
+    ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+        p.btnOK_Click();
+        pages = p.document().PageCount();
+        p.btnDrucken_Click();
+    });
+    d.btnDruck->click();
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(PdfPageCount(pdf), pages);
+}
