@@ -3,5 +3,6 @@
 #include "reports/report_layout.h"
 
 namespace Reports {
+QStringList ReportExtraFieldEntries = QStringList(kExtraFieldEntries);
 QStringList ReportSelectionValues = QStringList(kSelectionValueSlots);
 }
