@@ -3,6 +3,8 @@
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
+#include "reports/frmBDatei.h"
+#include "reports/frmBSetup.h"
 #include "reports/frmBVorgaben.h"
 #include "reports/keyed_columns.h"
 #include "shell/column_widths.h"
@@ -549,7 +551,37 @@ void frmBericht::chkSummen_Click()
 
 void frmBericht::btnSelekt_Click()
 {
-    ShowNotYetThere(QStringLiteral("Selektion"));
+    // the field set without the group marker's flag, before and after the dialog
+    const auto fieldSet = [] {
+        const QString settings = ReadIniValue(kQuorvel, QStringLiteral("BFieldSettings"), QString());
+        return settings.size() > 1 ? settings.mid(1) : settings;
+    };
+    DisableButtons();
+    GetColLayout();
+    const QString fieldsBefore = fieldSet();
+    bool chosen = false;
+    QString select;
+    {
+        frmBSetup dialog(this);
+        dialog.setWindowTitle(Prompt::kTitle + QStringLiteral("-Einstellungen"));
+        dialog.FelderErzeugen();
+        CenterAndShowForm(&dialog, true);
+        chosen = dialog.Continue;
+        select = dialog.sql;
+    }
+    if (chosen) {
+        SqlSelect = select;
+        FelderLaden();
+        LadeTabelle(false);
+        // other fields start at their default widths; the same fields keep their order
+        if (fieldSet() != fieldsBefore)
+            SetGridDefaultWidths();
+        else
+            RecreateColLayout(false);
+    }
+    EnableButtons();
+    FocusGrid();
+    LoadFinished();
 }
 
 void frmBericht::btnX_Click()
@@ -589,7 +621,14 @@ void frmBericht::btnDruck_Click()
 
 void frmBericht::btnDatei_Click()
 {
-    ShowNotYetThere(QStringLiteral("Berichtsexport"));
+    DisableButtons();
+    {
+        frmBDatei dialog(*this, this);
+        dialog.setWindowTitle(Prompt::kTitle + QStringLiteral("-Export"));
+        CenterAndShowForm(&dialog, true);
+    }
+    EnableButtons();
+    FocusGrid();
 }
 
 void frmBericht::btnHelp_Click()

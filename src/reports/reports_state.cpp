@@ -3,6 +3,7 @@
 #include "reports/report_layout.h"
 
 namespace Reports {
+QStringList ReportExtraFieldEntries = QStringList(kExtraFieldEntries);
 QStringList ReportSelectionValues = QStringList(kSelectionValueSlots);
 QString PrintPresetName;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
-#include "shell/BusyCursor.h"
 #include "shell/EditDialog.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
@@ -125,11 +124,7 @@ void frmTSelect::buildWindow()
     auto compared = [&](int row, int column, const QString& caption, QLineEdit*& text, const char* textName,
                         QPushButton*& op, const char* opName) {
         text = box(this, textName);
-        op = MakeDialogButton(this, opName, QStringLiteral("="), QStringLiteral("Vergleichsoperator wechseln"));
-        QFont bold = op->font();
-        bold.setBold(true);
-        op->setFont(bold);
-        op->setFixedWidth(28);
+        op = MakeOperatorButton(this, opName);
         connect(op, &QPushButton::clicked, this, [this, o = op] { SetOperator(o); });
         operators_ << op;
         QLabel* l = label(caption);
@@ -174,9 +169,12 @@ void frmTSelect::buildWindow()
                  << chkOverflow;
     g->addWidget(chkOverflow, 8, 4, 1, 2);
 
-    fixedBoxes_ = {txtSorte, txtMenge, txtFahrzeug, txtPreis, txtPreisL, txtFPtr,
-                   txtRabatt, txtKMStand, txtKM, txtVerbrauch, txtPPtr, txtSchnitt};
-    for (QLineEdit* b : fixedBoxes_)
+    criteria_ = {lstStation, lstStatus, txtSorte, txtFahrzeug, {txtMenge, btnMenge}, {txtPreis, btnPreis},
+                 {txtPreisL, btnPreisL}, {txtKMStand, btnKMStand}, {txtFPtr, btnFPtr}, {txtVerbrauch, btnVerbrauch},
+                 {txtRabatt, btnRabatt}, {txtKM, btnKM}, {txtPPtr, btnPPtr}, {txtSchnitt, btnSchnitt}};
+    QList<QLineEdit*> checked = criteria_.numberBoxes();
+    checked << txtSorte << txtFahrzeug;
+    for (QLineEdit* b : checked)
         b->installEventFilter(this);
 
     userLayout_ = new QGridLayout;
@@ -257,21 +255,7 @@ void frmTSelect::LoadValues()
 TankSelectionEntries frmTSelect::Entries() const
 {
     TankSelectionEntries e;
-    e.station = lstStation->currentText();
-    e.status = lstStatus->currentText();
-    e.sorte = txtSorte->text();
-    e.fahrzeug = txtFahrzeug->text();
-    const auto entry = [](QLineEdit* t, QPushButton* op) { return ComparedEntry{t->text(), op->text()}; };
-    e.menge = entry(txtMenge, btnMenge);
-    e.preis = entry(txtPreis, btnPreis);
-    e.preisL = entry(txtPreisL, btnPreisL);
-    e.kmStand = entry(txtKMStand, btnKMStand);
-    e.fptr = entry(txtFPtr, btnFPtr);
-    e.verbrauch = entry(txtVerbrauch, btnVerbrauch);
-    e.rabatt = entry(txtRabatt, btnRabatt);
-    e.km = entry(txtKM, btnKM);
-    e.pptr = entry(txtPPtr, btnPPtr);
-    e.schnitt = entry(txtSchnitt, btnSchnitt);
+    criteria_.read(e);
     e.overflow = chkOverflow->isChecked();
     e.bkBezahlung = chkBKBezahlung->isChecked();
     e.markP = !lblP->isHidden();
@@ -283,24 +267,7 @@ TankSelectionEntries frmTSelect::Entries() const
 
 void frmTSelect::SetEntries(const TankSelectionEntries& e)
 {
-    lstStation->setEditText(e.station);
-    lstStatus->setEditText(e.status);
-    txtSorte->setText(e.sorte);
-    txtFahrzeug->setText(e.fahrzeug);
-    const auto put = [](QLineEdit* t, QPushButton* op, const ComparedEntry& c) {
-        t->setText(c.entry);
-        op->setText(c.op);
-    };
-    put(txtMenge, btnMenge, e.menge);
-    put(txtPreis, btnPreis, e.preis);
-    put(txtPreisL, btnPreisL, e.preisL);
-    put(txtKMStand, btnKMStand, e.kmStand);
-    put(txtFPtr, btnFPtr, e.fptr);
-    put(txtVerbrauch, btnVerbrauch, e.verbrauch);
-    put(txtRabatt, btnRabatt, e.rabatt);
-    put(txtKM, btnKM, e.km);
-    put(txtPPtr, btnPPtr, e.pptr);
-    put(txtSchnitt, btnSchnitt, e.schnitt);
+    criteria_.write(e);
     chkOverflow->setChecked(e.overflow);
     chkBKBezahlung->setChecked(e.bkBezahlung);
     lblP->setVisible(e.markP);
@@ -319,17 +286,9 @@ void frmTSelect::SaveValues()
 
 bool frmTSelect::SelectionErzeugen()
 {
-    sql.clear();
-    const SelectionSql s = [&] {
-        BusyCursor busy;
+    return BuildSelectionInto(sql, [this] {
         return BuildTankSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
-    }();
-    if (!s.ok) {
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + s.error, Prompt::Icon::Warning);
-        return false;
-    }
-    sql = s.sql;
-    return true;
+    });
 }
 
 void frmTSelect::SetOperator(QPushButton* op)
@@ -359,10 +318,7 @@ void frmTSelect::ClearEntries()
     for (const QString& name : userFieldNames_)
         e.userFields.emplace_back(name, QString());
     SetEntries(e);
-    lstStation->setCurrentIndex(-1);
-    lstStation->setEditText(QString());
-    lstStatus->setCurrentIndex(-1);
-    lstStatus->setEditText(QString());
+    criteria_.clear();
 }
 
 void frmTSelect::LinkPersonal()
@@ -427,21 +383,7 @@ void frmTSelect::keepMarksWithTheJoin()
 
 bool frmTSelect::checkField(QLineEdit* b)
 {
-    if (txtFeld.contains(b))
-        return true;   // user columns are taken as typed
-    b->setText(TrimBlanks(b->text()));
-    if (b->text().isEmpty() || b == txtSorte || b == txtFahrzeug)
-        return true;
-    if (b == txtMenge || b == txtPreis || b == txtVerbrauch || b == txtSchnitt || b == txtPreisL) {
-        QString out;
-        const qint16 r = b == txtPreisL
-                             ? CheckDecimalInputFormatted(b->text(), out, 0, 100000000, QStringLiteral("0.000"))
-                             : CheckDecimalInput(b->text(), out, 0, 100000000);
-        if (r == kDecimalValid)
-            b->setText(out);
-        return r != kDecimalInvalid;
-    }
-    return CheckIntegerRange(b->text(), 0, 99999999);
+    return txtFeld.contains(b) || criteria_.check(b);   // user columns are taken as typed
 }
 
 bool frmTSelect::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,5 @@
 #pragma once
-#include "transactions/fuel_selection.h"
+#include "transactions/fuel_criteria_boxes.h"
 
 #include <QDialog>
 #include <QList>
@@ -112,7 +112,7 @@ private:
     bool closed_ = false;
     QStringList userFieldNames_;
     QGridLayout* userLayout_ = nullptr;
-    QList<QLineEdit*> fixedBoxes_;
+    FuelCriteriaBoxes criteria_;
     QList<QPushButton*> operators_;
 };
 

@@ -1,10 +1,5 @@
 #include "transactions/fuel_selection.h"
 
-#include "shell/conversions.h"
-
-#include <QRegularExpression>
-#include <cmath>
-
 namespace {
 
 const QString kTrue = QStringLiteral("True");
@@ -14,14 +9,13 @@ const QString kTypeMismatch = QStringLiteral("Typen unverträglich");
 // The numeric criteria with their store, in slot order.
 struct NumericSlot {
     int slot;
-    ComparedEntry TankSelectionEntries::*member;
+    ComparedEntry FuelCriteria::*member;
 };
 constexpr NumericSlot kNumericSlots[] = {
-    {3, &TankSelectionEntries::menge},   {5, &TankSelectionEntries::preis},
-    {7, &TankSelectionEntries::preisL},  {9, &TankSelectionEntries::kmStand},
-    {11, &TankSelectionEntries::fptr},   {13, &TankSelectionEntries::verbrauch},
-    {15, &TankSelectionEntries::rabatt}, {17, &TankSelectionEntries::km},
-    {19, &TankSelectionEntries::pptr},   {21, &TankSelectionEntries::schnitt},
+    {3, &FuelCriteria::menge},   {5, &FuelCriteria::preis},    {7, &FuelCriteria::preisL},
+    {9, &FuelCriteria::kmStand}, {11, &FuelCriteria::fptr},    {13, &FuelCriteria::verbrauch},
+    {15, &FuelCriteria::rabatt}, {17, &FuelCriteria::km},      {19, &FuelCriteria::pptr},
+    {21, &FuelCriteria::schnitt},
 };
 
 QString flag(bool on)
@@ -29,69 +23,44 @@ QString flag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// A number as the field checks leave it ("20,50", "1.5", "-3"); nothing else reaches SQL.
-bool isNumber(const QString& text)
+QString tankField(const QString& name)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    return number.match(text).hasMatch();
+    return SqlField(QStringLiteral("Tankdaten"), name);
 }
-
-// A number written plainly for SQL: no grouping, a point, no needless digits.
-QString plainNumber(double value)
-{
-    return QString::number(std::round(value * 1e6) / 1e6, 'g', 15);
-}
-
-class Condition {
-public:
-    void add(const QString& term)
-    {
-        if (!text_.isEmpty())
-            text_ += QStringLiteral(" AND ");
-        text_ += term;
-    }
-    // a pattern over a text field; an empty entry adds nothing
-    void like(const QString& field, const QString& entry, const QString& tail = {})
-    {
-        if (!entry.isEmpty())
-            add(SqlField(QStringLiteral("Tankdaten"), field) + QStringLiteral(" LIKE ") + SqlQuoted(entry) + tail);
-    }
-    // a comparison with a number; false when the entry is not one
-    bool compare(const QString& field, const ComparedEntry& e)
-    {
-        if (e.entry.isEmpty())
-            return true;
-        if (!isNumber(e.entry))
-            return false;
-        // a decimal comma typed in the entry becomes the point SQL reads
-        add(SqlField(QStringLiteral("Tankdaten"), field) + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ')
-            + ReplaceChar(e.entry, QLatin1Char(','), QStringLiteral(".")));
-        return true;
-    }
-    static QString op(const QString& caption)
-    {
-        // the operator buttons only ever show these three
-        return caption == QLatin1String(">") || caption == QLatin1String("<") ? caption : QStringLiteral("=");
-    }
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
-};
 
 } // namespace
 
+void SaveCriteriaSlots(const FuelCriteria& c, QStringList& store, int slotCount)
+{
+    while (store.size() < slotCount)
+        store << QString();
+    store[0] = c.station;
+    store[1] = c.status;
+    store[2] = c.sorte;
+    for (const NumericSlot& n : kNumericSlots) {
+        store[n.slot] = (c.*n.member).entry;
+        store[n.slot + 1] = (c.*n.member).op;
+    }
+}
+
+void RestoreCriteriaSlots(const QStringList& store, FuelCriteria& c)
+{
+    const auto restore = [&store](int slot, QString& target) {
+        if (slot < store.size() && !store[slot].isEmpty())
+            target = store[slot];
+    };
+    restore(0, c.station);
+    restore(1, c.status);
+    restore(2, c.sorte);
+    for (const NumericSlot& n : kNumericSlots) {
+        restore(n.slot, (c.*n.member).entry);
+        restore(n.slot + 1, (c.*n.member).op);
+    }
+}
+
 void SaveSelectionSlots(const TankSelectionEntries& e, QStringList& store)
 {
-    while (store.size() < 101)
-        store << QString();
-    store[0] = e.station;
-    store[1] = e.status;
-    store[2] = e.sorte;
-    for (const NumericSlot& n : kNumericSlots) {
-        store[n.slot] = (e.*n.member).entry;
-        store[n.slot + 1] = (e.*n.member).op;
-    }
+    SaveCriteriaSlots(e, store, 101);
     store[23] = flag(e.overflow);
     store[24] = e.markP ? kTrue : kFalse;
     store[25] = e.markF ? kTrue : kFalse;
@@ -109,13 +78,7 @@ void RestoreSelectionSlots(const QStringList& store, TankSelectionEntries& e)
         if (slot < store.size() && !store[slot].isEmpty())
             target = store[slot] == on;
     };
-    restore(0, e.station);
-    restore(1, e.status);
-    restore(2, e.sorte);
-    for (const NumericSlot& n : kNumericSlots) {
-        restore(n.slot, (e.*n.member).entry);
-        restore(n.slot + 1, (e.*n.member).op);
-    }
+    RestoreCriteriaSlots(store, e);
     restoreFlag(23, e.overflow, QStringLiteral("1"));
     restoreFlag(24, e.markP, kTrue);
     restoreFlag(25, e.markF, kTrue);
@@ -126,29 +89,25 @@ void RestoreSelectionSlots(const QStringList& store, TankSelectionEntries& e)
 SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int personNr, int vehicleNr)
 {
     SelectionSql out;
-    Condition c;
+    SqlCondition c;
     if (personNr >= 0)
         c.add(QStringLiteral("Tankdaten.PPtr = %1 ").arg(personNr));
     if (vehicleNr >= 0)
         c.add(QStringLiteral("Tankdaten.FPtr = %1 ").arg(vehicleNr));
-    c.like(QStringLiteral("Station"), e.station, QStringLiteral(" "));
-    c.like(QStringLiteral("Status"), e.status, QStringLiteral(" "));
-    c.like(QStringLiteral("Sorte"), e.sorte);
-    if (!e.menge.entry.isEmpty()) {
-        // quantities are stored in hundredths of a litre
-        if (!isNumber(e.menge.entry)) {
-            out.error = kTypeMismatch;
-            return out;
-        }
-        const double litres = QString(e.menge.entry).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-        c.add(QStringLiteral("Tankdaten.Menge ") + Condition::op(e.menge.op) + QLatin1Char(' ') + plainNumber(litres * 100));
+    c.like(tankField(QStringLiteral("Station")), e.station, QStringLiteral(" "));
+    c.like(tankField(QStringLiteral("Status")), e.status, QStringLiteral(" "));
+    c.like(tankField(QStringLiteral("Sorte")), e.sorte);
+    // quantities are stored in hundredths of a litre
+    if (!c.compare(tankField(QStringLiteral("Menge")), e.menge, 100)) {
+        out.error = kTypeMismatch;
+        return out;
     }
     const auto compare = [&c, atmMode](const char* field, const ComparedEntry& entry, bool standardOnly) {
-        return (standardOnly && atmMode) || c.compare(QString::fromLatin1(field), entry);
+        return (standardOnly && atmMode) || c.compare(tankField(QString::fromLatin1(field)), entry);
     };
     const bool numbersOk = compare("Preis", e.preis, false) && compare("Preis/L", e.preisL, false)
                            && compare("FPtr", e.fptr, false)
-                           && (c.like(QStringLiteral("Fahrzeug"), e.fahrzeug), true)
+                           && (c.like(tankField(QStringLiteral("Fahrzeug")), e.fahrzeug), true)
                            && compare("KM-Stand", e.kmStand, true) && compare("Verbrauch", e.verbrauch, true)
                            && compare("Rabatt", e.rabatt, false) && compare("KM", e.km, true)
                            && compare("PPtr", e.pptr, true) && compare("Schnitt", e.schnitt, true);
@@ -162,13 +121,11 @@ SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int
     if (atmMode && e.bkBezahlung)
         c.add(QStringLiteral("Tankdaten.[BK-Bezahlung] = -1"));
     for (const auto& [name, entry] : e.userFields)
-        c.like(name, entry);
+        c.like(tankField(name), entry);
 
     // Only the numbers had their decimal comma turned into a point: a comma in a field name
     // ("Kosten,Stelle") or in a quoted text stays what it is.
-    out.sql = c.text();
-    if (!out.sql.isEmpty())
-        out.sql += QLatin1Char(' ');
+    out.sql = c.finished();
     out.ok = true;
     return out;
 }

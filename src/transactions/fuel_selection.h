@@ -14,10 +14,20 @@
 // name that is not a plain word stands in brackets, so that an apostrophe in a name or a
 // user column called "Kosten-Nr" never breaks the fuelling list's query.
 
-// The entries of the selection dialog.
-struct TankSelectionEntries {
+// The criteria the fuelling selection and the report's selection share.
+struct FuelCriteria {
     QString station, status, sorte, fahrzeug;   // texts, LIKE patterns with "*" and "?"
     ComparedEntry menge, preis, preisL, kmStand, fptr, verbrauch, rabatt, km, pptr, schnitt;
+};
+// Both selections keep these criteria in the same slots of their stores: 0 station, 1 status,
+// 2 Sorte, 3/4 Menge and its operator, 5/6 Preis, 7/8 Preis/L, 9/10 KM-Stand, 11/12 FPtr,
+// 13/14 Verbrauch, 15/16 Rabatt, 17/18 KM, 19/20 PPtr, 21/22 Schnitt. Saving grows the store
+// to at least `slotCount` entries; restoring puts back every slot that is not empty.
+void SaveCriteriaSlots(const FuelCriteria& criteria, QStringList& store, int slotCount);
+void RestoreCriteriaSlots(const QStringList& store, FuelCriteria& criteria);
+
+// The entries of the selection dialog.
+struct TankSelectionEntries : FuelCriteria {
     bool overflow = false;      // only fuellings beyond the vehicle's tolerance
     bool bkBezahlung = false;   // only card payments (operation mode ATM)
     bool markP = false;         // the staff link mark is shown
@@ -26,10 +36,9 @@ struct TankSelectionEntries {
     std::vector<std::pair<QString, QString>> userFields;
 };
 
-// The entries in the store of Transactions::TankSelectionValues (transactions_state.h): 0 station, 1 status,
-// 2 Sorte, 3/4 Menge and its operator, 5/6 Preis, 7/8 Preis/L, 9/10 KM-Stand, 11/12 FPtr,
-// 13/14 Verbrauch, 15/16 Rabatt, 17/18 KM, 19/20 PPtr, 21/22 Schnitt, 23 overflow ("0"/"1"),
-// 24/25 the marks ("True"/"False"), 26 card payment ("0"/"1"), 27 Kennzeichen.
+// The entries in the store of Transactions::TankSelectionValues (transactions_state.h): the
+// criteria in their slots, 23 overflow ("0"/"1"), 24/25 the marks ("True"/"False"), 26 card
+// payment ("0"/"1"), 27 Kennzeichen.
 void SaveSelectionSlots(const TankSelectionEntries& entries, QStringList& store);
 // Puts back every slot that is not empty; the others leave the entry as it is.
 void RestoreSelectionSlots(const QStringList& store, TankSelectionEntries& entries);

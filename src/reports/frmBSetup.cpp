@@ -1,0 +1,490 @@
+#include "reports/frmBSetup.h"
+
+#include "platform/JetDatabase.h"
+#include "platform/Prompt.h"
+#include "reports/report_fields.h"
+#include "reports/report_layout.h"
+#include "reports/reports_state.h"
+#include "shell/EditDialog.h"
+#include "shell/conversions.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/input_checks.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace Reports;
+
+namespace {
+
+constexpr int kHelpContext = 11300;
+const QString kQuorvel = QStringLiteral("Quorvel");
+const QString kFieldSettings = QStringLiteral("BFieldSettings");
+
+QLabel* RightLabel(QWidget* parent, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+// An option group "Aus", " Ja", "Nein"; "Aus" is chosen.
+QList<QRadioButton*> OptionGroup(QWidget* parent, const char* name, QHBoxLayout* row)
+{
+    QList<QRadioButton*> options;
+    auto* group = new QButtonGroup(parent);
+    const QStringList captions{QStringLiteral("Aus"), QStringLiteral(" Ja"), QStringLiteral("Nein")};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* o = new QRadioButton(captions[i], parent);
+        o->setObjectName(QLatin1String(name) + QString::number(i));
+        group->addButton(o, i);
+        row->addWidget(o);
+        options << o;
+    }
+    options[0]->setChecked(true);
+    return options;
+}
+
+Choice ChosenOf(const QList<QRadioButton*>& options)
+{
+    if (options[1]->isChecked())
+        return Choice::Ja;
+    if (options[2]->isChecked())
+        return Choice::Nein;
+    return Choice::Aus;
+}
+
+void Choose(const QList<QRadioButton*>& options, Choice c)
+{
+    options[int(c)]->setChecked(true);
+}
+
+} // namespace
+
+frmBSetup::frmBSetup(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBSetup"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
+    buildWindow();
+    ApplyGlobalFont(this);
+    Continue = false;
+    LoadValues();
+}
+
+void frmBSetup::buildWindow()
+{
+    pnlButtons = new QFrame(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    btnWeiter = MakeDialogButton(pnlButtons, "btnWeiter", QStringLiteral("&Schließen"),
+                                 QStringLiteral("Eingaben sichern, Fenster schließen"));
+    btnAbbrechen = MakeDialogButton(pnlButtons, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+                                    QStringLiteral("Eingaben verwerfen, Fenster schließen"));
+    btnHelp = MakeDialogButton(pnlButtons, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    QFont bold = btnHelp->font();
+    bold.setBold(true);
+    btnHelp->setFont(bold);
+    chkSumMarker = new QCheckBox(QStringLiteral("Gliederungsmerker"), pnlButtons);
+    chkSumMarker->setObjectName(QStringLiteral("chkSumMarker"));
+    auto* bar = new QHBoxLayout(pnlButtons);
+    bar->addWidget(btnWeiter);
+    bar->addWidget(btnAbbrechen);
+    bar->addWidget(btnHelp);
+    bar->addSpacing(20);
+    bar->addWidget(chkSumMarker);
+    bar->addStretch(1);
+    connect(btnWeiter, &QPushButton::clicked, this, &frmBSetup::Weiter);
+    connect(btnAbbrechen, &QPushButton::clicked, this, &frmBSetup::Abbrechen);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
+
+    TabStrip1 = new QTabBar(this);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    TabStrip1->addTab(QStringLiteral("Feldauswahl"));
+    TabStrip1->addTab(QStringLiteral("Selektion"));
+    TabStrip1->setExpanding(false);
+    connect(TabStrip1, &QTabBar::currentChanged, this, &frmBSetup::showTab);
+
+    // "Feldauswahl": the field boxes, three to a row
+    pnlA = new QWidget(this);
+    pnlA->setObjectName(QStringLiteral("pnlA"));
+    fields_ = new QGridLayout(pnlA);
+    fields_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* templateBox = new QCheckBox(pnlA);
+    templateBox->setObjectName(QStringLiteral("chkFeld0"));
+    templateBox->setChecked(true);
+    templateBox->hide();
+    chkFeld << templateBox;
+
+    // "Selektion": the criteria
+    pnlB = new QWidget(this);
+    pnlB->setObjectName(QStringLiteral("pnlB"));
+    auto* g = new QGridLayout;
+    const auto combo = [this](const char* name) {
+        auto* c = new QComboBox(pnlB);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        return c;
+    };
+    // one number entry with its operator button; the widgets of the row, for hiding
+    const auto compared = [&](int row, int column, QLabel* label, QLineEdit*& text, const char* textName,
+                              QPushButton*& op, const char* opName) {
+        text = MakeNamedBox(pnlB, textName, 30);
+        op = MakeOperatorButton(pnlB, opName);
+        connect(op, &QPushButton::clicked, this, [this, o = op] { SetOperator(o); });
+        g->addWidget(label, row, column);
+        g->addWidget(text, row, column + 1);
+        g->addWidget(op, row, column + 2);
+        return QList<QWidget*>{label, text, op};
+    };
+
+    lstStation = combo("lstStation");
+    lstStatus = combo("lstStatus");
+    btnKillStation = MakeDialogButton(pnlB, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
+    connect(btnKillStation, &QPushButton::clicked, this, &frmBSetup::ClearEntries);
+    chkPersonalNr = new QCheckBox(QStringLiteral("PersonalNr"), pnlB);
+    chkPersonalNr->setObjectName(QStringLiteral("chkPersonalNr"));
+    chkFuhrparkNr = new QCheckBox(QStringLiteral("FuhrparkNr"), pnlB);
+    chkFuhrparkNr->setObjectName(QStringLiteral("chkFuhrparkNr"));
+    g->addWidget(RightLabel(pnlB, QStringLiteral("Station")), 0, 0);
+    g->addWidget(lstStation, 0, 1);
+    g->addWidget(btnKillStation, 0, 2);
+    g->addWidget(chkPersonalNr, 0, 4, 1, 2);
+    g->addWidget(RightLabel(pnlB, QStringLiteral("Status")), 1, 0);
+    g->addWidget(lstStatus, 1, 1);
+    g->addWidget(chkFuhrparkNr, 1, 4, 1, 2);
+    txtSorte = MakeNamedBox(pnlB, "txtSorte", 30);
+    g->addWidget(RightLabel(pnlB, QStringLiteral("Sorte")), 2, 0);
+    g->addWidget(txtSorte, 2, 1, 1, 5);
+    compared(3, 0, RightLabel(pnlB, QStringLiteral("Menge")), txtMenge, "txtMenge", btnMenge, "btnMenge");
+    txtFahrzeug = MakeNamedBox(pnlB, "txtFahrzeug", 30);
+    g->addWidget(RightLabel(pnlB, QStringLiteral("Kennzeichen")), 3, 3);
+    g->addWidget(txtFahrzeug, 3, 4, 1, 2);
+    compared(4, 0, RightLabel(pnlB, QStringLiteral("Preis")), txtPreis, "txtPreis", btnPreis, "btnPreis");
+    compared(4, 3, RightLabel(pnlB, QStringLiteral("Preis/L")), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
+    compared(5, 0, RightLabel(pnlB, QStringLiteral("FPtr")), txtFPtr, "txtFPtr", btnFPtr, "btnFPtr");
+    compared(5, 3, RightLabel(pnlB, QStringLiteral("Rabatt")), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
+    lblKMStand = RightLabel(pnlB, QStringLiteral("KM-Stand"));
+    lblKMStand->setObjectName(QStringLiteral("lblKMStand"));
+    QList<QWidget*> standardOnly;
+    standardOnly << compared(6, 0, lblKMStand, txtKMStand, "txtKMStand", btnKMStand, "btnKMStand").mid(1)
+                 << compared(6, 3, RightLabel(pnlB, QStringLiteral("KM")), txtKM, "txtKM", btnKM, "btnKM")
+                 << compared(7, 0, RightLabel(pnlB, QStringLiteral("Verbrauch")), txtVerbrauch, "txtVerbrauch",
+                             btnVerbrauch, "btnVerbrauch")
+                 << compared(7, 3, RightLabel(pnlB, QStringLiteral("PPtr")), txtPPtr, "txtPPtr", btnPPtr, "btnPPtr")
+                 << compared(8, 0, RightLabel(pnlB, QStringLiteral("Schnitt")), txtSchnitt, "txtSchnitt", btnSchnitt,
+                             "btnSchnitt");
+    auto* bkRow = new QHBoxLayout;
+    optBKBezahlung = OptionGroup(pnlB, "optBKBezahlung", bkRow);
+    g->addLayout(bkRow, 6, 1, 1, 2);
+    lblToleranz = RightLabel(pnlB, QStringLiteral("Toleranz überschritten"));
+    lblToleranz->setObjectName(QStringLiteral("lblToleranz"));
+    auto* toleranceRow = new QHBoxLayout;
+    optToleranz = OptionGroup(pnlB, "optToleranz", toleranceRow);
+    g->addWidget(lblToleranz, 8, 3);
+    g->addLayout(toleranceRow, 8, 4, 1, 2);
+    standardOnly << lblToleranz << chkPersonalNr;
+    for (QRadioButton* o : optToleranz)
+        standardOnly << o;
+
+    // the extra criteria below, one row each; row 0 is the hidden template
+    extra_ = new QGridLayout;
+    auto* lblTemplate = MakeNamedLabel(pnlB, "lblFeld0");
+    auto* txtTemplate = MakeNamedBox(pnlB, "txtFeld0", 80);
+    lblTemplate->hide();
+    txtTemplate->hide();
+    lblFeld << lblTemplate;
+    txtFeld << txtTemplate;
+    extra_->addWidget(lblTemplate, 0, 0);
+    extra_->addWidget(txtTemplate, 0, 1);
+    extra_->setColumnStretch(1, 1);
+
+    // in the mode ATM there are no drivers, odometer readings or deviations; the card
+    // payment takes the odometer's row
+    if (atm_) {
+        for (QWidget* w : standardOnly)
+            w->hide();
+        lblKMStand->setText(QStringLiteral("BK-Bezahlung"));
+    } else {
+        for (QRadioButton* o : optBKBezahlung)
+            o->hide();
+    }
+
+    auto* selection = new QVBoxLayout(pnlB);
+    selection->addLayout(g);
+    selection->addLayout(extra_);
+    selection->addStretch(1);
+
+    criteria_ = {lstStation, lstStatus, txtSorte, txtFahrzeug, {txtMenge, btnMenge}, {txtPreis, btnPreis},
+                 {txtPreisL, btnPreisL}, {txtKMStand, btnKMStand}, {txtFPtr, btnFPtr}, {txtVerbrauch, btnVerbrauch},
+                 {txtRabatt, btnRabatt}, {txtKM, btnKM}, {txtPPtr, btnPPtr}, {txtSchnitt, btnSchnitt}};
+    QList<QLineEdit*> checked = criteria_.numberBoxes();
+    checked << txtSorte << txtFahrzeug;
+    for (QLineEdit* b : checked)
+        b->installEventFilter(this);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(pnlButtons);
+    main->addWidget(TabStrip1);
+    main->addWidget(pnlA, 1);
+    main->addWidget(pnlB, 1);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    pnlB->hide();
+}
+
+void frmBSetup::showTab(int index)
+{
+    const bool selection = TabStrip1->tabText(index) == QLatin1String("Selektion");
+    pnlA->setVisible(!selection);
+    pnlB->setVisible(selection);
+}
+
+// ---- Fields ------------------------------------------------------------------------------
+
+void frmBSetup::FelderErzeugen()
+{
+    while (chkFeld.size() > 1)
+        delete chkFeld.takeLast();
+    QStringList offered;
+    try {
+        offered = OfferedFields(Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames(), atm_);
+    } catch (const jet::Error& e) {
+        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description(), Prompt::Icon::Warning);
+    }
+    for (int n = 0; n < offered.size(); ++n) {
+        auto* box = new QCheckBox(offered[n], pnlA);
+        box->setObjectName(QStringLiteral("chkFeld%1").arg(n + 1));
+        box->setChecked(chkFeld[0]->isChecked());
+        fields_->addWidget(box, n / 3, n % 3);
+        chkFeld << box;
+    }
+    FieldBoxCount = qint16(offered.size());
+
+    bool marker = false;
+    std::vector<bool> shown(size_t(FieldBoxCount), true);
+    ApplyFieldSettings(ReadIniValue(kQuorvel, kFieldSettings, QString()), marker, shown);
+    chkSumMarker->setChecked(marker);
+    for (int n = 1; n <= FieldBoxCount; ++n)
+        chkFeld[n]->setChecked(shown[size_t(n - 1)]);
+}
+
+// ---- Criteria ----------------------------------------------------------------------------
+
+void frmBSetup::LoadValues()
+{
+    ExtraFieldNames.clear();
+    ExtraFieldCount = 0;
+    while (txtFeld.size() > 1) {
+        delete txtFeld.takeLast();
+        delete lblFeld.takeLast();
+    }
+    lstStation->clear();
+    lstStatus->clear();
+    const TankSelectionChoices choices = LoadTankSelectionChoices(Shell::MainDatabase);
+    lstStation->addItems(choices.stations);
+    lstStatus->addItems(choices.statuses);
+    if (!choices.ok)
+        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + choices.error, Prompt::Icon::Warning);
+    criteria_.clear();
+
+    for (const QString& name : choices.userFields) {
+        // the run keeps 51 entries; further user columns are not offered
+        if (ExtraFieldCount >= kExtraFieldEntries)
+            break;
+        const int k = ExtraFieldCount + 1;
+        auto* l = MakeNamedLabel(pnlB, QStringLiteral("lblFeld%1").arg(k).toLatin1().constData(), name);
+        auto* t = MakeNamedBox(pnlB, QStringLiteral("txtFeld%1").arg(k).toLatin1().constData(), 80);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->installEventFilter(this);
+        extra_->addWidget(l, k, 0);
+        extra_->addWidget(t, k, 1);
+        lblFeld << l;
+        txtFeld << t;
+        ExtraFieldNames << name;
+        ++ExtraFieldCount;
+    }
+
+    ReportSelectionEntries e = Entries();
+    RestoreReportSelection(ReportSelectionValues, e);
+    for (int k = 0; k < ExtraFieldCount; ++k)
+        e.extraFields[size_t(k)].second = ReportExtraFieldEntries.value(k);
+    SetEntries(e);
+
+    const auto linkBox = [](QCheckBox* box, int nr, const QString& caption) {
+        box->setEnabled(nr >= 1);
+        box->setText(nr >= 1 ? caption + QStringLiteral(" (%1)").arg(nr) : caption);
+    };
+    linkBox(chkPersonalNr, Shell::SelectPersonalNr, QStringLiteral("PersonalNr"));
+    linkBox(chkFuhrparkNr, Shell::SelectFuhrparkNr, QStringLiteral("FuhrparkNr"));
+}
+
+ReportSelectionEntries frmBSetup::Entries() const
+{
+    ReportSelectionEntries e;
+    criteria_.read(e);
+    e.toleranz = ChosenOf(optToleranz);
+    e.bkBezahlung = ChosenOf(optBKBezahlung);
+    e.staffBox = chkPersonalNr->isChecked();
+    e.vehicleBox = chkFuhrparkNr->isChecked();
+    for (int k = 0; k < ExtraFieldCount; ++k)
+        e.extraFields.emplace_back(ExtraFieldNames[k], txtFeld[k + 1]->text());
+    return e;
+}
+
+void frmBSetup::SetEntries(const ReportSelectionEntries& e)
+{
+    criteria_.write(e);
+    Choose(optToleranz, e.toleranz);
+    Choose(optBKBezahlung, e.bkBezahlung);
+    chkPersonalNr->setChecked(e.staffBox);
+    chkFuhrparkNr->setChecked(e.vehicleBox);
+    for (int k = 0; k < ExtraFieldCount && size_t(k) < e.extraFields.size(); ++k)
+        txtFeld[k + 1]->setText(e.extraFields[size_t(k)].second);
+}
+
+void frmBSetup::SaveValues()
+{
+    const ReportSelectionEntries e = Entries();
+    if (ReportSelectionValues.size() < kSelectionValueSlots)
+        ReportSelectionValues.resize(kSelectionValueSlots);
+    SaveReportSelection(e, ReportSelectionValues);
+    for (int k = 0; k < ExtraFieldCount; ++k)
+        ReportExtraFieldEntries[k] = e.extraFields[size_t(k)].second;
+}
+
+bool frmBSetup::SelectionErzeugen()
+{
+    return BuildSelectionInto(sql, [this] {
+        return BuildReportSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
+    });
+}
+
+void frmBSetup::SetOperator(QPushButton* op)
+{
+    op->setText(NextOperator(op->text()));
+}
+
+// ---- Buttons -----------------------------------------------------------------------------
+
+void frmBSetup::Weiter()
+{
+    // an entry whose box was never left (an access key, Enter) is checked here
+    if (!CheckEntries())
+        return;
+    SaveValues();
+    Continue = SelectionErzeugen();
+    if (!Continue)
+        return;
+    std::vector<bool> shown;
+    for (int n = 1; n <= FieldBoxCount; ++n)
+        shown.push_back(chkFeld[n]->isChecked());
+    WriteIniValue(kQuorvel, kFieldSettings, FieldSettingsText(chkSumMarker->isChecked(), shown));
+    accept();
+}
+
+void frmBSetup::Abbrechen()
+{
+    Continue = false;
+    reject();
+}
+
+void frmBSetup::ClearEntries()
+{
+    ReportSelectionEntries e;
+    e.staffBox = chkPersonalNr->isChecked();
+    e.vehicleBox = chkFuhrparkNr->isChecked();
+    for (const QString& name : ExtraFieldNames)
+        e.extraFields.emplace_back(name, QString());
+    SetEntries(e);
+    criteria_.clear();
+}
+
+// ---- Checks ------------------------------------------------------------------------------
+
+bool frmBSetup::checkEntry(QLineEdit* b)
+{
+    if (!criteria_.check(b))
+        return false;
+    // the stored selection is cut at these characters; numbers cannot hold them
+    if (!HoldsSplitCharacter(b->text()))
+        return true;
+    Prompt::message(kSplitCharacterRefused, Prompt::Icon::Warning);
+    return false;
+}
+
+bool frmBSetup::CheckEntries()
+{
+    for (QComboBox* c : {lstStation, lstStatus}) {
+        if (HoldsSplitCharacter(c->currentText())) {
+            Prompt::message(kSplitCharacterRefused, Prompt::Icon::Warning);
+            TabStrip1->setCurrentIndex(1);
+            c->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    QList<QLineEdit*> boxes{txtSorte, txtFahrzeug};
+    for (QLineEdit* b : criteria_.numberBoxes()) {
+        // the criteria hidden in the mode ATM add nothing and are not looked at
+        if (!atm_ || !b->isHidden())
+            boxes << b;
+    }
+    boxes << txtFeld.mid(1);
+    for (QLineEdit* b : boxes) {
+        if (!checkEntry(b)) {
+            TabStrip1->setCurrentIndex(1);
+            ReturnFocusToField(b);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Window ------------------------------------------------------------------------------
+
+bool frmBSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* b = qobject_cast<QLineEdit*>(watched);
+    if (b && event->type() == QEvent::FocusIn) {
+        SetBaseColour(b, EditDialog::FocusColour());
+    } else if (b && event->type() == QEvent::FocusOut) {
+        SetBaseColour(b, QApplication::palette().color(QPalette::Base));
+        if (!closed_ && FieldLeftWithinWindow(static_cast<QFocusEvent*>(event), this) && !checkEntry(b))
+            ReturnFocusToField(b);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmBSetup::done(int result)
+{
+    closed_ = true;
+    QDialog::done(result);
+}
+
+void frmBSetup::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        Abbrechen();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

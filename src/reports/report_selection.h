@@ -1,0 +1,57 @@
+#pragma once
+#include "shell/sql_text.h"
+#include "transactions/fuel_selection.h"
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+// The report's selection: the entries of its set-up dialog, their places among the report's
+// stored selection values, the condition built from them, and the stored field choice.
+namespace Reports {
+
+// The options "Aus", " Ja" and "Nein" of the Toleranz and BK-Bezahlung groups.
+enum class Choice { Aus = 0, Ja = 1, Nein = 2 };
+
+struct ReportSelectionEntries : FuelCriteria {
+    Choice toleranz = Choice::Aus;      // beyond the vehicle's tolerance (standard mode)
+    Choice bkBezahlung = Choice::Aus;   // paid by card (mode ATM)
+    bool staffBox = false;              // only the person last highlighted in the staff list
+    bool vehicleBox = false;            // only the vehicle last highlighted in the vehicle list
+    // The extra criteria: Tankdaten's user columns with their entries, in table order.
+    std::vector<std::pair<QString, QString>> extraFields;
+};
+
+// The entries' places in ReportSelectionValues: the criteria in the slots the fuelling
+// selection gives them (0 to 22, fuel_selection.h), 23 Toleranz ("0", "1", "2"), 24/25 the
+// staff and vehicle boxes ("1"/"0"), 26 Kennzeichen, 27 BK-Bezahlung ("0", "1", "2"). The
+// extra criteria have no place there: they are kept for the program run only.
+inline constexpr int kReportSelectionSlots = 28;
+void SaveReportSelection(const ReportSelectionEntries& entries, QStringList& values);
+// Puts back every slot that is not empty; the others leave the entry as it is.
+void RestoreReportSelection(const QStringList& values, ReportSelectionEntries& entries);
+
+// The condition (without WHERE) over Tankdaten, every field as Tankdaten.[Field]: terms joined
+// by " AND " and one blank after the last, empty when nothing is chosen. personNr and vehicleNr
+// are the rows last highlighted in the staff and vehicle lists (-1 none). In the mode ATM the
+// odometer, consumption, staff-number, deviation and tolerance criteria add nothing.
+// A number entry that is no number fails the build ("Typen unverträglich").
+SelectionSql BuildReportSelection(const ReportSelectionEntries& entries, bool atmMode, int personNr, int vehicleNr);
+
+// The stored selection values and the report presets are cut at "$" and at character 254, so
+// a text criterion must not hold them. The message when one does.
+bool HoldsSplitCharacter(const QString& text);
+inline const QString kSplitCharacterRefused =
+    QStringLiteral("Die Zeichen \"$\" und \"\u00fe\" sind in der Selektion nicht erlaubt");
+
+// BFieldSettings as the set-up dialog writes it: "1" or "0" for the group marker, then one
+// "1" or "0" per offered field.
+QString FieldSettingsText(bool groupMarker, const std::vector<bool>& shown);
+// The ticks of the set-up dialog from BFieldSettings: a value shorter than three characters
+// changes nothing; otherwise the first character sets the group marker ("1" on) and each
+// following one the field at its place ("1" ticked, anything else not). Fields beyond the
+// value keep their tick, characters beyond the fields are ignored.
+void ApplyFieldSettings(const QString& settings, bool& groupMarker, std::vector<bool>& shown);
+
+} // namespace Reports

@@ -1,0 +1,113 @@
+#include "transactions/fuel_criteria_boxes.h"
+
+#include "platform/Prompt.h"
+#include "shell/BusyCursor.h"
+#include "shell/conversions.h"
+#include "shell/input_checks.h"
+#include "shell/window_utils.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using Member = ComparedEntry FuelCriteria::*;
+using Boxes = FuelCriteriaBoxes::Compared FuelCriteriaBoxes::*;
+constexpr std::pair<Boxes, Member> kCompared[] = {
+    {&FuelCriteriaBoxes::menge, &FuelCriteria::menge},         {&FuelCriteriaBoxes::preis, &FuelCriteria::preis},
+    {&FuelCriteriaBoxes::preisL, &FuelCriteria::preisL},       {&FuelCriteriaBoxes::kmStand, &FuelCriteria::kmStand},
+    {&FuelCriteriaBoxes::fptr, &FuelCriteria::fptr},           {&FuelCriteriaBoxes::verbrauch, &FuelCriteria::verbrauch},
+    {&FuelCriteriaBoxes::rabatt, &FuelCriteria::rabatt},       {&FuelCriteriaBoxes::km, &FuelCriteria::km},
+    {&FuelCriteriaBoxes::pptr, &FuelCriteria::pptr},           {&FuelCriteriaBoxes::schnitt, &FuelCriteria::schnitt},
+};
+
+} // namespace
+
+void FuelCriteriaBoxes::read(FuelCriteria& c) const
+{
+    c.station = station->currentText();
+    c.status = status->currentText();
+    c.sorte = sorte->text();
+    c.fahrzeug = fahrzeug->text();
+    for (const auto& [boxes, member] : kCompared)
+        c.*member = ComparedEntry{(this->*boxes).text->text(), (this->*boxes).op->text()};
+}
+
+void FuelCriteriaBoxes::write(const FuelCriteria& c) const
+{
+    station->setEditText(c.station);
+    status->setEditText(c.status);
+    sorte->setText(c.sorte);
+    fahrzeug->setText(c.fahrzeug);
+    for (const auto& [boxes, member] : kCompared) {
+        (this->*boxes).text->setText((c.*member).entry);
+        (this->*boxes).op->setText((c.*member).op);
+    }
+}
+
+void FuelCriteriaBoxes::clear() const
+{
+    write(FuelCriteria{});
+    for (QComboBox* list : {station, status}) {
+        list->setCurrentIndex(-1);
+        list->setEditText(QString());
+    }
+}
+
+QList<QLineEdit*> FuelCriteriaBoxes::numberBoxes() const
+{
+    QList<QLineEdit*> boxes;
+    for (const auto& entry : kCompared)
+        boxes << (this->*entry.first).text;
+    return boxes;
+}
+
+bool FuelCriteriaBoxes::holds(const QLineEdit* box) const
+{
+    return box == sorte || box == fahrzeug || numberBoxes().contains(box);
+}
+
+bool FuelCriteriaBoxes::check(QLineEdit* b) const
+{
+    if (!holds(b))
+        return true;
+    b->setText(TrimBlanks(b->text()));
+    if (b->text().isEmpty() || b == sorte || b == fahrzeug)
+        return true;
+    if (b == menge.text || b == preis.text || b == verbrauch.text || b == schnitt.text || b == preisL.text) {
+        QString out;
+        const qint16 r = b == preisL.text
+                             ? CheckDecimalInputFormatted(b->text(), out, 0, 100000000, QStringLiteral("0.000"))
+                             : CheckDecimalInput(b->text(), out, 0, 100000000);
+        if (r == kDecimalValid)
+            b->setText(out);
+        return r != kDecimalInvalid;
+    }
+    return CheckIntegerRange(b->text(), 0, 99999999);
+}
+
+QPushButton* MakeOperatorButton(QWidget* parent, const char* name)
+{
+    auto* op = MakeDialogButton(parent, name, QStringLiteral("="), QStringLiteral("Vergleichsoperator wechseln"));
+    QFont bold = op->font();
+    bold.setBold(true);
+    op->setFont(bold);
+    op->setFixedWidth(28);
+    return op;
+}
+
+bool BuildSelectionInto(QString& sql, const std::function<SelectionSql()>& build)
+{
+    sql.clear();
+    const SelectionSql s = [&] {
+        BusyCursor busy;
+        return build();
+    }();
+    if (!s.ok) {
+        Prompt::message(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + s.error, Prompt::Icon::Warning);
+        return false;
+    }
+    sql = s.sql;
+    return true;
+}

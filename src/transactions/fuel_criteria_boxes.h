@@ -1,0 +1,50 @@
+#pragma once
+#include "transactions/fuel_selection.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The controls of the criteria that the fuelling selection and the report's selection share:
+// the two lists with free text, the two text boxes and the ten numbers with their operator
+// buttons. The dialogs own and lay out the controls; this reads and fills them and holds the
+// check a box gets when it is left.
+struct FuelCriteriaBoxes {
+    struct Compared {
+        QLineEdit* text = nullptr;
+        QPushButton* op = nullptr;
+    };
+    QComboBox* station = nullptr;
+    QComboBox* status = nullptr;
+    QLineEdit* sorte = nullptr;
+    QLineEdit* fahrzeug = nullptr;
+    Compared menge, preis, preisL, kmStand, fptr, verbrauch, rabatt, km, pptr, schnitt;
+
+    void read(FuelCriteria& criteria) const;
+    void write(const FuelCriteria& criteria) const;
+    // Lists and boxes empty, every operator back to "=".
+    void clear() const;
+
+    // The number boxes in the order of the criteria.
+    QList<QLineEdit*> numberBoxes() const;
+    // Whether a box is one of the criteria's text or number boxes.
+    bool holds(const QLineEdit* box) const;
+    // The check of a box as it is left: blanks at both ends removed; a number checked (Menge,
+    // Preis, Verbrauch and Schnitt as decimals "0.00", Preis/L as "0.000", all within 0 to
+    // 100000000; the others whole numbers within 0 to 99999999) and written in its format.
+    // False after the check's own warning; the entry then stays as typed.
+    bool check(QLineEdit* box) const;
+};
+
+// An operator button of a number criterion: "=", bold (its dialog advances it to ">", "<" and
+// back to "=" through NextOperator).
+QPushButton* MakeOperatorButton(QWidget* parent, const char* name);
+
+// Builds a selection condition into sql under the hourglass; a failure empties sql, is
+// reported ("Fehler beim Erzeugen der Selektion, Code: " and the reason) and gives false.
+bool BuildSelectionInto(QString& sql, const std::function<SelectionSql()>& build);

@@ -1,0 +1,323 @@
+#include "report_fixture.h"
+#include "reports/frmBSetup.h"
+#include "reports/frmBericht.h"
+#include "reports/report_fields.h"
+#include "reports/report_layout.h"
+#include "reports/reports_state.h"
+#include "shell/ini_access.h"
+#include "support/ModalCloser.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <algorithm>
+#include <memory>
+
+using namespace Reports;
+
+namespace {
+
+const QString Q = QStringLiteral("Quorvel");
+
+class ReportSetupTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        exec("ALTER TABLE Tankdaten ADD COLUMN \"Kosten-Nr\" TEXT");
+        exec("ALTER TABLE Tankdaten ADD COLUMN Projekt TEXT");
+        ReportSelectionValues = QStringList(kSelectionValueSlots);
+        ReportExtraFieldEntries = QStringList(kExtraFieldEntries);
+        Shell::SelectPersonalNr = Shell::SelectFuhrparkNr = -1;
+    }
+    void TearDown() override
+    {
+        Shell::SelectPersonalNr = Shell::SelectFuhrparkNr = -1;
+        ReportTest::TearDown();
+    }
+    std::unique_ptr<frmBSetup> dialog()
+    {
+        auto d = std::make_unique<frmBSetup>();
+        d->FelderErzeugen();
+        return d;
+    }
+    static void leave(QLineEdit* box)
+    {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(box, &out);
+    }
+    QStringList offered() const { return OfferedFields(db.tableDef("Tankdaten").fieldNames(), false); }
+};
+
+TEST_F(ReportSetupTest, FieldBoxesFollowTheStoredChoiceAndAreWrittenInFull)
+{
+    // shorter than the boxes: the marker on, the first two boxes off, the rest stay ticked
+    WriteIniValue(Q, "BFieldSettings", "100");
+    auto d = dialog();
+    const QStringList fields = offered();
+    ASSERT_EQ(d->FieldBoxCount, fields.size());
+    ASSERT_EQ(d->chkFeld.size(), fields.size() + 1);
+    EXPECT_TRUE(d->chkFeld[0]->isHidden());
+    EXPECT_EQ(d->chkFeld[1]->text(), "Nr");
+    EXPECT_EQ(d->chkFeld.last()->text(), "Projekt");
+    EXPECT_TRUE(d->chkSumMarker->isChecked());
+    EXPECT_FALSE(d->chkFeld[1]->isChecked());
+    EXPECT_FALSE(d->chkFeld[2]->isChecked());
+    EXPECT_TRUE(d->chkFeld[3]->isChecked());
+    d->chkFeld[3]->setChecked(false);
+    d->chkSumMarker->setChecked(false);
+
+    d->Weiter();
+    EXPECT_TRUE(d->Continue);
+    const QString stored = ReadIniValue(Q, "BFieldSettings", "");
+    EXPECT_EQ(stored.size(), 1 + d->FieldBoxCount);
+    EXPECT_EQ(stored, "0000" + QString(d->FieldBoxCount - 3, QLatin1Char('1')));
+
+    // a value of two characters is ignored: all ticked, the marker off
+    WriteIniValue(Q, "BFieldSettings", "10");
+    auto again = dialog();
+    EXPECT_FALSE(again->chkSumMarker->isChecked());
+    EXPECT_TRUE(std::all_of(again->chkFeld.begin() + 1, again->chkFeld.end(), [](QCheckBox* b) { return b->isChecked(); }));
+}
+
+TEST_F(ReportSetupTest, TabsShowTheirPanelsAndTheCaptionsAreTheDialogs)
+{
+    auto d = dialog();
+    EXPECT_EQ(d->btnWeiter->text(), "&Schließen");
+    EXPECT_EQ(d->btnAbbrechen->text(), "&Abbrechen");
+    EXPECT_EQ(d->TabStrip1->tabText(0), "Feldauswahl");
+    EXPECT_EQ(d->optToleranz[1]->text(), " Ja");
+    EXPECT_TRUE(d->optToleranz[0]->isChecked());
+    EXPECT_TRUE(d->optBKBezahlung[0]->isHidden());
+    d->show();
+    EXPECT_TRUE(d->pnlA->isVisible());
+    EXPECT_FALSE(d->pnlB->isVisible());
+    d->TabStrip1->setCurrentIndex(1);
+    EXPECT_FALSE(d->pnlA->isVisible());
+    EXPECT_TRUE(d->pnlB->isVisible());
+    EXPECT_TRUE(d->chkSumMarker->isVisible());
+    // the user columns are the extra criteria
+    EXPECT_EQ(d->ExtraFieldNames, QStringList({"Kosten-Nr", "Projekt"}));
+    ASSERT_EQ(d->txtFeld.size(), 3);
+    EXPECT_EQ(d->lblFeld[2]->text(), "Projekt");
+    EXPECT_EQ(d->txtFeld[1]->maxLength(), 80);
+    EXPECT_EQ(d->txtSorte->maxLength(), 30);
+}
+
+TEST_F(ReportSetupTest, CriteriaAreKeptForTheRunAndTheExtraOnesNotBeyondIt)
+{
+    fuelling({{"Station", "Nord"}, {"Status", "OK"}});
+    fuelling({{"Station", "Hof"}});
+    fuelling({{"Station", QVariant()}, {"Status", QVariant()}});
+    {
+        auto d = dialog();
+        EXPECT_EQ(d->lstStation->count(), 2);   // no entry for Null
+        EXPECT_EQ(d->lstStation->itemText(0), "Hof");
+        EXPECT_EQ(d->lstStatus->count(), 1);
+        EXPECT_EQ(d->lstStation->currentText(), "");
+        d->lstStation->setEditText("Nord");
+        d->txtMenge->setText("40,00");
+        d->SetOperator(d->btnMenge);
+        d->txtFeld[1]->setText("K'1*");
+        d->optToleranz[2]->setChecked(true);
+        d->Weiter();
+        EXPECT_TRUE(d->Continue);
+        EXPECT_EQ(d->sql, "Tankdaten.[Station] LIKE 'Nord'  AND Tankdaten.[Menge] > 4000 AND "
+                          "(Tankdaten.[#Overflow] IS NULL OR Tankdaten.[#Overflow] = '') AND "
+                          "Tankdaten.[Kosten-Nr] LIKE 'K''1*' ");
+    }
+    EXPECT_EQ(ReportSelectionValues[0], "Nord");
+    EXPECT_EQ(ReportSelectionValues[23], "2");
+    EXPECT_FALSE(ReportSelectionValues.join("|").contains("K'1*"));
+    {
+        auto d = dialog();
+        EXPECT_EQ(d->lstStation->currentText(), "Nord");
+        EXPECT_EQ(d->btnMenge->text(), ">");
+        EXPECT_TRUE(d->optToleranz[2]->isChecked());
+        EXPECT_EQ(d->txtFeld[1]->text(), "K'1*");
+        // "X" empties every criterion; nothing is stored until "&Schließen"
+        d->btnKillStation->click();
+        EXPECT_EQ(d->lstStation->currentText(), "");
+        EXPECT_EQ(d->btnMenge->text(), "=");
+        EXPECT_TRUE(d->optToleranz[0]->isChecked());
+        EXPECT_EQ(d->txtFeld[1]->text(), "");
+        d->Abbrechen();
+        EXPECT_FALSE(d->Continue);
+    }
+    EXPECT_EQ(ReportSelectionValues[0], "Nord");
+
+    // a restart: the report window keeps the slots in the INI file, the extra criteria nowhere
+    frmBericht().SaveSelectionValues();   // as the report window does when it closes
+    ReportSelectionValues = QStringList(kSelectionValueSlots);
+    ReportExtraFieldEntries = QStringList(kExtraFieldEntries);
+    {
+        frmBericht report;
+        report.CreateWindowContent();
+        auto d = dialog();
+        EXPECT_EQ(d->lstStation->currentText(), "Nord");
+        EXPECT_EQ(d->txtMenge->text(), "40,00");
+        EXPECT_EQ(d->txtFeld[1]->text(), "");
+    }
+}
+
+TEST_F(ReportSetupTest, EntriesAreCheckedWhenLeftAndAgainOnClosing)
+{
+    auto d = dialog();
+    struct Case {
+        QLineEdit* box;
+        QString typed, result, warning;
+    };
+    for (const Case& c : {Case{d->txtMenge, " 40 ", "40,00", ""}, Case{d->txtPreisL, "1.2391", "1,239", ""},
+                          Case{d->txtSorte, " Diesel ", "Diesel", ""}, Case{d->txtKMStand, " 1000 ", "1000", ""},
+                          Case{d->txtKM, "12a", "12a", "Nur Zahlen und Vorzeichen erlaubt"},
+                          Case{d->txtRabatt, "-3", "-3", "Eingabe außerhalb des erlaubten Bereichs"},
+                          Case{d->txtVerbrauch, "8,0,0", "8,0,0", "Die Zahl darf nur 1 Komma enthalten"},
+                          Case{d->txtSorte, "US$", "US$", kSplitCharacterRefused},
+                          Case{d->txtFeld[2], QString(" 1") + QChar(0xFE), QString(" 1") + QChar(0xFE),
+                               kSplitCharacterRefused},
+                          Case{d->txtFeld[1], " 12* ", " 12* ", ""}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ScriptedPrompt prompt;
+        if (!c.warning.isEmpty())
+            prompt.ok(c.warning);
+        c.box->setText(c.typed);
+        leave(c.box);
+        EXPECT_EQ(c.box->text(), c.result);
+        c.box->clear();
+    }
+
+    // entries never left (closed by the access key): the same checks, the dialog stays open
+    // and nothing is stored
+    WriteIniValue(Q, "BFieldSettings", "0111");
+    for (auto fill : std::vector<std::pair<std::function<void()>, QString>>{
+             {[&] { d->txtKM->setText("12a"); }, "Nur Zahlen und Vorzeichen erlaubt"},
+             {[&] { d->txtMenge->setText("viel"); }, "Falsches Zahlenformat"},
+             {[&] { d->lstStatus->setEditText("5$"); }, kSplitCharacterRefused},
+         }) {
+        d->btnKillStation->click();
+        fill.first();
+        ScriptedPrompt prompt;
+        prompt.ok(fill.second);
+        d->Weiter();
+        EXPECT_FALSE(d->Continue);
+        EXPECT_EQ(d->result(), 0);
+        EXPECT_EQ(ReportSelectionValues.mid(0, 28), QStringList(28));
+        EXPECT_EQ(ReadIniValue(Q, "BFieldSettings", ""), "0111");
+    }
+}
+
+TEST_F(ReportSetupTest, CancelAndEscapeKeepEverything)
+{
+    WriteIniValue(Q, "BFieldSettings", "0111");
+    auto d = dialog();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    d->chkFeld[1]->setChecked(false);
+    d->txtKM->setFocus();
+    QCoreApplication::processEvents();
+    d->txtKM->setText("12a");
+    ScriptedPrompt prompt;   // Esc in a box with a refused entry warns of nothing
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d->txtKM, &esc);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->Continue);
+    EXPECT_EQ(ReadIniValue(Q, "BFieldSettings", ""), "0111");
+    EXPECT_EQ(ReportSelectionValues[17], "");
+}
+
+TEST_F(ReportSetupTest, HighlightedRowsAndTheModeATM)
+{
+    db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});
+    Shell::SelectFuhrparkNr = 12;
+    ReportSelectionValues[25] = "1";
+    ReportSelectionValues[17] = "500";   // KM: hidden in the mode ATM
+    ReportSelectionValues[27] = "2";
+    Shell::ActiveOperationMode = "ATM";
+    auto d = dialog();
+    EXPECT_EQ(d->chkFuhrparkNr->text(), "FuhrparkNr (12)");
+    EXPECT_TRUE(d->chkFuhrparkNr->isEnabled());
+    EXPECT_TRUE(d->chkFuhrparkNr->isChecked());
+    EXPECT_EQ(d->chkPersonalNr->text(), "PersonalNr");
+    EXPECT_FALSE(d->chkPersonalNr->isEnabled());
+    EXPECT_EQ(d->lblKMStand->text(), "BK-Bezahlung");
+    EXPECT_TRUE(d->txtKM->isHidden());
+    EXPECT_TRUE(d->optToleranz[1]->isHidden());
+    EXPECT_FALSE(d->optBKBezahlung[2]->isHidden());
+    EXPECT_TRUE(d->optBKBezahlung[2]->isChecked());
+    EXPECT_EQ(d->FieldBoxCount, OfferedFields(db.tableDef("Tankdaten").fieldNames(), true).size());
+    d->txtKM->setText("viel");   // hidden: neither checked nor used
+    d->Weiter();
+    EXPECT_TRUE(d->Continue);
+    EXPECT_EQ(d->sql, "Tankdaten.[FPtr] = 12  AND Tankdaten.[BK-Bezahlung] = 0 ");
+}
+
+// "&Selekt" of the report: the criteria typed into the dialog, and the report shows exactly
+// the fuellings a query of its own picks.
+TEST_F(ReportSetupTest, TheReportShowsTheFuellingsTheCriteriaSelect)
+{
+    const double today = DaySerialFromDate(QDate::currentDate());
+    int hour = 0;
+    const auto add = [&](const char* station, const char* fahrzeug, int menge, QVariant overflow, const char* kosten) {
+        return addFuelling({{"Datum", today + ++hour / 24.0}, {"Station", station}, {"Fahrzeug", fahrzeug},
+                            {"Menge", menge}, {"#Overflow", overflow}, {"Kosten-Nr", kosten}, {"Sorte", "Diesel"}});
+    };
+    add("Hof Süd", "A", 5000, ">", "K'1");
+    add("Hof Süd", "B", 1500, ">", "K'1");    // too little
+    add("Hof, Nord", "A", 2500, "<", "K'2");
+    add("Werk", "B", 9000, ">", "K'1");        // another station
+    add("Hof Süd", "C", 7000, "", "K'1");      // within the tolerance
+    add("Hof Süd", "C", 7000, QVariant(), "K,1");
+    add("Hof West", "C", 3000, "<", "X");      // another cost centre
+
+    frmBericht report;
+    report.CreateWindowContent();
+    ASSERT_EQ(report.lblRecords->text(), "7");
+    int shown = 0;
+    {
+        ModalCloser closer([&](QWidget& modal) {
+            auto* d = qobject_cast<frmBSetup*>(&modal);
+            ASSERT_NE(d, nullptr);
+            EXPECT_FALSE(report.btnDatei->isEnabled());
+            d->TabStrip1->setCurrentIndex(1);
+            d->lstStation->setEditText("Hof*");
+            d->txtMenge->setText("20");
+            d->SetOperator(d->btnMenge);
+            d->optToleranz[1]->setChecked(true);
+            d->txtFeld[1]->setText("K*");
+            d->btnWeiter->click();
+            ++shown;
+        });
+        report.btnSelekt->click();
+        EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Einstellungen"}));
+    }
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(report.btnDatei->isEnabled());
+    EXPECT_FALSE(report.SqlSelect.isEmpty());
+
+    std::vector<qint64> expected;
+    jet::Recordset rs = db.OpenRecordset(
+        "SELECT Nr FROM Tankdaten WHERE substr(Station, 1, 3) = 'Hof' AND Menge > 2000 AND "
+        "\"#Overflow\" IN ('>', '<') AND substr(\"Kosten-Nr\", 1, 1) = 'K' ORDER BY Nr");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        expected.push_back(rs.value(0).toLongLong());
+    ASSERT_EQ(expected.size(), 2u);
+    std::vector<qint64> reported;
+    for (int r = 0; r < report.model()->rowCount(); ++r)
+        if (report.model()->rowNr(r) >= 0)
+            reported.push_back(report.model()->rowNr(r));
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(report.lblRecords->text(), "2");
+    report.close();
+}
+
+} // namespace
