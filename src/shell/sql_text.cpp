@@ -1,6 +1,9 @@
 #include "shell/sql_text.h"
 
+#include "shell/conversions.h"
+
 #include <QRegularExpression>
+#include <cmath>
 
 QString NextOperator(const QString& op)
 {
@@ -29,4 +32,47 @@ QString SqlName(const QString& name)
 QString SqlField(const QString& table, const QString& name)
 {
     return table + QLatin1Char('.') + SqlName(name);
+}
+
+std::optional<QString> SqlNumberFromEntry(const QString& entry, int factor)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    if (!number.match(entry).hasMatch())
+        return std::nullopt;
+    const QString pointed = ReplaceChar(entry, QLatin1Char(','), QStringLiteral("."));
+    if (factor == 1)
+        return pointed;
+    // no grouping, a point, no needless digits
+    const double value = pointed.toDouble() * factor;
+    return QString::number(std::round(value * 1e6) / 1e6, 'g', 15);
+}
+
+void SqlCondition::add(const QString& term)
+{
+    if (!text_.isEmpty())
+        text_ += QStringLiteral(" AND ");
+    text_ += term;
+}
+
+void SqlCondition::like(const QString& field, const QString& entry, const QString& tail)
+{
+    if (!entry.isEmpty())
+        add(SqlField(table_, field) + QStringLiteral(" LIKE ") + SqlQuoted(entry) + tail);
+}
+
+bool SqlCondition::compare(const QString& field, const ComparedEntry& e, int factor)
+{
+    if (e.entry.isEmpty())
+        return true;
+    const std::optional<QString> number = SqlNumberFromEntry(e.entry, factor);
+    if (!number)
+        return false;
+    add(SqlField(table_, field) + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ') + *number);
+    return true;
+}
+
+QString SqlCondition::op(const QString& caption)
+{
+    // the operator buttons only ever show these three
+    return caption == QLatin1String(">") || caption == QLatin1String("<") ? caption : QStringLiteral("=");
 }

@@ -2,8 +2,6 @@
 
 #include "shell/conversions.h"
 
-#include <QRegularExpression>
-#include <cmath>
 
 namespace {
 
@@ -28,56 +26,6 @@ QString flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
-
-// A number as the field checks leave it ("20,50", "1.5", "-3"); nothing else reaches SQL.
-bool isNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    return number.match(text).hasMatch();
-}
-
-// A number written plainly for SQL: no grouping, a point, no needless digits.
-QString plainNumber(double value)
-{
-    return QString::number(std::round(value * 1e6) / 1e6, 'g', 15);
-}
-
-class Condition {
-public:
-    void add(const QString& term)
-    {
-        if (!text_.isEmpty())
-            text_ += QStringLiteral(" AND ");
-        text_ += term;
-    }
-    // a pattern over a text field; an empty entry adds nothing
-    void like(const QString& field, const QString& entry, const QString& tail = {})
-    {
-        if (!entry.isEmpty())
-            add(SqlField(QStringLiteral("Tankdaten"), field) + QStringLiteral(" LIKE ") + SqlQuoted(entry) + tail);
-    }
-    // a comparison with a number; false when the entry is not one
-    bool compare(const QString& field, const ComparedEntry& e)
-    {
-        if (e.entry.isEmpty())
-            return true;
-        if (!isNumber(e.entry))
-            return false;
-        // a decimal comma typed in the entry becomes the point SQL reads
-        add(SqlField(QStringLiteral("Tankdaten"), field) + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ')
-            + ReplaceChar(e.entry, QLatin1Char(','), QStringLiteral(".")));
-        return true;
-    }
-    static QString op(const QString& caption)
-    {
-        // the operator buttons only ever show these three
-        return caption == QLatin1String(">") || caption == QLatin1String("<") ? caption : QStringLiteral("=");
-    }
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
-};
 
 } // namespace
 
@@ -126,7 +74,7 @@ void RestoreSelectionSlots(const QStringList& store, TankSelectionEntries& e)
 SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int personNr, int vehicleNr)
 {
     SelectionSql out;
-    Condition c;
+    SqlCondition c(QStringLiteral("Tankdaten"));
     if (personNr >= 0)
         c.add(QStringLiteral("Tankdaten.PPtr = %1 ").arg(personNr));
     if (vehicleNr >= 0)
@@ -134,14 +82,10 @@ SelectionSql BuildTankSelection(const TankSelectionEntries& e, bool atmMode, int
     c.like(QStringLiteral("Station"), e.station, QStringLiteral(" "));
     c.like(QStringLiteral("Status"), e.status, QStringLiteral(" "));
     c.like(QStringLiteral("Sorte"), e.sorte);
-    if (!e.menge.entry.isEmpty()) {
-        // quantities are stored in hundredths of a litre
-        if (!isNumber(e.menge.entry)) {
-            out.error = kTypeMismatch;
-            return out;
-        }
-        const double litres = QString(e.menge.entry).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-        c.add(QStringLiteral("Tankdaten.Menge ") + Condition::op(e.menge.op) + QLatin1Char(' ') + plainNumber(litres * 100));
+    // quantities are stored in hundredths of a litre
+    if (!c.compare(QStringLiteral("Menge"), e.menge, 100)) {
+        out.error = kTypeMismatch;
+        return out;
     }
     const auto compare = [&c, atmMode](const char* field, const ComparedEntry& entry, bool standardOnly) {
         return (standardOnly && atmMode) || c.compare(QString::fromLatin1(field), entry);
