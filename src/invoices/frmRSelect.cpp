@@ -158,7 +158,6 @@ QPushButton* frmRSelect::operatorButton(QWidget* panel, const char* name)
     QPushButton* op = MakeDialogButton(panel, name, QStringLiteral("="), QStringLiteral("Vergleichsoperator wechseln"));
     op->setFixedWidth(Twips::toPixels(420));
     connect(op, &QPushButton::clicked, this, [this, op] { SetOperator(op); });
-    operators_ << op;
     return op;
 }
 

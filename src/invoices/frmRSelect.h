@@ -149,5 +149,4 @@ private:
     int addressExtraRow_ = 0;
     int fuellingExtraRow_ = 0;
     QList<QLineEdit*> addressBoxes_;   // the fixed address inputs by slot
-    QList<QPushButton*> operators_;
 };
