@@ -1,6 +1,7 @@
 #include "invoices/frmRechnung.h"
 
 #include "invoices/document_data.h"
+#include "invoices/frmRSelect.h"
 #include "invoices/invoice_fields.h"
 #include "invoices/invoice_grid.h"
 #include "invoices/invoice_query.h"
@@ -620,7 +621,40 @@ void frmRechnung::DateBox_LostFocus(QLineEdit* box)
 void frmRechnung::btnSelekt_Click()
 {
     DisableButtons();
-    ShowPlaceholder(this, QStringLiteral("Selektion"));
+    GetPColLayout();
+    GetTColLayout();
+    const QString addressFields = ReadIniValue(kQuorvel, QStringLiteral("RPFieldSettings"), QString());
+    const QString fuellingFields = ReadIniValue(kQuorvel, QStringLiteral("RTFieldSettings"), QString());
+    frmRSelect dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Quorvel 3-Einstellungen"));
+    if (SelectTab <= 0)
+        SelectTab = 1;
+    dialog.SelectTab(SelectTab);
+    dialog.FelderErzeugen();
+    dialog.LoadFieldValues();
+    CenterAndShowForm(&dialog, true);
+    if (dialog.Continue) {
+        PGridLoading = true;
+        SelectTab = dialog.ActiveTab;
+        SqlSelect = dialog.psql;
+        SqlTankSelect = dialog.tsql;
+        PFelderLaden();
+        TFelderLaden();
+        QCoreApplication::processEvents();
+        LadePTabelle(false);
+        QCoreApplication::processEvents();
+        // a changed field choice starts from the default widths, else the user's layout stays
+        if (ReadIniValue(kQuorvel, QStringLiteral("RPFieldSettings"), QString()) != addressFields)
+            SetGridDefaultWidths();
+        else
+            RecreatePColLayout(false);
+        if (ReadIniValue(kQuorvel, QStringLiteral("RTFieldSettings"), QString()) != fuellingFields)
+            SetGridDefaultWidths();
+        else
+            RecreateTColLayout(false);
+        const bool selecting = !SqlSelect.isEmpty() || !SqlTankSelect.isEmpty();
+        SetTextColour(btnX, selecting ? QColor(255, 0, 0) : btnQuit->palette().color(QPalette::ButtonText));
+    }
     EnableButtons();
     FocusGrid();
 }

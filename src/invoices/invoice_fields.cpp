@@ -43,6 +43,23 @@ QStringList ShownFields(const QStringList& offered, const QString& fieldSettings
     return shown;
 }
 
+QStringList ExtraAddressFields(const QStringList& tableFields)
+{
+    return Without(tableFields,
+                   {"Anrede", "Vorname", "Name", "Strasse", "PLZ", "Ort", "Code", "KundenNr", "Telefon1", "Telefon2",
+                    "Email", "Termin1", "Termin2", "Grund1", "Grund2", "Notiz", "GebDatum", "Sperre", "Nr", "Gruppe"},
+                   false);
+}
+
+QStringList ExtraFuellingFields(const QStringList& tableFields)
+{
+    // the same in both operation modes: BK-Bezahlung has its own options
+    return Without(tableFields,
+                   {"Nr", "Datum", "Station", "Status", "Sorte", "Menge", "KM-Stand", "PPtr", "FPtr", "Personal",
+                    "Fahrzeug", "Preis", "Verbrauch", "KM", "Rabatt", "Preis/L", "Schnitt", "KostenNr", "BK-Bezahlung"},
+                   false);
+}
+
 QStringList AddressSortFields(const QStringList& tableFields)
 {
     return Without(tableFields.mid(1), {"Gruppe"}, false);

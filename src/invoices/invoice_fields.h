@@ -15,6 +15,11 @@ QStringList OfferedFuellingFields(const QStringList& tableFields, bool atmMode);
 // is shown.
 QStringList ShownFields(const QStringList& offered, const QString& fieldSettings);
 
+// The user columns that the selection offers as extra criteria: the fields of Personal and
+// Tankdaten that have no input of their own there and do not begin with "#", in table order.
+QStringList ExtraAddressFields(const QStringList& tableFields);
+QStringList ExtraFuellingFields(const QStringList& tableFields);
+
 // The entries of the address sort list: the fields of Personal from the second on, without
 // Gruppe and the "#" fields.
 QStringList AddressSortFields(const QStringList& tableFields);

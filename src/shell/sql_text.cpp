@@ -1,5 +1,7 @@
 #include "shell/sql_text.h"
 
+#include "shell/conversions.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -38,6 +40,18 @@ bool IsNumberText(const QString& text)
     return number.match(text).hasMatch();
 }
 
+std::optional<QString> SqlNumberFromEntry(const QString& entry, double factor)
+{
+    if (!IsNumberText(entry))
+        return std::nullopt;
+    const QString pointed = ReplaceChar(entry, QLatin1Char(','), QStringLiteral("."));
+    if (factor == 1)
+        return pointed;
+    // no grouping, a point, no needless digits
+    const double value = pointed.toDouble() * factor;
+    return QString::number(std::round(value * 1e6) / 1e6, 'g', 15);
+}
+
 void SqlCondition::add(const QString& term)
 {
     if (!text_.isEmpty())
@@ -45,38 +59,32 @@ void SqlCondition::add(const QString& term)
     text_ += term;
 }
 
+QString SqlCondition::fieldName(const QString& field) const
+{
+    return table_.isEmpty() ? field : SqlField(table_, field);
+}
+
 void SqlCondition::like(const QString& field, const QString& entry, const QString& tail)
 {
     if (!entry.isEmpty())
-        add(field + QStringLiteral(" LIKE ") + SqlQuoted(entry) + tail);
-}
-
-QString SqlCondition::op(const QString& caption)
-{
-    return caption == QLatin1String(">") || caption == QLatin1String("<") ? caption : QStringLiteral("=");
-}
-
-bool SqlCondition::compare(const QString& field, const ComparedEntry& e)
-{
-    if (e.entry.isEmpty())
-        return true;
-    if (!IsNumberText(e.entry))
-        return false;
-    add(field + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ') + QString(e.entry).replace(QLatin1Char(','), QLatin1Char('.')));
-    return true;
+        add(fieldName(field) + QStringLiteral(" LIKE ") + SqlQuoted(entry) + tail);
 }
 
 bool SqlCondition::compare(const QString& field, const ComparedEntry& e, double factor)
 {
     if (e.entry.isEmpty())
         return true;
-    if (!IsNumberText(e.entry))
+    const std::optional<QString> number = SqlNumberFromEntry(e.entry, factor);
+    if (!number)
         return false;
-    const double value = QString(e.entry).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * factor;
-    // no grouping, a point, no needless digits
-    add(field + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ')
-        + QString::number(std::round(value * 1e6) / 1e6, 'g', 15));
+    add(fieldName(field) + QLatin1Char(' ') + op(e.op) + QLatin1Char(' ') + *number);
     return true;
+}
+
+QString SqlCondition::op(const QString& caption)
+{
+    // the operator buttons only ever show these three
+    return caption == QLatin1String(">") || caption == QLatin1String("<") ? caption : QStringLiteral("=");
 }
 
 QString SqlCondition::finished() const

@@ -14,26 +14,27 @@ QString DayNumber(const QString& date)
 
 } // namespace
 
-QString StaffSelectionConditions(const StaffCriteria& c)
+QString StaffSelectionConditions(const StaffCriteria& c, const QString& table)
 {
+    const auto field = [&table](const QString& name) { return table.isEmpty() ? SqlName(name) : SqlField(table, name); };
     QString w;
-    auto like = [&w](const QString& field, const QString& pattern) {
+    auto like = [&w, &field](const QString& name, const QString& pattern) {
         if (!pattern.isEmpty())
-            w += QStringLiteral(" AND ") + field + QStringLiteral(" LIKE ") + SqlQuoted(pattern);
+            w += QStringLiteral(" AND ") + field(name) + QStringLiteral(" LIKE ") + SqlQuoted(pattern);
     };
-    for (const auto& [field, pattern] : c.texts)
-        like(field, pattern);
-    for (const auto& [field, pattern] : c.userColumns)
-        like(SqlName(field), pattern);
+    for (const auto& [name, pattern] : c.texts)
+        like(name, pattern);
+    for (const auto& [name, pattern] : c.userColumns)
+        like(name, pattern);
     if (c.locked)
-        w += QStringLiteral(" AND Sperre = -1");
+        w += QStringLiteral(" AND ") + field(QStringLiteral("Sperre")) + QStringLiteral(" = -1");
     if (c.groups != 0)
-        w += QStringLiteral(" AND Gruppe = ") + QString::number(c.groups);
-    for (const auto& [field, date] : {std::pair{QStringLiteral("GebDatum"), c.gebDatum},
-                                      std::pair{QStringLiteral("Termin1"), c.termin1},
-                                      std::pair{QStringLiteral("Termin2"), c.termin2}}) {
+        w += QStringLiteral(" AND ") + field(QStringLiteral("Gruppe")) + QStringLiteral(" = ") + QString::number(c.groups);
+    for (const auto& [name, date] : {std::pair{QStringLiteral("GebDatum"), c.gebDatum},
+                                     std::pair{QStringLiteral("Termin1"), c.termin1},
+                                     std::pair{QStringLiteral("Termin2"), c.termin2}}) {
         if (!date.isEmpty())
-            w += QStringLiteral(" AND ") + field + QStringLiteral(" = ") + DayNumber(date);
+            w += QStringLiteral(" AND ") + field(name) + QStringLiteral(" = ") + DayNumber(date);
     }
     return w;
 }

@@ -27,8 +27,10 @@ struct StaffCriteria {
     QString termin2;
 };
 
-// The conditions, each beginning with " AND "; empty when no box is filled.
-QString StaffSelectionConditions(const StaffCriteria& criteria);
+// The conditions, each beginning with " AND "; empty when no box is filled. With a table
+// every field stands qualified by it ("Personal.Anrede"), as a query joining several tables
+// needs it (the invoice run).
+QString StaffSelectionConditions(const StaffCriteria& criteria, const QString& table = {});
 // The staff list's query without its sort clause: " SELECT * FROM Personal WHERE " and the
 // conditions, or "SELECT * FROM Personal " without any.
 QString StaffSelectionSql(const StaffCriteria& criteria);

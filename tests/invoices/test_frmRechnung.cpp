@@ -7,7 +7,6 @@
 #include "invoices/invoices_state.h"
 #include "reports/keyed_columns.h"
 #include "shell/ini_access.h"
-#include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QCheckBox>
@@ -392,15 +391,6 @@ TEST_F(InvoiceRunTest, TheSplitterStaysBetweenATenthAndNineTenths)
     QCoreApplication::sendEvent(w->pnlBack, &free);
     EXPECT_DOUBLE_EQ(w->SplitRatio, 0.9);
     w->close();
-}
-
-TEST_F(InvoiceRunTest, SelektIsAStandIn)
-{
-    auto w = open();
-    ModalCloser closer;
-    w->btnSelekt->click();
-    EXPECT_EQ(closer.titles(), QStringList({"Quorvel 3-Selektion"}));
-    EXPECT_TRUE(w->btnSelekt->isEnabled());
 }
 
 } // namespace

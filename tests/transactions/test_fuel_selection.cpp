@@ -4,6 +4,7 @@
 #include "transactions/fuel_selection.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <functional>
 
 namespace {
@@ -125,6 +126,22 @@ TEST(FuelSelectionSql, OperatorButtonsCycle)
     EXPECT_EQ(NextOperator("<"), "=");
     EXPECT_EQ(NextOperator(NextOperator(NextOperator("="))), "=");
     EXPECT_EQ(NextOperator(""), "=");
+}
+
+TEST(FuelSelectionSql, NumbersAsSqlReadsThem)
+{
+    struct Case {
+        const char* entry;
+        int factor;
+        std::optional<QString> sql;
+    };
+    const Case cases[] = {
+        {"1,5", 1, "1.5"},    {"1.50", 1, "1.50"}, {"-3", 1, "-3"},       {",5", 1, ".5"},
+        {"12,5", 100, "1250"}, {"0,01", 100, "1"}, {"20", 100, "2000"},   {"1,2,3", 1, std::nullopt},
+        {"", 1, std::nullopt}, {"1e5", 1, std::nullopt}, {"5 OR 1=1", 1, std::nullopt}, {"zwölf", 100, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SqlNumberFromEntry(c.entry, c.factor), c.sql) << c.entry;
 }
 
 TEST(FuelSelectionSlots, EntriesComeBackFromTheirSlots)
