@@ -204,6 +204,10 @@ QString TankContentText(const LevelSensorSetting& sensor, double h)
         if (!(h < 1.01 * d))
             return overfilled;
         litres = h * c * 1000;
+    } else if (h <= 0 && d > 0) {
+        // a level at or below the bottom (a reading under the sensor's zero, a stored density
+        // below 0): the lying tank is empty, the segment formula has no value there
+        litres = 0;
     } else if (h < 2 * d) {
         // the circle segment of height h times the length
         litres = (ArcCos((d - h) / d) - (d - h) * std::sqrt(2 * d * h - h * h) / (d * d)) * c * d * d * 1000;
@@ -213,6 +217,9 @@ QString TankContentText(const LevelSensorSetting& sensor, double h)
     } else {
         return overfilled;
     }
+    // a content beyond any number (stored dimensions at the limits of a double) is no content
+    if (!std::isfinite(litres))
+        return overfilled;
     return FormatNumber(litres, QStringLiteral("0.00"));
 }
 

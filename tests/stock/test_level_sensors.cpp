@@ -146,6 +146,9 @@ TEST(SensorFrame, ContentOfUprightAndLyingTanks)
         {"lying at the limit", lying(len, r), 2.02 * r, QStringLiteral("Überfüllt")},
         {"upright of height 0", upright(3, 0), 0, QStringLiteral("Überfüllt")},
         {"lying of radius 0", lying(3, 0), 0, QStringLiteral("Überfüllt")},
+        // a level under the bottom (a density stored below 0): empty, not a text of nothing
+        {"lying, level below the bottom", lying(len, r), -0.5, QStringLiteral("0,00")},
+        {"upright of sizes at a double's limit", upright(1e308, 1e308), 1e308, QStringLiteral("Überfüllt")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TankContentText(c.sensor, c.h), c.shown) << c.what;
