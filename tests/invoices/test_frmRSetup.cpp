@@ -432,6 +432,10 @@ TEST_F(InvoiceSettingsTest, AChosenPrinterStaysAfterAbbrechenAndIsNeverStored)
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(CurrentPrinterName(), "Lager");
     EXPECT_EQ(CurrentPrinter().outputFileName(), out.file("b.pdf"));
+    d->btnDrucker->click();
+    d->lstPrinters->setCurrentIndex(-1); // nothing chosen: the printer stays
+    d->btnOK1->click();
+    EXPECT_EQ(CurrentPrinterName(), "Lager");
 
     d->btnAbbrechen->click();
     EXPECT_FALSE(d->isVisible());
