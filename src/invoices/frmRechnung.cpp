@@ -1,6 +1,7 @@
 #include "invoices/frmRechnung.h"
 
 #include "invoices/document_data.h"
+#include "invoices/frmRDruck.h"
 #include "invoices/frmRSelect.h"
 #include "invoices/invoice_fields.h"
 #include "invoices/invoice_grid.h"
@@ -19,7 +20,6 @@
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/period_box.h"
-#include "shell/placeholders.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
@@ -233,7 +233,11 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     InstallHelpContext(this, 12000);
     ApplyGlobalFont(this);
 
-    OpenDocumentWindow = [](QWidget* parent) { ShowPlaceholder(parent, QStringLiteral("Rechnungsdruck")); };
+    OpenDocumentWindow = [](QWidget* parent) {
+        frmRDruck window(parent);
+        window.setWindowFlag(Qt::Window);
+        ShowFormAtSavedPosition(&window, QStringLiteral("RDruck"), true);
+    };
 
     // the load step: in the card-terminal mode no fuelling may carry Null as its card payment
     SqlTankSortOrder = FuellingsByDate();

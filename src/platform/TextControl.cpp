@@ -253,7 +253,6 @@ void TextControl::LoadDocument(const QString& path)
     }
     adoptDocument(doc.release());
     objectPosition_ = -1;
-    lastHit_ = -1;
 }
 
 TextControl::FileWriter TextControl::setFileWriter(FileWriter writer)
@@ -416,14 +415,11 @@ int TextControl::FindText(const QString& text, int start, int) const
 {
     if (text.isEmpty())
         return -1;
-    // start 1 is where the merge begins: from the very first character, unless the search
-    // before found its text right there and now goes on after it
-    const int from = start <= 1 && lastHit_ != 0 ? 0 : std::max(0, start);
+    const int from = std::max(0, start);
     if (from >= document_->characterCount())
         return -1;
     const QTextCursor hit = document_->find(text, from, QTextDocument::FindCaseSensitively);
-    lastHit_ = hit.isNull() ? -1 : hit.selectionStart();
-    return lastHit_;
+    return hit.isNull() ? -1 : hit.selectionStart();
 }
 
 void TextControl::setBatchFormatting(bool on)

@@ -103,11 +103,9 @@ public:
     QString SelectedText() const;
     void setSelectedText(const QString& text);
     // The next occurrence of text (case-sensitive, across formatting runs) at or after the
-    // position start, as a SelectionStart; negative when there is none. Start 1 searches from
-    // the very first character too (unless the search before found its text right there), so
-    // that a search begun at 1 and going on one position after each hit finds every
-    // occurrence once and never the same one again.
-    int FindText(const QString& text, int start = 1, int options = 0) const;
+    // 0-based position start (a negative start counts as 0), as a SelectionStart; negative
+    // when there is none. The answer depends only on the document and the arguments.
+    int FindText(const QString& text, int start = 0, int options = 0) const;
     bool BatchFormatting() const { return batch_ != nullptr; }
     void setBatchFormatting(bool on);
     void setSelectionAttributeA(int on); // bold
@@ -222,6 +220,5 @@ private:
     QPainter* printer_ = nullptr;
     std::unique_ptr<QTextDocument> paged_;
     int objectPosition_ = -1;
-    mutable int lastHit_ = -1;
     bool wasInTable_ = false;
 };

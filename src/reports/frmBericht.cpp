@@ -22,7 +22,6 @@
 #include "shell/input_checks.h"
 #include "shell/mouse_wheel.h"
 #include "shell/period_box.h"
-#include "shell/placeholders.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
@@ -451,14 +450,6 @@ void frmBericht::LoadKeepingLayout()
     LadeTabelle(true);
     EnableButtons();
     LoadFinished();
-}
-
-void frmBericht::ShowNotYetThere(const QString& windowName)
-{
-    DisableButtons();
-    ShowPlaceholder(this, windowName);
-    EnableButtons();
-    FocusGrid();
 }
 
 void frmBericht::btnVonExec_Click()

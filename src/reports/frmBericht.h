@@ -138,7 +138,6 @@ protected:
 private:
     void Reload();
     void LoadKeepingLayout();
-    void ShowNotYetThere(const QString& windowName);
     void FocusGrid();
     void RunWhenIdle(void (frmBericht::*handler)());
     void LoadFinished();

@@ -225,7 +225,7 @@ void frmFEdit::buildWindow()
     btnKillAddress = MakeDialogButton(this, "btnKillAddress", QStringLiteral("X"), QStringLiteral("Felder löschen"));
     grid->addWidget(lblPersonalLabel, row, 0, 1, 3);
     grid->addWidget(btnAdresse, row, 3);
-    grid->addWidget(btnKillAddress, row, 4);
+    grid->addWidget(btnKillAddress, row, 4, Qt::AlignLeft);
     ++row;
     txtTermin1 = box("txtTermin1", QStringLiteral("Termin 1"), 12, 0);
     txtGrund1 = box("txtGrund1", QStringLiteral("Grund 1"), 30, 1);
@@ -254,6 +254,9 @@ void frmFEdit::buildWindow()
     }
     grid->addWidget(groupLabel, row, 0);
     grid->addWidget(pnlGruppe, row, 1, 1, 5);
+    // what the rows spanning the window need beyond the boxes goes to the empty last column:
+    // the boxes and the "X" keep their own widths instead of stretching across the window
+    grid->setColumnStretch(5, 1);
     outer->addWidget(userFieldHost());
 
     // the checks, in the order "&Weiter" runs them

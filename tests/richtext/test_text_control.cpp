@@ -54,14 +54,18 @@ struct Control : ::testing::Test {
         tx.LoadDocument(file);
     }
 
-    // the replacement run of the merge: every occurrence outside tables, in order
+    // a replacement run as the merge does it: every occurrence outside tables, in order,
+    // going on behind what was put in
     void replaceOutsideTables(const QString& placeholder, const QString& text)
     {
-        for (int p = 1; (p = tx.FindText(placeholder, p, 24)) >= 0; ++p) {
+        for (int p = 0; (p = tx.FindText(placeholder, p, 24)) >= 0;) {
             tx.setSelectionStart(p);
             if (tx.TableAtInput() == 0) {
                 tx.setSelectionLength(int(placeholder.size()));
                 tx.setSelectedText(text);
+                p += int(text.size());
+            } else {
+                p += int(placeholder.size());
             }
         }
     }
@@ -69,15 +73,19 @@ struct Control : ::testing::Test {
 
 } // namespace
 
-TEST_F(Control, FindTextCountsFromOneAndSearchesAcrossRuns)
+TEST_F(Control, FindTextCountsFromZeroAndSearchesAcrossRuns)
 {
     load(invoiceTemplate());
-    EXPECT_EQ(tx.FindText(QStringLiteral("%Name%"), 1), 0); // at the very first character
-    EXPECT_EQ(tx.FindText(QStringLiteral("%Name%"), 2), tx.FindText(QStringLiteral("%Name%"), 2));
-    EXPECT_GT(tx.FindText(QStringLiteral("%Name%"), 2), 0);
-    EXPECT_EQ(tx.FindText(QStringLiteral("%RechnungsNr%"), 1), 17); // split over a bold run
-    EXPECT_LT(tx.FindText(QStringLiteral("%name%"), 1), 0);          // case counts
-    EXPECT_LT(tx.FindText(QStringLiteral("%Fehlt%"), 1), 0);
+    EXPECT_EQ(tx.FindText(QStringLiteral("%Name%"), 0), 0); // at the very first character
+    EXPECT_EQ(tx.FindText(QStringLiteral("%Name%"), -5), 0);
+    const int second = tx.FindText(QStringLiteral("%Name%"), 1);
+    EXPECT_GT(second, 0);
+    EXPECT_EQ(tx.FindText(QStringLiteral("%Name%"), second), second); // a hit at the start itself
+    EXPECT_EQ(tx.FindText(QStringLiteral("%Name%"), 0), 0); // no memory of the call before
+    EXPECT_EQ(tx.FindText(QStringLiteral("%RechnungsNr%"), 0), 17); // split over a bold run
+    EXPECT_LT(tx.FindText(QStringLiteral("%name%"), 0), 0);          // case counts
+    EXPECT_LT(tx.FindText(QStringLiteral("%Fehlt%"), 0), 0);
+    EXPECT_LT(tx.FindText(QStringLiteral("%Name%"), 100000), 0);
 }
 
 TEST_F(Control, ReplacementRunLeavesTablesAloneAndKeepsTheFormat)
@@ -99,7 +107,7 @@ TEST_F(Control, ReplacementRunLeavesTablesAloneAndKeepsTheFormat)
 TEST_F(Control, HitInsideTableIsRecognised)
 {
     load(invoiceTemplate());
-    const int hit = tx.FindText(QStringLiteral("%Menge%"), 1);
+    const int hit = tx.FindText(QStringLiteral("%Menge%"), 0);
     ASSERT_GE(hit, 0);
     tx.setSelectionStart(hit);
     int id = 0, from = 0;
@@ -439,7 +447,10 @@ TEST_F(Control, SearchGoingOnAfterEachHitFindsEveryOccurrenceOnce)
 {
     tx.setDocumentText(QStringLiteral("%A%%A% x %A%"));
     QList<int> hits;
-    for (int p = 1; (p = tx.FindText(QStringLiteral("%A%"), p)) >= 0 && hits.size() < 10; ++p)
+    for (int p = 0; (p = tx.FindText(QStringLiteral("%A%"), p)) >= 0 && hits.size() < 10; ++p)
         hits.append(p);
     EXPECT_EQ(hits, (QList<int>{0, 3, 9}));
+    // the same call gives the same answer, whatever was asked before
+    EXPECT_EQ(tx.FindText(QStringLiteral("%A%"), 1), 3);
+    EXPECT_EQ(tx.FindText(QStringLiteral("%A%"), 1), 3);
 }

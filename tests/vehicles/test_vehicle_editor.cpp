@@ -304,3 +304,20 @@ TEST_F(VehicleEditor, ClearEmptiesTheSelection)
     EXPECT_EQ(e.SlotBits(), 0);
     EXPECT_EQ(e.PendingPersonNr, 5);
 }
+
+// At the window's opening size the boxes of the right-hand column and the address row's "X"
+// keep their own widths: the room the wide rows need goes to the empty column at the right.
+TEST_F(VehicleEditor, BoxesAndTheClearButtonKeepTheirWidths)
+{
+    addVehicle(1, "A");
+    openList();
+    frmFEdit& e = openEditor("E");
+    QCoreApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{e.txtCode, e.txtRabatt, e.txtOLimit, e.txtVerbrauch, e.txtGrund1,
+                                                      e.btnKillAddress}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_LE(w->width(), w->sizeHint().width());
+    }
+    EXPECT_EQ(e.txtCode->x(), e.txtGrund1->x());
+    EXPECT_LT(e.btnKillAddress->geometry().right(), e.txtNotiz->geometry().right());
+}

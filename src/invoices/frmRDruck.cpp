@@ -1,0 +1,396 @@
+#include "invoices/frmRDruck.h"
+
+#include "invoices/document_data.h"
+#include "platform/JetError.h"
+#include "platform/Prompt.h"
+#include "platform/TextControl.h"
+#include "platform/Twips.h"
+#include "shell/BusyCursor.h"
+#include "shell/conversions.h"
+#include "shell/help_topics.h"
+#include "shell/ini_access.h"
+#include "shell/placeholders.h"
+#include "shell/shell_state.h"
+#include "shell/window_utils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Invoices;
+
+namespace {
+
+const QString kQuorvel = QStringLiteral("Quorvel");
+const QString kPlacementKey = QStringLiteral("RDruck");
+
+QFrame* HiddenPanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->hide();
+    return panel;
+}
+
+} // namespace
+
+frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmRDruck"));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    resize(Twips::toPixels(11790), Twips::toPixels(6810));
+
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    auto item = [this](auto* owner, const QString& text, auto slot) {
+        QAction* a = owner->addAction(text);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto later = [this](const QString& name) { return [this, name] { ShowPlaceholder(this, name); }; };
+    mnuQuit = item(menuBar, QStringLiteral("&Schließen"), [this] { close(); });
+    mnuNew = item(menuBar, QStringLiteral("&Neu"), later(QStringLiteral("Neu")));
+    mnuOpen = item(menuBar, QStringLiteral("Ö&ffnen"), later(QStringLiteral("Öffnen")));
+    mnuSave = item(menuBar, QStringLiteral("&Speichern"), later(QStringLiteral("Speichern")));
+    QMenu* druck = menuBar->addMenu(QStringLiteral("&Druck"));
+    mnuDruck = druck->menuAction();
+    mnuDruck1 = item(druck, QStringLiteral("Dokument drucken"), later(QStringLiteral("Dokument drucken")));
+    mnuDruck2 = item(druck, QStringLiteral("Alle Datensätze drucken"), later(QStringLiteral("Alle Datensätze drucken")));
+    mnuSetup = item(menuBar, QStringLiteral("&Einstellungen"), later(QStringLiteral("Rechnungseinstellungen")));
+    mnuHelp = item(menuBar, QStringLiteral("Hilfe"), [this] { ShowHelpTopic(this, 12200); });
+
+    // the tool strip: the editor's tools, the navigation, the counter and the zoom list
+    pnlButtons = new QFrame(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedHeight(Twips::toPixels(420));
+    auto* strip = new QHBoxLayout(pnlButtons);
+    strip->setContentsMargins(2, 1, 2, 1);
+    strip->setSpacing(0);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* tip;
+    } tools[] = {
+        {"btnCopy", "Kop", "Kopieren"},          {"btnCut", "Aus", "Ausschneiden"},
+        {"btnFind", "Such", "Suchen"},           {"btnUndo", "Rück", "Rückgängig"},
+        {"btnFormatChar", "Zei", "Zeichen"},     {"btnParagraph", "Abs", "Absatz"},
+        {"btnBullets", "Auf", "Aufzählung"},     {"btnTabulator", "Tab", "Tabulatoren"},
+        {"btnGrafic", "Gra", "Grafik einfügen"}, {"btnTabelle", "Tbl", "Tabelle"},
+    };
+    const int square = Twips::toPixels(360);
+    for (const auto& t : tools) {
+        QPushButton* b = MakeDialogButton(pnlButtons, t.name, QString::fromUtf8(t.caption), QString::fromUtf8(t.tip));
+        b->setFixedHeight(square);
+        const QString tip = QString::fromUtf8(t.tip);
+        connect(b, &QPushButton::clicked, this, [this, tip] { ShowPlaceholder(this, tip); });
+        strip->addWidget(b);
+        editorButtons << b;
+    }
+    strip->addSpacing(8);
+    auto nav = [&](const char* name, const QString& caption, const QString& tip, const QString& direction) {
+        QPushButton* b = MakeDialogButton(pnlButtons, name, caption, tip);
+        b->setFixedSize(square, square);
+        connect(b, &QPushButton::clicked, this, [this, direction] { navigate(direction); });
+        strip->addWidget(b);
+        return b;
+    };
+    btnFirst = nav("btnFirst", QStringLiteral("|<"), QStringLiteral("Erster Datensatz"), QStringLiteral("<<"));
+    btnPrev = nav("btnPrev", QStringLiteral("<"), QStringLiteral("Datensatz zurück"), QStringLiteral("<"));
+    btnNext = nav("btnNext", QStringLiteral(">"), QStringLiteral("Datensatz vor"), QStringLiteral(">"));
+    btnLast = nav("btnLast", QStringLiteral(">|"), QStringLiteral("Letzter Datensatz"), QStringLiteral(">>"));
+    strip->addSpacing(8);
+    lblCount = MakeNamedLabel(pnlButtons, "lblCount", QStringLiteral("000"));
+    lblCount->setMinimumWidth(Twips::toPixels(900));
+    strip->addWidget(lblCount);
+    strip->addWidget(MakeNamedLabel(pnlButtons, "lblZoom", QStringLiteral("Zoom")));
+    cmbZoom = new QComboBox(pnlButtons);
+    cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
+    strip->addWidget(cmbZoom);
+    strip->addStretch(1);
+
+    edtTX = new TextControl(this);
+    edtTX->setObjectName(QStringLiteral("TextControl"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(pnlButtons);
+    layout->addWidget(edtTX, 1);
+
+    // panels floating over the document, hidden until their commands
+    pnlTEdit = HiddenPanel(this, "pnlTEdit");
+    pnlZoom = HiddenPanel(this, "pnlZoom");
+    pnlPrintControl = HiddenPanel(this, "pnlPrintControl");
+    auto* printLayout = new QVBoxLayout(pnlPrintControl);
+    lblMess = MakeNamedLabel(pnlPrintControl, "lblMess");
+    btnAbort = MakeDialogButton(pnlPrintControl, "btnAbort", QStringLiteral("Druck Abbrechen"));
+    printLayout->addWidget(lblMess);
+    printLayout->addWidget(btnAbort);
+    connect(btnAbort, &QPushButton::clicked, this, [this] { PrintContinue = false; });
+
+    ApplyGlobalFont(this);
+    setWindowTitle(QStringLiteral("Quorvel 3-Rechnung"));
+    load();
+}
+
+frmRDruck::~frmRDruck() = default;
+
+void frmRDruck::reportError(const QString& text)
+{
+    Prompt::message(QStringLiteral("Fehler beim Laden des Dokuments, Code: ") + text, Prompt::Icon::Warning);
+}
+
+void frmRDruck::load()
+{
+    BusyCursor busy;
+    try {
+        settings_ = {};
+        InvoicesPrinted = false;
+        DocumentPtr = 0;
+        RecCount = 0;
+        pointer_ = {};
+        InitTx();
+        ActualRechnungsNr = -1;
+        QString stored = ReadIniValue(kQuorvel, QStringLiteral("InvoiceNr"), QStringLiteral("0"));
+        const qint32 nr = ParseInt32OrDefault(stored, -1);
+        if (nr > -1)
+            ActualRechnungsNr = nr;
+        settings_.addressDocFields =
+            LoadAddressDocFields(Shell::MainDatabase.tableDef(QStringLiteral("Personal")).fieldNames());
+        LoadAddressFile();
+        if (RecCount == 0)
+            ActualRechnungsNr = -1;
+        tankdatenTable_ = Shell::MainDatabase.OpenTable(QStringLiteral("Tankdaten"));
+        personalTable_ = Shell::MainDatabase.OpenTable(QStringLiteral("Personal"));
+        settings_.todayText = FormatDateText(DaySerialFromDate(QDate::currentDate()));
+        settings_.descriptors = LoadSumDescriptors();
+        templateFileName_ = ReadIniValue(kQuorvel, QStringLiteral("RFilename"), QString());
+        LoadLastDocument();
+    } catch (const jet::Error& e) {
+        busy.done();
+        reportError(e.description());
+    } catch (const TextControlError& e) {
+        busy.done();
+        reportError(e.text());
+    }
+}
+
+bool frmRDruck::LoadAddressFile()
+{
+    for (QPushButton* b : {btnFirst, btnPrev, btnNext, btnLast})
+        b->setEnabled(false);
+    mnuDruck2->setEnabled(false);
+    const DocumentData d = ReadDocumentData(DocumentDataPath(), ActualRechnungsNr);
+    settings_.groupingOn = d.groupingOn;
+    settings_.sumsOnly = d.sumsOnly;
+    settings_.groupField = d.groupField;
+    settings_.datumVonText = d.datumVonText;
+    settings_.datumBisText = d.datumBisText;
+    documentLines_ = d.documentLines;
+    invoiceNumbers_ = d.invoiceNumbers;
+    RecCount = d.recCount;
+    ActualRechnungsNr = d.actualNr;
+    if (!d.read) {
+        Prompt::message(d.error, Prompt::Icon::Warning);
+        return false;
+    }
+    lblCount->setText(QStringLiteral("-:") + QString::number(RecCount));
+    const bool any = RecCount > 0;
+    for (QPushButton* b : {btnFirst, btnPrev, btnNext, btnLast})
+        b->setEnabled(any);
+    mnuDruck2->setEnabled(any);
+    return true;
+}
+
+void frmRDruck::InitTx()
+{
+    try {
+        edtTX->editor()->hide();
+        templateFileName_.clear();
+        edtTX->ResetContents();
+        QApplication::processEvents();
+        edtTX->setPageWidth(11900);
+        edtTX->setPageHeight(16800);
+        const QString fontName = ReadIniValue(kQuorvel, QStringLiteral("Fontname"), QStringLiteral("Times New Roman"));
+        QString sizeText = ReadIniValue(kQuorvel, QStringLiteral("Fontsize"), QStringLiteral("10"));
+        bool ok = false;
+        const double size = sizeText.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        edtTX->setDocumentFontName(fontName);
+        edtTX->setDocumentFontSize(ok && size >= 1 ? int(std::lround(size)) : 10);
+
+        QString borders = ReadIniValue(QStringLiteral("Position"), QStringLiteral("PageBorders"), QString());
+        borders = borders.isEmpty() ? QStringLiteral("850 850 992 992") : QString(borders + QStringLiteral(" 850 850 992 992"));
+        int margins[4] = {850, 850, 992, 992};
+        for (int& m : margins) {
+            const QString token = NextToken(borders, QLatin1Char(' '));
+            bool number = false;
+            const double v = QString(token).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
+            if (!number)
+                throw TextControlError(13, QStringLiteral("Typen unverträglich"));
+            m = int(std::lround(v));
+        }
+        edtTX->setMarginLeft(margins[0]);
+        edtTX->setMarginRight(margins[1]);
+        edtTX->setMarginTop(margins[2]);
+        edtTX->setMarginBottom(margins[3]);
+
+        cmbZoom->clear();
+        cmbZoom->addItems({QStringLiteral("Seitenbreite"), QStringLiteral("Seite"), QStringLiteral("400%"),
+                           QStringLiteral("200%"), QStringLiteral("150%"), QStringLiteral("100%"),
+                           QStringLiteral("75%"), QStringLiteral("50%"), QStringLiteral("25%")});
+        cmbZoom->setCurrentIndex(5);
+        edtTX->setZoomPercent(100);
+        edtTX->setResetOption(0);
+
+        for (int n = 14; n >= 1; --n) {
+            edtTX->setTabStopIndex(n);
+            edtTX->setTabStopPosition(0);
+        }
+        const int step =
+            int(std::lround(double(edtTX->PageWidth() - edtTX->MarginLeft() - edtTX->MarginRight() - 100) / 10.0));
+        for (int i = 1; i <= 9; ++i) {
+            edtTX->setTabStopIndex(i);
+            edtTX->setTabStopPosition(i * step);
+        }
+        edtTX->setSelectionStart(0);
+        edtTX->setSelectionLength(0);
+        edtTX->editor()->show();
+        DataChanged = false;
+    } catch (const TextControlError& e) {
+        edtTX->editor()->show();
+        Prompt::message(QStringLiteral("Fehler beim Initialisieren, Code: ") + e.text(), Prompt::Icon::Warning);
+    }
+}
+
+void frmRDruck::LoadLastDocument()
+{
+    if (templateFileName_.isEmpty())
+        return;
+    if (!QFile::exists(templateFileName_)) {
+        templateFileName_.clear();
+        return;
+    }
+    edtTX->LoadDocument(templateFileName_);
+    QApplication::processEvents();
+    DataChanged = false;
+}
+
+void frmRDruck::MoveRecordPointer(const QString& direction)
+{
+    BusyCursor busy;
+    addressNr_ = -1;
+    invoiceFuelNrs_.clear();
+    const InvoiceStep step = StepToInvoice(documentLines_, pointer_, direction);
+    DocumentPtr = pointer_.documentPtr;
+    if (step.status == InvoiceStep::NoLines)
+        return;
+    if (step.status == InvoiceStep::Corrupt) {
+        busy.done();
+        Prompt::message(QStringLiteral("Adressdaten korrupt"), Prompt::Icon::Warning);
+        return;
+    }
+    addressNr_ = step.addressNr;
+    invoiceFuelNrs_ = step.fuelNrs;
+    lblCount->setText(QString::number(DocumentPtr) + QLatin1Char(':') + QString::number(RecCount));
+    LoadLastDocument();
+    InvoiceMerge merge(*edtTX, personalTable_, tankdatenTable_, settings_);
+    merge.FillAddressData(addressNr_, invoiceNumbers_.value(DocumentPtr - 1));
+    const QString fillError = merge.FillFuelData(invoiceFuelNrs_);
+    if (!fillError.isEmpty()) {
+        busy.done();
+        Prompt::message(fillError, Prompt::Icon::Warning);
+    }
+    merge.FillSumData();
+    DataChanged = false;
+}
+
+void frmRDruck::navigate(const QString& direction)
+{
+    DisableControls();
+    try {
+        MoveRecordPointer(direction);
+    } catch (const jet::Error& e) {
+        reportError(e.description());
+    } catch (const TextControlError& e) {
+        reportError(e.text());
+    }
+    EnableControls();
+    if (edtTX->editor()->isEnabled() && edtTX->editor()->isVisible())
+        edtTX->editor()->setFocus();
+    ResizeTX();
+}
+
+void frmRDruck::UpdateRechnungsNrs(qint32& anr)
+{
+    Invoices::UpdateRechnungsNrs(invoiceNumbers_, anr);
+}
+
+void frmRDruck::EnableControls()
+{
+    setControlsEnabled(true);
+}
+
+void frmRDruck::DisableControls()
+{
+    setControlsEnabled(false);
+}
+
+void frmRDruck::setControlsEnabled(bool on)
+{
+    for (QAction* a : {mnuNew, mnuOpen, mnuSave, mnuDruck, mnuSetup})
+        a->setEnabled(on);
+    for (QPushButton* b : {btnFirst, btnPrev, btnNext, btnLast})
+        b->setEnabled(on && RecCount > 0);
+    for (QPushButton* b : editorButtons)
+        b->setEnabled(on);
+    cmbZoom->setEnabled(on);
+    edtTX->TXButtonBar()->setEnabled(on);
+    edtTX->TXRuler()->setEnabled(on);
+    edtTX->editor()->setEnabled(on);
+}
+
+void frmRDruck::ResizeTX()
+{
+    // the rulers and the editing view are laid out by the control itself
+    if (layout())
+        layout()->activate();
+    edtTX->Refresh();
+}
+
+void frmRDruck::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ResizeTX();
+}
+
+void frmRDruck::closeEvent(QCloseEvent* event)
+{
+    QApplication::processEvents();
+    if (SaveInProgress) {
+        if (Prompt::ask(QStringLiteral("Das Sichern der Daten auf die Festplatte ist noch nicht beendet. Wenn Sie "
+                                       "fortfahren, geht ein Teil der Daten verloren. Fortfahren?"),
+                        Prompt::Buttons::YesNo, Prompt::Icon::Question) != Prompt::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+        SaveInProgress = false;
+    }
+    if (InvoicesPrinted)
+        WriteIniValue(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
+    SaveFormParameters(this, kPlacementKey, true);
+    event->accept();
+}

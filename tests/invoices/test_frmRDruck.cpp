@@ -1,0 +1,237 @@
+#include "invoice_fixture.h"
+#include "invoices/frmRDruck.h"
+#include "platform/TextControl.h"
+#include "shell/ini_access.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString Q = QStringLiteral("Quorvel");
+
+// The document window over a hand-over file of three addresses and a template.
+class DocumentWindowTest : public InvoiceTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceTest::SetUp();
+        WriteIniValue(Q, "RootDirectory", dir.path() + "/");
+        address(1, QStringLiteral("Ahrens"));
+        address(2, QStringLiteral("Berger"));
+        address(3, QStringLiteral("Conrad"));
+        f1 = fuelling(1, march(1), {{"Sorte", "Diesel"}, {"Menge", 1000}, {"Preis", 12.5}});
+        f2 = fuelling(2, march(1), {{"Sorte", "Super"}, {"Menge", 2000}, {"Preis", 30}});
+        writeTemplate("Rechnung %RechnungsNr% an %Name%\\par "
+                      "\\trowd\\trgaph70\\cellx3000\\cellx6000\\pard\\intbl %Menge%\\cell %Preis%\\cell\\row\\pard "
+                      "%Summe%\\par ");
+    }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void writeTemplate(const QByteArray& body)
+    {
+        writeFile("vorlage.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\f0\\fs20 " + body + "}");
+        WriteIniValue(Q, "RFilename", dir.path() + "/vorlage.rtf");
+    }
+    void handOver(const QByteArray& lines)
+    {
+        writeFile("Docdata.dat", "00000000Sorte\r\n01.03.2024\r\n31.03.2024\r\n" + lines);
+    }
+    std::unique_ptr<frmRDruck> open()
+    {
+        auto w = std::make_unique<frmRDruck>();
+        w->show();
+        return w;
+    }
+    QString firstLine(frmRDruck& w) { return w.edtTX->DocumentText().section('\n', 0, 0); }
+
+    qint64 f1 = 0, f2 = 0;
+};
+
+TEST_F(DocumentWindowTest, NumbersTheInvoicesAndNavigates)
+{
+    WriteIniValue(Q, "InvoiceNr", "41");
+    handOver(QByteArray("A1\r\nF") + QByteArray::number(f1) + "\r\nA2\r\nF" + QByteArray::number(f2) + "\r\nA3\r\n");
+    auto w = open();
+    EXPECT_EQ(w->RecCount, 3);
+    EXPECT_EQ(w->ActualRechnungsNr, 44);
+    EXPECT_EQ(w->lblCount->text(), "-:3");
+    EXPECT_EQ(w->DocumentPtr, 0);
+    EXPECT_EQ(firstLine(*w), "Rechnung %RechnungsNr% an %Name%"); // the template, not merged yet
+    EXPECT_TRUE(w->btnNext->isEnabled());
+
+    w->btnNext->click();
+    EXPECT_EQ(w->lblCount->text(), "1:3");
+    EXPECT_EQ(firstLine(*w), "Rechnung 00000042 an Ahrens");
+    EXPECT_TRUE(w->edtTX->DocumentText().contains(QString::fromUtf8("Summe\t12,50 €")));
+    w->btnNext->click();
+    EXPECT_EQ(firstLine(*w), "Rechnung 00000043 an Berger");
+    EXPECT_TRUE(w->edtTX->DocumentText().contains(QString::fromUtf8("Summe\t30,00 €")));
+    w->btnLast->click();
+    EXPECT_EQ(w->lblCount->text(), "3:3");
+    EXPECT_EQ(firstLine(*w), "Rechnung 00000044 an Conrad");
+    EXPECT_TRUE(w->edtTX->DocumentText().contains(QString::fromUtf8("Summe\t0,00 €")));
+    w->btnNext->click(); // on the last: shown again
+    EXPECT_EQ(w->lblCount->text(), "3:3");
+    w->btnPrev->click(); // the last has no fuellings
+    EXPECT_EQ(firstLine(*w), "Rechnung 00000043 an Berger");
+    w->btnFirst->click();
+    EXPECT_EQ(w->lblCount->text(), "1:3");
+    EXPECT_EQ(firstLine(*w), "Rechnung 00000042 an Ahrens");
+    EXPECT_FALSE(w->DataChanged);
+
+    // renumbering changes the numbers shown at the next merge, not the last number given
+    qint32 anr = 99;
+    w->UpdateRechnungsNrs(anr);
+    EXPECT_EQ(anr, 102);
+    w->btnNext->click();
+    EXPECT_EQ(firstLine(*w), "Rechnung 00000101 an Berger");
+    EXPECT_EQ(w->ActualRechnungsNr, 44);
+}
+
+TEST_F(DocumentWindowTest, NoInvoicesAndNoValidNumber)
+{
+    for (const char* stored : {"-5", "abc"}) {
+        WriteIniValue(Q, "InvoiceNr", stored);
+        handOver("A1\r\n");
+        auto w = open();
+        EXPECT_EQ(w->ActualRechnungsNr, -1);
+        w->btnNext->click();
+        EXPECT_EQ(firstLine(*w), "Rechnung --- an Ahrens");
+    }
+    WriteIniValue(Q, "InvoiceNr", "7");
+    handOver("");
+    auto w = open();
+    EXPECT_EQ(w->RecCount, 0);
+    EXPECT_EQ(w->ActualRechnungsNr, -1);
+    EXPECT_EQ(w->lblCount->text(), "-:0");
+    EXPECT_FALSE(w->btnNext->isEnabled());
+    EXPECT_FALSE(w->btnFirst->isEnabled());
+}
+
+TEST_F(DocumentWindowTest, CorruptLinesAndMergeErrorsLeaveTheWindowUsable)
+{
+    handOver("X9\r\nA1\r\n");
+    auto w = open();
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Adressdaten korrupt");
+        w->btnFirst->click();
+    }
+    EXPECT_EQ(w->lblCount->text(), "-:1"); // the counter stays
+    EXPECT_TRUE(w->btnFirst->isEnabled());
+
+    // a template the control cannot read (cut off): reported, and the controls come back
+    writeFile("vorlage.rtf", "{\\rtf1\\ansi {\\b Rechnung");
+    handOver("A1\r\n");
+    std::unique_ptr<frmRDruck> broken;
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Fehler beim Laden des Dokuments, Code: ");
+        broken = open();
+    }
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Laden des Dokuments, Code: ");
+    broken->btnNext->click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_TRUE(broken->btnNext->isEnabled());
+    EXPECT_TRUE(broken->edtTX->editor()->isEnabled());
+}
+
+TEST_F(DocumentWindowTest, InitTxMarginsAndTabStops)
+{
+    struct Case {
+        const char* stored;
+        int left, right, top, bottom, step;
+    };
+    const Case cases[] = {
+        {"500 600", 500, 600, 850, 850, 1070},
+        {"", 850, 850, 992, 992, 1010},
+        {"400 400 300 200 999", 400, 400, 300, 200, 1100},
+    };
+    handOver("A1\r\n");
+    WriteIniValue(Q, "RFilename", ""); // an empty document: the margins are InitTx's
+    for (const Case& c : cases) {
+        WriteIniValue("Position", "PageBorders", c.stored);
+        auto w = open();
+        EXPECT_EQ(w->edtTX->MarginLeft(), c.left) << c.stored;
+        EXPECT_EQ(w->edtTX->MarginRight(), c.right) << c.stored;
+        EXPECT_EQ(w->edtTX->MarginTop(), c.top) << c.stored;
+        EXPECT_EQ(w->edtTX->MarginBottom(), c.bottom) << c.stored;
+        for (int i : {1, 9}) {
+            w->edtTX->setTabStopIndex(i);
+            EXPECT_EQ(w->edtTX->TabStopPosition(), i * c.step) << c.stored;
+        }
+        w->edtTX->setTabStopIndex(10);
+        EXPECT_EQ(w->edtTX->TabStopPosition(), 0);
+        EXPECT_EQ(w->cmbZoom->count(), 9);
+        EXPECT_EQ(w->cmbZoom->currentText(), "100%");
+        EXPECT_EQ(w->edtTX->PageWidth(), 11900);
+        EXPECT_EQ(w->edtTX->PageHeight(), 16800);
+    }
+}
+
+TEST_F(DocumentWindowTest, ClosingStoresTheLastNumberOnlyAfterPrinting)
+{
+    WriteIniValue(Q, "InvoiceNr", "41");
+    handOver("A1\r\nA2\r\n");
+    auto w = open();
+    w->close();
+    EXPECT_EQ(ReadIniValue(Q, "InvoiceNr", ""), "41");
+    EXPECT_FALSE(ReadIniValue("FormParameters", "RDruck", "").isEmpty());
+
+    w = open();
+    w->InvoicesPrinted = true;
+    w->SaveInProgress = true;
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::No, "Das Sichern der Daten");
+        EXPECT_FALSE(w->close());
+    }
+    EXPECT_EQ(ReadIniValue(Q, "InvoiceNr", ""), "41");
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::Yes, "Fortfahren?");
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_EQ(ReadIniValue(Q, "InvoiceNr", ""), "43");
+}
+
+// A grouped invoice as the user sees it; QUORVEL_SCREENSHOT names a file to keep the picture in.
+TEST_F(DocumentWindowTest, GroupedInvoiceShownInTheWindow)
+{
+    const qint64 f3 = fuelling(1, march(2), {{"Sorte", "Super"}, {"Menge", 4000}, {"Preis", 60}});
+    writeTemplate("{\\fs32\\b Rechnung %RechnungsNr%}\\par {\\i %Name%}\\par Zeitraum %DatumVon% bis %DatumBis%\\par "
+                  "\\trowd\\trgaph70\\cellx2500\\cellx4000\\cellx4500\\cellx6000\\cellx6600\\cellx8000"
+                  "\\pard\\intbl %Datum%\\cell %Menge%\\cell l\\cell %Preis%\\cell EUR\\cell %Sorte%\\cell\\row\\pard "
+                  "\\tx6000 %Summe1%\\par \\tx6000 %Summe2%\\par \\tx6000 %Summe%\\par \\tx6000 %MwSt%\\par "
+                  "\\tx6000 %GSumme%\\par ");
+    writeFile("Docdata.dat", QByteArray("10000000Sorte\r\n01.03.2024\r\n31.03.2024\r\nA1\r\nF") +
+                                 QByteArray::number(f1) + "\r\nF" + QByteArray::number(f3) + "\r\n");
+    auto w = open();
+    w->resize(900, 700);
+    w->btnNext->click();
+    int from = 0, t = 0;
+    ASSERT_TRUE(w->edtTX->FindTable(from, t));
+    ASSERT_EQ(w->edtTX->TableRowCount(t), 4);
+    EXPECT_EQ(w->edtTX->TableCellText(t, 2, 1), "Sorte: Diesel");
+    EXPECT_EQ(w->edtTX->TableCellAttribute(t, 4, 1, 4), 240 + 240 * 256 + 240 * 65536);
+    EXPECT_TRUE(w->edtTX->DocumentText().contains(QString::fromUtf8("Summe\t72,50 €\nMwSt\t14,50 €\nZahlbetrag\t87,00 €")))
+        << w->edtTX->DocumentText().toStdString();
+    if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOT")) {
+        EXPECT_TRUE(w->grab().save(qEnvironmentVariable("QUORVEL_SCREENSHOT")));
+    }
+}
+
+} // namespace
