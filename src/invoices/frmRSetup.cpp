@@ -58,7 +58,8 @@ const Descriptor kDescriptors[] = {
 };
 
 constexpr int kMarginTypedLimit = 3;
-constexpr int kNumberTypedLimit = 3;
+// the numbers run to 99999999: a box that took three characters could not be given 1000
+constexpr int kNumberTypedLimit = 8;
 constexpr int kDescriptorTypedLimit = 50;
 constexpr int kMinMargin = 5;
 constexpr int kMaxMargin = 90;

@@ -286,7 +286,7 @@ TEST_F(InvoiceSettingsTest, NextNumberZeroIsReportedAsInvalidWhenTheDialogOpensA
     EXPECT_EQ(dialog()->txtRechnungsnummer->text(), "1");
 }
 
-TEST_F(InvoiceSettingsTest, TheNumberBoxChecksItsRangeAndTakesThreeTypedCharacters)
+TEST_F(InvoiceSettingsTest, TheNumberBoxChecksItsRangeAndTakesEightTypedCharacters)
 {
     WriteIniValue(Q, "InvoiceNr", "123456789");
     auto d = dialog();
@@ -301,8 +301,8 @@ TEST_F(InvoiceSettingsTest, TheNumberBoxChecksItsRangeAndTakesThreeTypedCharacte
     }
     d->show();
     d->txtRechnungsnummer->clear();
-    QTest::keyClicks(d->txtRechnungsnummer, "12345");
-    EXPECT_EQ(d->txtRechnungsnummer->text(), "123");
+    QTest::keyClicks(d->txtRechnungsnummer, "123456789");
+    EXPECT_EQ(d->txtRechnungsnummer->text(), "12345678");
     d->txtLBorder->clear();
     QTest::keyClicks(d->txtLBorder, "1000");
     EXPECT_EQ(d->txtLBorder->text(), "100");
