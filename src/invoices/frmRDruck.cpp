@@ -1,5 +1,7 @@
 #include "invoices/frmRDruck.h"
 
+#include "invoices/frmRSetup.h"
+
 #include "invoices/document_data.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
@@ -69,7 +71,10 @@ frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
     mnuDruck = druck->menuAction();
     mnuDruck1 = item(druck, QStringLiteral("Dokument drucken"), later(QStringLiteral("Dokument drucken")));
     mnuDruck2 = item(druck, QStringLiteral("Alle Datensätze drucken"), later(QStringLiteral("Alle Datensätze drucken")));
-    mnuSetup = item(menuBar, QStringLiteral("&Einstellungen"), later(QStringLiteral("Rechnungseinstellungen")));
+    mnuSetup = item(menuBar, QStringLiteral("&Einstellungen"), [this] {
+        ShowInvoiceSettings(this, {RecCount, [this](qint32 last) { UpdateRechnungsNrs(last); },
+                                   [this] { DataChanged = true; }, edtTX});
+    });
     mnuHelp = item(menuBar, QStringLiteral("Hilfe"), [this] { ShowHelpTopic(this, 12200); });
 
     // the tool strip: the editor's tools, the navigation, the counter and the zoom list

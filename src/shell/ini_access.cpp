@@ -143,9 +143,9 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
     return value.mid(i);
 }
 
-void WriteIniValue(const QString& section, const QString& key, const QString& value, IniFile::Access access)
+bool WriteIniValue(const QString& section, const QString& key, const QString& value, IniFile::Access access)
 {
-    IniFile::writeString(section, key, value, Shell::IniFilePath, access);
+    return IniFile::writeString(section, key, value, Shell::IniFilePath, access);
 }
 
 QString NextToken(QString& text, QChar separator)

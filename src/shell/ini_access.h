@@ -9,8 +9,9 @@ class QWidget;
 // when the key is missing or empty. Nothing is cached: each call reads the file.
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue);
 
-// Writes one setting to the program's INI file; a failure is not reported.
-void WriteIniValue(const QString& section, const QString& key, const QString& value,
+// Writes one setting to the program's INI file; false when the file could not be written
+// (the callers that keep nobody's data ignore it).
+bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    IniFile::Access access = IniFile::Access::Keep);
 
 // Cuts the next token off a stored value. Leading separators are skipped; the token runs to

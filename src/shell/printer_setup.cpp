@@ -16,6 +16,13 @@ std::unique_ptr<QPrinter>& printerSlot()
     return printer;
 }
 
+// the registry's name of the current printer: a PDF printer has no device name of its own
+QString& printerNameSlot()
+{
+    static QString name;
+    return name;
+}
+
 PrintDialogRunner& runnerSlot()
 {
     static PrintDialogRunner runner;
@@ -47,6 +54,7 @@ QPrinter& CurrentPrinter()
         // the registry's default printer; without one a printer that is not valid
         const QString name = Printers().defaultName();
         printerSlot() = name.isEmpty() ? std::make_unique<QPrinter>(QPrinter::HighResolution) : Printers().printer(name);
+        printerNameSlot() = name;
     }
     return *printerSlot();
 }
@@ -54,6 +62,25 @@ QPrinter& CurrentPrinter()
 void SetCurrentPrinter(std::unique_ptr<QPrinter> printer)
 {
     printerSlot() = std::move(printer);
+    printerNameSlot() = printerSlot() ? printerSlot()->printerName() : QString();
+}
+
+QString CurrentPrinterName()
+{
+    const QPrinter& printer = CurrentPrinter();
+    // the print dialog may have moved a system printer to another device in place
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        return printer.printerName();
+    return printerNameSlot();
+}
+
+bool UseInstalledPrinter(const QString& name)
+{
+    if (name.isEmpty() || !Printers().names().contains(name))
+        return false;
+    printerSlot() = Printers().printer(name);
+    printerNameSlot() = name;
+    return true;
 }
 
 PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner)

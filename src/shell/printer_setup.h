@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractPrintDialog>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,12 @@ class QWidget;
 QPrinter& CurrentPrinter();
 // Replaces the current printer (tests install a PDF printer).
 void SetCurrentPrinter(std::unique_ptr<QPrinter> printer);
+// The device name of the current printer: the system printer it prints on, else the name
+// the registry gave it under ("" for a printer installed without one).
+QString CurrentPrinterName();
+// Makes the registry's printer of that name (exactly as listed) the current printer; false,
+// and the current printer stays, when the registry lists no such printer.
+bool UseInstalledPrinter(const QString& name);
 
 // What the printer set-up dialog is shown with and what it hands back.
 struct PrintDialogPages {

@@ -1,0 +1,511 @@
+#include "invoices/frmRSetup.h"
+#include "invoices/invoice_settings.h"
+#include "platform/TextControl.h"
+#include "printing/font_dialogs.h"
+#include "shell/ini_access.h"
+#include "shell/printer_setup.h"
+#include "shell/shell_state.h"
+#include "support/FakePrinters.h"
+#include "support/ModalCloser.h"
+#include "support/ScratchIni.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace Invoices;
+
+namespace {
+
+const QString Q = QStringLiteral("Quorvel");
+const QString kOutOfRange = QStringLiteral("Eingabe außerhalb des erlaubten Bereichs");
+const QString kStoredNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig");
+const QString kNextNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig, sie wird nicht verwendet");
+
+// The document window as the settings see it: what it was told to do.
+struct FakeDocument {
+    int recCount = 0;
+    std::vector<qint32> renumbered;
+    int changed = 0;
+    TextControl tx;
+
+    InvoiceSettingsDocument handle()
+    {
+        return {recCount, [this](qint32 last) { renumbered.push_back(last); }, [this] { ++changed; }, &tx};
+    }
+};
+
+class InvoiceSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetCurrentPrinter(nullptr); }
+    void TearDown() override { SetCurrentPrinter(nullptr); }
+
+    std::unique_ptr<frmRSetup> dialog() { return std::make_unique<frmRSetup>(document.handle()); }
+
+    static QString ini(const QString& key, const QString& section = Q) { return IniFile::getString(section, key, "<none>", Shell::IniFilePath); }
+    QByteArray iniBytes() const
+    {
+        QFile f(scratch.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList margins(const frmRSetup& d)
+    {
+        return {d.txtLBorder->text(), d.txtRBorder->text(), d.txtTBorder->text(), d.txtBBorder->text()};
+    }
+    static void leave(frmRSetup& d, QLineEdit* box, const QString& typed)
+    {
+        box->setText(typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &out);
+    }
+
+    ScratchIni scratch;
+    FakeDocument document;
+};
+
+TEST_F(InvoiceSettingsTest, MarginsAreStoredInTwipsAndShownAgain)
+{
+    auto d = dialog();
+    EXPECT_EQ(margins(*d), QStringList({"15", "15", "17", "17"}));
+    d->btnWeiter->click();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(ini("PageBorders", "Position"), "850,39365 850,39365 963,77947 963,77947");
+    // the document takes them in whole twips, counts as changed, and nothing else is renumbered
+    EXPECT_EQ(document.tx.MarginLeft(), 850);
+    EXPECT_EQ(document.tx.MarginRight(), 850);
+    EXPECT_EQ(document.tx.MarginTop(), 964);
+    EXPECT_EQ(document.tx.MarginBottom(), 964);
+    EXPECT_EQ(document.changed, 1);
+    EXPECT_EQ(margins(*dialog()), QStringList({"15", "15", "17", "17"}));
+
+    auto again = dialog();
+    again->txtLBorder->setText("5");
+    again->txtRBorder->setText("90");
+    again->txtTBorder->setText(" 20 ");
+    again->btnWeiter->click();
+    EXPECT_EQ(ini("PageBorders", "Position"), "283,46455 5102,3619 1133,8582 963,77947");
+    EXPECT_EQ(margins(*dialog()), QStringList({"5", "90", "20", "17"}));
+    EXPECT_EQ(document.tx.MarginRight(), 5102);
+}
+
+TEST_F(InvoiceSettingsTest, StoredMarginsAreReadWithEitherSeparatorAndDefaultsByPosition)
+{
+    struct Case {
+        const char* stored;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"1134 1134", {"20", "20", "15", "15"}},
+        {"850.39365 850,39365 963.77947 963,77947", {"15", "15", "17", "17"}},
+        {"   1417,5   ", {"25", "15", "15", "17"}},
+        {"0 850 992 992", {"", "15", "17", "17"}},               // 0 shows as an empty box
+        {"abc 1134", {"15", "20", "15", "15"}},                  // not a number: that place's default
+        {"99999999999 283", {"15", "5", "15", "15"}},            // beyond the 32-bit range
+        {"-850 850 992 992", {"-15", "15", "17", "17"}},
+    };
+    for (const Case& c : cases) {
+        WriteIniValue("Position", "PageBorders", c.stored);
+        EXPECT_EQ(margins(*dialog()), c.shown) << c.stored;
+    }
+}
+
+TEST_F(InvoiceSettingsTest, AMarginLeftEmptyOrOutOfRangeGetsItsDefault)
+{
+    struct Case {
+        const char* typed;
+        bool top;           // the top box (default 17), else the left one (15)
+        const char* after;
+        const char* warning; // "" for none
+    };
+    const Case cases[] = {
+        {"4", false, "15", "Eingabe außerhalb des erlaubten Bereichs"},
+        {"91", true, "17", "Eingabe außerhalb des erlaubten Bereichs"},
+        {"x1", false, "15", "Nur Zahlen und Vorzeichen erlaubt"},
+        {"", true, "17", ""},
+        {"  ", false, "15", ""},
+        {" 5 ", false, "5", ""},
+        {"90", true, "90", ""},
+    };
+    for (const Case& c : cases) {
+        auto d = dialog();
+        QLineEdit* box = c.top ? d->txtTBorder : d->txtLBorder;
+        ScriptedPrompt prompt;
+        if (*c.warning)
+            prompt.ok(c.warning);
+        leave(*d, box, c.typed);
+        EXPECT_EQ(box->text(), c.after) << c.typed;
+        EXPECT_EQ(prompt.shown().size(), *c.warning ? 1u : 0u) << c.typed;
+    }
+}
+
+TEST_F(InvoiceSettingsTest, ABoxIsYellowOnlyWhileItHasTheFocus)
+{
+    auto d = dialog();
+    for (QLineEdit* box : {d->txtBBorder, d->txtRechnungsnummer, d->txtNetTotalDescriptor}) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &in);
+        EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 0)) << box->objectName().toStdString();
+        leave(*d, box, " 30 ");
+        EXPECT_NE(box->palette().color(QPalette::Base), QColor(255, 255, 0));
+        EXPECT_EQ(box->text(), "30");
+    }
+}
+
+TEST_F(InvoiceSettingsTest, WeiterChecksAMarginThatWasNeverLeft)
+{
+    // "&Weiter" through its access key leaves the focus in the box
+    auto d = dialog();
+    d->show();
+    d->txtRBorder->setText("91");
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(kOutOfRange);
+        d->btnWeiter->click();
+    }
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->txtRBorder->text(), "15");
+    EXPECT_EQ(ini("PageBorders", "Position"), "<none>");
+    EXPECT_EQ(document.changed, 0);
+    d->btnWeiter->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(document.changed, 1);
+}
+
+TEST_F(InvoiceSettingsTest, AnEmptyMarginIsStoredAsFifteen)
+{
+    WriteIniValue("Position", "PageBorders", "1134 1134 0 0");
+    auto d = dialog();
+    EXPECT_EQ(margins(*d), QStringList({"20", "20", "", ""}));
+    d->btnWeiter->click();
+    EXPECT_EQ(ini("PageBorders", "Position"), "1133,8582 1133,8582 850,39365 850,39365");
+}
+
+TEST_F(InvoiceSettingsTest, TheStoredInvoiceNumberIsShownPlusOne)
+{
+    struct Case {
+        const char* stored; // nullptr: missing
+        const char* shown;
+        bool warned;
+    };
+    const Case cases[] = {
+        {nullptr, "2", false},
+        {"", "2", false},
+        {"0", "1", false},
+        {"41", "42", false},
+        {"2147483647", "2147483648", false}, // the 32-bit limit: shown whole, one beyond it
+        {"abc", "1", true},
+        {"-3", "1", true},
+        {"-1", "1", true},
+        {"12x", "1", true},
+    };
+    for (const Case& c : cases) {
+        ScratchIni fresh;
+        if (c.stored)
+            WriteIniValue(Q, "InvoiceNr", c.stored);
+        ScriptedPrompt prompt;
+        if (c.warned)
+            prompt.ok(kStoredNrInvalid);
+        auto d = dialog();
+        EXPECT_EQ(d->txtRechnungsnummer->text(), c.shown) << (c.stored ? c.stored : "missing");
+        EXPECT_EQ(prompt.texts(), c.warned ? QStringList{kStoredNrInvalid} : QStringList{});
+    }
+}
+
+TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
+{
+    struct Case {
+        int recCount;
+        int option;        // optRN selected, or with no invoice loaded chkRN ticked (1) or not (0)
+        const char* next;
+        const char* stored; // InvoiceNr afterwards
+        std::vector<qint32> renumbered;
+        bool warned = false;
+    };
+    const Case cases[] = {
+        {3, 0, "100", "41", {99}},
+        {3, 1, "100", "99", {}},
+        {0, 1, "100", "99", {}},
+        {0, 0, "100", "41", {}},
+        {3, 0, "0", "41", {-1}},  // the loaded invoices are numbered from 0
+        {3, 1, "0", "-1", {}},    // as the dialog has always stored it
+        {0, 1, "0", "-1", {}},
+        {3, 1, "2147483648", "41", {}, true},
+        {3, 0, "", "41", {}, true},
+        {0, 1, "-5", "41", {}, true},
+    };
+    for (const Case& c : cases) {
+        WriteIniValue(Q, "InvoiceNr", "41");
+        WriteIniValue(Q, "FontName", "Arial");
+        document.recCount = c.recCount;
+        document.renumbered.clear();
+        auto d = dialog();
+        EXPECT_EQ(d->pnlOpt->isHidden(), c.recCount == 0);
+        EXPECT_EQ(d->pnlCHK->isHidden(), c.recCount > 0);
+        EXPECT_TRUE(d->optRN[0]->isChecked());
+        EXPECT_FALSE(d->chkRN->isChecked());
+        if (c.recCount > 0)
+            d->optRN[c.option]->setChecked(true);
+        else
+            d->chkRN->setChecked(c.option == 1);
+        d->txtRechnungsnummer->setText(c.next);
+        ScriptedPrompt prompt;
+        if (c.warned)
+            prompt.ok(kNextNrInvalid);
+        d->txtLBorder->setText("30");
+        d->btnWeiter->click();
+        d->btnWeiter->click(); // a second click once closed does nothing more
+        EXPECT_EQ(ini("InvoiceNr"), c.stored) << c.recCount << " " << c.option << " " << c.next;
+        EXPECT_EQ(document.renumbered, c.renumbered) << c.next;
+        // a number that is not used still lets everything else be stored
+        EXPECT_TRUE(ini("PageBorders", "Position").startsWith("1700,7873 ")) << c.next;
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        WriteIniValue("Position", "PageBorders", "");
+    }
+}
+
+TEST_F(InvoiceSettingsTest, NextNumberZeroIsReportedAsInvalidWhenTheDialogOpensAgain)
+{
+    document.recCount = 0;
+    auto d = dialog();
+    d->chkRN->setChecked(true);
+    d->txtRechnungsnummer->setText("0");
+    d->btnWeiter->click();
+    ASSERT_EQ(ini("InvoiceNr"), "-1");
+    ScriptedPrompt prompt;
+    prompt.ok(kStoredNrInvalid);
+    EXPECT_EQ(dialog()->txtRechnungsnummer->text(), "1");
+}
+
+TEST_F(InvoiceSettingsTest, TheNumberBoxChecksItsRangeAndTakesEightTypedCharacters)
+{
+    WriteIniValue(Q, "InvoiceNr", "123456789");
+    auto d = dialog();
+    EXPECT_EQ(d->txtRechnungsnummer->text(), "123456790"); // filled in whole
+    leave(*d, d->txtRechnungsnummer, "");
+    EXPECT_EQ(d->txtRechnungsnummer->text(), "1");
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(kOutOfRange);
+        leave(*d, d->txtRechnungsnummer, "-1");
+        EXPECT_EQ(d->txtRechnungsnummer->text(), "-1"); // left for the user to mend
+    }
+    d->show();
+    d->txtRechnungsnummer->clear();
+    QTest::keyClicks(d->txtRechnungsnummer, "123456789");
+    EXPECT_EQ(d->txtRechnungsnummer->text(), "12345678");
+    d->txtLBorder->clear();
+    QTest::keyClicks(d->txtLBorder, "1000");
+    EXPECT_EQ(d->txtLBorder->text(), "100");
+    const QString fifty(50, QLatin1Char('a'));
+    d->txtSumdescriptor->clear();
+    QTest::keyClicks(d->txtSumdescriptor, fifty + "bc");
+    EXPECT_EQ(d->txtSumdescriptor->text(), fifty);
+}
+
+TEST_F(InvoiceSettingsTest, DescriptorsAreShownTrimmedAndStored)
+{
+    WriteIniValue(Q, "SumDescriptor", "Summe gesamt");
+    WriteIniValue(Q, "NetMwStDescriptor", "USt");
+    auto d = dialog();
+    EXPECT_EQ(d->txtSumdescriptor->text(), "Summe gesamt");
+    EXPECT_EQ(d->txtNetMwStDescriptor->text(), "USt");
+    EXPECT_EQ(d->txtPartSumDescriptor->text(), "");
+    d->txtSumdescriptor->clear();
+    d->txtPartSumDescriptor->setText("  Sorte  ");
+    d->txtNetTotalDescriptor->setText("Netto gesamt");
+    d->btnWeiter->click();
+    // an emptied box is stored empty, so that the merge takes its own text again
+    EXPECT_EQ(ReadIniValue(Q, "SumDescriptor", "<default>"), "<default>");
+    EXPECT_TRUE(QString::fromLatin1(iniBytes()).contains("\nSumDescriptor=\r\n"));
+    EXPECT_EQ(ini("PartSumDescriptor"), "Sorte");
+    EXPECT_EQ(ini("NetMwStDescriptor"), "USt");
+    EXPECT_EQ(ini("NetTotalDescriptor"), "Netto gesamt");
+}
+
+TEST_F(InvoiceSettingsTest, EnterMovesThroughTheMarginsAndTheDescriptorsToWeiter)
+{
+    auto d = dialog();
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    const std::vector<std::vector<QWidget*>> orders = {
+        {d->txtLBorder, d->txtRBorder, d->txtTBorder, d->txtBBorder, d->btnWeiter},
+        {d->txtPartSumDescriptor, d->txtSumdescriptor, d->txtMwStDescriptor, d->txtTotalDescriptor,
+         d->txtNetPartSumDescriptor, d->txtNetSumdescriptor, d->txtNetMwStDescriptor, d->txtNetTotalDescriptor,
+         d->btnWeiter}};
+    for (const auto& order : orders) {
+        order.front()->setFocus();
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            ASSERT_EQ(QApplication::focusWidget(), order[i]);
+            QTest::keyClick(order[i], Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), order[i + 1]) << i;
+        }
+    }
+    EXPECT_TRUE(d->isVisible()); // Enter in the boxes stores nothing
+    EXPECT_EQ(document.changed, 0);
+}
+
+TEST_F(InvoiceSettingsTest, TheFontDialogStartsFromTheLabelsAndNothingIsStoredUntilWeiter)
+{
+    WriteIniValue(Q, "Fontname", "Courier New");
+    WriteIniValue(Q, "Fontsize", "9");
+    std::vector<BoxFont> asked;
+    std::optional<BoxFont> answer;
+    const FontDialogRunner previous = SetFontDialogRunner([&](const BoxFont& current, QWidget*) {
+        asked.push_back(current);
+        return answer;
+    });
+    struct Restore {
+        FontDialogRunner runner;
+        ~Restore() { SetFontDialogRunner(runner); }
+    } restore{previous};
+
+    auto d = dialog();
+    EXPECT_EQ(d->lblFont->text(), "Courier New");
+    EXPECT_EQ(d->lblFontsize->text(), "9");
+    d->btnFonts->click(); // cancelled
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].name, "Courier New");
+    EXPECT_DOUBLE_EQ(asked[0].size, 9);
+    EXPECT_EQ(d->lblFont->text(), "Courier New");
+
+    answer = BoxFont{"Arial", 10.5};
+    d->btnFonts->click();
+    EXPECT_EQ(d->lblFont->text(), "Arial");
+    EXPECT_EQ(d->lblFontsize->text(), "10,5");
+    answer = BoxFont{"", 20};
+    d->btnFonts->click(); // no name: nothing changes
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_DOUBLE_EQ(asked[2].size, 10.5);
+    EXPECT_EQ(d->lblFontsize->text(), "10,5");
+
+    const QByteArray before = iniBytes();
+    d->btnAbbrechen->click();
+    EXPECT_EQ(iniBytes(), before);
+
+    auto stored = dialog();
+    answer = BoxFont{"Liberation Sans", 14};
+    stored->btnFonts->click();
+    stored->btnWeiter->click();
+    EXPECT_EQ(ini("FontName"), "Liberation Sans");
+    EXPECT_EQ(ini("FontSize"), "14");
+}
+
+TEST_F(InvoiceSettingsTest, WithoutStoredFontTheDialogShowsTimesTwelve)
+{
+    auto d = dialog();
+    EXPECT_EQ(d->lblFont->text(), "Times New Roman");
+    EXPECT_EQ(d->lblFontsize->text(), "12");
+    EXPECT_EQ(d->windowTitle(), "Quorvel 3-Einstellungen");
+}
+
+TEST_F(InvoiceSettingsTest, AChosenPrinterStaysAfterAbbrechenAndIsNeverStored)
+{
+    TempDir out;
+    const auto printers = FakePrinters::install(
+        {{"Büro", true, out.file("a.pdf")}, {"Lager", true, out.file("b.pdf")}, {"Kaputt", false, {}}}, "Büro");
+    WriteIniValue(Q, "InvoiceNr", "7");
+    const QByteArray before = iniBytes();
+
+    auto d = dialog();
+    d->show();
+    EXPECT_TRUE(d->pnlAuswahl1->isHidden());
+    d->btnDrucker->click();
+    EXPECT_FALSE(d->pnlAuswahl1->isHidden());
+    ASSERT_EQ(d->lstPrinters->count(), 3);
+    EXPECT_EQ(d->lstPrinters->itemText(2), "Kaputt");
+    EXPECT_EQ(d->lstPrinters->currentText(), "Büro");
+    d->lstPrinters->setCurrentIndex(1);
+    d->btnOK1->click();
+    EXPECT_TRUE(d->pnlAuswahl1->isHidden());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(CurrentPrinterName(), "Lager");
+    EXPECT_EQ(CurrentPrinter().outputFileName(), out.file("b.pdf"));
+    d->btnDrucker->click();
+    d->lstPrinters->setCurrentIndex(-1); // nothing chosen: the printer stays
+    d->btnOK1->click();
+    EXPECT_EQ(CurrentPrinterName(), "Lager");
+
+    d->btnAbbrechen->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(CurrentPrinterName(), "Lager");
+    EXPECT_EQ(iniBytes(), before);
+    EXPECT_EQ(document.changed, 0);
+
+    // the panel's own "&Abbrechen" closes the whole dialog; the list shows the current printer
+    auto second = dialog();
+    second->show();
+    second->btnDrucker->click();
+    EXPECT_EQ(second->lstPrinters->currentText(), "Lager");
+    second->lstPrinters->setCurrentIndex(0);
+    second->btnAbbrechen1->click();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(second->result(), QDialog::Rejected);
+    EXPECT_EQ(CurrentPrinterName(), "Lager");
+    EXPECT_EQ(iniBytes(), before);
+}
+
+TEST_F(InvoiceSettingsTest, AFailedSettingsWriteIsReported)
+{
+    TempDir dir;
+    Shell::IniFilePath = dir.file("gone/Quorvel.INI"); // a folder that is not there
+    ScriptedPrompt prompt;
+    prompt.ok("Die Einstellungen konnten nicht gespeichert werden");
+    auto d = dialog();
+    d->btnWeiter->click();
+    EXPECT_EQ(prompt.texts(), QStringList{"Die Einstellungen konnten nicht gespeichert werden"});
+    EXPECT_FALSE(QFile::exists(Shell::IniFilePath));
+    EXPECT_EQ(document.changed, 1); // the open document has taken them all the same
+}
+
+TEST_F(InvoiceSettingsTest, TheDocumentWindowOpensItModalAndCentred)
+{
+    document.recCount = 2;
+    QWidget owner;
+    bool seen = false;
+    ModalCloser closer([&](QWidget& modal) {
+        auto* d = qobject_cast<frmRSetup*>(&modal);
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        d->optRN[1]->setChecked(true);
+        d->txtRechnungsnummer->setText("500");
+        d->btnWeiter->click();
+    });
+    ShowInvoiceSettings(&owner, document.handle());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(closer.titles(), QStringList{"Quorvel 3-Einstellungen"});
+    EXPECT_EQ(ini("InvoiceNr"), "499");
+    EXPECT_EQ(document.changed, 1);
+}
+
+TEST(InvoiceSettingsText, MillimetresAndTwips)
+{
+    struct Case {
+        int mm;
+        const char* text;
+        int twips;
+    };
+    const Case cases[] = {{15, "850,39365", 850}, {17, "963,77947", 964}, {5, "283,46455", 283},
+                          {90, "5102,3619", 5102}, {0, "0", 0}, {20, "1133,8582", 1134}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TwipsText(c.mm), c.text) << c.mm;
+        EXPECT_EQ(TwipsFromMillimetres(c.mm), c.twips) << c.mm;
+        EXPECT_EQ(MillimetreText(c.twips), c.mm ? QString::number(c.mm) : QString()) << c.mm;
+    }
+    EXPECT_EQ(MarginsFromPageBorders(""), kDefaultMarginTwips);
+    EXPECT_EQ(MarginsFromPageBorders("850,5 851,5 992.5 0,49"), (Margins{850, 852, 992, 0})); // halves to even
+}
+
+} // namespace
