@@ -537,7 +537,29 @@ void frmBericht::chkSummen_Click()
         BusyCursor busy;
         rows_->setSumsOnly(chkSummen->isChecked());
     }
+    if (chkSummen->isChecked())
+        ShowGroupingColumns();
     EnableButtons();
+}
+
+// A sum row names its group only in the grouping field's column; with the sums alone on
+// show, that column may lie far to the right of the part of the grid in view. Bring the
+// sub-grouping's column and then the grouping's into view.
+void frmBericht::ShowGroupingColumns()
+{
+    if (rows_->rowCount() == 0)
+        return;
+    const QStringList& shown = model_->shownFields();
+    for (const QString& field : {SubLayoutOrder, LayoutOrder}) {
+        if (field.isEmpty())
+            continue;
+        for (int k = 0; k < shown.size(); ++k) {
+            if (shown.at(k).compare(field, Qt::CaseInsensitive) == 0) {
+                grdDaten->scrollTo(rows_->index(0, k + 1), QAbstractItemView::EnsureVisible);
+                break;
+            }
+        }
+    }
 }
 
 void frmBericht::btnSelekt_Click()

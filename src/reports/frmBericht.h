@@ -83,6 +83,7 @@ public:
     void lstGliederung_Click();
     void lstSubGliederung_Click();
     void chkSummen_Click();
+    void ShowGroupingColumns();
     void btnSelekt_Click();
     void btnX_Click();
     void btnSpaltenbreiten_Click();

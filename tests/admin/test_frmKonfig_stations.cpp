@@ -8,6 +8,7 @@
 #include "shell/list_model.h"
 #include "support/FakeStationPort.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -854,6 +855,7 @@ TEST_F(StationsTab, TheWindowGoesBackToItsSizeWhenThePanelCloses)
     ASSERT_NE(w().size(), opened) << "the panel did not grow the window: the case shows nothing";
     w().btnSAbbrechen->click();
     EXPECT_EQ(w().size(), opened);
+    EXPECT_EQ(KeepScreenshot(w(), QStringLiteral("stations-tab")), opened);
 
     edit(1);
     const QSize chosen = w().size() + QSize(40, 20);

@@ -4,6 +4,7 @@
 #include "maintenance_fixture.h"
 
 #include "shell/caches.h"
+#include "support/Screenshot.h"
 
 #include <QTabBar>
 #include <QTest>
@@ -438,6 +439,7 @@ TEST_F(MaintenanceTest, ValuesInPlaceOfTheStarsMoveNothing)
 {
     frmWartung& w = open();
     w.show();
+    EXPECT_EQ(KeepScreenshot(w, QStringLiteral("maintenance")), w.size());
     struct Case { const char* label; const char* after; QStringList values; };
     const Case cases[] = {{"lblTankzahl", "btnTankDaten", {"0", "12", "12345"}},
                           {"lblPreis", "btnPreiseSenden", {"1,5", "1,499", "1234,999"}},

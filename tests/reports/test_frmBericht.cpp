@@ -7,6 +7,7 @@
 #include "reports/reports_state.h"
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAccessible>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -140,6 +142,32 @@ TEST_F(ReportWindowTest, SumsOnlyFollowsTheBoxHoweverItIsTicked)
         EXPECT_FALSE(w->chkSummen->isChecked());
         EXPECT_EQ(w->rows()->rowCount(), 5);
     }
+}
+
+// With the sums alone on show, the grouping column that names each sum row's group comes
+// into view, wherever the user has moved it and however far the grid was scrolled.
+TEST_F(ReportWindowTest, SumsOnlyBringsTheGroupNamesIntoView)
+{
+    auto w = open();
+    w->resize(640, 480);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QHeaderView* header = w->grdDaten->horizontalHeader();
+    const int group = int(w->model()->shownFields().indexOf("Fahrzeug")) + 1;
+    ASSERT_GT(group, 0);
+    // the grouping column last but the hidden Nr, the view at the far left
+    header->moveSection(header->visualIndex(group), w->model()->columnCount() - 2);
+    w->grdDaten->horizontalScrollBar()->setValue(0);
+    const auto inView = [&] {
+        const int x = w->grdDaten->columnViewportPosition(group);
+        return x >= 0 && x + header->sectionSize(group) <= w->grdDaten->viewport()->width();
+    };
+    ASSERT_FALSE(inView()) << "the fixture must start with the grouping column out of view";
+    QTest::keyClick(w->chkSummen, Qt::Key_Space);
+    ASSERT_EQ(w->rows()->rowCount(), 2);
+    EXPECT_TRUE(inView());
+    EXPECT_EQ(w->grdDaten->model()->index(0, group).data().toString(), "A");
+    EXPECT_EQ(KeepScreenshot(*w, QStringLiteral("report-sums-only")), w->size());
 }
 
 TEST_F(ReportWindowTest, SumsOnlyIsClearedByTheNextLoad)

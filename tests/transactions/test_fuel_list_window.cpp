@@ -5,6 +5,7 @@
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
+#include "support/Screenshot.h"
 #include "transactions/frmTankDaten.h"
 #include "transactions/fuel_delete.h"
 #include "transactions/transactions_state.h"
@@ -38,11 +39,8 @@ struct Shot {
 // for a person to look at.
 Shot shoot(QWidget& window, const QString& name)
 {
-    const QPixmap picture = window.grab();
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-    if (!folder.isEmpty())
-        picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    return {window.windowTitle(), window.frameGeometry(), window.geometry(), picture.size()};
+    const QSize picture = KeepScreenshot(window, name);
+    return {window.windowTitle(), window.frameGeometry(), window.geometry(), picture};
 }
 
 // Centred on the screen. The system adds its frame only when the window is shown, so the

@@ -1,6 +1,7 @@
 // The vehicle editor: filling from the list's row, the grade and group boxes, the checks.
 #include "vehicle_fixture.h"
 #include "shell/pincode.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 
@@ -320,4 +321,5 @@ TEST_F(VehicleEditor, BoxesAndTheClearButtonKeepTheirWidths)
     }
     EXPECT_EQ(e.txtCode->x(), e.txtGrund1->x());
     EXPECT_LT(e.btnKillAddress->geometry().right(), e.txtNotiz->geometry().right());
+    EXPECT_EQ(KeepScreenshot(e, QStringLiteral("vehicle-editor")), e.size());
 }
