@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all.
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all, each
+# test program as a few processes (QUORVEL_TEST_SHARDS=0: every case on its own, for ctest -R).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
 # includes that run upward between the folders fail before anything is built
 bash "$root/scripts/check_layers.sh"
 build="${QUORVEL_BUILD_DIR:-$root/build/test}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=ON \
+    -DQUORVEL_TEST_SHARDS="${QUORVEL_TEST_SHARDS:-4}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"

@@ -22,6 +22,14 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
         return Prompt::Answer::Cancel;
     });
+    // Cases named on the command line (a test starting itself as a second copy) run whole,
+    // never as a share of a sharded run whose settings the child inherited.
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith("--gtest_filter")) {
+            qunsetenv("GTEST_TOTAL_SHARDS");
+            qunsetenv("GTEST_SHARD_INDEX");
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
