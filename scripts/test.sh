@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all, each
 # test program as a few processes (QUORVEL_TEST_SHARDS=0: every case on its own, for ctest -R).
+# Line tables (-g1) are all the sanitizers' reports need, and half the debug information.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -8,6 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/check_layers.sh"
 build="${QUORVEL_BUILD_DIR:-$root/build/test}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=ON -DQUORVEL_BENCH=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DQUORVEL_TEST_SHARDS="${QUORVEL_TEST_SHARDS:-4}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
