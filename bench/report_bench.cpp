@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -45,10 +46,11 @@ struct Sums {
 };
 
 // What the bare loop keeps of the rows: per column a value and a type for each row, texts as
-// the index of their one copy.
+// the index of their one copy; in blocks, as the report keeps them, so that growing never
+// copies what is kept.
 struct BareRows {
-    std::vector<std::vector<qint64>> values;
-    std::vector<std::vector<unsigned char>> types;
+    std::vector<std::deque<qint64>> values;
+    std::vector<std::deque<unsigned char>> types;
     std::unordered_map<std::string, qint64> textIndex;
     std::vector<std::string> texts;
 
