@@ -10,8 +10,10 @@
 #   QUORVEL_BENCH_DIR                  where the generated databases are kept, one per size
 #                                      (default: build/bench-data); delete them when done
 #   QUORVEL_BENCH_ROUNDS               rounds of the interleaved ratio benchmarks (at least 3)
+#   IMPORT_REFERENCE=no                leaves out the import into 100,000 (already in LOGS)
 #   LOGS                               where each run's output is kept (default: a new folder
-#                                      under build/bench-logs)
+#                                      under build/bench-logs); runs into the same folder add to
+#                                      one table, a later figure replacing an earlier one
 #
 # The import also runs at 100,000 stored fuellings, the size its rate is compared with. Use
 # a release build; the load of the machine is printed beside the figures, as it moves them.
@@ -34,7 +36,7 @@ for b in list_bench report_bench import_bench print_bench export_bench admin_ben
 done
 
 figures=$logs/figures.txt   # lines: size name value unit
-: >"$figures"
+touch "$figures"
 
 # Runs one benchmark at one size, keeps its output and collects its figure lines.
 run() {
@@ -43,8 +45,10 @@ run() {
     local log=$logs/$name-$size.txt
     echo "== $name at $size fuellings ($(uptime | sed 's/.*load average/load average/'))"
     local start=$SECONDS
-    if ! "$@" >"$log" 2>&1; then
-        echo "   (exit status $? - some target of its own missed or a failure; see $log)"
+    local status=0
+    "$@" >"$log" 2>&1 || status=$?
+    if ((status)); then
+        echo "   (exit status $status: a target of its own missed or a failure; see $log)"
     fi
     echo "   $((SECONDS - start)) s"
     grep '^figure ' "$log" | while read -r _ key value unit; do
@@ -55,7 +59,7 @@ run() {
 
 has() { [[ $benches == *" $1 "* ]]; }
 
-if has import; then
+if has import && [[ ${IMPORT_REFERENCE:-yes} == yes ]]; then
     run 100000 import "$build/import_bench" --fuellings 100000
 fi
 for size in "${sizes[@]}"; do
@@ -83,9 +87,8 @@ awk -v sizes="${sizes[*]}" '
             printf "%-26s %-6s", key, unit[key]
             printf " %12s", ((key, size[0]) in v) ? v[key, size[0]] : "-"
             for (i = 1; i <= n; ++i) printf " %12s", ((key, size[i]) in v) ? v[key, size[i]] : "-"
-            first = v[key, size[1]]; last = v[key, size[n]]
-            if (n > 1 && ((key, size[1]) in v) && ((key, size[n]) in v) && first > 0)
-                printf " %9.2f", last / first
+            if (n > 1 && ((key, size[1]) in v) && ((key, size[n]) in v) && v[key, size[1]] > 0)
+                printf " %9.2f", v[key, size[n]] / v[key, size[1]]
             else
                 printf " %9s", "-"
             printf "\n"
