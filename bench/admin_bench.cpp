@@ -1,14 +1,15 @@
 // Archive and backup of a large database beside the bare SQLite steps that do the same work:
 // the archive as one backup copy and one DELETE, the backup as VACUUM INTO and two renames.
 //
-//   admin_bench [folder]   (default: the temporary folder)
+//   admin_bench [--fuellings N] [folder]   (default: 1,000,000 fuellings, the temporary folder)
 //
-// The database holds 1,000,000 fuellings, half of them before the archive's cut-off day. Each
-// run starts from a fresh copy of it; the copy is not timed. Prints seconds and the ratio of
-// the program's job to the bare steps (the aim: within 1.5).
+// The database holds N fuellings, half of them before the archive's cut-off day; one is kept
+// per size. Each run starts from a fresh copy of it; the copy is not timed. The program's job
+// and the bare steps run in turns over several rounds; prints the medians and the median
+// ratio of the program's job to the bare steps (the aim: within 1.5).
 #include "admin/database_jobs.h"
 #include "platform/ExclusiveLock.h"
-#include "bench_sqlite.h"
+#include "bench_fuellings.h"
 #include "platform/JetDatabase.h"
 #include "shell/conversions.h"
 #include "shell/database_files.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kFuellings = 1'000'000;
 constexpr int kDays = 2000;
 constexpr int kVehicles = 500;
 const char* const kCutOff = "01.06.2019";
@@ -33,30 +33,50 @@ const char* const kCutOff = "01.06.2019";
 // The cut-off day lies in the middle of the generated days.
 double FirstDay() { return DateFromText(kCutOff) - kDays / 2; }
 
-// The fuellings straight through SQLite, in one transaction.
-void Generate(const QString& path)
+// The fuellings straight through SQLite, in one transaction, the indexes built at the end.
+void Generate(const QString& path, int fuellings)
 {
     jet::Database db = CreateNewDatabase(path);
     sqlite3* h = db.handle();
+    BulkWriting(h);
+    db.BeginTrans();
+    IndexesLater indexes(h, "Tankdaten");
     sqlite3_stmt* insert = nullptr;
     Check(sqlite3_prepare_v2(h,
                              "INSERT INTO Tankdaten (Datum, Station, Status, Sorte, Menge, \"KM-Stand\", FPtr, "
                              "Fahrzeug, KM) VALUES (?, 'Nord', 'System NO', 'Diesel', ?, ?, ?, 'M-Q 1', ?)",
                              -1, &insert, nullptr),
           h);
-    db.BeginTrans();
-    for (int i = 0; i < kFuellings; ++i) {
-        sqlite3_bind_double(insert, 1, FirstDay() + double(i) * kDays / kFuellings);
-        sqlite3_bind_int(insert, 2, 2000 + (i * 37) % 6000);
+    for (int i = 0; i < fuellings; ++i) {
+        sqlite3_bind_double(insert, 1, FirstDay() + double(i) * kDays / fuellings);
+        sqlite3_bind_int(insert, 2, 2000 + int((qint64(i) * 37) % 6000));
         sqlite3_bind_int(insert, 3, 10000 + i);
         sqlite3_bind_int(insert, 4, i % kVehicles + 1);
-        sqlite3_bind_int(insert, 5, 300 + (i * 13) % 400);
+        sqlite3_bind_int(insert, 5, 300 + int((qint64(i) * 13) % 400));
         Check(sqlite3_step(insert), h);
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+    indexes.build();
     db.CommitTrans();
+    FinishBulkWriting(h);
     db.Close();
+}
+
+// The fuellings in a database left by an earlier run; -1 when it is none.
+qint64 FuellingsIn(const QString& path)
+{
+    sqlite3* h = nullptr;
+    qint64 count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT count(*) FROM Tankdaten", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return count;
 }
 
 
@@ -89,64 +109,75 @@ void BareBackup(const DatabaseNames& names)
     std::rename(QFile::encodeName(names.scratch).constData(), QFile::encodeName(names.database).constData());
 }
 
-void Report(const char* job, double ours, double bare)
-{
-    std::printf("%-8s program %7.2f s   bare SQLite %7.2f s   ratio %.2f\n", job, ours, bare, ours / bare);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int fuellings = BenchData::TakeFuellings(argc, argv);
     QCoreApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
-    const QString source = folder.filePath("admin_bench.mdb");
+    const QString source = folder.filePath(QStringLiteral("admin_bench_%1.mdb").arg(fuellings));
     const QString work = folder.filePath("admin_bench_work.mdb");
     const QString archive = folder.filePath("admin_bench_archiv.mdb");
     const DatabaseNames names{work, folder.filePath("admin_bench_bak.mdb"), folder.filePath("admin_bench_hilfe.mdb")};
-    if (!QFile::exists(source)) {
-        std::printf("generating %d fuellings ...\n", kFuellings);
-        Generate(source);
+    if (FuellingsIn(source) != fuellings) {
+        RemoveDatabase(source);
+        std::printf("generating %d fuellings ...\n", fuellings);
+        std::fflush(stdout);
+        Generate(source, fuellings);
     }
     const double limit = ArchiveLimit(kCutOff);
+    const auto fresh = [&](bool) {
+        FreshCopy(source, work);
+        RemoveDatabase(archive);
+        RemoveDatabase(names.backup);
+    };
 
-    const double ourArchive = Timed(source, work, [&] {
-        jet::Database db = jet::Database::open(work);
-        ExclusiveLock lock(work);
-        lock.lockShared();
-        const ArchiveResult r = ArchiveFuellings(db, lock, work, archive, limit, [&] {
-            db = jet::Database::open(work);
-            return true;
-        });
-        if (r.outcome != ArchiveResult::Outcome::Done || std::abs(r.deleted - kFuellings / 2) > 1) {
-            std::fprintf(stderr, "archive failed (%d rows): %s\n", r.deleted, qPrintable(r.errorText));
-            std::exit(2);
-        }
-        db.Close();
-        lock.release();
-        QFile::remove(ExclusiveLock::lockFileFor(work));
-    });
-    RemoveDatabase(archive);
-    const double bareArchive = Timed(source, work, [&] { BareArchive(work, archive, limit); });
-    RemoveDatabase(archive);
+    const Interleaved archived = RunInterleaved(
+        Rounds(),
+        [&] {
+            jet::Database db = jet::Database::open(work);
+            ExclusiveLock lock(work);
+            lock.lockShared();
+            const ArchiveResult r = ArchiveFuellings(db, lock, work, archive, limit, [&] {
+                db = jet::Database::open(work);
+                return true;
+            });
+            if (r.outcome != ArchiveResult::Outcome::Done || std::abs(r.deleted - fuellings / 2) > 1) {
+                std::fprintf(stderr, "archive failed (%d rows): %s\n", r.deleted, qPrintable(r.errorText));
+                std::exit(2);
+            }
+            db.Close();
+            lock.release();
+            QFile::remove(ExclusiveLock::lockFileFor(work));
+        },
+        [&] { BareArchive(work, archive, limit); }, fresh);
 
-    const double ourBackup = Timed(source, work, [&] {
-        jet::Database db = jet::Database::open(work);
-        ExclusiveLock lock(work);
-        lock.lockShared();
-        if (BackupDatabase(db, lock, names).outcome != FileJobResult::Outcome::Done) {
-            std::fprintf(stderr, "backup failed\n");
-            std::exit(2);
-        }
-        lock.release();
-        QFile::remove(ExclusiveLock::lockFileFor(work));
-    });
-    RemoveDatabase(names.backup);
-    const double bareBackup = Timed(source, work, [&] { BareBackup(names); });
+    const Interleaved backedUp = RunInterleaved(
+        Rounds(),
+        [&] {
+            jet::Database db = jet::Database::open(work);
+            ExclusiveLock lock(work);
+            lock.lockShared();
+            if (BackupDatabase(db, lock, names).outcome != FileJobResult::Outcome::Done) {
+                std::fprintf(stderr, "backup failed\n");
+                std::exit(2);
+            }
+            lock.release();
+            QFile::remove(ExclusiveLock::lockFileFor(work));
+        },
+        [&] { BareBackup(names); }, fresh);
+    RemoveDatabase(archive);
     RemoveDatabase(names.backup);
     RemoveDatabase(work);
 
-    Report("archive", ourArchive, bareArchive);
-    Report("backup", ourBackup, bareBackup);
+    ReportInterleaved("archive:", archived, 1.5);
+    ReportInterleaved("backup: ", backedUp, 1.5);
+    Figure("archive.program", archived.programMedian(), "s");
+    Figure("archive.bare", archived.bareMedian(), "s");
+    Figure("archive.ratio", archived.ratioMedian(), "x");
+    Figure("backup.program", backedUp.programMedian(), "s");
+    Figure("backup.bare", backedUp.bareMedian(), "s");
+    Figure("backup.ratio", backedUp.ratioMedian(), "x");
     return 0;
 }

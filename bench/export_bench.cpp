@@ -1,10 +1,10 @@
 // The export of a large fuelling list: every fuelling of the generated database in the list,
 // every box of the fuelling export ticked, header line and tab; beside it a bare loop that
 // steps the list's own query with SQLite and writes the same bytes with plain C formatting.
-// The two files must be equal. Best of three runs each, then the peak memory.
+// The two files must be equal. The two run in turns over several rounds; then the peak memory.
 //
-//   export_bench [database]   (default: quorvel_bench.mdb in the temporary folder, shared
-//                              with list_bench and generated when missing)
+//   export_bench [--fuellings N] [database]   (default: 1,000,000 fuellings, the generated
+//                                              database of that size, shared with list_bench)
 //
 // Targets: the export within 1.5 times the bare loop, under 200 MB.
 #include "bench_fuellings.h"
@@ -190,8 +190,9 @@ const char* Verdict(bool met) { return met ? "met" : "not met"; }
 
 int main(int argc, char* argv[])
 {
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("quorvel_bench.mdb");
-    if (!EnsureGenerated(path))
+    const int fuellings = TakeFuellings(argc, argv);
+    const QString path = DatabaseArgument(argc, argv, fuellings);
+    if (!EnsureGenerated(path, fuellings))
         return 2;
 
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -222,8 +223,8 @@ int main(int argc, char* argv[])
     dialog.txtDatei->setText(exported);
 
     int lines = 0;
-    const Timing loop = BestOfThree([&] { lines = BareLoop(Shell::MainDatabase.handle(), sql, bare); });
-    const Timing timed = BestOfThree([&] { dialog.btnErzeugen_Click(); });
+    const Interleaved timed = RunInterleaved(
+        Rounds(), [&] { dialog.btnErzeugen_Click(); }, [&] { lines = BareLoop(Shell::MainDatabase.handle(), sql, bare); });
     const bool same = HashOf(exported) == HashOf(bare) && !HashOf(bare).isEmpty();
 
     const double peakMb = PeakKilobytes() / 1024.0;
@@ -231,11 +232,13 @@ int main(int argc, char* argv[])
     std::printf("fuellings in the list:   %d, boxes %d, lines of the bare loop %d\n", rows, int(dialog.FieldCount), lines);
     std::printf("messages:                %s\n", qPrintable(messages.join(QStringLiteral(" / "))));
     std::printf("same bytes:              %s (%lld bytes)\n", same ? "yes" : "NO", QFileInfo(exported).size());
-    std::printf("bare SQLite loop:        %.3f s, processor %.3f s (best of three)\n", loop.wall, loop.cpu);
-    std::printf("export:                  %.3f s, processor %.3f s (best of three)\n", timed.wall, timed.cpu);
-    std::printf("ratio:                   %.2f, processor %.2f (target 1.5: %s)\n", timed.wall / loop.wall,
-                timed.cpu / loop.cpu, Verdict(timed.cpu / loop.cpu <= 1.5));
+    ReportInterleaved("export:", timed, 1.5);
     std::printf("peak memory:             %.1f MB (target 200 MB: %s)\n", peakMb, Verdict(peakMb < 200));
+    Figure("export.program", timed.programMedian(), "s");
+    Figure("export.bare", timed.bareMedian(), "s");
+    Figure("export.ratio", timed.ratioMedian(), "x");
+    Figure("export.cpu_ratio", timed.cpuRatioMedian(), "x");
+    Figure("export.peak", peakMb, "MB");
     QFile::remove(exported);
     QFile::remove(bare);
     QFile::remove(Shell::IniFilePath);

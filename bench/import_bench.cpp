@@ -1,7 +1,15 @@
 // Books 10,000 fuel records into a database that already holds 100,000 fuellings of 500
-// vehicles, once through the program's import and once through bare SQLite doing the same
-// reads and writes per record in the same transactions, and prints records per second for
-// both and their ratio.
+// vehicles, through the program's import and through bare SQLite doing the same reads and
+// writes per record in the same transactions, in turns over several rounds, each on a fresh
+// copy of the database; prints records per second for both (medians) and the median ratio.
+//
+//   import_bench [--fuellings N]   (default 100,000 stored fuellings)
+//
+// A larger database is a larger fleet with the same history per vehicle (200 fuellings over
+// 400 days, N / 200 vehicles), so the records to book meet the same neighbours and the indexes
+// grow deeper; it is generated once per size into QUORVEL_BENCH_DIR (else the temporary
+// folder) and kept.
+#include "bench_fuellings.h"
 #include "link/fuel_import.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
@@ -10,39 +18,36 @@
 #include "shell/shell_state.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <algorithm>
+#include <unistd.h>
 #include <sqlite3.h>
+
+using namespace BenchData;
 
 namespace {
 
-constexpr int kVehicles = 500;
-constexpr int kStored = 100000;
+constexpr int kDefaultStored = 100000;
+constexpr int kHistory = 200;   // stored fuellings per vehicle
 constexpr int kRecords = 10000;
 const char* const kGrades[] = {"Diesel", "Super"};
-
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        std::fprintf(stderr, "SQLite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
 
 struct Stmt {
     sqlite3* db;
     sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* d, const char* sql) : db(d) { check(sqlite3_prepare_v3(d, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), d); }
+    Stmt(sqlite3* d, const char* sql) : db(d) { Check(sqlite3_prepare_v3(d, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), d); }
     ~Stmt() { sqlite3_finalize(s); }
     Stmt& reset() { sqlite3_reset(s); sqlite3_clear_bindings(s); return *this; }
     Stmt& i(int at, sqlite3_int64 v) { sqlite3_bind_int64(s, at, v); return *this; }
     Stmt& d(int at, double v) { sqlite3_bind_double(s, at, v); return *this; }
     Stmt& t(int at, const char* v) { sqlite3_bind_text(s, at, v, -1, SQLITE_TRANSIENT); return *this; }
-    bool row() { const int rc = sqlite3_step(s); check(rc, db); return rc == SQLITE_ROW; }
+    bool row() { const int rc = sqlite3_step(s); Check(rc, db); return rc == SQLITE_ROW; }
     void run() { while (row()) {} sqlite3_reset(s); }
 };
 
@@ -58,14 +63,19 @@ struct Record {
 
 double timeOf(const Record& r) { return DateSerial(2020, 1, 1) + r.day + r.second / 86400.0; }
 
-// The stored history: 200 fuellings a vehicle over 400 days, 100 per grade, 500 km apart.
-// The records to book fall into the same period, so that most have a following fuelling.
-std::vector<Record> generate(const QString& path)
+int vehiclesFor(int stored) { return std::max(1, stored / kHistory); }
+
+// The stored history: 200 fuellings a vehicle over 400 days, 100 per grade, 500 km apart,
+// written in one transaction with the fuellings' indexes built at the end.
+void generate(const QString& path, int stored)
 {
+    const int vehicles = vehiclesFor(stored);
     jet::Database db = CreateNewDatabase(path);
     sqlite3* h = db.handle();
-    check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
-    check(sqlite3_exec(h, "INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel'), (2, 'Super');"
+    BulkWriting(h);
+    Check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+    IndexesLater indexes(h, "Tankdaten");
+    Check(sqlite3_exec(h, "INSERT INTO Sorten (Nr, Bezeichnung) VALUES (1, 'Diesel'), (2, 'Super');"
                           "INSERT INTO Lager (Nr, Bezeichnung, Sorte, Menge, Wert) VALUES (1, 'T1', 1, 900000000, 9000000), "
                           "(2, 'T2', 2, 900000000, 9000000);"
                           "INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, LagerA, LagerB) VALUES (1, 'Hof', 'HOF', 1, 2);",
@@ -75,26 +85,45 @@ std::vector<Record> generate(const QString& path)
         Stmt staff(h, "INSERT INTO Personal (Nr, Name, Vorname) VALUES (?, 'Fahrer', 'Max')");
         Stmt vehicle(h, "INSERT INTO Fuhrpark (Nr, Kennzeichen, Verbrauch, Toleranz, \"KM-Stand\", Rabatt) VALUES (?, ?, 8, 10, 200000, 2)");
         Stmt fuelling(h, "INSERT INTO Tankdaten (Datum, FPtr, PPtr, Sorte, \"KM-Stand\", Menge, KM, Verbrauch) VALUES (?, ?, ?, ?, ?, ?, 500, 8)");
-        for (int v = 1; v <= kVehicles; ++v) {
+        for (int v = 1; v <= vehicles; ++v) {
             staff.reset().i(1, v).run();
             vehicle.reset().i(1, v).t(2, QStringLiteral("K-%1").arg(v).toUtf8().constData()).run();
         }
-        for (int n = 0; n < kStored; ++n) {
-            const int v = n % kVehicles + 1, k = n / kVehicles;
+        for (int n = 0; n < stored; ++n) {
+            const int v = n % vehicles + 1, k = n / vehicles;
             const Record r{v, k % 2, 2 * k, v * 60, 1000 + 500 * k, 4000};
             fuelling.reset().d(1, timeOf(r)).i(2, v).i(3, v).t(4, kGrades[r.grade]).i(5, r.odometer).i(6, r.hundredths).run();
         }
     }
-    check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    indexes.build();
+    Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    FinishBulkWriting(h);
     db.Close();
+}
 
+// The records to book fall into the stored period, so that most have a following fuelling.
+std::vector<Record> recordsFor(int stored)
+{
+    const int vehicles = vehiclesFor(stored);
     std::vector<Record> records;
     std::mt19937 random(7);
     for (int n = 0; n < kRecords; ++n) {
-        const int v = int(random() % kVehicles) + 1, k = int(random() % 200);
+        const int v = int(random() % unsigned(vehicles)) + 1, k = int(random() % kHistory);
         records.push_back({v, k % 2, 2 * k + 1, 36000 + n, 1250 + 500 * k, 3000 + int(random() % 2000)});
     }
     return records;
+}
+
+qint64 countOf(jet::Database& db)
+{
+    return db.scalar("SELECT count(*) FROM Tankdaten").toLongLong();
+}
+
+// The fuellings of a database whose numbers were given one after another and never deleted:
+// the last number, found at once where a count reads the whole table.
+qint64 lastNumberOf(jet::Database& db)
+{
+    return db.scalar("SELECT max(Nr) FROM Tankdaten").toLongLong();
 }
 
 QString lineOf(const Record& r)
@@ -113,8 +142,8 @@ QString lineOf(const Record& r)
 void bareBooking(const QString& path, const std::vector<Record>& records)
 {
     sqlite3* h = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h);
-    check(sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr), h);
+    Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h);
+    Check(sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr), h);
     {
         Stmt previous(h, "SELECT \"KM-Stand\" FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 AND Datum < ?3 ORDER BY Datum DESC LIMIT 1");
         Stmt following(h, "SELECT Nr, \"KM-Stand\", Menge FROM Tankdaten WHERE FPtr = ?1 AND Sorte = ?2 AND Datum > ?3 ORDER BY Datum LIMIT 1");
@@ -128,7 +157,7 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
         Stmt next(h, "UPDATE Tankdaten SET KM = ?, Verbrauch = ?, Schnitt = NULL, \"#Overflow\" = NULL WHERE Nr = ?");
         Stmt tank(h, "SELECT Menge, Wert FROM Lager WHERE Nr = ?");
         Stmt book(h, "UPDATE Lager SET Menge = ?, Wert = ? WHERE Nr = ?");
-        check(sqlite3_exec(h, "CREATE TABLE IF NOT EXISTS GebuchteTankungen (Station INTEGER, Satz TEXT COLLATE NOCASE);"
+        Check(sqlite3_exec(h, "CREATE TABLE IF NOT EXISTS GebuchteTankungen (Station INTEGER, Satz TEXT COLLATE NOCASE);"
                               "CREATE UNIQUE INDEX IF NOT EXISTS Booked ON GebuchteTankungen (Station, Satz)",
                            nullptr, nullptr, nullptr),
               h);
@@ -139,7 +168,7 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
         bool batchOpen = false;
         for (const Record& r : records) {
             if (batchOpen && sinceCommit.elapsed() >= 20) {
-                check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+                Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
                 batchOpen = false;
             }
             const std::string line = lineOf(r).toStdString();
@@ -158,11 +187,11 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
             const std::string plate = reinterpret_cast<const char*>(sqlite3_column_text(vehicle.s, 0));
             sqlite3_reset(vehicle.s);
             if (!batchOpen) {
-                check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+                Check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
                 batchOpen = true;
                 sinceCommit.start();
             }
-            check(sqlite3_exec(h, "SAVEPOINT jet_1", nullptr, nullptr, nullptr), h);
+            Check(sqlite3_exec(h, "SAVEPOINT jet_1", nullptr, nullptr, nullptr), h);
             if (!hasNext)
                 odometer.reset().i(1, r.odometer).i(2, r.vehicle).run();
             clash.reset().d(1, t).i(2, r.vehicle).row();
@@ -176,10 +205,10 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
             sqlite3_reset(tank.s);
             book.reset().i(1, stock - r.hundredths).d(2, value - r.hundredths * 0.015).i(3, r.grade + 1).run();
             note.reset().t(1, line.c_str()).run();
-            check(sqlite3_exec(h, "RELEASE jet_1", nullptr, nullptr, nullptr), h);
+            Check(sqlite3_exec(h, "RELEASE jet_1", nullptr, nullptr, nullptr), h);
         }
         if (batchOpen)
-            check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+            Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
     sqlite3_close(h);
 }
@@ -188,6 +217,7 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
 
 int main(int argc, char** argv)
 {
+    const int stored = TakeFuellings(argc, argv, kDefaultStored);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -203,11 +233,21 @@ int main(int argc, char** argv)
         return Prompt::Answer::Cancel;
     });
 
-    std::printf("generating %d fuellings of %d vehicles ...\n", kStored, kVehicles);
-    const QString programDb = dir.filePath("Quorvel.mdb");
-    const QString bareDb = dir.filePath("Bare.mdb");
-    const std::vector<Record> records = generate(programDb);
-    QFile::copy(programDb, bareDb);
+    const QString source = QDir(DataFolder()).filePath(QStringLiteral("import_bench_%1.mdb").arg(stored));
+    bool generated = false;
+    if (QFile::exists(source)) {
+        jet::Database db = jet::Database::open(source);
+        generated = countOf(db) == stored;
+        db.Close();
+    }
+    if (!generated) {
+        RemoveDatabase(source);
+        std::printf("generating %d fuellings of %d vehicles ...\n", stored, vehiclesFor(stored));
+        std::fflush(stdout);
+        generate(source, stored);
+    }
+    const std::vector<Record> records = recordsFor(stored);
+    const QString work = QDir(DataFolder()).filePath(QStringLiteral("import_bench_work_%1.mdb").arg(getpid()));
 
     QFile data(dir.filePath("Quorvel_1.tnk"));
     data.open(QIODevice::WriteOnly);
@@ -215,25 +255,40 @@ int main(int argc, char** argv)
         data.write((lineOf(r) + "\r\n").toLatin1());
     data.close();
 
-    Shell::MainDatabase = jet::Database::open(programDb);
-    Shell::DatabasePath = programDb;
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = ImportTankungen(Shell::MainDatabase, data.fileName(), "System HOF", 1, 1);
-    const double programSeconds = timer.nsecsElapsed() / 1e9;
-    const int booked = Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten").toInt() - kStored;
+    bool ok = true;
+    int booked = 0;
+    const Interleaved timed = RunInterleaved(
+        Rounds(),
+        [&] {
+            ok = ImportTankungen(Shell::MainDatabase, data.fileName(), "System HOF", 1, 1) && ok;
+            booked = int(lastNumberOf(Shell::MainDatabase) - stored);
+            ok = ok && booked == kRecords;
+        },
+        [&] { bareBooking(work, records); },
+        [&](bool program) {
+            // the program's database is opened and closed outside its time, as the bare loop's is not
+            Shell::MainDatabase.Close();
+            FreshCopy(source, work);
+            if (program) {
+                Shell::MainDatabase = jet::Database::open(work);
+                Shell::DatabasePath = work;
+            }
+        });
     Shell::MainDatabase.Close();
+    RemoveDatabase(work);
 
-    timer.restart();
-    bareBooking(bareDb, records);
-    const double bareSeconds = timer.nsecsElapsed() / 1e9;
-
-    const double programRate = kRecords / programSeconds, bareRate = kRecords / bareSeconds;
-    std::printf("import:   %s, %d booked, %.0f records/s\n", ok ? "ok" : "FAILED", booked, programRate);
+    const double programRate = kRecords / timed.programMedian(), bareRate = kRecords / timed.bareMedian();
+    std::printf("stored:   %d fuellings of %d vehicles\n", stored, vehiclesFor(stored));
+    std::printf("import:   %s, %d booked, %.0f records/s (median of %d interleaved rounds)\n", ok ? "ok" : "FAILED",
+                booked, programRate, int(timed.program.size()));
     std::printf("baseline: %.0f records/s\n", bareRate);
-    std::printf("ratio:    %.2f (baseline / import)\n", bareRate / programRate);
-    const bool met = programRate >= 10000 && bareRate / programRate <= 1.2;
+    std::printf("ratio:    %.2f median of the rounds' ratios (import time / baseline time), processor %.2f\n",
+                timed.ratioMedian(), timed.cpuRatioMedian());
+    const bool met = programRate >= 10000 && timed.ratioMedian() <= 1.2;
     std::printf("target:   at least 10000 records/s and within 1.2 x the baseline: %s\n", met ? "met" : "not met");
+    Figure("import.rate", programRate, "rec/s");
+    Figure("import.bare_rate", bareRate, "rec/s");
+    Figure("import.ratio", timed.ratioMedian(), "x");
 
     // One record many times over (a station that handed the same record on and on): booked
     // once, the copies each one look-up, so twice the lines take about twice the time.

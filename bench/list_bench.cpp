@@ -5,11 +5,12 @@
 //   all    no date range: every row
 //   sort   every row, then a header click sorting by Fahrzeug, a column without an index
 //
-//   list_bench [database]   (default: quorvel_bench.mdb in the temporary folder)
+//   list_bench [--fuellings N] [database]   (default: 1,000,000 fuellings, the generated
+//                                            database of that size)
 //
-// A missing database is generated first (1,000,000 fuellings over ten years, in a child
-// process so that its memory does not count). Each case runs in a process of its own, so that
-// its peak memory is its own.
+// A missing database is generated first (N fuellings over ten years, in a child process so
+// that its memory does not count). Each case runs in a process of its own, so that its peak
+// memory is its own. The targets hold at 1,000,000 fuellings; bench/scale.sh compares sizes.
 #include "bench_fuellings.h"
 #include "shell/shell_state.h"
 #include "transactions/frmTankDaten.h"
@@ -33,6 +34,11 @@ struct Target {
     double firstScreen;   // seconds
     double peakMb;        // 0: none
 };
+
+const char* keyOf(Case c)
+{
+    return c == Case::Year ? "year" : c == Case::All ? "all" : "sort";
+}
 
 const char* nameOf(Case c)
 {
@@ -105,7 +111,7 @@ int column(frmTankDaten& list, const QString& caption)
     return -1;
 }
 
-int runCase(Case which, const QString& path, int argc, char** argv)
+int runCase(Case which, const QString& path, int fuellings, int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -171,7 +177,7 @@ int runCase(Case which, const QString& path, int argc, char** argv)
     const double peakMb = PeakKilobytes() / 1024.0;
     const bool met = firstScreen <= target.firstScreen && (target.peakMb == 0 || peakMb < target.peakMb);
     std::printf("%s:\n", nameOf(which));
-    std::printf("  rows in the list:      %d (of %d), counter shows %s\n", rows, kFuellings,
+    std::printf("  rows in the list:      %d (of %d), counter shows %s\n", rows, fuellings,
                 qPrintable(list.lblRecords->text()));
     std::printf("  first screen of rows:  %.3f s\n", firstScreen);
     std::printf("  count known after:     %.3f s\n", counted);
@@ -182,6 +188,11 @@ int runCase(Case which, const QString& path, int argc, char** argv)
                     met ? "met" : "not met");
     else
         std::printf("  target: first screen within %.2f s: %s\n", target.firstScreen, met ? "met" : "not met");
+    const std::string key = std::string("list.") + keyOf(which);
+    Figure(key + ".first_screen", firstScreen, "s");
+    Figure(key + ".counted", counted, "s");
+    Figure(key + ".last_row", lastRow, "s");
+    Figure(key + ".peak", peakMb, "MB");
     std::fflush(stdout);
     list.close();
     Shell::MainDatabase.Close();
@@ -193,15 +204,16 @@ int runCase(Case which, const QString& path, int argc, char** argv)
 
 int main(int argc, char* argv[])
 {
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("quorvel_bench.mdb");
-    if (!EnsureGenerated(path))
+    const int fuellings = TakeFuellings(argc, argv);
+    const QString path = DatabaseArgument(argc, argv, fuellings);
+    if (!EnsureGenerated(path, fuellings))
         return 2;
     int failed = 0;
     for (const Case c : {Case::Year, Case::All, Case::Sort}) {
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0)
-            _exit(runCase(c, path, argc, argv));
+            _exit(runCase(c, path, fuellings, argc, argv));
         int status = 0;
         waitpid(child, &status, 0);
         failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -1,16 +1,17 @@
 // The print preview of a large fuelling list: the time to build the document and the peak
 // memory of the process.
 //
-//   print_bench [fuellings] [dialog|engine|report]   (default 100,000, dialog)
+//   print_bench [--fuellings N] [dialog|engine|report]   (default 100,000, dialog)
 //
-// The fuellings are generated into a scratch database in the temporary folder. "dialog" runs
+// The fuellings are the shared generated ones, one database per size (see bench_fuellings.h);
+// the older form "print_bench N [road]" still works. "dialog" runs
 // the clerk's road: the fuelling list over the whole table, its print dialog with eight
 // columns ticked, "&Druck", and the preview's "Weiter" in landscape on a PDF printer; the
 // time runs from the dialog's "&Druck" to the last page built (target 3 s, under 300 MB).
 // "engine" hands the same columns to the preview directly, as a reference. "report" prints the
 // fuel report over every fuelling, grouped by vehicle and sub-grouped by grade, through the
 // report's print dialog (target 5 s, under 500 MB).
-#include "bench_sqlite.h"
+#include "bench_fuellings.h"
 #include "platform/JetDatabase.h"
 #include "printing/frmPDVorschau.h"
 #include "printing/frmTDruck.h"
@@ -35,50 +36,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <sys/resource.h>
-#include <cmath>
 #include <cstdio>
 
+using namespace BenchData;
+
 namespace {
-
-void Generate(const QString& path, int count)
-{
-    jet::Database db = CreateNewDatabase(path);
-    sqlite3* h = db.handle();
-    Check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
-    sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(h,
-                             "INSERT INTO Tankdaten (Datum, Station, Sorte, Menge, \"KM-Stand\", FPtr, Fahrzeug, "
-                             "Preis, Schnitt) VALUES (?, 'Nord', ?, ?, ?, ?, ?, ?, ?)",
-                             -1, &st, nullptr),
-          h);
-    const double first = DateSerial(2024, 1, 1);
-    for (int i = 0; i < count; ++i) {
-        const int vehicle = i % 400 + 1;
-        const int menge = 2000 + (i * 37) % 6000;
-        sqlite3_bind_double(st, 1, first + i / 300.0);
-        sqlite3_bind_text(st, 2, i % 5 ? "Diesel" : "Super", -1, SQLITE_STATIC);
-        sqlite3_bind_int(st, 3, menge);
-        sqlite3_bind_int(st, 4, 10000 + i);
-        sqlite3_bind_int(st, 5, vehicle);
-        const QByteArray plate = QStringLiteral("M-Q %1").arg(vehicle).toLatin1();
-        sqlite3_bind_text(st, 6, plate.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 7, std::round(menge * 1.459) / 100.0);
-        sqlite3_bind_double(st, 8, 5 + (i % 700) / 100.0);
-        Check(sqlite3_step(st), h);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    Check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
-    db.Close();
-}
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void SetHandOver()
 {
@@ -109,16 +71,19 @@ int BuildInPreview(frmPDVorschau& preview)
 
 int main(int argc, char* argv[])
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    const QByteArray road = argc > 2 ? QByteArray(argv[2]) : QByteArray("dialog");
+    int count = TakeFuellings(argc, argv, 100'000);
+    int next = 1;
+    if (argc > next && std::atoi(argv[next]) > 0)
+        count = std::atoi(argv[next++]);
+    const QByteArray road = argc > next ? QByteArray(argv[next]) : QByteArray("dialog");
     const bool engineOnly = road == "engine";
     const bool reportRoad = road == "report";
+    const QString path = DatabaseFor(count);
+    if (!EnsureGenerated(path, count))
+        return 2;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString path = QDir::temp().filePath("quorvel_print_bench.mdb");
-    QFile::remove(path);
-    Generate(path, count);
     Shell::IniFilePath = QDir::temp().filePath(QStringLiteral("quorvel_print_bench.ini"));
     QFile::remove(Shell::IniFilePath);
     Shell::MainDatabase = jet::Database::open(path);
@@ -146,8 +111,8 @@ int main(int argc, char* argv[])
         frmBericht report;
         report.show();
         report.CreateWindowContent();
-        report.txtVon->setText(FormatDateText(DateSerial(2024, 1, 1)));
-        report.txtBis->setText(FormatDateText(DateSerial(2024, 1, 1) + count / 300.0 + 1));
+        report.txtVon->setText(FormatDateText(FirstDay()));
+        report.txtBis->setText(FormatDateText(FirstDay() + kDays + 1));
         report.CreateSQLFromDate();
         report.LadeTabelle(true);
         QCoreApplication::processEvents();   // what the loads left to run when idle
@@ -204,8 +169,10 @@ int main(int argc, char* argv[])
     std::printf("peak memory:             %.1f MB (%.1f MB before the build)\n", peakMb, before / 1024.0);
     if (!engineOnly)
         std::printf("target: within %.0f s and under %.0f MB: %s\n", targetSeconds, targetMb, met ? "met" : "not met");
+    const std::string key = engineOnly ? "print.engine" : reportRoad ? "print.report" : "print.list";
+    Figure(key + ".built", seconds, "s");
+    Figure(key + ".peak", peakMb, "MB");
     Shell::MainDatabase.Close();
-    QFile::remove(path);
     QFile::remove(Shell::IniFilePath);
     return engineOnly || met ? 0 : 1;
 }

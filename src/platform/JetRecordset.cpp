@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -18,6 +20,81 @@ using detail::Stmt;
 namespace detail {
 
 using Row = std::vector<QVariant>;
+
+// The rows of a result read so far, by position, in blocks of a page: a result may hold
+// millions of rows of which a few pages are read, so there is no slot per row; a look-up is
+// an index into its block.
+class LoadedRows {
+public:
+    static constexpr int kBlock = 200;
+
+    bool has(int at) const
+    {
+        const Block* b = block(at);
+        return b && b->present[size_t(at % kBlock)];
+    }
+    const Row& at(int at) const { return blocks_[size_t(at / kBlock)]->rows[size_t(at % kBlock)]; }
+    int size() const { return count_; }
+    void store(int at, Row r)
+    {
+        const size_t n = size_t(at / kBlock);
+        if (n >= blocks_.size())
+            blocks_.resize(n + 1);
+        if (!blocks_[n])
+            blocks_[n] = std::make_unique<Block>();
+        Block& b = *blocks_[n];
+        const size_t i = size_t(at % kBlock);
+        if (!b.present[i]) {
+            b.present[i] = true;
+            ++count_;
+        }
+        b.rows[i] = std::move(r);
+    }
+    void clear()
+    {
+        blocks_.clear();
+        count_ = 0;
+    }
+    // The row at `at` left the result: the rows after it move up one position.
+    void erase(int at)
+    {
+        drop(at);
+        for (int n = at / kBlock; n < int(blocks_.size()); ++n) {
+            if (!blocks_[size_t(n)] && (n + 1 >= int(blocks_.size()) || !blocks_[size_t(n) + 1]))
+                continue;   // nothing read here nor just after
+            for (int i = std::max(at, n * kBlock); i < (n + 1) * kBlock; ++i) {
+                if (has(i + 1)) {
+                    store(i, Row(std::move(blocks_[size_t((i + 1) / kBlock)]->rows[size_t((i + 1) % kBlock)])));
+                    drop(i + 1);
+                }
+            }
+        }
+    }
+
+private:
+    struct Block {
+        std::array<Row, kBlock> rows;
+        std::array<bool, kBlock> present{};
+    };
+    const Block* block(int at) const
+    {
+        const size_t n = size_t(at / kBlock);
+        return at >= 0 && n < blocks_.size() ? blocks_[n].get() : nullptr;
+    }
+    void drop(int at)
+    {
+        const size_t n = size_t(at / kBlock);
+        if (!has(at))
+            return;
+        Block& b = *blocks_[n];
+        b.present[size_t(at % kBlock)] = false;
+        b.rows[size_t(at % kBlock)] = Row();
+        --count_;
+    }
+
+    std::vector<std::unique_ptr<Block>> blocks_;
+    int count_ = 0;
+};
 
 struct RecordsetData {
     std::shared_ptr<Connection> conn;
@@ -34,9 +111,10 @@ struct RecordsetData {
     QString base;                     // empty: read-only, every row loaded at opening
     bool open = true;
 
-    std::vector<qint64> keys;         // row ids (read-only: the row numbers)
-    std::vector<std::unique_ptr<Row>> rows;   // loaded rows, parallel to keys
-    int loaded = 0;
+    // Row ids (read-only: the row numbers), in blocks: a result of millions of rows grows
+    // without copying what it holds, so it never needs twice its room.
+    std::deque<qint64> keys;
+    LoadedRows rows;                  // the rows read so far, by position
 
     int pos = -1;                     // -1 before the first, keys.size() after the last
     bool currentDeleted = false;
@@ -72,7 +150,6 @@ struct RecordsetData {
             return false;
         }
         keys.push_back(keying->columnInt(0));
-        rows.emplace_back();
         return true;
     }
     void stopKeying()
@@ -157,33 +234,25 @@ struct RecordsetData {
         return found;
     }
 
-    void store(int at, Row r)
-    {
-        if (!rows[at])
-            ++loaded;
-        rows[at] = std::make_unique<Row>(std::move(r));
-    }
+    void store(int at, Row r) { rows.store(at, std::move(r)); }
 
     // Loads the page around a row that is not loaded yet.
     void ensureLoaded(int at)
     {
-        if (rows[at])
+        if (rows.has(at))
             return;
-        if (loaded > kMostLoaded) {
-            for (auto& r : rows)
-                r.reset();
-            loaded = 0;
-        }
+        if (rows.size() > kMostLoaded)
+            rows.clear();
         const int first = at - at % kPage;
         reach(first + kPage - 1);
         const int last = std::min(int(keys.size()), first + kPage);
         std::vector<qint64> ids;
         for (int i = first; i < last; ++i)
-            if (!rows[i])
+            if (!rows.has(i))
                 ids.push_back(keys[i]);
         const auto found = fetch(ids);
         for (int i = first; i < last; ++i) {
-            if (rows[i])
+            if (rows.has(i))
                 continue;
             auto it = found.find(keys[i]);
             // a row deleted meanwhile reads as Null
@@ -203,7 +272,7 @@ struct RecordsetData {
         if (!hasCurrent())
             throw Error::fromNumber(kNoCurrentRecord);
         ensureLoaded(pos);
-        return *rows[pos];
+        return rows.at(pos);
     }
 
     int column(const QString& name) const
@@ -560,7 +629,6 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
             for (int c = 0; c < n; ++c)
                 r[c] = keyed->column(c + 1, d->isDate[c]);
             d->keys.push_back(id);
-            d->rows.emplace_back();
             d->store(d->count() - 1, std::move(r));
         }
         if (unique) {
@@ -624,7 +692,6 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                 std::sort(d->keys.begin(), d->keys.end(), std::greater<>());
             else
                 std::sort(d->keys.begin(), d->keys.end());
-            d->rows.resize(d->keys.size());
             if (!d->keys.empty())
                 d->ensureLoaded(0);
         } else if (ids) {
@@ -640,7 +707,6 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
             keyed->bindAll(params);
             while (keyed->step()) {
                 d->keys.push_back(keyed->columnInt(0));
-                d->rows.emplace_back();
                 if (d->count() <= RecordsetData::kPage) {
                     Row r(n);
                     for (int c = 0; c < n; ++c)
@@ -656,7 +722,6 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
             for (int c = 0; c < n; ++c)
                 r[c] = probe.column(c, d->isDate[c]);
             d->keys.push_back(d->count());
-            d->rows.emplace_back();
             d->store(d->count() - 1, std::move(r));
         }
     }
@@ -725,7 +790,7 @@ QVariant Recordset::valueAt(int position, int index) const
     if (!d.reach(position))
         throw Error::fromNumber(kNoCurrentRecord);
     d.ensureLoaded(position);
-    return (*d.rows[position])[index];
+    return d.rows.at(position)[index];
 }
 
 QVariant Recordset::value(const QString& name) const { return value(data().checkedColumn(name)); }
@@ -983,7 +1048,6 @@ void Recordset::Update()
         if (!d.keys.empty() && id < d.keys.back())
             d.keysAscending = false;
         d.keys.push_back(id);
-        d.rows.emplace_back();
         d.lastModified = id;
         d.reload(d.count() - 1);
         if (d.pos >= d.count() - 1 && !d.currentDeleted)
@@ -1014,10 +1078,8 @@ void Recordset::Delete()
     Stmt st(d.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(d.base)));
     st.bind(1, QVariant(qlonglong(d.keys[d.pos])));
     st.step();
-    if (d.rows[d.pos])
-        --d.loaded;
     d.keys.erase(d.keys.begin() + d.pos);
-    d.rows.erase(d.rows.begin() + d.pos);
+    d.rows.erase(d.pos);
     d.currentDeleted = true;
 }
 

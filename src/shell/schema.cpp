@@ -9,6 +9,11 @@ namespace {
 // The previous and the following fuelling of a vehicle and grade are looked up for every
 // booked fuelling; without this index each lookup reads all fuellings of the period.
 const jet::IndexDef kNeighbourIndex{"FahrzeugSorte", {"FPtr", "Sorte", "Datum"}, false};
+// The fuelling list sorted by its Fahrzeug column (a header click) reads this index in order;
+// without it every fuelling is sorted before the first screen shows.
+const jet::IndexDef kVehicleOrderIndex{"FahrzeugDatum", {"Fahrzeug", "Datum"}, false};
+// The indexes an older database is given when it is opened.
+const jet::IndexDef* const kAddedIndexes[] = {&kNeighbourIndex, &kVehicleOrderIndex};
 
 jet::FieldDef text(const char* name, int size = 255) { return {name, FieldType::Text, size}; }
 jet::FieldDef field(const char* name, FieldType type) { return {name, type}; }
@@ -29,7 +34,7 @@ std::vector<TableSchema> makeTables()
                   Long("KM-Stand"), Long("PPtr"), Long("FPtr"), text("Personal", 50), text("Fahrzeug", 10),
                   currency("Preis"), dbl("Verbrauch"), dbl("Schnitt"), Long("KM"), Long("Rabatt"), dbl("Preis/L"),
                   text("#Overflow")},
-                 {{"Tankung", {"Datum", "FPtr"}, true}, kNeighbourIndex}});
+                 {{"Tankung", {"Datum", "FPtr"}, true}, kNeighbourIndex, kVehicleOrderIndex}});
     t.push_back({"Fuhrpark",
                  {counter, text("Kennzeichen", 10), Long("Code"), integer("Sperre"), integer("Sorte"),
                   text("KostenNr", 80), Long("KM-Stand"), date("Termin1"), date("Termin2"), text("Grund1", 30),
@@ -154,7 +159,9 @@ bool UpgradeDatabaseSchema(jet::Database& db)
 
     createTableIfMissing(db, "FremdSorten", {text("Sorte")});
     appendIfMissing(db, "Stationen", text("Schalter"));
-    if (!db.tableDef("Tankdaten").index(kNeighbourIndex.name))
-        db.CreateIndex("Tankdaten", kNeighbourIndex);
+    const jet::TableDef fuellings = db.tableDef("Tankdaten");
+    for (const jet::IndexDef* index : kAddedIndexes)
+        if (!fuellings.index(index->name))
+            db.CreateIndex("Tankdaten", *index);
     return true;
 }

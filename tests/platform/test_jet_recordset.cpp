@@ -247,6 +247,25 @@ TEST_F(JetRecordset, PagesReadLaterShowRowsDeletedMeanwhileAsNull)
     EXPECT_EQ(rs.value("Menge").toInt(), 1);     // the first page came with the query
 }
 
+// Rows read before a delete keep their values at their new places, on the page of the
+// deleted row and on a later page.
+TEST_F(JetRecordset, ADeleteMovesTheRowsReadAfterItUpOnePlace)
+{
+    jet::Recordset rs = db.OpenRecordset("SELECT * FROM Tankdaten ORDER BY Menge");
+    const int menge = rs.fieldIndex("Menge");
+    EXPECT_EQ(rs.valueAt(250, menge).toInt(), 250);   // reads the second page
+    rs.setAbsolutePosition(100);
+    rs.Delete();
+    // what is shown now comes from the pages read before
+    db.Execute("UPDATE Tankdaten SET Menge = -1");
+    EXPECT_EQ(rs.valueAt(99, menge).toInt(), 99);
+    EXPECT_EQ(rs.valueAt(100, menge).toInt(), 101);
+    EXPECT_EQ(rs.valueAt(199, menge).toInt(), 200);
+    EXPECT_EQ(rs.valueAt(249, menge).toInt(), 250);
+    EXPECT_EQ(rs.valueAt(420, menge).toInt(), -1);   // a page not read before
+    EXPECT_EQ(rs.RecordCount(), 449);
+}
+
 TEST_F(JetRecordset, ValueAtReadsAnyRowWithoutMovingTheCurrentRecord)
 {
     jet::Recordset rs = db.OpenRecordset("SELECT * FROM Tankdaten ORDER BY Datum DESC");

@@ -165,6 +165,12 @@ TEST(SchemaUpgrade, OlderDatabaseIsBroughtUpToDate)
     EXPECT_EQ(db.tableDef("Stationen").fields.back().name, "Schalter");
     EXPECT_EQ(db.scalar("SELECT Bezeichnung FROM Stationen").toString(), "Hof");
     EXPECT_TRUE(db.scalar("SELECT Aktiv FROM Stationen").isNull());
+    // the fuellings' indexes for the neighbour look-ups and the list's order by vehicle
+    const jet::TableDef fuellings = db.tableDef("Tankdaten");
+    ASSERT_NE(fuellings.index("FahrzeugSorte"), nullptr);
+    EXPECT_EQ(fuellings.index("FahrzeugSorte")->fields, QStringList({"FPtr", "Sorte", "Datum"}));
+    ASSERT_NE(fuellings.index("FahrzeugDatum"), nullptr);
+    EXPECT_EQ(fuellings.index("FahrzeugDatum")->fields, QStringList({"Fahrzeug", "Datum"}));
 }
 
 TEST(SchemaUpgrade, EngineErrorsAbortAtTheirStep)

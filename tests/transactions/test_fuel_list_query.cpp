@@ -134,6 +134,36 @@ TEST_F(FuelListSql, StaffLinkLeavesOutFuellingsOfNoMatchingPerson)
     EXPECT_TRUE(rs.updatable());
 }
 
+// A header click on Fahrzeug reads the fuellings in the order of an index, both ways: the
+// first screen does not wait until every fuelling is sorted.
+TEST_F(FuelListSql, SortedByVehicleReadsAnIndexInOrder)
+{
+    db.Execute("INSERT INTO Tankdaten (Datum, Fahrzeug, Menge) VALUES (?, 'B', 1), (?, 'a', 2), (?, 'B', 3), (?, 'A', 4)",
+               {at(1, 3, 2024), at(2, 3, 2024), at(3, 3, 2024), at(4, 3, 2024)});
+    QString field;
+    for (const ListColumn& c : TankListColumns(db.tableDef("Tankdaten"), false))
+        if (c.caption == "Fahrzeug")
+            field = TankListSortField(c);
+    ASSERT_FALSE(field.isEmpty());
+    const struct {
+        QString order;
+        QList<int> quantities;
+    } cases[] = {{TankListAscending(field), {2, 4, 1, 3}}, {TankListDescending(field), {3, 1, 4, 2}}};
+    for (const auto& c : cases) {
+        const QString sql = BuildTankListSql("", "", "", c.order);
+        SCOPED_TRACE(sql.toStdString());
+        QList<int> quantities;
+        for (jet::Recordset rs = db.OpenRecordset(sql); !rs.IsEOF(); rs.MoveNext())
+            quantities << rs.value("Menge").toInt();
+        EXPECT_EQ(quantities, c.quantities);
+        QString plan;
+        for (jet::Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN " + sql); !rs.IsEOF(); rs.MoveNext())
+            plan += rs.value(rs.fieldCount() - 1).toString() + "; ";
+        EXPECT_TRUE(plan.contains("FahrzeugDatum")) << plan.toStdString();
+        EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
+    }
+}
+
 TEST_F(FuelListSql, EndDayExcludedStopsBeforeMidnight)
 {
     db.Execute("INSERT INTO Tankdaten (Datum, Menge) VALUES (?, 1)", {at(30, 3, 2024, 23, 59)});
