@@ -172,8 +172,13 @@ void frmRDruck::ConnectEditorEvents()
     connect(btnZWeiter, &QPushButton::clicked, this, [this] { btnZWeiter_Click(); });
     connect(btnZAbbrechen, &QPushButton::clicked, this, [this] { CloseScalingPanel(); });
     new EventHook(txtPercent, QEvent::FocusIn, [this](QEvent*) { SetBaseColour(txtPercent, QColor(255, 255, 0)); });
+    // only the user leaves the box: hiding the panel or closing the window checks nothing
     new EventHook(txtPercent, QEvent::FocusOut, [this](QEvent* e) {
-        if (FieldLeftWithinWindow(static_cast<QFocusEvent*>(e), this))
+        const auto* focus = static_cast<QFocusEvent*>(e);
+        const Qt::FocusReason why = focus->reason();
+        const bool byUser = why == Qt::MouseFocusReason || why == Qt::TabFocusReason ||
+                            why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason;
+        if (byUser && FieldLeftWithinWindow(focus, this))
             LeavePercentBox();
     });
 

@@ -24,7 +24,6 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QtMath>
@@ -94,15 +93,7 @@ private:
 // positions back into the layout and sizes its scroll bars for the scaled page.
 class ZoomView : public QTextEdit {
 public:
-    explicit ZoomView(QWidget* parent) : QTextEdit(parent)
-    {
-        // the editor scrolls to the input as if at 100 %; the zoomed page needs its own
-        // scrolling, once the editor's is done
-        connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
-            if (zoom_ != 1.0)
-                QTimer::singleShot(0, this, [this] { showInput(); });
-        });
-    }
+    explicit ZoomView(QWidget* parent) : QTextEdit(parent) {}
 
     double zoom() const { return zoom_; }
     void setZoom(double zoom)
@@ -126,26 +117,6 @@ public:
         horizontalScrollBar()->setPageStep(view.width());
         verticalScrollBar()->setRange(0, std::max(0, qCeil(size.height()) - view.height()));
         verticalScrollBar()->setPageStep(view.height());
-    }
-
-    // scrolls the zoomed view so that the input position is in sight
-    void showInput()
-    {
-        if (zoom_ == 1.0)
-            return;
-        const QRectF onPage = QRectF(cursorRect()).translated(offset());
-        const QRectF shown(onPage.topLeft() * zoom_, onPage.size() * zoom_);
-        const QSize view = viewport()->size();
-        QScrollBar* v = verticalScrollBar();
-        if (shown.top() < v->value())
-            v->setValue(qFloor(shown.top()));
-        else if (shown.bottom() > v->value() + view.height())
-            v->setValue(qCeil(shown.bottom()) - view.height());
-        QScrollBar* h = horizontalScrollBar();
-        if (shown.left() < h->value())
-            h->setValue(qFloor(shown.left()));
-        else if (shown.right() > h->value() + view.width())
-            h->setValue(qCeil(shown.right()) - view.width());
     }
 
 protected:
@@ -896,9 +867,10 @@ int TextControl::InsertTable(int rows, int columns, int id, int gap)
                 cf.setProperty(prop, 10);
             cell.setFormat(cf);
         }
+    const int tid = tableId(t);
     c.endEditBlock();
     applyCursor(t->cellAt(0, 0).firstCursorPosition());
-    return tableId(t);
+    return tid;
 }
 
 void TextControl::InsertTableColumn(int where)

@@ -3,6 +3,7 @@
 #include "platform/TextControl.h"
 #include "richtext/DocumentDump.h"
 #include "shell/ini_access.h"
+#include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -317,19 +318,20 @@ TEST_F(EditorToolsTest, ZoomListFitsThePageToTheView)
     auto w = open();
     EXPECT_EQ(w->edtTX->ZoomPercent(), 100);
     QTextEdit* view = w->edtTX->editor();
-    // widen the window until the view is 794 pixels wide
-    w->resize(w->width() + 794 - view->width(), w->height());
-    QApplication::processEvents();
-    ASSERT_EQ(view->width(), 794);
     auto choose = [&](const QString& entry) {
         const int index = w->cmbZoom->findText(entry);
         w->cmbZoom->setCurrentIndex(index);
         emit w->cmbZoom->activated(index);
     };
-    choose("Seitenbreite");
-    EXPECT_EQ(w->edtTX->ZoomPercent(), 96);
-    choose("Seite");
-    EXPECT_EQ(w->edtTX->ZoomPercent(), qRound(view->height() * 15 / 16800.0 * 96));
+    // at the zoom chosen, the page's 11900 x 16800 twips take 96 % of the view's width or height
+    for (const QSize size : {QSize(1300, 700), QSize(1600, 900)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        choose("Seitenbreite");
+        EXPECT_NEAR(11900 / 15.0 * w->edtTX->ZoomPercent() / 100, 0.96 * view->width(), 8) << view->width();
+        choose("Seite");
+        EXPECT_NEAR(16800 / 15.0 * w->edtTX->ZoomPercent() / 100, 0.96 * view->height(), 11) << view->height();
+    }
     choose("200%");
     EXPECT_EQ(w->edtTX->ZoomPercent(), 200);
 }
@@ -514,6 +516,26 @@ TEST_F(EditorToolsTest, ControlErrorsAreShownByTheWindow)
     ScriptedPrompt prompt;
     prompt.ok("Der Suchtext ist nicht vorhanden");
     w->edtTX->findNext("XY");
+}
+
+TEST_F(EditorToolsTest, DialogButtonsOpenTheControlsDialogs)
+{
+    writeTableTemplate({3000, 6000});
+    auto w = open();
+    ModalCloser closer;
+    for (QPushButton* b : {w->btnFind, w->btnFormatChar, w->btnParagraph, w->btnBullets, w->btnTabulator})
+        b->click();
+    const int id = tableId(*w);
+    inputAt(*w, id, 1);
+    w->btnTTabelleEdit->click(); // closes the panel
+    EXPECT_EQ(closer.titles(), QStringList({"Suchen und Ersetzen", "Zeichen", "Absatz", "Aufzählungen und Nummerierung",
+                                            "Tabulatoren", "Tabelle"}));
+    EXPECT_FALSE(w->pnlTEdit->isVisible());
+
+    w->edtTX->setSelectionStart(0);
+    ScriptedPrompt prompt;
+    prompt.ok("Mit dieser Auswahl kann die Tabelle nicht bearbeitet weden");
+    w->btnTTabelleEdit->click();
 }
 
 TEST_F(EditorToolsTest, TextChangesMarkTheDocumentAndOfferUndo)

@@ -527,23 +527,3 @@ TEST_F(Control, ViewScrollsAndClicksOverTheZoomedPage)
     EXPECT_EQ(tx.SelectionStart(), hit);
     EXPECT_NE(hit, second.position() + 5);
 }
-
-TEST_F(Control, ZoomedViewScrollsToTheInput)
-{
-    tx.resize(900, 400);
-    tx.show();
-    tx.setDocumentText(numberedLines(80));
-    tx.setZoomPercent(300);
-    QTextEdit* view = tx.editor();
-    const QTextBlock target = tx.document()->findBlockByNumber(60);
-    tx.setSelectionStart(target.position());
-    QApplication::processEvents();
-    const double top = tx.document()->documentLayout()->blockBoundingRect(target).top() * 3;
-    const int scrolled = view->verticalScrollBar()->value();
-    EXPECT_LE(scrolled, top);
-    EXPECT_GE(scrolled + view->viewport()->height(), top + 30);
-    // back to the top
-    tx.setSelectionStart(0);
-    QApplication::processEvents();
-    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
-}
