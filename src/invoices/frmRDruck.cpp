@@ -84,26 +84,8 @@ frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
     auto* strip = new QHBoxLayout(pnlButtons);
     strip->setContentsMargins(2, 1, 2, 1);
     strip->setSpacing(0);
-    const struct {
-        const char* name;
-        const char* caption;
-        const char* tip;
-    } tools[] = {
-        {"btnCopy", "Kop", "Kopieren"},          {"btnCut", "Aus", "Ausschneiden"},
-        {"btnFind", "Such", "Suchen"},           {"btnUndo", "Rück", "Rückgängig"},
-        {"btnFormatChar", "Zei", "Zeichen"},     {"btnParagraph", "Abs", "Absatz"},
-        {"btnBullets", "Auf", "Aufzählung"},     {"btnTabulator", "Tab", "Tabulatoren"},
-        {"btnGrafic", "Gra", "Grafik einfügen"}, {"btnTabelle", "Tbl", "Tabelle"},
-    };
+    BuildEditorTools(strip);
     const int square = Twips::toPixels(360);
-    for (const auto& t : tools) {
-        QPushButton* b = MakeDialogButton(pnlButtons, t.name, QString::fromUtf8(t.caption), QString::fromUtf8(t.tip));
-        b->setFixedHeight(square);
-        const QString tip = QString::fromUtf8(t.tip);
-        connect(b, &QPushButton::clicked, this, [this, tip] { ShowPlaceholder(this, tip); });
-        strip->addWidget(b);
-        editorButtons << b;
-    }
     strip->addSpacing(8);
     auto nav = [&](const char* name, const QString& caption, const QString& tip, const QString& direction) {
         QPushButton* b = MakeDialogButton(pnlButtons, name, caption, tip);
@@ -146,6 +128,7 @@ frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
     printLayout->addWidget(lblMess);
     printLayout->addWidget(btnAbort);
     connect(btnAbort, &QPushButton::clicked, this, [this] { PrintContinue = false; });
+    ConnectEditorEvents();
 
     ApplyGlobalFont(this);
     setWindowTitle(QStringLiteral("Quorvel 3-Rechnung"));
@@ -227,6 +210,7 @@ void frmRDruck::InitTx()
         edtTX->editor()->hide();
         templateFileName_.clear();
         edtTX->ResetContents();
+        btnUndo->setEnabled(false);
         QApplication::processEvents();
         edtTX->setPageWidth(11900);
         edtTX->setPageHeight(16800);
@@ -292,6 +276,7 @@ void frmRDruck::LoadLastDocument()
     edtTX->LoadDocument(templateFileName_);
     QApplication::processEvents();
     DataChanged = false;
+    btnUndo->setEnabled(false);
 }
 
 void frmRDruck::MoveRecordPointer(const QString& direction)
@@ -321,6 +306,7 @@ void frmRDruck::MoveRecordPointer(const QString& direction)
     }
     merge.FillSumData();
     DataChanged = false;
+    btnUndo->setEnabled(false);
 }
 
 void frmRDruck::navigate(const QString& direction)

@@ -5,14 +5,19 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QMenuBar;
 class QPushButton;
+class QScrollBar;
 class TextControl;
 
 // The invoice document window: the invoices of one run, read from the hand-over file when the
@@ -99,4 +104,65 @@ private:
     qint32 addressNr_ = -1;
     jet::Recordset tankdatenTable_;
     jet::Recordset personalTable_;
+
+    // editor tools
+public:
+    void CopyToClipBoard();
+    void CutToClipboard();
+    void InsertFromClipboard();
+    // The zoom an entry of the zoom list gives for the editing view's size in pixels: the page
+    // width or height the document is set up with fills 96 % of it; at least 10. None for an
+    // entry that is no number.
+    static std::optional<int> ZoomForEntry(const QString& entry, int viewWidthPixels, int viewHeightPixels);
+    QPushButton* btnCopy = nullptr;
+    QPushButton* btnCut = nullptr;
+    QPushButton* btnInsert = nullptr;
+    QPushButton* btnFind = nullptr;
+    QPushButton* btnUndo = nullptr;
+    QPushButton* btnFormatChar = nullptr;
+    QPushButton* btnParagraph = nullptr;
+    QPushButton* btnBullets = nullptr;
+    QPushButton* btnTabulator = nullptr;
+    QPushButton* btnGrafic = nullptr;
+    QPushButton* btnTabelle = nullptr;
+    QPushButton* btnTEClose = nullptr;
+    QPushButton* btnSpalteNeu = nullptr;
+    QPushButton* btnTSpalteDelete = nullptr;
+    QPushButton* btnTTabelleDelete = nullptr;
+    QPushButton* btnTTabelleEdit = nullptr;
+    QPushButton* btnZWeiter = nullptr;
+    QPushButton* btnZAbbrechen = nullptr;
+    QLineEdit* txtPercent = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    int TableId = 0;
+    // The picture import's file dialog (title, filter of the open dialog): the chosen file,
+    // empty when the user cancelled. Tests replace it.
+    std::function<QString(const QString& title, const QString& filter)> ChoosePictureFile;
+
+private:
+    void BuildEditorTools(QHBoxLayout* strip);
+    void ConnectEditorEvents();
+    void EditorClosingStep();
+    bool EditorFocusRefused();
+    void ClipboardCommand(int action);
+    void btnFind_Click();
+    void DialogCommand(void (TextControl::*dialog)());
+    void btnUndo_Click();
+    void btnGrafic_Click();
+    void btnTabelle_Click();
+    void btnTEClose_Click();
+    void btnSpalteNeu_Click();
+    void btnTSpalteDelete_Click();
+    void btnTTabelleDelete_Click();
+    void btnTTabelleEdit_Click();
+    void SelectTable();
+    void cmbZoom_Click();
+    void OpenScalingPanel();
+    void btnZWeiter_Click();
+    void CloseScalingPanel();
+    void LeavePercentBox();
+    void edtTX_TextChanged();
+    void edtTX_KeyEvent(int& key, int& shift);
+    void edtTX_ErrorEvent(int number, const QString& text, bool& handled);
+    bool inTableCommand_ = false;
 };

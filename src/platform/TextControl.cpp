@@ -26,6 +26,7 @@
 #include <QTextTable>
 #include <QToolBar>
 #include <QUrl>
+#include <QtMath>
 
 namespace {
 
@@ -87,6 +88,107 @@ private:
     Qt::Orientation orientation_;
 };
 
+// The editing view: the document laid out once at 100 % and drawn at the control's zoom. At
+// 100 % it is the plain text editor; at any other zoom it paints the layout scaled, maps mouse
+// positions back into the layout and sizes its scroll bars for the scaled page.
+class ZoomView : public QTextEdit {
+public:
+    explicit ZoomView(QWidget* parent) : QTextEdit(parent) {}
+
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom)
+    {
+        zoom_ = zoom;
+        adjustScrollBars();
+        viewport()->update();
+    }
+    // a point of the viewport as a point of the document's layout
+    QPointF toLayout(const QPointF& viewportPoint) const
+    {
+        return (viewportPoint + offset()) / zoom_;
+    }
+    void adjustScrollBars()
+    {
+        if (zoom_ == 1.0)
+            return;
+        const QSizeF size = document()->documentLayout()->documentSize() * zoom_;
+        const QSize view = viewport()->size();
+        horizontalScrollBar()->setRange(0, std::max(0, qCeil(size.width()) - view.width()));
+        horizontalScrollBar()->setPageStep(view.width());
+        verticalScrollBar()->setRange(0, std::max(0, qCeil(size.height()) - view.height()));
+        verticalScrollBar()->setPageStep(view.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (zoom_ == 1.0) {
+            QTextEdit::paintEvent(event);
+            return;
+        }
+        QPainter p(viewport());
+        p.translate(-offset());
+        p.scale(zoom_, zoom_);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette = palette();
+        ctx.clip = QRectF(QRectF(event->rect()).translated(offset()).topLeft() / zoom_,
+                          QRectF(event->rect()).size() / zoom_);
+        p.setClipRect(ctx.clip);
+        const QTextCursor c = textCursor();
+        if (hasFocus() && isEnabled() && !isReadOnly())
+            ctx.cursorPosition = c.position();
+        if (c.hasSelection()) {
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = c;
+            selection.format.setBackground(palette().highlight());
+            selection.format.setForeground(palette().highlightedText());
+            ctx.selections.append(selection);
+        }
+        document()->documentLayout()->draw(&p, ctx);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTextEdit::resizeEvent(event);
+        adjustScrollBars();
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        if (zoom_ == 1.0)
+            QTextEdit::scrollContentsBy(dx, dy);
+        else
+            viewport()->update();
+    }
+    void mousePressEvent(QMouseEvent* e) override { mapped(e, [this](QMouseEvent* m) { QTextEdit::mousePressEvent(m); }); }
+    void mouseMoveEvent(QMouseEvent* e) override { mapped(e, [this](QMouseEvent* m) { QTextEdit::mouseMoveEvent(m); }); }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        mapped(e, [this](QMouseEvent* m) { QTextEdit::mouseReleaseEvent(m); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        mapped(e, [this](QMouseEvent* m) { QTextEdit::mouseDoubleClickEvent(m); });
+    }
+
+private:
+    QPointF offset() const { return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
+    // The editor adds the scroll offset to the event's position: hand it the layout point
+    // minus that offset.
+    template <typename Handler>
+    void mapped(QMouseEvent* e, Handler handler)
+    {
+        if (zoom_ == 1.0) {
+            handler(e);
+            return;
+        }
+        QMouseEvent m(e->type(), toLayout(e->position()) - offset(), e->globalPosition(), e->button(), e->buttons(),
+                      e->modifiers(), e->pointingDevice());
+        handler(&m);
+        e->setAccepted(m.isAccepted());
+    }
+
+    double zoom_ = 1.0;
+};
+
 QTextCharFormat firstCharFormat(const QTextCursor& selection)
 {
     QTextCursor c(selection.document());
@@ -114,7 +216,7 @@ TextControl::TextControl(QWidget* parent) : QWidget(parent)
     ruler_->setObjectName(QStringLiteral("TXRuler"));
     rulerV_ = new Ruler(this, Qt::Vertical, this);
     rulerV_->setObjectName(QStringLiteral("TXRulerV"));
-    editor_ = new QTextEdit(this);
+    editor_ = new ZoomView(this);
     editor_->setObjectName(QStringLiteral("edtTX"));
     editor_->setLineWrapMode(QTextEdit::FixedPixelWidth);
     editor_->installEventFilter(this);
@@ -168,6 +270,9 @@ void TextControl::adoptDocument(QTextDocument* doc)
             setPage(Rtf::pageSetup(*old));
     }
     editor_->setDocument(doc);
+    // after the editor's own sizing of its scroll bars, which knows nothing of the zoom
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, editor_,
+            [view = static_cast<ZoomView*>(editor_)] { view->adjustScrollBars(); });
     doc->clearUndoRedoStacks();
     connect(doc, &QTextDocument::contentsChanged, this, [this] {
         paged_.reset();
@@ -320,6 +425,7 @@ void TextControl::setDocumentFontSize(int points)
 void TextControl::setZoomPercent(int percent)
 {
     zoom_ = std::max(10, percent);
+    static_cast<ZoomView*>(editor_)->setZoom(zoom_ / 100.0);
     ruler_->update();
     rulerV_->update();
 }
@@ -745,6 +851,8 @@ int TextControl::InsertTable(int rows, int columns, int id, int gap)
     if (id > 0)
         f.setProperty(Rtf::TableIdProperty, id);
     QTextCursor c = cursor();
+    // the table and its cell lines are one step to undo
+    c.beginEditBlock();
     QTextTable* t = c.insertTable(rows, columns, f);
     // thin lines around every cell, as a new table shows them
     for (int r = 0; r < rows; ++r)
@@ -759,8 +867,10 @@ int TextControl::InsertTable(int rows, int columns, int id, int gap)
                 cf.setProperty(prop, 10);
             cell.setFormat(cf);
         }
+    const int tid = tableId(t);
+    c.endEditBlock();
     applyCursor(t->cellAt(0, 0).firstCursorPosition());
-    return tableId(t);
+    return tid;
 }
 
 void TextControl::InsertTableColumn(int where)
@@ -1086,8 +1196,7 @@ bool TextControl::eventFilter(QObject* watched, QEvent* event)
     if (watched == editor_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         auto* m = static_cast<QMouseEvent*>(event);
         const int position = editor_->document()->documentLayout()->hitTest(
-            m->position() + QPointF(editor_->horizontalScrollBar()->value(), editor_->verticalScrollBar()->value()),
-            Qt::ExactHit);
+            static_cast<ZoomView*>(editor_)->toLayout(m->position()), Qt::ExactHit);
         // the hit lands before or after the picture's character, by the half it was in
         QTextCursor image;
         const int at = imageAt(document_, position, &image) ? position

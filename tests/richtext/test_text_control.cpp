@@ -5,7 +5,14 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
@@ -453,4 +460,70 @@ TEST_F(Control, SearchGoingOnAfterEachHitFindsEveryOccurrenceOnce)
     // the same call gives the same answer, whatever was asked before
     EXPECT_EQ(tx.FindText(QStringLiteral("%A%"), 1), 3);
     EXPECT_EQ(tx.FindText(QStringLiteral("%A%"), 1), 3);
+}
+
+namespace {
+// the rightmost column of the view that holds ink
+int inkRight(TextControl& tx)
+{
+    const QImage image = tx.editor()->viewport()->grab().toImage();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                right = std::max(right, x);
+    return right;
+}
+
+QString numberedLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("Zeile %1 mit etwas Text").arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+TEST_F(Control, ViewDrawsTheDocumentAtTheZoom)
+{
+    tx.resize(900, 600);
+    tx.show();
+    tx.setDocumentText(QStringLiteral("MMMMMMMMMM"));
+    const int atHundred = inkRight(tx);
+    ASSERT_GT(atHundred, 20);
+    tx.setZoomPercent(200);
+    EXPECT_NEAR(inkRight(tx), 2 * atHundred, 4);
+    tx.setZoomPercent(50);
+    EXPECT_NEAR(inkRight(tx), atHundred / 2, 3);
+    tx.setZoomPercent(100);
+    EXPECT_EQ(inkRight(tx), atHundred);
+}
+
+TEST_F(Control, ViewScrollsAndClicksOverTheZoomedPage)
+{
+    tx.resize(900, 400);
+    tx.show();
+    tx.setDocumentText(numberedLines(60));
+    QTextEdit* view = tx.editor();
+    QTextDocument* doc = tx.document();
+    tx.setZoomPercent(200);
+    const int height = qCeil(doc->documentLayout()->documentSize().height() * 2);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), height - view->viewport()->height());
+
+    // a click on the sixth character of the second line, where the zoomed view shows it
+    view->verticalScrollBar()->setValue(0);
+    const QTextBlock second = doc->findBlockByNumber(1);
+    const QRectF box = doc->documentLayout()->blockBoundingRect(second);
+    const QTextLine line = second.layout()->lineAt(0);
+    const QPointF onPage(box.left() + line.cursorToX(5), box.top() + line.y() + line.height() / 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, (onPage * 2).toPoint());
+    EXPECT_EQ(tx.SelectionStart(), second.position() + 5);
+
+    // and scrolled down by 100 pixels
+    view->verticalScrollBar()->setValue(100);
+    const QPoint click = (onPage * 2).toPoint();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, click);
+    const int hit = doc->documentLayout()->hitTest((QPointF(click) + QPointF(0, 100)) / 2, Qt::FuzzyHit);
+    EXPECT_EQ(tx.SelectionStart(), hit);
+    EXPECT_NE(hit, second.position() + 5);
 }
