@@ -9,6 +9,9 @@ namespace {
 // The previous and the following fuelling of a vehicle and grade are looked up for every
 // booked fuelling; without this index each lookup reads all fuellings of the period.
 const jet::IndexDef kNeighbourIndex{"FahrzeugSorte", {"FPtr", "Sorte", "Datum"}, false};
+// The vehicles of an address: the invoice run reads the fuellings of one address through
+// them; without this index that query reads every fuelling of the period.
+const jet::IndexDef kHolderIndex{"Halter", {"#PPtr"}, false};
 
 jet::FieldDef text(const char* name, int size = 255) { return {name, FieldType::Text, size}; }
 jet::FieldDef field(const char* name, FieldType type) { return {name, type}; }
@@ -36,7 +39,7 @@ std::vector<TableSchema> makeTables()
                   text("Grund2", 30), Long("Intervall1"), Long("Intervall2"), text("Grund3", 30), text("Grund4", 30),
                   text("Notiz", 128), Long("KM-ULimit"), Long("KM-OLimit"), dbl("Verbrauch"), dbl("Toleranz"),
                   dbl("MaxMenge"), integer("Gruppe"), Long("Rabatt"), Long("#PPtr")},
-                 {}});
+                 {kHolderIndex}});
     t.push_back({"Personal",
                  {counter, text("Anrede", 30), text("Vorname", 30), text("Name", 30), Long("Code"), integer("Sperre"),
                   text("KundenNr", 100), text("Strasse", 30), text("PLZ"), text("Ort", 30), text("Telefon1", 30),
@@ -156,5 +159,7 @@ bool UpgradeDatabaseSchema(jet::Database& db)
     appendIfMissing(db, "Stationen", text("Schalter"));
     if (!db.tableDef("Tankdaten").index(kNeighbourIndex.name))
         db.CreateIndex("Tankdaten", kNeighbourIndex);
+    if (!db.tableDef("Fuhrpark").index(kHolderIndex.name))
+        db.CreateIndex("Fuhrpark", kHolderIndex);
     return true;
 }
