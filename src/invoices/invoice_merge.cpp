@@ -65,6 +65,19 @@ void ResetSearchOptions(TextControl& tx)
     tx.setSearchOptionArray({1, 1, 1});
 }
 
+// Edits of the control as one: the view lays the document out once, at the end, and not
+// after every cell written (which made a long fuelling table take quadratic time).
+class BulkEdit {
+public:
+    explicit BulkEdit(TextControl& tx) : tx_(tx) { tx_.beginBulkEdit(); }
+    ~BulkEdit() { tx_.endBulkEdit(); }
+    BulkEdit(const BulkEdit&) = delete;
+    BulkEdit& operator=(const BulkEdit&) = delete;
+
+private:
+    TextControl& tx_;
+};
+
 // The Nr of a number text; false for a text that is no whole number.
 bool NrOf(const QString& text, qint32& nr)
 {
@@ -229,6 +242,7 @@ InvoiceMerge::InvoiceMerge(TextControl& tx, jet::Recordset& personal, jet::Recor
 void InvoiceMerge::FillAddressData(qint32 pPtr, const QString& invoiceNumber)
 {
     const bool found = pPtr >= 0 && personal_.Seek(kPrimaryKey, {pPtr});
+    BulkEdit bulk(tx_);
     for (const QString& name : settings_.addressDocFields) {
         QString value;
         if (name == QLatin1String("Heute"))
@@ -257,6 +271,7 @@ QString InvoiceMerge::FillFuelData(const QStringList& fuelNrs)
     totals_ = {};
     totals_[0].name = kTotalName;
     try {
+        BulkEdit bulk(tx_);
         fillFuelTable(fuelNrs);
     } catch (const TextControlError& e) {
         return QStringLiteral("Fehler beim Füllen der Daten. Code: ") + e.text();
@@ -461,6 +476,7 @@ void InvoiceMerge::FillSumValue(const QString& fld, const QString& srpl1, const 
 void InvoiceMerge::FillSumData()
 {
     const SumDescriptors& d = settings_.descriptors;
+    BulkEdit bulk(tx_);
     const qint64 total = totals_[0].total.raw();
     FillSumValue(QStringLiteral("%Summe%"), d.sum, CentsText(total, 1, 1));
     FillSumValue(QStringLiteral("%BSumme%"), d.netSum, CentsText(total, 10, 12));

@@ -303,16 +303,19 @@ public:
         }
     }
     // Between two records: books the batch and lets the window stay alive now and then.
-    // After each batch the database stays free for a moment: another copy's write that
-    // waits for it (a clerk saving a vehicle during a fetch) gets in then, where batches
-    // committed back to back would keep it out until its wait ran out.
+    // After a batch the database stays free for a moment while another copy's write waits
+    // for it (a clerk saving a vehicle during a fetch): it gets in then, where batches
+    // committed back to back would keep it out until its wait ran out. Without a waiter the
+    // next batch follows at once.
     void betweenRecords()
     {
         if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
             return;
         if (batchOpen_) {
             endBatch();
-            ::usleep(useconds_t(kWriterTurnUs));
+            for (int paused = 0; paused < kWriterTurnUs && ExclusiveLock::WriterWaiting(db().name());
+                 paused += kWriterTryUs)
+                ::usleep(useconds_t(kWriterTryUs));
         }
         QCoreApplication::processEvents();
         sinceTurn_.start();
@@ -323,8 +326,10 @@ private:
     // The window stays alive while a long file is booked: the event loop turns now and then,
     // not for every record, whose booking takes less than a turn.
     static constexpr qint64 kTurnMs = 20;
-    // Long enough for a waiting writer, which tries again every 200 microseconds, to come in.
+    // Long enough for a waiting writer, which tries again every 200 microseconds, to come in;
+    // the pause ends early once its write is through.
     static constexpr int kWriterTurnUs = 1000;
+    static constexpr int kWriterTryUs = 200;
     void keepWindowAlive()
     {
         if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)

@@ -40,10 +40,14 @@ QByteArray encode(const QString& text)
 
 void appendEncoded(QStringView text, QByteArray& out)
 {
+    // one byte per character, written in place: an export appends millions of fields
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* p = out.data() + at;
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(static_cast<char>(u));
+            *p++ = static_cast<char>(u);
             continue;
         }
         char mapped = '?';
@@ -53,7 +57,7 @@ void appendEncoded(QStringView text, QByteArray& out)
                 break;
             }
         }
-        out.append(mapped);
+        *p++ = mapped;
     }
 }
 

@@ -11,6 +11,18 @@
 namespace {
 
 constexpr mode_t kEveryUser = 0666;
+// The byte of the waiting marks: far past the end of the (empty) lock file.
+constexpr off_t kWaitingByte = off_t(1) << 30;
+
+struct flock waitingByte(short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = kWaitingByte;
+    range.l_len = 1;
+    return range;
+}
 
 bool tryFlock(int fd, int operation)
 {
@@ -46,6 +58,30 @@ ExclusiveLock& ExclusiveLock::operator=(ExclusiveLock&& other) noexcept
         mode_ = std::exchange(other.mode_, Mode::None);
     }
     return *this;
+}
+
+int ExclusiveLock::MarkWaitingWriter(const QString& databasePath)
+{
+    const int fd = ::open(QFile::encodeName(lockFileFor(databasePath)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct flock range = waitingByte(F_RDLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool ExclusiveLock::WriterWaiting(const QString& databasePath)
+{
+    const int fd = ::open(QFile::encodeName(lockFileFor(databasePath)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT;   // no lock file: no copy runs that could wait
+    struct flock range = waitingByte(F_WRLCK);
+    const bool waiting = ::fcntl(fd, F_OFD_GETLK, &range) != 0 || range.l_type != F_UNLCK;
+    ::close(fd);
+    return waiting;
 }
 
 QString ExclusiveLock::lockFileFor(const QString& databasePath)

@@ -42,6 +42,16 @@ public:
     // Gives up every lock and closes the lock file (the file itself stays).
     void release();
 
+    // A copy whose write waits for another connection's write marks that in the lock file
+    // (a read lock on one byte far past its end, beside the locks above), from its first
+    // busy try until its statement ends; a copy that books a long file in batches looks for
+    // such a mark after each batch and leaves the database free for a moment only then.
+    // MarkWaitingWriter gives the descriptor that holds the mark (-1 without a lock file);
+    // closing it ends the mark. WriterWaiting is true while another descriptor holds a
+    // mark, and when the lock file exists but cannot be asked.
+    static int MarkWaitingWriter(const QString& databasePath);
+    static bool WriterWaiting(const QString& databasePath);
+
 private:
     bool openFile();
 

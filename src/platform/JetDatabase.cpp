@@ -19,6 +19,7 @@ using detail::errorOf;
 using detail::utf8;
 using detail::finishPendingKeys;
 using detail::installBusyWait;
+using detail::endWaiting;
 
 namespace {
 
@@ -52,6 +53,7 @@ void exec(sqlite3* h, const QString& sql)
     finishPendingKeys(h);
     char* msg = nullptr;
     const int rc = sqlite3_exec(h, utf8(sql).constData(), nullptr, nullptr, &msg);
+    endWaiting();
     sqlite3_free(msg);
     if (rc != SQLITE_OK)
         throw errorOf(h, rc);

@@ -127,6 +127,10 @@ struct RecordsetData {
     // Opened in steps: the key statement, still to be stepped to its end. It yields the row
     // ids alone, so that keying reads no values and a sort carries no more than its keys.
     std::unique_ptr<Stmt> keying;
+    // The last index Seek used and its look-up query.
+    QString seekIndex;
+    QString seekSql;
+    int seekFields = 0;
 
     RecordsetData() = default;
     RecordsetData(const RecordsetData&) = delete;
@@ -940,19 +944,26 @@ bool Recordset::Seek(const QString& indexName, const QVariantList& keys)
 {
     auto& d = data();
     d.requireWritable();
-    const TableDef def = detail::readTableDef(d.handle(), d.base);
-    const IndexDef* ix = def.index(indexName);
-    if (!ix)
-        throw Error::fromNumber(kItemNotFound, indexName);
-    if (keys.size() != ix->fields.size())
-        throw Error(kGenericError, QStringLiteral("Seek: %1 Werte für %2 Felder").arg(keys.size()).arg(ix->fields.size()));
-    QStringList terms, order;
-    for (const auto& f : ix->fields) {
-        terms << quoteName(f) + QStringLiteral(" = ?");
-        order << quoteName(f);
+    // the look-up of an index is made once per recordset: a loop of seeks reads the table's
+    // definition only at its first
+    if (d.seekIndex != indexName || d.seekSql.isEmpty()) {
+        const TableDef def = detail::readTableDef(d.handle(), d.base);
+        const IndexDef* ix = def.index(indexName);
+        if (!ix)
+            throw Error::fromNumber(kItemNotFound, indexName);
+        QStringList terms, order;
+        for (const auto& f : ix->fields) {
+            terms << quoteName(f) + QStringLiteral(" = ?");
+            order << quoteName(f);
+        }
+        d.seekSql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3, rowid")
+                        .arg(quoteName(d.base), terms.join(QLatin1String(" AND ")), order.join(QLatin1String(", ")));
+        d.seekFields = int(ix->fields.size());
+        d.seekIndex = indexName;
     }
-    Stmt st(d.handle(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3, rowid")
-                            .arg(quoteName(d.base), terms.join(QLatin1String(" AND ")), order.join(QLatin1String(", "))));
+    if (keys.size() != d.seekFields)
+        throw Error(kGenericError, QStringLiteral("Seek: %1 Werte für %2 Felder").arg(keys.size()).arg(d.seekFields));
+    Stmt st(d.handle(), d.seekSql);
     st.bindAll(keys);
     while (st.step()) {
         const int at = d.indexOf(st.columnInt(0));

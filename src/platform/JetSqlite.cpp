@@ -1,5 +1,6 @@
 #include "platform/JetSqlite.h"
 
+#include "platform/ExclusiveLock.h"
 #include "platform/StoredLimits.h"
 
 #include <algorithm>
@@ -26,18 +27,34 @@ namespace {
 // after each batch it commits.
 constexpr std::chrono::microseconds kBusyRetry{200};
 
+// The descriptor holding this thread's waiting mark in the lock file (see ExclusiveLock), -1
+// while no statement waits.
+thread_local int waitingMark = -1;
+
 int busyWait(void* connection, int tries)
 {
     Connection& c = *static_cast<Connection*>(connection);
     const auto now = std::chrono::steady_clock::now();
-    if (tries == 0)
+    if (tries == 0) {
         c.waitingSince = now;
-    else if (now - c.waitingSince >= std::chrono::milliseconds(c.busyTimeoutMs))
+        if (waitingMark < 0)
+            waitingMark = ExclusiveLock::MarkWaitingWriter(c.path);
+    } else if (now - c.waitingSince >= std::chrono::milliseconds(c.busyTimeoutMs)) {
+        endWaiting();
         return 0;
+    }
     ::usleep(useconds_t(kBusyRetry.count()));
     return 1;
 }
 } // namespace
+
+void endWaiting()
+{
+    if (waitingMark >= 0) {
+        ::close(waitingMark);
+        waitingMark = -1;
+    }
+}
 
 void installBusyWait(Connection& c, int timeoutMs)
 {
@@ -231,6 +248,7 @@ bool Stmt::step()
     if (anyPendingKeys() && !sqlite3_stmt_readonly(s_))
         finishPendingKeys(db_);
     const int rc = sqlite3_step(s_);
+    endWaiting();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)

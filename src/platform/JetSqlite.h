@@ -38,6 +38,8 @@ struct Connection {
 // database free only for a moment between two of its batches: a waiter that tried again
 // only every few dozen milliseconds, as SQLite's own busy timeout does, would miss it.
 void installBusyWait(Connection& c, int timeoutMs);
+// Ends the waiting mark a busy try set, once the statement is through (or gave up).
+void endWaiting();
 
 // An Error for an SQLite result code of this connection (rc != SQLITE_OK).
 Error errorOf(sqlite3* db, int rc, const QString& context = {});

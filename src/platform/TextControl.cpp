@@ -524,8 +524,17 @@ int TextControl::FindText(const QString& text, int start, int) const
     const int from = std::max(0, start);
     if (from >= document_->characterCount())
         return -1;
-    const QTextCursor hit = document_->find(text, from, QTextDocument::FindCaseSensitively);
-    return hit.isNull() ? -1 : hit.selectionStart();
+    // the document's characters by position, searched as QTextDocument::find searches them
+    // (a non-breaking space matches a blank), without making a string of every block
+    QString raw = document_->toRawText();
+    raw.replace(QChar::Nbsp, QLatin1Char(' '));
+    for (qsizetype at = raw.indexOf(text, from); at >= 0; at = raw.indexOf(text, at + 1)) {
+        // a hit runs within one paragraph
+        const QStringView hit = QStringView(raw).mid(at, text.size());
+        if (!hit.contains(QChar::ParagraphSeparator) && !hit.contains(QChar(0xfdd0)) && !hit.contains(QChar(0xfdd1)))
+            return int(at);
+    }
+    return -1;
 }
 
 void TextControl::setBatchFormatting(bool on)
@@ -539,6 +548,23 @@ void TextControl::setBatchFormatting(bool on)
         batch_.reset();
         editor_->setTextCursor(c);
     }
+}
+
+void TextControl::beginBulkEdit()
+{
+    if (bulkDepth_++ > 0)
+        return;
+    bulk_ = std::make_unique<QTextCursor>(document_);
+    bulk_->beginEditBlock();
+}
+
+void TextControl::endBulkEdit()
+{
+    if (bulkDepth_ <= 0 || --bulkDepth_ > 0)
+        return;
+    if (bulk_)
+        bulk_->endEditBlock();
+    bulk_.reset();
 }
 
 void TextControl::setSelectionAttributeA(int on)

@@ -108,6 +108,10 @@ public:
     int FindText(const QString& text, int start = 0, int options = 0) const;
     bool BatchFormatting() const { return batch_ != nullptr; }
     void setBatchFormatting(bool on);
+    // Many edits as one: the view lays the document out once, when the outermost bulk edit
+    // ends, instead of after each edit (a table filled cell by cell).
+    void beginBulkEdit();
+    void endBulkEdit();
     void setSelectionAttributeA(int on); // bold
     void setSelectionAttributeB(int on); // underlined
     QList<int> SearchOptionArray() const { return searchOptions_; }
@@ -221,4 +225,6 @@ private:
     std::unique_ptr<QTextDocument> paged_;
     int objectPosition_ = -1;
     bool wasInTable_ = false;
+    std::unique_ptr<QTextCursor> bulk_;
+    int bulkDepth_ = 0;
 };

@@ -4,8 +4,12 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <limits>
 #include <optional>
 
@@ -106,14 +110,14 @@ struct NumberPattern {
     int optionalDecimals = 0;
 };
 
-std::optional<NumberPattern> parsePattern(const QString& pattern)
+std::optional<NumberPattern> parsePattern(QStringView pattern)
 {
     if (pattern.isEmpty())
         return std::nullopt;
     NumberPattern p;
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    const QString integerPart = point < 0 ? pattern : pattern.left(point);
-    const QString decimalPart = point < 0 ? QString() : pattern.mid(point + 1);
+    const QStringView integerPart = point < 0 ? pattern : pattern.left(point);
+    const QStringView decimalPart = point < 0 ? QStringView() : pattern.mid(point + 1);
     for (QChar c : integerPart) {
         if (c == QLatin1Char('0'))
             ++p.minIntegerDigits;
@@ -134,6 +138,19 @@ std::optional<NumberPattern> parsePattern(const QString& pattern)
 }
 
 // Adds one unit in the last place of a string of decimal digits.
+void incrementDigits(std::string& digits)
+{
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return;
+        }
+    }
+    digits.insert(digits.begin(), '1');
+}
+
 void incrementDigits(QString& digits)
 {
     for (qsizetype i = digits.size() - 1; i >= 0; --i) {
@@ -211,22 +228,20 @@ double TimeFromText(QString& text)
 QString FormatDateText(double date)
 {
     const QDate d = DateFromDaySerial(date);
-    return QStringLiteral("%1.%2.%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.year());
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%02d.%02d.%d", d.day(), d.month(), d.year());
+    return QString::fromLatin1(text, n);
 }
 
 QString FormatTimeText(double time, bool withSeconds)
 {
     qint64 days = 0, seconds = 0;
     splitSerial(time, days, seconds);
-    QString text = QStringLiteral("%1:%2")
-                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
-    if (withSeconds)
-        text += QStringLiteral(":%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return text;
+    char text[48];
+    const int n = withSeconds ? std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600,
+                                              seconds / 60 % 60, seconds % 60)
+                              : std::snprintf(text, sizeof text, "%02lld:%02lld", seconds / 3600, seconds / 60 % 60);
+    return QString::fromLatin1(text, n);
 }
 
 QString ReplaceChar(QString text, QChar find, const QString& replacement)
@@ -273,7 +288,72 @@ bool SelectComboItem(QComboBox* combo, const QString& text)
     return false;
 }
 
+// The same steps as FormatNumberGeneral below on plain character strings, short enough to
+// stay off the heap: a list or an export formats millions of numbers.
 QString FormatNumber(double value, const QString& pattern)
+{
+    const auto p = parsePattern(pattern);
+    if (!p || !std::isfinite(value))
+        return {};
+    // fifteen significant digits, correctly rounded as printf's "%.14e" rounds them, faster
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    *written.ptr = '\0';
+    const int length = int(written.ptr - buffer);
+    const char* e = static_cast<const char*>(std::memchr(buffer, 'e', size_t(length)));
+    std::string mantissa(buffer, size_t(e - buffer));
+    mantissa.erase(1, 1);   // the point after the first digit
+    const int pointPos = std::atoi(e + 1) + 1;
+    const int size = int(mantissa.size());
+
+    std::string integerDigits, fraction;
+    if (pointPos <= 0) {
+        fraction.assign(size_t(-pointPos), '0');
+        fraction += mantissa;
+    } else if (pointPos >= size) {
+        integerDigits = mantissa;
+        integerDigits.append(size_t(pointPos - size), '0');
+    } else {
+        integerDigits = mantissa.substr(0, size_t(pointPos));
+        fraction = mantissa.substr(size_t(pointPos));
+    }
+    const size_t decimals = size_t(p->fixedDecimals + p->optionalDecimals);
+    if (fraction.size() > decimals) {
+        const bool roundUp = fraction[decimals] >= '5';
+        fraction.resize(decimals);
+        if (roundUp) {
+            std::string all = integerDigits + fraction;
+            const size_t before = all.size();
+            incrementDigits(all);
+            integerDigits = all.substr(0, integerDigits.size() + (all.size() - before));
+            fraction = all.substr(all.size() - fraction.size());
+        }
+    }
+    if (fraction.size() < decimals)
+        fraction.append(decimals - fraction.size(), '0');
+    while (fraction.size() > size_t(p->fixedDecimals) && fraction.back() == '0')
+        fraction.pop_back();
+
+    const size_t zeros = integerDigits.find_first_not_of('0');
+    integerDigits.erase(0, zeros == std::string::npos ? integerDigits.size() : zeros);
+    if (integerDigits.size() < size_t(p->minIntegerDigits))
+        integerDigits.insert(0, size_t(p->minIntegerDigits) - integerDigits.size(), '0');
+    if (p->grouping) {
+        for (qsizetype i = qsizetype(integerDigits.size()) - 3; i > 0; i -= 3)
+            integerDigits.insert(size_t(i), 1, '.');
+    }
+    std::string text = std::move(integerDigits);
+    if (!fraction.empty()) {
+        text += ',';
+        text += fraction;
+    }
+    const bool zero = text.find_first_of("123456789") == std::string::npos;
+    if (value < 0 && !zero)
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString FormatNumberGeneral(double value, const QString& pattern)
 {
     const auto p = parsePattern(pattern);
     if (!p || !std::isfinite(value))

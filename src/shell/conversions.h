@@ -60,6 +60,9 @@ bool SelectComboItem(QComboBox* combo, const QString& text);
 // from zero (1,005 -> 1,01; -1,237 -> -1,24). A value that rounds to zero carries no sign.
 // An empty result means the pattern is not one of these forms.
 QString FormatNumber(double value, const QString& pattern);
+// The same text as FormatNumber, made step by step on Qt strings: the plain statement of the
+// rule, kept to check the quick one against.
+QString FormatNumberGeneral(double value, const QString& pattern);
 
 // Blanks (only " ") taken off both ends, as the runtime's Trim does.
 QString TrimBlanks(const QString& text);

@@ -10,14 +10,31 @@ namespace {
 // scrolling do not notice it.
 constexpr int kSliceMs = 15;
 constexpr int kSliceRows = 4096;
+
+// The default locale without digit grouping, made again only when the default changes: a
+// list or an export writes millions of numbers.
+const QLocale& numberLocale()
+{
+    thread_local QLocale base;
+    thread_local QLocale ungrouped = [] {
+        QLocale l;
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    const QLocale now;
+    if (now != base) {
+        base = now;
+        ungrouped = now;
+        ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+    return ungrouped;
+}
 } // namespace
 
 QString StandardText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
@@ -31,7 +48,7 @@ QString StandardText(const QVariant& value)
         return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return numberLocale().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:

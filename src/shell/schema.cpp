@@ -14,6 +14,9 @@ const jet::IndexDef kNeighbourIndex{"FahrzeugSorte", {"FPtr", "Sorte", "Datum"},
 const jet::IndexDef kVehicleOrderIndex{"FahrzeugDatum", {"Fahrzeug", "Datum"}, false};
 // The indexes an older database is given when it is opened.
 const jet::IndexDef* const kAddedIndexes[] = {&kNeighbourIndex, &kVehicleOrderIndex};
+// The vehicles of an address: the invoice run reads the fuellings of one address through
+// them; without this index that query reads every fuelling of the period.
+const jet::IndexDef kHolderIndex{"Halter", {"#PPtr"}, false};
 
 jet::FieldDef text(const char* name, int size = 255) { return {name, FieldType::Text, size}; }
 jet::FieldDef field(const char* name, FieldType type) { return {name, type}; }
@@ -41,7 +44,7 @@ std::vector<TableSchema> makeTables()
                   text("Grund2", 30), Long("Intervall1"), Long("Intervall2"), text("Grund3", 30), text("Grund4", 30),
                   text("Notiz", 128), Long("KM-ULimit"), Long("KM-OLimit"), dbl("Verbrauch"), dbl("Toleranz"),
                   dbl("MaxMenge"), integer("Gruppe"), Long("Rabatt"), Long("#PPtr")},
-                 {}});
+                 {kHolderIndex}});
     t.push_back({"Personal",
                  {counter, text("Anrede", 30), text("Vorname", 30), text("Name", 30), Long("Code"), integer("Sperre"),
                   text("KundenNr", 100), text("Strasse", 30), text("PLZ"), text("Ort", 30), text("Telefon1", 30),
@@ -163,5 +166,7 @@ bool UpgradeDatabaseSchema(jet::Database& db)
     for (const jet::IndexDef* index : kAddedIndexes)
         if (!fuellings.index(index->name))
             db.CreateIndex("Tankdaten", *index);
+    if (!db.tableDef("Fuhrpark").index(kHolderIndex.name))
+        db.CreateIndex("Fuhrpark", kHolderIndex);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "invoices/invoice_grid.h"
 #include "invoices/invoice_query.h"
 #include "reports/report_query.h"
+#include "shell/schema.h"
 
 using namespace Invoices;
 
@@ -111,6 +112,29 @@ TEST_F(InvoiceQueryRun, AnAddressIsListedOnceWhateverItsVehiclesAndFuellings)
     InvoiceGridModel fuellings(GridKind::Fuelling);
     fuellings.SetGridHeader({"Sorte"});
     EXPECT_EQ(fuellings.LoadFuellings(db, BuildFuellingSql(1, "", "", FuellingsByDate()), {}).records, 10);
+}
+
+// The fuellings of one address are read through the vehicles assigned to it, not by
+// reading every fuelling of the period; an older database gets the index at its upgrade.
+TEST_F(InvoiceQueryRun, TheFuellingsOfAnAddressAreReadThroughItsVehicles)
+{
+    exec("DROP INDEX \"Fuhrpark.Halter\"");
+    ASSERT_EQ(db.tableDef("Fuhrpark").index("Halter"), nullptr);
+    UpgradeDatabaseSchema(db);
+    UpgradeDatabaseSchema(db);
+    const jet::TableDef def = db.tableDef("Fuhrpark");
+    const jet::IndexDef* ix = def.index("Halter");
+    ASSERT_NE(ix, nullptr);
+    EXPECT_EQ(ix->fields, QStringList({"#PPtr"}));
+
+    const QString sql = BuildFuellingSql(12, Reports::DateRangeCondition("01.03.2024", "31.03.2024", "E"), "",
+                                         FuellingSortOrder("Sorte"));
+    QString plan;
+    jet::Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN " + sql);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        plan += rs.value(rs.fieldCount() - 1).toString() + "\n";
+    EXPECT_TRUE(plan.contains("Halter")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("Tankung")) << plan.toStdString();
 }
 
 } // namespace

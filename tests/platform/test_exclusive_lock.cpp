@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <thread>
 
 using Mode = ExclusiveLock::Mode;
 
@@ -240,4 +242,45 @@ TEST(ExclusiveLock, NoLockWhereTheFileCannotBeMade)
     EXPECT_FALSE(lock.lockShared());
     EXPECT_FALSE(lock.fileOpen());
     EXPECT_FALSE(lock.tryExclusive());
+}
+
+// A write that waits for another connection's write shows it in the lock file while it
+// waits, and the mark ends with the write; without a lock file nothing is marked.
+TEST(ExclusiveLock, AWaitingWriteIsMarkedUntilItIsThrough)
+{
+    TempDir dir;
+    const QString db = dir.file("warten.mdb");
+    {
+        jet::Database made = jet::Database::create(db);
+        made.Execute("CREATE TABLE t (n INTEGER)");
+    }
+    EXPECT_FALSE(ExclusiveLock::WriterWaiting(db));   // no lock file: no copy runs
+    EXPECT_EQ(ExclusiveLock::MarkWaitingWriter(db), -1);
+
+    ExclusiveLock lock(db);
+    ASSERT_TRUE(lock.lockShared());
+    EXPECT_FALSE(ExclusiveLock::WriterWaiting(db));
+
+    jet::Database writer = jet::Database::open(db);
+    writer.BeginTrans();
+    writer.Execute("INSERT INTO t (n) VALUES (1)");
+    std::atomic<bool> written{false};
+    std::thread other([&] {
+        jet::Database waiter = jet::Database::open(db);
+        waiter.Execute("INSERT INTO t (n) VALUES (2)");
+        written = true;
+    });
+    bool seen = false;
+    for (int tries = 0; tries < 20000 && !seen; ++tries) {
+        seen = ExclusiveLock::WriterWaiting(db);
+        if (!seen)
+            ::usleep(100);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(written);
+    writer.CommitTrans();
+    other.join();
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(ExclusiveLock::WriterWaiting(db));
+    EXPECT_EQ(writer.scalar("SELECT count(*) FROM t").toInt(), 2);
 }

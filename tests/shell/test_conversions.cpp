@@ -3,7 +3,10 @@
 #include "shell_test_support.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 
 TEST(DaySerial, KnownDaysAndRollOver)
@@ -187,6 +190,35 @@ TEST(FormatNumber, GermanFormsAndRounding)
         EXPECT_EQ(FormatNumber(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
     EXPECT_EQ(FormatNumber(1, ""), "");
     EXPECT_EQ(FormatNumber(1, "0.0x"), "");
+}
+
+// The quick path gives the text of the general one for every pattern form and value: seeded
+// random values of every magnitude, halves at the rounding place, the range's edges.
+TEST(FormatNumber, QuickPathWritesWhatTheGeneralOneWrites)
+{
+    const char* const patterns[] = {"0.00", "0.000", "#,##0.00", "0.##", "0", "#", "#,##0", "#.00", "00.0#",
+                                    "0.0000", "#,###.###", "000", "0.", ".00", "0.0x", "", "#,##0.0000000000"};
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 22);
+    std::uniform_int_distribution<int> cents(-1000000, 1000000);
+    std::vector<double> values{0.0, -0.0, 0.5, -0.5, 1.005, 2.675, 999.995, 9.9999999, 1e15, 1e300, 4.9e-324,
+                               100000000000000.5, 100000000000001.5, 123456789012345.5, -100000000000002.5, 0.1, 0.3,
+                               std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 5000; ++i) {
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+        values.push_back(cents(random) / 100.0 + 0.005);   // a half at the rounding place
+        values.push_back(cents(random) * 0.001);
+    }
+    int compared = 0;
+    for (const char* pattern : patterns)
+        for (double value : values) {
+            const QString general = FormatNumberGeneral(value, pattern);
+            ASSERT_EQ(FormatNumber(value, pattern), general) << value << " " << pattern;
+            compared += general.isEmpty() ? 0 : 1;
+        }
+    EXPECT_GT(compared, 14 * 15000);
 }
 
 TEST(CurrencyValue, IntegerArithmetic)
