@@ -232,6 +232,7 @@ TEST_F(DocumentFiles, AFailedSaveKeepsTheOldTemplate)
     prompt.ok("Fehler beim Speichern des Dokuments, Code: ");
     w->mnuSave->trigger();
     EXPECT_EQ(writes, 1);
+    ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(prompt.shown()[0].icon, Prompt::Icon::Warning);
     EXPECT_EQ(bytes(templatePath()), old);
     EXPECT_FALSE(w->DocumentSaved);
@@ -267,6 +268,7 @@ TEST_F(DocumentFiles, SavingAMergedInvoiceAsksFirst)
         ScriptedPrompt prompt;
         prompt.answer(Prompt::Answer::No, "Angezeigte Rechnung als neue Vorlage speichern?");
         w->mnuSave->trigger();
+        ASSERT_EQ(prompt.shown().size(), 1u);
         EXPECT_EQ(prompt.shown()[0].icon, Prompt::Icon::Question);
         EXPECT_EQ(prompt.shown()[0].buttons, Prompt::Buttons::YesNo);
     }
