@@ -430,6 +430,10 @@ TEST_F(ProgramStartup, EveryWindowButtonOfTheMainWindowOpensItsWindow)
         SCOPED_TRACE(name);
         QStringList opened;
         ModalCloser closer([&](QWidget& modal) { opened << modal.metaObject()->className(); });
+        // the maintenance window asks when it first becomes active: the station stays unlocked
+        ScriptedPrompt prompt;
+        if (QLatin1String(name) == QLatin1String("btnWartung"))
+            prompt.answer(Prompt::Answer::No, "Station sperren?");
         w.findChild<QPushButton*>(name)->click();
         QCoreApplication::processEvents();
         for (QWidget* top : QApplication::topLevelWidgets())
