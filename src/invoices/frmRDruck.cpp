@@ -62,20 +62,16 @@ frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    auto later = [this](const QString& name) { return [this, name] { ShowPlaceholder(this, name); }; };
-    mnuQuit = item(menuBar, QStringLiteral("&Schließen"), [this] { close(); });
-    mnuNew = item(menuBar, QStringLiteral("&Neu"), later(QStringLiteral("Neu")));
-    mnuOpen = item(menuBar, QStringLiteral("Ö&ffnen"), later(QStringLiteral("Öffnen")));
-    mnuSave = item(menuBar, QStringLiteral("&Speichern"), later(QStringLiteral("Speichern")));
+    mnuQuit = item(menuBar, QStringLiteral("&Schließen"), &QWidget::close);
+    mnuNew = item(menuBar, QStringLiteral("&Neu"), &frmRDruck::mnuNew_Click);
+    mnuOpen = item(menuBar, QStringLiteral("Ö&ffnen"), &frmRDruck::mnuOpen_Click);
+    mnuSave = item(menuBar, QStringLiteral("&Speichern"), &frmRDruck::mnuSave_Click);
     QMenu* druck = menuBar->addMenu(QStringLiteral("&Druck"));
     mnuDruck = druck->menuAction();
-    mnuDruck1 = item(druck, QStringLiteral("Dokument drucken"), later(QStringLiteral("Dokument drucken")));
-    mnuDruck2 = item(druck, QStringLiteral("Alle Datensätze drucken"), later(QStringLiteral("Alle Datensätze drucken")));
-    mnuSetup = item(menuBar, QStringLiteral("&Einstellungen"), [this] {
-        ShowInvoiceSettings(this, {RecCount, [this](qint32 last) { UpdateRechnungsNrs(last); },
-                                   [this] { DataChanged = true; }, edtTX});
-    });
-    mnuHelp = item(menuBar, QStringLiteral("Hilfe"), [this] { ShowHelpTopic(this, 12200); });
+    mnuDruck1 = item(druck, QStringLiteral("Dokument drucken"), &frmRDruck::mnuDruck1_Click);
+    mnuDruck2 = item(druck, QStringLiteral("Alle Datensätze drucken"), &frmRDruck::mnuDruck2_Click);
+    mnuSetup = item(menuBar, QStringLiteral("&Einstellungen"), &frmRDruck::mnuSetup_Click);
+    mnuHelp = item(menuBar, QStringLiteral("Hilfe"), &frmRDruck::mnuHelp_Click);
 
     // the tool strip: the editor's tools, the navigation, the counter and the zoom list
     pnlButtons = new QFrame(this);
@@ -371,6 +367,11 @@ void frmRDruck::resizeEvent(QResizeEvent* event)
 void frmRDruck::closeEvent(QCloseEvent* event)
 {
     QApplication::processEvents();
+    // a print run in progress keeps the window; its abort button ends the run
+    if (printRunning_) {
+        event->ignore();
+        return;
+    }
     if (SaveInProgress) {
         if (Prompt::ask(QStringLiteral("Das Sichern der Daten auf die Festplatte ist noch nicht beendet. Wenn Sie "
                                        "fortfahren, geht ein Teil der Daten verloren. Fortfahren?"),
@@ -380,7 +381,8 @@ void frmRDruck::closeEvent(QCloseEvent* event)
         }
         SaveInProgress = false;
     }
-    if (InvoicesPrinted)
+    // without invoices there is no number to store: the counter stays as it was
+    if (InvoicesPrinted && ActualRechnungsNr >= 0)
         WriteIniValue(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
     SaveFormParameters(this, kPlacementKey, true);
     event->accept();

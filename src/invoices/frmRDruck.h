@@ -82,6 +82,28 @@ public:
     bool PrintContinue = false;
     bool SaveInProgress = false;
 
+    // printing and files
+    // The menu commands (tests call them directly; the menu items call the same).
+    void mnuDruck1_Click();
+    void mnuDruck2_Click();
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuSetup_Click();
+    void mnuHelp_Click();
+    // The save dialog and the write; true when the document was written.
+    bool SaveDocumentAs();
+    bool DocumentSaved = false;
+    // True while a print run processes events: the menu commands and closing are refused.
+    bool PrintRunning() const { return printRunning_; }
+
+private:
+    enum class PrintWhat { Document, AllInvoices };
+    void printCommand(PrintWhat what);
+    bool askToSaveChanges();
+    void focusStep();
+    bool printRunning_ = false;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

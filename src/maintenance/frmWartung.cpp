@@ -19,7 +19,6 @@
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
-#include "shell/placeholders.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
@@ -627,10 +626,9 @@ void frmWartung::OpenServiceWindow(const std::function<void(QWidget*, int)>& ope
     // the window works on the station chosen now, not on the one a command resolved earlier
     if (!GetCommportToUse())
         return;
-    if (!opener) {
-        ShowPlaceholder(this, windowName);
+    // the service windows are set by the program's wiring; a bare window (tests) opens none
+    if (!opener)
         return;
-    }
     hide();
     opener(this, CommPtr);
 }

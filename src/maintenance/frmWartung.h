@@ -272,8 +272,7 @@ private:
                            const QString& toolTip = QString());
     QLabel* AddLabel(QWidget* panel, const QString& name, const QString& caption);
     QLineEdit* AddBox(QWidget* panel, const QString& name);
-    // A button whose window or command comes later: its click shows the stand-in.
-    void Placeholder(QPushButton* button, const QString& windowName);
+    // Hides this window and opens a service window on the station chosen now.
     void OpenServiceWindow(const std::function<void(QWidget*, int)>& opener, const QString& windowName);
     void ConnectRecordCommands();
     void ConnectJournalCommands();

@@ -2,7 +2,6 @@
 #include "maintenance/frmWartung.h"
 
 #include "shell/exchange_guard.h"
-#include "shell/placeholders.h"
 #include "shell/window_utils.h"
 
 #include <QComboBox>
@@ -59,11 +58,6 @@ QLineEdit* frmWartung::AddBox(QWidget* panel, const QString& name)
     auto* box = new QLineEdit(panel);
     box->setObjectName(name);
     return box;
-}
-
-void frmWartung::Placeholder(QPushButton* b, const QString& windowName)
-{
-    connect(b, &QPushButton::clicked, this, [this, windowName] { ShowPlaceholder(this, windowName); });
 }
 
 void frmWartung::BuildLayout()
@@ -415,53 +409,6 @@ void frmWartung::BuildLayout()
     connect(lstSysteme, &QComboBox::activated, this, [this] { lstSysteme_Click(); });
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
 
-    // The commands and windows that are still to come.
-    const std::pair<const char*, const char*> later[] = {
-        {"btnPersonal", "Personaldatei"},
-        {"btnPersonalX", "Personal löschen"},
-        {"btnFuhrpark", "Fuhrparkdatei"},
-        {"btnFuhrparkX", "Fuhrpark löschen"},
-        {"btnSprachen", "Sprachdatei"},
-        {"btnSprachenX", "Sprachdatei löschen"},
-        {"btnSystem", "Systemdatei"},
-        {"btnPreis_0", "Preise"},
-        {"btnPreis_1", "Preise"},
-        {"btnPreis_2", "Preise"},
-        {"btnPreis_3", "Preise"},
-        {"btnPreiseSenden", "Preise Senden"},
-        {"btnSorte_0", "Sortennamen"},
-        {"btnSorte_1", "Sortennamen"},
-        {"btnSorte_2", "Sortennamen"},
-        {"btnSorte_3", "Sortennamen"},
-        {"btnSortenSenden", "Sorten Senden"},
-        {"btnGetJournal", "TDS Journal"},
-        {"btnATMGetJournal", "BK Journal"},
-        {"btnATMCount", "BK Journal Einträge"},
-        {"btnATMClear", "BK Journal Löschen"},
-        {"btnChecksum", "Prüfsumme"},
-        {"btnInhalt", "EEPROM Inhalt"},
-        {"btnIncPara", "EEPROM Inhalt"},
-        {"btnSecLesen", "CF-Karte Sektor"},
-        {"btnSecWrite", "CF-Karte Sektor"},
-        {"btnCFLesen", "CF-Karte Paragraph"},
-        {"btnCFIncPara", "CF-Karte Paragraph"},
-        {"CFWrite", "CF-Karte Paragraph"},
-        {"btnConvertA", "CF-Karte Paragraph"},
-        {"btnCFCardID", "CF-Karte"},
-        {"btnCFDiag", "CF-Karte"},
-        {"btnCFSense", "CF-Karte"},
-        {"btnCFTaskfile", "CF-Karte"},
-        {"btnCalcSectorBK", "Journalzeiger"},
-        {"btnJPtrLesenBK", "Journalzeiger"},
-        {"btnJPtrWriteBK", "Journalzeiger"},
-        {"btnCalcSectorTDS", "Journalzeiger"},
-        {"btnJPtrLesenTDS", "Journalzeiger"},
-        {"btnJPtrWriteTDS", "Journalzeiger"},
-        {"btnKMSyncro", "Fuhrpark Sync"},
-        {"btnATMReset", "BK-Fehler Reset"},
-    };
-    for (const auto& [name, window] : later)
-        Placeholder(button(QString::fromUtf8(name)), QString::fromUtf8(window));
     ConnectMasterDataButtons();
     ConnectJournalCommands();
     ConnectWindowOpeners();

@@ -5,7 +5,6 @@
 #include "shell/window_utils.h"
 #include "shell/BusyCursor.h"
 #include "shell/EditDialog.h"
-#include "shell/placeholders.h"
 #include "shell/row_handover.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
@@ -256,17 +255,9 @@ int ListWindow::RunEditor(EditDialog& editor, const QString& mode, QStringList& 
     return editor.Continue;
 }
 
-void ListWindow::PrintCommand() { ShowDialogStandIn(QStringLiteral("-Druck")); }
-void ListWindow::ExportCommand() { ShowDialogStandIn(QStringLiteral("-Export")); }
-
-void ListWindow::ShowDialogStandIn(const QString& captionSuffix)
-{
-    DisableButtons();
-    // the dialog's caption is "Quorvel 3" followed by the suffix
-    ShowPlaceholder(this, captionSuffix.mid(1));
-    EnableButtons();
-    FocusGrid();
-}
+// A list without a print or export dialog hides the buttons that would open them.
+void ListWindow::PrintCommand() {}
+void ListWindow::ExportCommand() {}
 
 namespace {
 const QColor kFilterRed(255, 0, 0);

@@ -215,12 +215,10 @@ protected:
     // Enter and double click; Del.
     virtual void EditCommand() {}
     virtual void DeleteCommand() {}
-    // "&Druck" and "&Datei": until the print and export dialogs are there, the stand-in.
+    // "&Druck" and "&Datei": each list opens its own print and export dialogs; a list
+    // without them hides the two buttons.
     virtual void PrintCommand();
     virtual void ExportCommand();
-    // The stand-in of a dialog the list opens ("-Druck", "-Export"): buttons disabled while
-    // it is up, the focus back in the grid afterwards.
-    void ShowDialogStandIn(const QString& captionSuffix);
     // After the delete of the recordset's current row (deleted false: a delete that did not
     // happen): the row before it becomes current (the new first after the first), the
     // counter follows, and with no row left the grid hides and only "&X" and "&Neu" (with a

@@ -9,7 +9,6 @@
 #include "shell/exchange_guard.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
-#include "shell/placeholders.h"
 #include "shell/shell_state.h"
 #include "shell/single_instance.h"
 
@@ -410,11 +409,7 @@ void frmStart::btnHolen_Click()
     if (Shell::LinkSetup.ConnectionMode == 2) {
         Prompt::message(QStringLiteral("Im verbindungslosen Betrieb können keine Tankdaten geholt werden."),
                         Prompt::Icon::Warning);
-    } else if (!Hooks.fetchFuelData) {
-        DisableControls();
-        ShowPlaceholder(this, QStringLiteral("Tankdaten holen"));
-        EnableControls();
-    } else {
+    } else if (Hooks.fetchFuelData) {
         DisableControls();
         Hooks.fetchFuelData();
         EnableControls();
@@ -496,13 +491,12 @@ void frmStart::ReminderClicked(QPushButton* button)
 
 void frmStart::OpenWindow(WindowEntry& entry)
 {
-    DisableControls();
+    // every button has its window once the program is wired; a bare window (tests) opens none
     if (!entry.factory) {
-        ShowPlaceholder(this, entry.title);
-        EnableControls();
         FocusDummy();
         return;
     }
+    DisableControls();
     if (entry.kind == OpenKind::List)
         Shell::WheelHookActive = false;
     QWidget* window = entry.factory(*this);

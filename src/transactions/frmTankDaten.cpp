@@ -9,7 +9,6 @@
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
-#include "shell/placeholders.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "transactions/fuel_delete.h"

@@ -84,6 +84,16 @@ protected:
     {
         ASSERT_TRUE(IniFile::writeString(section, key, value, inst.iniPath()));
     }
+    // One active station in the database, on the simulated station's port.
+    void activeStation(StationSimulator& station)
+    {
+        ASSERT_TRUE(station.isValid());
+        station.terminal().systemId = "ABC123";
+        ini("Com1", station.devicePath(), "Ports");
+        jet::Database db = jet::Database::open(inst.databasePath());
+        db.Execute("INSERT INTO Stationen (Nr, Bezeichnung, SystemID, Schnittstelle, Aktiv) "
+                   "VALUES (1, 'Hof', 'ABC123', 'F,1,9600,n,8,2', -1)");
+    }
     // Runs the start-up; false when it ended the program.
     bool start(const QString& user = "ORBA", const QString& password = "geheim", const QString& iniPath = {})
     {
@@ -363,14 +373,7 @@ TEST_F(ProgramStartup, TankListBehindItsDeliveriesKeepsTheMainWindowHidden)
 TEST_F(ProgramStartup, MaintenanceWindowBehindAServiceWindowKeepsTheMainWindowHidden)
 {
     StationSimulator station;
-    ASSERT_TRUE(station.isValid());
-    station.terminal().systemId = "ABC123";
-    ini("Com1", station.devicePath(), "Ports");
-    {
-        jet::Database db = jet::Database::open(inst.databasePath());
-        db.Execute("INSERT INTO Stationen (Nr, Bezeichnung, SystemID, Schnittstelle, Aktiv) "
-                   "VALUES (1, 'Hof', 'ABC123', 'F,1,9600,n,8,2', -1)");
-    }
+    activeStation(station);
     ASSERT_TRUE(start());
     w.show();
     for (const char* opener : {"btnDatenabfrage", "btnSwitches", "btnProtokoll"}) {
@@ -404,6 +407,45 @@ TEST_F(ProgramStartup, MaintenanceWindowBehindAServiceWindowKeepsTheMainWindowHi
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(w.pnlMain->isEnabled());
         EXPECT_EQ(prompt.pending(), 0u);
+    }
+    UnloadLinkControls();
+}
+
+// Every button of the main window that opens a window finds the program's own window behind
+// it. Message boxes on the way are closed like the modal windows.
+TEST_F(ProgramStartup, EveryWindowButtonOfTheMainWindowOpensItsWindow)
+{
+    StationSimulator station;
+    activeStation(station);
+    ASSERT_TRUE(start());
+    w.show();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnTankdaten", "frmTankDaten"}, {"btnBerichte", "frmBericht"},   {"btnRechnungen", "frmRechnung"},
+        {"btnLager", "frmLager"},         {"btnMeldestand", "frmLager"},   {"btnPersonal", "frmPersonal"},
+        {"btnPTermine", "frmPersonal"},   {"btnFuhrpark", "frmFuhrpark"},  {"btnFTermine", "frmFuhrpark"},
+        {"btnFIntervalle", "frmFuhrpark"}, {"btnInfo", "frmInfo"},         {"btnKonfig", "frmKonfig"},
+        {"btnDatenbank", "frmDBSelect"},  {"btnWartung", "frmWartung"},
+    };
+    for (const auto& [name, windowClass] : buttons) {
+        SCOPED_TRACE(name);
+        QStringList opened;
+        ModalCloser closer([&](QWidget& modal) { opened << modal.metaObject()->className(); });
+        // the maintenance window asks when it first becomes active: the station stays unlocked
+        ScriptedPrompt prompt;
+        if (QLatin1String(name) == QLatin1String("btnWartung"))
+            prompt.answer(Prompt::Answer::No, "Station sperren?");
+        w.findChild<QPushButton*>(name)->click();
+        QCoreApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != &w && !top->isModal()) {
+                opened << top->metaObject()->className();
+                top->close();
+            }
+        SettleClosedWindows();
+        EXPECT_TRUE(opened.contains(windowClass)) << opened.join(", ").toStdString();
+        EXPECT_FALSE(opened.contains("frmPlaceholder"));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.pnlMain->isEnabled());
     }
     UnloadLinkControls();
 }

@@ -54,12 +54,6 @@ protected:
     int fetches = 0;
 };
 
-QString PlaceholderText(QWidget& modal)
-{
-    auto* text = modal.findChild<QLabel*>("lblText");
-    return text ? text->text() : QString();
-}
-
 } // namespace
 
 TEST_F(MainWindow, ButtonsCarryTheirNamesAndCaptionsAndAreNotCut)
@@ -138,9 +132,13 @@ TEST_F(MainWindow, DueReminderIsRedUntilClicked)
     EXPECT_NE(w.btnFTermine->palette().color(QPalette::Button), red);
     EXPECT_FALSE(w.btnFTermine->font().underline());
 
-    ModalCloser closer;
+    int opened = 0;
+    w.SetWindowFactory("btnPTermine", [&](frmStart&) -> QWidget* {
+        ++opened;
+        return nullptr;
+    });
     w.btnPTermine->click();
-    EXPECT_EQ(closer.count(), 1);
+    EXPECT_EQ(opened, 1);
     // the red goes even though the list was not used; the underline stays until the next start
     EXPECT_EQ(w.btnPTermine->palette().color(QPalette::Button), w.btnQuit->palette().color(QPalette::Button));
     EXPECT_TRUE(w.btnPTermine->font().underline());
@@ -152,24 +150,17 @@ TEST_F(MainWindow, DueReminderIsRedUntilClicked)
     EXPECT_FALSE(w.btnMeldestand->font().underline());
 }
 
-TEST_F(MainWindow, WindowsNotYetBuiltAreNamedByAStandIn)
+// The program's wiring gives every button its window; a bare main window opens nothing and
+// gives its buttons back at once.
+TEST_F(MainWindow, ButtonsWithoutAWindowOpenNothing)
 {
-    const std::pair<const char*, const char*> buttons[] = {
-        {"btnTankdaten", "Tankdaten"}, {"btnBerichte", "Berichte"}, {"btnPersonal", "Personal"},
-        {"btnInfo", "Info"}, {"btnKonfig", "Verwaltung"}, {"btnHolen", "Tankdaten holen"},
-    };
+    const char* buttons[] = {"btnTankdaten", "btnBerichte", "btnPersonal", "btnInfo", "btnKonfig", "btnHolen"};
     w.Hooks.fetchFuelData = nullptr;
-    for (const auto& [name, title] : buttons) {
-        bool disabledMeanwhile = false;
-        QString text;
-        ModalCloser closer([&](QWidget& modal) {
-            disabledMeanwhile = !buttonsEnabled();
-            text = PlaceholderText(modal);
-        });
+    for (const char* name : buttons) {
+        ModalCloser closer;
         button(name)->click();
-        EXPECT_EQ(closer.count(), 1) << name;
-        EXPECT_EQ(text, QStringLiteral("Das Fenster \u201E%1\u201C ist noch nicht verfügbar.").arg(title)) << name;
-        EXPECT_TRUE(disabledMeanwhile) << name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closer.count(), 0) << name;
         EXPECT_TRUE(buttonsEnabled()) << name;
     }
 }
@@ -365,6 +356,7 @@ TEST_F(MainWindow, AutomaticFetchStopsWhileADialogIsActive)
     QCoreApplication::processEvents();
     ASSERT_TRUE(w.ATimer->isActive());
     bool runningMeanwhile = true;
+    w.SetWindowFactory("btnInfo", [](frmStart& main) -> QWidget* { return new QDialog(&main); });
     ModalCloser closer([&](QWidget&) {
         QCoreApplication::processEvents();
         runningMeanwhile = w.ATimer->isActive();

@@ -1,0 +1,199 @@
+// The document window's print commands: the document shown, or every invoice of the run
+// merged afresh, drawn page by page into the current printer in one job.
+#include "invoices/frmRDruck.h"
+
+#include "platform/JetError.h"
+#include "platform/PrinterRegistry.h"
+#include "platform/Prompt.h"
+#include "platform/TextControl.h"
+#include "shell/BusyCursor.h"
+#include "shell/printer_setup.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextEdit>
+#include <QToolBar>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// A failure of the printer itself, with the text the message shows.
+class PrintFailure : public std::runtime_error {
+public:
+    explicit PrintFailure(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// One print job on the printer: every page drawn goes on a sheet of its own. The job opens
+// with its first page and a sheet is started only for a page that is drawn, so neither an
+// abort after a page break nor a page missing from a shorter invoice leaves an empty sheet.
+class PrintJob {
+public:
+    explicit PrintJob(QPrinter& printer) : printer_(printer) {}
+    ~PrintJob() { end(); }
+
+    void page(TextControl& tx, int n)
+    {
+        if (!painter_.isActive()) {
+            if (!painter_.begin(&printer_))
+                throw PrintFailure(QStringLiteral("Der Drucker kann nicht geöffnet werden"));
+        } else if (!printer_.newPage()) {
+            throw PrintFailure(QStringLiteral("Keine neue Seite möglich"));
+        }
+        tx.setPrintDevice(&painter_);
+        tx.PrintPage(n);
+        tx.setPrintDevice(nullptr);
+    }
+    // Ends the job; false when the printer did not take it.
+    bool end() { return !painter_.isActive() || painter_.end(); }
+
+private:
+    QPrinter& printer_;
+    QPainter painter_;
+};
+
+const QString kPrinterUnavailable = QStringLiteral(
+    "Der aktuell ausgewählte Drucker ist derzeit nicht verfügbar, wählen Sie unter 'Einstellungen' einen "
+    "anderen Drucker aus.");
+
+} // namespace
+
+void frmRDruck::mnuDruck1_Click() { printCommand(PrintWhat::Document); }
+void frmRDruck::mnuDruck2_Click() { printCommand(PrintWhat::AllInvoices); }
+
+void frmRDruck::printCommand(PrintWhat what)
+{
+    // the menus stay usable while a run lets events through; a second command waits for none
+    if (printRunning_)
+        return;
+    if (!CurrentPrinter().isValid() || !Printers().usable(CurrentPrinterName())) {
+        Prompt::message(kPrinterUnavailable, Prompt::Icon::Warning);
+        return;
+    }
+    if (what == PrintWhat::AllInvoices && RecCount == 0) {
+        Prompt::message(QStringLiteral("Fehler beim Drucken, Code: Keine Datensätze gefunden"), Prompt::Icon::Warning);
+        focusStep();
+        return;
+    }
+
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(printRunning_);
+    bool started = false;
+    auto restoreWindow = [this] {
+        pnlPrintControl->hide();
+        pnlButtons->setEnabled(true);
+        edtTX->TXButtonBar()->setEnabled(true);
+        edtTX->TXRuler()->setEnabled(true);
+        edtTX->editor()->setEnabled(true);
+    };
+    std::unique_ptr<BusyCursor> busy;
+    // A failed run: the job has ended with the pages sent so far; the changed-flag is not
+    // restored. An empty text has been reported where it happened.
+    auto failed = [&](const QString& text) {
+        if (busy)
+            busy->done();
+        if (!text.isEmpty())
+            Prompt::message(QStringLiteral("Fehler beim Drucken, Code: ") + text, Prompt::Icon::Warning);
+        if (started)
+            restoreWindow();
+    };
+    try {
+        // Each invoice is printed as it comes from the template; one that cannot be shown
+        // (a broken address line) ends the run rather than printing the bare template.
+        auto moveTo = [this](const QString& direction) {
+            MoveRecordPointer(direction);
+            if (addressNr_ < 0)
+                throw PrintFailure(QString()); // "Adressdaten korrupt" has been shown
+        };
+        if (what == PrintWhat::AllInvoices)
+            moveTo(QStringLiteral("<<"));
+
+        const bool changedBefore = DataChanged;
+        const short pages = short(std::min<int>(edtTX->PageCount(), std::numeric_limits<short>::max()));
+        Shell::PrintDlgMinPage = 1;
+        Shell::PrintDlgMaxPage = pages;
+        Shell::PrintDlgFromPage = 1;
+        Shell::PrintDlgToPage = pages;
+        Shell::PrintDlgOrientation = 0;
+        CurrentPrinter().setPageOrientation(QPageLayout::Portrait);
+        Shell::PrintDlgFlags = 1048580; // no selection, no print to file
+        if (!ShowPrintDialog(parentWidget() ? parentWidget() : this))
+            return;
+        const int from = Shell::PrintDlgFromPage;
+        const int to = Shell::PrintDlgToPage;
+        // the dialog may have chosen another printer; the program prints the copies itself
+        QPrinter& printer = CurrentPrinter();
+        const int copies = std::max(1, printer.copyCount());
+        printer.setCopyCount(1);
+        QApplication::processEvents();
+
+        pnlPrintControl->adjustSize();
+        pnlPrintControl->move((width() - pnlPrintControl->width()) / 2, (height() - pnlPrintControl->height()) / 2);
+        pnlPrintControl->show();
+        pnlPrintControl->raise();
+        pnlButtons->setEnabled(false);
+        edtTX->TXButtonBar()->setEnabled(false);
+        edtTX->TXRuler()->setEnabled(false);
+        busy = std::make_unique<BusyCursor>();
+        PrintContinue = true;
+        started = true;
+
+        PrintJob job(printer);
+        // the chosen range of the document shown, once per copy; false when aborted
+        auto printShown = [&]() {
+            for (int copy = 1; copy <= copies; ++copy) {
+                for (int page = from; page <= to; ++page) {
+                    lblMess->setText(QStringLiteral("Drucken Seite %1 von %2").arg(page).arg(to));
+                    QApplication::processEvents();
+                    if (page <= edtTX->PageCount()) {
+                        job.page(*edtTX, page);
+                        // from here on the numbers of this run are used, whatever follows
+                        InvoicesPrinted = true;
+                    }
+                    if (!PrintContinue) {
+                        busy->done();
+                        Prompt::message(QStringLiteral("Drucken Abgebrochen"), Prompt::Icon::None, Prompt::kAppTitle);
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        if (what == PrintWhat::Document) {
+            printShown();
+        } else {
+            const int count = RecCount;
+            for (int i = 1; i <= count; ++i) {
+                if (!printShown())
+                    break;
+                moveTo(QStringLiteral(">"));
+            }
+        }
+        if (!job.end())
+            throw PrintFailure(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden"));
+        InvoicesPrinted = true;
+        QApplication::processEvents();
+        restoreWindow();
+        DataChanged = changedBefore;
+    } catch (const PrintFailure& e) {
+        failed(e.text());
+    } catch (const jet::Error& e) {
+        failed(e.description());
+    } catch (const TextControlError& e) {
+        failed(e.text());
+    }
+    busy.reset();
+    focusStep();
+}
