@@ -42,16 +42,6 @@ namespace {
 const QString kWrongId = QStringLiteral("Falsche ID von Station empfangen, Funktion nicht ausgeführt");
 constexpr int kHelpContext = 7000;
 
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
-
 // The reply letters of a reset: the codes 64 to 95, which carry the hardware faults in their
 // low five bits, a blank between "P" and "Q", and "0".
 QString ResetLetters()
@@ -120,7 +110,7 @@ QPushButton* frmWartung::button(const QString& name) const
 void frmWartung::ApplyModeAndUser()
 {
     const auto widget = [this](const char* name) { return findChild<QWidget*>(QString::fromUtf8(name)); };
-    if (IsAtm()) {
+    if (Shell::IsAtm()) {
         widget("btnPersonal")->setEnabled(false);
         widget("btnPersonalX")->setEnabled(false);
         for (const char* name : {"txtLogo", "lblLogo", "btnLogoLesen", "btnKMSyncro"})
@@ -758,7 +748,7 @@ void frmWartung::btnZeitNow_Click()
 
 void frmWartung::btnLogo_Click()
 {
-    if (IsAtm()) {
+    if (Shell::IsAtm()) {
         OpenServiceWindow(&OpenLogosWindow, QStringLiteral("Belegdruck"));
         return;
     }

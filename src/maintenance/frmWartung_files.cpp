@@ -15,6 +15,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,16 +30,6 @@ const QString kNotLockedOrInUse =
     QStringLiteral("Station nicht gesperrt oder in Benutzung, Datei kann nicht geladen werden");
 const QString kInUse = QStringLiteral("Station in Benutzung, Datei kann nicht geladen werden");
 const QString kDeleteRefused = QStringLiteral("Station nicht gesperrt oder in Verwendung, Funktion nicht durchgeführt");
-
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
 
 bool IsAdministrator()
 {
@@ -195,7 +186,7 @@ void frmWartung::btnFuhrpark_Click()
         return;
     const QString path = FileNameSetting("FleetFile", "Quorvel.Flt");
     bool send = false;
-    if (!IsAtm()) {
+    if (!Shell::IsAtm()) {
         if (CreateFuhrparkdatei(path)) {
             ShowStatusControls(true);
             send = UsageAllowsTransfer(kNotLockedOrInUse);
@@ -295,13 +286,13 @@ void frmWartung::btnPersonalX_Click()
 void frmWartung::btnFuhrparkX_Click()
 {
     DeleteStationEntries(QStringLiteral("Fuhrpark löschen?"), QStringLiteral("X4"), QStringLiteral("Fuhrpark"), [this] {
-        return IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
+        return Shell::IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
     });
 }
 
 void frmWartung::btnSprachenX_Click()
 {
     DeleteStationEntries(QStringLiteral("Spracheinträge löschen?"), QStringLiteral("X5"), QString(), [this] {
-        return IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
+        return Shell::IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
     });
 }

@@ -13,16 +13,10 @@
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QLabel>
 #include <QLocale>
-
-namespace {
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-} // namespace
 
 void frmWartung::btnPreis_Click(int index)
 {

@@ -24,6 +24,7 @@
 #include "shell/database_open.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,16 +37,6 @@
 #include <optional>
 
 namespace {
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
-
 // The fuel-data file of a station as the settings name it; "" when the setting is empty.
 QString StationFuelDataPath(int stationNr)
 {
@@ -82,7 +73,7 @@ void frmWartung::btnStatus_Click()
     Link::AbortRequested = false;
     ShowStatusControls(true);
     try {
-        const StatusMessage shown = IsAtm() ? AtmStatusMessage(RequestBKUsage()) : UsageStatusMessage(RequestUsage());
+        const StatusMessage shown = Shell::IsAtm() ? AtmStatusMessage(RequestBKUsage()) : UsageStatusMessage(RequestUsage());
         Prompt::message(shown.text, shown.icon, shown.title);
     } catch (const std::exception& e) {
         Link::CommBusy = false;

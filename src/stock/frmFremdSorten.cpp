@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kNameLength = 12;
 
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-
-void FocusIfPossible(QWidget* w)
-{
-    if (w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
 } // namespace
 
 frmFremdSorten::frmFremdSorten(QWidget* parent)

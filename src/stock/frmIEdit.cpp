@@ -29,27 +29,8 @@
 
 namespace {
 
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-
-void FocusIfPossible(QWidget* w)
-{
-    if (w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
-// The checks of the price, quantity and date boxes: the box gets the checked text; false
-// after the check's warning.
-bool CheckPrice(QLineEdit* box)
-{
-    if (box->text().isEmpty())
-        return true;
-    QString out;
-    if (CheckDecimalInputFormatted(box->text(), out, 0.0f, 9999.0f, QStringLiteral("0.000")) == kDecimalInvalid)
-        return false;
-    box->setText(out);
-    return true;
-}
-
+// The checks of the quantity and date boxes (the price box has the shell's): the box gets the
+// checked text; false after the check's warning.
 bool CheckQuantity(QLineEdit* box)
 {
     if (box->text().isEmpty())

@@ -24,10 +24,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace {
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-}
-
 frmLager::frmLager(QWidget* parent)
     : ListWindow({QStringLiteral("frmLager"), QStringLiteral("-Lager"), QStringLiteral("Store"),
                   QStringLiteral("Lager"), 4000, /*doubleClickEditsWithoutLink=*/false, /*showsCounter=*/false,

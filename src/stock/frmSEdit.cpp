@@ -8,7 +8,7 @@
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "stock/frmSorten.h"
 #include "stock/grade_store.h"
 #include "stock/pump_config.h"
@@ -30,14 +30,6 @@ constexpr int kNrLength = 3;
 constexpr int kTextLength = 25;
 constexpr double kLowestNr = 1;
 constexpr double kHighestNr = 1999999999;
-
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-
-void FocusIfPossible(QWidget* w)
-{
-    if (w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
 
 } // namespace
 

@@ -23,8 +23,6 @@ constexpr int kHelpContext = 10000;
 // the widths of the number, the name and the pump label; further columns keep the grid's
 constexpr int kColumnWidths[] = {600, 2000, 2000};
 
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-
 ListWindowSetup GradeListSetup()
 {
     ListWindowSetup s;

@@ -21,11 +21,6 @@ constexpr int kHelpContext = 6500;
 constexpr int kMaxStatusLength = 12;
 const QString kSystem = QStringLiteral("System");
 
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
 } // namespace
 
 frmStatus::frmStatus(QWidget* parent)
@@ -101,7 +96,7 @@ void frmStatus::CreateWindowContent()
     try {
         lstStatus->addItems(LoadStatusChoices(Shell::MainDatabase));
     } catch (const jet::Error& e) {
-        warn(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description());
+        Warn(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description());
     }
     if (lstStatus->count() > 0)
         lstStatus->setCurrentRow(0);
@@ -132,11 +127,11 @@ void frmStatus::Bearbeiten()
 {
     QListWidgetItem* item = lstStatus->currentItem();
     if (!item) {
-        warn(QStringLiteral("Ungültige Auswahl"));
+        Warn(QStringLiteral("Ungültige Auswahl"));
         return;
     }
     if (IsProtected(item->text())) {
-        warn(QStringLiteral("Dieser Eintrag darf nicht bearbeitet werden"));
+        Warn(QStringLiteral("Dieser Eintrag darf nicht bearbeitet werden"));
         return;
     }
     EditMode = QStringLiteral("E");
@@ -150,7 +145,7 @@ void frmStatus::EditWeiter()
 {
     const QString text = TrimBlanks(txtEdit->text());
     if (text.isEmpty()) {
-        warn(QStringLiteral("Eingabe fehlt"));
+        Warn(QStringLiteral("Eingabe fehlt"));
         txtEdit->setFocus();
         return;
     }
@@ -167,7 +162,7 @@ void frmStatus::EditWeiter()
             AddStatusText(Shell::MainDatabase, text);
         }
     } catch (const jet::Error& e) {
-        warn(QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ") + e.description());
+        Warn(QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ") + e.description());
         return;
     }
     closeEditPanel();
@@ -189,12 +184,12 @@ void frmStatus::Loeschen()
 {
     QListWidgetItem* item = lstStatus->currentItem();
     if (!item) {
-        warn(QStringLiteral("Ungültige Auswahl"));
+        Warn(QStringLiteral("Ungültige Auswahl"));
         return;
     }
     const QString text = item->text();
     if (IsProtected(text)) {
-        warn(QStringLiteral("Dieser Eintrag darf nicht gelöscht werden"));
+        Warn(QStringLiteral("Dieser Eintrag darf nicht gelöscht werden"));
         return;
     }
     const int row = lstStatus->row(item);
@@ -206,7 +201,7 @@ void frmStatus::Loeschen()
     try {
         DeleteStatusText(Shell::MainDatabase, text);
     } catch (const jet::Error& e) {
-        warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + e.description());
+        Warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + e.description());
     }
 }
 
@@ -214,7 +209,7 @@ void frmStatus::Auswaehlen()
 {
     QListWidgetItem* item = lstStatus->currentItem();
     if (!item) {
-        warn(QStringLiteral("Ungültige Auswahl"));
+        Warn(QStringLiteral("Ungültige Auswahl"));
         return;
     }
     Continue = item->text();
