@@ -673,7 +673,7 @@ void frmKonfig::rebuildAllLinks()
     CloseAllConnections();
     UnloadLinkControls();
     BuildInterfaceList(true);
-    if (Link::ConnectionMode == 0)
+    if (Shell::LinkSetup.ConnectionMode == 0)
         OpenAllConnections(stationProgress_.get());
 }
 
@@ -749,7 +749,7 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
             // closed only once the row is stored: a refused store keeps the link as it was
             CloseConnection(LinkIndex);
             BuildInterfaceList(false);
-            if (Link::ConnectionMode == 0)
+            if (Shell::LinkSetup.ConnectionMode == 0)
                 OpenConnection(LinkIndex, stationProgress_.get());
         }
     } catch (const std::exception& e) {

@@ -157,7 +157,7 @@ void frmWartung::CreateWindowContent()
         }
         if (lstSysteme->currentIndex() >= 0)
             lstSysteme_Click();
-        if (Link::ConnectionMode == 0)
+        if (Shell::LinkSetup.ConnectionMode == 0)
             btnVX->setEnabled(false);
         if (GetCommportToUse()) {
             const StationPort* port = Link::LinkPort(CommPtr + 1);
@@ -219,7 +219,7 @@ bool frmWartung::CheckConnection(LinkProgress* messageLine)
         return false;
     }
     lblVerbindung->show();
-    if (Link::ConnectionMode > 0 && start_)
+    if (Shell::LinkSetup.ConnectionMode > 0 && start_)
         start_->StartOnlineWatchdog(Link::MaintenanceOnlineTimeout);
     return true;
 }
@@ -367,7 +367,7 @@ void frmWartung::Unload()
 {
     if (start_)
         start_->TTimer->stop();
-    if (Link::ConnectionMode == 1) {
+    if (Shell::LinkSetup.ConnectionMode == 1) {
         if (CommPtr >= 0)
             CloseConnection(CommPtr);
         lblVerbindung->hide();

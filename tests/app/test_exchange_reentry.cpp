@@ -85,7 +85,6 @@ public:
         Link::CommAttempts = 2;
         Link::AbortRequested = false;
         Link::CommBusy = false;
-        Link::ConnectionMode = 0;
         Shell::LinkSetup.ConnectionMode = 0;
         Link::UnlockPause = 10;
         savedMonitor_ = Link::TransferMonitor;
