@@ -150,13 +150,11 @@ void CloseTransfer(CommandSite& site, bool monitor)
 }
 
 // A delete command with its reply "1" reported; no X7 follows a delete.
-void SendDelete(int entry, LinkProgress* progress, const QString& letters)
+void SendDelete(CommandSite& site, const QString& letters)
 {
-    const StationLink link = Link::InterfaceTable.at(static_cast<size_t>(entry));
-    QString frame = BuildCommandFrame(link.SystemID, letters, kLfCr);
-    const qint16 reply = SendCommand(entry + 1, link.SystemID, frame, QStringLiteral("01"), 2 * Link::WaitForResponse,
-                                     progress, link.HalfDuplex, QString::number(link.Nr));
-    if (reply == '1')
+    const StationCommand command{
+        .letters = letters, .accepted = QStringLiteral("01"), .timeoutMs = 2 * Link::WaitForResponse};
+    if (SendStationFrame(site, command).code == '1')
         Warn(kDeleteRefused);
 }
 } // namespace
@@ -266,7 +264,7 @@ void frmWartung::DeleteStationEntries(const QString& question, const QString& le
         ShowStatusControls(true);
         lblMessage->clear();
         Link::CommBusy = true;
-        SendDelete(CommPtr, MessageLine(), letters);
+        SendDelete(*this, letters);
         // whatever the station answered: the administrator asked for the table
         if (alsoDatabase) {
             const QString error = DeleteAllMasterData(Shell::MainDatabase, table);
