@@ -5,6 +5,7 @@
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/input_checks.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "stock/delivery_selection.h"
@@ -249,8 +250,8 @@ void frmIEdit::lstSorten_Click()
 void frmIEdit::SetTextFields()
 {
     LadeSorten();
-    const QStringList& names = Stock::RowFieldNames;
-    const QStringList& values = Stock::RowFieldValues;
+    const QStringList& names = Shell::RowFieldNames;
+    const QStringList& values = Shell::RowFieldValues;
     const std::pair<const char*, QLineEdit*> plain[] = {
         {"Firma", txtFirma},       {"Kontakt", txtKontakt},   {"Strasse", txtStrasse}, {"PLZ", txtPLZ},
         {"Ort", txtOrt},           {"Telefon1", txtTelefon1}, {"Telefon2", txtTelefon2}, {"Email", txtEmail},

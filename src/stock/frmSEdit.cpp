@@ -6,6 +6,7 @@
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/input_checks.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "shell/label_progress.h"
@@ -93,8 +94,8 @@ void frmSEdit::BeforeShow()
 
 void frmSEdit::SetTextFields()
 {
-    const QStringList& names = Stock::RowFieldNames;
-    const QStringList& values = Stock::RowFieldValues;
+    const QStringList& names = Shell::RowFieldNames;
+    const QStringList& values = Shell::RowFieldValues;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
         const QString value = values.value(i);

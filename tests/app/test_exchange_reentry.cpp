@@ -461,7 +461,7 @@ std::vector<Case> longCommands()
              e->Mode = QStringLiteral("E");
              e->SetModeCaption();
              e->ApplyModeVisibility();
-             list->HandOverRow(e->Mode, Stock::RowFieldNames, Stock::RowFieldValues);
+             list->HandOverRow(e->Mode, Shell::RowFieldNames, Shell::RowFieldValues);
              e->SetTextFields();
              e->txtVKPreis->setText(QStringLiteral("1,359"));
              e->show();
