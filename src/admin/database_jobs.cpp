@@ -36,7 +36,7 @@ FileJobResult failed(int number, const QString& text)
 
 FileJobResult fileError(const QString& what, const QString& path)
 {
-    return failed(kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht %2 werden.").arg(path, what));
+    return failed(DatabaseFiles::kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht %2 werden.").arg(path, what));
 }
 
 // The database alone, or another copy holds it. A lock file that cannot be opened (a

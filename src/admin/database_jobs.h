@@ -83,9 +83,6 @@ struct FileJobResult {
     QString databaseAt;
 };
 
-// The engine's error for a file that cannot be moved or removed.
-constexpr int kErrFileAccess = 75;
-
 // Closes db, takes the database alone through lock and makes a compacted copy at the scratch
 // name. Only when that copy is complete are the names switched: the database becomes the
 // backup (exactly as it was), the copy becomes the database, and the old backup goes last.

@@ -545,7 +545,7 @@ void frmKonfig::btnRueckSichern_Click()
         return;
     }
     if (!QFileInfo(names->backup).isFile()) {
-        Prompt::message(QStringLiteral("Kein Sicherungsdatei vorhanden"), Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::kNoBackupFile, Prompt::Icon::Warning);
         return;
     }
     DisableButtons_0();
@@ -561,11 +561,8 @@ void frmKonfig::btnRueckSichern_Click()
     lblMessage->hide();
     EnableButtons_0();
     endFileJob(result, QStringLiteral("Datenbank ist von mehreren Benutzern geöffnet"), [&] {
-        Prompt::message(QStringLiteral("Die aktuelle Datenbank ist unter ") + names->scratch
-                            + QStringLiteral(" abgelegt\rDie Sicherungsdatei ") + names->backup
-                            + QStringLiteral(" wird nun als Datenbank verwendet\rDas Programm wird nun beendet. "
-                                             "Beim Neustart wird die Änderung wirksam"),
-                        Prompt::Icon::None, Prompt::kAppTitle);
+        Prompt::message(DatabaseFiles::RestoredFromBackupText(names->scratch, names->backup), Prompt::Icon::None,
+                        Prompt::kAppTitle);
     });
 }
 

@@ -17,7 +17,7 @@
 #include "shell/list_model.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "stock/stock_state.h"
 
 #include <QApplication>
@@ -47,11 +47,6 @@ const QString kEditError = QStringLiteral("Fehler beim Bearbeiten der Daten, Cod
 
 // Design widths of the grid's columns in twips; the load scales them to the tab.
 constexpr std::array<int, 8> kColumnWidths{600, 2000, 1400, 1600, 1000, 1800, 1400, 700};
-
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
 
 QString errorText(const std::exception& e)
 {
@@ -204,7 +199,7 @@ void frmKonfig::buildStationsTab()
         return !v.isNull() && v.toInt() != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
     });
     datStationen->setDataError([](const jet::Error& e) {
-        warn(kEditError + QString::number(e.number()));
+        Warn(kEditError + QString::number(e.number()));
         QApplication::restoreOverrideCursor();
     });
     grdStationen = new QTableView(pnlB);
@@ -397,7 +392,7 @@ int frmKonfig::LadeStationen(bool setColumns)
         showPumpBoxes(true);
         return 1;
     } catch (const std::exception& e) {
-        warn(QStringLiteral("Fehler beim Laden der Tabelle, Code: ") + errorText(e));
+        Warn(QStringLiteral("Fehler beim Laden der Tabelle, Code: ") + errorText(e));
         grdStationen->hide();
         return 0;
     }
@@ -437,7 +432,7 @@ void frmKonfig::HiliteGrid()
         }
         QApplication::processEvents();
     } catch (const std::exception& e) {
-        warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
+        Warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
     }
     focusStationGrid();
 }
@@ -503,7 +498,7 @@ bool frmKonfig::stationsEventFilter(QObject* watched, QEvent* event)
             else
                 datStationen->recordset().MoveLast();
         } catch (const std::exception& e) {
-            warn(QStringLiteral("Fehler beim Positionieren, Code: ") + errorText(e));
+            Warn(QStringLiteral("Fehler beim Positionieren, Code: ") + errorText(e));
             return true;
         }
         deferHiliteGrid();
@@ -570,7 +565,7 @@ void frmKonfig::btnNeu_Click()
 void frmKonfig::btnEdit_Click()
 {
     if (!stationGridUsable()) {
-        warn(kInvalidChoice);
+        Warn(kInvalidChoice);
         return;
     }
     BusyCursor busy;
@@ -615,7 +610,7 @@ void frmKonfig::btnEdit_Click()
         chkAktiv->setChecked(active);
         StoredAktiv = active ? QStringLiteral("1") : QStringLiteral("0");
     } catch (const std::exception& e) {
-        warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
+        Warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
     }
     showStationPanel();
     txtBezeichnung->setFocus();
@@ -678,7 +673,7 @@ void frmKonfig::rebuildAllLinks()
     CloseAllConnections();
     UnloadLinkControls();
     BuildInterfaceList(true);
-    if (Link::ConnectionMode == 0)
+    if (Shell::LinkSetup.ConnectionMode == 0)
         OpenAllConnections(stationProgress_.get());
 }
 
@@ -697,7 +692,7 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
     input.parityChosen = lstParity->currentIndex() >= 0;
     const StationInputCheck check = CheckStationInput(input);
     if (check.field != StationField::None) {
-        warn(check.message);
+        Warn(check.message);
         QWidget* focus = check.field == StationField::Bezeichnung ? static_cast<QWidget*>(txtBezeichnung)
             : check.field == StationField::Comport                ? static_cast<QWidget*>(lstComport)
             : check.field == StationField::SystemID               ? static_cast<QWidget*>(txtSystemID)
@@ -734,7 +729,7 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
     } catch (const std::exception& e) {
         if (rs.isOpen() && rs.editMode() != jet::Recordset::EditMode::None)
             rs.CancelUpdate();
-        warn(kEditError + errorText(e));
+        Warn(kEditError + errorText(e));
         return false;
     }
     if (adding)
@@ -754,12 +749,12 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
             // closed only once the row is stored: a refused store keeps the link as it was
             CloseConnection(LinkIndex);
             BuildInterfaceList(false);
-            if (Link::ConnectionMode == 0)
+            if (Shell::LinkSetup.ConnectionMode == 0)
                 OpenConnection(LinkIndex, stationProgress_.get());
         }
     } catch (const std::exception& e) {
         // the row is stored; only the links are behind
-        warn(kEditError + errorText(e));
+        Warn(kEditError + errorText(e));
     }
 
     if (!adding && EditedTanks != StationTanks) {
@@ -781,7 +776,7 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
                 rs.CancelUpdate();
             // the pumps are tried again by the next Weiter
             StationTanks = before;
-            warn(kEditError + errorText(e));
+            Warn(kEditError + errorText(e));
             return false;
         }
     }
@@ -814,7 +809,7 @@ void frmKonfig::finishStationSave(bool stored)
 void frmKonfig::btnDelete_Click()
 {
     if (!stationGridUsable()) {
-        warn(kInvalidChoice);
+        Warn(kInvalidChoice);
         return;
     }
     if (!Prompt::askYesNo(QStringLiteral("Löschen Weiter?"), Prompt::Icon::Question)) {
@@ -842,7 +837,7 @@ void frmKonfig::btnDelete_Click()
         }
         HiliteGrid();
     } catch (const std::exception& e) {
-        warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + errorText(e));
+        Warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + errorText(e));
         btnNeu->setEnabled(true);
         grdStationen->hide();
     }
@@ -860,7 +855,7 @@ bool frmKonfig::GetCommportToUse()
         }
     }
     LinkIndex = -1;
-    warn(QStringLiteral("Schnittstellenangaben ungültig"));
+    Warn(QStringLiteral("Schnittstellenangaben ungültig"));
     return false;
 }
 
@@ -877,7 +872,7 @@ bool frmKonfig::CheckConnection()
 bool frmKonfig::tankButtonsRefused()
 {
     if (chkAktiv->isEnabled() && !chkAktiv->isChecked()) {
-        warn(kInactiveStation);
+        Warn(kInactiveStation);
         return true;
     }
     return false;
@@ -940,7 +935,7 @@ void frmKonfig::btnLWeiter_Click()
         txtElager[size_t(TankChoiceSlot)]->setText(tankName);
         txtESorte[size_t(TankChoiceSlot)]->setText(gradeName);
     } else {
-        warn(kInvalidChoice);
+        Warn(kInvalidChoice);
     }
     btnLAbbrechen_Click();
 }
@@ -993,7 +988,7 @@ bool frmKonfig::StationsUpdate()
         }
         // a price the station cannot take stops the update before any pump is changed
         if (const int pump = PumpWithPriceOutOfRange(record); pump >= 0) {
-            warn(QStringLiteral("Der Preis für Zapfpunkt %1 liegt außerhalb von 0 bis 65,535 je Liter, "
+            Warn(QStringLiteral("Der Preis für Zapfpunkt %1 liegt außerhalb von 0 bis 65,535 je Liter, "
                                 "die Station wurde nicht aktualisiert")
                      .arg(PumpName(pump)));
             endStationsUpdate();
@@ -1013,7 +1008,7 @@ bool frmKonfig::StationsUpdate()
             QApplication::processEvents();
         });
     } catch (const std::exception& e) {
-        warn(QStringLiteral("Fehler beim Senden der Daten, Code: ") + errorText(e));
+        Warn(QStringLiteral("Fehler beim Senden der Daten, Code: ") + errorText(e));
         result = false;
     }
     endStationsUpdate();

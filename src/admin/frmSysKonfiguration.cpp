@@ -132,7 +132,7 @@ frmSysKonfiguration::frmSysKonfiguration(QWidget* parent)
 
     // the load step: the mode of this run, not one read again from the database
     ApplyGlobalFont(this);
-    optOperationMode[Shell::ActiveOperationMode == QLatin1String("ATM") ? 1 : 0]->setChecked(true);
+    optOperationMode[Shell::IsAtm() ? 1 : 0]->setChecked(true);
     txtSystemFile->setText(ReadIniValue(kSection, QStringLiteral("SystemFile"), QString()));
     txtSystemStringfile->setText(ReadIniValue(kSection, QStringLiteral("SystemStringFile"), QString()));
     optSortMode[ReadIniValue(kSection, QStringLiteral("SortMethod"), QStringLiteral("0")) == QLatin1String("1") ? 1 : 0]

@@ -105,7 +105,6 @@ void ApplyLinkSettings(const Shell::LinkSettings& s)
     Link::WaitForResponse = s.WaitForResponse;
     Link::WaitForLongResponse = s.WaitForLongResponse;
     Link::CommAttempts = s.CommAttempts;
-    Link::ConnectionMode = s.ConnectionMode;
     Link::MaintenanceOnlineTimeout = s.MaintenanceOnlineTimeout;
     Link::AutoFuelOnlineTimeout = s.AutoFuelOnlineTimeout;
 }

@@ -62,7 +62,7 @@ bool SyncFleetOdometers(LinkProgress* progress, bool* sent)
 
     QString errors;
     auto sendAll = [&] {
-        if (Link::ConnectionMode == 1 && !OpenAllConnections(progress))
+        if (Shell::LinkSetup.ConnectionMode == 1 && !OpenAllConnections(progress))
             return;
         const short ready = CheckAllStationsReady(progress);
         if (ready == -1)
@@ -108,7 +108,7 @@ bool SyncFleetOdometers(LinkProgress* progress, bool* sent)
     if (result)
         sendAll();
 
-    if (Link::ConnectionMode == 1)
+    if (Shell::LinkSetup.ConnectionMode == 1)
         CloseAllConnections();
     Link::CommBusy = false;
     if (!errors.isEmpty())

@@ -123,7 +123,7 @@ public:
 
         for (int i = 0; i < static_cast<int>(Link::InterfaceTable.size()); ++i) {
             fetchStation(i);
-            if (Link::ConnectionMode == 1)
+            if (Shell::LinkSetup.ConnectionMode == 1)
                 CloseConnection(i);
         }
 
@@ -158,13 +158,13 @@ private:
         const StationLink link = Link::InterfaceTable[static_cast<size_t>(i)];
         if (!link.Aktiv)
             return;
-        if (Link::ConnectionMode == 1 && !OpenConnection(i, progress_))
+        if (Shell::LinkSetup.ConnectionMode == 1 && !OpenConnection(i, progress_))
             return;
         const int count = recordCount(i, progress_);
         if (count <= 0)
             return;
 
-        if (Link::ConnectionMode == 1 && progress_)
+        if (Shell::LinkSetup.ConnectionMode == 1 && progress_)
             progress_->StartOnlineWatchdog(Link::AutoFuelOnlineTimeout);
         const QString configured = ReadIniValue(kSection, QStringLiteral("Fueldatafile"), QStringLiteral("Quorvel.tnk"));
         if (configured.isEmpty()) {
@@ -316,7 +316,7 @@ private:
 // panel and its automatic fetch.
 void restoreMainWindow(FetchProgress* window)
 {
-    if (Link::ConnectionMode == 1)
+    if (Shell::LinkSetup.ConnectionMode == 1)
         CloseAllConnections();
     if (!window)
         return;
@@ -508,7 +508,7 @@ void ApplyAutoTime(jet::Database& db, const QString& startFlag, FetchProgress* p
     if (n < 2) {
         Shell::AutoFetchInterval = 0;
         Shell::AutoFetchCountdown = 0;
-        if (n == 1 && startFlag == QLatin1String("I") && Link::ConnectionMode == 0)
+        if (n == 1 && startFlag == QLatin1String("I") && Shell::LinkSetup.ConnectionMode == 0)
             FetchFuelData(db, progress);
         return;
     }

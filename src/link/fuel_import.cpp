@@ -404,7 +404,7 @@ QString mirrorColumns(const QStringList& fields)
 
 void FuelImport::open()
 {
-    atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
+    atm_ = Shell::IsAtm();
     priceDecimals_ = Link::PriceDecimals;
 
     trace(QStringLiteral("Vor dem Bestimmen der Fuhrparkfelder"));

@@ -99,7 +99,7 @@ QString StationFuelRecord::Raw(bool atm) const
 
 bool AtmModeActive()
 {
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
+    return Shell::IsAtm();
 }
 
 int FuelRecordLength()

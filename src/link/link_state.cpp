@@ -15,7 +15,6 @@ bool Encryption = false;
 qint32 WaitForResponse = 1000;
 qint32 WaitForLongResponse = 20000;
 qint16 CommAttempts = 5;
-qint16 ConnectionMode = 0;
 qint16 MaintenanceOnlineTimeout = 900;
 qint16 AutoFuelOnlineTimeout = 900;
 

@@ -48,7 +48,7 @@ extern bool Encryption;                    // "Encryption" = "1": scramble frame
 extern qint32 WaitForResponse;             // ms, "WaitForResponse" (1000)
 extern qint32 WaitForLongResponse;         // ms, "WaitForLongResponse" (20000)
 extern qint16 CommAttempts;                // tries of a command and of the modem dialling (5)
-extern qint16 ConnectionMode;              // 0 links kept open, 1 a link per operation, 2 no link
+// The connection mode is the shell's setting itself (Shell::LinkSetup.ConnectionMode).
 extern qint16 MaintenanceOnlineTimeout;    // s, "MaintenanceOnlineTimeout" (900)
 extern qint16 AutoFuelOnlineTimeout;       // s, "AutoFuelOnlineTimeout" (900)
 

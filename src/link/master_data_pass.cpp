@@ -8,6 +8,7 @@
 #include "link/transport.h"
 #include "platform/Prompt.h"
 #include "shell/exchange_guard.h"
+#include "shell/shell_state.h"
 
 QString ChecksumCommandFrame(const QString& systemId)
 {
@@ -26,7 +27,7 @@ namespace {
 
 bool serveStations(LinkProgress* progress, const StationStep& step)
 {
-    if (Link::ConnectionMode == 1 && !OpenAllConnections(progress))
+    if (Shell::LinkSetup.ConnectionMode == 1 && !OpenAllConnections(progress))
         return false;
     const short ready = CheckAllStationsReady(progress);
     if (ready == -1)
@@ -63,7 +64,7 @@ bool RunMasterDataPass(LinkProgress* progress, const StationStep& step)
     ShowLinkCaption(progress, true);
     Link::AbortRequested = false;
     const bool result = serveStations(progress, step);
-    if (Link::ConnectionMode == 1)
+    if (Shell::LinkSetup.ConnectionMode == 1)
         CloseAllConnections();
     SetLinkCaption(progress, QString());
     ShowLinkCaption(progress, false);

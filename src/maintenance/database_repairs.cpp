@@ -5,6 +5,7 @@
 #include "platform/JetForwardCursor.h"
 #include "platform/StoredLimits.h"
 #include "shell/shell_state.h"
+#include "shell/sql_text.h"
 
 #include <cmath>
 #include <functional>
@@ -27,13 +28,6 @@ double serialOf(qint64 seconds)
     return double(day) + double(seconds - day * kSecondsPerDay) / double(kSecondsPerDay);
 }
 
-// A field name in SQL: bracketed, so that "BK-Bezahlung" and user columns with blanks pass.
-QString quoted(const QString& name)
-{
-    if (!name.contains(QLatin1Char(']')))
-        return QLatin1Char('[') + name + QLatin1Char(']');
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 } // namespace
 
 DateCorrection AdjustFuellingDates(jet::Database& db)
@@ -105,7 +99,7 @@ QString FillStatement(const QStringList& fields)
     // one join instead of a sub-query per field: a fuelling without its vehicle is left alone
     QStringList set;
     for (const QString& name : fields)
-        set << quoted(name) + QStringLiteral(" = F.") + quoted(name);
+        set << SqlName(name) + QStringLiteral(" = F.") + SqlName(name);
     return QStringLiteral("UPDATE Tankdaten SET ") + set.join(QStringLiteral(", "))
         + QStringLiteral(" FROM Fuhrpark AS F WHERE F.Nr = Tankdaten.FPtr");
 }

@@ -41,16 +41,6 @@ namespace {
 const QString kWrongId = QStringLiteral("Falsche ID von Station empfangen, Funktion nicht ausgeführt");
 constexpr int kHelpContext = 7000;
 
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
-
 // The reply letters of a reset: the codes 64 to 95, which carry the hardware faults in their
 // low five bits, a blank between "P" and "Q", and "0".
 QString ResetLetters()
@@ -119,7 +109,7 @@ QPushButton* frmWartung::button(const QString& name) const
 void frmWartung::ApplyModeAndUser()
 {
     const auto widget = [this](const char* name) { return findChild<QWidget*>(QString::fromUtf8(name)); };
-    if (IsAtm()) {
+    if (Shell::IsAtm()) {
         widget("btnPersonal")->setEnabled(false);
         widget("btnPersonalX")->setEnabled(false);
         for (const char* name : {"txtLogo", "lblLogo", "btnLogoLesen", "btnKMSyncro"})
@@ -166,7 +156,7 @@ void frmWartung::CreateWindowContent()
         }
         if (lstSysteme->currentIndex() >= 0)
             lstSysteme_Click();
-        if (Link::ConnectionMode == 0)
+        if (Shell::LinkSetup.ConnectionMode == 0)
             btnVX->setEnabled(false);
         if (GetCommportToUse()) {
             const StationPort* port = Link::LinkPort(CommPtr + 1);
@@ -228,7 +218,7 @@ bool frmWartung::CheckConnection(LinkProgress* messageLine)
         return false;
     }
     lblVerbindung->show();
-    if (Link::ConnectionMode > 0 && start_)
+    if (Shell::LinkSetup.ConnectionMode > 0 && start_)
         start_->StartOnlineWatchdog(Link::MaintenanceOnlineTimeout);
     return true;
 }
@@ -376,7 +366,7 @@ void frmWartung::Unload()
 {
     if (start_)
         start_->TTimer->stop();
-    if (Link::ConnectionMode == 1) {
+    if (Shell::LinkSetup.ConnectionMode == 1) {
         if (CommPtr >= 0)
             CloseConnection(CommPtr);
         lblVerbindung->hide();
@@ -756,7 +746,7 @@ void frmWartung::btnZeitNow_Click()
 
 void frmWartung::btnLogo_Click()
 {
-    if (IsAtm()) {
+    if (Shell::IsAtm()) {
         OpenServiceWindow(&OpenLogosWindow, QStringLiteral("Belegdruck"));
         return;
     }

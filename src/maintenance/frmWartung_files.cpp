@@ -15,6 +15,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,16 +30,6 @@ const QString kNotLockedOrInUse =
     QStringLiteral("Station nicht gesperrt oder in Benutzung, Datei kann nicht geladen werden");
 const QString kInUse = QStringLiteral("Station in Benutzung, Datei kann nicht geladen werden");
 const QString kDeleteRefused = QStringLiteral("Station nicht gesperrt oder in Verwendung, Funktion nicht durchgeführt");
-
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
 
 bool IsAdministrator()
 {
@@ -159,13 +150,11 @@ void CloseTransfer(CommandSite& site, bool monitor)
 }
 
 // A delete command with its reply "1" reported; no X7 follows a delete.
-void SendDelete(int entry, LinkProgress* progress, const QString& letters)
+void SendDelete(CommandSite& site, const QString& letters)
 {
-    const StationLink link = Link::InterfaceTable.at(static_cast<size_t>(entry));
-    QString frame = BuildCommandFrame(link.SystemID, letters, kLfCr);
-    const qint16 reply = SendCommand(entry + 1, link.SystemID, frame, QStringLiteral("01"), 2 * Link::WaitForResponse,
-                                     progress, link.HalfDuplex, QString::number(link.Nr));
-    if (reply == '1')
+    const StationCommand command{
+        .letters = letters, .accepted = QStringLiteral("01"), .timeoutMs = 2 * Link::WaitForResponse};
+    if (SendStationFrame(site, command).code == '1')
         Warn(kDeleteRefused);
 }
 } // namespace
@@ -195,7 +184,7 @@ void frmWartung::btnFuhrpark_Click()
         return;
     const QString path = FileNameSetting("FleetFile", "Quorvel.Flt");
     bool send = false;
-    if (!IsAtm()) {
+    if (!Shell::IsAtm()) {
         if (CreateFuhrparkdatei(path)) {
             ShowStatusControls(true);
             send = UsageAllowsTransfer(kNotLockedOrInUse);
@@ -275,7 +264,7 @@ void frmWartung::DeleteStationEntries(const QString& question, const QString& le
         ShowStatusControls(true);
         lblMessage->clear();
         Link::CommBusy = true;
-        SendDelete(CommPtr, MessageLine(), letters);
+        SendDelete(*this, letters);
         // whatever the station answered: the administrator asked for the table
         if (alsoDatabase) {
             const QString error = DeleteAllMasterData(Shell::MainDatabase, table);
@@ -295,13 +284,13 @@ void frmWartung::btnPersonalX_Click()
 void frmWartung::btnFuhrparkX_Click()
 {
     DeleteStationEntries(QStringLiteral("Fuhrpark löschen?"), QStringLiteral("X4"), QStringLiteral("Fuhrpark"), [this] {
-        return IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
+        return Shell::IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
     });
 }
 
 void frmWartung::btnSprachenX_Click()
 {
     DeleteStationEntries(QStringLiteral("Spracheinträge löschen?"), QStringLiteral("X5"), QString(), [this] {
-        return IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
+        return Shell::IsAtm() ? AtmStatusAllowsDelete() : UsageAllowsTransfer(kNotLockedOrInUse);
     });
 }

@@ -14,6 +14,7 @@
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,16 +27,6 @@ const QString kNotLocked =
     QStringLiteral("Die Station ist nicht gesperrt oder derzeit in Verwendung, Funktion nicht möglich");
 const QString kFetchFailed = QStringLiteral("Fehler beim Holen der Daten");
 const QString kUnexpected = QStringLiteral("Fehler beim Holen der Journaldaten, Code: ");
-
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
 
 // The folder of the journal files; "" after its message.
 QString JournalFolder()
@@ -87,9 +78,9 @@ void frmWartung::btnGetJournal_Click()
     }
     QLineEdit* vehicle = box(QStringLiteral("txtJrnlFID"));
     // the staff box is hidden in mode "ATM": the fetch does not read it there
-    if (!(IsAtm() ? FieldsAccepted({vehicle}) : FieldsAccepted({vehicle, box(QStringLiteral("txtJrnlPID"))})))
+    if (!(Shell::IsAtm() ? FieldsAccepted({vehicle}) : FieldsAccepted({vehicle, box(QStringLiteral("txtJrnlPID"))})))
         return;
-    if (IsAtm())
+    if (Shell::IsAtm())
         GetTDSJournalBK();
     else
         GetTDSJournalSTD();
@@ -116,7 +107,7 @@ bool frmWartung::BeginTdsJournal(JournalFile& file)
     Link::MonitorShowAt(MonitorPosition());
     Link::CommBusy = true;
 
-    const bool atm = IsAtm();
+    const bool atm = Shell::IsAtm();
     QString staff = box(QStringLiteral("txtJrnlPID"))->text();
     QString vehicle = box(QStringLiteral("txtJrnlFID"))->text();
     const QDateTime now = Journals::Now();

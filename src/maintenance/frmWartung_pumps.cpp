@@ -13,16 +13,10 @@
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QLabel>
 #include <QLocale>
-
-namespace {
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-} // namespace
 
 void frmWartung::btnPreis_Click(int index)
 {
@@ -74,11 +68,8 @@ void frmWartung::SendPumpFields(const std::array<QString, 4>& letters)
     Link::MonitorClear();
     Link::MonitorShowAt(MonitorPosition());
     Link::CommBusy = true;
-    const StationLink link = Link::InterfaceTable.at(static_cast<size_t>(CommPtr));
     for (const QString& l : letters) {
-        QString frame = BuildCommandFrame(link.SystemID, l, kLfCr);
-        const qint16 reply = SendCommand(CommPtr + 1, link.SystemID, frame, QStringLiteral("01"), Link::WaitForResponse,
-                                         MessageLine(), link.HalfDuplex, QString::number(link.Nr));
+        const qint16 reply = SendStationFrame(*this, {.letters = l, .accepted = QStringLiteral("01")}).code;
         if (reply == '1')
             Warn(QStringLiteral("Station in Verwendung, Funktion nicht möglich"));
         if (reply != '0')

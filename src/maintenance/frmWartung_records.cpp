@@ -24,6 +24,7 @@
 #include "shell/database_open.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,16 +37,6 @@
 #include <optional>
 
 namespace {
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
-
 // The fuel-data file of a station as the settings name it; "" when the setting is empty.
 QString StationFuelDataPath(int stationNr)
 {
@@ -82,7 +73,7 @@ void frmWartung::btnStatus_Click()
     Link::AbortRequested = false;
     ShowStatusControls(true);
     try {
-        const StatusMessage shown = IsAtm() ? AtmStatusMessage(RequestBKUsage()) : UsageStatusMessage(RequestUsage());
+        const StatusMessage shown = Shell::IsAtm() ? AtmStatusMessage(RequestBKUsage()) : UsageStatusMessage(RequestUsage());
         Prompt::message(shown.text, shown.icon, shown.title);
     } catch (const std::exception& e) {
         Link::CommBusy = false;
@@ -357,11 +348,8 @@ void frmWartung::btnTagesende_Click()
     Link::CommBusy = true;
 
     try {
-        const StationLink link = Link::InterfaceTable.at(size_t(CommPtr));
-        const QString stationText = QString::number(link.Nr);
-        QString dayEnd = BuildCommandFrame(link.SystemID, QStringLiteral("U2"), kLfCr);
-        const qint16 code = SendCommand(CommPtr + 1, link.SystemID, dayEnd, QStringLiteral("012"),
-                                        Link::WaitForResponse, MessageLine(), link.HalfDuplex, stationText);
+        const qint16 code =
+            SendStationFrame(*this, {.letters = QStringLiteral("U2"), .accepted = QStringLiteral("012")}).code;
         if (code != '0') {
             if (code == '1')
                 Warn(QStringLiteral("Station nicht gesperrt oder in Verwendung"));
@@ -385,9 +373,10 @@ void frmWartung::btnTagesende_Click()
 
         QString reply;
         for (;;) {
-            QString totals = BuildCommandFrame(link.SystemID, QStringLiteral("U3"), kLfCr);
-            reply = RequestData(CommPtr + 1, link.SystemID, totals, QStringLiteral("0"), 31, MessageLine(),
-                                link.HalfDuplex, false, Link::CommAttempts, Link::WaitForResponse, stationText);
+            reply = SendStationFrame(*this, {.letters = QStringLiteral("U3"),
+                                             .routine = ReplyRoutine::RequestData,
+                                             .minLength = 31})
+                        .data;
             if (Link::AbortRequested) {
                 closing();
                 return;
@@ -520,12 +509,11 @@ void frmWartung::btnDresserLager_Click()
     }
     Link::CommBusy = true;
     try {
-        const StationLink link = Link::InterfaceTable.at(size_t(CommPtr));
-        const QString stationText = QString::number(link.Nr);
-        QString read = BuildCommandFrame(link.SystemID, QStringLiteral("JK"), kCrLf);
-        const QString reply = RequestData(CommPtr + 1, link.SystemID, read, QStringLiteral("0"), 50, MessageLine(),
-                                          link.HalfDuplex, false, Link::CommAttempts, Link::WaitForResponse,
-                                          stationText);
+        const QString reply = SendStationFrame(*this, {.letters = QStringLiteral("JK"),
+                                                       .lineEnd = kCrLf,
+                                                       .routine = ReplyRoutine::RequestData,
+                                                       .minLength = 50})
+                                  .data;
         if (reply.isEmpty()) {
             closing();
             return;
@@ -549,9 +537,8 @@ void frmWartung::btnDresserLager_Click()
             return;
         }
 
-        QString confirm = BuildCommandFrame(link.SystemID, QStringLiteral("JL"), kLfCr);
-        const qint16 code = SendCommand(CommPtr + 1, link.SystemID, confirm, QStringLiteral("01"),
-                                        Link::WaitForResponse, MessageLine(), link.HalfDuplex, stationText);
+        const qint16 code =
+            SendStationFrame(*this, {.letters = QStringLiteral("JL"), .accepted = QStringLiteral("01")}).code;
         if (code != '0') {
             // the station holds on to the quantities: the next run reads them again
             QFile::remove(pendingPath);

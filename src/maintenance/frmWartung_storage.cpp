@@ -18,16 +18,6 @@
 #include <QPushButton>
 
 namespace {
-void Warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-bool IsAtm()
-{
-    return Shell::ActiveOperationMode == QLatin1String("ATM");
-}
-
 StationCommand Command(const QString& letters, ReplyRoutine routine, const QString& accepted, qint16 minLength = 0)
 {
     StationCommand command;
@@ -294,7 +284,7 @@ void frmWartung::btnCalcSectorTDS_Click()
     if (pointer->text().isEmpty())
         pointer->setText(QStringLiteral("0"));
     const CardAddress address = PointerToCardAddress(
-        IsAtm() ? JournalPointerKind::TdsAtm : JournalPointerKind::TdsStandard, pointer->text());
+        Shell::IsAtm() ? JournalPointerKind::TdsAtm : JournalPointerKind::TdsStandard, pointer->text());
     box(QStringLiteral("txtSektor"))->setText(address.sector);
     if (address.paragraph)
         box(QStringLiteral("txtCFPara"))->setText(*address.paragraph);
@@ -381,7 +371,7 @@ void frmWartung::btnJPtrLesenBK_Click()
 
 void frmWartung::btnJPtrLesenTDS_Click()
 {
-    ReadJournalPointer(QStringLiteral("txtZeigerTDS"), IsAtm() ? QStringLiteral("MPR0") : QStringLiteral("MPR"));
+    ReadJournalPointer(QStringLiteral("txtZeigerTDS"), Shell::IsAtm() ? QStringLiteral("MPR0") : QStringLiteral("MPR"));
 }
 
 void frmWartung::btnJPtrWriteBK_Click()
@@ -391,5 +381,5 @@ void frmWartung::btnJPtrWriteBK_Click()
 
 void frmWartung::btnJPtrWriteTDS_Click()
 {
-    WriteJournalPointer(QStringLiteral("txtZeigerTDS"), IsAtm() ? QStringLiteral("MPW0") : QStringLiteral("MPW"));
+    WriteJournalPointer(QStringLiteral("txtZeigerTDS"), Shell::IsAtm() ? QStringLiteral("MPW0") : QStringLiteral("MPW"));
 }

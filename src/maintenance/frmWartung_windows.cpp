@@ -47,7 +47,7 @@ void frmWartung::btnProtokoll_Click()
     if (start_ && start_->TTimer)
         start_->TTimer->stop();
     ShowProtocolWindow(this, CommPtr);
-    if (Link::ConnectionMode > 0 && start_)
+    if (Shell::LinkSetup.ConnectionMode > 0 && start_)
         start_->StartOnlineWatchdog(Link::MaintenanceOnlineTimeout);
 }
 

@@ -9,7 +9,7 @@
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 
 #include <QApplication>
 #include <QCloseEvent>

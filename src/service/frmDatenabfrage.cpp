@@ -65,7 +65,7 @@ frmDatenabfrage::frmDatenabfrage(frmWartung* maintenance, int commPtr)
     connect(btnPnr, &QPushButton::clicked, this, &frmDatenabfrage::btnPnr_Click);
     connect(btnFNr, &QPushButton::clicked, this, &frmDatenabfrage::btnFNr_Click);
 
-    if (Shell::ActiveOperationMode == QLatin1String("ATM")) {
+    if (Shell::IsAtm()) {
         // the station keeps no staff; its "Fuhrpark" entries are the accounts
         for (const char* name : {"btnPersonal", "lblPID", "txtPID", "btnPnr", "lblPNr", "txtPNr"})
             findChild<QWidget*>(QString::fromLatin1(name))->hide();
@@ -142,7 +142,7 @@ void frmDatenabfrage::Query(bool staff, bool bySlot)
         return;
     }
     const qint64 number = box->text().toLongLong();
-    const EntryQuery query = EntryQueryFor(staff, bySlot, Shell::ActiveOperationMode == QLatin1String("ATM"));
+    const EntryQuery query = EntryQueryFor(staff, bySlot, Shell::IsAtm());
 
     const QString letters = EntryQueryLetters(query) + (bySlot ? SlotDigits(number) : ID8(number));
     RunCommand(DataRequest(letters, QStringLiteral("01"), EntryQueryMinLength(query)), [&](const CommandOutcome& outcome) {

@@ -149,7 +149,7 @@ frmJournal::frmJournal(QWidget* parent) : QDialog(parent)
     ApplyGlobalFont(this);
     // where the journal fetch writes its files
     JournalDirectory = LocalFilePath(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
-    if (Shell::ActiveOperationMode == QLatin1String("ATM"))
+    if (Shell::IsAtm())
         lblPersonalNr->hide();
     HookMouseWheel(this);
 }

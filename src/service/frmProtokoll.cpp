@@ -12,6 +12,7 @@
 #include "platform/Prompt.h"
 #include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
+#include "shell/label_progress.h"
 #include "shell/window_utils.h"
 
 #include <QCloseEvent>
@@ -28,30 +29,6 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
-
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
-// The window's message line as the link reports into it.
-class MessageLine : public LinkProgress {
-public:
-    explicit MessageLine(QLabel* label) : label_(label) {}
-    void SetStatus(const QString& text) override
-    {
-        if (label_)
-            label_->setText(text);
-    }
-    void ShowStatus(bool visible) override
-    {
-        if (label_)
-            label_->setVisible(visible);
-    }
-
-private:
-    QPointer<QLabel> label_;
-};
 
 QString displayText(QString text)
 {
@@ -101,7 +78,7 @@ frmProtokoll::frmProtokoll(QWidget* maintenanceWindow) : QWidget(nullptr, Qt::Wi
     main->addWidget(pnlButtons);
     main->addWidget(txtLog, 1);
 
-    progress_ = std::make_unique<MessageLine>(lblMessage);
+    progress_ = std::make_unique<LabelLinkProgress>(lblMessage);
     ChooseFile = [this](const QString& preset) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Dateiname für Protokollierung"), preset,
                                             QStringLiteral("Protokolldatei (*.log);;Alle Dateien (*)"), nullptr,
@@ -190,7 +167,7 @@ void frmProtokoll::btnVerbindung_Click()
 void frmProtokoll::btnDelVerbindung_Click()
 {
     if (LogMode == QLatin1String("Run")) {
-        warn(QStringLiteral("Vor dem Trennen muss die Protokollierung beended werden"));
+        Warn(QStringLiteral("Vor dem Trennen muss die Protokollierung beended werden"));
         return;
     }
     if (CommPtr >= 0)
@@ -210,17 +187,17 @@ void frmProtokoll::btnStart_Click()
 {
     if (LogMode != QLatin1String("Run")) {
         if (!portOpen()) {
-            warn(QStringLiteral("Verbindung nicht bereit"));
+            Warn(QStringLiteral("Verbindung nicht bereit"));
             return;
         }
         if (lblFile->text().isEmpty()) {
-            warn(QStringLiteral("Kein Name für Protokolldatei angegeben"));
+            Warn(QStringLiteral("Kein Name für Protokolldatei angegeben"));
             return;
         }
         // the name stays as stored (a Windows path from the INI file); the file goes where it maps to
         logFile_.setFileName(LocalFilePath(lblFile->text()));
         if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            warn(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: ") + logFile_.errorString());
+            Warn(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: ") + logFile_.errorString());
             return;
         }
         setReading(false);
@@ -230,7 +207,7 @@ void frmProtokoll::btnStart_Click()
         return;
     }
     if (reading_) {
-        warn(QStringLiteral("Die Protokollierung ist noch aktiv, die Datei kann nicht geschlossen werden"));
+        Warn(QStringLiteral("Die Protokollierung ist noch aktiv, die Datei kann nicht geschlossen werden"));
         return;
     }
     logFile_.close();
@@ -274,11 +251,11 @@ void frmProtokoll::btnPause_Click()
     };
     if (!reading_) {
         if (LogMode != QLatin1String("Run")) {
-            warn(QStringLiteral("Protokolldatei nicht bereit"));
+            Warn(QStringLiteral("Protokolldatei nicht bereit"));
             return;
         }
         if (!portOpen()) {
-            warn(QStringLiteral("Verbindung nicht bereit"));
+            Warn(QStringLiteral("Verbindung nicht bereit"));
             return;
         }
         if (!EnsureConnection())
@@ -286,7 +263,7 @@ void frmProtokoll::btnPause_Click()
         const QChar digit = btnMode->text() == QLatin1String("1") ? QLatin1Char('1') : QLatin1Char('2');
         const int letter = sendOutputCommand(digit);
         if (letter == '?') {
-            warn(QStringLiteral("Funktion steht im Gerät nicht zur Verfügung"));
+            Warn(QStringLiteral("Funktion steht im Gerät nicht zur Verfügung"));
         } else if (letter == '0') {
             LogBuffer.clear();
             if (StationPort* p = port())
@@ -306,7 +283,7 @@ void frmProtokoll::btnPause_Click()
     tmrRead->stop();
     const int letter = sendOutputCommand(QLatin1Char('0'));
     if (letter == '?') {
-        warn(QStringLiteral("Funktion steht im Gerät nicht zur Verfügung"));
+        Warn(QStringLiteral("Funktion steht im Gerät nicht zur Verfügung"));
         tmrRead->start();
     } else if (letter == '0') {
         LogBuffer.clear();
@@ -324,7 +301,7 @@ void frmProtokoll::stopReading(const QString& warning)
     setReading(false);
     LogBuffer.clear();
     if (!warning.isEmpty())
-        warn(warning);
+        Warn(warning);
 }
 
 void frmProtokoll::tmrRead_Tick()
@@ -376,7 +353,7 @@ void frmProtokoll::closeEvent(QCloseEvent* event)
         return;
     }
     if (reading_ || LogMode == QLatin1String("Run")) {
-        warn(QStringLiteral("Vor dem Schließen des Fensters muß die Verbindung deaktiviert werden"));
+        Warn(QStringLiteral("Vor dem Schließen des Fensters muß die Verbindung deaktiviert werden"));
         event->ignore();
         return;
     }

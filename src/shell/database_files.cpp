@@ -126,4 +126,11 @@ bool sameFile(const QString& a, const QString& b)
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
+QString RestoredFromBackupText(const QString& scratch, const QString& backup)
+{
+    return QStringLiteral("Die aktuelle Datenbank ist unter ") + scratch + QStringLiteral(" abgelegt\r")
+           + QStringLiteral("Die Sicherungsdatei ") + backup + QStringLiteral(" wird nun als Datenbank verwendet\r")
+           + QStringLiteral("Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam");
+}
+
 } // namespace DatabaseFiles

@@ -13,6 +13,14 @@ namespace DatabaseFiles {
 // The warning when the settings name no backup or scratch file for a database step.
 inline const QString kNoBackupFileName = QStringLiteral(
     "Kein Name für Sicherungsdatei angegeben, Setzen Sie sich mit dem Systemadministrator in Verbindung");
+// The warning when the backup the settings name does not exist.
+inline const QString kNoBackupFile = QStringLiteral("Kein Sicherungsdatei vorhanden");
+// The report after the backup was put in the database's place: where the old database lies
+// now, and that the program ends.
+QString RestoredFromBackupText(const QString& scratch, const QString& backup);
+
+// The engine's error for a file that cannot be moved or removed.
+inline constexpr int kErrFileAccess = 75;
 
 struct Operations {
     // Renames a file in one step, replacing the target; across drives through a copy.

@@ -21,13 +21,11 @@ namespace {
 using DatabaseFiles::moveDatabaseAside;
 using DatabaseFiles::removeDatabaseFiles;
 using DatabaseFiles::replaceDatabaseWith;
+using DatabaseFiles::kErrFileAccess;
 using DatabaseFiles::sameFile;
 
 const QString kInUseElsewhere = QStringLiteral(
     "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet");
-
-// The engine's error for a failing file operation while the database is moved aside.
-constexpr int kErrFileAccess = 75;
 
 QString settingPath(const QString& key)
 {
@@ -80,17 +78,13 @@ QString requireBackupFile()
     if (backup.isEmpty())
         warnAndEnd(DatabaseFiles::kNoBackupFileName);
     if (!QFileInfo(backup).isFile())
-        warnAndEnd(QStringLiteral("Kein Sicherungsdatei vorhanden"));
+        warnAndEnd(DatabaseFiles::kNoBackupFile);
     return backup;
 }
 
 [[noreturn]] void reportRestoreAndEnd(const QString& scratch, const QString& backup)
 {
-    Prompt::message(QStringLiteral("Die aktuelle Datenbank ist unter ") + scratch + QStringLiteral(" abgelegt\r")
-                        + QStringLiteral("Die Sicherungsdatei ") + backup
-                        + QStringLiteral(" wird nun als Datenbank verwendet\r")
-                        + QStringLiteral("Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam"),
-                    Prompt::Icon::None, Prompt::kAppTitle);
+    Prompt::message(DatabaseFiles::RestoredFromBackupText(scratch, backup), Prompt::Icon::None, Prompt::kAppTitle);
     Terminate::End(0);
 }
 

@@ -355,7 +355,7 @@ bool frmStart::LoadIngredients(const QString& path)
         if (daten.OperationMode && *daten.OperationMode == QLatin1String("ATM"))
             Shell::ActiveOperationMode = QStringLiteral("ATM");
         // service intervals mean nothing to bank-card accounts: the button goes blank and idle
-        btnFIntervalle->setText(Shell::ActiveOperationMode == QLatin1String("ATM") ? QString()
+        btnFIntervalle->setText(Shell::IsAtm() ? QString()
                                                                                   : kFIntervalleCaption);
 
         const DueFlags due = Steps.checkDueDates ? Steps.checkDueDates() : DueFlags{};
@@ -474,7 +474,7 @@ void frmStart::btnDatenbank_Click()
 void frmStart::OpenButtonWindow(const QString& buttonName)
 {
     QPushButton* button = findChild<QPushButton*>(buttonName);
-    if (button == btnFIntervalle && Shell::ActiveOperationMode == QLatin1String("ATM")) {
+    if (button == btnFIntervalle && Shell::IsAtm()) {
         FocusDummy();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "shell/conversions.h"
+#include "shell/window_utils.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -25,11 +26,6 @@ bool isDigit(QChar c)
 bool allDigits(const QString& text)
 {
     return std::all_of(text.cbegin(), text.cend(), isDigit);
-}
-
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
 }
 
 // Replaces the accepted separators by the standard one in place; false when the text holds
@@ -87,30 +83,30 @@ QString CheckDateInput(QString& text)
 {
     const QChar dot = QLatin1Char('.');
     if (!normaliseSeparators(text, dot, QLatin1Char('-'), QLatin1Char('/'))) {
-        warn(kOnlyDigitsAndSeparators);
+        Warn(kOnlyDigitsAndSeparators);
         return {};
     }
     QString rest = text;
     const auto day = takeLeadingPart(rest, dot);
     if (!day) {
-        warn(QStringLiteral("Die Angabe des Tages muß ein- oder zweistellig sein"));
+        Warn(QStringLiteral("Die Angabe des Tages muß ein- oder zweistellig sein"));
         return {};
     }
     if (day->toInt() < 1 || day->toInt() > 31) {
-        warn(QStringLiteral("Gültige Werte für Tage sind 1 bis 31"));
+        Warn(QStringLiteral("Gültige Werte für Tage sind 1 bis 31"));
         return {};
     }
     const auto month = takeLeadingPart(rest, dot);
     if (!month) {
-        warn(QStringLiteral("Die Angabe des Monats muß ein- oder zweistellig sein"));
+        Warn(QStringLiteral("Die Angabe des Monats muß ein- oder zweistellig sein"));
         return {};
     }
     if (month->toInt() < 1 || month->toInt() > 12) {
-        warn(QStringLiteral("Gültige Werte für Monate sind 1 bis 12"));
+        Warn(QStringLiteral("Gültige Werte für Monate sind 1 bis 12"));
         return {};
     }
     if ((rest.size() != 2 && rest.size() != 4) || !allDigits(rest)) {
-        warn(QStringLiteral("Die Angabe des Jahres muß zweistellig sein"));
+        Warn(QStringLiteral("Die Angabe des Jahres muß zweistellig sein"));
         return {};
     }
     QString year = rest;
@@ -136,7 +132,7 @@ bool CheckDayOfMonth(const QString& date)
     const int last = QDate(year, month, 1).daysInMonth();
     if (day <= last)
         return true;
-    warn(QStringLiteral("Das Datum %1 gibt es nicht: der Monat hat nur %2 Tage").arg(date).arg(last));
+    Warn(QStringLiteral("Das Datum %1 gibt es nicht: der Monat hat nur %2 Tage").arg(date).arg(last));
     return false;
 }
 
@@ -152,7 +148,7 @@ QString CheckTimeInput(QString& text)
 {
     const QChar colon = QLatin1Char(':');
     if (!normaliseSeparators(text, colon, QLatin1Char('-'), QLatin1Char('.'))) {
-        warn(kOnlyDigitsAndSeparators);
+        Warn(kOnlyDigitsAndSeparators);
         return {};
     }
     const QString hoursLength = QStringLiteral("Die Angabe der Stunden muß ein- oder zweistellig sein");
@@ -161,11 +157,11 @@ QString CheckTimeInput(QString& text)
     QString rest = text;
     const auto hours = takeTimePart(rest);
     if (!hours) {
-        warn(hoursLength);
+        Warn(hoursLength);
         return {};
     }
     if (hours->toInt() > 24) {
-        warn(QStringLiteral("Gültige Werte für Stunden sind 0 bis 24"));
+        Warn(QStringLiteral("Gültige Werte für Stunden sind 0 bis 24"));
         return {};
     }
 
@@ -173,7 +169,7 @@ QString CheckTimeInput(QString& text)
     if (!rest.isEmpty()) {
         const auto part = takeTimePart(rest);
         if (!part) {
-            warn(minutesLength);
+            Warn(minutesLength);
             return {};
         }
         minutes = *part;
@@ -182,12 +178,12 @@ QString CheckTimeInput(QString& text)
     QString result = *hours + colon + minutes;
     if (!rest.isEmpty()) {
         if ((rest.size() != 1 && rest.size() != 2) || !allDigits(rest)) {
-            warn(QStringLiteral("Die Angabe der Sekunden muß ein- oder zweistellig sein"));
+            Warn(QStringLiteral("Die Angabe der Sekunden muß ein- oder zweistellig sein"));
             return {};
         }
         const QString seconds = padTwo(rest);
         if (seconds.toInt() > 60) {
-            warn(QStringLiteral("Gültige Werte für Sekunden sind 0 bis 60"));
+            Warn(QStringLiteral("Gültige Werte für Sekunden sind 0 bis 60"));
             return {};
         }
         result += colon + seconds;
@@ -202,7 +198,7 @@ bool CheckIntegerRange(const QString& text, double minimum, double maximum)
     const bool negative = text.startsWith(QLatin1Char('-'));
     const QString digits = signed_ ? text.mid(1) : text;
     if (!allDigits(digits)) {
-        warn(QStringLiteral("Nur Zahlen und Vorzeichen erlaubt"));
+        Warn(QStringLiteral("Nur Zahlen und Vorzeichen erlaubt"));
         return false;
     }
     // leading zeros do not count towards the length that overflows
@@ -216,12 +212,12 @@ bool CheckIntegerRange(const QString& text, double minimum, double maximum)
         ok = magnitude <= 2147483647;
     }
     if (!ok) {
-        warn(QStringLiteral("Falsches Zahlenformat"));
+        Warn(QStringLiteral("Falsches Zahlenformat"));
         return false;
     }
     const double value = double(negative ? -magnitude : magnitude);
     if (value < minimum || value > maximum) {
-        warn(QStringLiteral("Eingabe außerhalb des erlaubten Bereichs"));
+        Warn(QStringLiteral("Eingabe außerhalb des erlaubten Bereichs"));
         return false;
     }
     return true;
@@ -241,7 +237,7 @@ qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float mi
     const bool negative = text.startsWith(QLatin1Char('-'));
     QString number = signed_ ? text.mid(1) : text;
     if (number.isEmpty() || !isDigit(number.front())) {
-        warn(QStringLiteral("Falsches Zahlenformat"));
+        Warn(QStringLiteral("Falsches Zahlenformat"));
         return kDecimalInvalid;
     }
     int separators = 0;
@@ -251,11 +247,11 @@ qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float mi
             c = QLatin1Char(',');
         if (c == QLatin1Char(',')) {
             if (++separators == 2) {
-                warn(QStringLiteral("Die Zahl darf nur 1 Komma enthalten"));
+                Warn(QStringLiteral("Die Zahl darf nur 1 Komma enthalten"));
                 return kDecimalInvalid;
             }
         } else if (!isDigit(c)) {
-            warn(QStringLiteral("Die Zahl darf nur Ziffern enthalten"));
+            Warn(QStringLiteral("Die Zahl darf nur Ziffern enthalten"));
             return kDecimalInvalid;
         }
     }
@@ -263,19 +259,19 @@ qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float mi
     const QByteArray latin = ReplaceChar(number, QLatin1Char(','), QStringLiteral(".")).toLatin1();
     double value = std::strtod(latin.constData(), nullptr);
     if (!std::isfinite(value)) {
-        warn(QStringLiteral("Falsche Eingabe"));
+        Warn(QStringLiteral("Falsche Eingabe"));
         return kDecimalInvalid;
     }
     if (negative)
         value = -value;
     const float single = static_cast<float>(value);
     if (single > maximum || single < minimum) {
-        warn(QStringLiteral("Eingabe ausserhalb des erlaubten Bereichs"));
+        Warn(QStringLiteral("Eingabe ausserhalb des erlaubten Bereichs"));
         return kDecimalInvalid;
     }
     const QString formatted = FormatNumber(value, pattern);
     if (formatted.isEmpty()) {
-        warn(QStringLiteral("Falsche Eingabe"));
+        Warn(QStringLiteral("Falsche Eingabe"));
         return kDecimalInvalid;
     }
     output = formatted;
@@ -308,4 +304,15 @@ bool FieldLeftWithinWindow(const QFocusEvent* event, const QWidget* window)
         return false;
     const QWidget* modal = QApplication::activeModalWidget();
     return !modal || modal == window;
+}
+
+bool CheckPrice(QLineEdit* box)
+{
+    if (box->text().isEmpty())
+        return true;
+    QString out;
+    if (CheckDecimalInputFormatted(box->text(), out, 0.0f, 9999.0f, QStringLiteral("0.000")) == kDecimalInvalid)
+        return false;
+    box->setText(out);
+    return true;
 }

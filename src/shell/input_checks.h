@@ -40,6 +40,11 @@ qint16 CheckDecimalInput(const QString& text, QString& output, float minimum, fl
 qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float minimum, float maximum,
                                   const QString& pattern);
 
+class QLineEdit;
+// A price per litre in a box, checked in place: an empty box passes, a price from 0 to 9999 is
+// written back with three decimals; false after the check's warning.
+bool CheckPrice(QLineEdit* box);
+
 // Puts the focus back into a field whose entry was refused, once the warning box has closed
 // and the focus change that triggered the check is over; the field's text is selected so the
 // user can type over it, or emptied with clearText.

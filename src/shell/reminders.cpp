@@ -62,7 +62,7 @@ DueFlags CheckDueDates(jet::Database& db, int today)
                                                   ReadWholeNumber("DeadlineAdvance", "3")));
     due.VehicleDeadlines = HasRows(db, VehicleDeadlineSql(day, ReadWholeNumber("DeadlineBack", "30"),
                                                       ReadWholeNumber("DeadlineAdvance", "3")));
-    if (Shell::ActiveOperationMode != QLatin1String("ATM"))
+    if (!Shell::IsAtm())
         due.ServiceIntervals = HasRows(db, ServiceIntervalSql(ReadWholeNumber("IntervalBack", "10000"),
                                                           ReadWholeNumber("IntervalAdvance", "1000")));
     due.LowStock = HasRows(db, kLowStockSql);

@@ -47,4 +47,9 @@ namespace Shell {
 std::vector<StationTableEntry> StationTable;
 std::vector<GradeTableEntry> GradeTable;
 std::vector<TankTableEntry> TankTable;
+
+bool IsAtm()
+{
+    return ActiveOperationMode == QLatin1String("ATM");
+}
 }

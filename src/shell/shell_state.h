@@ -134,5 +134,7 @@ namespace Shell {
 extern std::vector<StationTableEntry> StationTable;
 extern std::vector<GradeTableEntry> GradeTable;
 extern std::vector<TankTableEntry> TankTable;
-}
 
+// True in the operation mode ATM (card payment at the station, no staff or odometer).
+bool IsAtm();
+}

@@ -34,6 +34,11 @@ QString SqlField(const QString& table, const QString& name)
     return table + QLatin1Char('.') + SqlName(name);
 }
 
+QString DayNumber(const QString& date)
+{
+    return QString::number(static_cast<qint64>(std::floor(DateFromText(date))));
+}
+
 bool IsNumberText(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));

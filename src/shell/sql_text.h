@@ -30,6 +30,9 @@ QString SqlField(const QString& table, const QString& name);
 // sign, digits, at most one decimal comma or point. Nothing else may stand behind an operator.
 bool IsNumberText(const QString& text);
 
+// A date text ("15.03.2024") as the whole day number a stored date is compared with in SQL.
+QString DayNumber(const QString& date);
+
 // A number typed into a selection ("12,5", "1.5", "-3", ",5") as SQL reads it, or nothing
 // when the entry is no number. With the factor 1 the entry goes in as typed, its decimal comma
 // turned into a point; another factor scales it (quantities are stored in hundredths of a

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "platform/Prompt.h"
 #include "shell/shell_state.h"
 
 #include <QAbstractButton>
@@ -198,4 +199,15 @@ void SetTextColour(QWidget* control, const QColor& colour)
     p.setColor(QPalette::WindowText, colour);
     p.setColor(QPalette::ButtonText, colour);
     control->setPalette(p);
+}
+
+void Warn(const QString& text)
+{
+    Prompt::message(text, Prompt::Icon::Warning);
+}
+
+void FocusIfPossible(QWidget* control)
+{
+    if (control->isVisible() && control->isEnabled())
+        control->setFocus();
 }

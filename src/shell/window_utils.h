@@ -55,3 +55,9 @@ QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool a
 void SetBaseColour(QWidget* box, const QColor& colour);
 // The colour of a caption's or a button's text.
 void SetTextColour(QWidget* control, const QColor& colour);
+
+// A warning box with the text: the program's plain warning, OK only.
+void Warn(const QString& text);
+
+// Puts the focus into a control that can take it; a hidden or disabled one is left alone.
+void FocusIfPossible(QWidget* control);

@@ -9,7 +9,7 @@
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "staff/frmPersonal.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "staff/staff_save.h"
 #include "staff/staff_selection.h"
 #include "staff/staff_state.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-bool AtmMode() { return Shell::ActiveOperationMode == QLatin1String("ATM"); }
+bool AtmMode() { return Shell::IsAtm(); }
 
 // The text fields in the order they are written.
 const QStringList& TextFields()

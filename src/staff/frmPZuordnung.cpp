@@ -3,6 +3,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/JetRecordset.h"
 #include "platform/Twips.h"
+#include "shell/field_values.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -27,8 +28,6 @@ constexpr int kTemplateTop = 5316;
 constexpr int kTemplateLabelTop = 5376;
 constexpr int kUserFieldStep = 480;
 constexpr int kBottomMargin = 960;
-
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 } // namespace
 

@@ -14,7 +14,7 @@
 #include "shell/window_utils.h"
 #include "staff/frmPEdit.h"
 #include "staff/staff_delete.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "staff/staff_list.h"
 #include "staff/staff_state.h"
 #include "staff/staff_stations.h"
@@ -112,7 +112,7 @@ void frmPersonal::btnEdit_Click()
 void frmPersonal::btnDelete_Click()
 {
     DeleteHighlightedRow(
-        [this](qint32 nr) { return Shell::ActiveOperationMode == QLatin1String("ATM") || StationsUpdate(nr); },
+        [this](qint32 nr) { return Shell::IsAtm() || StationsUpdate(nr); },
         [this](qint32 nr) { DeleteStaffRow(Shell::MainDatabase, *datDaten, nr); });
 }
 

@@ -1,12 +1,9 @@
 #include "staff/staff_list.h"
 
+#include "shell/field_values.h"
 #include "shell/row_handover.h"
 
 #include <QHash>
-
-namespace {
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-}
 
 std::vector<ListColumn> PersonalListColumns(const jet::TableDef& personal)
 {
@@ -24,15 +21,6 @@ std::vector<ListColumn> PersonalListColumns(const jet::TableDef& personal)
         columns.push_back(c);
     }
     return columns;
-}
-
-QString GroupDigits(const QVariant& value)
-{
-    const qint64 bits = IsNull(value) ? 0 : value.toLongLong();
-    QString text;
-    for (int k = 1; k <= 8; ++k)
-        text += (bits & (qint64(1) << (k - 1))) ? QChar(QLatin1Char('0' + k)) : QLatin1Char('-');
-    return text;
 }
 
 QString PersonalCellText(const QString& field, const QVariant& value)

@@ -14,10 +14,8 @@
 std::vector<ListColumn> PersonalListColumns(const jet::TableDef& personal);
 
 // The shown text of a cell of the special columns (any other field: as the grid shows it).
-// Sperre: "Sperre" for -1, else empty. A zero date: empty. Gruppe: eight places, the digit k
-// where bit k - 1 is set, "-" where it is not (Null: eight "-").
+// Sperre: "Sperre" for -1, else empty. A zero date: empty. Gruppe: as GroupDigits shows it.
 QString PersonalCellText(const QString& field, const QVariant& value);
-QString GroupDigits(const QVariant& value);
 
 // The sort clause by a field: name order breaks ties, in the same direction.
 QString PersonalAscending(const QString& field);

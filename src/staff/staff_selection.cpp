@@ -3,17 +3,6 @@
 #include "shell/conversions.h"
 #include "shell/sql_text.h"
 
-#include <cmath>
-
-namespace {
-
-QString DayNumber(const QString& date)
-{
-    return QString::number(static_cast<qint64>(std::floor(DateFromText(date))));
-}
-
-} // namespace
-
 QString StaffSelectionConditions(const StaffCriteria& c, const QString& table)
 {
     const auto field = [&table](const QString& name) { return table.isEmpty() ? SqlName(name) : SqlField(table, name); };

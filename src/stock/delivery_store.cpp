@@ -120,11 +120,6 @@ std::vector<NumberedName> DeliveryGrades(jet::Database& db)
     return numberedNames(db.OpenRecordset(QStringLiteral("SELECT * FROM Sorten ORDER BY Nr;")));
 }
 
-std::vector<NumberedName> NumberedTanksOfGrade(jet::Database& db, qint32 grade)
-{
-    return numberedNames(db.OpenRecordset(QStringLiteral("SELECT * FROM Lager WHERE Sorte = ? ORDER BY Nr;"), {grade}));
-}
-
 bool TankHoldsGrade(jet::Database& db, qint32 tank, qint32 grade)
 {
     return db.OpenRecordset(QStringLiteral("SELECT * FROM Lager WHERE Nr = ? AND Sorte = ?;"), {tank, grade})

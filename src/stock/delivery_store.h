@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Currency.h"
 #include "platform/JetDatabase.h"
+#include "stock/grade_store.h"
 
 #include <QString>
 #include <optional>
@@ -21,15 +22,8 @@ extern QString DeliveryListSortOrder;
 inline const QString kDeliveryListSql = QStringLiteral("SELECT * FROM Lieferungen ");
 inline const QString kDeliveryListOrder = QStringLiteral(" ORDER BY Datum, Firma ");
 
-// A grade or a tank as the delivery dialog offers it.
-struct NumberedName {
-    qint32 nr = -1;
-    QString name;
-};
 // Every grade, by number.
 std::vector<NumberedName> DeliveryGrades(jet::Database& db);
-// The tanks that store a grade, by number.
-std::vector<NumberedName> NumberedTanksOfGrade(jet::Database& db, qint32 grade);
 // True when the tank exists and stores the grade.
 bool TankHoldsGrade(jet::Database& db, qint32 tank, qint32 grade);
 

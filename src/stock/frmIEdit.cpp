@@ -5,6 +5,7 @@
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/input_checks.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "stock/delivery_selection.h"
@@ -29,27 +30,8 @@
 
 namespace {
 
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-
-void FocusIfPossible(QWidget* w)
-{
-    if (w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
-// The checks of the price, quantity and date boxes: the box gets the checked text; false
-// after the check's warning.
-bool CheckPrice(QLineEdit* box)
-{
-    if (box->text().isEmpty())
-        return true;
-    QString out;
-    if (CheckDecimalInputFormatted(box->text(), out, 0.0f, 9999.0f, QStringLiteral("0.000")) == kDecimalInvalid)
-        return false;
-    box->setText(out);
-    return true;
-}
-
+// The checks of the quantity and date boxes (the price box has the shell's): the box gets the
+// checked text; false after the check's warning.
 bool CheckQuantity(QLineEdit* box)
 {
     if (box->text().isEmpty())
@@ -268,8 +250,8 @@ void frmIEdit::lstSorten_Click()
 void frmIEdit::SetTextFields()
 {
     LadeSorten();
-    const QStringList& names = Stock::RowFieldNames;
-    const QStringList& values = Stock::RowFieldValues;
+    const QStringList& names = Shell::RowFieldNames;
+    const QStringList& values = Shell::RowFieldValues;
     const std::pair<const char*, QLineEdit*> plain[] = {
         {"Firma", txtFirma},       {"Kontakt", txtKontakt},   {"Strasse", txtStrasse}, {"PLZ", txtPLZ},
         {"Ort", txtOrt},           {"Telefon1", txtTelefon1}, {"Telefon2", txtTelefon2}, {"Email", txtEmail},

@@ -6,7 +6,7 @@
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "stock/level_sensors.h"
 
 #include <QLabel>
@@ -22,7 +22,6 @@ constexpr int kSetLeft = 5044;
 constexpr int kHelpContext = 4400;
 
 int px(int twips) { return Twips::toPixels(twips); }
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
 }
 
 frmInhaltsmessung::frmInhaltsmessung(QWidget* parent) : QDialog(parent)

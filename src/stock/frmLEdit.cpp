@@ -6,10 +6,11 @@
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/input_checks.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "stock/frmLager.h"
 #include "stock/stock_state.h"
 
@@ -29,9 +30,7 @@
 namespace {
 
 constexpr float kMostLitres = 100000000.0f;
-constexpr float kMostPrice = 9999.0f;
 
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
 // the calculators' boxes: no icon, the program's plain title
 void Note(const QString& text) { Prompt::message(text, Prompt::Icon::None, Prompt::kAppTitle); }
 
@@ -47,23 +46,6 @@ bool CheckLitres(QLineEdit* box)
         return false;
     box->setText(out);
     return true;
-}
-
-bool CheckPrice(QLineEdit* box, float most)
-{
-    if (box->text().isEmpty())
-        return true;
-    QString out;
-    if (CheckDecimalInputFormatted(box->text(), out, 0.0f, most, QStringLiteral("0.000")) == kDecimalInvalid)
-        return false;
-    box->setText(out);
-    return true;
-}
-
-void FocusIfPossible(QWidget* w)
-{
-    if (w->isVisible() && w->isEnabled())
-        w->setFocus();
 }
 
 } // namespace
@@ -135,7 +117,7 @@ void frmLEdit::buildWindow()
     WatchField(txtBezeichnung);
     for (QLineEdit* b : {txtKapazitaet, txtMeldestand, txtMenge, txtWert})
         WatchField(b, [](QLineEdit* e) { return CheckLitres(e); });
-    WatchField(txtEKPreis, [](QLineEdit* e) { return CheckPrice(e, kMostPrice); });
+    WatchField(txtEKPreis, CheckPrice);
     WatchField(txtVKPreis, [this](QLineEdit* e) { return CheckSalesPrice(e); });
 
     ConnectButtons(btnQuit, btnAbbrechen);
@@ -187,8 +169,8 @@ void frmLEdit::DecodeSorte()
 void frmLEdit::SetTextFields()
 {
     LoadSorten();
-    const QStringList& names = Stock::RowFieldNames;
-    const QStringList& values = Stock::RowFieldValues;
+    const QStringList& names = Shell::RowFieldNames;
+    const QStringList& values = Shell::RowFieldValues;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
         const QString value = values.value(i);
@@ -241,7 +223,7 @@ bool frmLEdit::CheckChanges()
         {txtKapazitaet, CheckLitres},
         {txtMeldestand, CheckLitres},
         {txtMenge, CheckLitres},
-        {txtEKPreis, [](QLineEdit* e) { return CheckPrice(e, kMostPrice); }},
+        {txtEKPreis, CheckPrice},
         {txtVKPreis, [this](QLineEdit* e) { return CheckSalesPrice(e); }},
         {txtWert, CheckLitres},
     };
@@ -284,7 +266,7 @@ bool frmLEdit::CheckSalesPrice(QLineEdit* box) const
 {
     if (box->text().isEmpty() || SalesPriceUntouched())
         return true;
-    if (!CheckPrice(box, kMostPrice))
+    if (!CheckPrice(box))
         return false;
     // the pumps take no price above 65.535 per litre
     if (Number(box->text()) > kHighestPumpPrice) {

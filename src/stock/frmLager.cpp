@@ -5,7 +5,9 @@
 #include "shell/BusyCursor.h"
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
+#include "shell/list_rows.h"
 #include "shell/placeholders.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/window_utils.h"
@@ -23,10 +25,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-
-namespace {
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-}
 
 frmLager::frmLager(QWidget* parent)
     : ListWindow({QStringLiteral("frmLager"), QStringLiteral("-Lager"), QStringLiteral("Store"),
@@ -115,14 +113,6 @@ void frmLager::DisableButtons()
         b->setEnabled(false);
 }
 
-bool frmLager::HasUsableRow()
-{
-    if (GridUsable() && datDaten->hasRecordset() && datDaten->recordCount() >= 1)
-        return true;
-    Warn(QStringLiteral("Ungültige Auswahl"));
-    return false;
-}
-
 void frmLager::EditCommand() { btnEdit_Click(); }
 
 void frmLager::DeleteCommand()
@@ -136,21 +126,21 @@ void frmLager::btnNeu_Click()
 {
     frmLEdit editor(*this, this);
     editor.NrOrg = -1;
-    RunEditor(editor, QStringLiteral("N"), Stock::RowFieldNames, Stock::RowFieldValues);
+    RunEditor(editor, QStringLiteral("N"), Shell::RowFieldNames, Shell::RowFieldValues);
 }
 
 void frmLager::btnEdit_Click()
 {
-    if (!HasUsableRow())
+    if (!UsableRowOrWarn(*this))
         return;
     frmLEdit editor(*this, this);
     editor.NrOrg = -1;
-    RunEditor(editor, QStringLiteral("E"), Stock::RowFieldNames, Stock::RowFieldValues);
+    RunEditor(editor, QStringLiteral("E"), Shell::RowFieldNames, Shell::RowFieldValues);
 }
 
 void frmLager::btnDelete_Click()
 {
-    if (!HasUsableRow())
+    if (!UsableRowOrWarn(*this))
         return;
     if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
         FocusGrid();
@@ -168,14 +158,8 @@ void frmLager::btnDelete_Click()
         }
         DisableButtons();
         datDaten->DeleteCurrent();
+        MoveAfterDelete(rs);
         if (rs.RecordCount() > 0) {
-            if (rs.IsBOF()) {
-                rs.MoveFirst();
-            } else {
-                rs.MovePrevious();
-                if (rs.IsBOF())
-                    rs.MoveFirst();
-            }
             EnableButtons();
         } else {
             btnNeu->setEnabled(MayChangeTanks());
@@ -191,7 +175,7 @@ void frmLager::btnDelete_Click()
 
 void frmLager::btnZuordnung_Click()
 {
-    if (!HasUsableRow())
+    if (!UsableRowOrWarn(*this))
         return;
     try {
         const qint32 nr = datDaten->recordset().value(QStringLiteral("Lager.Nr")).toInt();

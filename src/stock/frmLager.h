@@ -54,7 +54,6 @@ protected:
 
 private:
     bool MayChangeTanks() const;
-    bool HasUsableRow();
 };
 
 // Plugs the tank list into the main window's buttons "btnLager" and "btnMeldestand".

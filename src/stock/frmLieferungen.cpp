@@ -6,6 +6,7 @@
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
 #include "shell/list_rows.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "stock/delivery_store.h"
@@ -126,7 +127,7 @@ int frmLieferungen::RunDeliveryDialog(const QString& mode)
         dialog.LagerPtr = LagerPtr;
         dialog.SortPtr = SortPtr;
     }
-    return RunEditor(dialog, mode, Stock::RowFieldNames, Stock::RowFieldValues);
+    return RunEditor(dialog, mode, Shell::RowFieldNames, Shell::RowFieldValues);
 }
 
 void frmLieferungen::btnNeu_Click()

@@ -6,9 +6,10 @@
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/input_checks.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "stock/frmSorten.h"
 #include "stock/grade_store.h"
 #include "stock/pump_config.h"
@@ -30,14 +31,6 @@ constexpr int kNrLength = 3;
 constexpr int kTextLength = 25;
 constexpr double kLowestNr = 1;
 constexpr double kHighestNr = 1999999999;
-
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
-
-void FocusIfPossible(QWidget* w)
-{
-    if (w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
 
 } // namespace
 
@@ -101,8 +94,8 @@ void frmSEdit::BeforeShow()
 
 void frmSEdit::SetTextFields()
 {
-    const QStringList& names = Stock::RowFieldNames;
-    const QStringList& values = Stock::RowFieldValues;
+    const QStringList& names = Shell::RowFieldNames;
+    const QStringList& values = Shell::RowFieldValues;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
         const QString value = values.value(i);

@@ -5,6 +5,8 @@
 #include "shell/BusyCursor.h"
 #include "shell/column_widths.h"
 #include "shell/ini_access.h"
+#include "shell/list_rows.h"
+#include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "stock/frmSEdit.h"
@@ -22,8 +24,6 @@ namespace {
 constexpr int kHelpContext = 10000;
 // the widths of the number, the name and the pump label; further columns keep the grid's
 constexpr int kColumnWidths[] = {600, 2000, 2000};
-
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
 
 ListWindowSetup GradeListSetup()
 {
@@ -132,18 +132,10 @@ void frmSorten::DeleteCommand()
         btnDelete_Click();
 }
 
-bool frmSorten::HasUsableRow()
-{
-    if (GridUsable() && datDaten->hasRecordset() && datDaten->recordCount() >= 1)
-        return true;
-    Warn(QStringLiteral("Ungültige Auswahl"));
-    return false;
-}
-
 void frmSorten::RunGradeEditor(const QString& mode)
 {
     frmSEdit editor(*this, this);
-    RunEditor(editor, mode, Stock::RowFieldNames, Stock::RowFieldValues);
+    RunEditor(editor, mode, Shell::RowFieldNames, Shell::RowFieldValues);
     HiliteGrid();
 }
 
@@ -151,13 +143,13 @@ void frmSorten::btnNeu_Click() { RunGradeEditor(QStringLiteral("N")); }
 
 void frmSorten::btnEdit_Click()
 {
-    if (HasUsableRow())
+    if (UsableRowOrWarn(*this))
         RunGradeEditor(QStringLiteral("E"));
 }
 
 void frmSorten::btnDelete_Click()
 {
-    if (!HasUsableRow())
+    if (!UsableRowOrWarn(*this))
         return;
     if (!Prompt::askYesNo(QStringLiteral("Wirklich löschen?"))) {
         FocusGrid();
@@ -176,14 +168,8 @@ void frmSorten::btnDelete_Click()
             return;
         }
         datDaten->DeleteCurrent();
+        MoveAfterDelete(rs);
         if (rs.RecordCount() > 0) {
-            if (rs.IsBOF()) {
-                rs.MoveFirst();
-            } else {
-                rs.MovePrevious();
-                if (rs.IsBOF())
-                    rs.MoveFirst();
-            }
             EnableButtons();
         } else {
             btnNeu->setEnabled(true);
@@ -201,7 +187,7 @@ void frmSorten::btnDelete_Click()
 
 void frmSorten::btnZuordnung_Click()
 {
-    if (!HasUsableRow())
+    if (!UsableRowOrWarn(*this))
         return;
     try {
         const qint32 nr = datDaten->recordset().value(QStringLiteral("Nr")).toInt();

@@ -38,8 +38,6 @@ protected:
     void DeleteCommand() override;
 
 private:
-    // The grid shows a row to act on; "Ungültige Auswahl" otherwise.
-    bool HasUsableRow();
     void RunGradeEditor(const QString& mode);
 };
 

@@ -1,11 +1,20 @@
 #include "stock/grade_store.h"
 
+std::vector<NumberedName> NumberedTanksOfGrade(jet::Database& db, qint32 gradeNr)
+{
+    std::vector<NumberedName> tanks;
+    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr, Bezeichnung FROM Lager WHERE Sorte = ? ORDER BY Nr;"),
+                                         {gradeNr});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        tanks.push_back({rs.value(0).toInt(), rs.value(1).toString()});
+    return tanks;
+}
+
 QStringList TanksOfGrade(jet::Database& db, qint32 gradeNr)
 {
     QStringList names;
-    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM Lager WHERE Sorte = ?;"), {gradeNr});
-    for (; !rs.IsEOF(); rs.MoveNext())
-        names << (rs.isNull(QStringLiteral("Bezeichnung")) ? QString() : rs.value(QStringLiteral("Bezeichnung")).toString());
+    for (const NumberedName& tank : NumberedTanksOfGrade(db, gradeNr))
+        names << tank.name;
     return names;
 }
 

@@ -3,12 +3,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // The rules of the grade list and the grade editor that read or write the database. Every
 // call throws jet::Error when a table cannot be read or written; the caller reports it.
 
-// The names of the tanks that hold the grade (Lager.Sorte = nr), in the order the table
-// returns them; a tank without a name gives an empty name.
+// A grade or a tank by number and name (a Null name is empty).
+struct NumberedName {
+    qint32 nr = -1;
+    QString name;
+};
+// The tanks that hold the grade (Lager.Sorte = nr), by number.
+std::vector<NumberedName> NumberedTanksOfGrade(jet::Database& db, qint32 gradeNr);
+// Their names alone, in the same order.
 QStringList TanksOfGrade(jet::Database& db, qint32 gradeNr);
 // The text of the grade list's "&Zuordnung": the heading, an empty line, then a line per tank.
 QString GradeUsageText(const QStringList& tanks);

@@ -9,6 +9,7 @@
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
+#include "shell/window_utils.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -58,8 +59,6 @@ int HexByte(const QString& text, qsizetype at)
 }
 
 QString TwoHexDigits(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
-
-void Warn(const QString& text) { Prompt::message(text, Prompt::Icon::Warning); }
 
 // One LW of a reading, answered "0" when the bus took the request; the reply letter's code
 // (0 after a failure the transport has reported).

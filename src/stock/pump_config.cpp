@@ -8,6 +8,7 @@
 #include "platform/JetDatabase.h"
 #include "shell/caches.h"
 #include "shell/shell_state.h"
+#include "stock/grade_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,9 +140,8 @@ bool BuildGradeLabelRecords(jet::Database& db, qint32 gradeNr, const QString& la
 {
     LoadStations(db);
     QList<qint32> tanks;
-    jet::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Nr FROM Lager WHERE Sorte = ?"), {gradeNr});
-    for (; !rs.IsEOF(); rs.MoveNext())
-        tanks << rs.value(0).toInt();
+    for (const NumberedName& tank : NumberedTanksOfGrade(db, gradeNr))
+        tanks << tank.nr;
 
     return BuildStationRecords(records, [&](const StationTableEntry& station, StationConfigRecord& r) {
         for (int k = 0; k < kSlots; ++k) {

@@ -1,14 +1,15 @@
 #include "stock/stock_list.h"
 
 #include "shell/conversions.h"
+#include "shell/field_values.h"
 #include "shell/ini_access.h"
+#include "shell/sql_text.h"
 
 #include <QHash>
 #include <limits>
 #include <stdexcept>
 
 namespace {
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 const QString kQuorvel = QStringLiteral("Quorvel");
 }
 
@@ -56,7 +57,9 @@ QString LagerCellText(const QString& field, const QVariant& value)
 
 QString LagerSortField(const QString& field)
 {
-    return field.contains(QLatin1Char('-')) ? QLatin1Char('[') + field + QLatin1Char(']') : field;
+    // the list's fields are "Table.Name" where the join holds the name twice
+    const qsizetype point = field.indexOf(QLatin1Char('.'));
+    return point < 0 ? SqlName(field) : SqlField(field.left(point), field.mid(point + 1));
 }
 
 QString LagerAscending(const QString& field) { return QStringLiteral(" ORDER BY ") + field; }

@@ -18,7 +18,8 @@ std::vector<ListColumn> LagerListColumns();
 // "0.000", the value "0.00", Sperre "Sperre" for -1; an empty value stays empty.
 QString LagerCellText(const QString& field, const QVariant& value);
 
-// The field as the sort clause names it: in brackets when it holds a "-" ([VK-Preis]).
+// The field as the sort clause names it, by the rule of every field name in SQL ([VK-Preis],
+// Sorten.Bezeichnung).
 QString LagerSortField(const QString& field);
 // Ascending " ORDER BY f", descending " ORDER BY f DESC ": no tie-break.
 QString LagerAscending(const QString& field);

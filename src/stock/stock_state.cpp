@@ -5,7 +5,5 @@ QString LagerListSql = kLagerListSql;
 QString LagerListSortOrder = kLagerListOrder;
 QString GradeListSql = kGradeListSql;
 QString GradeListSortOrder = kGradeListOrder;
-QStringList RowFieldNames;
-QStringList RowFieldValues;
 std::vector<StationConfigRecord> StationConfigRecords;
 }

@@ -15,10 +15,6 @@ extern QString LagerListSortOrder;
 // number never changes.
 extern QString GradeListSql;
 extern QString GradeListSortOrder;
-// The row the tank list hands to the tank editor: one slot per grid column and one empty
-// slot at the end; the data field and the stored value as text ("" for Null).
-extern QStringList RowFieldNames;
-extern QStringList RowFieldValues;
 // What the last builder worked out for each station (one record per StationTable entry,
 // in its order); its sender reads it right afterwards. Between two updates it means nothing.
 extern std::vector<StationConfigRecord> StationConfigRecords;

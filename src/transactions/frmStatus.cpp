@@ -1,7 +1,5 @@
 #include "transactions/frmStatus.h"
 
-#include "platform/Prompt.h"
-#include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -21,52 +19,25 @@ constexpr int kHelpContext = 6500;
 constexpr int kMaxStatusLength = 12;
 const QString kSystem = QStringLiteral("System");
 
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
 } // namespace
 
-frmStatus::frmStatus(QWidget* parent)
-    : QDialog(parent)
+frmStatus::frmStatus(QWidget* parent) : ListPicker(parent, {}, "lstStatus", kMaxStatusLength)
 {
     setObjectName(QStringLiteral("frmStatus"));
-    setModal(true);
 
-    pnlButtons = new QWidget(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    btnQuit = MakeDialogButton(pnlButtons, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen"));
-    btnSelect = MakeDialogButton(pnlButtons, "btnSelect", QStringLiteral("&Auswählen"),
-                           QStringLiteral("Selektierten Eintrag verwenden, Fenster schließen"));
     btnHelp = MakeDialogButton(pnlButtons, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
-    btnNeu = MakeDialogButton(pnlButtons, "btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
-    btnEdit = MakeDialogButton(pnlButtons, "btnEdit", QStringLiteral("&Ändern"), QStringLiteral("Eintrag bearbeiten"));
-    btnDelete = MakeDialogButton(pnlButtons, "btnDelete", QStringLiteral("&Löschen"), QStringLiteral("Eintrag entfernen"));
     auto* buttons = new QHBoxLayout(pnlButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {btnQuit, btnSelect, btnHelp, btnNeu, btnEdit, btnDelete})
         buttons->addWidget(b);
     buttons->addStretch();
 
-    lstStatus = new QListWidget(this);
-    lstStatus->setObjectName(QStringLiteral("lstStatus"));
     lstStatus->installEventFilter(this);
 
-    pnlEdit = new QWidget(this);
-    pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
-    pnlEdit->setAutoFillBackground(true);
-    txtEdit = new QLineEdit(pnlEdit);
-    txtEdit->setObjectName(QStringLiteral("txtEdit"));
-    txtEdit->setMaxLength(kMaxStatusLength);
-    btnOK = MakeDialogButton(pnlEdit, "btnOK", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnCancel = MakeDialogButton(pnlEdit, "btnCancel", QStringLiteral("&Abbrechen"),
-                           QStringLiteral("Änderungen verwerfen, Fenster schließen"));
     auto* edit = new QHBoxLayout(pnlEdit);
     edit->addWidget(txtEdit, 1);
     edit->addWidget(btnOK);
     edit->addWidget(btnCancel);
-    pnlEdit->hide();
 
     // the edit panel lies over the top of the list while it is shown
     auto* body = new QGridLayout;
@@ -76,14 +47,7 @@ frmStatus::frmStatus(QWidget* parent)
     main->addWidget(pnlButtons);
     main->addLayout(body, 1);
 
-    connect(btnQuit, &QPushButton::clicked, this, &frmStatus::Schliessen);
-    connect(btnSelect, &QPushButton::clicked, this, &frmStatus::Auswaehlen);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
-    connect(btnNeu, &QPushButton::clicked, this, &frmStatus::Neu);
-    connect(btnEdit, &QPushButton::clicked, this, &frmStatus::Bearbeiten);
-    connect(btnDelete, &QPushButton::clicked, this, &frmStatus::Loeschen);
-    connect(btnOK, &QPushButton::clicked, this, &frmStatus::EditWeiter);
-    connect(btnCancel, &QPushButton::clicked, this, &frmStatus::EditAbbrechen);
 
     ApplyGlobalFont(this);
     CreateWindowContent();
@@ -94,143 +58,18 @@ bool frmStatus::IsProtected(const QString& text)
     return text.startsWith(kSystem) || text == QLatin1String("Fremdtankung") || text == QLatin1String("Eigentankung");
 }
 
-void frmStatus::CreateWindowContent()
-{
-    setWindowTitle(QStringLiteral("Quorvel 3-Tankstatus"));
-    // a table that cannot be read leaves the list empty; the window stays usable
-    try {
-        lstStatus->addItems(LoadStatusChoices(Shell::MainDatabase));
-    } catch (const jet::Error& e) {
-        warn(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + e.description());
-    }
-    if (lstStatus->count() > 0)
-        lstStatus->setCurrentRow(0);
-}
+QString frmStatus::Caption() const { return QStringLiteral("Quorvel 3-Tankstatus"); }
+QStringList frmStatus::LoadEntries() { return LoadStatusChoices(Shell::MainDatabase); }
+void frmStatus::AddEntry(const QString& text) { AddStatusText(Shell::MainDatabase, text); }
+void frmStatus::RenameEntry(const QString& old, const QString& text) { RenameStatusText(Shell::MainDatabase, old, text); }
+void frmStatus::DeleteEntry(const QString& text) { DeleteStatusText(Shell::MainDatabase, text); }
 
-void frmStatus::EnableControls()
+QString frmStatus::Refusal(const QString& text, bool deleting) const
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnSelect, btnNeu, btnEdit, btnDelete, lstStatus})
-        w->setEnabled(true);
-}
-
-void frmStatus::DisableControls()
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnSelect, btnNeu, btnEdit, btnDelete, lstStatus})
-        w->setEnabled(false);
-}
-
-void frmStatus::Neu()
-{
-    EditMode = QStringLiteral("N");
-    DisableControls();
-    txtEdit->clear();
-    pnlEdit->show();
-    txtEdit->setFocus();
-}
-
-void frmStatus::Bearbeiten()
-{
-    QListWidgetItem* item = lstStatus->currentItem();
-    if (!item) {
-        warn(QStringLiteral("Ungültige Auswahl"));
-        return;
-    }
-    if (IsProtected(item->text())) {
-        warn(QStringLiteral("Dieser Eintrag darf nicht bearbeitet werden"));
-        return;
-    }
-    EditMode = QStringLiteral("E");
-    DisableControls();
-    txtEdit->setText(item->text());
-    pnlEdit->show();
-    txtEdit->setFocus();
-}
-
-void frmStatus::EditWeiter()
-{
-    const QString text = TrimBlanks(txtEdit->text());
-    if (text.isEmpty()) {
-        warn(QStringLiteral("Eingabe fehlt"));
-        txtEdit->setFocus();
-        return;
-    }
-    try {
-        if (EditMode == QLatin1String("E")) {
-            QListWidgetItem* item = lstStatus->currentItem();
-            const QString old = item ? item->text() : QString();
-            if (item)
-                item->setText(text);
-            RenameStatusText(Shell::MainDatabase, old, text);
-        } else {
-            lstStatus->addItem(text);
-            lstStatus->setCurrentRow(lstStatus->count() - 1);
-            AddStatusText(Shell::MainDatabase, text);
-        }
-    } catch (const jet::Error& e) {
-        warn(QStringLiteral("Fehler beim Bearbeiten der Daten, Code: ") + e.description());
-        return;
-    }
-    closeEditPanel();
-}
-
-void frmStatus::EditAbbrechen()
-{
-    closeEditPanel();
-}
-
-void frmStatus::closeEditPanel()
-{
-    pnlEdit->hide();
-    EnableControls();
-    lstStatus->setFocus();
-}
-
-void frmStatus::Loeschen()
-{
-    QListWidgetItem* item = lstStatus->currentItem();
-    if (!item) {
-        warn(QStringLiteral("Ungültige Auswahl"));
-        return;
-    }
-    const QString text = item->text();
-    if (IsProtected(text)) {
-        warn(QStringLiteral("Dieser Eintrag darf nicht gelöscht werden"));
-        return;
-    }
-    const int row = lstStatus->row(item);
-    delete lstStatus->takeItem(row);
-    if (lstStatus->count() > 0)
-        lstStatus->setCurrentRow(row > 0 ? row - 1 : 0);
-    else
-        lstStatus->setCurrentRow(-1);
-    try {
-        DeleteStatusText(Shell::MainDatabase, text);
-    } catch (const jet::Error& e) {
-        warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + e.description());
-    }
-}
-
-void frmStatus::Auswaehlen()
-{
-    QListWidgetItem* item = lstStatus->currentItem();
-    if (!item) {
-        warn(QStringLiteral("Ungültige Auswahl"));
-        return;
-    }
-    Continue = item->text();
-    done(QDialog::Accepted);
-}
-
-void frmStatus::Schliessen()
-{
-    Continue.clear();
-    done(QDialog::Rejected);
-}
-
-void frmStatus::reject()
-{
-    // the close box and Escape: the window closes without a choice
-    Schliessen();
+    if (!IsProtected(text))
+        return {};
+    return deleting ? QStringLiteral("Dieser Eintrag darf nicht gelöscht werden")
+                    : QStringLiteral("Dieser Eintrag darf nicht bearbeitet werden");
 }
 
 bool frmStatus::eventFilter(QObject* watched, QEvent* event)
@@ -246,5 +85,5 @@ bool frmStatus::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ListPicker::eventFilter(watched, event);
 }

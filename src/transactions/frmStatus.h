@@ -1,8 +1,6 @@
 #pragma once
-#include <QDialog>
-#include <QString>
+#include "shell/ListPicker.h"
 
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QWidget;
@@ -11,49 +9,33 @@ class QWidget;
 // change and delete the user's own. "Fremdtankung", "Eigentankung" and every text that
 // begins with "System" are fixed; "System" is offered once plainly and once per station
 // with the station's short name after it.
-class frmStatus : public QDialog {
+class frmStatus : public ListPicker {
     Q_OBJECT
 public:
     explicit frmStatus(QWidget* parent = nullptr);
 
-    // The chosen text; "" when the window closed without a choice.
-    QString Continue;
-
-    void CreateWindowContent();
-    void EnableControls();
-    void DisableControls();
-
-    // The buttons' handlers.
-    void Neu();
-    void Bearbeiten();
-    void Loeschen();
-    void Auswaehlen();
-    void Schliessen();
-    void EditWeiter();
-    void EditAbbrechen();
+    // The buttons' handlers under this window's names.
+    void Neu() { btnNeu_Click(); }
+    void Bearbeiten() { btnEdit_Click(); }
+    void Loeschen() { btnDelete_Click(); }
+    void Auswaehlen() { btnSelect_Click(); }
+    void Schliessen() { btnQuit_Click(); }
+    void EditWeiter() { btnOK_Click(); }
+    void EditAbbrechen() { btnCancel_Click(); }
 
     // Texts that can be neither changed nor deleted here.
     static bool IsProtected(const QString& text);
 
-    QWidget* pnlButtons = nullptr;
-    QPushButton* btnQuit = nullptr;
-    QPushButton* btnSelect = nullptr;
     QPushButton* btnHelp = nullptr;
-    QPushButton* btnNeu = nullptr;
-    QPushButton* btnEdit = nullptr;
-    QPushButton* btnDelete = nullptr;
-    QListWidget* lstStatus = nullptr;
-    QWidget* pnlEdit = nullptr;
-    QLineEdit* txtEdit = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-
-    void reject() override;
+    QListWidget* const lstStatus = lstEntries;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    QString EditMode;   // "N" while a new text is entered, "E" while one is changed
-    void closeEditPanel();
+    QString Caption() const override;
+    QStringList LoadEntries() override;
+    void AddEntry(const QString& text) override;
+    void RenameEntry(const QString& old, const QString& text) override;
+    void DeleteEntry(const QString& text) override;
+    QString Refusal(const QString& text, bool deleting) const override;
 };

@@ -5,6 +5,7 @@
 #include "shell/conversions.h"
 #include "shell/shell_state.h"
 #include "shell/ini_access.h"
+#include "shell/window_utils.h"
 #include "transactions/transactions_state.h"
 #include "transactions/fuel_save.h"
 
@@ -17,18 +18,13 @@
 
 namespace {
 
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
 // A required box: trimmed in place, a warning and the focus when it is empty.
 bool filled(QLineEdit* box, const QString& name)
 {
     box->setText(TrimBlanks(box->text()));
     if (!box->text().isEmpty())
         return true;
-    warn(QStringLiteral("Das Feld '%1' muß ausgefüllt werden").arg(name));
+    Warn(QStringLiteral("Das Feld '%1' muß ausgefüllt werden").arg(name));
     box->setFocus();
     return false;
 }
@@ -37,7 +33,7 @@ bool filled(QLabel* label, const QString& name, QWidget* focus)
 {
     if (!label->text().isEmpty())
         return true;
-    warn(QStringLiteral("Das Feld '%1' muß ausgefüllt werden").arg(name));
+    Warn(QStringLiteral("Das Feld '%1' muß ausgefüllt werden").arg(name));
     if (focus)
         focus->setFocus();
     return false;

@@ -48,11 +48,6 @@ const QStringList kDriverAndOdometerFields{QStringLiteral("Personal"), QStringLi
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kNeighbourGap = 1.5 * kSecond;
 
-void warn(const QString& text)
-{
-    Prompt::message(text, Prompt::Icon::Warning);
-}
-
 QLabel* makeValue(QWidget* parent, const char* name)
 {
     QLabel* l = MakeNamedLabel(parent, name);
@@ -455,7 +450,7 @@ bool frmTEdit::LoadNeighbours(bool verbose)
 
     auto refuse = [verbose](const QString& text) {
         if (verbose)
-            warn(text);
+            Warn(text);
         return false;
     };
     if (Mode != QLatin1String("N") && EintragNr == -1)
@@ -476,7 +471,7 @@ bool frmTEdit::LoadNeighbours(bool verbose)
         NeighbourSearch search(Shell::MainDatabase);
         neighbours_ = search.find(FahrzeugNr, lblSorte->text(), moment - kNeighbourGap, moment + kNeighbourGap, EintragNr);
     } catch (const jet::Error& e) {
-        warn(QStringLiteral("Fehler beim Suchen von Daten, Code: ") + e.description());
+        Warn(QStringLiteral("Fehler beim Suchen von Daten, Code: ") + e.description());
         return false;
     }
     if (!DriverAndOdometer) {
@@ -714,11 +709,11 @@ void frmTEdit::ApplyStation(const QString& station, const QString& grade, double
 void frmTEdit::PriceFromPricePerLitre()
 {
     if (txtMenge->text().isEmpty())
-        return warn(QStringLiteral("Wert für Menge muß eingetragen sein"));
+        return Warn(QStringLiteral("Wert für Menge muß eingetragen sein"));
     if (currencyOf(txtMenge->text()) == 0)
-        return warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
+        return Warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
     if (txtPreisL->text().isEmpty())
-        return warn(QStringLiteral("Wert für Grundpreis muß eingetragen sein"));
+        return Warn(QStringLiteral("Wert für Grundpreis muß eingetragen sein"));
     const double litres = NumberFromText(txtMenge->text());
     const double discount = currencyOf(txtRabatt->text());
     txtPreis->setText(FormatNumber((currencyOf(txtPreisL->text()) - discount * 0.01) * litres, QStringLiteral("0.00")));
@@ -727,11 +722,11 @@ void frmTEdit::PriceFromPricePerLitre()
 void frmTEdit::PriceLessDiscount()
 {
     if (txtMenge->text().isEmpty())
-        return warn(QStringLiteral("Wert für Menge muß eingetragen sein"));
+        return Warn(QStringLiteral("Wert für Menge muß eingetragen sein"));
     if (currencyOf(txtMenge->text()) == 0)
-        return warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
+        return Warn(QStringLiteral("Wert für Menge darf nicht 0 sein sein"));
     if (txtPreis->text().isEmpty())
-        return warn(QStringLiteral("Wert für Preis muß eingetragen sein"));
+        return Warn(QStringLiteral("Wert für Preis muß eingetragen sein"));
     const double litres = NumberFromText(txtMenge->text());
     const double discount = currencyOf(txtRabatt->text());
     const double amount = currencyOf(txtPreis->text());
@@ -743,7 +738,7 @@ void frmTEdit::PriceLessDiscount()
 bool frmTEdit::CheckChanges()
 {
     auto fail = [](const QString& field, QWidget* focus) {
-        warn(field.startsWith(QLatin1String("Die ")) ? field
+        Warn(field.startsWith(QLatin1String("Die ")) ? field
                                                       : QStringLiteral("Das Feld '") + field
                                                             + QStringLiteral("' muß ausgefüllt werden"));
         if (focus)
@@ -775,7 +770,7 @@ bool frmTEdit::CheckChanges()
         return fail(QStringLiteral("Die Kilometeranzahl der nachfolgenden Tankung darf nicht null oder negativ werden"),
                     txtKMStand);
     if (!computeFollowingDeviation()) {
-        warn(QStringLiteral("Fehler beim Rechnen des neuen Schnitts bei der Nachbartankung"));
+        Warn(QStringLiteral("Fehler beim Rechnen des neuen Schnitts bei der Nachbartankung"));
         return false;
     }
     return true;
@@ -840,7 +835,7 @@ bool frmTEdit::save(bool changed)
     // The quantity box takes up to 100000000 litres, but a fuelling holds its quantity in
     // hundredths of a litre as a 32-bit number: a larger one would be stored as a wrong one.
     if (std::abs(NumberFromText(txtMenge->text()) * 100) > double(std::numeric_limits<qint32>::max())) {
-        warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
+        Warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
                       : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))
              + QStringLiteral("Überlauf"));
         return false;
@@ -919,7 +914,7 @@ bool frmTEdit::StoreFuelling(const FuellingSave& save, bool changed)
     const SaveOutcome outcome = SaveFuelling(Shell::MainDatabase, save);
     busy.done();
     if (!outcome.ok) {
-        warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
+        Warn((changed ? QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ")
                       : QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: "))
              + outcome.error);
         return false;
@@ -927,7 +922,7 @@ bool frmTEdit::StoreFuelling(const FuellingSave& save, bool changed)
     if (ShowSavedRow)
         ShowSavedRow(outcome.nr);
     for (const QString& w : outcome.warnings)
-        warn(w);
+        Warn(w);
     return true;
 }
 

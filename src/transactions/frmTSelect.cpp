@@ -60,7 +60,7 @@ frmTSelect::frmTSelect(QString& join, QWidget* parent)
     setObjectName(QStringLiteral("frmTSelect"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     PickFromList = [this](bool staff) { return pickFromList(this, staff); };
-    atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
+    atm_ = Shell::IsAtm();
     buildWindow();
     ApplyGlobalFont(this);
     LoadValues();

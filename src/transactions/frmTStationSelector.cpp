@@ -1,5 +1,6 @@
 #include "transactions/frmTStationSelector.h"
 
+#include "link/fuel_figures.h"
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "shell/column_widths.h"
@@ -98,7 +99,7 @@ void frmTStationSelector::Weiter()
     }
     CStation = grdStation->item(row, 0)->text();
     CSorte = grdStation->item(row, 2)->text();
-    CPreis = FuelNumberFromText(grdStation->item(row, 3)->text());
+    CPreis = NumberFromText(grdStation->item(row, 3)->text());
     done(QDialog::Accepted);
 }
 

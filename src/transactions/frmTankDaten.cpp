@@ -31,7 +31,7 @@ ListPrintDialogOpener OpenPrintDialog;
 
 namespace {
 
-bool AtmMode() { return Shell::ActiveOperationMode == QLatin1String("ATM"); }
+bool AtmMode() { return Shell::IsAtm(); }
 
 QString Today() { return FormatDateText(DaySerialFromDate(QDate::currentDate())); }
 

@@ -2,6 +2,7 @@
 
 #include "link/fuel_figures.h"
 #include "platform/Prompt.h"
+#include "shell/field_values.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
 #include "transactions/frmTLagerSelect.h"
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr double kOneSecond = 1.0 / 86400.0;
-
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 // Rolls the transaction back if the delete does not get to its commit.
 class DeleteTransaction {

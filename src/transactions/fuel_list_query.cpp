@@ -2,13 +2,12 @@
 #include "transactions/fuel_selection.h"
 
 #include "shell/conversions.h"
+#include "shell/field_values.h"
 #include "transactions/transactions_state.h"
 
 #include <cmath>
 
 namespace {
-
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 // The fields that operation mode "ATM" does not use.
 const QStringList& AtmLeftOut()

@@ -89,6 +89,3 @@ bool BookTankStock(jet::Database& db, qint32 tank, qint64 delta);
 // station whose tank holds the grade. Names are compared as stored, without case.
 std::optional<qint32> FindStationTank(jet::Database& db, const QString& station, const QString& grade);
 
-// A number as the program writes it ("8,00", "-5", "1.234,5" or "1234.5"); 0 when it is none.
-// The one parser of the fuel figures, under the name the windows of this folder know.
-inline double FuelNumberFromText(const QString& text) { return NumberFromText(text); }

@@ -10,7 +10,7 @@
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "vehicles/frmFuhrpark.h"
 #include "vehicles/vehicle_fields.h"
 #include "vehicles/vehicle_save.h"
@@ -84,7 +84,7 @@ bool DateCheck(QLineEdit* box)
 frmFEdit::frmFEdit(frmFuhrpark& list, QWidget* parent) : EditDialog(parent), list_(list)
 {
     setObjectName(QStringLiteral("frmFEdit"));
-    atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
+    atm_ = Shell::IsAtm();
     buildWindow();
     ApplyGlobalFont(this);
     // the load step

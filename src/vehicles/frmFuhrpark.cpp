@@ -8,7 +8,7 @@
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 #include "vehicles/frmFEdit.h"
 #include "vehicles/vehicle_list.h"
 #include "vehicles/vehicle_stations.h"
@@ -21,7 +21,7 @@
 #include <QTableView>
 
 namespace {
-bool AtmMode() { return Shell::ActiveOperationMode == QLatin1String("ATM"); }
+bool AtmMode() { return Shell::IsAtm(); }
 } // namespace
 
 frmFuhrpark::frmFuhrpark(QWidget* parent)

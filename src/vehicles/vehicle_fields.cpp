@@ -1,9 +1,9 @@
 #include "vehicles/vehicle_fields.h"
 
 #include "platform/JetDatabase.h"
+#include "shell/field_values.h"
 
 namespace {
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 constexpr qint64 kNoTank = -1;
 constexpr qint64 kConflict = -2;
 } // namespace

@@ -1,14 +1,12 @@
 #include "vehicles/vehicle_list.h"
 
 #include "shell/conversions.h"
+#include "shell/field_values.h"
 #include "shell/row_handover.h"
-#include "staff/staff_list.h"
 
 #include <QHash>
 
 namespace {
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
 const QStringList& RightAligned()
 {
     static const QStringList fields = {

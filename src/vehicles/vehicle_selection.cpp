@@ -3,14 +3,7 @@
 #include "shell/conversions.h"
 #include "shell/sql_text.h"
 
-#include <cmath>
-
 namespace {
-
-QString DayNumber(const QString& date)
-{
-    return QString::number(static_cast<qint64>(std::floor(DateFromText(date))));
-}
 
 // A number as the checks left it; a decimal comma becomes the point SQL reads.
 QString SqlNumber(const QString& text) { return QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')); }

@@ -155,14 +155,13 @@ protected:
     static void setMode(short mode)
     {
         Shell::LinkSetup.ConnectionMode = mode;
-        Link::ConnectionMode = mode;
     }
     // What the main window has done before the administration window opens.
     void start()
     {
         LoadGradeAndTankNames(db);
         ASSERT_TRUE(BuildInterfaceList(true));
-        if (Link::ConnectionMode == 0) {
+        if (Shell::LinkSetup.ConnectionMode == 0) {
             ASSERT_TRUE(OpenAllConnections(&label));
         }
         log.clear();

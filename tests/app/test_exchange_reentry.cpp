@@ -85,7 +85,6 @@ public:
         Link::CommAttempts = 2;
         Link::AbortRequested = false;
         Link::CommBusy = false;
-        Link::ConnectionMode = 0;
         Shell::LinkSetup.ConnectionMode = 0;
         Link::UnlockPause = 10;
         savedMonitor_ = Link::TransferMonitor;
@@ -462,7 +461,7 @@ std::vector<Case> longCommands()
              e->Mode = QStringLiteral("E");
              e->SetModeCaption();
              e->ApplyModeVisibility();
-             list->HandOverRow(e->Mode, Stock::RowFieldNames, Stock::RowFieldValues);
+             list->HandOverRow(e->Mode, Shell::RowFieldNames, Shell::RowFieldValues);
              e->SetTextFields();
              e->txtVKPreis->setText(QStringLiteral("1,359"));
              e->show();

@@ -240,7 +240,7 @@ TEST_F(ProgramStartup, WithoutStationLinksTheFetchIsRefused)
 {
     ini("ConnectionMode", "2");
     ASSERT_TRUE(start());
-    EXPECT_EQ(Link::ConnectionMode, 2);
+    EXPECT_EQ(Shell::LinkSetup.ConnectionMode, 2);
     ScriptedPrompt prompt;
     prompt.ok("Im verbindungslosen Betrieb");
     w.btnHolen_Click();

@@ -4,6 +4,7 @@
 #include "link/fuel_fetch.h"
 #include "link/fuel_records.h"
 #include "platform/Cp1252.h"
+#include "shell/shell_state.h"
 
 #include <QFile>
 
@@ -16,7 +17,7 @@ protected:
         LinkTest::SetUp();
         Link::WaitForResponse = 200;
         Link::WaitForLongResponse = 400;
-        Link::ConnectionMode = 0;
+        Shell::LinkSetup.ConnectionMode = 0;
         Shell::InstallationId = QStringLiteral("1F3");
         setIni(QStringLiteral("Quorvel"), QStringLiteral("Fueldatafile"), dir.file(QStringLiteral("Quorvel.tnk")));
         setIni(QStringLiteral("Quorvel"), QStringLiteral("LogFileName"), dir.file(QStringLiteral("Quorvel.log")));

@@ -6,6 +6,7 @@
 #include "shell/frmStart.h"
 #include "shell/startup.h"
 #include "support/ScriptedPrompt.h"
+#include "shell/shell_state.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -372,9 +373,9 @@ TEST_F(Fetching, AutoTimeSetting)
     EXPECT_TRUE(window.ATimer->isActive());
 
     setIni(QStringLiteral("Quorvel"), QStringLiteral("AutoTime"), QStringLiteral("1"));
-    Link::ConnectionMode = 1;
+    Shell::LinkSetup.ConnectionMode = 1;
     window.Steps.applyAutoTime(QStringLiteral("I"));
-    Link::ConnectionMode = 0;
+    Shell::LinkSetup.ConnectionMode = 0;
     EXPECT_EQ(Shell::AutoFetchInterval, 0);
     EXPECT_FALSE(window.ATimer->isActive());
     EXPECT_TRUE(stations[0].commands().isEmpty());

@@ -5,6 +5,7 @@
 #include "link/station_port.h"
 #include "shell/frmStart.h"
 #include "support/ScriptedPrompt.h"
+#include "shell/shell_state.h"
 
 #include <QTimer>
 
@@ -14,7 +15,7 @@ protected:
     {
         for (auto& s : stations)
             s.onCommand = nullptr;
-        Link::ConnectionMode = 0;
+        Shell::LinkSetup.ConnectionMode = 0;
         Link::AutoFuelOnlineTimeout = 900;
         Shell::ActiveOperationMode.clear();
         FetchIntoDatabase::TearDown();
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(FetchModes, ALinkPerStationIsOpenOnlyForThatStationsFetch)
 {
-    Link::ConnectionMode = 1;
+    Shell::LinkSetup.ConnectionMode = 1;
     Link::AutoFuelOnlineTimeout = 321;
     stations[0].terminal().records = {record(17, 1, 5000, 1100)};
     stations[1].terminal().records = {record(18, 2, 3000, 1500), record(18, 3, 2000, 1600)};

@@ -87,7 +87,6 @@ protected:
     }
     static void setMode(short mode)
     {
-        Link::ConnectionMode = mode;
         Shell::LinkSetup.ConnectionMode = mode;
     }
     // The links as the start-up leaves them: built, and in connection mode 0 open.
@@ -98,7 +97,7 @@ protected:
         for (const StationTableEntry& st : Shell::StationTable)
             rows.push_back({st.Nr, st.SystemID, st.Schnittstelle, st.Modem, st.Aktiv});
         BuildInterfaceList(rows, true);
-        if (Link::ConnectionMode == 0)
+        if (Shell::LinkSetup.ConnectionMode == 0)
             OpenAllConnections(nullptr);
     }
     // The window as its button opens it (not shown, no activation yet).

@@ -25,7 +25,7 @@ protected:
         openMainDatabase(dir.path());
         savedId_ = Shell::InstallationId;
         Shell::InstallationId = QStringLiteral("123");
-        Link::ConnectionMode = 0;
+        Shell::LinkSetup.ConnectionMode = 0;
         first.terminal().systemId = QStringLiteral("000001");
         second.terminal().systemId = QStringLiteral("000002");
         first.onCommand = [this](const QString& c) { sequence << QStringLiteral("1:") + body(c); };
@@ -39,7 +39,7 @@ protected:
         list.reset();
         closeMainDatabase();
         Shell::InstallationId = savedId_;
-        Link::ConnectionMode = 0;
+        Shell::LinkSetup.ConnectionMode = 0;
         LinkTest::TearDown();
     }
 

@@ -1,6 +1,7 @@
 // The staff editor and the staff list against two simulated stations over ptys.
 #include "staff_fixture.h"
 #include "staff/staff_stations.h"
+#include "shell/shell_state.h"
 
 #include <QTest>
 
@@ -221,7 +222,7 @@ TEST_F(StaffAtStations, ConnectionModeOneOpensAndClosesTheLinks)
     first.terminal().staff[id] = kMeier;
     second.terminal().staff[id] = kMeier;
     CloseAllConnections();
-    Link::ConnectionMode = 1;
+    Shell::LinkSetup.ConnectionMode = 1;
     openList();
     auto allClosed = [] {
         for (const StationLink& s : Link::InterfaceTable)

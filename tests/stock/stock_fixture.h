@@ -18,7 +18,6 @@ protected:
     {
         LinkTest::SetUp();
         openMainDatabase(dir.path());
-        Link::ConnectionMode = 0;
         Shell::LinkSetup.ConnectionMode = 0;
         std::vector<StationRow> rows;
         std::vector<StationSimulator*> sims;
@@ -36,7 +35,6 @@ protected:
     void TearDown() override
     {
         closeMainDatabase();
-        Link::ConnectionMode = 0;
         Shell::LinkSetup.ConnectionMode = 0;
         LinkTest::TearDown();
     }

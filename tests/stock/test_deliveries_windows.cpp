@@ -3,6 +3,7 @@
 #include "support/DefaultWidths.h"
 #include "shell/ini_access.h"
 #include "shell/mouse_wheel.h"
+#include "shell/row_handover.h"
 #include "stock/delivery_store.h"
 #include "stock/frmIEdit.h"
 #include "stock/frmLStatistik.h"
@@ -86,7 +87,7 @@ protected:
         dialog->Mode = mode;
         dialog->SetModeCaption();
         dialog->ApplyModeVisibility();
-        deliveries->HandOverRow(mode, Stock::RowFieldNames, Stock::RowFieldValues);
+        deliveries->HandOverRow(mode, Shell::RowFieldNames, Shell::RowFieldValues);
         dialog->SetTextFields();
         dialog->BeforeShow();
         dialog->show();

@@ -5,6 +5,7 @@
 #include "stock/frmLEdit.h"
 #include "stock/frmLager.h"
 #include "shell/ini_access.h"
+#include "shell/row_handover.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ protected:
         editor->Mode = mode;
         editor->SetModeCaption();
         editor->ApplyModeVisibility();
-        list->HandOverRow(mode, Stock::RowFieldNames, Stock::RowFieldValues);
+        list->HandOverRow(mode, Shell::RowFieldNames, Shell::RowFieldValues);
         editor->SetTextFields();
         editor->show();
         return *editor;
@@ -102,12 +103,12 @@ TEST_F(TankWindows, ListsTanksWithTheirGradeInBothModes)
 
     // the raw values go to the editor
     selectTank(1);
-    w.HandOverRow(QStringLiteral("E"), Stock::RowFieldNames, Stock::RowFieldValues);
-    EXPECT_EQ(Stock::RowFieldNames,
+    w.HandOverRow(QStringLiteral("E"), Shell::RowFieldNames, Shell::RowFieldValues);
+    EXPECT_EQ(Shell::RowFieldNames,
               (QStringList{"Lager.Nr", "Lager.Bezeichnung", "Sorte", "Sorten.Bezeichnung", "Kapazität", "Meldestand",
                            "Menge", "VK-Preis", "EK-Preis", "Wert", "Sperre", ""}));
-    EXPECT_EQ(Stock::RowFieldValues.mid(0, 7), (QStringList{"1", "Ost", "1", "Diesel", "3000000", "200000", "123456"}));
-    EXPECT_EQ(Stock::RowFieldValues.at(10), "-1");
+    EXPECT_EQ(Shell::RowFieldValues.mid(0, 7), (QStringList{"1", "Ost", "1", "Diesel", "3000000", "200000", "123456"}));
+    EXPECT_EQ(Shell::RowFieldValues.at(10), "-1");
 
     // reorder mode: Menge equal to Meldestand is not below it
     w.close();

@@ -4,6 +4,7 @@
 
 #include "platform/Twips.h"
 #include "shell/ini_access.h"
+#include "shell/row_handover.h"
 #include "stock/frmLager.h"
 #include "stock/frmSEdit.h"
 #include "stock/frmSorten.h"
@@ -87,7 +88,7 @@ protected:
     {
         editor = std::make_unique<frmSEdit>(*list, list.get());
         editor->Mode = mode;
-        list->HandOverRow(mode, Stock::RowFieldNames, Stock::RowFieldValues);
+        list->HandOverRow(mode, Shell::RowFieldNames, Shell::RowFieldValues);
         editor->SetTextFields();
         editor->BeforeShow();
         editor->show();
@@ -299,7 +300,7 @@ TEST_F(GradeWindows, OneColumnPerShownFieldWithFixedWidths)
     // the hand-over names every column, and the editor finds the pump label by its name
     selectGrade(1);
     frmSEdit& e = openEditor(QStringLiteral("E"));
-    EXPECT_EQ(Stock::RowFieldNames, (QStringList{"Nr", "Bezeichnung", "ZapfstellenBezeichnung", "Dichte", ""}));
+    EXPECT_EQ(Shell::RowFieldNames, (QStringList{"Nr", "Bezeichnung", "ZapfstellenBezeichnung", "Dichte", ""}));
     EXPECT_EQ(e.NrOrg, 1);
     EXPECT_EQ(e.ZBezeichnungOrg, "DIESEL");
     EXPECT_EQ(e.windowTitle(), "Quorvel 3-Sorte Bearbeiten");

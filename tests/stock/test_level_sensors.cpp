@@ -10,6 +10,7 @@
 #include "stock/frmLager.h"
 #include "stock/level_sensors.h"
 #include "stock/stock_list.h"
+#include "shell/shell_state.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -315,7 +316,7 @@ TEST_F(LevelWindow, ReadingSendsTwoRequestsAPauseApartAndShowsTheContent)
         SCOPED_TRACE(c.what);
         Link::Encryption = c.scrambled;
         station[0].setScrambled(c.scrambled);
-        Link::ConnectionMode = c.mode;
+        Shell::LinkSetup.ConnectionMode = c.mode;
         if (c.closedBefore)
             CloseConnection(0);
         frmInhaltsmessung& w = open();

@@ -3,7 +3,7 @@
 #include "stock_fixture.h"
 
 #include "link/master_data_pass.h"
-#include "staff/label_progress.h"
+#include "shell/label_progress.h"
 
 #include <QLabel>
 #include <functional>

@@ -229,7 +229,7 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
                                 s.value(QStringLiteral("Schnittstelle")).toString(), s.value(QStringLiteral("Modem")).toString(),
                                 s.value(QStringLiteral("Aktiv")).toInt() != 0});
     }
-    Link::ConnectionMode = 0;
+    Shell::LinkSetup.ConnectionMode = 0;
     Link::UnlockPause = 20;
     ScriptedPrompt prompt;
     ASSERT_TRUE(BuildInterfaceList(stations, true));

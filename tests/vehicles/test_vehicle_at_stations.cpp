@@ -2,6 +2,7 @@
 #include "vehicle_fixture.h"
 #include "link/fleet_sync.h"
 #include "link/station_records.h"
+#include "shell/shell_state.h"
 
 namespace {
 // The record of vehicle 26 as the editor below sends it: code 123456, MaxMenge 500,
@@ -239,7 +240,7 @@ TEST_F(VehicleAtStations, ConnectionModeOneOpensAndClosesTheLinks)
 {
     storeVehicle26();
     CloseAllConnections();
-    Link::ConnectionMode = 1;
+    Shell::LinkSetup.ConnectionMode = 1;
     openList();
     const auto allClosed = [] {
         for (const StationLink& s : Link::InterfaceTable)

@@ -3,6 +3,7 @@
 #include "support/DefaultWidths.h"
 #include "shell/ini_access.h"
 #include "vehicles/vehicle_list.h"
+#include "vehicles/vehicle_selection.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -198,4 +199,29 @@ TEST_F(VehicleList, EmptyListAndConnectionMode2)
     ScriptedPrompt prompt;
     prompt.ok("Ungültige Auswahl");
     w.btnEdit_Click();
+}
+
+// A user column's name may hold a bracket: the sort and the selection name it in double quotes
+// (SQLite reads no "]]" inside brackets), as they do in the staff and fuelling lists.
+TEST_F(VehicleList, AUserColumnWhoseNameHoldsABracketSortsAndSelects)
+{
+    exec("ALTER TABLE Fuhrpark ADD COLUMN \"Kosten]Nr\" TEXT");
+    addVehicle(1, "B", {{"Kosten]Nr", "K]2"}});
+    addVehicle(2, "A", {{"Kosten]Nr", "K]1"}});
+    addVehicle(3, "C", {{"Kosten]Nr", "X"}});
+    frmFuhrpark& w = openList();
+    w.SortGrid(columnOf(w, "Kosten]Nr"));
+    EXPECT_EQ(Vehicles::FuhrparkListSortOrder, " ORDER BY \"Kosten]Nr\", Kennzeichen ");
+    EXPECT_EQ((QStringList{cell(w, 0, "Kennzeichen"), cell(w, 1, "Kennzeichen"), cell(w, 2, "Kennzeichen")}),
+              (QStringList{"A", "B", "C"}));
+
+    VehicleCriteria criteria;
+    criteria.userColumns.emplace_back(QStringLiteral("Kosten]Nr"), QStringLiteral("K]*"));
+    const QString sql = VehicleSelectionSql(criteria);
+    EXPECT_EQ(sql, " SELECT * FROM Fuhrpark WHERE  \"Kosten]Nr\" LIKE 'K]*'");
+    jet::Recordset rs = Shell::MainDatabase.OpenRecordset(sql + QStringLiteral(" ORDER BY Nr"));
+    QList<int> nrs;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        nrs << rs.value("Nr").toInt();
+    EXPECT_EQ(nrs, (QList<int>{1, 2}));
 }

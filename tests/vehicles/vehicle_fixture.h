@@ -27,7 +27,7 @@ protected:
         openMainDatabase(dir.path());
         savedId_ = Shell::InstallationId;
         Shell::InstallationId = QStringLiteral("0A3");
-        Link::ConnectionMode = 0;
+        Shell::LinkSetup.ConnectionMode = 0;
         Shell::SelectFuhrparkNr = -1;
     }
     void TearDown() override
@@ -36,7 +36,7 @@ protected:
         list.reset();
         closeMainDatabase();
         Shell::InstallationId = savedId_;
-        Link::ConnectionMode = 0;
+        Shell::LinkSetup.ConnectionMode = 0;
         LinkTest::TearDown();
     }
 

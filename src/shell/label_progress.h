@@ -1,10 +1,10 @@
 #pragma once
-#include "link/link_progress.h"
+#include "shell/progress_report.h"
 
 #include <QLabel>
 #include <QPointer>
 
-// A window's status label as the station link reports into it: the progress text goes into
+// A window's status label as a station exchange reports into it: the progress text goes into
 // the label, which is shown for the exchange and hidden afterwards.
 class LabelLinkProgress : public LinkProgress {
 public:
