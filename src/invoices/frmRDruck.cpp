@@ -11,7 +11,6 @@
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
-#include "shell/placeholders.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 

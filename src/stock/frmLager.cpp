@@ -6,7 +6,6 @@
 #include "shell/frmStart.h"
 #include "shell/ini_access.h"
 #include "shell/list_rows.h"
-#include "shell/placeholders.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
