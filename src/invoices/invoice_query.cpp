@@ -4,13 +4,17 @@
 
 namespace Invoices {
 
+// Lists each address once that has a fuelling through one of its vehicles. The test for a
+// fuelling stops at the first one found; a DISTINCT over the join would read and sort every
+// fuelling of the period (seconds over a million of them). Its conditions follow inside the
+// parenthesis the head leaves open (BuildAddressSql).
 QString AddressSqlMain()
 {
-    return QStringLiteral("SELECT DISTINCT Personal.* FROM (Personal INNER JOIN Fuhrpark ON ")
-           + SqlField(QStringLiteral("Personal"), QStringLiteral("Nr")) + QStringLiteral(" = ")
-           + SqlField(QStringLiteral("Fuhrpark"), QStringLiteral("#PPtr")) + QStringLiteral(") INNER JOIN TankDaten ON ")
+    return QStringLiteral("SELECT Personal.* FROM Personal WHERE EXISTS (SELECT * FROM Fuhrpark INNER JOIN TankDaten ON ")
            + SqlField(QStringLiteral("Fuhrpark"), QStringLiteral("Nr")) + QStringLiteral(" = ")
-           + SqlField(QStringLiteral("TankDaten"), QStringLiteral("FPtr"));
+           + SqlField(QStringLiteral("TankDaten"), QStringLiteral("FPtr")) + QStringLiteral(" WHERE ")
+           + SqlField(QStringLiteral("Fuhrpark"), QStringLiteral("#PPtr")) + QStringLiteral(" = ")
+           + SqlField(QStringLiteral("Personal"), QStringLiteral("Nr"));
 }
 
 QString FuellingsByDate()
@@ -41,12 +45,14 @@ QString FuellingSortOrder(const QString& field)
 QString BuildAddressSql(const QString& dateRange, const QString& select, const QString& sortOrder)
 {
     QString sql = AddressSqlMain();
-    if (!dateRange.isEmpty() || !select.isEmpty())
-        sql += QStringLiteral(" WHERE ");
-    sql += dateRange;
-    if (!dateRange.isEmpty() && !select.isEmpty())
-        sql += QStringLiteral(" AND ");
-    return sql + select + sortOrder;
+    if (!dateRange.isEmpty() || !select.isEmpty()) {
+        // bracketed, so that an OR of the selection cannot reach past the vehicle's address
+        sql += QStringLiteral(" AND (") + dateRange;
+        if (!dateRange.isEmpty() && !select.isEmpty())
+            sql += QStringLiteral(" AND ");
+        sql += select + QLatin1Char(')');
+    }
+    return sql + QLatin1Char(')') + sortOrder;
 }
 
 QString FuellingSqlMain(qint64 ptr)

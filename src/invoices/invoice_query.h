@@ -7,7 +7,8 @@
 // brackets and work in the sort order and the grouping.
 namespace Invoices {
 
-// The fixed head of the address query; an address is listed once however many fuellings match.
+// The head of the address query; an address is listed once however many fuellings match. Its
+// test for a fuelling stays open for the conditions BuildAddressSql adds.
 QString AddressSqlMain();
 // The default order of the fuellings.
 QString FuellingsByDate();

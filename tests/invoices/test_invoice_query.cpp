@@ -29,19 +29,19 @@ TEST(InvoiceQuery, PeriodConditions)
 
 TEST(InvoiceQuery, AddressQueryTermsInOrder)
 {
-    const QString head = "SELECT DISTINCT Personal.* FROM (Personal INNER JOIN Fuhrpark ON Personal.Nr = "
-                         "Fuhrpark.[#PPtr]) INNER JOIN TankDaten ON Fuhrpark.Nr = TankDaten.FPtr";
+    const QString head = "SELECT Personal.* FROM Personal WHERE EXISTS (SELECT * FROM Fuhrpark INNER JOIN TankDaten ON "
+                         "Fuhrpark.Nr = TankDaten.FPtr WHERE Fuhrpark.[#PPtr] = Personal.Nr";
     const QString range = " Tankdaten.[Datum] >= 45352";
     const QString sperre = " Personal.[Sperre] = 0";
     struct Case {
         QString range, select, order, expected;
     };
     const Case cases[] = {
-        {"", "", "", head},
-        {range, "", "", head + " WHERE " + range},
-        {"", sperre, "", head + " WHERE " + sperre},
-        {range, sperre, AddressSortOrder("Name"), head + " WHERE " + range + " AND " + sperre + " ORDER BY Personal.Name"},
-        {"", "", AddressSortOrder("Kunden Gruppe"), head + " ORDER BY Personal.[Kunden Gruppe]"},
+        {"", "", "", head + ")"},
+        {range, "", "", head + " AND (" + range + "))"},
+        {"", sperre, "", head + " AND (" + sperre + "))"},
+        {range, sperre, AddressSortOrder("Name"), head + " AND (" + range + " AND " + sperre + ")) ORDER BY Personal.Name"},
+        {"", "", AddressSortOrder("Kunden Gruppe"), head + ") ORDER BY Personal.[Kunden Gruppe]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildAddressSql(c.range, c.select, c.order), c.expected);
@@ -112,6 +112,41 @@ TEST_F(InvoiceQueryRun, AnAddressIsListedOnceWhateverItsVehiclesAndFuellings)
     InvoiceGridModel fuellings(GridKind::Fuelling);
     fuellings.SetGridHeader({"Sorte"});
     EXPECT_EQ(fuellings.LoadFuellings(db, BuildFuellingSql(1, "", "", FuellingsByDate()), {}).records, 10);
+}
+
+// A selection that ORs its terms lists only addresses with a matching fuelling. It binds as it
+// stands after the period's AND: "Spaet" is listed through its fuelling outside the period.
+TEST_F(InvoiceQueryRun, ASelectionWithOrListsOnlyAddressesWithFuellings)
+{
+    address(1, "Abel");
+    address(2, "Ohne");   // has a vehicle, but no fuelling
+    address(3, "Spaet");
+    fuelling(1, march(5));
+    fuelling(3, march(40));   // outside the period
+    const QString range = Reports::DateRangeCondition("01.03.2024", "31.03.2024", "E");
+    const QString select = " Personal.[Name] = 'Abel' OR Personal.[Name] = 'Ohne' OR Personal.[Name] = 'Spaet'";
+    InvoiceGridModel addresses(GridKind::Address);
+    addresses.SetGridHeader({"Name"});
+    const GridLoadResult a = addresses.LoadAddresses(db, BuildAddressSql(range, select, AddressSortOrder("Name")));
+    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    ASSERT_EQ(a.records, 2);
+    EXPECT_EQ(addresses.cellText(0, 1), "Abel");
+    EXPECT_EQ(addresses.cellText(1, 1), "Spaet");
+}
+
+// The address query stops at an address's first fuelling in the period, through the address's
+// vehicles, instead of reading and sorting every fuelling of the period.
+TEST_F(InvoiceQueryRun, TheAddressQueryReachesTheFuellingsThroughTheVehicles)
+{
+    const QString sql = BuildAddressSql(Reports::DateRangeCondition("01.03.2024", "31.03.2024", "E"), "",
+                                        AddressSortOrder("Name"));
+    QString plan;
+    jet::Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN " + sql);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        plan += rs.value(rs.fieldCount() - 1).toString() + "\n";
+    EXPECT_TRUE(plan.contains("Halter")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("Tankung")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("DISTINCT")) << plan.toStdString();
 }
 
 // The fuellings of one address are read through the vehicles assigned to it, not by
