@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -35,23 +36,41 @@ public:
     }
     const Row& at(int at) const { return blocks_[size_t(at / kBlock)]->rows[size_t(at % kBlock)]; }
     int size() const { return count_; }
-    void store(int at, Row r)
+    void store(int at, Row r) { slot(at) = std::move(r); }
+    // The row at `at`, there from now on, to be filled by the caller; a row that held values
+    // before keeps its room for the new ones.
+    Row& slot(int at)
     {
         const size_t n = size_t(at / kBlock);
         if (n >= blocks_.size())
             blocks_.resize(n + 1);
-        if (!blocks_[n])
-            blocks_[n] = std::make_unique<Block>();
+        if (!blocks_[n]) {
+            if (spare_.empty()) {
+                blocks_[n] = std::make_unique<Block>();
+            } else {
+                blocks_[n] = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
         Block& b = *blocks_[n];
         const size_t i = size_t(at % kBlock);
         if (!b.present[i]) {
             b.present[i] = true;
             ++count_;
         }
-        b.rows[i] = std::move(r);
+        return b.rows[i];
     }
+    // Forgets every row. Their blocks are kept for the rows read next: a pass over a long
+    // result reads and forgets the same number of rows again and again.
     void clear()
     {
+        for (auto& b : blocks_) {
+            if (!b)
+                continue;
+            b->present.fill(false);
+            if (spare_.size() < kMostSpare)
+                spare_.push_back(std::move(b));
+        }
         blocks_.clear();
         count_ = 0;
     }
@@ -92,7 +111,9 @@ private:
         --count_;
     }
 
+    static constexpr size_t kMostSpare = 128;
     std::vector<std::unique_ptr<Block>> blocks_;
+    std::vector<std::unique_ptr<Block>> spare_;
     int count_ = 0;
 };
 
@@ -190,6 +211,8 @@ struct RecordsetData {
 
     static constexpr int kPage = 200;
     static constexpr int kMostLoaded = 20000;
+    static constexpr int kPagesAhead = 5;
+    int nextPage = -1;   // the first row after the rows loaded last
 
     sqlite3* handle() const
     {
@@ -205,6 +228,56 @@ struct RecordsetData {
     }
     bool hasCurrent() { return !currentDeleted && reach(pos); }
 
+    // The columns of the base table read for a row, after its row id.
+    QString baseColumns() const
+    {
+        QStringList cols{QStringLiteral("rowid")};
+        for (const auto& o : origin)
+            cols << quoteName(o);
+        return cols.join(QLatin1String(", "));
+    }
+
+    // The last text read in each column, as stored and as read: a station, a grade or a
+    // driver's name repeats from row to row, and a repeat shares the text read before.
+    struct LastText {
+        std::string stored;
+        QString text;
+    };
+    mutable std::vector<LastText> lastText;
+
+    void readRow(const Stmt& st, Row& r) const
+    {
+        r.resize(size_t(names.size()));
+        lastText.resize(size_t(names.size()));
+        sqlite3_stmt* raw = st.raw();
+        for (int c = 0; c < names.size(); ++c) {
+            if (sqlite3_column_type(raw, c + 1) != SQLITE_TEXT || isDate[size_t(c)]) {
+                r[size_t(c)] = st.column(c + 1, isDate[size_t(c)]);
+                continue;
+            }
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, c + 1));
+            const auto size = size_t(sqlite3_column_bytes(raw, c + 1));
+            LastText& last = lastText[size_t(c)];
+            if (last.text.isNull() || last.stored.size() != size || std::memcmp(last.stored.data(), bytes, size) != 0) {
+                last.stored.assign(bytes, size);
+                last.text = QString::fromUtf8(bytes, qsizetype(size));
+            }
+            r[size_t(c)] = last.text;
+        }
+    }
+    Row readRow(const Stmt& st) const
+    {
+        Row r;
+        readRow(st, r);
+        return r;
+    }
+    // Null in every field: a row deleted since the result was keyed.
+    void storeNull(int at)
+    {
+        Row& r = rows.slot(at);
+        r.assign(size_t(names.size()), QVariant());
+    }
+
     // Reads the rows of the given row ids from the base table (a join: from its query).
     std::map<qint64, Row> fetch(const std::vector<qint64>& ids) const
     {
@@ -213,11 +286,8 @@ struct RecordsetData {
             marks << QStringLiteral("?");
         QString sql;
         if (joinSql.isEmpty()) {
-            QStringList cols{QStringLiteral("rowid")};
-            for (const auto& o : origin)
-                cols << quoteName(o);
             sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                      .arg(cols.join(QLatin1String(", ")), quoteName(base), marks.join(QLatin1Char(',')));
+                      .arg(baseColumns(), quoteName(base), marks.join(QLatin1Char(',')));
         } else {
             sql = QStringLiteral("SELECT * FROM (%1) WHERE \"__jet_rowid\" IN (%2)").arg(joinSql, marks.join(QLatin1Char(',')));
         }
@@ -229,13 +299,39 @@ struct RecordsetData {
         for (size_t i = 0; i < ids.size(); ++i)
             st.bind(at++, QVariant(qlonglong(ids[i])));
         std::map<qint64, Row> found;
-        while (st.step()) {
-            Row r(names.size());
-            for (int c = 0; c < names.size(); ++c)
-                r[c] = st.column(c + 1, isDate[c]);
-            found.emplace(st.columnInt(0), std::move(r));
-        }
+        while (st.step())
+            found.emplace(st.columnInt(0), readRow(st));
         return found;
+    }
+
+    // Reads the rows of a page whose row ids lie close together (a list in key or entry order)
+    // in one pass over their range of the base table, and stores each at its position. `wanted`
+    // holds (row id, position), sorted. False when the ids lie too far apart for that.
+    bool fetchRange(const std::vector<std::pair<qint64, int>>& wanted)
+    {
+        if (!joinSql.isEmpty() || wanted.empty())
+            return false;
+        const qint64 low = wanted.front().first, high = wanted.back().first;
+        if (high - low >= 4 * qint64(wanted.size()) + 64)
+            return false;
+        Stmt st(handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN ? AND ?").arg(baseColumns(), quoteName(base)));
+        st.bind(1, QVariant(qlonglong(low)));
+        st.bind(2, QVariant(qlonglong(high)));
+        size_t next = 0;
+        while (next < wanted.size() && st.step()) {
+            const qint64 id = st.columnInt(0);
+            while (next < wanted.size() && wanted[next].first < id)
+                storeNull(wanted[next++].second);   // deleted meanwhile
+            if (next < wanted.size() && wanted[next].first == id) {
+                Row& r = rows.slot(wanted[next++].second);
+                readRow(st, r);
+                for (; next < wanted.size() && wanted[next].first == id; ++next)
+                    rows.slot(wanted[next].second) = r;   // the same row at two positions
+            }
+        }
+        for (; next < wanted.size(); ++next)
+            storeNull(wanted[next].second);
+        return true;
     }
 
     void store(int at, Row r) { rows.store(at, std::move(r)); }
@@ -248,19 +344,27 @@ struct RecordsetData {
         if (rows.size() > kMostLoaded)
             rows.clear();
         const int first = at - at % kPage;
+        // a pass through the rows (an export, a print) reads several pages at once, as far as
+        // the rows are keyed already
         reach(first + kPage - 1);
-        const int last = std::min(int(keys.size()), first + kPage);
-        std::vector<qint64> ids;
+        const int span = first == nextPage ? kPagesAhead * kPage : kPage;
+        const int last = std::min(int(keys.size()), first + span);
+        nextPage = last;
+        std::vector<std::pair<qint64, int>> wanted;
         for (int i = first; i < last; ++i)
             if (!rows.has(i))
-                ids.push_back(keys[i]);
-        const auto found = fetch(ids);
-        for (int i = first; i < last; ++i) {
-            if (rows.has(i))
-                continue;
-            auto it = found.find(keys[i]);
+                wanted.emplace_back(keys[size_t(i)], i);
+        std::sort(wanted.begin(), wanted.end());
+        if (fetchRange(wanted))
+            return;
+        std::vector<qint64> ids;
+        for (const auto& w : wanted)
+            ids.push_back(w.first);
+        auto found = fetch(ids);
+        for (const auto& [id, position] : wanted) {
+            auto it = found.find(id);
             // a row deleted meanwhile reads as Null
-            store(i, it != found.end() ? it->second : Row(names.size()));
+            store(position, it != found.end() ? it->second : Row(names.size()));
         }
     }
 
@@ -795,6 +899,15 @@ QVariant Recordset::valueAt(int position, int index) const
         throw Error::fromNumber(kNoCurrentRecord);
     d.ensureLoaded(position);
     return d.rows.at(position)[index];
+}
+
+const QVariant* Recordset::rowAt(int position) const
+{
+    auto& d = data();
+    if (!d.reach(position))
+        throw Error::fromNumber(kNoCurrentRecord);
+    d.ensureLoaded(position);
+    return d.rows.at(position).data();
 }
 
 QVariant Recordset::value(const QString& name) const { return value(data().checkedColumn(name)); }

@@ -59,6 +59,9 @@ public:
     // record: what a grid shows while the user's current row stays where it is. Reads the
     // row's page when it is not loaded yet. kNoCurrentRecord for a position out of range.
     QVariant valueAt(int position, int index) const;
+    // The stored values of the row at a position, in field order, read as valueAt reads them.
+    // Valid until the next row is read: for a pass over many rows, one row at a time.
+    const QVariant* rowAt(int position) const;
     // Only between AddNew / Edit and Update.
     void setValue(int index, const QVariant& v);
     void setValue(const QString& name, const QVariant& v);

@@ -26,7 +26,7 @@ int ExportFieldIndex(const jet::Recordset& rows, const QString& field)
 ExportCell FieldCell(const jet::Recordset& rows, const QString& field, ExportRule rule)
 {
     const int index = ExportFieldIndex(rows, field);
-    return [index, rule](const jet::Recordset& r, int position) { return ExportText(rule, r.valueAt(position, index)); };
+    return [index, rule](const QVariant* row) { return ExportText(rule, row[index]); };
 }
 
 ListExportDialog::ListExportDialog(ExportDialogSetup setup, RuleOf ruleOf, ListWindow& list, QWidget* parent)
@@ -131,8 +131,9 @@ void ListExportDialog::CreateExportFile(const QString& fileName, bool header, qi
             lines.endLine();
         }
         for (int position = 0; position < count; ++position) {
+            const QVariant* row = rows.rowAt(position);
             for (const ExportCell& cell : cells)
-                lines.field(cell(rows, position));
+                lines.field(cell(row));
             lines.endLine();
         }
     });

@@ -11,12 +11,12 @@ class QCheckBox;
 class QGridLayout;
 namespace jet { class Recordset; }
 
-// The text of one export box in a row of the list (by the row's position).
-using ExportCell = std::function<QString(const jet::Recordset& rows, int position)>;
+// The text of one export box in a row of the list: the row's values in field order.
+using ExportCell = std::function<QString(const QVariant* row)>;
 
 // The index of a field of the rows; throws jet::Error when the rows have no such field.
 int ExportFieldIndex(const jet::Recordset& rows, const QString& field);
-// A field of the rows written by a rule: the field is looked up once, then read by position.
+// A field of the rows written by a rule: the field is looked up once, then read in each row.
 // Throws jet::Error when the rows have no such field.
 ExportCell FieldCell(const jet::Recordset& rows, const QString& field, ExportRule rule);
 

@@ -77,7 +77,7 @@ QString SeparatorOf(const QString& entry)
 }
 
 ExportLines::ExportLines(ExportTarget& target, QString separator)
-    : target_(target), separator_(std::move(separator))
+    : target_(target), separator_(Cp1252::encode(separator))
 {
     buffer_.reserve(kBlock + 4096);
 }
@@ -85,7 +85,7 @@ ExportLines::ExportLines(ExportTarget& target, QString separator)
 void ExportLines::field(QStringView text)
 {
     Cp1252::appendEncoded(text, buffer_);
-    Cp1252::appendEncoded(separator_, buffer_);
+    buffer_.append(separator_);
 }
 
 void ExportLines::endLine()
@@ -100,7 +100,7 @@ bool ExportLines::flush()
 {
     if (!failed_ && !buffer_.isEmpty() && !target_.write(buffer_))
         failed_ = true;
-    buffer_.clear();
+    buffer_.truncate(0);   // keeps its room for the next block
     return !failed_;
 }
 

@@ -54,7 +54,7 @@ public:
 
 private:
     ExportTarget& target_;
-    QString separator_;
+    QByteArray separator_;   // encoded once
     QByteArray buffer_;
     bool failed_ = false;
     int lines_ = 0;

@@ -205,5 +205,11 @@ QString GradeNumbers::numberOf(const QVariant& gradeName) const
 {
     if (isNull(gradeName))
         return {};
-    return numbers_.value(gradeName.toString().toCaseFolded());
+    // rows of one grade tend to follow each other: the last name is answered without folding
+    QString name = gradeName.toString();
+    if (name != lastName_) {
+        lastNumber_ = numbers_.value(name.toCaseFolded());
+        lastName_ = std::move(name);
+    }
+    return lastNumber_;
 }

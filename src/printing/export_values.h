@@ -55,4 +55,6 @@ public:
 
 private:
     QHash<QString, QString> numbers_;
+    mutable QString lastName_;
+    mutable QString lastNumber_;
 };

@@ -30,13 +30,11 @@ ExportCell frmTDatei::CellOf(const QString& caption, const jet::Recordset& rows)
     if (caption == u"Schnitt") {
         const int schnitt = ExportFieldIndex(rows, caption);
         const int overflow = ExportFieldIndex(rows, QStringLiteral("#Overflow"));
-        return [schnitt, overflow](const jet::Recordset& r, int position) {
-            return DeviationExportText(r.valueAt(position, schnitt), r.valueAt(position, overflow));
-        };
+        return [schnitt, overflow](const QVariant* row) { return DeviationExportText(row[schnitt], row[overflow]); };
     }
     if (caption == u"SortenNr") {
         const int sorte = ExportFieldIndex(rows, QStringLiteral("Sorte"));
-        return [this, sorte](const jet::Recordset& r, int position) { return grades_.numberOf(r.valueAt(position, sorte)); };
+        return [this, sorte](const QVariant* row) { return grades_.numberOf(row[sorte]); };
     }
     return ListExportDialog::CellOf(caption, rows);
 }

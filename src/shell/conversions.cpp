@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -225,23 +226,44 @@ double TimeFromText(QString& text)
     return TimeSerial(hours, leadingNumber(text.mid(3, 2)), leadingNumber(text.right(2)));
 }
 
+namespace {
+// A number as printf's "%02lld" writes it (lists and exports write millions of them).
+char* putTwoDigits(char* at, long long value)
+{
+    if (value >= 0 && value < 10) {
+        *at++ = '0';
+        *at++ = char('0' + value);
+        return at;
+    }
+    return std::to_chars(at, at + 24, value).ptr;
+}
+} // namespace
+
 QString FormatDateText(double date)
 {
     const QDate d = DateFromDaySerial(date);
     char text[48];
-    const int n = std::snprintf(text, sizeof text, "%02d.%02d.%d", d.day(), d.month(), d.year());
-    return QString::fromLatin1(text, n);
+    char* end = putTwoDigits(text, d.day());
+    *end++ = '.';
+    end = putTwoDigits(end, d.month());
+    *end++ = '.';
+    end = std::to_chars(end, text + sizeof text, d.year()).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString FormatTimeText(double time, bool withSeconds)
 {
     qint64 days = 0, seconds = 0;
     splitSerial(time, days, seconds);
-    char text[48];
-    const int n = withSeconds ? std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600,
-                                              seconds / 60 % 60, seconds % 60)
-                              : std::snprintf(text, sizeof text, "%02lld:%02lld", seconds / 3600, seconds / 60 % 60);
-    return QString::fromLatin1(text, n);
+    char text[80];
+    char* end = putTwoDigits(text, seconds / 3600);
+    *end++ = ':';
+    end = putTwoDigits(end, seconds / 60 % 60);
+    if (withSeconds) {
+        *end++ = ':';
+        end = putTwoDigits(end, seconds % 60);
+    }
+    return QString::fromLatin1(text, end - text);
 }
 
 QString ReplaceChar(QString text, QChar find, const QString& replacement)
@@ -290,17 +312,177 @@ bool SelectComboItem(QComboBox* combo, const QString& text)
 
 // The same steps as FormatNumberGeneral below on plain character strings, short enough to
 // stay off the heap: a list or an export formats millions of numbers.
+namespace {
+
+// The last few patterns, parsed: a list or an export formats millions of numbers with two or
+// three patterns.
+std::optional<NumberPattern> cachedPattern(const QString& pattern)
+{
+    struct Entry {
+        QString text;
+        std::optional<NumberPattern> parsed;
+    };
+    static thread_local std::array<Entry, 4> cache;
+    static thread_local size_t next = 0;
+    for (const Entry& e : cache)
+        if (!e.text.isNull() && e.text == pattern)
+            return e.parsed;
+    Entry& e = cache[next++ % cache.size()];
+    e.text = pattern.isNull() ? QStringLiteral("") : pattern;
+    e.parsed = parsePattern(pattern);
+    return e.parsed;
+}
+
+// Digits of `value` (the fifteen significant digits of FormatNumber) laid out for a pattern of
+// at most kMostDigits places before and after the point, in one buffer; false when the number
+// or the pattern is larger than that.
+constexpr int kMostDigits = 24;
+
+bool formatShort(double value, const NumberPattern& p, const char* mantissa, int pointPos, QString& out)
+{
+    const int decimals = p.fixedDecimals + p.optionalDecimals;
+    if (pointPos > kMostDigits || pointPos < -kMostDigits || decimals > kMostDigits || p.minIntegerDigits > kMostDigits)
+        return false;
+    // all[1..] holds the integer digits, then the fraction; all[0] room for a carry
+    char all[2 + 3 * kMostDigits + 16];
+    char* digits = all + 1;
+    int intLen = 0, fracLen = 0;
+    if (pointPos <= 0) {
+        std::memset(digits, '0', size_t(-pointPos));
+        std::memcpy(digits - pointPos, mantissa, 15);
+        fracLen = 15 - pointPos;
+    } else if (pointPos >= 15) {
+        std::memcpy(digits, mantissa, 15);
+        std::memset(digits + 15, '0', size_t(pointPos - 15));
+        intLen = pointPos;
+    } else {
+        std::memcpy(digits, mantissa, 15);
+        intLen = pointPos;
+        fracLen = 15 - pointPos;
+    }
+    if (fracLen > decimals) {
+        const bool roundUp = digits[intLen + decimals] >= '5';
+        fracLen = decimals;
+        if (roundUp) {
+            int i = intLen + fracLen;
+            while (i-- > 0 && digits[i] == '9')
+                digits[i] = '0';
+            if (i < 0) {
+                *--digits = '1';
+                ++intLen;
+            } else {
+                ++digits[i];
+            }
+        }
+    }
+    for (; fracLen < decimals; ++fracLen)
+        digits[intLen + fracLen] = '0';
+    while (fracLen > p.fixedDecimals && digits[intLen + fracLen - 1] == '0')
+        --fracLen;
+
+    int skip = 0;
+    while (skip < intLen && digits[skip] == '0')
+        ++skip;
+    const int shownInt = std::max(intLen - skip, p.minIntegerDigits);
+    const int groups = p.grouping && shownInt > 3 ? (shownInt - 1) / 3 : 0;
+    bool zero = true;
+    for (int i = skip; i < intLen + fracLen && zero; ++i)
+        zero = digits[i] == '0';
+    const bool negative = value < 0 && !zero;
+
+    out.resize(qsizetype(negative) + shownInt + groups + (fracLen > 0 ? 1 + fracLen : 0));
+    QChar* at = out.data();
+    if (negative)
+        *at++ = u'-';
+    for (int k = 0; k < shownInt; ++k) {
+        const int source = intLen - shownInt + k;   // negative: a padding zero
+        *at++ = QLatin1Char(source >= skip ? digits[source] : '0');
+        const int left = shownInt - k - 1;
+        if (groups && left > 0 && left % 3 == 0)
+            *at++ = u'.';
+    }
+    if (fracLen > 0) {
+        *at++ = u',';
+        for (int k = 0; k < fracLen; ++k)
+            *at++ = QLatin1Char(digits[intLen + k]);
+    }
+    return true;
+}
+
+// The fifteen significant digits of a (> 0) and the place of the point, exactly as
+// printf's "%.14e" rounds them (to nearest, a tie to even), with integer arithmetic: a × 10^k
+// is computed with its exact rounding error, so the rounding sees the exact product. Only for
+// 1e-8 <= a < 1e14, where 10^k is exact; false elsewhere.
+bool fifteenDigits(double a, char* mantissa, int& pointPos)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kFirstDigit[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,
+                                             1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13};
+    if (!(a >= 1e-8 && a < 1e14))
+        return false;
+    // the place of the first digit, then k so that a × 10^k has fifteen digits before the point;
+    // the table's bounds are not exact, the product's size decides
+    int first = 13;
+    while (first > -8 && a < kFirstDigit[first + 8])
+        --first;
+    int k = 14 - first;
+    double p = a * kPow10[k];
+    if (p < 1e14 && k < 22)
+        p = a * kPow10[++k];
+    else if (p >= 1e15 && k > 0)
+        p = a * kPow10[--k];
+    if (p < 1e14 || p >= 1e15)
+        return false;
+    const double error = std::fma(a, kPow10[k], -p);   // a × 10^k = p + error, exactly
+    const double whole = std::floor(p);
+    // p - whole - 0.5 is exact and, when not zero, larger than the error: it decides, the
+    // error only breaks a tie
+    const double half = (p - whole) - 0.5;
+    auto digits = qint64(whole);
+    if (half > 0 || (half == 0 && (error > 0 || (error == 0 && (digits & 1)))))
+        ++digits;
+    int exponent = 14 - k;
+    if (digits >= 1000000000000000) {
+        digits /= 10;
+        ++exponent;
+    }
+    for (int i = 14; i >= 0; --i) {
+        mantissa[i] = char('0' + digits % 10);
+        digits /= 10;
+    }
+    pointPos = exponent + 1;
+    return true;
+}
+
+} // namespace
+
 QString FormatNumber(double value, const QString& pattern)
 {
-    const auto p = parsePattern(pattern);
+    const auto p = cachedPattern(pattern);
     if (!p || !std::isfinite(value))
         return {};
+    {
+        char mantissa[15];
+        int pointPos = 0;
+        QString text;
+        if (fifteenDigits(std::fabs(value), mantissa, pointPos) && formatShort(value, *p, mantissa, pointPos, text))
+            return text;
+    }
     // fifteen significant digits, correctly rounded as printf's "%.14e" rounds them, faster
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
     *written.ptr = '\0';
     const int length = int(written.ptr - buffer);
     const char* e = static_cast<const char*>(std::memchr(buffer, 'e', size_t(length)));
+    if (e == buffer + 16) {
+        char mantissa[15];
+        mantissa[0] = buffer[0];
+        std::memcpy(mantissa + 1, buffer + 2, 14);
+        QString text;
+        if (formatShort(value, *p, mantissa, std::atoi(e + 1) + 1, text))
+            return text;
+    }
     std::string mantissa(buffer, size_t(e - buffer));
     mantissa.erase(1, 1);   // the point after the first digit
     const int pointPos = std::atoi(e + 1) + 1;

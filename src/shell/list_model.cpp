@@ -57,6 +57,8 @@ QString StandardText(const QVariant& value)
         return QString::number(value.toLongLong());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::QString:
+        return *static_cast<const QString*>(value.constData());
     default:
         return value.toString();
     }

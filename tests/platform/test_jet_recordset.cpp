@@ -2,6 +2,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -245,6 +247,65 @@ TEST_F(JetRecordset, PagesReadLaterShowRowsDeletedMeanwhileAsNull)
     rs.MoveFirst();
     rs.MoveNext();
     EXPECT_EQ(rs.value("Menge").toInt(), 1);     // the first page came with the query
+}
+
+// Every row read by page, whether its page is read by one range of row ids (rows in or near
+// key order) or by a list of them (rows far apart), and whether rows at the ends of a page were
+// deleted meanwhile: the values of its own row, a repeated text shared from the row before.
+TEST_F(JetRecordset, PagesReadByRangeOrByListHoldTheirOwnRows)
+{
+    struct Case {
+        const char* sql;
+        std::vector<int> deleted;   // Nr deleted after the keys were read
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Tankdaten ORDER BY Nr", {201, 400, 2000}},
+        {"SELECT * FROM Tankdaten ORDER BY Nr DESC", {1, 250}},
+        {"SELECT * FROM Tankdaten WHERE Nr % 7 = 0 ORDER BY Nr", {7, 1799}},   // far apart: a list
+        {"SELECT * FROM Tankdaten ORDER BY Fahrzeug, Menge", {3, 449}},
+    };
+    for (const Case& c : cases) {
+        db.Execute("DELETE FROM Tankdaten");
+        db.BeginTrans();
+        for (int i = 0; i < 2000; ++i)
+            db.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug, Menge) VALUES (?, ?, ?, ?)",
+                       {i + 1, 45000 + i, i == 4 ? QVariant(QString("")) : i == 5 ? QVariant() : QVariant(QString(i > 300 ? "Ä" : "F%1").arg(i % 3)), i});
+        db.CommitTrans();
+        std::vector<qint64> whole;   // the rows' order, read apart
+        for (jet::Recordset all = db.OpenRecordset(c.sql); !all.IsEOF(); all.MoveNext())
+            whole.push_back(all.bookmark());
+        std::map<qint64, std::pair<QVariant, QVariant>> truth;   // Nr: Menge, Fahrzeug as stored
+        for (jet::Recordset all = db.OpenRecordset("SELECT Nr, Menge, Fahrzeug FROM Tankdaten"); !all.IsEOF(); all.MoveNext())
+            truth[all.value(0).toLongLong()] = {all.value(1), all.value(2)};
+        int expectedNull = 0;
+        for (int d : c.deleted) {
+            const auto it = std::find(whole.begin(), whole.end(), d);
+            expectedNull += it != whole.end() && it - whole.begin() >= 200 ? 1 : 0;
+        }
+        ASSERT_GT(expectedNull, 0) << c.sql;
+
+        jet::Recordset rs = db.OpenRecordset(c.sql);   // reads its first page with the query
+        const int count = rs.RecordCount();
+        ASSERT_EQ(count, int(whole.size()));
+        for (int d : c.deleted)
+            db.Execute("DELETE FROM Tankdaten WHERE Nr = ?", {d});
+        const int nr = rs.fieldIndex("Nr"), menge = rs.fieldIndex("Menge"), fahrzeug = rs.fieldIndex("Fahrzeug");
+        int nullRows = 0;
+        for (int at = 200; at < count; ++at) {
+            const QVariant* row = rs.rowAt(at);
+            if (row[nr].isNull()) {
+                ++nullRows;
+                EXPECT_NE(std::find(c.deleted.begin(), c.deleted.end(), int(whole[size_t(at)])), c.deleted.end()) << at;
+                continue;
+            }
+            EXPECT_EQ(row[nr].toLongLong(), whole[size_t(at)]) << c.sql << " " << at;
+            const std::pair<QVariant, QVariant>& stored = truth.at(row[nr].toLongLong());
+            EXPECT_EQ(row[menge], stored.first) << c.sql << " " << at;
+            EXPECT_EQ(row[fahrzeug], stored.second) << c.sql << " " << at;
+            EXPECT_EQ(row[fahrzeug].isNull(), stored.second.isNull()) << c.sql << " " << at;
+        }
+        EXPECT_EQ(nullRows, expectedNull) << c.sql;
+    }
 }
 
 // Rows read before a delete keep their values at their new places, on the page of the

@@ -87,6 +87,11 @@ TEST(FormatDateTimeText, FixedForms)
     EXPECT_EQ(FormatTimeText(45352 + t, true), "07:05:09");
     QString text = "23:59:59";
     EXPECT_EQ(FormatTimeText(TimeFromText(text), true), "23:59:59");
+    EXPECT_EQ(FormatDateText(DateSerial(100, 1, 1)), "01.01.100");
+    EXPECT_EQ(FormatDateText(DateSerial(9999, 12, 31)), "31.12.9999");
+    EXPECT_EQ(FormatDateText(DateSerial(1899, 12, 30) - 1.25), "29.12.1899");
+    EXPECT_EQ(FormatTimeText(TimeSerial(12, 0, 0), true), "12:00:00");
+    EXPECT_EQ(FormatTimeText(-1.25, true), "06:00:00");
 }
 
 TEST(ReplaceChar, ReplacesOrRemoves)
@@ -205,11 +210,17 @@ TEST(FormatNumber, QuickPathWritesWhatTheGeneralOneWrites)
     std::vector<double> values{0.0, -0.0, 0.5, -0.5, 1.005, 2.675, 999.995, 9.9999999, 1e15, 1e300, 4.9e-324,
                                100000000000000.5, 100000000000001.5, 123456789012345.5, -100000000000002.5, 0.1, 0.3,
                                std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity()};
+                               std::numeric_limits<double>::infinity(),
+                               // ties and carries at the fifteenth digit, the ends of the short way
+                               10000000000000.5, 10000000000001.5, 12345678901234.5, 12345678901235.5,
+                               99999999999999.5, 99999999999999.99, 9.999999999999995, 0.9999999999999995, 1e-8,
+                               9.99999999e-9, 1e14, 99999999999999.0, 1e13, 0.001, 45.230000000000004};
     for (int i = 0; i < 5000; ++i) {
         values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
         values.push_back(cents(random) / 100.0 + 0.005);   // a half at the rounding place
         values.push_back(cents(random) * 0.001);
+        values.push_back(double(cents(random)) * 0.01);   // hundredths of a litre as litres
+        values.push_back(double(cents(random) / 2) + 0.5 + 1e13 * double(i % 9));   // exact halves
     }
     int compared = 0;
     for (const char* pattern : patterns)
@@ -218,7 +229,7 @@ TEST(FormatNumber, QuickPathWritesWhatTheGeneralOneWrites)
             ASSERT_EQ(FormatNumber(value, pattern), general) << value << " " << pattern;
             compared += general.isEmpty() ? 0 : 1;
         }
-    EXPECT_GT(compared, 14 * 15000);
+    EXPECT_GT(compared, 14 * 25000);
 }
 
 TEST(CurrencyValue, IntegerArithmetic)
