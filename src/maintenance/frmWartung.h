@@ -1,5 +1,5 @@
 #pragma once
-#include "maintenance/command_frame.h"
+#include "link/command_frame.h"
 
 #include <QWidget>
 #include <array>
@@ -49,12 +49,12 @@ public:
     // Caption, station list and link indicator.
     void CreateWindowContent();
     // Resolves the station chosen in the list to its InterfaceTable entry (CommPtr).
-    bool GetCommportToUse();
+    bool GetCommportToUse() override;
     // The StationTable position of the chosen station, or -1.
     int GetStationIndexFromList();
     // Opens the link of CommPtr when it is closed (progress into messageLine), shows the link
     // indicator and restarts the online watchdog in connection modes above 0.
-    bool CheckConnection(LinkProgress* messageLine);
+    bool CheckConnection(LinkProgress* messageLine) override;
     // Runs a station command through the command frame with this window as its site.
     CommandOutcome Exchange(const StationCommand& command,
                             const std::function<void(const CommandOutcome&)>& onReply = {},
@@ -240,7 +240,6 @@ protected:
 
 private:
     // CommandSite
-    bool CheckConnection() override;
     int LinkEntry() const override { return CommPtr; }
     LinkProgress* MessageLine() override;
     void ShowStatusControls(bool visible) override;
