@@ -12,11 +12,13 @@
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
 class QTimer;
+class QVBoxLayout;
 class frmStart;
 class JournalFile;
 
@@ -245,7 +247,24 @@ private:
     void ShowStatusControls(bool visible) override;
     QPoint MonitorPosition() const override;
 
+    // The controls, made tab by tab (frmWartung_layout.cpp).
     void BuildLayout();
+    void BuildButtonBar(QVBoxLayout* outer);
+    void BuildTabs(QVBoxLayout* outer);
+    void BuildMaintenanceTab();
+    void BuildJournalTab();
+    void BuildRepairTab();
+    void BuildStatusBar(QVBoxLayout* outer);
+    void SetDesignState();
+    void ConnectHandlers();
+    // A row of controls: buttons are (name, caption, tooltip); labels begin with "lbl" or
+    // "Label", boxes with "txt".
+    struct RowItem {
+        const char* name;
+        const char* caption = "";
+        const char* tip = "";
+    };
+    void FillRow(QWidget* panel, QHBoxLayout* row, std::initializer_list<RowItem> items);
     // Connects the button of a station command (in place of what it did before): its click
     // runs under the exchange guard from its first step to its last, so that nothing the user
     // does while it waits on the station re-enters this window or closes it under the handler.
