@@ -96,11 +96,6 @@ public:
     // The tab "Stationen" (pnlB).
     StationsPage* Stations() const { return stations_; }
 
-    // The automatic-fetch choice as it will be stored ("0", "1" or minutes).
-    QString AutoTimeValue;
-    // What the location panel edits: the backup folder (set) or the database file (clear).
-    bool BackupFolderMode = false;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +114,10 @@ private:
 
     QButtonGroup* transferGroup_ = nullptr;
     StationsPage* stations_ = nullptr;
+    // The automatic-fetch choice as it will be stored ("0", "1" or minutes).
+    QString AutoTimeValue;
+    // What the location panel edits: the backup folder (set) or the database file (clear).
+    bool BackupFolderMode = false;
     struct EscapePanel {
         QWidget* panel;
         std::function<void()> cancel;
