@@ -4,7 +4,9 @@
 # where the later subsystems (vehicles ... invoices) stand side by side and may use each
 # other's headers. A lower window opens a higher one through a seam set in src/app/wiring.cpp,
 # never by including it. The link layer also knows no window of the shell: it reports through
-# its small interfaces, which the windows implement.
+# its small interfaces, which the windows implement. The maintenance window opens the station
+# service windows; they reach it through the command frame's site (src/link/command_frame.h),
+# never by including it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 src="${1:-$root/src}"
@@ -19,6 +21,7 @@ allowed() {
         link) echo "platform shell link" ;;
         transactions) echo "platform shell link transactions" ;;
         app) echo "platform shell link transactions $later app" ;;
+        service) echo "platform shell link transactions ${later/maintenance /}" ;;
         *) echo "platform shell link transactions $later" ;;
     esac
 }

@@ -1,5 +1,6 @@
 #include "admin/frmKonfig.h"
 
+#include "admin/StationsPage.h"
 #include "admin/admin_settings.h"
 #include "admin/admin_state.h"
 #include "admin/database_jobs.h"
@@ -92,16 +93,6 @@ QLabel* makeBorderedLabel(QWidget* parent, const char* name)
     return label;
 }
 
-// The focus leaves a field for another control of this window: not when the window only loses
-// the activation, nor when a message box of a check takes it.
-bool leavesField(const QFocusEvent* event, const QWidget* window)
-{
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
-        return false;
-    const QWidget* modal = QApplication::activeModalWidget();
-    return !modal || modal == window;
-}
-
 // Backup and restore end the program however they went, after saying how.
 [[noreturn]] void endFileJob(const FileJobResult& result, const QString& inUseText,
                              const std::function<void()>& reportDone)
@@ -163,11 +154,7 @@ frmKonfig::frmKonfig(QWidget* parent)
 
     pnlA = new QWidget(this);
     pnlA->setObjectName(QStringLiteral("pnlA"));
-    pnlB = new QWidget(this);
-    pnlB->setObjectName(QStringLiteral("pnlB"));
-    new QVBoxLayout(pnlB);
     layout->addWidget(pnlA, 1);
-    layout->addWidget(pnlB, 1);
     buildGeneralTab();
 
     connect(btnQuit, &QPushButton::clicked, this, &frmKonfig::btnQuit_Click);
@@ -177,6 +164,7 @@ frmKonfig::frmKonfig(QWidget* parent)
     AddEscapePanel(pnlTransfer, [this] { btnTAbbrechen_Click(); });
     AddEscapePanel(pnlDatenbank, [this] { btnDWeiter_Click(); });
     buildStationsTab();
+    layout->addWidget(pnlB, 1);
 
     // the load step
     if (Shell::MouseWheelEnabled)
@@ -184,6 +172,7 @@ frmKonfig::frmKonfig(QWidget* parent)
     ApplyGlobalFont(this);
     if (Shell::LoggedInUser.toUpper() != QLatin1String("ORBA") || Shell::LinkSetup.ConnectionMode == 2)
         TabStrip1->removeTab(1);
+    stations_->SetInUse(TabStrip1->count() >= 2);
     CreateWindowContent();
     TabStrip1->setCurrentIndex(0);
     pnlB->hide();
@@ -302,6 +291,14 @@ void frmKonfig::buildGeneralTab()
         box->installEventFilter(this);
 }
 
+void frmKonfig::buildStationsTab()
+{
+    stations_ = new StationsPage(this, {btnAbbrechen, lblMessage, lblMessage1});
+    pnlB = stations_;
+    AddEscapePanel(stations_->pnlLager, [this] { stations_->btnLAbbrechen_Click(); }, true);
+    AddEscapePanel(stations_->pnlStation, [this] { stations_->btnSAbbrechen_Click(); });
+}
+
 void frmKonfig::AddEscapePanel(QWidget* panel, std::function<void()> cancel, bool first)
 {
     EscapePanel entry{panel, std::move(cancel)};
@@ -341,7 +338,7 @@ void frmKonfig::CreateWindowContent()
     const AutoTimeOption option = AutoTimeOptionFor(autoTime);
     optTransfer[option]->setChecked(true);
     optTransfer_Click(option);
-    loadStationsTab();
+    stations_->Load();
 }
 
 void frmKonfig::TabStrip1_Click()
@@ -356,7 +353,8 @@ void frmKonfig::TabStrip1_Click()
 void frmKonfig::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    stationsActivated();
+    if (stations_)
+        stations_->Activated();
     if (TabStrip1->isEnabled() && TabStrip1->isVisible())
         TabStrip1->setFocus();
 }
@@ -379,12 +377,10 @@ void frmKonfig::keyPressEvent(QKeyEvent* event)
 
 bool frmKonfig::eventFilter(QObject* watched, QEvent* event)
 {
-    if (stationsEventFilter(watched, event))
-        return true;
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && event->type() == QEvent::FocusIn) {
         SetBaseColour(box, EditDialog::FocusColour());
-    } else if (box && event->type() == QEvent::FocusOut && leavesField(static_cast<QFocusEvent*>(event), this)) {
+    } else if (box && event->type() == QEvent::FocusOut && FieldLeftWithinWindow(static_cast<QFocusEvent*>(event), this)) {
         box->setText(box->text().trimmed());
         if (box != txtTIntervall)
             SetBaseColour(box, QApplication::palette().color(QPalette::Base));
@@ -396,6 +392,13 @@ bool frmKonfig::eventFilter(QObject* watched, QEvent* event)
             txtTIntervall_LostFocus();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmKonfig::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && stations_)
+        stations_->Activated();
 }
 
 void frmKonfig::closeEvent(QCloseEvent* event)
@@ -481,7 +484,7 @@ void frmKonfig::btnAuslagern_Click()
         [&] { return OpenDatabaseWithRecovery(Shell::MainDatabase, database) == 0; }, [this](const QString& t) { progress(t); });
     if (result.outcome == ArchiveResult::Outcome::ReopenFailed)
         Terminate::End(0);
-    reloadStationsTab();
+    stations_->Reload();
     EnableButtons_0();
     busy.done();
     lblMessage->hide();

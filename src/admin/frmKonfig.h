@@ -1,30 +1,22 @@
 #pragma once
-#include "link/link_progress.h"
-
 #include <QDialog>
-#include <QSize>
 #include <QString>
-#include <array>
 #include <functional>
-#include <memory>
 #include <vector>
 
-class ListModel;
 class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
-class QTableView;
-class QTableWidget;
 class QWidget;
+class StationsPage;
 
 // The administration window: archive, backup, restore and location of the database, the
 // automatic fetch, the list interval and the password on the tab "Allgemein"; the station
-// table on the tab "Stationen". Only the administrators open it.
+// table on the tab "Stationen", a page of its own (StationsPage). Only the administrators
+// open it.
 class frmKonfig : public QDialog {
     Q_OBJECT
 public:
@@ -35,8 +27,8 @@ public:
     void EnableButtons_0();
     void CreateWindowContent();
 
-    // A panel that Esc closes, in the order given, through its cancel step. The station tab
-    // puts its tank chooser first and its station panel last.
+    // A panel that Esc closes, in the order given, through its cancel step. The stations page's
+    // tank chooser comes first and its station panel last.
     void AddEscapePanel(QWidget* panel, std::function<void()> cancel, bool first = false);
 
     // Handlers.
@@ -101,75 +93,8 @@ public:
     QPushButton* btnDatei = nullptr;
     QPushButton* btnDWeiter = nullptr;
 
-    // The stations tab (frmKonfig_stations.cpp).
-    int LadeStationen(bool setColumns);
-    void HiliteGrid();
-    static void RetrieveLagerAndSorte(int tankNr, QString& tankName, QString& gradeName);
-    void LadeComports();
-    bool StationsDatenSchreiben(const QString& mode);
-    bool StationsUpdate();
-    bool GetCommportToUse();
-    bool CheckConnection();
-    void LadeLagerGrid();
-    void btnNeu_Click();
-    void btnEdit_Click();
-    void btnDelete_Click();
-    void btnSWeiter_Click();
-    void btnSAbbrechen_Click();
-    void lstComport_Click();
-    void btnELager_Click(int index);
-    void btnELagerX_Click(int index);
-    void btnLWeiter_Click();
-    void btnLAbbrechen_Click();
-    void btnAbbrechen_Click();
-
-    QPushButton* btnNeu = nullptr;
-    QPushButton* btnEdit = nullptr;
-    QPushButton* btnDelete = nullptr;
-    ListModel* datStationen = nullptr;
-    QTableView* grdStationen = nullptr;
-    std::array<QLabel*, 4> lblLager{};
-    std::array<QLineEdit*, 4> txtLager{};
-    std::array<QLabel*, 4> lblSorte{};
-    std::array<QLineEdit*, 4> txtSorte{};
-    QWidget* pnlStation = nullptr;
-    QLabel* lblStationHeader = nullptr;
-    QLineEdit* txtBezeichnung = nullptr;
-    QLineEdit* txtKurzbezeichnung = nullptr;
-    QLineEdit* txtOrt = nullptr;
-    QLineEdit* txtSystemID = nullptr;
-    QLineEdit* txtModem = nullptr;
-    QCheckBox* chkHDuplex = nullptr;
-    QComboBox* lstComport = nullptr;
-    QComboBox* lstBaudrate = nullptr;
-    QComboBox* lstParity = nullptr;
-    QCheckBox* chkAktiv = nullptr;
-    std::array<QPushButton*, 4> btnELager{};
-    std::array<QPushButton*, 4> btnELagerX{};
-    std::array<QLineEdit*, 4> txtElager{};
-    std::array<QLineEdit*, 4> txtESorte{};
-    QPushButton* btnSWeiter = nullptr;
-    QPushButton* btnSAbbrechen = nullptr;
-    QWidget* pnlLager = nullptr;
-    QTableWidget* grdLager = nullptr;
-    QPushButton* btnLWeiter = nullptr;
-    QPushButton* btnLAbbrechen = nullptr;
-
-    QString StationEditMode;
-    std::array<int, 4> StationTanks{-1, -1, -1, -1};
-    std::array<int, 4> EditedTanks{-1, -1, -1, -1};
-    int EditedStationNr = -1;
-    int LinkIndex = -1;
-    int TankChoiceSlot = 0;
-    QString StoredModem;
-    QString StoredSchnittstelle;
-    QString StoredSystemID;
-    QString StoredAktiv;
-
-    // The automatic-fetch choice as it will be stored ("0", "1" or minutes).
-    QString AutoTimeValue;
-    // What the location panel edits: the backup folder (set) or the database file (clear).
-    bool BackupFolderMode = false;
+    // The tab "Stationen" (pnlB).
+    StationsPage* Stations() const { return stations_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -186,32 +111,16 @@ private:
     void setIntervalEnabled(bool enabled);
     void progress(const QString& text);
     void buildStationsTab();
-    void loadStationsTab();
-    void reloadStationsTab();
-    void stationsActivated();
-    bool stationsEventFilter(QObject* watched, QEvent* event);
-    bool stationGridUsable() const;
-    void focusStationGrid();
-    void deferHiliteGrid();
-    void showPumpBoxes(bool visible);
-    void setStationButtons(bool editAndDelete);
-    void setPumpRowsEnabled(bool enabled);
-    bool tankButtonsRefused();
-    void endStationsUpdate();
-    void finishStationSave(bool stored);
-    void rebuildAllLinks();
-    // The edit panel of a station grows the window as far as it needs; hidden again, the
-    // window goes back to the size it had before (unless the user has sized it since).
-    void showStationPanel();
-    void hideStationPanel();
 
     QButtonGroup* transferGroup_ = nullptr;
-    QSize sizeBeforeStationPanel_;
-    QSize sizeWithStationPanel_;
+    StationsPage* stations_ = nullptr;
+    // The automatic-fetch choice as it will be stored ("0", "1" or minutes).
+    QString AutoTimeValue;
+    // What the location panel edits: the backup folder (set) or the database file (clear).
+    bool BackupFolderMode = false;
     struct EscapePanel {
         QWidget* panel;
         std::function<void()> cancel;
     };
     std::vector<EscapePanel> escapePanels_;
-    std::unique_ptr<LinkProgress> stationProgress_; // lblMessage as the link reports into it
 };

@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "maintenance/frmWartung.h"
+#include "maintenance/maintenance_state.h"
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Terminate.h"
@@ -181,7 +182,8 @@ void WireProgram(frmStart& window)
     Transactions::OpenFuellingExport = &ExportFuellingList;
     Transactions::OpenPrintDialog = &ShowListPrintDialog<frmTDruck>;
     RegisterMaintenanceWindow(window);
-    RegisterServiceWindows();
+    Maintenance::OpenDatenabfrage = &OpenDatenabfrageWindow;
+    Maintenance::OpenBetriebszeit = &OpenBetriebszeitWindow;
     RegisterStaffList(window);
     Transactions::OpenStaffChooser = &PickFromStaffList;
     RegisterFleetList(window);

@@ -223,11 +223,6 @@ bool frmWartung::CheckConnection(LinkProgress* messageLine)
     return true;
 }
 
-bool frmWartung::CheckConnection()
-{
-    return CheckConnection(messageProgress_);
-}
-
 LinkProgress* frmWartung::MessageLine()
 {
     return messageProgress_;

@@ -1,5 +1,5 @@
 #pragma once
-#include "maintenance/command_frame.h"
+#include "link/command_frame.h"
 
 #include <QWidget>
 #include <array>
@@ -12,11 +12,13 @@
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
 class QTimer;
+class QVBoxLayout;
 class frmStart;
 class JournalFile;
 
@@ -49,12 +51,12 @@ public:
     // Caption, station list and link indicator.
     void CreateWindowContent();
     // Resolves the station chosen in the list to its InterfaceTable entry (CommPtr).
-    bool GetCommportToUse();
+    bool GetCommportToUse() override;
     // The StationTable position of the chosen station, or -1.
     int GetStationIndexFromList();
     // Opens the link of CommPtr when it is closed (progress into messageLine), shows the link
     // indicator and restarts the online watchdog in connection modes above 0.
-    bool CheckConnection(LinkProgress* messageLine);
+    bool CheckConnection(LinkProgress* messageLine) override;
     // Runs a station command through the command frame with this window as its site.
     CommandOutcome Exchange(const StationCommand& command,
                             const std::function<void(const CommandOutcome&)>& onReply = {},
@@ -240,13 +242,29 @@ protected:
 
 private:
     // CommandSite
-    bool CheckConnection() override;
     int LinkEntry() const override { return CommPtr; }
     LinkProgress* MessageLine() override;
     void ShowStatusControls(bool visible) override;
     QPoint MonitorPosition() const override;
 
+    // The controls, made tab by tab (frmWartung_layout.cpp).
     void BuildLayout();
+    void BuildButtonBar(QVBoxLayout* outer);
+    void BuildTabs(QVBoxLayout* outer);
+    void BuildMaintenanceTab();
+    void BuildJournalTab();
+    void BuildRepairTab();
+    void BuildStatusBar(QVBoxLayout* outer);
+    void SetDesignState();
+    void ConnectHandlers();
+    // A row of controls: buttons are (name, caption, tooltip); labels begin with "lbl" or
+    // "Label", boxes with "txt".
+    struct RowItem {
+        const char* name;
+        const char* caption = "";
+        const char* tip = "";
+    };
+    void FillRow(QWidget* panel, QHBoxLayout* row, std::initializer_list<RowItem> items);
     // Connects the button of a station command (in place of what it did before): its click
     // runs under the exchange guard from its first step to its last, so that nothing the user
     // does while it waits on the station re-enters this window or closes it under the handler.

@@ -33,6 +33,12 @@ QHBoxLayout* Row(QVBoxLayout* rows)
     rows->addLayout(row);
     return row;
 }
+
+// A caption in a row, without a name of its own.
+QLabel* Caption(QWidget* panel, const QString& text)
+{
+    return new QLabel(text, panel);
+}
 } // namespace
 
 QPushButton* frmWartung::AddButton(QWidget* panel, const QString& name, const QString& caption, const QString& toolTip)
@@ -60,35 +66,43 @@ QLineEdit* frmWartung::AddBox(QWidget* panel, const QString& name)
     return box;
 }
 
+void frmWartung::FillRow(QWidget* panel, QHBoxLayout* row, std::initializer_list<RowItem> items)
+{
+    for (const RowItem& item : items) {
+        const QString name = QString::fromUtf8(item.name);
+        if (name.startsWith(QLatin1String("lbl")) || name.startsWith(QLatin1String("Label")))
+            row->addWidget(AddLabel(panel, name, QString::fromUtf8(item.caption)));
+        else if (name.startsWith(QLatin1String("txt")))
+            row->addWidget(AddBox(panel, name));
+        else
+            row->addWidget(AddButton(panel, name, QString::fromUtf8(item.caption), QString::fromUtf8(item.tip)));
+    }
+    row->addStretch();
+}
+
 void frmWartung::BuildLayout()
 {
-    // A row of controls: buttons are (name, caption, tooltip); labels begin with "lbl" or
-    // "Label", boxes with "txt".
-    struct Item {
-        const char* name;
-        const char* caption = "";
-        const char* tip = "";
-    };
-    const auto fill = [this](QWidget* panel, QHBoxLayout* row, std::initializer_list<Item> items) {
-        for (const Item& item : items) {
-            const QString name = QString::fromUtf8(item.name);
-            if (name.startsWith(QLatin1String("lbl")) || name.startsWith(QLatin1String("Label")))
-                row->addWidget(AddLabel(panel, name, QString::fromUtf8(item.caption)));
-            else if (name.startsWith(QLatin1String("txt")))
-                row->addWidget(AddBox(panel, name));
-            else
-                row->addWidget(AddButton(panel, name, QString::fromUtf8(item.caption), QString::fromUtf8(item.tip)));
-        }
-        row->addStretch();
-    };
-    const auto caption = [](QWidget* panel, const QString& text) { return new QLabel(text, panel); };
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+    // made in the order of the window, which is the order of the focus
+    BuildButtonBar(outer);
+    BuildTabs(outer);
+    BuildMaintenanceTab();
+    BuildJournalTab();
+    BuildRepairTab();
+    BuildStatusBar(outer);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &frmWartung::Timer1_Timer);
+    SetDesignState();
+    ConnectHandlers();
+}
 
-    // The button bar.
+// The button bar: closing, help, the station list and the link.
+void frmWartung::BuildButtonBar(QVBoxLayout* outer)
+{
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
     pnlButtons->setAutoFillBackground(true);
@@ -111,15 +125,18 @@ void frmWartung::BuildLayout()
                       QStringLiteral("Verbindung zur Station schließen"));
     bar->addWidget(btnQuit);
     bar->addWidget(btnHelp);
-    bar->addWidget(caption(pnlButtons, QStringLiteral("System")));
+    bar->addWidget(Caption(pnlButtons, QStringLiteral("System")));
     bar->addWidget(lstSysteme);
     bar->addWidget(lblVerbindung);
     bar->addStretch();
     bar->addWidget(btnVerbindung);
     bar->addWidget(btnVX);
     outer->addWidget(pnlButtons);
+}
 
-    // The tabs; each tab names its panel, so that a tab taken away leaves the others right.
+// The tabs; each tab names its panel, so that a tab taken away leaves the others right.
+void frmWartung::BuildTabs(QVBoxLayout* outer)
+{
     TabStrip1 = new QTabBar(this);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     outer->addWidget(TabStrip1);
@@ -143,10 +160,13 @@ void frmWartung::BuildLayout()
     TabStrip1->setTabData(1, QVariant::fromValue<QWidget*>(pnlC));
     TabStrip1->addTab(QStringLiteral("Reparatur"));
     TabStrip1->setTabData(2, QVariant::fromValue<QWidget*>(pnlB));
+}
 
-    // "Wartung": the station commands.
+// "Wartung": the station commands.
+void frmWartung::BuildMaintenanceTab()
+{
     auto* a = new QVBoxLayout(pnlA);
-    fill(pnlA, Row(a),
+    FillRow(pnlA, Row(a),
          {{"btnSperren", "&Sperren", "Zielsystem sperren"},
           {"btnEntsperren", "&Entsperren"},
           {"btnReset", "&Reset", "Zielsystem rücksetzen"},
@@ -154,13 +174,13 @@ void frmWartung::BuildLayout()
           {"btnManuell", "&Manuell", "Zielsystem in manuellen Betrieb setzen"},
           {"btnAutomat", "&Automat"},
           {"lblGesperrt", "Gesperrt"}});
-    fill(pnlA, Row(a),
+    FillRow(pnlA, Row(a),
          {{"btnTankzahl", "&Tankzahl", "Zahl der Tankungen abfragen"},
           {"lblTankzahl", "* * *"},
           {"btnTankDaten", "&Tankdaten", "Tankdaten in lokale Datei holen"},
           {"btnStatus", "&Status", "Status des Zielsystems abfragen"},
           {"btnAdjustDate", "Datum Korrektur", "Datum der Tankdaten korrigieren"}});
-    fill(pnlA, Row(a),
+    FillRow(pnlA, Row(a),
          {{"btnPersonal", "&Personal", "Personal an Zielsystem schicken"},
           {"btnPersonalX", "X"},
           {"btnFuhrpark", "&Fuhrpark"},
@@ -168,25 +188,25 @@ void frmWartung::BuildLayout()
           {"btnSprachen", "&Sprachen", "Sprachdatei an Zielsystem schicken"},
           {"btnSprachenX", "X", "Sprachdatei im Zielsystem löschen"},
           {"btnSystem", "&Systemdatei", "Konfigurationsdatei and Zielsystem schicken"}});
-    fill(pnlA, Row(a),
+    FillRow(pnlA, Row(a),
          {{"btnZeit", "&Zeit", "Uhr des Zielsystems setzen"},
           {"txtDatum"},
           {"txtZeit"},
           {"btnZeitNow", "<", "Aktuelle Zeit setzen"},
           {"btnZeitLesen", "?", "Uhr des Zielsystems auslesen"}});
-    fill(pnlA, Row(a), {{"lblLogo", "%% für neue Zeile"}});
-    fill(pnlA, Row(a),
+    FillRow(pnlA, Row(a), {{"lblLogo", "%% für neue Zeile"}});
+    FillRow(pnlA, Row(a),
          {{"btnLogo", "&Logo", "Logo ans Zielsystem schicken"},
           {"txtLogo"},
           {"btnLogoLesen", ">", "Logo vom Zielsystem lesen"}});
     {
         QHBoxLayout* row = Row(a);
-        row->addWidget(caption(pnlA, QStringLiteral("G-Summen")));
+        row->addWidget(Caption(pnlA, QStringLiteral("G-Summen")));
         for (int i = 0; i < 4; ++i)
             row->addWidget(AddButton(pnlA, QStringLiteral("btnGSumme_%1").arg(i), QString(QChar(u'A' + i))));
         lblGSumme = AddLabel(pnlA, QStringLiteral("lblGSumme"), QString());
         row->addWidget(lblGSumme);
-        row->addWidget(caption(pnlA, QStringLiteral("T-Summen")));
+        row->addWidget(Caption(pnlA, QStringLiteral("T-Summen")));
         for (int i = 4; i < 8; ++i)
             row->addWidget(AddButton(pnlA, QStringLiteral("btnGSumme_%1").arg(i), QString(QChar(u'A' + i - 4))));
         lblTSumme = AddLabel(pnlA, QStringLiteral("lblTSumme"), QString());
@@ -195,7 +215,7 @@ void frmWartung::BuildLayout()
     }
     {
         QHBoxLayout* row = Row(a);
-        row->addWidget(caption(pnlA, QStringLiteral("T-Summen löschen")));
+        row->addWidget(Caption(pnlA, QStringLiteral("T-Summen löschen")));
         for (int i = 4; i < 8; ++i)
             row->addWidget(AddButton(pnlA, QStringLiteral("btnSummeL_%1").arg(i), QString(QChar(u'A' + i - 4)),
                                      i == 4 ? QStringLiteral("Tagessumme rücksetzen") : QString()));
@@ -203,7 +223,7 @@ void frmWartung::BuildLayout()
     }
     {
         QHBoxLayout* row = Row(a);
-        row->addWidget(caption(pnlA, QStringLiteral("Preise")));
+        row->addWidget(Caption(pnlA, QStringLiteral("Preise")));
         for (int i = 0; i < 4; ++i)
             row->addWidget(AddButton(pnlA, QStringLiteral("btnPreis_%1").arg(i), QString(QChar(u'A' + i)),
                                      QStringLiteral("Sortenpreise auslesen")));
@@ -212,7 +232,7 @@ void frmWartung::BuildLayout()
                                  QStringLiteral("Preise auszugehörigen Lagern übertragen")));
         row->addStretch();
         row = Row(a);
-        row->addWidget(caption(pnlA, QStringLiteral("Sortennamen")));
+        row->addWidget(Caption(pnlA, QStringLiteral("Sortennamen")));
         for (int i = 0; i < 4; ++i)
             row->addWidget(AddButton(pnlA, QStringLiteral("btnSorte_%1").arg(i), QString(QChar(u'A' + i)),
                                      QStringLiteral("Sortennamen auslesen")));
@@ -221,13 +241,16 @@ void frmWartung::BuildLayout()
                                  QStringLiteral("Sorten aus zugehörigen Lagern übertragen")));
         row->addStretch();
     }
-    fill(pnlA, Row(a),
+    FillRow(pnlA, Row(a),
          {{"btnDatenabfrage", "&Datenabfrage", "Personal- und Fuhrparksdaten abfragen"},
           {"btnBetriebszeit", "&Betriebszeit", "Betriebszeit einstellen"},
           {"btnSwitches", "Schalter", "Geräteschalter verwalten"},
           {"btnPrüfsumme", "&Prüfsumme erzeugen", "EEPROM Prüfsumme erzeugen"}});
+}
 
-    // "Journal": the station journals and the card terminal's day end.
+// "Journal": the station journals and the card terminal's day end.
+void frmWartung::BuildJournalTab()
+{
     auto* c = new QVBoxLayout(pnlC);
     {
         QHBoxLayout* row = Row(c);
@@ -235,32 +258,35 @@ void frmWartung::BuildLayout()
         cmbJrnlRange = new QComboBox(pnlC);
         cmbJrnlRange->setObjectName(QStringLiteral("cmbJrnlRange"));
         row->addWidget(cmbJrnlRange);
-        fill(pnlC, row,
+        FillRow(pnlC, row,
              {{"lblJrnlFID", "Fuhrpark Nr"}, {"txtJrnlFID"}, {"lblJrnlPID", "Personal Nr"}, {"txtJrnlPID"}});
     }
-    fill(pnlC, Row(c),
+    FillRow(pnlC, Row(c),
          {{"btnGetJournal", "TDS Journal Holen", "Daten des TDS-Journals auslesen"},
           {"btnViewJournal", "Journal Anzeigen", "TDS Journaldaten anzeigen"}});
-    fill(pnlC, Row(c),
+    FillRow(pnlC, Row(c),
          {{"btnATMGetJournal", "BK Journal Holen"},
           {"btnATMCount", "BK Journal Einträge", "Anzahl der BK-Journaleinträge ermitteln"},
           {"btnATMClear", "BK Journal Löschen", "BK-Journaldaten in der Station löschen"},
           {"btnViewATMJournal", "BK Journal Anzeigen"}});
-    fill(pnlC, Row(c),
+    FillRow(pnlC, Row(c),
          {{"btnBKTagessumme", "BK-Tagessumme"},
           {"lblBKLokalLabel", "Lokal:"},
           {"lblTagessumme1", ""},
           {"lblBKKasseLabel", "Kasse:"},
           {"lblTagessumme2", ""},
           {"btnTagesende", "BK-Tagesende", "BK-Tagessende durchführen"}});
+}
 
-    // "Reparatur": the station's memory and storage card, and the repairs.
+// "Reparatur": the station's memory and storage card, and the repairs.
+void frmWartung::BuildRepairTab()
+{
     auto* b = new QVBoxLayout(pnlB);
     pnlEEPROM = new QGroupBox(QStringLiteral("EEPROM"), pnlB);
     pnlEEPROM->setObjectName(QStringLiteral("pnlEEPROM"));
     pnlEEPROM->setAutoFillBackground(true);
     auto* e = new QVBoxLayout(pnlEEPROM);
-    fill(pnlEEPROM, Row(e),
+    FillRow(pnlEEPROM, Row(e),
          {{"btnELöschen", "&Löschen"},
           {"btnESLöschen", "&Löschen ohne Sys"},
           {"btnChecksum", "&Prüfsumme"},
@@ -268,13 +294,13 @@ void frmWartung::BuildLayout()
           {"txtPara"},
           {"btnInhalt", "&Inhalt"},
           {"btnIncPara", "<"}});
-    fill(pnlEEPROM, Row(e), {{"lblEEPROM", ""}});
+    FillRow(pnlEEPROM, Row(e), {{"lblEEPROM", ""}});
     b->addWidget(pnlEEPROM);
     pnlCFCard = new QGroupBox(QStringLiteral("CF-Karte"), pnlB);
     pnlCFCard->setObjectName(QStringLiteral("pnlCFCard"));
     pnlCFCard->setAutoFillBackground(true);
     auto* f = new QVBoxLayout(pnlCFCard);
-    fill(pnlCFCard, Row(f),
+    FillRow(pnlCFCard, Row(f),
          {{"lblSektor", "Sektor"},
           {"txtSektor"},
           {"btnSecLesen", "Lesen", "CF-Karte Sektor lesen"},
@@ -283,16 +309,16 @@ void frmWartung::BuildLayout()
           {"btnCFLesen", "Lesen", "Angegebenen Paragraph aus Sektor anzeigen"},
           {"btnCFIncPara", "<", "Nächsten Paragraph (16 Bytes) auslesen"},
           {"CFWrite", "Schreiben", "Daten in den angegebenen Paragraph schreiben"}});
-    fill(pnlCFCard, Row(f), {{"txtSecBuffer"}, {"txtSecBufferA"}, {"btnConvertA", "<", "ASCII Werte in Binärwerte umwandeln"}});
-    fill(pnlCFCard, Row(f),
+    FillRow(pnlCFCard, Row(f), {{"txtSecBuffer"}, {"txtSecBufferA"}, {"btnConvertA", "<", "ASCII Werte in Binärwerte umwandeln"}});
+    FillRow(pnlCFCard, Row(f),
          {{"lblCFDiagnose", "CF-Diagnose"}, {"btnCFCardID", "CardID"}, {"btnCFDiag", "Diag"}, {"btnCFSense", "Sense"}, {"btnCFTaskfile", "Taskfile"}});
-    fill(pnlCFCard, Row(f),
+    FillRow(pnlCFCard, Row(f),
          {{"lblJournalBK", "Journalzeiger BK"},
           {"txtZeigerBK"},
           {"btnCalcSectorBK", "Adr", "Sektornummer aus Journalzeiger errechnen"},
           {"btnJPtrLesenBK", "Lesen", "Journalzeiger für BK-Journal lesen"},
           {"btnJPtrWriteBK", "Schreiben", "Journalzeiger für BK-Journal schreiben"}});
-    fill(pnlCFCard, Row(f),
+    FillRow(pnlCFCard, Row(f),
          {{"lblJournalTDS", "Journalzeiger TDS"},
           {"txtZeigerTDS"},
           {"btnCalcSectorTDS", "Adr", "Sektornummer aus Journalzeiger errechnen"},
@@ -301,23 +327,26 @@ void frmWartung::BuildLayout()
     b->addWidget(pnlCFCard);
     {
         QHBoxLayout* row = Row(b);
-        row->addWidget(caption(pnlB, QStringLiteral("G-Summen löschen")));
+        row->addWidget(Caption(pnlB, QStringLiteral("G-Summen löschen")));
         for (int i = 0; i < 4; ++i)
             row->addWidget(AddButton(pnlB, QStringLiteral("btnSummeL_%1").arg(i), QString(QChar(u'A' + i)),
                                      QStringLiteral("Gesamtsumme zurücksetzen")));
         row->addStretch();
     }
-    fill(pnlB, Row(b),
+    FillRow(pnlB, Row(b),
          {{"btnTankdatenImport", "Tankdaten importieren", "Tankdaten von lokaler Datei in Datenbank importieren"},
           {"btnFillTankdaten", "Tankdaten von Fuhrpark", "Tankdatenfelder von Fuhrpark füllen"},
           {"btnDresserLager", "&Dresser Lagerabgleich", "Lagerabgleich mit Dresser Zapfsäule durchführen"}});
-    fill(pnlB, Row(b),
+    FillRow(pnlB, Row(b),
          {{"btnKMSyncro", "Fuhrpark Sync", "Fuhrparkdaten in allen angeschlossenen Stationen synchronisieren"},
           {"btnSysConfig", "Konfiguration", "Systemkonfiguration einstellen"},
           {"btnProtokoll", "&Protokollierung", "Protokollierung konfigurieren"},
           {"btnATMReset", "BK-Fehler Reset"}});
+}
 
-    // The status bar.
+// The status bar: the abort button and the message line of a running command.
+void frmWartung::BuildStatusBar(QVBoxLayout* outer)
+{
     pnlStatus = new QWidget(this);
     pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
     pnlStatus->setAutoFillBackground(true);
@@ -333,12 +362,11 @@ void frmWartung::BuildLayout()
     keep.setRetainSizeWhenHidden(true);
     btnAbbrechen->setSizePolicy(keep);
     outer->addWidget(pnlStatus);
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &frmWartung::Timer1_Timer);
-
-    // Design state.
+// The controls as the window shows them first.
+void frmWartung::SetDesignState()
+{
     lblGesperrt = findChild<QLabel*>(QStringLiteral("lblGesperrt"));
     SetTextColour(lblGesperrt, QColor(255, 0, 0));
     lblGesperrt->hide();
@@ -371,8 +399,11 @@ void frmWartung::BuildLayout()
         findChild<QWidget*>(QString::fromUtf8(name))->setEnabled(false);
     button(QStringLiteral("btnBetriebszeit"))->hide();
     button(QStringLiteral("btnATMReset"))->hide();
+}
 
-    // Handlers of this window.
+// The handlers of this window's controls.
+void frmWartung::ConnectHandlers()
+{
     const auto on = [this](const char* name, void (frmWartung::*handler)()) {
         connect(button(QString::fromUtf8(name)), &QPushButton::clicked, this, handler);
     };

@@ -11,8 +11,8 @@ namespace Maintenance {
 extern int WartungStationIndex;
 
 // Opens a station service window for the station of InterfaceTable entry commPtr, over the
-// maintenance window (which it hides while it is open). Set by the wiring once the service
-// windows exist; until then a stand-in says the window is missing.
+// maintenance window (which it hides while it is open). Set by the wiring to the service
+// windows' openers; a bare maintenance window (tests) opens none.
 using ServiceWindowOpener = std::function<void(QWidget* maintenanceWindow, int commPtr)>;
 extern ServiceWindowOpener OpenDatenabfrage;
 extern ServiceWindowOpener OpenBetriebszeit;

@@ -2,7 +2,6 @@
 
 #include "link/link_progress.h"
 #include "link/link_state.h"
-#include "maintenance/frmWartung.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "shell/exchange_guard.h"
@@ -21,12 +20,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-StationServiceWindow::StationServiceWindow(frmWartung* maintenance, int commPtr, const Traits& traits,
+StationServiceWindow::StationServiceWindow(QWidget* maintenance, int commPtr, const Traits& traits,
                                            const QString& abortCaption)
     : QWidget(maintenance, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                                | Qt::MSWindowsFixedSizeDialogHint),
-      CommPtr(commPtr), maintenance_(maintenance), traits_(traits)
+      CommPtr(commPtr), maintenance_(maintenance), station_(dynamic_cast<CommandSite*>(maintenance)), traits_(traits)
 {
+    Q_ASSERT(!maintenance || station_);
     btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen"));
     btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", abortCaption);
     btnAbbrechen->hide();
@@ -57,20 +57,27 @@ void StationServiceWindow::FinishLoading()
         control->installEventFilter(this);
 }
 
+CommandSite* StationServiceWindow::station() const
+{
+    return maintenance_ ? station_ : nullptr;
+}
+
 bool StationServiceWindow::GetCommportToUse()
 {
-    if (!maintenance_ || !maintenance_->GetCommportToUse())
+    CommandSite* site = station();
+    if (!site || !site->GetCommportToUse())
         return false;
     // the station chosen now in the maintenance window is the one whose link gets checked
-    CommPtr = maintenance_->CommPtr;
+    CommPtr = site->LinkEntry();
     return true;
 }
 
-bool StationServiceWindow::CheckConnection()
+bool StationServiceWindow::CheckConnection(LinkProgress* messageLine)
 {
     // busy from the link check on: a modem dial waits on the station as a command does
     ShowStatusControls(true);
-    return maintenance_ && maintenance_->CheckConnection(progress_.get());
+    CommandSite* site = station();
+    return site && site->CheckConnection(messageLine);
 }
 
 LinkProgress* StationServiceWindow::MessageLine()

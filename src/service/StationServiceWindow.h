@@ -1,5 +1,5 @@
 #pragma once
-#include "maintenance/command_frame.h"
+#include "link/command_frame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,12 +12,11 @@ class LabelLinkProgress;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmWartung;
 
 // The frame the station service windows share. Such a window works on the station chosen in
 // the maintenance window, which stays hidden while the window is open and shows again when it
-// closes. Every station command runs on the maintenance window's command frame with this
-// window as its site: the station and its link are checked through the maintenance window,
+// closes. Every station command runs on the command frame with this window as its site: the
+// station and its link are checked through the maintenance window's own site,
 // the transport reports into this window's lblMessage, and while the command waits for its
 // reply btnQuit is hidden, the command buttons are disabled and btnAbbrechen shows.
 //
@@ -43,10 +42,11 @@ public:
         bool escCloses = true;
     };
 
-    // maintenance: the maintenance window the station was chosen in (its station check and
-    // link), also the parent; commPtr: the InterfaceTable entry it resolved for the opening.
-    // abortCaption: "Abbrechen" or "&Abbrechen".
-    StationServiceWindow(frmWartung* maintenance, int commPtr, const Traits& traits, const QString& abortCaption);
+    // maintenance: the maintenance window the station was chosen in, also the parent; a
+    // CommandSite whose station check and link the window's commands use. commPtr: the
+    // InterfaceTable entry it resolved for the opening. abortCaption: "Abbrechen" or
+    // "&Abbrechen".
+    StationServiceWindow(QWidget* maintenance, int commPtr, const Traits& traits, const QString& abortCaption);
     ~StationServiceWindow() override;
 
     // The InterfaceTable entry the window's commands go to. Each command's station check sets
@@ -62,7 +62,7 @@ public:
 
     // CommandSite: the station and link check go to the maintenance window.
     bool GetCommportToUse() override;
-    bool CheckConnection() override;
+    bool CheckConnection(LinkProgress* messageLine) override;
     int LinkEntry() const override { return CommPtr; }
     LinkProgress* MessageLine() override;
     void ShowStatusControls(bool visible) override;
@@ -105,7 +105,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPointer<frmWartung> maintenance_;
+    QPointer<QWidget> maintenance_;
+    // The maintenance window as the site that resolves the station and opens its link; used
+    // only while maintenance_ lives.
+    CommandSite* station_ = nullptr;
+    // The maintenance window's site while it lives, else none.
+    CommandSite* station() const;
     Traits traits_;
     bool busy_ = false;
     std::vector<QPointer<QPushButton>> commandButtons_;

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmBetriebszeit::frmBetriebszeit(frmWartung* maintenance, int commPtr)
+frmBetriebszeit::frmBetriebszeit(QWidget* maintenance, int commPtr)
     : StationServiceWindow(maintenance, commPtr, {false, ErrorText::General}, QStringLiteral("&Abbrechen"))
 {
     setWindowTitle(QStringLiteral("Betriebszeit"));

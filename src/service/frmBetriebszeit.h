@@ -6,7 +6,7 @@
 class frmBetriebszeit : public StationServiceWindow {
     Q_OBJECT
 public:
-    frmBetriebszeit(frmWartung* maintenance, int commPtr);
+    frmBetriebszeit(QWidget* maintenance, int commPtr);
 
     void btnLesen_Click();
     void btnSchreiben_Click();

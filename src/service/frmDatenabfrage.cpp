@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmDatenabfrage::frmDatenabfrage(frmWartung* maintenance, int commPtr)
+frmDatenabfrage::frmDatenabfrage(QWidget* maintenance, int commPtr)
     : StationServiceWindow(maintenance, commPtr, {true, ErrorText::DataQuery}, QStringLiteral("Abbrechen"))
 {
     setWindowTitle(QStringLiteral("Personal- und Fuhrparkabfrage"));

@@ -11,7 +11,7 @@ class QCheckBox;
 class frmDatenabfrage : public StationServiceWindow {
     Q_OBJECT
 public:
-    frmDatenabfrage(frmWartung* maintenance, int commPtr);
+    frmDatenabfrage(QWidget* maintenance, int commPtr);
 
     // The five buttons of the busy display (the four queries and btnQuit).
     void DisableButtons();

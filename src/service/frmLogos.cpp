@@ -17,7 +17,7 @@ namespace {
 constexpr int kTypedLogoLength = 30;
 } // namespace
 
-frmLogos::frmLogos(frmWartung* maintenance, int commPtr)
+frmLogos::frmLogos(QWidget* maintenance, int commPtr)
     : StationServiceWindow(maintenance, commPtr, {false, ErrorText::General}, QStringLiteral("&Abbrechen"))
 {
     setWindowTitle(QStringLiteral("Logo's"));

@@ -9,7 +9,7 @@
 class frmLogos : public StationServiceWindow {
     Q_OBJECT
 public:
-    frmLogos(frmWartung* maintenance, int commPtr);
+    frmLogos(QWidget* maintenance, int commPtr);
 
     void btnRead_Click(int index);
     void btnWrite_Click(int index);

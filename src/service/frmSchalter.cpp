@@ -16,7 +16,7 @@ constexpr int kLabelDrop = 60 / 15;
 constexpr int kRowPitch = 360 / 15;
 } // namespace
 
-frmSchalter::frmSchalter(frmWartung* maintenance, int commPtr, const QString& schalterString)
+frmSchalter::frmSchalter(QWidget* maintenance, int commPtr, const QString& schalterString)
     : StationServiceWindow(maintenance, commPtr, {true, ErrorText::DataQuery}, QStringLiteral("Abbrechen")),
       SchalterString(schalterString)
 {

@@ -11,7 +11,7 @@ class frmSchalter : public StationServiceWindow {
     Q_OBJECT
 public:
     // schalterString: the station's relay names, separated by ";".
-    frmSchalter(frmWartung* maintenance, int commPtr, const QString& schalterString);
+    frmSchalter(QWidget* maintenance, int commPtr, const QString& schalterString);
 
     void btnRead_Click();
     void btnChannel_Click(int index);

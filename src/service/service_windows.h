@@ -3,11 +3,12 @@
 
 class QWidget;
 
-// The maintenance window opens the station service windows through its openers; this sets
-// them. Each opener shows its window modeless and centred over the hidden maintenance window
-// for the InterfaceTable entry that window resolved.
-void RegisterServiceWindows();
-
+// The openers of the station service windows. Each shows its window modeless and centred over
+// the maintenance window, which it hides while the window is open, for the InterfaceTable entry
+// that window resolved. maintenanceWindow is the maintenance window: the window's parent and
+// the CommandSite its commands resolve the station and check the link through.
+void OpenDatenabfrageWindow(QWidget* maintenanceWindow, int commPtr);
+void OpenBetriebszeitWindow(QWidget* maintenanceWindow, int commPtr);
 // The openers of the receipt logos and of the relay outputs, for the maintenance window's
 // buttons "&Belegdruck" and "Schalter" (schalterString: the station's relay names).
 void OpenLogosWindow(QWidget* maintenanceWindow, int commPtr);

@@ -27,6 +27,7 @@
 #include "shell/frmStart.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
+#include "admin/StationsPage.h"
 #include "admin/frmKonfig.h"
 #include "staff/frmPEdit.h"
 #include "staff/frmPersonal.h"
@@ -470,9 +471,10 @@ std::vector<Case> longCommands()
          {}, 3},
         {"Zapfsäulen der Station",
          [](Scene& s) {
-             auto* w = s.keep(new frmKonfig());
-             w->show();
-             w->TabStrip1->setCurrentIndex(1);
+             auto* k = s.keep(new frmKonfig());
+             k->show();
+             k->TabStrip1->setCurrentIndex(1);
+             StationsPage* w = k->Stations();
              for (int row = 0; row < w->datStationen->recordCount(); ++row)
                  if (w->datStationen->fieldValue(row, QStringLiteral("Nr")).toInt() == 1) {
                      w->grdStationen->setCurrentIndex(w->datStationen->index(row, 0));
@@ -484,7 +486,7 @@ std::vector<Case> longCommands()
                  if (w->grdLager->item(row, 0)->text().toInt() == 2)
                      w->grdLager->setCurrentCell(row, 0);
              w->btnLWeiter->click();
-             return Target{w, w->btnSWeiter, w->btnSAbbrechen, w->btnSAbbrechen};
+             return Target{k, w->btnSWeiter, w->btnSAbbrechen, w->btnSAbbrechen};
          },
          {}, 2},
         {"Tankdaten holen vom Hauptfenster",

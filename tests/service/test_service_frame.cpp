@@ -235,7 +235,8 @@ TEST_F(ServiceFrameTest, EscClosesWhenIdleAndAfterTheCommandWhenPressedWhileItWa
 
 TEST_F(ServiceFrameTest, OpeningAndClosingOverTheMaintenanceWindow)
 {
-    RegisterServiceWindows();
+    Maintenance::OpenDatenabfrage = &OpenDatenabfrageWindow;
+    Maintenance::OpenBetriebszeit = &OpenBetriebszeitWindow;
     const struct {
         const char* window;
         std::function<void()> open;

@@ -59,16 +59,17 @@ struct CommandOutcome {
 
 // The window a command runs from: it knows the station chosen in the maintenance window and
 // shows the state of the exchange. The maintenance window is one; a station service window
-// is another that resolves the station through it.
+// is another that resolves the station and checks its link through the maintenance window's
+// site.
 class CommandSite {
 public:
     virtual ~CommandSite() = default;
     // Resolves the station chosen in the station list (the maintenance window's CommPtr);
     // false after its own warning.
     virtual bool GetCommportToUse() = 0;
-    // Makes sure the link of that station is open and restarts the online watchdog; false
-    // after the link's own message.
-    virtual bool CheckConnection() = 0;
+    // Makes sure the link of that station is open (progress into messageLine) and restarts
+    // the online watchdog; false after the link's own message.
+    virtual bool CheckConnection(LinkProgress* messageLine) = 0;
     // The InterfaceTable entry resolved last (CommPtr).
     virtual int LinkEntry() const = 0;
     // Where the transport writes its progress texts.

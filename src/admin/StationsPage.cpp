@@ -1,7 +1,6 @@
-// The tab "Stationen" of the administration window: the station table with its grid and
-// panel, the pump assignment of a station and the update that carries it to the station.
+#include "admin/StationsPage.h"
+
 #include "admin/admin_state.h"
-#include "admin/frmKonfig.h"
 #include "admin/station_settings.h"
 #include "admin/station_update.h"
 #include "link/link_state.h"
@@ -13,7 +12,9 @@
 #include "shell/caches.h"
 #include "shell/column_widths.h"
 #include "shell/conversions.h"
+#include "shell/EditDialog.h"
 #include "shell/exchange_guard.h"
+#include "shell/input_checks.h"
 #include "shell/list_model.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -73,15 +73,17 @@ QLineEdit* makeLockedBox(QWidget* parent, const QString& name)
 
 // ---- Building -------------------------------------------------------------------------
 
-void frmKonfig::buildStationsTab()
+StationsPage::StationsPage(QWidget* window, const StatusControls& status)
+    : QWidget(window), status_(status)
 {
-    stationProgress_ = std::make_unique<LabelLinkProgress>(lblMessage);
-    auto* tab = static_cast<QVBoxLayout*>(pnlB->layout());
+    setObjectName(QStringLiteral("pnlB"));
+    stationProgress_ = std::make_unique<LabelLinkProgress>(status_.message);
+    auto* tab = new QVBoxLayout(this);
 
     auto* buttons = new QHBoxLayout;
-    btnNeu = MakeDialogButton(pnlB, "btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
-    btnEdit = MakeDialogButton(pnlB, "btnEdit", QStringLiteral("&Ändern"), QStringLiteral("Eintrag bearbeiten"));
-    btnDelete = MakeDialogButton(pnlB, "btnDelete", QStringLiteral("&Löschen"), QStringLiteral("Eintrag entfernen"));
+    btnNeu = MakeDialogButton(this, "btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
+    btnEdit = MakeDialogButton(this, "btnEdit", QStringLiteral("&Ändern"), QStringLiteral("Eintrag bearbeiten"));
+    btnDelete = MakeDialogButton(this, "btnDelete", QStringLiteral("&Löschen"), QStringLiteral("Eintrag entfernen"));
     buttons->addWidget(btnNeu);
     buttons->addWidget(btnEdit);
     buttons->addWidget(btnDelete);
@@ -89,7 +91,7 @@ void frmKonfig::buildStationsTab()
     tab->addLayout(buttons);
 
     // the station panel
-    pnlStation = new QGroupBox(pnlB);
+    pnlStation = new QGroupBox(this);
     pnlStation->setObjectName(QStringLiteral("pnlStation"));
     auto* panel = new QGridLayout(pnlStation);
     lblStationHeader = MakeNamedLabel(pnlStation, "lblStationHeader");
@@ -202,7 +204,7 @@ void frmKonfig::buildStationsTab()
         Warn(kEditError + QString::number(e.number()));
         QApplication::restoreOverrideCursor();
     });
-    grdStationen = new QTableView(pnlB);
+    grdStationen = new QTableView(this);
     grdStationen->setObjectName(QStringLiteral("grdStationen"));
     grdStationen->setModel(datStationen);
     grdStationen->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -234,12 +236,12 @@ void frmKonfig::buildStationsTab()
     // the pumps of the current row
     auto* pumps = new QGridLayout;
     for (int i = 0; i < kPumps; ++i) {
-        lblLager[size_t(i)] = MakeNamedLabel(pnlB, QStringLiteral("lblLager%1").arg(i).toLatin1().constData(),
+        lblLager[size_t(i)] = MakeNamedLabel(this, QStringLiteral("lblLager%1").arg(i).toLatin1().constData(),
                                              QStringLiteral("Zapfpunkt ") + PumpName(i));
-        txtLager[size_t(i)] = makeLockedBox(pnlB, QStringLiteral("txtLager%1").arg(i));
-        lblSorte[size_t(i)] = MakeNamedLabel(pnlB, QStringLiteral("lblSorte%1").arg(i).toLatin1().constData(),
+        txtLager[size_t(i)] = makeLockedBox(this, QStringLiteral("txtLager%1").arg(i));
+        lblSorte[size_t(i)] = MakeNamedLabel(this, QStringLiteral("lblSorte%1").arg(i).toLatin1().constData(),
                                              QStringLiteral("Sorte"));
-        txtSorte[size_t(i)] = makeLockedBox(pnlB, QStringLiteral("txtSorte%1").arg(i));
+        txtSorte[size_t(i)] = makeLockedBox(this, QStringLiteral("txtSorte%1").arg(i));
         pumps->addWidget(lblLager[size_t(i)], 0, i);
         pumps->addWidget(txtLager[size_t(i)], 1, i);
         pumps->addWidget(lblSorte[size_t(i)], 2, i);
@@ -248,35 +250,39 @@ void frmKonfig::buildStationsTab()
     tab->addLayout(pumps);
     showPumpBoxes(false);
 
-    connect(btnNeu, &QPushButton::clicked, this, &frmKonfig::btnNeu_Click);
-    connect(btnEdit, &QPushButton::clicked, this, &frmKonfig::btnEdit_Click);
-    connect(btnDelete, &QPushButton::clicked, this, &frmKonfig::btnDelete_Click);
-    connect(btnSWeiter, &QPushButton::clicked, this, &frmKonfig::btnSWeiter_Click);
-    connect(btnSAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnSAbbrechen_Click);
+    connect(btnNeu, &QPushButton::clicked, this, &StationsPage::btnNeu_Click);
+    connect(btnEdit, &QPushButton::clicked, this, &StationsPage::btnEdit_Click);
+    connect(btnDelete, &QPushButton::clicked, this, &StationsPage::btnDelete_Click);
+    connect(btnSWeiter, &QPushButton::clicked, this, &StationsPage::btnSWeiter_Click);
+    connect(btnSAbbrechen, &QPushButton::clicked, this, &StationsPage::btnSAbbrechen_Click);
     connect(lstComport, &QComboBox::currentIndexChanged, this, [this] { lstComport_Click(); });
-    connect(btnLWeiter, &QPushButton::clicked, this, &frmKonfig::btnLWeiter_Click);
-    connect(btnLAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnLAbbrechen_Click);
-    connect(btnAbbrechen, &QPushButton::clicked, this, &frmKonfig::btnAbbrechen_Click);
-    ExchangeGuard::KeepUsable(btnAbbrechen);
+    connect(btnLWeiter, &QPushButton::clicked, this, &StationsPage::btnLWeiter_Click);
+    connect(btnLAbbrechen, &QPushButton::clicked, this, &StationsPage::btnLAbbrechen_Click);
+    connect(status_.abort, &QPushButton::clicked, this, &StationsPage::btnAbbrechen_Click);
+    ExchangeGuard::KeepUsable(status_.abort);
     connect(grdLager, &QTableWidget::cellDoubleClicked, this, [this] { btnLWeiter_Click(); });
-
-    AddEscapePanel(pnlLager, [this] { btnLAbbrechen_Click(); }, true);
-    AddEscapePanel(pnlStation, [this] { btnSAbbrechen_Click(); });
 }
 
-void frmKonfig::loadStationsTab()
+StationsPage::~StationsPage() = default;
+
+void StationsPage::SetInUse(bool inUse)
+{
+    inUse_ = inUse;
+}
+
+void StationsPage::Load()
 {
     Admin::StationListSql = QStringLiteral("SELECT * FROM Stationen ORDER BY Nr;");
-    if (TabStrip1->count() < 2)
+    if (!inUse_)
         return;
     setStationButtons(LadeStationen(true) == 1);
 }
 
 // The archive closes and reopens the database: the tab's rows were read over the old
 // connection and could no longer be stored. They are read again, the current station kept.
-void frmKonfig::reloadStationsTab()
+void StationsPage::Reload()
 {
-    if (TabStrip1->count() < 2 || !datStationen->hasRecordset())
+    if (!inUse_ || !datStationen->hasRecordset())
         return;
     const int row = grdStationen->currentIndex().row();
     QVariant nr;
@@ -298,16 +304,9 @@ void frmKonfig::reloadStationsTab()
     }
 }
 
-void frmKonfig::changeEvent(QEvent* event)
+void StationsPage::Activated()
 {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        stationsActivated();
-}
-
-void frmKonfig::stationsActivated()
-{
-    if (!datStationen || TabStrip1->count() < 2)
+    if (!inUse_)
         return;
     QPalette selected = grdStationen->palette();
     selected.setColor(QPalette::Highlight, kSelectedRow);
@@ -317,24 +316,24 @@ void frmKonfig::stationsActivated()
 
 // ---- Grid -----------------------------------------------------------------------------
 
-bool frmKonfig::stationGridUsable() const
+bool StationsPage::stationGridUsable() const
 {
-    return grdStationen->isEnabled() && grdStationen->isVisibleTo(this) && datStationen->hasRecordset()
+    return grdStationen->isEnabled() && grdStationen->isVisibleTo(window()) && datStationen->hasRecordset()
         && datStationen->recordCount() > 0;
 }
 
-void frmKonfig::focusStationGrid()
+void StationsPage::focusStationGrid()
 {
     if (grdStationen->isEnabled() && grdStationen->isVisible())
         grdStationen->setFocus();
 }
 
-void frmKonfig::deferHiliteGrid()
+void StationsPage::deferHiliteGrid()
 {
     QMetaObject::invokeMethod(this, [this] { HiliteGrid(); }, Qt::QueuedConnection);
 }
 
-void frmKonfig::showPumpBoxes(bool visible)
+void StationsPage::showPumpBoxes(bool visible)
 {
     for (int i = 0; i < kPumps; ++i)
         for (QWidget* w : std::initializer_list<QWidget*>{lblLager[size_t(i)], txtLager[size_t(i)],
@@ -342,14 +341,14 @@ void frmKonfig::showPumpBoxes(bool visible)
             w->setVisible(visible);
 }
 
-void frmKonfig::setStationButtons(bool editAndDelete)
+void StationsPage::setStationButtons(bool editAndDelete)
 {
     btnNeu->setEnabled(true);
     btnEdit->setEnabled(editAndDelete);
     btnDelete->setEnabled(editAndDelete);
 }
 
-int frmKonfig::LadeStationen(bool setColumns)
+int StationsPage::LadeStationen(bool setColumns)
 {
     BusyCursor busy;
     grdStationen->hide();
@@ -377,7 +376,7 @@ int frmKonfig::LadeStationen(bool setColumns)
                 widths[c] = ColumnWidths::DefaultFor(kColumnWidths[c], *header, int(c));
                 sum += widths[c] + onePixel;
             }
-            const double factor = std::max(1.0, double(Twips::fromPixels(std::max(pnlA->width(), width()))) / sum);
+            const double factor = std::max(1.0, double(Twips::fromPixels(window()->width())) / sum);
             for (size_t c = 0; c < widths.size(); ++c)
                 grdStationen->setColumnWidth(int(c), Twips::toPixels(int(widths[c] * factor)));
         }
@@ -398,7 +397,7 @@ int frmKonfig::LadeStationen(bool setColumns)
     }
 }
 
-void frmKonfig::HiliteGrid()
+void StationsPage::HiliteGrid()
 {
     try {
         if (datStationen->hasRecordset() && datStationen->recordCount() > 0) {
@@ -420,10 +419,10 @@ void frmKonfig::HiliteGrid()
                 const char* fields[] = {"LagerA", "LagerB", "LagerC", "LagerD"};
                 for (int i = 0; i < kPumps; ++i) {
                     const QVariant tank = rs.value(QString::fromLatin1(fields[i]));
-                    StationTanks[size_t(i)] = tank.isNull() ? -1 : tank.toInt();
-                    if (StationTanks[size_t(i)] >= 0) {
+                    stationTanks_[size_t(i)] = tank.isNull() ? -1 : tank.toInt();
+                    if (stationTanks_[size_t(i)] >= 0) {
                         QString tankName, gradeName;
-                        RetrieveLagerAndSorte(StationTanks[size_t(i)], tankName, gradeName);
+                        RetrieveLagerAndSorte(stationTanks_[size_t(i)], tankName, gradeName);
                         txtLager[size_t(i)]->setText(tankName);
                         txtSorte[size_t(i)]->setText(gradeName);
                     }
@@ -437,7 +436,7 @@ void frmKonfig::HiliteGrid()
     focusStationGrid();
 }
 
-void frmKonfig::RetrieveLagerAndSorte(int tankNr, QString& tankName, QString& gradeName)
+void StationsPage::RetrieveLagerAndSorte(int tankNr, QString& tankName, QString& gradeName)
 {
     tankName.clear();
     gradeName.clear();
@@ -447,10 +446,24 @@ void frmKonfig::RetrieveLagerAndSorte(int tankNr, QString& tankName, QString& gr
     }
 }
 
-bool frmKonfig::stationsEventFilter(QObject* watched, QEvent* event)
+bool StationsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!grdStationen)
-        return false;
+    if (GridKeyOrClick(watched, event))
+        return true;
+    // the boxes of the station panel: yellow while they have the focus, trimmed when left
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::FocusIn) {
+        SetBaseColour(box, EditDialog::FocusColour());
+    } else if (box && event->type() == QEvent::FocusOut
+               && FieldLeftWithinWindow(static_cast<QFocusEvent*>(event), window())) {
+        box->setText(box->text().trimmed());
+        SetBaseColour(box, QApplication::palette().color(QPalette::Base));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool StationsPage::GridKeyOrClick(QObject* watched, QEvent* event)
+{
     if (watched == grdStationen->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // the grid has moved by then; the pumps follow it
         if (grdStationen->isEnabled() && grdStationen->isVisible())
@@ -513,13 +526,13 @@ bool frmKonfig::stationsEventFilter(QObject* watched, QEvent* event)
 
 // ---- Panel ----------------------------------------------------------------------------
 
-void frmKonfig::LadeComports()
+void StationsPage::LadeComports()
 {
     lstComport->clear();
     lstComport->addItems(ComportEntries());
 }
 
-void frmKonfig::lstComport_Click()
+void StationsPage::lstComport_Click()
 {
     const int index = lstComport->currentIndex();
     if (index < 0)
@@ -529,7 +542,7 @@ void frmKonfig::lstComport_Click()
     chkAktiv->setEnabled(index != 0);
 }
 
-void frmKonfig::setPumpRowsEnabled(bool enabled)
+void StationsPage::setPumpRowsEnabled(bool enabled)
 {
     for (int i = 0; i < kPumps; ++i)
         for (QWidget* w : std::initializer_list<QWidget*>{btnELager[size_t(i)], btnELagerX[size_t(i)],
@@ -537,7 +550,7 @@ void frmKonfig::setPumpRowsEnabled(bool enabled)
             w->setEnabled(enabled);
 }
 
-void frmKonfig::btnNeu_Click()
+void StationsPage::btnNeu_Click()
 {
     BusyCursor busy;
     lblStationHeader->setText(QStringLiteral("Station Neu"));
@@ -552,17 +565,17 @@ void frmKonfig::btnNeu_Click()
         txtElager[size_t(i)]->clear();
         txtESorte[size_t(i)]->clear();
     }
-    EditedTanks = {-1, -1, -1, -1};
+    editedTanks_ = {-1, -1, -1, -1};
     lstBaudrate->setCurrentIndex(4);
     lstParity->setCurrentIndex(0);
     LadeComports();
     lstComport->setCurrentIndex(0);
-    StationEditMode = QStringLiteral("N");
+    stationEditMode_ = QStringLiteral("N");
     showStationPanel();
     txtBezeichnung->setFocus();
 }
 
-void frmKonfig::btnEdit_Click()
+void StationsPage::btnEdit_Click()
 {
     if (!stationGridUsable()) {
         Warn(kInvalidChoice);
@@ -575,31 +588,31 @@ void frmKonfig::btnEdit_Click()
     btnDelete->setEnabled(false);
     grdStationen->setEnabled(false);
     LadeComports();
-    StationEditMode = QStringLiteral("E");
+    stationEditMode_ = QStringLiteral("E");
     setPumpRowsEnabled(true);
     for (int i = 0; i < kPumps; ++i) {
         txtElager[size_t(i)]->setText(txtLager[size_t(i)]->text());
         txtESorte[size_t(i)]->setText(txtSorte[size_t(i)]->text());
     }
-    EditedTanks = StationTanks;
+    editedTanks_ = stationTanks_;
     try {
         const jet::Recordset& rs = datStationen->recordset();
-        EditedStationNr = rs.value(QStringLiteral("Nr")).toInt();
+        editedStationNr_ = rs.value(QStringLiteral("Nr")).toInt();
         txtBezeichnung->setText(fieldText(rs, "Bezeichnung"));
         txtKurzbezeichnung->setText(fieldText(rs, "KurzBezeichnung"));
         txtOrt->setText(fieldText(rs, "Ort"));
         txtSystemID->setText(fieldText(rs, "SystemID"));
         txtModem->setText(fieldText(rs, "Modem"));
-        StoredSystemID = txtSystemID->text();
-        StoredModem = txtModem->text();
+        storedSystemID_ = txtSystemID->text();
+        storedModem_ = txtModem->text();
         if (rs.isNull(QStringLiteral("Schnittstelle"))) {
             lstComport->setCurrentIndex(-1);
             lstBaudrate->setCurrentIndex(-1);
             lstParity->setCurrentIndex(-1);
-            StoredSchnittstelle.clear();
+            storedSchnittstelle_.clear();
         } else {
-            StoredSchnittstelle = fieldText(rs, "Schnittstelle");
-            const InterfaceChoice choice = ParseSchnittstelle(StoredSchnittstelle);
+            storedSchnittstelle_ = fieldText(rs, "Schnittstelle");
+            const InterfaceChoice choice = ParseSchnittstelle(storedSchnittstelle_);
             chkHDuplex->setChecked(choice.halfDuplex);
             SelectComboItem(lstComport, choice.port);
             SelectComboItem(lstBaudrate, choice.baudRate);
@@ -608,7 +621,7 @@ void frmKonfig::btnEdit_Click()
         const QVariant aktiv = rs.value(QStringLiteral("Aktiv"));
         const bool active = !aktiv.isNull() && aktiv.toInt() != 0;
         chkAktiv->setChecked(active);
-        StoredAktiv = active ? QStringLiteral("1") : QStringLiteral("0");
+        storedAktiv_ = active ? QStringLiteral("1") : QStringLiteral("0");
     } catch (const std::exception& e) {
         Warn(QStringLiteral("Fehler beim Darstellen von Daten, Code: ") + errorText(e));
     }
@@ -616,46 +629,48 @@ void frmKonfig::btnEdit_Click()
     txtBezeichnung->setFocus();
 }
 
-void frmKonfig::btnSWeiter_Click()
+void StationsPage::btnSWeiter_Click()
 {
     // the store, the rebuilt links and the pump series: a second "&Weiter" or any other input
     // meanwhile would edit the same row again
-    const ExchangeGuard guard(this);
-    StationsDatenSchreiben(StationEditMode);
+    const ExchangeGuard guard(window());
+    StationsDatenSchreiben(stationEditMode_);
     focusStationGrid();
 }
 
-void frmKonfig::showStationPanel()
+void StationsPage::showStationPanel()
 {
     if (pnlStation->isVisible())
         return;
-    sizeBeforeStationPanel_ = size();
+    QWidget* frame = window();
+    sizeBeforeStationPanel_ = frame->size();
     pnlStation->show();
     // the layout grows the window now, not at the next pass of the event loop
-    if (QLayout* outer = layout())
+    if (QLayout* outer = frame->layout())
         outer->activate();
-    sizeWithStationPanel_ = size();
+    sizeWithStationPanel_ = frame->size();
 }
 
-void frmKonfig::hideStationPanel()
+void StationsPage::hideStationPanel()
 {
     pnlStation->hide();
     if (!sizeBeforeStationPanel_.isValid())
         return;
-    if (size() == sizeWithStationPanel_) {
+    QWidget* frame = window();
+    if (frame->size() == sizeWithStationPanel_) {
         // the minimum size without the panel first, or the window could not shrink
         for (QWidget* w = pnlStation->parentWidget(); w; w = w->parentWidget()) {
             if (QLayout* l = w->layout())
                 l->activate();
-            if (w == this)
+            if (w == frame)
                 break;
         }
-        resize(sizeBeforeStationPanel_);
+        frame->resize(sizeBeforeStationPanel_);
     }
     sizeBeforeStationPanel_ = {};
 }
 
-void frmKonfig::btnSAbbrechen_Click()
+void StationsPage::btnSAbbrechen_Click()
 {
     hideStationPanel();
     btnNeu->setEnabled(true);
@@ -667,7 +682,7 @@ void frmKonfig::btnSAbbrechen_Click()
     focusStationGrid();
 }
 
-void frmKonfig::rebuildAllLinks()
+void StationsPage::rebuildAllLinks()
 {
     // the link layer reloads the station cache and builds the links from it
     CloseAllConnections();
@@ -677,7 +692,7 @@ void frmKonfig::rebuildAllLinks()
         OpenAllConnections(stationProgress_.get());
 }
 
-bool frmKonfig::StationsDatenSchreiben(const QString& mode)
+bool StationsPage::StationsDatenSchreiben(const QString& mode)
 {
     for (QLineEdit* box : {txtBezeichnung, txtOrt, txtKurzbezeichnung, txtSystemID, txtModem})
         box->setText(box->text().trimmed());
@@ -714,7 +729,7 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
         if (adding) {
             rs.AddNew();
         } else {
-            linkChange = LinkChanged({StoredModem, StoredSchnittstelle, StoredSystemID, StoredAktiv == QLatin1String("1")},
+            linkChange = LinkChanged({storedModem_, storedSchnittstelle_, storedSystemID_, storedAktiv_ == QLatin1String("1")},
                                      input.modem, schnittstelle, input.systemId, aktiv);
             rs.Edit();
         }
@@ -737,34 +752,34 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
     else
         datStationen->RowChanged(rs.AbsolutePosition());
     // what is stored now is what a second try compares with
-    StoredModem = input.modem;
-    StoredSchnittstelle = schnittstelle;
-    StoredSystemID = input.systemId;
-    StoredAktiv = aktiv ? QStringLiteral("1") : QStringLiteral("0");
+    storedModem_ = input.modem;
+    storedSchnittstelle_ = schnittstelle;
+    storedSystemID_ = input.systemId;
+    storedAktiv_ = aktiv ? QStringLiteral("1") : QStringLiteral("0");
 
     try {
         if (adding) {
             rebuildAllLinks();
         } else if (linkChange) {
             // closed only once the row is stored: a refused store keeps the link as it was
-            CloseConnection(LinkIndex);
+            CloseConnection(linkIndex_);
             BuildInterfaceList(false);
             if (Shell::LinkSetup.ConnectionMode == 0)
-                OpenConnection(LinkIndex, stationProgress_.get());
+                OpenConnection(linkIndex_, stationProgress_.get());
         }
     } catch (const std::exception& e) {
         // the row is stored; only the links are behind
         Warn(kEditError + errorText(e));
     }
 
-    if (!adding && EditedTanks != StationTanks) {
-        const std::array<int, 4> before = StationTanks;
-        StationTanks = EditedTanks;
+    if (!adding && editedTanks_ != stationTanks_) {
+        const std::array<int, 4> before = stationTanks_;
+        stationTanks_ = editedTanks_;
         try {
             rs.Edit();
             const char* fields[] = {"LagerA", "LagerB", "LagerC", "LagerD"};
             for (int i = 0; i < kPumps; ++i)
-                rs.setValue(QString::fromLatin1(fields[i]), StationTanks[size_t(i)]);
+                rs.setValue(QString::fromLatin1(fields[i]), stationTanks_[size_t(i)]);
             if (StationsUpdate()) {
                 rs.Update();
                 datStationen->RowChanged(rs.AbsolutePosition());
@@ -775,7 +790,7 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
             if (rs.editMode() != jet::Recordset::EditMode::None)
                 rs.CancelUpdate();
             // the pumps are tried again by the next Weiter
-            StationTanks = before;
+            stationTanks_ = before;
             Warn(kEditError + errorText(e));
             return false;
         }
@@ -784,7 +799,7 @@ bool frmKonfig::StationsDatenSchreiben(const QString& mode)
     return true;
 }
 
-void frmKonfig::finishStationSave(bool stored)
+void StationsPage::finishStationSave(bool stored)
 {
     QApplication::processEvents();
     jet::Recordset& rs = datStationen->recordset();
@@ -806,7 +821,7 @@ void frmKonfig::finishStationSave(bool stored)
 
 // ---- Delete ---------------------------------------------------------------------------
 
-void frmKonfig::btnDelete_Click()
+void StationsPage::btnDelete_Click()
 {
     if (!stationGridUsable()) {
         Warn(kInvalidChoice);
@@ -846,30 +861,30 @@ void frmKonfig::btnDelete_Click()
 
 // ---- Links ----------------------------------------------------------------------------
 
-bool frmKonfig::GetCommportToUse()
+bool StationsPage::GetCommportToUse()
 {
     for (size_t i = 0; i < Link::InterfaceTable.size(); ++i) {
-        if (Link::InterfaceTable[i].Nr == EditedStationNr) {
-            LinkIndex = int(i);
+        if (Link::InterfaceTable[i].Nr == editedStationNr_) {
+            linkIndex_ = int(i);
             return true;
         }
     }
-    LinkIndex = -1;
+    linkIndex_ = -1;
     Warn(QStringLiteral("Schnittstellenangaben ungültig"));
     return false;
 }
 
-bool frmKonfig::CheckConnection()
+bool StationsPage::CheckConnection()
 {
     // the item an exchange goes over (the TCP item of a TCP station)
-    if (StationPort* port = Link::LinkPort(LinkIndex + 1); port && port->isOpen())
+    if (StationPort* port = Link::LinkPort(linkIndex_ + 1); port && port->isOpen())
         return true;
-    return OpenConnection(LinkIndex, stationProgress_.get());
+    return OpenConnection(linkIndex_, stationProgress_.get());
 }
 
 // ---- Pump assignment ------------------------------------------------------------------
 
-bool frmKonfig::tankButtonsRefused()
+bool StationsPage::tankButtonsRefused()
 {
     if (chkAktiv->isEnabled() && !chkAktiv->isChecked()) {
         Warn(kInactiveStation);
@@ -878,30 +893,30 @@ bool frmKonfig::tankButtonsRefused()
     return false;
 }
 
-void frmKonfig::btnELager_Click(int index)
+void StationsPage::btnELager_Click(int index)
 {
     if (tankButtonsRefused())
         return;
-    TankChoiceSlot = index;
+    tankChoiceSlot_ = index;
     LadeLagerGrid();
     for (int row = 1; row < grdLager->rowCount(); ++row) {
-        if (grdLager->item(row, 0)->text().toInt() == EditedTanks[size_t(TankChoiceSlot)]) {
+        if (grdLager->item(row, 0)->text().toInt() == editedTanks_[size_t(tankChoiceSlot_)]) {
             grdLager->setCurrentCell(row, 0);
             break;
         }
     }
 }
 
-void frmKonfig::btnELagerX_Click(int index)
+void StationsPage::btnELagerX_Click(int index)
 {
     if (tankButtonsRefused())
         return;
     txtElager[size_t(index)]->clear();
     txtESorte[size_t(index)]->clear();
-    EditedTanks[size_t(index)] = -1;
+    editedTanks_[size_t(index)] = -1;
 }
 
-void frmKonfig::LadeLagerGrid()
+void StationsPage::LadeLagerGrid()
 {
     pnlLager->show();
     btnSWeiter->setEnabled(false);
@@ -925,49 +940,49 @@ void frmKonfig::LadeLagerGrid()
     grdLager->setFocus();
 }
 
-void frmKonfig::btnLWeiter_Click()
+void StationsPage::btnLWeiter_Click()
 {
     const int row = grdLager->currentRow();
     if (row > 0) {
-        EditedTanks[size_t(TankChoiceSlot)] = grdLager->item(row, 0)->text().toInt();
+        editedTanks_[size_t(tankChoiceSlot_)] = grdLager->item(row, 0)->text().toInt();
         QString tankName, gradeName;
-        RetrieveLagerAndSorte(EditedTanks[size_t(TankChoiceSlot)], tankName, gradeName);
-        txtElager[size_t(TankChoiceSlot)]->setText(tankName);
-        txtESorte[size_t(TankChoiceSlot)]->setText(gradeName);
+        RetrieveLagerAndSorte(editedTanks_[size_t(tankChoiceSlot_)], tankName, gradeName);
+        txtElager[size_t(tankChoiceSlot_)]->setText(tankName);
+        txtESorte[size_t(tankChoiceSlot_)]->setText(gradeName);
     } else {
         Warn(kInvalidChoice);
     }
     btnLAbbrechen_Click();
 }
 
-void frmKonfig::btnLAbbrechen_Click()
+void StationsPage::btnLAbbrechen_Click()
 {
     pnlLager->hide();
     btnSWeiter->setEnabled(true);
     btnSAbbrechen->setEnabled(true);
 }
 
-void frmKonfig::btnAbbrechen_Click()
+void StationsPage::btnAbbrechen_Click()
 {
     Link::RequestAbort();
 }
 
-void frmKonfig::endStationsUpdate()
+void StationsPage::endStationsUpdate()
 {
-    btnAbbrechen->hide();
-    lblMessage->hide();
-    lblMessage1->hide();
-    lblMessage1->clear();
+    status_.abort->hide();
+    status_.message->hide();
+    status_.step->hide();
+    status_.step->clear();
     Link::CommBusy = false;
 }
 
-bool frmKonfig::StationsUpdate()
+bool StationsPage::StationsUpdate()
 {
     bool result = false;
     try {
         LoadStations(Shell::MainDatabase);
         Stock::StationConfigRecords.assign(2, StationConfigRecord{});
-        Stock::StationConfigRecords[0] = PumpAssignmentRecord(StationTanks, Shell::TankTable);
+        Stock::StationConfigRecords[0] = PumpAssignmentRecord(stationTanks_, Shell::TankTable);
         const StationConfigRecord& record = Stock::StationConfigRecords[0];
         Link::AbortRequested = false;
         if (Link::CommBusy) {
@@ -981,7 +996,7 @@ bool frmKonfig::StationsUpdate()
             endStationsUpdate();
             return false;
         }
-        const StationLink station = Link::InterfaceTable[size_t(LinkIndex)];
+        const StationLink station = Link::InterfaceTable[size_t(linkIndex_)];
         if (station.ComPort == 0 || !station.Aktiv) {
             endStationsUpdate();
             return true;
@@ -998,13 +1013,13 @@ bool frmKonfig::StationsUpdate()
             endStationsUpdate();
             return false;
         }
-        btnAbbrechen->show();
-        lblMessage->show();
-        lblMessage1->show();
-        lblMessage1->clear();
+        status_.abort->show();
+        status_.message->show();
+        status_.step->show();
+        status_.step->clear();
         Link::CommBusy = true;
-        result = SendPumpAssignment(station, LinkIndex + 1, record, stationProgress_.get(), [this](const QString& step) {
-            lblMessage1->setText(step);
+        result = SendPumpAssignment(station, linkIndex_ + 1, record, stationProgress_.get(), [this](const QString& step) {
+            status_.step->setText(step);
             QApplication::processEvents();
         });
     } catch (const std::exception& e) {

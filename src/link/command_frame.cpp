@@ -1,4 +1,4 @@
-#include "maintenance/command_frame.h"
+#include "link/command_frame.h"
 
 #include "link/link_monitor.h"
 #include "link/link_state.h"
@@ -65,7 +65,7 @@ FrameEnd BeginStationCommand(CommandSite& site, BusyAnswer busy, bool monitor, b
         Link::AbortRequested = false;
     if (Link::CommBusy && LeavesBusy(site, busy))
         return FrameEnd::Left;
-    if (!Link::CommBusy && site.GetCommportToUse() && site.CheckConnection())
+    if (!Link::CommBusy && site.GetCommportToUse() && site.CheckConnection(site.MessageLine()))
         return FrameEnd::Exchanged;
     if (monitor)
         Link::MonitorHide();
@@ -95,7 +95,8 @@ CommandOutcome RunStationCommand(CommandSite& site, const StationCommand& comman
 
     QString letters = command.letters;
     if (!sendNothing)
-        sendNothing = !site.GetCommportToUse() || !site.CheckConnection() || (prepare && !prepare(letters));
+        sendNothing = !site.GetCommportToUse() || !site.CheckConnection(site.MessageLine())
+                      || (prepare && !prepare(letters));
 
     if (!sendNothing) {
         if (command.showStatus)

@@ -1,5 +1,6 @@
-// The stations tab of the administration window against two simulated stations on ptys:
+// The stations page of the administration window against two simulated stations on ptys:
 // the station table, the links it rebuilds, and the pump update it sends.
+#include "admin/StationsPage.h"
 #include "admin/frmKonfig.h"
 #include "admin/station_settings.h"
 #include "link/link_fixture.h"
@@ -169,7 +170,8 @@ protected:
         window->show();
         window->TabStrip1->setCurrentIndex(1);
     }
-    frmKonfig& w() { return *window; }
+    // The page, and the window that holds it.
+    StationsPage& w() { return *window->Stations(); }
     void selectRow(int row)
     {
         w().grdStationen->setCurrentIndex(w().datStationen->index(row, 0));
@@ -255,8 +257,8 @@ TEST_F(StationsTab, ChangedPumpsAreSentInTheirSeriesBeforeTheyAreStored)
     EXPECT_FALSE(w().pnlStation->isVisibleTo(window.get()));
     EXPECT_EQ(w().txtLager[1]->text(), "Tank 5");
     EXPECT_FALSE(Link::CommBusy);
-    EXPECT_FALSE(w().btnAbbrechen->isVisibleTo(window.get()));
-    EXPECT_TRUE(w().lblMessage1->text().isEmpty());
+    EXPECT_FALSE(window->btnAbbrechen->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->lblMessage1->text().isEmpty());
     // the link stays open, nothing was rebuilt
     EXPECT_TRUE(linkOpen(0));
     EXPECT_TRUE(log.isEmpty()) << log.join(" | ").toStdString();
@@ -349,7 +351,7 @@ TEST_F(StationsTab, TankButtonsAreRefusedForAnInactiveStationWithAPort)
     w().btnELager[0]->click();
     EXPECT_FALSE(w().pnlLager->isVisibleTo(window.get()));
     w().btnELagerX[0]->click();
-    EXPECT_EQ(w().EditedTanks, (std::array<int, 4>{-1, -1, -1, -1}));
+    EXPECT_EQ(w().EditedTanks(), (std::array<int, 4>{-1, -1, -1, -1}));
 
     // with port "Aus" they work; Esc closes the chooser first, then the panel
     w().lstComport->setCurrentIndex(0);
@@ -379,13 +381,13 @@ TEST_F(StationsTab, TheChooserShowsTheTanksAndRefusesItsHeaderRow)
     prompt.ok(QStringLiteral("Ungültige Auswahl"));
     w().btnLWeiter->click();
     EXPECT_FALSE(w().pnlLager->isVisibleTo(window.get()));
-    EXPECT_EQ(w().EditedTanks[2], -1);
+    EXPECT_EQ(w().EditedTanks()[2], -1);
     // a pump with a tank opens the chooser on it
     chooseTank(2, 7);
     w().btnELager[2]->click();
     EXPECT_EQ(w().grdLager->currentRow(), 3);
     w().btnLAbbrechen->click();
-    EXPECT_EQ(w().EditedTanks[2], 7);
+    EXPECT_EQ(w().EditedTanks()[2], 7);
 }
 
 TEST_F(StationsTab, AbortEndsTheSeriesAndKeepsTheStoredPumps)
@@ -396,8 +398,8 @@ TEST_F(StationsTab, AbortEndsTheSeriesAndKeepsTheStoredPumps)
     station[0].onCommand = [&](const QString& c) {
         answer(c);
         if (c.mid(7, 2) == QLatin1String("Q1")) {
-            EXPECT_TRUE(w().btnAbbrechen->isVisible());
-            w().btnAbbrechen->click();
+            EXPECT_TRUE(window->btnAbbrechen->isVisible());
+            window->btnAbbrechen->click();
         }
     };
     edit(1);
@@ -407,7 +409,7 @@ TEST_F(StationsTab, AbortEndsTheSeriesAndKeepsTheStoredPumps)
     EXPECT_EQ(sent, series("S1", {"Q00000", "T0" + kBlanks16, "Q104E1"}));
     EXPECT_TRUE(pumpsOf(1)[1].isNull());
     EXPECT_FALSE(Link::CommBusy);
-    EXPECT_FALSE(w().btnAbbrechen->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->btnAbbrechen->isVisibleTo(window.get()));
 }
 
 TEST_F(StationsTab, AnotherExchangeRunningAsksWhetherToCancel)
@@ -467,7 +469,7 @@ TEST_F(StationsTab, AnEditRebuildsOnlyTheEditedStationsLinkAndOnlyWhenItsLinkCha
 {
     struct Case {
         const char* what;
-        std::function<void(frmKonfig&)> change;
+        std::function<void(StationsPage&)> change;
         QStringList mode0; // the links' log in connection mode 0
         QStringList mode1;
         const char* schnittstelle;
@@ -475,18 +477,18 @@ TEST_F(StationsTab, AnEditRebuildsOnlyTheEditedStationsLinkAndOnlyWhenItsLinkCha
     const QStringList reopen{"close S1", "open S1 9600n"};
     const QStringList closed{"close S1"};
     const Case cases[] = {
-        {"Ort", [](frmKonfig& k) { k.txtOrt->setText("Werkhof"); }, {}, {}, "F,1,9600,n,8,2"},
-        {"SystemID", [](frmKonfig& k) { k.txtSystemID->setText("000009"); }, reopen, closed, "F,1,9600,n,8,2"},
-        {"Modem", [](frmKonfig& k) { k.txtModem->setText("TCP,127.0.0.1,4001"); }, {"close S1", "connect 127.0.0.1:4001"},
+        {"Ort", [](StationsPage& k) { k.txtOrt->setText("Werkhof"); }, {}, {}, "F,1,9600,n,8,2"},
+        {"SystemID", [](StationsPage& k) { k.txtSystemID->setText("000009"); }, reopen, closed, "F,1,9600,n,8,2"},
+        {"Modem", [](StationsPage& k) { k.txtModem->setText("TCP,127.0.0.1,4001"); }, {"close S1", "connect 127.0.0.1:4001"},
          closed, "F,1,9600,n,8,2"},
-        {"port", [](frmKonfig& k) { k.lstComport->setCurrentIndex(3); }, reopen, closed, "F,3,9600,n,8,2"},
-        {"baud", [](frmKonfig& k) { k.lstBaudrate->setCurrentText("19200"); }, {"close S1", "open S1 19200n"}, closed,
+        {"port", [](StationsPage& k) { k.lstComport->setCurrentIndex(3); }, reopen, closed, "F,3,9600,n,8,2"},
+        {"baud", [](StationsPage& k) { k.lstBaudrate->setCurrentText("19200"); }, {"close S1", "open S1 19200n"}, closed,
          "F,1,19200,n,8,2"},
-        {"parity", [](frmKonfig& k) { k.lstParity->setCurrentText("Gerade"); }, {"close S1", "open S1 9600e"}, closed,
+        {"parity", [](StationsPage& k) { k.lstParity->setCurrentText("Gerade"); }, {"close S1", "open S1 9600e"}, closed,
          "F,1,9600,e,8,2"},
-        {"HalfDuplex", [](frmKonfig& k) { k.chkHDuplex->setChecked(true); }, reopen, closed, "H,1,9600,n,8,2"},
+        {"HalfDuplex", [](StationsPage& k) { k.chkHDuplex->setChecked(true); }, reopen, closed, "H,1,9600,n,8,2"},
         // an inactive station is not opened again
-        {"Aktiv", [](frmKonfig& k) { k.chkAktiv->setChecked(false); }, closed, closed, "F,1,9600,n,8,2"},
+        {"Aktiv", [](StationsPage& k) { k.chkAktiv->setChecked(false); }, closed, closed, "F,1,9600,n,8,2"},
     };
     for (short mode : {0, 1}) {
         for (const Case& c : cases) {
@@ -545,10 +547,10 @@ TEST_F(StationsTab, AnEditAfterAnArchiveIsStored)
 {
     start();
     selectRow(1);
-    w().txtAuslagerDatum->setText(QStringLiteral("31.12.2005"));
+    window->txtAuslagerDatum->setText(QStringLiteral("31.12.2005"));
     prompt.answer(Answer::Ok, QStringLiteral("Dieser Vorgang kopiert Ihre Datenbank"))
         .ok(QStringLiteral("Auslagerungsdatenbank erzeugt als "));
-    w().btnAuslagern_Click();
+    window->btnAuslagern_Click();
     ASSERT_EQ(prompt.pending(), 0u);
     ASSERT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("QV311205.mdb"))));
     EXPECT_EQ(currentNr(), 2);
@@ -663,7 +665,7 @@ TEST_F(StationsTab, AFreshPanelWithAnUnlistedRateAsksForTheRate)
     prompt.ok(QStringLiteral("Eingabe erforderlich"));
     w().btnSWeiter->click();
     EXPECT_TRUE(w().pnlStation->isVisibleTo(window.get()));
-    EXPECT_EQ(w().focusWidget(), w().lstBaudrate);
+    EXPECT_EQ(window->focusWidget(), w().lstBaudrate);
     EXPECT_EQ(field(1, "Schnittstelle").toString(), "F,1,14400,n,8,2");
 }
 
@@ -671,22 +673,22 @@ TEST_F(StationsTab, RequiredEntriesAreAskedForInOrderWithTheFocus)
 {
     struct Case {
         const char* what;
-        std::function<void(frmKonfig&)> change;
+        std::function<void(StationsPage&)> change;
         const char* message;
         const char* focus;
     };
     const Case cases[] = {
-        {"a name of blanks", [](frmKonfig& k) { k.txtBezeichnung->setText("   "); k.lstComport->setCurrentIndex(-1); },
+        {"a name of blanks", [](StationsPage& k) { k.txtBezeichnung->setText("   "); k.lstComport->setCurrentIndex(-1); },
          "Eingabe erforderlich", "txtBezeichnung"},
-        {"no port", [](frmKonfig& k) { k.lstComport->setCurrentIndex(-1); k.txtSystemID->clear(); },
+        {"no port", [](StationsPage& k) { k.lstComport->setCurrentIndex(-1); k.txtSystemID->clear(); },
          "Eingabe erforderlich", "lstComport"},
-        {"identity of blanks", [](frmKonfig& k) { k.txtSystemID->setText("  "); k.lstBaudrate->setCurrentIndex(-1); },
+        {"identity of blanks", [](StationsPage& k) { k.txtSystemID->setText("  "); k.lstBaudrate->setCurrentIndex(-1); },
          "Eingabe erforderlich", "txtSystemID"},
-        {"identity of seven", [](frmKonfig& k) { k.txtSystemID->setText("0000001"); }, "Ungültige Eingabe",
+        {"identity of seven", [](StationsPage& k) { k.txtSystemID->setText("0000001"); }, "Ungültige Eingabe",
          "txtSystemID"},
-        {"no rate", [](frmKonfig& k) { k.lstBaudrate->setCurrentIndex(-1); k.lstParity->setCurrentIndex(-1); },
+        {"no rate", [](StationsPage& k) { k.lstBaudrate->setCurrentIndex(-1); k.lstParity->setCurrentIndex(-1); },
          "Eingabe erforderlich", "lstBaudrate"},
-        {"no parity", [](frmKonfig& k) { k.lstParity->setCurrentIndex(-1); }, "Eingabe erforderlich", "lstParity"},
+        {"no parity", [](StationsPage& k) { k.lstParity->setCurrentIndex(-1); }, "Eingabe erforderlich", "lstParity"},
     };
     start();
     for (const Case& c : cases) {
@@ -696,8 +698,8 @@ TEST_F(StationsTab, RequiredEntriesAreAskedForInOrderWithTheFocus)
         prompt.ok(QString::fromUtf8(c.message));
         w().btnSWeiter->click();
         EXPECT_TRUE(w().pnlStation->isVisibleTo(window.get()));
-        ASSERT_TRUE(w().focusWidget());
-        EXPECT_EQ(w().focusWidget()->objectName(), QString::fromLatin1(c.focus));
+        ASSERT_TRUE(window->focusWidget());
+        EXPECT_EQ(window->focusWidget()->objectName(), QString::fromLatin1(c.focus));
         w().btnSAbbrechen->click();
     }
     EXPECT_EQ(field(1, "Bezeichnung").toString(), "Station 1");
@@ -750,7 +752,7 @@ TEST_F(StationsTab, TheGridShowsTheRowsAndThePumpsFollowTheCurrentRow)
     EXPECT_EQ(currentNr(), 2);
     EXPECT_EQ(w().txtLager[1]->text(), "Tank 6");
     EXPECT_EQ(w().txtSorte[1]->text(), "Super");
-    EXPECT_EQ(w().StationTanks, (std::array<int, 4>{-1, 6, -1, -1}));
+    EXPECT_EQ(w().StationTanks(), (std::array<int, 4>{-1, 6, -1, -1}));
     // Home goes to the first row; a letter does nothing
     QTest::keyClick(w().grdStationen, Qt::Key_Home);
     QApplication::processEvents();
@@ -824,7 +826,7 @@ TEST_F(StationsTab, TheTabIsLoadedOnlyForTheServiceUser)
 {
     Shell::LoggedInUser = QStringLiteral("Admin");
     start();
-    EXPECT_EQ(w().TabStrip1->count(), 1);
+    EXPECT_EQ(window->TabStrip1->count(), 1);
     EXPECT_FALSE(w().datStationen->hasRecordset());
 }
 
@@ -849,16 +851,16 @@ TEST_F(StationsTab, TheWindowGoesBackToItsSizeWhenThePanelCloses)
 {
     start();
     QCoreApplication::processEvents();
-    const QSize opened = w().size();
+    const QSize opened = window->size();
     edit(1);
-    ASSERT_NE(w().size(), opened) << "the panel did not grow the window: the case shows nothing";
+    ASSERT_NE(window->size(), opened) << "the panel did not grow the window: the case shows nothing";
     w().btnSAbbrechen->click();
-    EXPECT_EQ(w().size(), opened);
-    EXPECT_EQ(KeepScreenshot(w(), QStringLiteral("stations-tab")), opened);
+    EXPECT_EQ(window->size(), opened);
+    EXPECT_EQ(KeepScreenshot(*window, QStringLiteral("stations-tab")), opened);
 
     edit(1);
-    const QSize chosen = w().size() + QSize(40, 20);
-    w().resize(chosen);
+    const QSize chosen = window->size() + QSize(40, 20);
+    window->resize(chosen);
     w().btnSAbbrechen->click();
-    EXPECT_EQ(w().size(), chosen);
+    EXPECT_EQ(window->size(), chosen);
 }
