@@ -45,8 +45,8 @@ QString ErrorDescription(const std::exception& error)
     return QString::fromLocal8Bit(error.what());
 }
 
-ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
-    : QWidget(parent), setup_(std::move(setup))
+ListWindow::ListWindow(ListWindowSetup setup, jet::Database& db, QWidget* parent)
+    : QWidget(parent), setup_(std::move(setup)), db_(db)
 {
     setObjectName(setup_.windowName);
     setWindowTitle(Prompt::kTitle + setup_.captionSuffix);
@@ -570,8 +570,8 @@ void ListWindow::OpenRecordset()
 {
     // the first screen and a little more; the rest is keyed after it
     constexpr int kFirstKeyedRows = 2000;
-    datDaten->setRecordset(setup_.keysInSteps ? Shell::MainDatabase.OpenRecordsetInSteps(BuildSQL(), kFirstKeyedRows)
-                                              : Shell::MainDatabase.OpenRecordset(BuildSQL()));
+    datDaten->setRecordset(setup_.keysInSteps ? db_.OpenRecordsetInSteps(BuildSQL(), kFirstKeyedRows)
+                                              : db_.OpenRecordset(BuildSQL()));
     dataErrorShown_ = false;
 }
 

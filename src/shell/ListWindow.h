@@ -12,6 +12,7 @@
 #include <vector>
 
 class EditDialog;
+namespace jet { class Database; }
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -174,7 +175,11 @@ public:
     bool FilterMarked() const;
 
 protected:
-    ListWindow(ListWindowSetup setup, QWidget* parent);
+    // The list shows rows of `db`, which outlives it.
+    ListWindow(ListWindowSetup setup, jet::Database& db, QWidget* parent);
+
+    // The database the list shows and changes.
+    jet::Database& Db() const { return db_; }
 
     // The row below the standard buttons, where a list adds controls of its own.
     QHBoxLayout* ExtraRow() const { return extraRow_; }
@@ -249,6 +254,8 @@ protected:
     ListWindowSetup setup_;
 
 private:
+    jet::Database& db_;
+
     bool HandleKey(QKeyEvent* key);   // true: swallowed
     bool HandleMouse(QObject* watched, QMouseEvent* mouse);   // true: swallowed
     void BuildColumns();

@@ -41,7 +41,7 @@ const QColor kBoxFocus(255, 255, 0);
 frmPersonal::frmPersonal(QWidget* parent)
     : ListWindow({QStringLiteral("frmPersonal"), QStringLiteral("-Personal"), QStringLiteral("Personell"),
                   QStringLiteral("Personal"), 3000, /*doubleClickEditsWithoutLink=*/false},
-                 parent)
+                 Shell::MainDatabase, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     connect(btnNeu, &QPushButton::clicked, this, &frmPersonal::btnNeu_Click);
@@ -64,7 +64,7 @@ QString frmPersonal::BuildSQL() { return Staff::PersonalListSql + Staff::Persona
 
 std::vector<ListColumn> frmPersonal::MakeColumns()
 {
-    return PersonalListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Personal")));
+    return PersonalListColumns(Db().tableDef(QStringLiteral("Personal")));
 }
 
 QString& frmPersonal::SortOrder() { return Staff::PersonalListSortOrder; }
@@ -113,7 +113,7 @@ void frmPersonal::btnDelete_Click()
 {
     DeleteHighlightedRow(
         [this](qint32 nr) { return Shell::IsAtm() || StationsUpdate(nr); },
-        [this](qint32 nr) { DeleteStaffRow(Shell::MainDatabase, *datDaten, nr); });
+        [this](qint32 nr) { DeleteStaffRow(Db(), *datDaten, nr); });
 }
 
 bool frmPersonal::StationsUpdate(qint32 nr)

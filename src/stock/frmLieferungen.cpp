@@ -45,7 +45,7 @@ QString DeliveryCellText(const QString& field, const QVariant& value)
 frmLieferungen::frmLieferungen(QWidget* parent)
     : ListWindow({QStringLiteral("frmLieferungen"), QStringLiteral("-Lieferungen"), QStringLiteral("Supply"),
                   QStringLiteral("Lieferungen"), 5000},
-                 parent)
+                 Shell::MainDatabase, parent)
 {
     // beside "&Druck"; it is never disabled, also while the list loads
     btnStatistik = MakeDialogButton(pnlButtons, "btnStatistik", QStringLiteral("&Statistik"),
@@ -71,7 +71,7 @@ QString frmLieferungen::BuildSQL() { return Stock::DeliveryListSql + Stock::Deli
 std::vector<ListColumn> frmLieferungen::MakeColumns()
 {
     std::vector<ListColumn> columns;
-    for (const jet::FieldDef& f : Shell::MainDatabase.tableDef(QStringLiteral("Lieferungen")).fields) {
+    for (const jet::FieldDef& f : Db().tableDef(QStringLiteral("Lieferungen")).fields) {
         if (f.name.startsWith(QLatin1Char('#')))
             continue;
         ListColumn c{f.name, f.name};

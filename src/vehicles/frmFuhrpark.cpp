@@ -27,7 +27,7 @@ bool AtmMode() { return Shell::IsAtm(); }
 frmFuhrpark::frmFuhrpark(QWidget* parent)
     : ListWindow({QStringLiteral("frmFuhrpark"), QStringLiteral("-Fuhrpark"), QStringLiteral("Fleet"),
                   QStringLiteral("Fuhrpark"), 2000, /*doubleClickEditsWithoutLink=*/false},
-                 parent)
+                 Shell::MainDatabase, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     btnPersonal = MakeDialogButton(pnlButtons, "btnPersonal", QStringLiteral("&Adresse"),
@@ -60,7 +60,7 @@ QString frmFuhrpark::BuildSQL() { return Vehicles::FuhrparkListSql + Vehicles::F
 
 std::vector<ListColumn> frmFuhrpark::MakeColumns()
 {
-    return FuhrparkListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Fuhrpark")), AtmMode());
+    return FuhrparkListColumns(Db().tableDef(QStringLiteral("Fuhrpark")), AtmMode());
 }
 
 QString& frmFuhrpark::SortOrder() { return Vehicles::FuhrparkListSortOrder; }
@@ -146,7 +146,7 @@ void frmFuhrpark::btnRemove_Click()
             const qint32 nr = datDaten->recordset().value(QStringLiteral("Nr")).toInt();
             DisableButtons();
             BusyCursor busy;
-            DeleteVehicleFuellings(Shell::MainDatabase, nr);
+            DeleteVehicleFuellings(Db(), nr);
         }
     } catch (const std::exception& e) {
         Prompt::message(QStringLiteral("Fehler beim Löschen der Tankdaten, Code: ") + ErrorDescription(e),

@@ -194,10 +194,10 @@ void frmFuhrpark::btnPersonal_Click()
         BusyCursor busy;
         const qint32 nr = datDaten->recordset().value(QStringLiteral("Nr")).toInt();
         jet::Recordset vehicle =
-            Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT [#PPtr] FROM Fuhrpark WHERE Nr = ?"), {nr});
+            Db().OpenRecordset(QStringLiteral("SELECT [#PPtr] FROM Fuhrpark WHERE Nr = ?"), {nr});
         std::optional<jet::Recordset> person;
         if (!vehicle.IsEOF() && !vehicle.value(0).isNull()) {
-            person = Shell::MainDatabase.OpenRecordset(QStringLiteral("SELECT * FROM Personal WHERE Nr = ?"),
+            person = Db().OpenRecordset(QStringLiteral("SELECT * FROM Personal WHERE Nr = ?"),
                                                        {vehicle.value(0).toLongLong()});
             if (person->IsEOF())
                 person.reset();
