@@ -45,8 +45,7 @@ frmFuhrpark::frmFuhrpark(QWidget* parent)
     connect(btnSelekt, &QPushButton::clicked, this, &frmFuhrpark::btnSelekt_Click);
     connect(btnX, &QPushButton::clicked, this, &frmFuhrpark::btnX_Click);
     connect(btnPersonal, &QPushButton::clicked, this, &frmFuhrpark::btnPersonal_Click);
-    pnlTermine = buildPanel(true);
-    pnlIntervalle = buildPanel(false);
+    buildPanels();
 
     // the window's load step: a selection does not outlive the window
     ApplyGlobalFont(this);
