@@ -326,15 +326,8 @@ void ListWindow::DeleteHighlightedRow(const std::function<bool(qint32 nr)>& stat
 void ListWindow::ShowRowsAfterDelete(bool deleted)
 {
     jet::Recordset& rs = datDaten->recordset();
-    if (deleted && rs.RecordCount() > 0) {
-        if (rs.IsBOF()) {
-            rs.MoveFirst();
-        } else {
-            rs.MovePrevious();
-            if (rs.IsBOF())
-                rs.MoveFirst();
-        }
-    }
+    if (deleted)
+        MoveAfterDelete(rs);
     lblRecords->setText(QString::number(rs.RecordCount()));
     if (rs.RecordCount() > 0) {
         EnableButtons();
@@ -342,7 +335,7 @@ void ListWindow::ShowRowsAfterDelete(bool deleted)
         // nothing left to change or delete
         DisableButtons();
         btnX->setEnabled(true);
-        btnNeu->setEnabled(!NoStationLink());
+        btnNeu->setEnabled(NewUsableWhenEmpty());
         grdDaten->hide();
     }
     HiliteGrid();

@@ -157,15 +157,7 @@ void frmLager::btnDelete_Click()
         }
         DisableButtons();
         datDaten->DeleteCurrent();
-        MoveAfterDelete(rs);
-        if (rs.RecordCount() > 0) {
-            EnableButtons();
-        } else {
-            btnNeu->setEnabled(MayChangeTanks());
-            grdDaten->hide();
-        }
-        HiliteGrid();
-        FocusGrid();
+        ShowRowsAfterDelete(true);
     } catch (const std::exception& e) {
         grdDaten->hide();
         Warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + ErrorDescription(e));

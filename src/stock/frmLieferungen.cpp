@@ -160,19 +160,7 @@ void frmLieferungen::btnDelete_Click()
         DisableButtons();
         // the row alone: the tank keeps the stock, value and price the delivery gave it
         datDaten->DeleteCurrent();
-        jet::Recordset& rs = datDaten->recordset();
-        MoveAfterDelete(rs);
-        lblRecords->setText(QString::number(rs.RecordCount()));
-        if (rs.RecordCount() > 0) {
-            EnableButtons();
-        } else {
-            btnX->setEnabled(true);
-            btnNeu->setEnabled(true);
-            grdDaten->hide();
-        }
-        HiliteGrid();
-        QApplication::processEvents();
-        FocusGrid();
+        ShowRowsAfterDelete(true);
     } catch (const std::exception& e) {
         grdDaten->hide();
         ReportError(QStringLiteral("Löschen eines Eintrags"), e);

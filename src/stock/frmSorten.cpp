@@ -168,17 +168,8 @@ void frmSorten::btnDelete_Click()
             return;
         }
         datDaten->DeleteCurrent();
-        MoveAfterDelete(rs);
-        if (rs.RecordCount() > 0) {
-            EnableButtons();
-        } else {
-            btnNeu->setEnabled(true);
-            grdDaten->hide();
-        }
         busy.done();
-        HiliteGrid();
-        QApplication::processEvents();
-        FocusGrid();
+        ShowRowsAfterDelete(true);
     } catch (const std::exception& e) {
         grdDaten->hide();
         ReportError(QStringLiteral("Löschen eines Eintrags"), e);
