@@ -11,6 +11,7 @@ class Recordset;
 
 class ListWindow;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -115,6 +116,16 @@ protected:
 
     // The two buttons that confirm and cancel; disabled while a save runs.
     void ConnectButtons(QPushButton* confirm, QPushButton* cancel);
+    // The confirm, cancel and help buttons of an editor.
+    struct ButtonRow {
+        QPushButton* confirm = nullptr;
+        QPushButton* cancel = nullptr;
+        QPushButton* help = nullptr;
+    };
+    // Adds them to `row`, left to right: "&Weiter" named `confirmName`, "&Abbrechen" and "?",
+    // whose tips say what is kept or dropped (`kept`: "Änderungen", "Eingaben"); the first two
+    // connected as ConnectButtons does, "?" opening the help topic `helpContext`.
+    ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, int helpContext);
     // Where AddUserField puts its pairs; the subclass places it in its layout.
     QGridLayout* userFieldLayout() const { return userFields_; }
 

@@ -4,7 +4,6 @@
 #include "shell/BusyCursor.h"
 #include "shell/ListWindow.h"
 #include "shell/conversions.h"
-#include "shell/help_topics.h"
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -64,10 +63,10 @@ void frmPEdit::buildWindow()
     auto* outer = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
-                                    QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    const ButtonRow buttons = AddButtonRow(top, "btnQuit", QStringLiteral("Änderungen"), 3300);
+    btnQuit = buttons.confirm;
+    btnAbbrechen = buttons.cancel;
+    btnHelp = buttons.help;
     btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Eingaben löschen"));
     lblNrLabel = new QLabel(QStringLiteral("Nr:"), this);
     lblNrLabel->setObjectName(QStringLiteral("lblNrLabel"));
@@ -77,7 +76,7 @@ void frmPEdit::buildWindow()
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setFrameShape(QFrame::Box);
     lblMessage->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp, btnClear, lblNrLabel, lblNr})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnClear, lblNrLabel, lblNr})
         top->addWidget(w);
     // the selection's own button
     btnClear->hide();
@@ -166,8 +165,6 @@ void frmPEdit::buildWindow()
     // the note keeps its blanks
     WatchField(txtNotiz, {}, false);
 
-    ConnectButtons(btnQuit, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 3300); });
     connect(btnClear, &QPushButton::clicked, this, &frmPEdit::btnClear_Click);
 }
 

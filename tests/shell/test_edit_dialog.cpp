@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,4 +161,59 @@ TEST(EditDialogTest, ClosingChecksNoEntry)
     e.show();
     prompt.ok("Falsch");
     EXPECT_FALSE(e.LeaveField(e.txtName));
+}
+
+// The button row every editor starts its top row with: names, captions, tips and order, and
+// the two first buttons doing what "&Weiter" and "&Abbrechen" do.
+TEST(EditDialogTest, ButtonRowOfAnEditor)
+{
+    class RowEditor : public SampleEditor {
+    public:
+        RowEditor()
+        {
+            auto* top = new QHBoxLayout;
+            top->addWidget(new QLabel(QStringLiteral("vorn"), this));
+            row = AddButtonRow(top, "btnWeiter", QStringLiteral("Eingaben"), 2300);
+            top->addWidget(new QLabel(QStringLiteral("hinten"), this));
+            layout = top;
+            btnQuit = row.confirm;   // what the sample save checks
+            btnAbbrechen = row.cancel;
+        }
+        ButtonRow row;
+        QHBoxLayout* layout;
+    };
+    RowEditor e;
+    const struct {
+        QPushButton* button;
+        const char* name;
+        const char* caption;
+        const char* tip;
+    } cases[] = {
+        {e.row.confirm, "btnWeiter", "&Weiter", "Eingaben sichern, Fenster schließen"},
+        {e.row.cancel, "btnAbbrechen", "&Abbrechen", "Eingaben verwerfen, Fenster schließen"},
+        {e.row.help, "btnHelp", "?", "Hilfe"},
+    };
+    int position = 1;   // after what the row held before
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.button->objectName(), c.name);
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.tip));
+        EXPECT_EQ(e.layout->indexOf(c.button), position++);
+    }
+    e.show();
+    e.txtName->setText("Meier");
+    e.saveResult = 1;
+    e.row.confirm->click();
+    EXPECT_EQ(e.saves, 1);
+    EXPECT_EQ(e.Continue, 1);
+    EXPECT_FALSE(e.isVisible());
+
+    RowEditor cancelled;
+    cancelled.show();
+    cancelled.txtName->setText("Meier");
+    cancelled.row.cancel->click();
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(cancelled.saves, 0);
+    EXPECT_EQ(cancelled.Continue, 0);
 }
