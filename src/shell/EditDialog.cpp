@@ -126,6 +126,26 @@ QLineEdit* EditDialog::AddUserField(const QString& fieldName, const QString& val
     return box;
 }
 
+void EditDialog::StoreUserFields(QStringList& store, int slotBase, int maxColumns) const
+{
+    for (int k = 1; k <= txtFeld.size() && k <= maxColumns; ++k)
+        store[slotBase + k] = txtFeld[k - 1]->text();
+}
+
+void EditDialog::LoadUserFields(const QStringList& store, int slotBase, int maxColumns)
+{
+    for (int k = 1; k <= txtFeld.size() && k <= maxColumns; ++k)
+        txtFeld[k - 1]->setText(store.value(slotBase + k));
+}
+
+void EditDialog::ResetUserFields(const QColor& colour)
+{
+    for (QLineEdit* b : txtFeld) {
+        SetBaseColour(b, colour);
+        b->setText(TrimBlanks(b->text()));
+    }
+}
+
 void EditDialog::ConnectButtons(QPushButton* confirm, QPushButton* cancel)
 {
     confirm_ = confirm;

@@ -61,6 +61,13 @@ public:
     QLineEdit* AddUserField(const QString& fieldName, const QString& value, int slot);
     QList<QLineEdit*> txtFeld;
     QList<QLabel*> lblFeld;
+    // The user columns' texts kept for the next selection: box k (from 1) in slot
+    // `slotBase` + k, as far as there are `maxColumns` slots; the boxes after them are not
+    // kept. The load leaves the boxes without a slot as they are.
+    void StoreUserFields(QStringList& store, int slotBase, int maxColumns) const;
+    void LoadUserFields(const QStringList& store, int slotBase, int maxColumns);
+    // Before the whole entry is checked: each user column's box in `colour`, then trimmed.
+    void ResetUserFields(const QColor& colour);
 
     // The opening steps that a list runs for every editor (ListWindow::RunEditor), after Mode
     // and the caption are set: the controls that belong to the mode, the filling from the

@@ -284,10 +284,7 @@ bool frmPEdit::CheckChanges()
         return false;
     trim(txtGrund1);
     trim(txtGrund2);
-    for (QLineEdit* b : txtFeld) {
-        SetBaseColour(b, base);
-        trim(b);
-    }
+    ResetUserFields(base);
     if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
         return true;
     QLineEdit* missing = txtName->text().isEmpty() ? txtName : txtCode->text().isEmpty() ? txtCode : nullptr;
@@ -361,8 +358,7 @@ void frmPEdit::SaveFieldValues()
     for (int k = 0; k < chkGruppe.size(); ++k)
         store[kPFieldFirstGroupSlot + k] = chkGruppe[k]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     // there is room for the first 73 user columns; the ones after them are not kept
-    for (int i = 1; i <= txtFeld.size() && i <= kPFieldMaxUserColumns; ++i)
-        store[kPFieldUserSlotBase + i] = txtFeld[i - 1]->text();
+    StoreUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
 }
 
 void frmPEdit::LoadFieldValues()
@@ -379,8 +375,7 @@ void frmPEdit::LoadFieldValues()
     tick(chkSperre, store.value(kPFieldLockSlot));
     for (int k = 0; k < chkGruppe.size(); ++k)
         tick(chkGruppe[k], store.value(kPFieldFirstGroupSlot + k));
-    for (int i = 1; i <= txtFeld.size() && i <= kPFieldMaxUserColumns; ++i)
-        txtFeld[i - 1]->setText(store.value(kPFieldUserSlotBase + i));
+    LoadUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
 }
 
 void frmPEdit::BeforeShow()

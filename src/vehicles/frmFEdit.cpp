@@ -554,10 +554,7 @@ bool frmFEdit::CheckChanges()
             return false;
         }
     }
-    for (QLineEdit* b : txtFeld) {
-        SetBaseColour(b, WindowColour());
-        b->setText(TrimBlanks(b->text()));
-    }
+    ResetUserFields(WindowColour());
     if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
         return true;
     QList<QLineEdit*> required = {txtKennzeichen, txtCode};

@@ -141,6 +141,33 @@ TEST(EditDialogTest, UserColumnsBecomeTextFields)
     EXPECT_EQ(first->maxLength(), 80);
 }
 
+// The user columns kept for the next selection: box k in slot base + k, only as many as there
+// are slots; loaded back into the boxes of the next editor, trimmed and recoloured before a check.
+TEST(EditDialogTest, UserColumnsKeptForTheNextSelection)
+{
+    SampleEditor e;
+    e.AddUserField("Abteilung", " Lager ", 5);
+    e.AddUserField("Kostenstelle", "K7", 7);
+    e.AddUserField("Projekt", "zu viel", 9);
+    QStringList store(8, QStringLiteral("alt"));
+    e.StoreUserFields(store, 4, 2);
+    EXPECT_EQ(store, (QStringList{"alt", "alt", "alt", "alt", "alt", " Lager ", "K7", "alt"}));
+
+    SampleEditor next;
+    for (const char* field : {"Abteilung", "Kostenstelle", "Projekt"})
+        next.AddUserField(field, "", 0);
+    next.LoadUserFields(store, 4, 2);
+    EXPECT_EQ(next.txtFeld.at(0)->text(), " Lager ");
+    EXPECT_EQ(next.txtFeld.at(1)->text(), "K7");
+    EXPECT_EQ(next.txtFeld.at(2)->text(), "");
+
+    next.EnterField(next.txtFeld.at(0));
+    next.ResetUserFields(QColor(1, 2, 3));
+    EXPECT_EQ(next.txtFeld.at(0)->text(), "Lager");
+    for (QLineEdit* b : next.txtFeld)
+        EXPECT_EQ(b->palette().color(QPalette::Base), QColor(1, 2, 3));
+}
+
 // Leaving with Escape while the box with the focus holds a refused entry: the window goes
 // without a warning about an entry nobody keeps; shown again, it checks as before.
 TEST(EditDialogTest, ClosingChecksNoEntry)
