@@ -4,6 +4,7 @@
 #include "platform/JetForwardCursor.h"
 #include "reports/report_fields.h"
 #include "shell/conversions.h"
+#include "shell/field_values.h"
 #include "shell/list_model.h"
 
 #include <cmath>
@@ -15,11 +16,6 @@ namespace {
 constexpr quint8 kRecord = 0;
 constexpr quint8 kGroup = 1;
 constexpr quint8 kTotal = 2;
-
-bool IsNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 double NumberOf(const QVariant& v)
 {

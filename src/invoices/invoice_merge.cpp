@@ -4,6 +4,7 @@
 #include "platform/JetError.h"
 #include "platform/TextControl.h"
 #include "shell/conversions.h"
+#include "shell/field_values.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
 
@@ -19,12 +20,6 @@ const QString kNoGroup = QStringLiteral("$$$%%%");
 const QString kTotalName = QStringLiteral("$$$$");
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 constexpr int kGroupRowColour = 240 + 240 * 256 + 240 * 65536;
-
-// An invalid QVariant counts as Null too.
-bool IsNull(const QVariant& v)
-{
-    return v.isNull();
-}
 
 // The amounts of the fuelling table are numbers, never dates.
 double NumberOf(const QVariant& v)

@@ -6,6 +6,7 @@
 #include "shell/ListWindow.h"
 #include "shell/conversions.h"
 #include "shell/exchange_guard.h"
+#include "shell/help_topics.h"
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,26 @@ QLineEdit* EditDialog::AddUserField(const QString& fieldName, const QString& val
     return box;
 }
 
+void EditDialog::StoreUserFields(QStringList& store, int slotBase, int maxColumns) const
+{
+    for (int k = 1; k <= txtFeld.size() && k <= maxColumns; ++k)
+        store[slotBase + k] = txtFeld[k - 1]->text();
+}
+
+void EditDialog::LoadUserFields(const QStringList& store, int slotBase, int maxColumns)
+{
+    for (int k = 1; k <= txtFeld.size() && k <= maxColumns; ++k)
+        txtFeld[k - 1]->setText(store.value(slotBase + k));
+}
+
+void EditDialog::ResetUserFields(const QColor& colour)
+{
+    for (QLineEdit* b : txtFeld) {
+        SetBaseColour(b, colour);
+        b->setText(TrimBlanks(b->text()));
+    }
+}
+
 void EditDialog::ConnectButtons(QPushButton* confirm, QPushButton* cancel)
 {
     confirm_ = confirm;
@@ -134,6 +156,21 @@ void EditDialog::ConnectButtons(QPushButton* confirm, QPushButton* cancel)
     }
     connect(confirm, &QPushButton::clicked, this, &EditDialog::Weiter);
     connect(cancel, &QPushButton::clicked, this, &EditDialog::Abbrechen);
+}
+
+EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept,
+                                               int helpContext)
+{
+    ButtonRow b;
+    b.confirm = MakeDialogButton(this, confirmName, QStringLiteral("&Weiter"), kept + QStringLiteral(" sichern, Fenster schließen"));
+    b.cancel = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
+                                kept + QStringLiteral(" verwerfen, Fenster schließen"));
+    b.help = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    for (QPushButton* p : {b.confirm, b.cancel, b.help})
+        row->addWidget(p);
+    ConnectButtons(b.confirm, b.cancel);
+    connect(b.help, &QPushButton::clicked, this, [this, helpContext] { ShowHelpTopic(this, helpContext); });
+    return b;
 }
 
 void EditDialog::Weiter()

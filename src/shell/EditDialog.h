@@ -11,6 +11,7 @@ class Recordset;
 
 class ListWindow;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,6 +61,13 @@ public:
     QLineEdit* AddUserField(const QString& fieldName, const QString& value, int slot);
     QList<QLineEdit*> txtFeld;
     QList<QLabel*> lblFeld;
+    // The user columns' texts kept for the next selection: box k (from 1) in slot
+    // `slotBase` + k, as far as there are `maxColumns` slots; the boxes after them are not
+    // kept. The load leaves the boxes without a slot as they are.
+    void StoreUserFields(QStringList& store, int slotBase, int maxColumns) const;
+    void LoadUserFields(const QStringList& store, int slotBase, int maxColumns);
+    // Before the whole entry is checked: each user column's box in `colour`, then trimmed.
+    void ResetUserFields(const QColor& colour);
 
     // The opening steps that a list runs for every editor (ListWindow::RunEditor), after Mode
     // and the caption are set: the controls that belong to the mode, the filling from the
@@ -115,6 +123,16 @@ protected:
 
     // The two buttons that confirm and cancel; disabled while a save runs.
     void ConnectButtons(QPushButton* confirm, QPushButton* cancel);
+    // The confirm, cancel and help buttons of an editor.
+    struct ButtonRow {
+        QPushButton* confirm = nullptr;
+        QPushButton* cancel = nullptr;
+        QPushButton* help = nullptr;
+    };
+    // Adds them to `row`, left to right: "&Weiter" named `confirmName`, "&Abbrechen" and "?",
+    // whose tips say what is kept or dropped (`kept`: "Änderungen", "Eingaben"); the first two
+    // connected as ConnectButtons does, "?" opening the help topic `helpContext`.
+    ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, int helpContext);
     // Where AddUserField puts its pairs; the subclass places it in its layout.
     QGridLayout* userFieldLayout() const { return userFields_; }
 

@@ -45,8 +45,8 @@ QString ErrorDescription(const std::exception& error)
     return QString::fromLocal8Bit(error.what());
 }
 
-ListWindow::ListWindow(ListWindowSetup setup, QWidget* parent)
-    : QWidget(parent), setup_(std::move(setup))
+ListWindow::ListWindow(ListWindowSetup setup, jet::Database& db, QWidget* parent)
+    : QWidget(parent), setup_(std::move(setup)), db_(db)
 {
     setObjectName(setup_.windowName);
     setWindowTitle(Prompt::kTitle + setup_.captionSuffix);
@@ -326,15 +326,8 @@ void ListWindow::DeleteHighlightedRow(const std::function<bool(qint32 nr)>& stat
 void ListWindow::ShowRowsAfterDelete(bool deleted)
 {
     jet::Recordset& rs = datDaten->recordset();
-    if (deleted && rs.RecordCount() > 0) {
-        if (rs.IsBOF()) {
-            rs.MoveFirst();
-        } else {
-            rs.MovePrevious();
-            if (rs.IsBOF())
-                rs.MoveFirst();
-        }
-    }
+    if (deleted)
+        MoveAfterDelete(rs);
     lblRecords->setText(QString::number(rs.RecordCount()));
     if (rs.RecordCount() > 0) {
         EnableButtons();
@@ -342,7 +335,7 @@ void ListWindow::ShowRowsAfterDelete(bool deleted)
         // nothing left to change or delete
         DisableButtons();
         btnX->setEnabled(true);
-        btnNeu->setEnabled(!NoStationLink());
+        btnNeu->setEnabled(NewUsableWhenEmpty());
         grdDaten->hide();
     }
     HiliteGrid();
@@ -570,8 +563,8 @@ void ListWindow::OpenRecordset()
 {
     // the first screen and a little more; the rest is keyed after it
     constexpr int kFirstKeyedRows = 2000;
-    datDaten->setRecordset(setup_.keysInSteps ? Shell::MainDatabase.OpenRecordsetInSteps(BuildSQL(), kFirstKeyedRows)
-                                              : Shell::MainDatabase.OpenRecordset(BuildSQL()));
+    datDaten->setRecordset(setup_.keysInSteps ? db_.OpenRecordsetInSteps(BuildSQL(), kFirstKeyedRows)
+                                              : db_.OpenRecordset(BuildSQL()));
     dataErrorShown_ = false;
 }
 

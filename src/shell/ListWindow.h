@@ -12,6 +12,7 @@
 #include <vector>
 
 class EditDialog;
+namespace jet { class Database; }
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -174,7 +175,11 @@ public:
     bool FilterMarked() const;
 
 protected:
-    ListWindow(ListWindowSetup setup, QWidget* parent);
+    // The list shows rows of `db`, which outlives it.
+    ListWindow(ListWindowSetup setup, jet::Database& db, QWidget* parent);
+
+    // The database the list shows and changes.
+    jet::Database& Db() const { return db_; }
 
     // The row below the standard buttons, where a list adds controls of its own.
     QHBoxLayout* ExtraRow() const { return extraRow_; }
@@ -222,8 +227,12 @@ protected:
     // After the delete of the recordset's current row (deleted false: a delete that did not
     // happen): the row before it becomes current (the new first after the first), the
     // counter follows, and with no row left the grid hides and only "&X" and "&Neu" (with a
-    // station link) stay usable; then the highlight and the focus.
+    // station link, or as NewUsableWhenEmpty says) stay usable; then the highlight and the
+    // focus.
     void ShowRowsAfterDelete(bool deleted);
+    // Whether "&Neu" stays usable once the last row has gone: with a station link; a list
+    // whose rows need none, or that has a rule of its own, says so.
+    virtual bool NewUsableWhenEmpty() const { return !NoStationLink(); }
     // "&X" once the list's own query and order are back: the sort mark on the field that
     // order follows, the rows loaded again, the buttons and the focus as after any load.
     void ReloadInOwnOrder(const QString& sortedField);
@@ -249,6 +258,8 @@ protected:
     ListWindowSetup setup_;
 
 private:
+    jet::Database& db_;
+
     bool HandleKey(QKeyEvent* key);   // true: swallowed
     bool HandleMouse(QObject* watched, QMouseEvent* mouse);   // true: swallowed
     void BuildColumns();

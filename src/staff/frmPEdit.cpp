@@ -4,7 +4,6 @@
 #include "shell/BusyCursor.h"
 #include "shell/ListWindow.h"
 #include "shell/conversions.h"
-#include "shell/help_topics.h"
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
@@ -64,10 +63,10 @@ void frmPEdit::buildWindow()
     auto* outer = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
-                                    QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    const ButtonRow buttons = AddButtonRow(top, "btnQuit", QStringLiteral("Änderungen"), 3300);
+    btnQuit = buttons.confirm;
+    btnAbbrechen = buttons.cancel;
+    btnHelp = buttons.help;
     btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Eingaben löschen"));
     lblNrLabel = new QLabel(QStringLiteral("Nr:"), this);
     lblNrLabel->setObjectName(QStringLiteral("lblNrLabel"));
@@ -77,7 +76,7 @@ void frmPEdit::buildWindow()
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setFrameShape(QFrame::Box);
     lblMessage->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp, btnClear, lblNrLabel, lblNr})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnClear, lblNrLabel, lblNr})
         top->addWidget(w);
     // the selection's own button
     btnClear->hide();
@@ -166,8 +165,6 @@ void frmPEdit::buildWindow()
     // the note keeps its blanks
     WatchField(txtNotiz, {}, false);
 
-    ConnectButtons(btnQuit, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 3300); });
     connect(btnClear, &QPushButton::clicked, this, &frmPEdit::btnClear_Click);
 }
 
@@ -287,10 +284,7 @@ bool frmPEdit::CheckChanges()
         return false;
     trim(txtGrund1);
     trim(txtGrund2);
-    for (QLineEdit* b : txtFeld) {
-        SetBaseColour(b, base);
-        trim(b);
-    }
+    ResetUserFields(base);
     if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
         return true;
     QLineEdit* missing = txtName->text().isEmpty() ? txtName : txtCode->text().isEmpty() ? txtCode : nullptr;
@@ -364,8 +358,7 @@ void frmPEdit::SaveFieldValues()
     for (int k = 0; k < chkGruppe.size(); ++k)
         store[kPFieldFirstGroupSlot + k] = chkGruppe[k]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     // there is room for the first 73 user columns; the ones after them are not kept
-    for (int i = 1; i <= txtFeld.size() && i <= kPFieldMaxUserColumns; ++i)
-        store[kPFieldUserSlotBase + i] = txtFeld[i - 1]->text();
+    StoreUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
 }
 
 void frmPEdit::LoadFieldValues()
@@ -382,8 +375,7 @@ void frmPEdit::LoadFieldValues()
     tick(chkSperre, store.value(kPFieldLockSlot));
     for (int k = 0; k < chkGruppe.size(); ++k)
         tick(chkGruppe[k], store.value(kPFieldFirstGroupSlot + k));
-    for (int i = 1; i <= txtFeld.size() && i <= kPFieldMaxUserColumns; ++i)
-        txtFeld[i - 1]->setText(store.value(kPFieldUserSlotBase + i));
+    LoadUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
 }
 
 void frmPEdit::BeforeShow()

@@ -32,16 +32,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kQuorvel = QStringLiteral("Quorvel");
-const QString kDeadlineBack = QStringLiteral("DeadlineBack");
-const QString kDeadlineAdvance = QStringLiteral("DeadlineAdvance");
-const QColor kBoxFocus(255, 255, 0);
 } // namespace
 
 frmPersonal::frmPersonal(QWidget* parent)
     : ListWindow({QStringLiteral("frmPersonal"), QStringLiteral("-Personal"), QStringLiteral("Personell"),
                   QStringLiteral("Personal"), 3000, /*doubleClickEditsWithoutLink=*/false},
-                 parent)
+                 Shell::MainDatabase, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     connect(btnNeu, &QPushButton::clicked, this, &frmPersonal::btnNeu_Click);
@@ -64,7 +60,7 @@ QString frmPersonal::BuildSQL() { return Staff::PersonalListSql + Staff::Persona
 
 std::vector<ListColumn> frmPersonal::MakeColumns()
 {
-    return PersonalListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Personal")));
+    return PersonalListColumns(Db().tableDef(QStringLiteral("Personal")));
 }
 
 QString& frmPersonal::SortOrder() { return Staff::PersonalListSortOrder; }
@@ -113,7 +109,7 @@ void frmPersonal::btnDelete_Click()
 {
     DeleteHighlightedRow(
         [this](qint32 nr) { return Shell::IsAtm() || StationsUpdate(nr); },
-        [this](qint32 nr) { DeleteStaffRow(Shell::MainDatabase, *datDaten, nr); });
+        [this](qint32 nr) { DeleteStaffRow(Db(), *datDaten, nr); });
 }
 
 bool frmPersonal::StationsUpdate(qint32 nr)
@@ -148,86 +144,15 @@ void frmPersonal::btnX_Click()
 
 void frmPersonal::buildDeadlinePanel()
 {
-    pnlTermine = new QFrame(this);
-    pnlTermine->setObjectName(QStringLiteral("pnlTermine"));
-    pnlTermine->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QVBoxLayout(pnlTermine);
-    auto row = [&](const QString& caption, QLineEdit*& box, const char* name, const QString& text) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(MakeNamedLabel(pnlTermine, name[3] == 'V' ? "lblTVon" : "lblTBis", caption));
-        box = MakeNamedBox(pnlTermine, name, 10, true);
-        box->setText(text);
-        box->setFixedWidth(Twips::toPixels(600));
-        box->installEventFilter(this);
-        line->addWidget(box);
-        line->addWidget(new QLabel(QStringLiteral("Tage"), pnlTermine));
-        line->addStretch();
-        grid->addLayout(line);
-    };
-    row(QStringLiteral("Termine rückreichend"), txtTVon, "txtTVon", QStringLiteral("30"));
-    row(QStringLiteral("Termine vorausreichend"), txtTBis, "txtTBis", QStringLiteral("3"));
-    auto* buttons = new QHBoxLayout;
-    btnTWeiter = MakeDialogButton(pnlTermine, "btnTWeiter", QStringLiteral("&Weiter"));
-    btnTAbbrechen = MakeDialogButton(pnlTermine, "btnTAbbrechen", QStringLiteral("&Abbrechen"));
-    buttons->addWidget(btnTWeiter);
-    buttons->addWidget(btnTAbbrechen);
-    grid->addLayout(buttons);
-    connect(btnTWeiter, &QPushButton::clicked, this, &frmPersonal::btnTWeiter_Click);
-    connect(btnTAbbrechen, &QPushButton::clicked, this, &frmPersonal::btnTAbbrechen_Click);
-    // over the list, centred; the grid is hidden while the panel is up
-    static_cast<QVBoxLayout*>(layout())->insertWidget(1, pnlTermine, 0, Qt::AlignHCenter);
-    pnlTermine->hide();
-}
-
-void frmPersonal::OpenDeadlinePanel()
-{
-    DisableButtons();
-    txtTVon->setText(ReadIniValue(kQuorvel, kDeadlineBack, QStringLiteral("30")));
-    txtTBis->setText(ReadIniValue(kQuorvel, kDeadlineAdvance, QStringLiteral("3")));
-    pnlTermine->show();
-    txtTVon->setFocus();
-}
-
-bool frmPersonal::CheckDeadlineBox(QLineEdit* box)
-{
-    return CheckPanelNumberBox(box, QStringLiteral("30"), 1000, checkingBox_);
-}
-
-bool frmPersonal::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == txtTVon || watched == txtTBis) && !checkingBox_) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusIn)
-            SetBaseColour(box, kBoxFocus);
-        // leaving for the panel's buttons or the window's close checks nothing here:
-        // "&Weiter" checks both boxes itself, the others need no valid entry
-        else if (event->type() == QEvent::FocusOut && pnlTermine->isVisible() && isVisible()) {
-            const QWidget* next = QApplication::focusWidget();
-            if (next != btnTWeiter && next != btnTAbbrechen && next != btnQuit)
-                CheckDeadlineBox(box);
-        }
-        return false;
-    }
-    return ListWindow::eventFilter(watched, event);
-}
-
-void frmPersonal::btnTWeiter_Click()
-{
-    if (!CheckDeadlineBox(txtTVon) || !CheckDeadlineBox(txtTBis))
-        return;
-    WriteIniValue(kQuorvel, kDeadlineBack, txtTVon->text());
-    WriteIniValue(kQuorvel, kDeadlineAdvance, txtTBis->text());
-    const int today = Today ? *Today : int(DateFromText(FormatDateText(DaySerialFromDate(QDate::currentDate()))));
-    Staff::PersonalListSql = StaffDeadlineSql(today, txtTVon->text().toInt(), txtTBis->text().toInt());
-    pnlTermine->hide();
-    CreateWindowContent();
-    SetFilterMark(true);
-}
-
-void frmPersonal::btnTAbbrechen_Click()
-{
-    pnlTermine->hide();
-    CreateWindowContent();
+    DuePanelSetup setup = DeadlinePanelSetup();
+    setup.fromLabel = "lblTVon";
+    setup.toLabel = "lblTBis";
+    setup.boxTwips = 600;
+    pnlTermine = new DuePanel(*this, setup, [this](int back, int ahead) {
+        Staff::PersonalListSql = StaffDeadlineSql(DayNumberToday(Today), back, ahead);
+    });
+    pnlTermine->txtVon->setText(QStringLiteral("30"));
+    pnlTermine->txtBis->setText(QStringLiteral("3"));
 }
 
 // ---- Pick mode -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/ListWindow.h"
+#include "shell/panel_box.h"
 #include "transactions/fuel_pickers.h"
 
 #include <optional>
@@ -25,23 +26,17 @@ public:
 
     // The deadline panel: the list opened for the staff with due dates. The boxes come from
     // the settings; the list stays empty until the panel is left.
-    void OpenDeadlinePanel();
+    void OpenDeadlinePanel() { pnlTermine->Open(); }
     // "&Weiter": both boxes checked, stored and the staff with a Termin1 or Termin2 from
     // "back" days before today up to "ahead" - 1 days after it listed.
-    void btnTWeiter_Click();
+    void btnTWeiter_Click() { pnlTermine->Weiter(); }
     // "&Abbrechen": every person, nothing stored.
-    void btnTAbbrechen_Click();
-    // A box of the panel left: trimmed, empty becomes "30", a whole number from 0 to 1000;
-    // false (after the warning) otherwise.
-    bool CheckDeadlineBox(QLineEdit* box);
+    void btnTAbbrechen_Click() { pnlTermine->Abbrechen(); }
     // Today's day number for the deadline query; empty: the current date.
     std::optional<int> Today;
 
-    QFrame* pnlTermine = nullptr;
-    QLineEdit* txtTVon = nullptr;
-    QLineEdit* txtTBis = nullptr;
-    QPushButton* btnTWeiter = nullptr;
-    QPushButton* btnTAbbrechen = nullptr;
+    DuePanel* pnlTermine = nullptr;
+
     // Removes the current person: at the stations first (not in ATM mode), then its
     // vehicles lose it and the row goes.
     void btnDelete_Click();
@@ -70,11 +65,9 @@ protected:
     void ExportCommand() override;
     void PrepareForPick() override;
     void UseHighlightedRow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildDeadlinePanel();
-    bool checkingBox_ = false;
 };
 
 // Plugs the staff list into the main window's buttons "btnPersonal" and "btnPTermine".

@@ -3,7 +3,6 @@
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
 #include "shell/conversions.h"
-#include "shell/help_topics.h"
 #include "shell/input_checks.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
@@ -69,12 +68,10 @@ void frmIEdit::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
-                                    QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
-    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp})
-        top->addWidget(w);
+    const ButtonRow buttons = AddButtonRow(top, "btnQuit", QStringLiteral("Änderungen"), 5300);
+    btnQuit = buttons.confirm;
+    btnAbbrechen = buttons.cancel;
+    btnHelp = buttons.help;
     top->addStretch();
     lblNrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
     lblNr = MakeNamedLabel(this, "lblNr");
@@ -140,8 +137,6 @@ void frmIEdit::buildWindow()
     WatchField(txtMenge, CheckQuantity);
     WatchField(txtDatum, CheckDate);
 
-    ConnectButtons(btnQuit, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 5300); });
     connect(btnDatum, &QPushButton::clicked, this, [this] { txtDatum->setText(Today()); });
     connect(lstSorten, &QComboBox::currentIndexChanged, this, [this] { lstSorten_Click(); });
 }

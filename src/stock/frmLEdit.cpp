@@ -4,7 +4,6 @@
 #include "shell/BusyCursor.h"
 #include "shell/ListWindow.h"
 #include "shell/conversions.h"
-#include "shell/help_topics.h"
 #include "shell/input_checks.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
@@ -71,14 +70,13 @@ void frmLEdit::buildWindow()
     outer->addWidget(lblMessage);
 
     auto* top = new QHBoxLayout;
-    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
-                                    QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    const ButtonRow buttons = AddButtonRow(top, "btnQuit", QStringLiteral("Änderungen"), 4300);
+    btnQuit = buttons.confirm;
+    btnAbbrechen = buttons.cancel;
+    btnHelp = buttons.help;
     chkForce = new QCheckBox(QStringLiteral("Alle Werte aktualisieren"), this);
     chkForce->setObjectName(QStringLiteral("chkForce"));
-    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp, chkForce})
-        top->addWidget(w);
+    top->addWidget(chkForce);
     top->addStretch();
     outer->addLayout(top);
 
@@ -120,8 +118,6 @@ void frmLEdit::buildWindow()
     WatchField(txtEKPreis, CheckPrice);
     WatchField(txtVKPreis, [this](QLineEdit* e) { return CheckSalesPrice(e); });
 
-    ConnectButtons(btnQuit, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 4300); });
     connect(btnCalc1, &QPushButton::clicked, this, &frmLEdit::btnCalc1_Click);
     connect(btnCalc2, &QPushButton::clicked, this, &frmLEdit::btnCalc2_Click);
 }

@@ -29,7 +29,7 @@ frmLager::frmLager(QWidget* parent)
     : ListWindow({QStringLiteral("frmLager"), QStringLiteral("-Lager"), QStringLiteral("Store"),
                   QStringLiteral("Lager"), 4000, /*doubleClickEditsWithoutLink=*/false, /*showsCounter=*/false,
                   /*movableColumns=*/false},
-                 parent)
+                 Shell::MainDatabase, parent)
 {
     btnEdit->setText(QStringLiteral("&Ändern/Zuweisen"));
     btnSelekt->hide();
@@ -149,7 +149,7 @@ void frmLager::btnDelete_Click()
         jet::Recordset& rs = datDaten->recordset();
         const qint32 nr = rs.value(QStringLiteral("Lager.Nr")).toInt();
         // every station counts, active or not: a slot must never point at a missing tank
-        if (!StationsUsingTank(Shell::MainDatabase, nr).isEmpty()) {
+        if (!StationsUsingTank(Db(), nr).isEmpty()) {
             Warn(QStringLiteral("Dieses Lager ist einer Station zugeordnet und kann daher nicht gelöscht werden"));
             FocusGrid();
             EnableButtons();
@@ -157,15 +157,7 @@ void frmLager::btnDelete_Click()
         }
         DisableButtons();
         datDaten->DeleteCurrent();
-        MoveAfterDelete(rs);
-        if (rs.RecordCount() > 0) {
-            EnableButtons();
-        } else {
-            btnNeu->setEnabled(MayChangeTanks());
-            grdDaten->hide();
-        }
-        HiliteGrid();
-        FocusGrid();
+        ShowRowsAfterDelete(true);
     } catch (const std::exception& e) {
         grdDaten->hide();
         Warn(QStringLiteral("Fehler beim Löschen eines Eintrags, Code: ") + ErrorDescription(e));
@@ -178,7 +170,7 @@ void frmLager::btnZuordnung_Click()
         return;
     try {
         const qint32 nr = datDaten->recordset().value(QStringLiteral("Lager.Nr")).toInt();
-        const QStringList stations = StationsUsingTank(Shell::MainDatabase, nr);
+        const QStringList stations = StationsUsingTank(Db(), nr);
         if (stations.isEmpty())
             Warn(QStringLiteral("Dieses Lager ist keiner Station zugeordnet"));
         else

@@ -49,6 +49,8 @@ protected:
     QList<QPushButton*> CommandButtons() const override;
     void EditCommand() override;
     void DeleteCommand() override;
+    // only who may change the tanks adds one
+    bool NewUsableWhenEmpty() const override { return MayChangeTanks(); }
     void ExportCommand() override;
     void closeEvent(QCloseEvent* event) override;
 

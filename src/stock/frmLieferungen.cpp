@@ -45,7 +45,7 @@ QString DeliveryCellText(const QString& field, const QVariant& value)
 frmLieferungen::frmLieferungen(QWidget* parent)
     : ListWindow({QStringLiteral("frmLieferungen"), QStringLiteral("-Lieferungen"), QStringLiteral("Supply"),
                   QStringLiteral("Lieferungen"), 5000},
-                 parent)
+                 Shell::MainDatabase, parent)
 {
     // beside "&Druck"; it is never disabled, also while the list loads
     btnStatistik = MakeDialogButton(pnlButtons, "btnStatistik", QStringLiteral("&Statistik"),
@@ -71,7 +71,7 @@ QString frmLieferungen::BuildSQL() { return Stock::DeliveryListSql + Stock::Deli
 std::vector<ListColumn> frmLieferungen::MakeColumns()
 {
     std::vector<ListColumn> columns;
-    for (const jet::FieldDef& f : Shell::MainDatabase.tableDef(QStringLiteral("Lieferungen")).fields) {
+    for (const jet::FieldDef& f : Db().tableDef(QStringLiteral("Lieferungen")).fields) {
         if (f.name.startsWith(QLatin1Char('#')))
             continue;
         ListColumn c{f.name, f.name};
@@ -160,19 +160,7 @@ void frmLieferungen::btnDelete_Click()
         DisableButtons();
         // the row alone: the tank keeps the stock, value and price the delivery gave it
         datDaten->DeleteCurrent();
-        jet::Recordset& rs = datDaten->recordset();
-        MoveAfterDelete(rs);
-        lblRecords->setText(QString::number(rs.RecordCount()));
-        if (rs.RecordCount() > 0) {
-            EnableButtons();
-        } else {
-            btnX->setEnabled(true);
-            btnNeu->setEnabled(true);
-            grdDaten->hide();
-        }
-        HiliteGrid();
-        QApplication::processEvents();
-        FocusGrid();
+        ShowRowsAfterDelete(true);
     } catch (const std::exception& e) {
         grdDaten->hide();
         ReportError(QStringLiteral("Löschen eines Eintrags"), e);

@@ -45,6 +45,8 @@ protected:
     int DefaultColumnWidth(const QString& caption) const override;
     void EditCommand() override;
     void DeleteCommand() override;
+    // deliveries are no station's business
+    bool NewUsableWhenEmpty() const override { return true; }
     void ExportCommand() override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -4,7 +4,6 @@
 #include "platform/Twips.h"
 #include "shell/BusyCursor.h"
 #include "shell/conversions.h"
-#include "shell/help_topics.h"
 #include "shell/input_checks.h"
 #include "shell/row_handover.h"
 #include "shell/shell_state.h"
@@ -46,12 +45,10 @@ void frmSEdit::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    btnWeiter = MakeDialogButton(this, "btnWeiter", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
-                                    QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
-    for (QPushButton* b : {btnWeiter, btnAbbrechen, btnHelp})
-        top->addWidget(b);
+    const ButtonRow buttons = AddButtonRow(top, "btnWeiter", QStringLiteral("Änderungen"), kHelpContext);
+    btnWeiter = buttons.confirm;
+    btnAbbrechen = buttons.cancel;
+    btnHelp = buttons.help;
     top->addStretch();
     outer->addLayout(top);
 
@@ -80,8 +77,6 @@ void frmSEdit::buildWindow()
     txtZBezeichnung = box("txtZBezeichnung", QStringLiteral("Zapfstellenbezeichnung"), kTextLength, 2);
     outer->addStretch();
 
-    ConnectButtons(btnWeiter, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
 }
 
 void frmSEdit::BeforeShow()

@@ -58,7 +58,7 @@ std::vector<ListColumn> GradeListColumns(const jet::TableDef& sorten)
     return columns;
 }
 
-frmSorten::frmSorten(QWidget* parent) : ListWindow(GradeListSetup(), parent)
+frmSorten::frmSorten(QWidget* parent) : ListWindow(GradeListSetup(), Shell::MainDatabase, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
@@ -94,7 +94,7 @@ QString frmSorten::BuildSQL() { return Stock::GradeListSql + Stock::GradeListSor
 
 std::vector<ListColumn> frmSorten::MakeColumns()
 {
-    return GradeListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Sorten")));
+    return GradeListColumns(Db().tableDef(QStringLiteral("Sorten")));
 }
 
 QString& frmSorten::SortOrder() { return Stock::GradeListSortOrder; }
@@ -160,7 +160,7 @@ void frmSorten::btnDelete_Click()
         BusyCursor busy;
         jet::Recordset& rs = datDaten->recordset();
         const qint32 nr = rs.value(QStringLiteral("Nr")).toInt();
-        if (!TanksOfGrade(Shell::MainDatabase, nr).isEmpty()) {
+        if (!TanksOfGrade(Db(), nr).isEmpty()) {
             busy.done();
             Warn(QStringLiteral("Diese Sorte ist einem Lager zugeordnet und kann daher nicht gelöscht werden"));
             FocusGrid();
@@ -168,17 +168,8 @@ void frmSorten::btnDelete_Click()
             return;
         }
         datDaten->DeleteCurrent();
-        MoveAfterDelete(rs);
-        if (rs.RecordCount() > 0) {
-            EnableButtons();
-        } else {
-            btnNeu->setEnabled(true);
-            grdDaten->hide();
-        }
         busy.done();
-        HiliteGrid();
-        QApplication::processEvents();
-        FocusGrid();
+        ShowRowsAfterDelete(true);
     } catch (const std::exception& e) {
         grdDaten->hide();
         ReportError(QStringLiteral("Löschen eines Eintrags"), e);
@@ -191,7 +182,7 @@ void frmSorten::btnZuordnung_Click()
         return;
     try {
         const qint32 nr = datDaten->recordset().value(QStringLiteral("Nr")).toInt();
-        const QStringList tanks = TanksOfGrade(Shell::MainDatabase, nr);
+        const QStringList tanks = TanksOfGrade(Db(), nr);
         Warn(tanks.isEmpty() ? QStringLiteral("Diese Sorte ist keinem Lager zugeordnet") : GradeUsageText(tanks));
     } catch (const std::exception& e) {
         ReportError(QStringLiteral("Zusammenstellen von Daten"), e);

@@ -36,6 +36,8 @@ protected:
     QList<QPushButton*> LinkCommandButtons() const override;
     void EditCommand() override;
     void DeleteCommand() override;
+    // grades are no station's business
+    bool NewUsableWhenEmpty() const override { return true; }
 
 private:
     void RunGradeEditor(const QString& mode);

@@ -59,7 +59,7 @@ ListWindowSetup tankListSetup()
 } // namespace
 
 frmTankDaten::frmTankDaten(QWidget* parent)
-    : ListWindow(tankListSetup(), parent)
+    : ListWindow(tankListSetup(), Shell::MainDatabase, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     Label1 = new QLabel(QStringLiteral("von"), pnlButtons);
@@ -149,7 +149,7 @@ QString frmTankDaten::BuildSQL()
 
 std::vector<ListColumn> frmTankDaten::MakeColumns()
 {
-    return TankListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")), AtmMode());
+    return TankListColumns(Db().tableDef(QStringLiteral("Tankdaten")), AtmMode());
 }
 
 QString& frmTankDaten::SortOrder() { return Transactions::TankListSqlSortOrder; }
@@ -174,7 +174,7 @@ QStringList frmTankDaten::StoredLayoutCaptions(int storedCount) const
     // layout of as many columns as the other mode shows was stored there.
     if (storedCount == datDaten->columnCount())
         return {};
-    const auto other = TankListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")), !AtmMode());
+    const auto other = TankListColumns(Db().tableDef(QStringLiteral("Tankdaten")), !AtmMode());
     if (int(other.size()) != storedCount)
         return {};
     QStringList captions;
@@ -293,7 +293,7 @@ void frmTankDaten::btnDelete_Click()
         bool deleted = false;
         {
             FlagGuard busy(DeleteInProgress);
-            deleted = DeleteTankEntry(Shell::MainDatabase, *datDaten);
+            deleted = DeleteTankEntry(Db(), *datDaten);
         }
         jet::Recordset& rs = datDaten->recordset();
         if (deleted) {

@@ -3,7 +3,6 @@
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
 #include "shell/conversions.h"
-#include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/pincode.h"
@@ -105,17 +104,17 @@ void frmFEdit::buildWindow()
     auto* outer = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    btnQuit = MakeDialogButton(this, "btnQuit", QStringLiteral("&Weiter"), QStringLiteral("Eingaben sichern, Fenster schließen"));
-    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
-                                    QStringLiteral("Eingaben verwerfen, Fenster schließen"));
-    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe"));
+    const ButtonRow buttons = AddButtonRow(top, "btnQuit", QStringLiteral("Eingaben"), kHelpContext);
+    btnQuit = buttons.confirm;
+    btnAbbrechen = buttons.cancel;
+    btnHelp = buttons.help;
     btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Felder löschen"));
     lblNrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
     lblNr = MakeNamedLabel(this, "lblNr");
     lblMessage = MakeNamedLabel(this, "lblMessage");
     lblMessage->setFrameShape(QFrame::Box);
     lblMessage->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnQuit, btnAbbrechen, btnHelp, btnClear, lblNrLabel, lblNr})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnClear, lblNrLabel, lblNr})
         top->addWidget(w);
     // the selection's own button
     btnClear->hide();
@@ -310,8 +309,6 @@ void frmFEdit::buildWindow()
     // the note keeps its blanks
     WatchField(txtNotiz, {}, false);
 
-    ConnectButtons(btnQuit, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
     connect(btnClear, &QPushButton::clicked, this, &frmFEdit::btnClear_Click);
     connect(btnAdresse, &QPushButton::clicked, this, &frmFEdit::btnAdresse_Click);
     connect(btnKillAddress, &QPushButton::clicked, this, &frmFEdit::btnKillAddress_Click);
@@ -557,10 +554,7 @@ bool frmFEdit::CheckChanges()
             return false;
         }
     }
-    for (QLineEdit* b : txtFeld) {
-        SetBaseColour(b, WindowColour());
-        b->setText(TrimBlanks(b->text()));
-    }
+    ResetUserFields(WindowColour());
     if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
         return true;
     QList<QLineEdit*> required = {txtKennzeichen, txtCode};

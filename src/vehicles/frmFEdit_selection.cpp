@@ -99,8 +99,7 @@ void frmFEdit::SaveFieldValues()
     for (int k = 0; k < 8; ++k)
         store[kFFieldFirstGroupSlot + k] = CheckState(chkGruppe[size_t(k)]);
     // room for the first 64 user columns; the ones after them are not kept
-    for (int k = 1; k <= txtFeld.size() && k <= kFFieldMaxUserColumns; ++k)
-        store[kFFieldUserSlotBase + k] = txtFeld[k - 1]->text();
+    StoreUserFields(store, kFFieldUserSlotBase, kFFieldMaxUserColumns);
 }
 
 void frmFEdit::LoadFieldValues()
@@ -110,8 +109,7 @@ void frmFEdit::LoadFieldValues()
     for (int i = 0; i < boxes.size(); ++i)
         if (boxes[i])
             boxes[i]->setText(store.value(i));
-    for (int k = 1; k <= txtFeld.size() && k <= kFFieldMaxUserColumns; ++k)
-        txtFeld[k - 1]->setText(store.value(kFFieldUserSlotBase + k));
+    LoadUserFields(store, kFFieldUserSlotBase, kFFieldMaxUserColumns);
     // a slot that holds no number (another selection's text) leaves its control as it is
     auto tick = [&store](QCheckBox* box, int slot) {
         const int state = ChoiceSlotValue(store.value(slot));

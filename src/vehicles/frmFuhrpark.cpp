@@ -27,7 +27,7 @@ bool AtmMode() { return Shell::IsAtm(); }
 frmFuhrpark::frmFuhrpark(QWidget* parent)
     : ListWindow({QStringLiteral("frmFuhrpark"), QStringLiteral("-Fuhrpark"), QStringLiteral("Fleet"),
                   QStringLiteral("Fuhrpark"), 2000, /*doubleClickEditsWithoutLink=*/false},
-                 parent)
+                 Shell::MainDatabase, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     btnPersonal = MakeDialogButton(pnlButtons, "btnPersonal", QStringLiteral("&Adresse"),
@@ -45,8 +45,7 @@ frmFuhrpark::frmFuhrpark(QWidget* parent)
     connect(btnSelekt, &QPushButton::clicked, this, &frmFuhrpark::btnSelekt_Click);
     connect(btnX, &QPushButton::clicked, this, &frmFuhrpark::btnX_Click);
     connect(btnPersonal, &QPushButton::clicked, this, &frmFuhrpark::btnPersonal_Click);
-    pnlTermine = buildPanel(true);
-    pnlIntervalle = buildPanel(false);
+    buildPanels();
 
     // the window's load step: a selection does not outlive the window
     ApplyGlobalFont(this);
@@ -60,7 +59,7 @@ QString frmFuhrpark::BuildSQL() { return Vehicles::FuhrparkListSql + Vehicles::F
 
 std::vector<ListColumn> frmFuhrpark::MakeColumns()
 {
-    return FuhrparkListColumns(Shell::MainDatabase.tableDef(QStringLiteral("Fuhrpark")), AtmMode());
+    return FuhrparkListColumns(Db().tableDef(QStringLiteral("Fuhrpark")), AtmMode());
 }
 
 QString& frmFuhrpark::SortOrder() { return Vehicles::FuhrparkListSortOrder; }
@@ -146,7 +145,7 @@ void frmFuhrpark::btnRemove_Click()
             const qint32 nr = datDaten->recordset().value(QStringLiteral("Nr")).toInt();
             DisableButtons();
             BusyCursor busy;
-            DeleteVehicleFuellings(Shell::MainDatabase, nr);
+            DeleteVehicleFuellings(Db(), nr);
         }
     } catch (const std::exception& e) {
         Prompt::message(QStringLiteral("Fehler beim Löschen der Tankdaten, Code: ") + ErrorDescription(e),

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/ListWindow.h"
+#include "shell/panel_box.h"
 #include "transactions/fuel_pickers.h"
 
 #include <optional>
@@ -34,25 +35,14 @@ public:
     // vehicles that are due. The boxes come from the settings; the list stays empty until
     // the panel is left.
     void OpenPanel(bool deadlines);
-    // A box of a panel: trimmed, empty becomes the fill value, a whole number from 0 to
-    // maximum; false (after the warning, with the focus in the box) otherwise.
-    bool CheckPanelBox(QLineEdit* box, const QString& fill, double maximum);
     // "&Weiter" of the panels: both boxes checked, stored and the due vehicles listed.
-    void btnTWeiter_Click();
-    void btnIWeiter_Click();
+    void btnTWeiter_Click() { pnlTermine->Weiter(); }
+    void btnIWeiter_Click() { pnlIntervalle->Weiter(); }
     // Today's day number for the deadline query; empty: the current date.
     std::optional<int> Today;
 
-    QFrame* pnlTermine = nullptr;
-    QLineEdit* txtTVon = nullptr;
-    QLineEdit* txtTBis = nullptr;
-    QPushButton* btnTWeiter = nullptr;
-    QPushButton* btnTAbbrechen = nullptr;
-    QFrame* pnlIntervalle = nullptr;
-    QLineEdit* txtIVon = nullptr;
-    QLineEdit* txtIBis = nullptr;
-    QPushButton* btnIWeiter = nullptr;
-    QPushButton* btnIAbbrechen = nullptr;
+    DuePanel* pnlTermine = nullptr;
+    DuePanel* pnlIntervalle = nullptr;
 
     // Removes the vehicle (account) at every active station (F2 or A2, then X7) with the
     // list's status line; true when every active station removed it, or the user went on
@@ -86,11 +76,9 @@ protected:
     void ExportCommand() override;
     void PrepareForPick() override;
     void UseHighlightedRow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QFrame* buildPanel(bool deadlines);
-    bool checkingBox_ = false;
+    void buildPanels();
 };
 
 // Plugs the vehicle list into the main window's buttons "btnFuhrpark", "btnFTermine" and

@@ -8,6 +8,8 @@
 #include "printing/frmPDatei.h"
 #include "printing/frmTDatei.h"
 #include "shell/ini_access.h"
+#include "shell/schema.h"
+#include "shell/shell_state.h"
 #include "staff/frmPersonal.h"
 #include "stock/frmLager.h"
 #include "stock/frmLieferungen.h"
@@ -482,8 +484,12 @@ TEST_F(ListExport, StoredFlagsApplyByPositionAndABadSeparatorLeavesTab)
 // A list of seven columns of the staff table.
 class SevenColumnList : public ListWindow {
 public:
-    SevenColumnList() : ListWindow({QStringLiteral("frmSieben"), QStringLiteral("-Sieben"), QStringLiteral("Sieben"),
-                                    QStringLiteral("Sieben"), 0}, nullptr) {}
+    explicit SevenColumnList(jet::Database& db = Shell::MainDatabase)
+        : ListWindow({QStringLiteral("frmSieben"), QStringLiteral("-Sieben"), QStringLiteral("Sieben"),
+                      QStringLiteral("Sieben"), 0},
+                     db, nullptr)
+    {
+    }
 
 protected:
     std::vector<ListColumn> MakeColumns() override
@@ -524,6 +530,20 @@ TEST_F(ListExport, SevenColumnsStandThreeThreeAndOneToARow)
     EXPECT_LT(left(2), left(3));
     EXPECT_LT(top(7), dialog.btnErzeugen->geometry().top());
     EXPECT_FALSE(dialog.chkFeld[0]->isVisible());
+}
+
+// A list shows the rows of the database it is given, not those of the program's database.
+TEST_F(ListExport, ListShowsTheRowsOfItsOwnDatabase)
+{
+    insert("Personal", {{"Nr", 1}, {"Name", "Haupt"}});
+    jet::Database other = CreateNewDatabase(dir.path() + "/Andere.MDB");
+    other.Execute(QStringLiteral("INSERT INTO Personal (Nr, Name) VALUES (7, 'Zweit')"));
+    other.Execute(QStringLiteral("INSERT INTO Personal (Nr, Name) VALUES (8, 'Dritt')"));
+    SevenColumnList list(other);
+    list.CreateWindowContent();
+    ASSERT_EQ(list.datDaten->rowCount(), 2);
+    EXPECT_EQ(list.datDaten->data(list.datDaten->index(0, 3), Qt::DisplayRole).toString(), "Zweit");
+    EXPECT_EQ(list.datDaten->data(list.datDaten->index(1, 3), Qt::DisplayRole).toString(), "Dritt");
 }
 
 // ---- "&Datei" of each list ---------------------------------------------------------------

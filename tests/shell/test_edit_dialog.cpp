@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +141,33 @@ TEST(EditDialogTest, UserColumnsBecomeTextFields)
     EXPECT_EQ(first->maxLength(), 80);
 }
 
+// The user columns kept for the next selection: box k in slot base + k, only as many as there
+// are slots; loaded back into the boxes of the next editor, trimmed and recoloured before a check.
+TEST(EditDialogTest, UserColumnsKeptForTheNextSelection)
+{
+    SampleEditor e;
+    e.AddUserField("Abteilung", " Lager ", 5);
+    e.AddUserField("Kostenstelle", "K7", 7);
+    e.AddUserField("Projekt", "zu viel", 9);
+    QStringList store(8, QStringLiteral("alt"));
+    e.StoreUserFields(store, 4, 2);
+    EXPECT_EQ(store, (QStringList{"alt", "alt", "alt", "alt", "alt", " Lager ", "K7", "alt"}));
+
+    SampleEditor next;
+    for (const char* field : {"Abteilung", "Kostenstelle", "Projekt"})
+        next.AddUserField(field, "", 0);
+    next.LoadUserFields(store, 4, 2);
+    EXPECT_EQ(next.txtFeld.at(0)->text(), " Lager ");
+    EXPECT_EQ(next.txtFeld.at(1)->text(), "K7");
+    EXPECT_EQ(next.txtFeld.at(2)->text(), "");
+
+    next.EnterField(next.txtFeld.at(0));
+    next.ResetUserFields(QColor(1, 2, 3));
+    EXPECT_EQ(next.txtFeld.at(0)->text(), "Lager");
+    for (QLineEdit* b : next.txtFeld)
+        EXPECT_EQ(b->palette().color(QPalette::Base), QColor(1, 2, 3));
+}
+
 // Leaving with Escape while the box with the focus holds a refused entry: the window goes
 // without a warning about an entry nobody keeps; shown again, it checks as before.
 TEST(EditDialogTest, ClosingChecksNoEntry)
@@ -160,4 +188,59 @@ TEST(EditDialogTest, ClosingChecksNoEntry)
     e.show();
     prompt.ok("Falsch");
     EXPECT_FALSE(e.LeaveField(e.txtName));
+}
+
+// The button row every editor starts its top row with: names, captions, tips and order, and
+// the two first buttons doing what "&Weiter" and "&Abbrechen" do.
+TEST(EditDialogTest, ButtonRowOfAnEditor)
+{
+    class RowEditor : public SampleEditor {
+    public:
+        RowEditor()
+        {
+            auto* top = new QHBoxLayout;
+            top->addWidget(new QLabel(QStringLiteral("vorn"), this));
+            row = AddButtonRow(top, "btnWeiter", QStringLiteral("Eingaben"), 2300);
+            top->addWidget(new QLabel(QStringLiteral("hinten"), this));
+            layout = top;
+            btnQuit = row.confirm;   // what the sample save checks
+            btnAbbrechen = row.cancel;
+        }
+        ButtonRow row;
+        QHBoxLayout* layout;
+    };
+    RowEditor e;
+    const struct {
+        QPushButton* button;
+        const char* name;
+        const char* caption;
+        const char* tip;
+    } cases[] = {
+        {e.row.confirm, "btnWeiter", "&Weiter", "Eingaben sichern, Fenster schließen"},
+        {e.row.cancel, "btnAbbrechen", "&Abbrechen", "Eingaben verwerfen, Fenster schließen"},
+        {e.row.help, "btnHelp", "?", "Hilfe"},
+    };
+    int position = 1;   // after what the row held before
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.button->objectName(), c.name);
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.tip));
+        EXPECT_EQ(e.layout->indexOf(c.button), position++);
+    }
+    e.show();
+    e.txtName->setText("Meier");
+    e.saveResult = 1;
+    e.row.confirm->click();
+    EXPECT_EQ(e.saves, 1);
+    EXPECT_EQ(e.Continue, 1);
+    EXPECT_FALSE(e.isVisible());
+
+    RowEditor cancelled;
+    cancelled.show();
+    cancelled.txtName->setText("Meier");
+    cancelled.row.cancel->click();
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(cancelled.saves, 0);
+    EXPECT_EQ(cancelled.Continue, 0);
 }

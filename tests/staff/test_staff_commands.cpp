@@ -117,8 +117,8 @@ TEST_F(StaffCommands, DeadlinePanelListsTheDueStaffAroundToday)
     EXPECT_FALSE(w.btnNeu->isEnabled());
     EXPECT_FALSE(w.btnX->isEnabled());
     EXPECT_TRUE(w.btnQuit->isEnabled());
-    EXPECT_EQ(w.txtTVon->text(), "30");
-    EXPECT_EQ(w.txtTBis->text(), "3");
+    EXPECT_EQ(w.pnlTermine->txtVon->text(), "30");
+    EXPECT_EQ(w.pnlTermine->txtBis->text(), "3");
     w.Today = d;
     w.btnTWeiter_Click();
     EXPECT_TRUE(w.pnlTermine->isHidden());
@@ -139,14 +139,14 @@ TEST_F(StaffCommands, DeadlinePanelListsTheDueStaffAroundToday)
     // 0 and 0: no whole-day date lies strictly between yesterday and today
     frmPersonal& again = openPanel();
     again.Today = d;
-    again.txtTVon->setText(QStringLiteral("0"));
-    again.txtTBis->setText(QStringLiteral(" 0 "));
+    again.pnlTermine->txtVon->setText(QStringLiteral("0"));
+    again.pnlTermine->txtBis->setText(QStringLiteral(" 0 "));
     again.btnTWeiter_Click();
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(ini("DeadlineAdvance"), "0");
     // the main window's reminder reads the boxes as they were stored
     frmPersonal& third = openPanel();
-    EXPECT_EQ(third.txtTVon->text(), "0");
+    EXPECT_EQ(third.pnlTermine->txtVon->text(), "0");
 }
 
 TEST_F(StaffCommands, DeadlineBoxesAreCheckedBeforeAnythingIsStored)
@@ -160,8 +160,8 @@ TEST_F(StaffCommands, DeadlineBoxesAreCheckedBeforeAnythingIsStored)
                           Case{"30", "1001", "Eingabe außerhalb des erlaubten Bereichs"},
                           Case{"5a", "3", "Nur Zahlen und Vorzeichen erlaubt"}}) {
         SCOPED_TRACE(c.back.toStdString() + " " + c.ahead.toStdString());
-        w.txtTVon->setText(c.back);
-        w.txtTBis->setText(c.ahead);
+        w.pnlTermine->txtVon->setText(c.back);
+        w.pnlTermine->txtBis->setText(c.ahead);
         ScriptedPrompt prompt;
         prompt.ok(c.warning);
         w.btnTWeiter_Click();
@@ -172,11 +172,11 @@ TEST_F(StaffCommands, DeadlineBoxesAreCheckedBeforeAnythingIsStored)
     }
 
     // an emptied box becomes "30", the ahead box too; a plus sign is kept
-    w.txtTVon->setText(QStringLiteral("+5"));
-    w.txtTBis->setText(QStringLiteral("  "));
+    w.pnlTermine->txtVon->setText(QStringLiteral("+5"));
+    w.pnlTermine->txtBis->setText(QStringLiteral("  "));
     w.Today = 45366;
     w.btnTWeiter_Click();
-    EXPECT_EQ(w.txtTBis->text(), "30");
+    EXPECT_EQ(w.pnlTermine->txtBis->text(), "30");
     EXPECT_EQ(ini("DeadlineBack"), "+5");
     EXPECT_EQ(ini("DeadlineAdvance"), "30");
     EXPECT_EQ(Staff::PersonalListSql, "SELECT * FROM Personal WHERE (Termin1 > 45360 AND Termin1 < 45396) OR "
@@ -188,26 +188,26 @@ TEST_F(StaffCommands, DeadlineBoxLeftWithABadEntryKeepsTheFocus)
 {
     frmPersonal& w = openPanel();
     QApplication::setActiveWindow(&w);
-    w.txtTVon->setFocus();
+    w.pnlTermine->txtVon->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.txtTVon->palette().color(QPalette::Base), QColor(255, 255, 0));
-    w.txtTVon->setText(QStringLiteral("5a"));
+    EXPECT_EQ(w.pnlTermine->txtVon->palette().color(QPalette::Base), QColor(255, 255, 0));
+    w.pnlTermine->txtVon->setText(QStringLiteral("5a"));
     {
         ScriptedPrompt prompt;
         prompt.ok(QStringLiteral("Nur Zahlen und Vorzeichen erlaubt"));
-        w.txtTBis->setFocus();
+        w.pnlTermine->txtBis->setFocus();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(QApplication::focusWidget(), w.txtTVon);
-    w.txtTVon->setText(QStringLiteral(" "));
+    EXPECT_EQ(QApplication::focusWidget(), w.pnlTermine->txtVon);
+    w.pnlTermine->txtVon->setText(QStringLiteral(" "));
     {
         ScriptedPrompt prompt;   // no box: the emptied box is "30"
-        w.txtTBis->setFocus();
+        w.pnlTermine->txtBis->setFocus();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(w.txtTVon->text(), "30");
-    EXPECT_EQ(QApplication::focusWidget(), w.txtTBis);
-    EXPECT_NE(w.txtTVon->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(w.pnlTermine->txtVon->text(), "30");
+    EXPECT_EQ(QApplication::focusWidget(), w.pnlTermine->txtBis);
+    EXPECT_NE(w.pnlTermine->txtVon->palette().color(QPalette::Base), QColor(255, 255, 0));
 }
 
 // Without a station link a new person cannot be sent: after the last row has gone, "&Neu"
@@ -236,7 +236,7 @@ TEST_F(StaffCommands, DeadlinePanelCancelListsEverybody)
     const qint64 a = person(QStringLiteral("A"));
     const qint64 b = person(QStringLiteral("B"));
     frmPersonal& w = openPanel();
-    w.txtTVon->setText(QStringLiteral("7"));
+    w.pnlTermine->txtVon->setText(QStringLiteral("7"));
     w.btnTAbbrechen_Click();
     EXPECT_TRUE(w.pnlTermine->isHidden());
     EXPECT_EQ(listed(), (QList<qint64>{a, b}));
@@ -260,8 +260,8 @@ TEST_F(StaffCommands, PersonalTermineOpensThePanelFromTheMainWindow)
             opened = l;
     ASSERT_TRUE(opened);
     EXPECT_FALSE(opened->pnlTermine->isHidden());
-    EXPECT_EQ(opened->txtTVon->text(), "12");
-    EXPECT_EQ(opened->txtTBis->text(), "3");
+    EXPECT_EQ(opened->pnlTermine->txtVon->text(), "12");
+    EXPECT_EQ(opened->pnlTermine->txtBis->text(), "3");
     EXPECT_TRUE(opened->grdDaten->isHidden());
     EXPECT_FALSE(start.isVisible());
     opened->btnQuit->click();

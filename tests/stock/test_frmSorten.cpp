@@ -222,20 +222,28 @@ TEST_F(GradeWindows, DeleteKeepsAGradeOfATankAndRemovesTheOthers)
     EXPECT_EQ(gradesOfTanks(), (QStringList{"3", "3", "1"}));   // no other table touched
 }
 
+// Also without a station link: grades are no station's business, "&Neu" stays.
 TEST_F(GradeWindows, DeletingTheOnlyGradeLeavesOnlyNew)
 {
-    exec(QStringLiteral("DELETE FROM Sorten WHERE Nr <> 4"));
-    frmSorten& w = openList();
-    {
-        ScriptedPrompt prompt;
-        prompt.answer(Prompt::Answer::Yes, QStringLiteral("Wirklich löschen?"));
-        w.btnDelete_Click();
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        Shell::LinkSetup.ConnectionMode = qint16(mode);
+        exec(QStringLiteral("DELETE FROM Sorten WHERE Nr <> 4"));
+        if (rowCount(QStringLiteral("Sorten")) == 0)
+            addGrade(4, QStringLiteral("Vier"));
+        frmSorten& w = openList();
+        {
+            ScriptedPrompt prompt;
+            prompt.answer(Prompt::Answer::Yes, QStringLiteral("Wirklich löschen?"));
+            w.btnDelete_Click();
+        }
+        EXPECT_EQ(rowCount(QStringLiteral("Sorten")), 0);
+        EXPECT_TRUE(w.grdDaten->isHidden());
+        EXPECT_TRUE(w.btnNeu->isEnabled());
+        for (QPushButton* b : {w.btnEdit, w.btnDelete, w.btnZuordnung})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        w.close();
     }
-    EXPECT_EQ(rowCount(QStringLiteral("Sorten")), 0);
-    EXPECT_TRUE(w.grdDaten->isHidden());
-    EXPECT_TRUE(w.btnNeu->isEnabled());
-    for (QPushButton* b : {w.btnEdit, w.btnDelete, w.btnZuordnung})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_F(GradeWindows, ZuordnungNamesTheTanksOfTheGrade)

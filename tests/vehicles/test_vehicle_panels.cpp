@@ -26,8 +26,8 @@ protected:
     frmFuhrpark& deadlines(const QString& back, const QString& ahead)
     {
         frmFuhrpark& w = openPanel(true);
-        w.txtTVon->setText(back);
-        w.txtTBis->setText(ahead);
+        w.pnlTermine->txtVon->setText(back);
+        w.pnlTermine->txtBis->setText(ahead);
         w.btnTWeiter_Click();
         return w;
     }
@@ -60,8 +60,8 @@ TEST_F(VehiclePanels, IntervalsAroundTheOdometer)
     addVehicle(5, "E", {{"KM-Stand", 1}, {"Intervall1", 1}});
     addVehicle(6, "F", {{"KM-Stand", -50000}, {"Intervall1", 50000}});
     frmFuhrpark& w = openPanel(false);
-    EXPECT_EQ(w.txtIVon->text(), "10000");
-    EXPECT_EQ(w.txtIBis->text(), "1000");
+    EXPECT_EQ(w.pnlIntervalle->txtVon->text(), "10000");
+    EXPECT_EQ(w.pnlIntervalle->txtBis->text(), "1000");
     w.btnIWeiter_Click();
     EXPECT_EQ(listed(), (QList<int>{1, 2}));
     EXPECT_TRUE(w.FilterMarked());
@@ -73,19 +73,19 @@ TEST_F(VehiclePanels, BoxChecksAndCancel)
 {
     addVehicle(1, "A");
     frmFuhrpark& w = openPanel(true);
-    w.txtTVon->setText(" ");
-    w.txtTBis->setText("");
-    EXPECT_TRUE(w.CheckPanelBox(w.txtTBis, "30", 1000));
-    EXPECT_EQ(w.txtTBis->text(), "30");
+    w.pnlTermine->txtVon->setText(" ");
+    w.pnlTermine->txtBis->setText("");
+    EXPECT_TRUE(w.pnlTermine->CheckBox(w.pnlTermine->txtBis));
+    EXPECT_EQ(w.pnlTermine->txtBis->text(), "30");
     for (const char* bad : {"1001", "-5"}) {
-        w.txtTBis->setText(bad);
+        w.pnlTermine->txtBis->setText(bad);
         ScriptedPrompt prompt;
         prompt.ok("Eingabe außerhalb des erlaubten Bereichs");
         w.btnTWeiter_Click();
         EXPECT_TRUE(w.pnlTermine->isVisible());
         EXPECT_EQ(ReadIniValue("Quorvel", "DeadlineBack", "leer"), "leer");
     }
-    w.btnTAbbrechen->click();
+    w.pnlTermine->btnAbbrechen->click();
     EXPECT_FALSE(w.pnlTermine->isVisible());
     EXPECT_EQ(listed(), (QList<int>{1}));
     EXPECT_FALSE(w.FilterMarked());
