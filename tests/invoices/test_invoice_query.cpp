@@ -60,7 +60,17 @@ TEST(InvoiceQuery, FuellingQueryOfOneAddress)
     EXPECT_EQ(FuellingSortOrder(""), "");
 }
 
-class InvoiceQueryRun : public InvoiceTest {};
+class InvoiceQueryRun : public InvoiceTest {
+protected:
+    // SQLite's plan for a query, one step a line.
+    QString planOf(const QString& sql)
+    {
+        QString plan;
+        for (jet::Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN " + sql); !rs.IsEOF(); rs.MoveNext())
+            plan += rs.value(rs.fieldCount() - 1).toString() + "\n";
+        return plan;
+    }
+};
 
 // Names with blanks and "-" used to fail the load when they stood unbracketed in the order.
 TEST_F(InvoiceQueryRun, UserColumnsAndOddNamesSortAndGroup)
@@ -140,10 +150,7 @@ TEST_F(InvoiceQueryRun, TheAddressQueryReachesTheFuellingsThroughTheVehicles)
 {
     const QString sql = BuildAddressSql(Reports::DateRangeCondition("01.03.2024", "31.03.2024", "E"), "",
                                         AddressSortOrder("Name"));
-    QString plan;
-    jet::Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN " + sql);
-    for (; !rs.IsEOF(); rs.MoveNext())
-        plan += rs.value(rs.fieldCount() - 1).toString() + "\n";
+    const QString plan = planOf(sql);
     EXPECT_TRUE(plan.contains("Halter")) << plan.toStdString();
     EXPECT_FALSE(plan.contains("Tankung")) << plan.toStdString();
     EXPECT_FALSE(plan.contains("DISTINCT")) << plan.toStdString();
@@ -164,10 +171,7 @@ TEST_F(InvoiceQueryRun, TheFuellingsOfAnAddressAreReadThroughItsVehicles)
 
     const QString sql = BuildFuellingSql(12, Reports::DateRangeCondition("01.03.2024", "31.03.2024", "E"), "",
                                          FuellingSortOrder("Sorte"));
-    QString plan;
-    jet::Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN " + sql);
-    for (; !rs.IsEOF(); rs.MoveNext())
-        plan += rs.value(rs.fieldCount() - 1).toString() + "\n";
+    const QString plan = planOf(sql);
     EXPECT_TRUE(plan.contains("Halter")) << plan.toStdString();
     EXPECT_FALSE(plan.contains("Tankung")) << plan.toStdString();
 }
