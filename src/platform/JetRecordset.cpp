@@ -251,7 +251,16 @@ struct RecordsetData {
         lastText.resize(size_t(names.size()));
         sqlite3_stmt* raw = st.raw();
         for (int c = 0; c < names.size(); ++c) {
-            if (sqlite3_column_type(raw, c + 1) != SQLITE_TEXT || isDate[size_t(c)]) {
+            const int type = sqlite3_column_type(raw, c + 1);
+            if (type == SQLITE_NULL) {
+                r[size_t(c)] = QVariant();
+                continue;
+            }
+            if (type == SQLITE_INTEGER && !isDate[size_t(c)]) {
+                r[size_t(c)] = QVariant(qlonglong(sqlite3_column_int64(raw, c + 1)));
+                continue;
+            }
+            if (type != SQLITE_TEXT) {
                 r[size_t(c)] = st.column(c + 1, isDate[size_t(c)]);
                 continue;
             }

@@ -75,6 +75,8 @@ QString hexBytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toH
 
 QString ExportPlainText(const QVariant& value)
 {
+    if (value.typeId() == QMetaType::QString)   // most fields: the text as it stands
+        return *static_cast<const QString*>(value.constData());
     if (isNull(value))
         return {};
     switch (value.typeId()) {
