@@ -8,6 +8,7 @@
 #include "transactions/frmTLagerSelect.h"
 #include "transactions/fuel_save.h"
 
+#include <QListWidget>
 
 namespace {
 
