@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kUserFieldLength = 80;
@@ -173,6 +174,29 @@ EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* con
     ConnectButtons(b.confirm, b.cancel);
     connect(b.help, &QPushButton::clicked, this, [this, helpContext] { ShowHelpTopic(this, helpContext); });
     return b;
+}
+
+EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip)
+{
+    RecordHeader h;
+    h.clear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), clearTip);
+    h.nrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
+    h.nr = MakeNamedLabel(this, "lblNr");
+    h.message = MakeNamedLabel(this, "lblMessage");
+    h.message->setFrameShape(QFrame::Box);
+    h.message->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{h.clear, h.nrLabel, h.nr})
+        top->addWidget(w);
+    // the selection's own button
+    h.clear->hide();
+    top->addWidget(h.message, 1);
+    top->addStretch();
+    outer->addLayout(top);
+
+    h.force = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
+    h.force->setObjectName(QStringLiteral("chkForce"));
+    outer->addWidget(h.force);
+    return h;
 }
 
 QLineEdit* EditDialog::AddGridBox(QGridLayout* grid, int stride, const GridBox& box)

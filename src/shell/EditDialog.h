@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The modal editor of one row of a list window, shared by every editor of the program.
 //
@@ -136,6 +137,18 @@ protected:
     // whose tips say what is kept or dropped (`kept`: "Änderungen", "Eingaben"); the first two
     // connected as ConnectButtons does, "?" opening the help topic `helpContext`.
     ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, int helpContext);
+    // What follows the button row in the top row of an editor of a station row: "X"
+    // (btnClear, tip `clearTip`, hidden: the selection shows it), "Nr:" (lblNrLabel), the
+    // number (lblNr) and the framed message line (lblMessage, hidden, stretching); `top` is
+    // then added to `outer`, and below it "Aktualisieren erzwingen" (chkForce).
+    struct RecordHeader {
+        QPushButton* clear = nullptr;
+        QLabel* nrLabel = nullptr;
+        QLabel* nr = nullptr;
+        QLabel* message = nullptr;
+        QCheckBox* force = nullptr;
+    };
+    RecordHeader AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip);
     // One box of an editor's grid: a caption (named "lbl" and the box's name without "txt")
     // in column `column` * `stride` and the box right of it; `maxLength` 0 leaves the length
     // open.

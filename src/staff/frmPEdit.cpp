@@ -67,26 +67,12 @@ void frmPEdit::buildWindow()
     btnQuit = buttons.confirm;
     btnAbbrechen = buttons.cancel;
     btnHelp = buttons.help;
-    btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Eingaben löschen"));
-    lblNrLabel = new QLabel(QStringLiteral("Nr:"), this);
-    lblNrLabel->setObjectName(QStringLiteral("lblNrLabel"));
-    lblNr = new QLabel(this);
-    lblNr->setObjectName(QStringLiteral("lblNr"));
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnClear, lblNrLabel, lblNr})
-        top->addWidget(w);
-    // the selection's own button
-    btnClear->hide();
-    top->addWidget(lblMessage, 1);
-    top->addStretch();
-    outer->addLayout(top);
-
-    chkForce = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
-    chkForce->setObjectName(QStringLiteral("chkForce"));
-    outer->addWidget(chkForce);
+    const RecordHeader header = AddRecordHeader(outer, top, QStringLiteral("Eingaben löschen"));
+    btnClear = header.clear;
+    lblNrLabel = header.nrLabel;
+    lblNr = header.nr;
+    lblMessage = header.message;
+    chkForce = header.force;
 
     auto* grid = new QGridLayout;
     outer->addLayout(grid);

@@ -108,23 +108,12 @@ void frmFEdit::buildWindow()
     btnQuit = buttons.confirm;
     btnAbbrechen = buttons.cancel;
     btnHelp = buttons.help;
-    btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Felder löschen"));
-    lblNrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
-    lblNr = MakeNamedLabel(this, "lblNr");
-    lblMessage = MakeNamedLabel(this, "lblMessage");
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnClear, lblNrLabel, lblNr})
-        top->addWidget(w);
-    // the selection's own button
-    btnClear->hide();
-    top->addWidget(lblMessage, 1);
-    top->addStretch();
-    outer->addLayout(top);
-
-    chkForce = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
-    chkForce->setObjectName(QStringLiteral("chkForce"));
-    outer->addWidget(chkForce);
+    const RecordHeader header = AddRecordHeader(outer, top, QStringLiteral("Felder löschen"));
+    btnClear = header.clear;
+    lblNrLabel = header.nrLabel;
+    lblNr = header.nr;
+    lblMessage = header.message;
+    chkForce = header.force;
 
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
