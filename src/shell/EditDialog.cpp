@@ -12,6 +12,8 @@
 #include "shell/window_utils.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kUserFieldLength = 80;
@@ -171,6 +174,97 @@ EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* con
     ConnectButtons(b.confirm, b.cancel);
     connect(b.help, &QPushButton::clicked, this, [this, helpContext] { ShowHelpTopic(this, helpContext); });
     return b;
+}
+
+EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip)
+{
+    RecordHeader h;
+    h.clear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), clearTip);
+    h.nrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
+    h.nr = MakeNamedLabel(this, "lblNr");
+    h.message = MakeNamedLabel(this, "lblMessage");
+    h.message->setFrameShape(QFrame::Box);
+    h.message->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{h.clear, h.nrLabel, h.nr})
+        top->addWidget(w);
+    // the selection's own button
+    h.clear->hide();
+    top->addWidget(h.message, 1);
+    top->addStretch();
+    outer->addLayout(top);
+
+    h.force = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
+    h.force->setObjectName(QStringLiteral("chkForce"));
+    outer->addWidget(h.force);
+    return h;
+}
+
+QLineEdit* EditDialog::AddGridBox(QGridLayout* grid, int stride, const GridBox& box)
+{
+    auto* label = new QLabel(box.caption, this);
+    label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(box.name).mid(3));
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(box.name));
+    if (box.maxLength > 0)
+        edit->setMaxLength(box.maxLength);
+    grid->addWidget(label, box.row, box.column * stride);
+    grid->addWidget(edit, box.row, box.column * stride + 1);
+    if (box.box)
+        *box.box = edit;
+    return edit;
+}
+
+void EditDialog::AddGridBoxes(QGridLayout* grid, int stride, std::initializer_list<GridBox> boxes)
+{
+    for (const GridBox& b : boxes)
+        AddGridBox(grid, stride, b);
+}
+
+void EditDialog::AddDeadlineBoxes(QGridLayout* grid, int stride, int row, QLineEdit*& termin1, QLineEdit*& grund1,
+                                  QLineEdit*& termin2, QLineEdit*& grund2)
+{
+    AddGridBoxes(grid, stride,
+                 {{&termin1, "txtTermin1", QStringLiteral("Termin 1"), 12, row, 0},
+                  {&grund1, "txtGrund1", QStringLiteral("Grund 1"), 30, row, 1},
+                  {&termin2, "txtTermin2", QStringLiteral("Termin 2"), 12, row + 1, 0},
+                  {&grund2, "txtGrund2", QStringLiteral("Grund 2"), 30, row + 1, 1}});
+}
+
+QFrame* EditDialog::AddGroupRow(QGridLayout* grid, int row, int span, GroupBoxes& boxes)
+{
+    auto* label = new QLabel(QStringLiteral("Gruppe"), this);
+    label->setObjectName(QStringLiteral("lblGruppe"));
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("pnlGruppe"));
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int k = 0; k < int(boxes.size()); ++k) {
+        boxes[size_t(k)] = new QCheckBox(QString::number(k + 1), panel);
+        boxes[size_t(k)]->setObjectName(QStringLiteral("chkGruppe_%1").arg(k));
+        layout->addWidget(boxes[size_t(k)]);
+    }
+    grid->addWidget(label, row, 0);
+    grid->addWidget(panel, row, 1, 1, span);
+    return panel;
+}
+
+void EditDialog::TickGroupBits(QString& value, const GroupBoxes& boxes)
+{
+    if (value.isEmpty())
+        value = QStringLiteral("0");
+    const qint64 bits = value.toLongLong();
+    for (int k = 0; k < int(boxes.size()); ++k)
+        if (bits & (qint64(1) << k))
+            boxes[size_t(k)]->setChecked(true);
+}
+
+int EditDialog::GroupBitsOf(const GroupBoxes& boxes)
+{
+    int bits = 0;
+    for (int k = 0; k < int(boxes.size()); ++k)
+        if (boxes[size_t(k)]->isChecked())
+            bits |= 1 << k;
+    return bits;
 }
 
 void EditDialog::Weiter()

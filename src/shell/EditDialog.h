@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 namespace jet {
@@ -10,11 +11,14 @@ class Recordset;
 }
 
 class ListWindow;
+class QCheckBox;
+class QFrame;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The modal editor of one row of a list window, shared by every editor of the program.
 //
@@ -133,6 +137,45 @@ protected:
     // whose tips say what is kept or dropped (`kept`: "Änderungen", "Eingaben"); the first two
     // connected as ConnectButtons does, "?" opening the help topic `helpContext`.
     ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, int helpContext);
+    // What follows the button row in the top row of an editor of a station row: "X"
+    // (btnClear, tip `clearTip`, hidden: the selection shows it), "Nr:" (lblNrLabel), the
+    // number (lblNr) and the framed message line (lblMessage, hidden, stretching); `top` is
+    // then added to `outer`, and below it "Aktualisieren erzwingen" (chkForce).
+    struct RecordHeader {
+        QPushButton* clear = nullptr;
+        QLabel* nrLabel = nullptr;
+        QLabel* nr = nullptr;
+        QLabel* message = nullptr;
+        QCheckBox* force = nullptr;
+    };
+    RecordHeader AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip);
+    // One box of an editor's grid: a caption (named "lbl" and the box's name without "txt")
+    // in column `column` * `stride` and the box right of it; `maxLength` 0 leaves the length
+    // open.
+    struct GridBox {
+        QLineEdit** box;
+        const char* name;
+        QString caption;
+        int maxLength;
+        int row;
+        int column;
+    };
+    QLineEdit* AddGridBox(QGridLayout* grid, int stride, const GridBox& box);
+    // The boxes in the order listed (which is also the tab order).
+    void AddGridBoxes(QGridLayout* grid, int stride, std::initializer_list<GridBox> boxes);
+    // The two deadlines with their reasons ("Termin 1"/"Grund 1", "Termin 2"/"Grund 2") in the
+    // rows `row` and `row` + 1.
+    void AddDeadlineBoxes(QGridLayout* grid, int stride, int row, QLineEdit*& termin1, QLineEdit*& grund1,
+                          QLineEdit*& termin2, QLineEdit*& grund2);
+    // The "Gruppe" row: its caption in column 0 and the eight boxes "1".."8" (chkGruppe_0..7)
+    // on the frame pnlGruppe, which spans `span` columns from column 1.
+    using GroupBoxes = std::array<QCheckBox*, 8>;
+    QFrame* AddGroupRow(QGridLayout* grid, int row, int span, GroupBoxes& boxes);
+    // Ticks the boxes whose bit is set in the handed-over value; an empty value is stored back
+    // as "0".
+    static void TickGroupBits(QString& value, const GroupBoxes& boxes);
+    // The bits of the ticked boxes (box k is bit k).
+    static int GroupBitsOf(const GroupBoxes& boxes);
     // Where AddUserField puts its pairs; the subclass places it in its layout.
     QGridLayout* userFieldLayout() const { return userFields_; }
 

@@ -67,86 +67,37 @@ void frmPEdit::buildWindow()
     btnQuit = buttons.confirm;
     btnAbbrechen = buttons.cancel;
     btnHelp = buttons.help;
-    btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Eingaben löschen"));
-    lblNrLabel = new QLabel(QStringLiteral("Nr:"), this);
-    lblNrLabel->setObjectName(QStringLiteral("lblNrLabel"));
-    lblNr = new QLabel(this);
-    lblNr->setObjectName(QStringLiteral("lblNr"));
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnClear, lblNrLabel, lblNr})
-        top->addWidget(w);
-    // the selection's own button
-    btnClear->hide();
-    top->addWidget(lblMessage, 1);
-    top->addStretch();
-    outer->addLayout(top);
-
-    chkForce = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
-    chkForce->setObjectName(QStringLiteral("chkForce"));
-    outer->addWidget(chkForce);
+    const RecordHeader header = AddRecordHeader(outer, top, QStringLiteral("Eingaben löschen"));
+    btnClear = header.clear;
+    lblNrLabel = header.nrLabel;
+    lblNr = header.nr;
+    lblMessage = header.message;
+    chkForce = header.force;
 
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
-    int row = 0;
-    auto box = [&](const char* name, const QString& caption, int maxLength, int column) {
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name).mid(3));
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        if (maxLength > 0)
-            edit->setMaxLength(maxLength);
-        grid->addWidget(label, row, column * 2);
-        grid->addWidget(edit, row, column * 2 + 1);
-        return edit;
-    };
-    txtAnrede = box("txtAnrede", QStringLiteral("Anrede"), 30, 0);
-    txtVorname = box("txtVorname", QStringLiteral("Vorname"), 30, 1);
-    ++row;
-    txtName = box("txtName", QStringLiteral("Name"), 30, 0);
-    txtGebDatum = box("txtGebDatum", QStringLiteral("GebDatum"), 12, 1);
-    ++row;
-    txtStrasse = box("txtStrasse", QStringLiteral("Strasse"), 30, 0);
+    constexpr int stride = 2;
+    AddGridBoxes(grid, stride,
+                 {{&txtAnrede, "txtAnrede", QStringLiteral("Anrede"), 30, 0, 0},
+                  {&txtVorname, "txtVorname", QStringLiteral("Vorname"), 30, 0, 1},
+                  {&txtName, "txtName", QStringLiteral("Name"), 30, 1, 0},
+                  {&txtGebDatum, "txtGebDatum", QStringLiteral("GebDatum"), 12, 1, 1},
+                  {&txtStrasse, "txtStrasse", QStringLiteral("Strasse"), 30, 2, 0}});
     chkSperre = new QCheckBox(QStringLiteral("Sperre"), this);
     chkSperre->setObjectName(QStringLiteral("chkSperre"));
-    grid->addWidget(chkSperre, row, 3);
-    ++row;
-    txtPLZ = box("txtPLZ", QStringLiteral("PLZ"), 0, 0);
-    txtOrt = box("txtOrt", QStringLiteral("Ort"), 30, 1);
-    ++row;
-    txtCode = box("txtCode", QStringLiteral("Code"), 16, 0);
-    txtKundenNr = box("txtKundenNr", QStringLiteral("KundenNr"), 100, 1);
-    ++row;
-    txtTelefon1 = box("txtTelefon1", QStringLiteral("Telefon 1"), 30, 0);
-    txtTelefon2 = box("txtTelefon2", QStringLiteral("Telefon 2"), 30, 1);
-    ++row;
-    txtEmail = box("txtEmail", QStringLiteral("Email"), 128, 0);
-    ++row;
-    txtTermin1 = box("txtTermin1", QStringLiteral("Termin 1"), 12, 0);
-    txtGrund1 = box("txtGrund1", QStringLiteral("Grund 1"), 30, 1);
-    ++row;
-    txtTermin2 = box("txtTermin2", QStringLiteral("Termin 2"), 12, 0);
-    txtGrund2 = box("txtGrund2", QStringLiteral("Grund 2"), 30, 1);
-    ++row;
-    txtNotiz = box("txtNotiz", QStringLiteral("Notiz"), 128, 0);
-    grid->addWidget(txtNotiz, row, 1, 1, 3);
-    ++row;
-    auto* groupLabel = new QLabel(QStringLiteral("Gruppe"), this);
-    groupLabel->setObjectName(QStringLiteral("lblGruppe"));
-    pnlGruppe = new QFrame(this);
-    pnlGruppe->setObjectName(QStringLiteral("pnlGruppe"));
-    auto* groups = new QHBoxLayout(pnlGruppe);
-    groups->setContentsMargins(0, 0, 0, 0);
-    for (int k = 0; k < 8; ++k) {
-        auto* c = new QCheckBox(QString::number(k + 1), pnlGruppe);
-        c->setObjectName(QStringLiteral("chkGruppe_%1").arg(k));
-        groups->addWidget(c);
-        chkGruppe << c;
-    }
-    grid->addWidget(groupLabel, row, 0);
-    grid->addWidget(pnlGruppe, row, 1, 1, 3);
+    grid->addWidget(chkSperre, 2, 3);
+    AddGridBoxes(grid, stride,
+                 {{&txtPLZ, "txtPLZ", QStringLiteral("PLZ"), 0, 3, 0},
+                  {&txtOrt, "txtOrt", QStringLiteral("Ort"), 30, 3, 1},
+                  {&txtCode, "txtCode", QStringLiteral("Code"), 16, 4, 0},
+                  {&txtKundenNr, "txtKundenNr", QStringLiteral("KundenNr"), 100, 4, 1},
+                  {&txtTelefon1, "txtTelefon1", QStringLiteral("Telefon 1"), 30, 5, 0},
+                  {&txtTelefon2, "txtTelefon2", QStringLiteral("Telefon 2"), 30, 5, 1},
+                  {&txtEmail, "txtEmail", QStringLiteral("Email"), 128, 6, 0}});
+    AddDeadlineBoxes(grid, stride, 7, txtTermin1, txtGrund1, txtTermin2, txtGrund2);
+    txtNotiz = AddGridBox(grid, stride, {nullptr, "txtNotiz", QStringLiteral("Notiz"), 128, 9, 0});
+    grid->addWidget(txtNotiz, 9, 1, 1, 3);
+    pnlGruppe = AddGroupRow(grid, 10, 3, chkGruppe);
     outer->addWidget(userFieldHost());
 
     for (QLineEdit* text : {txtAnrede, txtVorname, txtName, txtStrasse, txtPLZ, txtOrt, txtKundenNr, txtTelefon1,
@@ -237,12 +188,7 @@ void frmPEdit::SetTextFields()
             if (value == QLatin1String("-1"))
                 chkSperre->setChecked(true);
         } else if (name == QLatin1String("Gruppe")) {
-            if (value.isEmpty())
-                values[i] = QStringLiteral("0");
-            const qint64 bits = values.at(i).toLongLong();
-            for (int k = 0; k < 8; ++k)
-                if (bits & (qint64(1) << k))
-                    chkGruppe[k]->setChecked(true);
+            TickGroupBits(values[i], chkGruppe);
         } else {
             AddUserField(name, value, int(i));
         }
@@ -254,11 +200,7 @@ void frmPEdit::SetTextFields()
 
 int frmPEdit::GroupBits() const
 {
-    int bits = 0;
-    for (int k = 0; k < chkGruppe.size(); ++k)
-        if (chkGruppe[k]->isChecked())
-            bits |= 1 << k;
-    return bits;
+    return GroupBitsOf(chkGruppe);
 }
 
 bool frmPEdit::CheckChanges()
@@ -355,7 +297,7 @@ void frmPEdit::SaveFieldValues()
     for (int i = 0; i < boxes.size(); ++i)
         store[i] = boxes[i]->text();
     store[kPFieldLockSlot] = chkSperre->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    for (int k = 0; k < chkGruppe.size(); ++k)
+    for (int k = 0; k < int(chkGruppe.size()); ++k)
         store[kPFieldFirstGroupSlot + k] = chkGruppe[k]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     // there is room for the first 73 user columns; the ones after them are not kept
     StoreUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
@@ -373,7 +315,7 @@ void frmPEdit::LoadFieldValues()
             box->setChecked(state == 1);
     };
     tick(chkSperre, store.value(kPFieldLockSlot));
-    for (int k = 0; k < chkGruppe.size(); ++k)
+    for (int k = 0; k < int(chkGruppe.size()); ++k)
         tick(chkGruppe[k], store.value(kPFieldFirstGroupSlot + k));
     LoadUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
 }

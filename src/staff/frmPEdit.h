@@ -70,7 +70,7 @@ public:
     QLineEdit* txtNotiz = nullptr;
     QCheckBox* chkSperre = nullptr;
     QFrame* pnlGruppe = nullptr;
-    QList<QCheckBox*> chkGruppe;
+    GroupBoxes chkGruppe{};
 
 protected:
     int SaveEntry() override;

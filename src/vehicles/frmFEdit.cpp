@@ -108,23 +108,12 @@ void frmFEdit::buildWindow()
     btnQuit = buttons.confirm;
     btnAbbrechen = buttons.cancel;
     btnHelp = buttons.help;
-    btnClear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), QStringLiteral("Felder löschen"));
-    lblNrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
-    lblNr = MakeNamedLabel(this, "lblNr");
-    lblMessage = MakeNamedLabel(this, "lblMessage");
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnClear, lblNrLabel, lblNr})
-        top->addWidget(w);
-    // the selection's own button
-    btnClear->hide();
-    top->addWidget(lblMessage, 1);
-    top->addStretch();
-    outer->addLayout(top);
-
-    chkForce = new QCheckBox(QStringLiteral("Aktualisieren erzwingen"), this);
-    chkForce->setObjectName(QStringLiteral("chkForce"));
-    outer->addWidget(chkForce);
+    const RecordHeader header = AddRecordHeader(outer, top, QStringLiteral("Felder löschen"));
+    btnClear = header.clear;
+    lblNrLabel = header.nrLabel;
+    lblNr = header.nr;
+    lblMessage = header.message;
+    chkForce = header.force;
 
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
@@ -132,13 +121,9 @@ void frmFEdit::buildWindow()
     // a caption and its box in one of two columns; fleetOnly: hidden in ATM mode
     auto box = [&](const char* name, const QString& caption, int maxLength, int column, bool fleetOnly = false,
                    const QString& unit = QString()) {
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name).mid(3));
-        auto* edit = MakeNamedBox(this, name, maxLength);
-        grid->addWidget(label, row, column * 3);
-        grid->addWidget(edit, row, column * 3 + 1);
+        auto* edit = AddGridBox(grid, 3, {nullptr, name, caption, maxLength, row, column});
         if (fleetOnly)
-            fleetOnly_ << label << edit;
+            fleetOnly_ << grid->itemAtPosition(row, column * 3)->widget() << edit;
         if (!unit.isEmpty()) {
             auto* u = new QLabel(unit, this);
             grid->addWidget(u, row, column * 3 + 2);
@@ -226,12 +211,8 @@ void frmFEdit::buildWindow()
     grid->addWidget(btnAdresse, row, 3);
     grid->addWidget(btnKillAddress, row, 4, Qt::AlignLeft);
     ++row;
-    txtTermin1 = box("txtTermin1", QStringLiteral("Termin 1"), 12, 0);
-    txtGrund1 = box("txtGrund1", QStringLiteral("Grund 1"), 30, 1);
-    ++row;
-    txtTermin2 = box("txtTermin2", QStringLiteral("Termin 2"), 12, 0);
-    txtGrund2 = box("txtGrund2", QStringLiteral("Grund 2"), 30, 1);
-    ++row;
+    AddDeadlineBoxes(grid, 3, row, txtTermin1, txtGrund1, txtTermin2, txtGrund2);
+    row += 2;
     txtIntervall1 = box("txtIntervall1", QStringLiteral("Intervall 1"), 12, 0);
     txtGrund3 = box("txtGrund3", QStringLiteral("Grund 1"), 30, 1);
     ++row;
@@ -241,18 +222,7 @@ void frmFEdit::buildWindow()
     txtNotiz = box("txtNotiz", QStringLiteral("Notiz"), 128, 0);
     grid->addWidget(txtNotiz, row, 1, 1, 5);
     ++row;
-    auto* groupLabel = MakeNamedLabel(this, "lblGruppe", QStringLiteral("Gruppe"));
-    pnlGruppe = new QFrame(this);
-    pnlGruppe->setObjectName(QStringLiteral("pnlGruppe"));
-    auto* groups = new QHBoxLayout(pnlGruppe);
-    groups->setContentsMargins(0, 0, 0, 0);
-    for (int k = 0; k < 8; ++k) {
-        chkGruppe[k] = new QCheckBox(QString::number(k + 1), pnlGruppe);
-        chkGruppe[k]->setObjectName(QStringLiteral("chkGruppe_%1").arg(k));
-        groups->addWidget(chkGruppe[k]);
-    }
-    grid->addWidget(groupLabel, row, 0);
-    grid->addWidget(pnlGruppe, row, 1, 1, 5);
+    pnlGruppe = AddGroupRow(grid, row, 5, chkGruppe);
     // what the rows spanning the window need beyond the boxes goes to the empty last column:
     // the boxes and the "X" keep their own widths instead of stretching across the window
     grid->setColumnStretch(5, 1);
@@ -436,12 +406,7 @@ void frmFEdit::SetTextFields()
                 if ((bits & (qint64(1) << k)) && chkSorte[k]->isEnabled())
                     chkSorte[k]->setChecked(true);
         } else if (name == QLatin1String("Gruppe")) {
-            if (value.isEmpty())
-                values[i] = QStringLiteral("0");
-            const qint64 bits = values.at(i).toLongLong();
-            for (int k = 7; k >= 0; --k)
-                if (bits & (qint64(1) << k))
-                    chkGruppe[k]->setChecked(true);
+            TickGroupBits(values[i], chkGruppe);
         } else {
             AddUserField(name, value, int(i));
         }
@@ -505,11 +470,7 @@ int frmFEdit::KmOptionIndex() const
 
 int frmFEdit::GroupBits() const
 {
-    int bits = 0;
-    for (int k = 0; k < 8; ++k)
-        if (chkGruppe[k]->isChecked())
-            bits |= 1 << k;
-    return bits;
+    return GroupBitsOf(chkGruppe);
 }
 
 int frmFEdit::SlotBits() const

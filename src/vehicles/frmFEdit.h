@@ -121,7 +121,7 @@ public:
     QLineEdit* txtGrund4 = nullptr;
     QLineEdit* txtNotiz = nullptr;
     QFrame* pnlGruppe = nullptr;
-    std::array<QCheckBox*, 8> chkGruppe{};
+    GroupBoxes chkGruppe{};
 
 protected:
     int SaveEntry() override;

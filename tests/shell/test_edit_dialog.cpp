@@ -3,6 +3,8 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -243,4 +245,93 @@ TEST(EditDialogTest, ButtonRowOfAnEditor)
     EXPECT_FALSE(cancelled.isVisible());
     EXPECT_EQ(cancelled.saves, 0);
     EXPECT_EQ(cancelled.Continue, 0);
+}
+
+// The shared layout of the staff and vehicle editors: boxes with their captions placed by
+// the table, the deadline rows and the "Gruppe" row with its bits.
+TEST(EditDialogTest, FieldGridAndGroupRow)
+{
+    class GridEditor : public SampleEditor {
+    public:
+        GridEditor()
+        {
+            grid = new QGridLayout;
+            AddGridBoxes(grid, 3,
+                         {{&txtOne, "txtOne", QStringLiteral("Eins"), 10, 0, 0},
+                          {&txtOpen, "txtOpen", QStringLiteral("Offen"), 0, 0, 1}});
+            AddDeadlineBoxes(grid, 3, 1, txtTermin1, txtGrund1, txtTermin2, txtGrund2);
+            pnlGruppe = AddGroupRow(grid, 3, 5, chkGruppe);
+        }
+        QGridLayout* grid;
+        QLineEdit* txtOne = nullptr;
+        QLineEdit* txtOpen = nullptr;
+        QLineEdit* txtTermin1 = nullptr;
+        QLineEdit* txtGrund1 = nullptr;
+        QLineEdit* txtTermin2 = nullptr;
+        QLineEdit* txtGrund2 = nullptr;
+        QFrame* pnlGruppe = nullptr;
+        GroupBoxes chkGruppe{};
+        using EditDialog::GroupBitsOf;
+        using EditDialog::TickGroupBits;
+    };
+    GridEditor e;
+    const QLineEdit dflt;
+    const struct {
+        QLineEdit* box;
+        const char* name;
+        const char* label;
+        const char* caption;
+        int maxLength;
+        int row;
+        int column;
+    } cases[] = {
+        {e.txtOne, "txtOne", "lblOne", "Eins", 10, 0, 0},
+        {e.txtOpen, "txtOpen", "lblOpen", "Offen", dflt.maxLength(), 0, 3},
+        {e.txtTermin1, "txtTermin1", "lblTermin1", "Termin 1", 12, 1, 0},
+        {e.txtGrund1, "txtGrund1", "lblGrund1", "Grund 1", 30, 1, 3},
+        {e.txtTermin2, "txtTermin2", "lblTermin2", "Termin 2", 12, 2, 0},
+        {e.txtGrund2, "txtGrund2", "lblGrund2", "Grund 2", 30, 2, 3},
+    };
+    QWidget* before = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.box, nullptr);
+        EXPECT_EQ(c.box->objectName(), c.name);
+        EXPECT_EQ(c.box->maxLength(), c.maxLength);
+        EXPECT_EQ(e.grid->itemAtPosition(c.row, c.column + 1)->widget(), c.box);
+        auto* label = qobject_cast<QLabel*>(e.grid->itemAtPosition(c.row, c.column)->widget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->objectName(), c.label);
+        EXPECT_EQ(label->text(), c.caption);
+        // made in the order of the table: the tab order follows it
+        if (before) {
+            EXPECT_LT(e.children().indexOf(before), e.children().indexOf(c.box));
+        }
+        before = c.box;
+    }
+
+    EXPECT_EQ(e.pnlGruppe->objectName(), "pnlGruppe");
+    EXPECT_EQ(e.grid->itemAtPosition(3, 0)->widget()->objectName(), "lblGruppe");
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    e.grid->getItemPosition(e.grid->indexOf(e.pnlGruppe), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(std::tuple(row, column, rowSpan, columnSpan), std::tuple(3, 1, 1, 5));
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(e.chkGruppe[size_t(k)]->objectName(), QStringLiteral("chkGruppe_%1").arg(k));
+        EXPECT_EQ(e.chkGruppe[size_t(k)]->text(), QString::number(k + 1));
+        EXPECT_EQ(e.chkGruppe[size_t(k)]->parentWidget(), e.pnlGruppe);
+    }
+
+    // bits 0, 2 and 7 ticked; a bit above the eight groups ticks nothing
+    QString value = QString::number(1 + 4 + 128 + 256);
+    GridEditor::TickGroupBits(value, e.chkGruppe);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(e.chkGruppe[size_t(k)]->isChecked(), k == 0 || k == 2 || k == 7) << k;
+    EXPECT_EQ(GridEditor::GroupBitsOf(e.chkGruppe), 1 + 4 + 128);
+    // an empty hand-over value ticks nothing and is stored back as "0"
+    for (QCheckBox* c : e.chkGruppe)
+        c->setChecked(false);
+    QString empty;
+    GridEditor::TickGroupBits(empty, e.chkGruppe);
+    EXPECT_EQ(empty, "0");
+    EXPECT_EQ(GridEditor::GroupBitsOf(e.chkGruppe), 0);
 }
