@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <functional>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 
 namespace {
