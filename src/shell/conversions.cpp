@@ -3,6 +3,7 @@
 #include "platform/StoredLimits.h"
 
 #include <QComboBox>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -139,19 +140,6 @@ std::optional<NumberPattern> parsePattern(QStringView pattern)
 }
 
 // Adds one unit in the last place of a string of decimal digits.
-void incrementDigits(std::string& digits)
-{
-    for (size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            return;
-        }
-    }
-    digits.insert(digits.begin(), '1');
-}
-
 void incrementDigits(QString& digits)
 {
     for (qsizetype i = digits.size() - 1; i >= 0; --i) {
@@ -333,19 +321,14 @@ std::optional<NumberPattern> cachedPattern(const QString& pattern)
     return e.parsed;
 }
 
-// Digits of `value` (the fifteen significant digits of FormatNumber) laid out for a pattern of
-// at most kMostDigits places before and after the point, in one buffer; false when the number
-// or the pattern is larger than that.
-constexpr int kMostDigits = 24;
-
-bool formatShort(double value, const NumberPattern& p, const char* mantissa, int pointPos, QString& out)
+// The text of `value` by a pattern, from its fifteen significant digits (`mantissa`) and the
+// place of the point after the first of them.
+QString formatDigits(double value, const NumberPattern& p, const char* mantissa, int pointPos)
 {
     const int decimals = p.fixedDecimals + p.optionalDecimals;
-    if (pointPos > kMostDigits || pointPos < -kMostDigits || decimals > kMostDigits || p.minIntegerDigits > kMostDigits)
-        return false;
     // all[1..] holds the integer digits, then the fraction; all[0] room for a carry
-    char all[2 + 3 * kMostDigits + 16];
-    char* digits = all + 1;
+    QVarLengthArray<char, 128> all(2 + std::max(pointPos, 15) + std::max(-pointPos, 0) + 15 + decimals);
+    char* digits = all.data() + 1;
     int intLen = 0, fracLen = 0;
     if (pointPos <= 0) {
         std::memset(digits, '0', size_t(-pointPos));
@@ -390,7 +373,7 @@ bool formatShort(double value, const NumberPattern& p, const char* mantissa, int
         zero = digits[i] == '0';
     const bool negative = value < 0 && !zero;
 
-    out.resize(qsizetype(negative) + shownInt + groups + (fracLen > 0 ? 1 + fracLen : 0));
+    QString out(qsizetype(negative) + shownInt + groups + (fracLen > 0 ? 1 + fracLen : 0), Qt::Uninitialized);
     QChar* at = out.data();
     if (negative)
         *at++ = u'-';
@@ -406,7 +389,7 @@ bool formatShort(double value, const NumberPattern& p, const char* mantissa, int
         for (int k = 0; k < fracLen; ++k)
             *at++ = QLatin1Char(digits[intLen + k]);
     }
-    return true;
+    return out;
 }
 
 // The fifteen significant digits of a (> 0) and the place of the point, exactly as
@@ -462,77 +445,20 @@ QString FormatNumber(double value, const QString& pattern)
     const auto p = cachedPattern(pattern);
     if (!p || !std::isfinite(value))
         return {};
-    {
-        char mantissa[15];
-        int pointPos = 0;
-        QString text;
-        if (fifteenDigits(std::fabs(value), mantissa, pointPos) && formatShort(value, *p, mantissa, pointPos, text))
-            return text;
-    }
-    // fifteen significant digits, correctly rounded as printf's "%.14e" rounds them, faster
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
-    *written.ptr = '\0';
-    const int length = int(written.ptr - buffer);
-    const char* e = static_cast<const char*>(std::memchr(buffer, 'e', size_t(length)));
-    if (e == buffer + 16) {
-        char mantissa[15];
+    char mantissa[15];
+    int pointPos = 0;
+    if (!fifteenDigits(std::fabs(value), mantissa, pointPos)) {
+        // fifteen significant digits, correctly rounded as printf's "%.14e" rounds them
+        char buffer[64];
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+        *written.ptr = '\0';
+        const char* e = static_cast<const char*>(std::memchr(buffer, 'e', size_t(written.ptr - buffer)));
         mantissa[0] = buffer[0];
         std::memcpy(mantissa + 1, buffer + 2, 14);
-        QString text;
-        if (formatShort(value, *p, mantissa, std::atoi(e + 1) + 1, text))
-            return text;
+        pointPos = std::atoi(e + 1) + 1;
     }
-    std::string mantissa(buffer, size_t(e - buffer));
-    mantissa.erase(1, 1);   // the point after the first digit
-    const int pointPos = std::atoi(e + 1) + 1;
-    const int size = int(mantissa.size());
-
-    std::string integerDigits, fraction;
-    if (pointPos <= 0) {
-        fraction.assign(size_t(-pointPos), '0');
-        fraction += mantissa;
-    } else if (pointPos >= size) {
-        integerDigits = mantissa;
-        integerDigits.append(size_t(pointPos - size), '0');
-    } else {
-        integerDigits = mantissa.substr(0, size_t(pointPos));
-        fraction = mantissa.substr(size_t(pointPos));
-    }
-    const size_t decimals = size_t(p->fixedDecimals + p->optionalDecimals);
-    if (fraction.size() > decimals) {
-        const bool roundUp = fraction[decimals] >= '5';
-        fraction.resize(decimals);
-        if (roundUp) {
-            std::string all = integerDigits + fraction;
-            const size_t before = all.size();
-            incrementDigits(all);
-            integerDigits = all.substr(0, integerDigits.size() + (all.size() - before));
-            fraction = all.substr(all.size() - fraction.size());
-        }
-    }
-    if (fraction.size() < decimals)
-        fraction.append(decimals - fraction.size(), '0');
-    while (fraction.size() > size_t(p->fixedDecimals) && fraction.back() == '0')
-        fraction.pop_back();
-
-    const size_t zeros = integerDigits.find_first_not_of('0');
-    integerDigits.erase(0, zeros == std::string::npos ? integerDigits.size() : zeros);
-    if (integerDigits.size() < size_t(p->minIntegerDigits))
-        integerDigits.insert(0, size_t(p->minIntegerDigits) - integerDigits.size(), '0');
-    if (p->grouping) {
-        for (qsizetype i = qsizetype(integerDigits.size()) - 3; i > 0; i -= 3)
-            integerDigits.insert(size_t(i), 1, '.');
-    }
-    std::string text = std::move(integerDigits);
-    if (!fraction.empty()) {
-        text += ',';
-        text += fraction;
-    }
-    const bool zero = text.find_first_of("123456789") == std::string::npos;
-    if (value < 0 && !zero)
-        text.insert(text.begin(), '-');
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return formatDigits(value, *p, mantissa, pointPos);
 }
 
 QString FormatNumberGeneral(double value, const QString& pattern)
