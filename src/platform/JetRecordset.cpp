@@ -250,18 +250,26 @@ struct RecordsetData {
         r.resize(size_t(names.size()));
         lastText.resize(size_t(names.size()));
         sqlite3_stmt* raw = st.raw();
+        // a row's room is reused for the rows read after it: setValue keeps a value of the same
+        // type in place instead of destroying and building it again
         for (int c = 0; c < names.size(); ++c) {
+            QVariant& v = r[size_t(c)];
             const int type = sqlite3_column_type(raw, c + 1);
             if (type == SQLITE_NULL) {
-                r[size_t(c)] = QVariant();
+                v.clear();
                 continue;
             }
-            if (type == SQLITE_INTEGER && !isDate[size_t(c)]) {
-                r[size_t(c)] = QVariant(qlonglong(sqlite3_column_int64(raw, c + 1)));
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                if (isDate[size_t(c)])
+                    v.setValue(fromSerial(sqlite3_column_double(raw, c + 1)));
+                else if (type == SQLITE_INTEGER)
+                    v.setValue(qlonglong(sqlite3_column_int64(raw, c + 1)));
+                else
+                    v.setValue(sqlite3_column_double(raw, c + 1));
                 continue;
             }
             if (type != SQLITE_TEXT) {
-                r[size_t(c)] = st.column(c + 1, isDate[size_t(c)]);
+                v = st.column(c + 1, isDate[size_t(c)]);
                 continue;
             }
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, c + 1));
@@ -271,7 +279,7 @@ struct RecordsetData {
                 last.stored.assign(bytes, size);
                 last.text = QString::fromUtf8(bytes, qsizetype(size));
             }
-            r[size_t(c)] = last.text;
+            v.setValue(last.text);
         }
     }
     Row readRow(const Stmt& st) const

@@ -26,7 +26,7 @@ int ExportFieldIndex(const jet::Recordset& rows, const QString& field)
 ExportCell FieldCell(const jet::Recordset& rows, const QString& field, ExportRule rule)
 {
     const int index = ExportFieldIndex(rows, field);
-    return [index, rule](const QVariant* row) { return ExportText(rule, row[index]); };
+    return [index, rule](const QVariant* row, QByteArray& out) { AppendExportText(rule, row[index], out); };
 }
 
 ListExportDialog::ListExportDialog(ExportDialogSetup setup, RuleOf ruleOf, ListWindow& list, QWidget* parent)
@@ -133,7 +133,7 @@ void ListExportDialog::CreateExportFile(const QString& fileName, bool header, qi
         for (int position = 0; position < count; ++position) {
             const QVariant* row = rows.rowAt(position);
             for (const ExportCell& cell : cells)
-                lines.field(cell(row));
+                lines.writeField([&](QByteArray& out) { cell(row, out); });
             lines.endLine();
         }
     });

@@ -11,8 +11,9 @@ class QCheckBox;
 class QGridLayout;
 namespace jet { class Recordset; }
 
-// The text of one export box in a row of the list: the row's values in field order.
-using ExportCell = std::function<QString(const QVariant* row)>;
+// The text of one export box in a row of the list (the row's values in field order), appended
+// to the file's bytes.
+using ExportCell = std::function<void(const QVariant* row, QByteArray& out)>;
 
 // The index of a field of the rows; throws jet::Error when the rows have no such field.
 int ExportFieldIndex(const jet::Recordset& rows, const QString& field);

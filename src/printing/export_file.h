@@ -44,6 +44,14 @@ public:
     ExportLines(ExportTarget& target, QString separator);
     // A field's text followed by the separator.
     void field(QStringView text);
+    // A field that `write` appends to the line's bytes itself, in the file's code page,
+    // followed by the separator.
+    template <class Write>
+    void writeField(Write&& write)
+    {
+        write(buffer_);
+        buffer_.append(separator_);
+    }
     // Ends the line with CR LF. A block the target refuses ends the export: WriteFailed.
     void endLine();
     struct WriteFailed {};

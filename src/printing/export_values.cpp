@@ -1,65 +1,77 @@
 #include "printing/export_values.h"
 
+#include "platform/Cp1252.h"
 #include "platform/JetForwardCursor.h"
 #include "shell/conversions.h"
 #include "shell/list_model.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-QString plain(const QVariant& value) { return ExportPlainText(value); }
+void append(QByteArray& out, const char* text) { out.append(text, qsizetype(std::strlen(text))); }
 
-QString lockText(const QVariant& value)
+void appendWhole(QByteArray& out, qint64 value)
 {
-    return value.toLongLong() == -1 ? QStringLiteral("Sperre") : QString();
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+}
+
+void plain(const QVariant& value, QByteArray& out) { AppendExportPlain(value, out); }
+
+void lockText(const QVariant& value, QByteArray& out)
+{
+    if (value.toLongLong() == -1)
+        append(out, "Sperre");
 }
 
 // Eight characters for the groups 8 down to 1: the group's digit where its bit is set, "*"
 // where it is clear.
-QString groupText(const QVariant& value)
+void groupText(const QVariant& value, QByteArray& out)
 {
     const qint64 bits = value.toLongLong();
-    QString text;
     for (int group = 8; group >= 1; --group)
-        text += (bits & (qint64(1) << (group - 1))) ? QChar(u'0' + group) : QChar(u'*');
-    return text;
+        out.append((bits & (qint64(1) << (group - 1))) ? char('0' + group) : '*');
 }
 
 // A deadline or birthday: nothing for an empty date (day zero).
-QString deadlineText(const QVariant& value)
+void deadlineText(const QVariant& value, QByteArray& out)
 {
-    const QString text = ExportPlainText(value);
-    return text == QLatin1String("00:00:00") ? QString() : text;
+    const qsizetype start = out.size();
+    AppendExportPlain(value, out);
+    if (QByteArrayView(out).sliced(start) == "00:00:00")
+        out.truncate(start);
 }
 
 // The pumps A to D a vehicle may use, for the bits 1, 2, 4 and 8.
-QString slotLetters(const QVariant& value)
+void slotLetters(const QVariant& value, QByteArray& out)
 {
     const qint64 bits = value.toLongLong();
-    QString text;
     for (int k = 0; k < 4; ++k)
         if (bits & (qint64(1) << k))
-            text += QChar(u'A' + k);
-    return text;
+            out.append(char('A' + k));
 }
 
-QString odometerText(const QVariant& value)
+void odometerText(const QVariant& value, QByteArray& out)
 {
     const qint64 km = value.toLongLong();
     if (km == 1)
-        return QStringLiteral("N.A.");
-    if (km < 0)
-        return QStringLiteral("Übernahme");
-    return km > 0 ? ExportPlainText(value) : QString();
+        append(out, "N.A.");
+    else if (km < 0)
+        Cp1252::appendEncoded(u"Übernahme", out);
+    else if (km > 0)
+        AppendExportPlain(value, out);
 }
 
-QString twoDecimals(const QVariant& value) { return FormatNumber(value.toDouble(), QStringLiteral("0.00")); }
-QString threeDecimals(const QVariant& value) { return FormatNumber(value.toDouble(), QStringLiteral("0.000")); }
+void twoDecimals(const QVariant& value, QByteArray& out) { AppendFormatNumber(value.toDouble(), QStringLiteral("0.00"), out); }
+void threeDecimals(const QVariant& value, QByteArray& out) { AppendFormatNumber(value.toDouble(), QStringLiteral("0.000"), out); }
 // hundredths of a litre as litres; the vehicle's tolerance in the same hundredths
-QString hundredths(const QVariant& value) { return FormatNumber(value.toDouble() * 0.01, QStringLiteral("0.00")); }
+void hundredths(const QVariant& value, QByteArray& out) { AppendFormatNumber(value.toDouble() * 0.01, QStringLiteral("0.00"), out); }
 
 bool isOneOf(const QString& field, std::initializer_list<const char16_t*> names)
 {
@@ -69,35 +81,65 @@ bool isOneOf(const QString& field, std::initializer_list<const char16_t*> names)
     return false;
 }
 
-QString hexBytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
-
 } // namespace
 
-QString ExportPlainText(const QVariant& value)
+void AppendExportPlain(const QVariant& value, QByteArray& out)
 {
-    if (value.typeId() == QMetaType::QString)   // most fields: the text as it stands
-        return *static_cast<const QString*>(value.constData());
+    switch (value.typeId()) {
+    case QMetaType::QString:   // most fields: the text as it stands
+        Cp1252::appendEncoded(*static_cast<const QString*>(value.constData()), out);
+        return;
+    case QMetaType::LongLong:
+        appendWhole(out, *static_cast<const qlonglong*>(value.constData()));
+        return;
+    default:
+        break;
+    }
     if (isNull(value))
-        return {};
+        return;
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const double serial = DaySerialFromDateTime(value.toDateTime());
-        const QString time = FormatTimeText(serial, true);
-        if (DateFromDaySerial(serial) == QDate(1899, 12, 30))
-            return time;
-        const QString date = FormatDateText(serial);
-        return time == QLatin1String("00:00:00") ? date : date + QLatin1Char(' ') + time;
+        if (DateFromDaySerial(serial) == QDate(1899, 12, 30)) {
+            AppendTimeText(serial, true, out);
+            return;
+        }
+        AppendDateText(serial, out);
+        const qsizetype dateEnd = out.size();
+        out.append(' ');
+        AppendTimeText(serial, true, out);
+        if (QByteArrayView(out).sliced(dateEnd + 1) == "00:00:00")
+            out.truncate(dateEnd);
+        return;
     }
     case QMetaType::QByteArray:
-        return hexBytes(value.toByteArray());
+        out.append(value.toByteArray().toHex().toUpper());
+        return;
     default:
-        return StandardText(value);
+        Cp1252::appendEncoded(StandardText(value), out);
     }
+}
+
+QString ExportPlainText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
+    QByteArray bytes;
+    AppendExportPlain(value, bytes);
+    return Cp1252::decode(bytes);
+}
+
+void AppendExportText(ExportRule rule, const QVariant& value, QByteArray& out)
+{
+    if (!isNull(value))
+        rule(value, out);
 }
 
 QString ExportText(ExportRule rule, const QVariant& value)
 {
-    return isNull(value) ? QString() : rule(value);
+    QByteArray bytes;
+    AppendExportText(rule, value, bytes);
+    return Cp1252::decode(bytes);
 }
 
 ExportRule PersonalExportRule(const QString& field)
@@ -180,12 +222,20 @@ QString LagerExportCaption(const QString& dataField)
     return dataField;
 }
 
+void AppendDeviation(const QVariant& schnitt, const QVariant& overflow, QByteArray& out)
+{
+    if (!isNull(overflow)) {
+        AppendExportPlain(overflow, out);
+        out.append(' ');
+    }
+    AppendExportText(&twoDecimals, schnitt, out);
+}
+
 QString DeviationExportText(const QVariant& schnitt, const QVariant& overflow)
 {
-    const QString deviation = ExportText(&twoDecimals, schnitt);
-    if (isNull(overflow))
-        return deviation;
-    return ExportPlainText(overflow) + QLatin1Char(' ') + deviation;
+    QByteArray bytes;
+    AppendDeviation(schnitt, overflow, bytes);
+    return Cp1252::decode(bytes);
 }
 
 GradeNumbers::GradeNumbers(jet::Database& db)

@@ -1,5 +1,6 @@
 #include "printing/frmTDatei.h"
 
+#include "platform/Cp1252.h"
 #include "platform/JetRecordset.h"
 #include "shell/ListWindow.h"
 #include "shell/shell_state.h"
@@ -30,11 +31,15 @@ ExportCell frmTDatei::CellOf(const QString& caption, const jet::Recordset& rows)
     if (caption == u"Schnitt") {
         const int schnitt = ExportFieldIndex(rows, caption);
         const int overflow = ExportFieldIndex(rows, QStringLiteral("#Overflow"));
-        return [schnitt, overflow](const QVariant* row) { return DeviationExportText(row[schnitt], row[overflow]); };
+        return [schnitt, overflow](const QVariant* row, QByteArray& out) {
+            AppendDeviation(row[schnitt], row[overflow], out);
+        };
     }
     if (caption == u"SortenNr") {
         const int sorte = ExportFieldIndex(rows, QStringLiteral("Sorte"));
-        return [this, sorte](const QVariant* row) { return grades_.numberOf(row[sorte]); };
+        return [this, sorte](const QVariant* row, QByteArray& out) {
+            Cp1252::appendEncoded(grades_.numberOf(row[sorte]), out);
+        };
     }
     return ListExportDialog::CellOf(caption, rows);
 }

@@ -227,31 +227,56 @@ char* putTwoDigits(char* at, long long value)
 }
 } // namespace
 
-QString FormatDateText(double date)
+namespace {
+// dd.mm.yyyy at `at` (room for 48 characters); the end of what was written
+char* putDate(char* at, double date)
 {
     const QDate d = DateFromDaySerial(date);
-    char text[48];
-    char* end = putTwoDigits(text, d.day());
+    char* end = putTwoDigits(at, d.day());
     *end++ = '.';
     end = putTwoDigits(end, d.month());
     *end++ = '.';
-    end = std::to_chars(end, text + sizeof text, d.year()).ptr;
-    return QString::fromLatin1(text, end - text);
+    return std::to_chars(end, at + 48, d.year()).ptr;
 }
 
-QString FormatTimeText(double time, bool withSeconds)
+// hh:mm[:ss] at `at` (room for 80 characters)
+char* putTime(char* at, double time, bool withSeconds)
 {
     qint64 days = 0, seconds = 0;
     splitSerial(time, days, seconds);
-    char text[80];
-    char* end = putTwoDigits(text, seconds / 3600);
+    char* end = putTwoDigits(at, seconds / 3600);
     *end++ = ':';
     end = putTwoDigits(end, seconds / 60 % 60);
     if (withSeconds) {
         *end++ = ':';
         end = putTwoDigits(end, seconds % 60);
     }
-    return QString::fromLatin1(text, end - text);
+    return end;
+}
+} // namespace
+
+QString FormatDateText(double date)
+{
+    char text[48];
+    return QString::fromLatin1(text, putDate(text, date) - text);
+}
+
+QString FormatTimeText(double time, bool withSeconds)
+{
+    char text[80];
+    return QString::fromLatin1(text, putTime(text, time, withSeconds) - text);
+}
+
+void AppendDateText(double date, QByteArray& out)
+{
+    char text[48];
+    out.append(text, putDate(text, date) - text);
+}
+
+void AppendTimeText(double time, bool withSeconds, QByteArray& out)
+{
+    char text[80];
+    out.append(text, putTime(text, time, withSeconds) - text);
 }
 
 QString ReplaceChar(QString text, QChar find, const QString& replacement)
@@ -321,9 +346,11 @@ std::optional<NumberPattern> cachedPattern(const QString& pattern)
     return e.parsed;
 }
 
+using NumberText = QVarLengthArray<char, 64>;
+
 // The text of `value` by a pattern, from its fifteen significant digits (`mantissa`) and the
-// place of the point after the first of them.
-QString formatDigits(double value, const NumberPattern& p, const char* mantissa, int pointPos)
+// place of the point after the first of them, as plain characters in `out`.
+void formatDigits(double value, const NumberPattern& p, const char* mantissa, int pointPos, NumberText& out)
 {
     const int decimals = p.fixedDecimals + p.optionalDecimals;
     // all[1..] holds the integer digits, then the fraction; all[0] room for a carry
@@ -373,23 +400,21 @@ QString formatDigits(double value, const NumberPattern& p, const char* mantissa,
         zero = digits[i] == '0';
     const bool negative = value < 0 && !zero;
 
-    QString out(qsizetype(negative) + shownInt + groups + (fracLen > 0 ? 1 + fracLen : 0), Qt::Uninitialized);
-    QChar* at = out.data();
+    out.resize(qsizetype(negative) + shownInt + groups + (fracLen > 0 ? 1 + fracLen : 0));
+    char* at = out.data();
     if (negative)
-        *at++ = u'-';
+        *at++ = '-';
     for (int k = 0; k < shownInt; ++k) {
         const int source = intLen - shownInt + k;   // negative: a padding zero
-        *at++ = QLatin1Char(source >= skip ? digits[source] : '0');
+        *at++ = source >= skip ? digits[source] : '0';
         const int left = shownInt - k - 1;
         if (groups && left > 0 && left % 3 == 0)
-            *at++ = u'.';
+            *at++ = '.';
     }
     if (fracLen > 0) {
-        *at++ = u',';
-        for (int k = 0; k < fracLen; ++k)
-            *at++ = QLatin1Char(digits[intLen + k]);
+        *at++ = ',';
+        std::memcpy(at, digits + intLen, size_t(fracLen));
     }
-    return out;
 }
 
 // The fifteen significant digits of a (> 0) and the place of the point, exactly as
@@ -440,11 +465,13 @@ bool fifteenDigits(double a, char* mantissa, int& pointPos)
 
 } // namespace
 
-QString FormatNumber(double value, const QString& pattern)
+namespace {
+// FormatNumber's characters; false when the pattern is none of its forms or the value no number
+bool formatNumber(double value, const QString& pattern, NumberText& out)
 {
     const auto p = cachedPattern(pattern);
     if (!p || !std::isfinite(value))
-        return {};
+        return false;
     char mantissa[15];
     int pointPos = 0;
     if (!fifteenDigits(std::fabs(value), mantissa, pointPos)) {
@@ -458,7 +485,24 @@ QString FormatNumber(double value, const QString& pattern)
         std::memcpy(mantissa + 1, buffer + 2, 14);
         pointPos = std::atoi(e + 1) + 1;
     }
-    return formatDigits(value, *p, mantissa, pointPos);
+    formatDigits(value, *p, mantissa, pointPos, out);
+    return true;
+}
+} // namespace
+
+QString FormatNumber(double value, const QString& pattern)
+{
+    NumberText text;
+    if (!formatNumber(value, pattern, text))
+        return {};
+    return QString::fromLatin1(text.data(), text.size());
+}
+
+void AppendFormatNumber(double value, const QString& pattern, QByteArray& out)
+{
+    NumberText text;
+    if (formatNumber(value, pattern, text))
+        out.append(text.data(), text.size());
 }
 
 QString FormatNumberGeneral(double value, const QString& pattern)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+class QByteArray;
 class QComboBox;
 
 // Dates are day serials everywhere (database columns, SQL, calculations): days since
@@ -33,6 +34,9 @@ double TimeFromText(QString& text);
 QString FormatDateText(double date);
 // Serial -> "hh:mm", or "hh:mm:ss" with seconds.
 QString FormatTimeText(double time, bool withSeconds);
+// The same texts appended to a file's bytes (plain ASCII, as in any single-byte code page).
+void AppendDateText(double date, QByteArray& out);
+void AppendTimeText(double time, bool withSeconds, QByteArray& out);
 
 // Every `find` replaced by the first character of `replacement`, or removed when it is empty
 // ("," to "." before a number goes into SQL text).
@@ -60,6 +64,8 @@ bool SelectComboItem(QComboBox* combo, const QString& text);
 // from zero (1,005 -> 1,01; -1,237 -> -1,24). A value that rounds to zero carries no sign.
 // An empty result means the pattern is not one of these forms.
 QString FormatNumber(double value, const QString& pattern);
+// FormatNumber's text appended to a file's bytes; nothing where FormatNumber gives nothing.
+void AppendFormatNumber(double value, const QString& pattern, QByteArray& out);
 // The same text as FormatNumber, made step by step on Qt strings: the plain statement of the
 // rule, kept to check the quick one against.
 QString FormatNumberGeneral(double value, const QString& pattern);

@@ -1,6 +1,7 @@
 #include "platform/JetDatabase.h"
 #include "support/TempDir.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -267,16 +268,20 @@ TEST_F(JetRecordset, PagesReadByRangeOrByListHoldTheirOwnRows)
     for (const Case& c : cases) {
         db.Execute("DELETE FROM Tankdaten");
         db.BeginTrans();
+        // the rows read later reuse the room of rows read before: a field's type changes from
+        // row to row (whole number, fraction, Null; date, Null)
+        const auto menge = [](int i) { return i % 11 == 0 ? QVariant() : i % 2 ? QVariant(i + 0.25) : QVariant(i); };
+        const auto datum = [](int i) { return i % 13 == 0 ? QVariant() : QVariant(45000 + i + (i % 2 ? 0.5 : 0)); };
         for (int i = 0; i < 2000; ++i)
             db.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug, Menge) VALUES (?, ?, ?, ?)",
-                       {i + 1, 45000 + i, i == 4 ? QVariant(QString("")) : i == 5 ? QVariant() : QVariant(QString(i > 300 ? "Ä" : "F%1").arg(i % 3)), i});
+                       {i + 1, datum(i), i == 4 ? QVariant(QString("")) : i == 5 ? QVariant() : QVariant(QString(i > 300 ? "Ä" : "F%1").arg(i % 3)), menge(i)});
         db.CommitTrans();
         std::vector<qint64> whole;   // the rows' order, read apart
         for (jet::Recordset all = db.OpenRecordset(c.sql); !all.IsEOF(); all.MoveNext())
             whole.push_back(all.bookmark());
-        std::map<qint64, std::pair<QVariant, QVariant>> truth;   // Nr: Menge, Fahrzeug as stored
-        for (jet::Recordset all = db.OpenRecordset("SELECT Nr, Menge, Fahrzeug FROM Tankdaten"); !all.IsEOF(); all.MoveNext())
-            truth[all.value(0).toLongLong()] = {all.value(1), all.value(2)};
+        std::map<qint64, std::array<QVariant, 3>> truth;   // Nr: Menge, Fahrzeug, Datum as stored
+        for (jet::Recordset all = db.OpenRecordset("SELECT Nr, Menge, Fahrzeug, Datum FROM Tankdaten"); !all.IsEOF(); all.MoveNext())
+            truth[all.value(0).toLongLong()] = {all.value(1), all.value(2), all.value(3)};
         int expectedNull = 0;
         for (int d : c.deleted) {
             const auto it = std::find(whole.begin(), whole.end(), d);
@@ -289,7 +294,8 @@ TEST_F(JetRecordset, PagesReadByRangeOrByListHoldTheirOwnRows)
         ASSERT_EQ(count, int(whole.size()));
         for (int d : c.deleted)
             db.Execute("DELETE FROM Tankdaten WHERE Nr = ?", {d});
-        const int nr = rs.fieldIndex("Nr"), menge = rs.fieldIndex("Menge"), fahrzeug = rs.fieldIndex("Fahrzeug");
+        const int nr = rs.fieldIndex("Nr"), mengeAt = rs.fieldIndex("Menge"), fahrzeug = rs.fieldIndex("Fahrzeug"),
+                  datumAt = rs.fieldIndex("Datum");
         int nullRows = 0;
         for (int at = 200; at < count; ++at) {
             const QVariant* row = rs.rowAt(at);
@@ -299,10 +305,12 @@ TEST_F(JetRecordset, PagesReadByRangeOrByListHoldTheirOwnRows)
                 continue;
             }
             EXPECT_EQ(row[nr].toLongLong(), whole[size_t(at)]) << c.sql << " " << at;
-            const std::pair<QVariant, QVariant>& stored = truth.at(row[nr].toLongLong());
-            EXPECT_EQ(row[menge], stored.first) << c.sql << " " << at;
-            EXPECT_EQ(row[fahrzeug], stored.second) << c.sql << " " << at;
-            EXPECT_EQ(row[fahrzeug].isNull(), stored.second.isNull()) << c.sql << " " << at;
+            const std::array<QVariant, 3>& stored = truth.at(row[nr].toLongLong());
+            for (const auto& [field, value] : {std::pair{mengeAt, stored[0]}, {fahrzeug, stored[1]}, {datumAt, stored[2]}}) {
+                EXPECT_EQ(row[field], value) << c.sql << " " << at << " field " << field;
+                EXPECT_EQ(row[field].typeId(), value.typeId()) << c.sql << " " << at << " field " << field;
+                EXPECT_EQ(row[field].isNull(), value.isNull()) << c.sql << " " << at << " field " << field;
+            }
         }
         EXPECT_EQ(nullRows, expectedNull) << c.sql;
     }

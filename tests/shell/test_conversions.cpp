@@ -90,6 +90,11 @@ TEST(FormatDateTimeText, FixedForms)
     EXPECT_EQ(FormatDateText(DateSerial(100, 1, 1)), "01.01.100");
     EXPECT_EQ(FormatDateText(DateSerial(9999, 12, 31)), "31.12.9999");
     EXPECT_EQ(FormatDateText(DateSerial(1899, 12, 30) - 1.25), "29.12.1899");
+    QByteArray bytes("x");   // the same texts appended to a file's bytes
+    AppendDateText(DateSerial(2007, 3, 5) + 0.75, bytes);
+    AppendTimeText(45352 + t, true, bytes);
+    AppendTimeText(45352 + t, false, bytes);
+    EXPECT_EQ(bytes, "x05.03.200707:05:0907:05");
     EXPECT_EQ(FormatTimeText(TimeSerial(12, 0, 0), true), "12:00:00");
     EXPECT_EQ(FormatTimeText(-1.25, true), "06:00:00");
 }
@@ -227,6 +232,9 @@ TEST(FormatNumber, QuickPathWritesWhatTheGeneralOneWrites)
         for (double value : values) {
             const QString general = FormatNumberGeneral(value, pattern);
             ASSERT_EQ(FormatNumber(value, pattern), general) << value << " " << pattern;
+            QByteArray bytes("x");   // appended after what is there
+            AppendFormatNumber(value, pattern, bytes);
+            ASSERT_EQ(bytes, "x" + general.toLatin1()) << value << " " << pattern;
             compared += general.isEmpty() ? 0 : 1;
         }
     EXPECT_GT(compared, 14 * 25000);
