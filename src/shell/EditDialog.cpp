@@ -111,6 +111,46 @@ bool EditDialog::LeaveField(QLineEdit* box)
     return accepted;
 }
 
+bool EditDialog::DateBoxCheck(QLineEdit* box)
+{
+    if (box->text().isEmpty())
+        return true;
+    QString text = box->text();
+    const QString checked = CheckDateInput(text);
+    if (checked.isEmpty())
+        return false;
+    box->setText(checked);
+    return true;
+}
+
+EditDialog::FieldCheck EditDialog::WholeNumberCheck(double minimum, double maximum)
+{
+    return [minimum, maximum](QLineEdit* box) {
+        if (box->text().isEmpty())
+            return true;
+        if (!CheckIntegerRange(box->text(), minimum, maximum))
+            return false;
+        box->setText(QString::number(box->text().toLongLong()));
+        return true;
+    };
+}
+
+EditDialog::FieldCheck EditDialog::DecimalCheck(float minimum, float maximum)
+{
+    return [minimum, maximum](QLineEdit* box) {
+        QString formatted;
+        switch (CheckDecimalInput(box->text(), formatted, minimum, maximum)) {
+        case kDecimalEmpty:
+            return true;
+        case kDecimalValid:
+            box->setText(formatted);
+            return true;
+        default:
+            return false;
+        }
+    };
+}
+
 QLineEdit* EditDialog::AddUserField(const QString& fieldName, const QString& value, int slot)
 {
     ++FieldCount;

@@ -56,6 +56,13 @@ public:
     // warning); the focus then goes back to the box. A read-only box is left alone.
     using FieldCheck = std::function<bool(QLineEdit*)>;
     void WatchField(QLineEdit* box, FieldCheck check = {}, bool trim = true);
+    // Checks of the editors' boxes; an empty box passes, a refused one has had its warning.
+    // A date, written back as checked.
+    static bool DateBoxCheck(QLineEdit* box);
+    // A whole number within the bounds, written back as its plain value (+7 as 7, 0042 as 42).
+    static FieldCheck WholeNumberCheck(double minimum, double maximum);
+    // A decimal within the bounds, written back with two decimals and the decimal comma.
+    static FieldCheck DecimalCheck(float minimum, float maximum);
     // What the focus events do, callable by tests and by the handlers themselves.
     void EnterField(QLineEdit* box);
     bool LeaveField(QLineEdit* box);

@@ -335,3 +335,32 @@ TEST(EditDialogTest, FieldGridAndGroupRow)
     EXPECT_EQ(empty, "0");
     EXPECT_EQ(GridEditor::GroupBitsOf(e.chkGruppe), 0);
 }
+
+// The box checks the editors share: an empty box passes, an accepted entry is written back in
+// its plain form, a refused one keeps its text after the warning.
+TEST(EditDialogTest, SharedBoxChecks)
+{
+    const EditDialog::FieldCheck whole = EditDialog::WholeNumberCheck(-60000, 60000);
+    const EditDialog::FieldCheck decimal = EditDialog::DecimalCheck(0.0f, 999.99f);
+    const EditDialog::FieldCheck date = &EditDialog::DateBoxCheck;
+    const struct {
+        const EditDialog::FieldCheck& check;
+        const char* entry;
+        const char* shown;   // nullptr: refused, the entry stays
+    } cases[] = {
+        {whole, "", ""},           {whole, "+7", "7"},          {whole, "0042", "42"},
+        {whole, "-60000", "-60000"}, {whole, "60001", nullptr},  {whole, "7a", nullptr},
+        {decimal, "", ""},         {decimal, "12,5", "12,50"},  {decimal, "999,99", "999,99"},
+        {decimal, "1000", nullptr}, {date, "", ""},             {date, "5-3-07", "05.03.2007"},
+        {date, "32.1.2000", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QLineEdit box(QString::fromUtf8(c.entry));
+        ScriptedPrompt prompt;
+        if (!c.shown)
+            prompt.ok();
+        EXPECT_EQ(c.check(&box), c.shown != nullptr);
+        EXPECT_EQ(box.text(), QString::fromUtf8(c.shown ? c.shown : c.entry));
+    }
+}
