@@ -204,6 +204,12 @@ void EditDialog::ConnectButtons(QPushButton* confirm, QPushButton* cancel)
 EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept,
                                                int helpContext)
 {
+    return AddButtonRow(row, confirmName, kept, HelpTopic([helpContext] { return helpContext; }));
+}
+
+EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept,
+                                               HelpTopic helpTopic)
+{
     ButtonRow b;
     b.confirm = MakeDialogButton(this, confirmName, QStringLiteral("&Weiter"), kept + QStringLiteral(" sichern, Fenster schließen"));
     b.cancel = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
@@ -212,7 +218,7 @@ EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* con
     for (QPushButton* p : {b.confirm, b.cancel, b.help})
         row->addWidget(p);
     ConnectButtons(b.confirm, b.cancel);
-    connect(b.help, &QPushButton::clicked, this, [this, helpContext] { ShowHelpTopic(this, helpContext); });
+    connect(b.help, &QPushButton::clicked, this, [this, topic = std::move(helpTopic)] { ShowHelpTopic(this, topic()); });
     return b;
 }
 

@@ -144,6 +144,9 @@ protected:
     // whose tips say what is kept or dropped (`kept`: "Änderungen", "Eingaben"); the first two
     // connected as ConnectButtons does, "?" opening the help topic `helpContext`.
     ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, int helpContext);
+    // The same for an editor whose help topic is known only when "?" is clicked.
+    using HelpTopic = std::function<int()>;
+    ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, HelpTopic helpTopic);
     // What follows the button row in the top row of an editor of a station row: "X"
     // (btnClear, tip `clearTip`, hidden: the selection shows it), "Nr:" (lblNrLabel), the
     // number (lblNr) and the framed message line (lblMessage, hidden, stretching); `top` is

@@ -1,5 +1,8 @@
 #include "shell/EditDialog.h"
 
+#include "shell/help_topics.h"
+#include "shell/shell_state.h"
+#include "support/ScratchIni.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -363,4 +366,37 @@ TEST(EditDialogTest, SharedBoxChecks)
         EXPECT_EQ(c.check(&box), c.shown != nullptr);
         EXPECT_EQ(box.text(), QString::fromUtf8(c.shown ? c.shown : c.entry));
     }
+}
+
+// An editor whose help topic changes after it is built asks for it when "?" is clicked.
+TEST(EditDialogTest, HelpTopicAskedWhenClicked)
+{
+    class TopicEditor : public SampleEditor {
+    public:
+        TopicEditor()
+        {
+            auto* top = new QHBoxLayout;
+            row = AddButtonRow(top, "btnWeiter", QStringLiteral("Änderungen"), HelpTopic([this] {
+                                   asked.push_back(topic);
+                                   return topic;
+                               }));
+        }
+        ButtonRow row;
+        int topic = 6300;
+        std::vector<int> asked;
+    };
+    ScratchIni ini;
+    const QString previous = Shell::HelpFile;
+    Shell::HelpFile.clear();   // no help file here: "?" says so
+    TopicEditor e;
+    EXPECT_TRUE(e.asked.empty());
+    e.topic = 6320;
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Die Hilfedatei");
+        e.row.help->click();
+    }
+    EXPECT_EQ(e.asked, std::vector<int>{6320});
+    EXPECT_EQ(e.row.help->toolTip(), "Hilfe");
+    Shell::HelpFile = previous;
 }
