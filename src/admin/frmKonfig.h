@@ -22,76 +22,41 @@ class frmKonfig : public QDialog {
 public:
     explicit frmKonfig(QWidget* parent = nullptr);
 
-    // The general tab's buttons off while one of its panels is open or a job runs, and on again.
-    void DisableButtons_0();
-    void EnableButtons_0();
-    void CreateWindowContent();
-
     // A panel that Esc closes, in the order given, through its cancel step. The stations page's
     // tank chooser comes first and its station panel last.
     void AddEscapePanel(QWidget* panel, std::function<void()> cancel, bool first = false);
 
     // Handlers.
-    void TabStrip1_Click();
     void btnQuit_Click();
     void btnAuslagern_Click();
-    void btnDatum_Click();
-    void txtAuslagerDatum_LostFocus();
     void btnSicherung_Click();
     void btnRueckSichern_Click();
     void btnDatenbank_Click();
     void btnSicherungsdateien_Click();
     void btnDatei_Click();
-    void btnDWeiter_Click();
     void btnTransfer_Click();
-    void optTransfer_Click(int index);
     void txtAuto_LostFocus();
     void btnTWeiter_Click();
     void btnTAbbrechen_Click();
     void btnPassAendern_Click();
     void txtTIntervall_LostFocus();
 
-    QWidget* pnlButtons = nullptr;
-    QPushButton* btnQuit = nullptr;
-    QPushButton* btnHelp = nullptr;
+    // The controls the window's users (and its tests) look at or fill in.
     QPushButton* btnAbbrechen = nullptr;
-    QLabel* lblMessage = nullptr;
     QLabel* lblMessage1 = nullptr;
     QTabBar* TabStrip1 = nullptr;
     QWidget* pnlA = nullptr;
     QWidget* pnlB = nullptr;
-
-    QPushButton* btnAuslagern = nullptr;
-    QLabel* Label13 = nullptr;
     QLineEdit* txtAuslagerDatum = nullptr;
-    QPushButton* btnDatum = nullptr;
     QPushButton* btnSicherung = nullptr;
-    QPushButton* btnRueckSichern = nullptr;
-    QPushButton* btnSicherungsdateien = nullptr;
-    QPushButton* btnTransfer = nullptr;
-    QLabel* Label9 = nullptr;
     QLineEdit* txtTIntervall = nullptr;
-    QLabel* Label10 = nullptr;
-    QPushButton* btnDatenbank = nullptr;
-
-    QWidget* pnlKennwort = nullptr;
     QLineEdit* txtPassNeu = nullptr;
     QLineEdit* txtPassValid = nullptr;
-    QPushButton* btnPassAendern = nullptr;
-
     QWidget* pnlTransfer = nullptr;
     QRadioButton* optTransfer[3] = {};
-    QLabel* lblAuto1 = nullptr;
     QLineEdit* txtAuto = nullptr;
-    QLabel* lblAuto2 = nullptr;
-    QPushButton* btnTWeiter = nullptr;
-    QPushButton* btnTAbbrechen = nullptr;
-
     QWidget* pnlDatenbank = nullptr;
-    QLabel* lblDatenbankTitel = nullptr;
     QLabel* lblDatenbank = nullptr;
-    QPushButton* btnDatei = nullptr;
-    QPushButton* btnDWeiter = nullptr;
 
     // The tab "Stationen" (pnlB).
     StationsPage* Stations() const { return stations_; }
@@ -104,6 +69,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The general tab's buttons off while one of its panels is open or a job runs, and on again.
+    void DisableButtons_0();
+    void EnableButtons_0();
+    void CreateWindowContent();
+    void TabStrip1_Click();
+    void btnDatum_Click();
+    void txtAuslagerDatum_LostFocus();
+    void btnDWeiter_Click();
+    void optTransfer_Click(int index);
+
     void buildGeneralTab();
     void showDatabasePanel(const QString& title, const QString& toolTip, const QString& shown);
     void chooseBackupFolder();
@@ -111,6 +86,33 @@ private:
     void setIntervalEnabled(bool enabled);
     void progress(const QString& text);
     void buildStationsTab();
+
+    QWidget* pnlButtons = nullptr;
+    QPushButton* btnQuit = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QLabel* lblMessage = nullptr;
+
+    QPushButton* btnAuslagern = nullptr;
+    QLabel* Label13 = nullptr;
+    QPushButton* btnDatum = nullptr;
+    QPushButton* btnRueckSichern = nullptr;
+    QPushButton* btnSicherungsdateien = nullptr;
+    QPushButton* btnTransfer = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QPushButton* btnDatenbank = nullptr;
+
+    QWidget* pnlKennwort = nullptr;
+    QPushButton* btnPassAendern = nullptr;
+
+    QLabel* lblAuto1 = nullptr;
+    QLabel* lblAuto2 = nullptr;
+    QPushButton* btnTWeiter = nullptr;
+    QPushButton* btnTAbbrechen = nullptr;
+
+    QLabel* lblDatenbankTitel = nullptr;
+    QPushButton* btnDatei = nullptr;
+    QPushButton* btnDWeiter = nullptr;
 
     QButtonGroup* transferGroup_ = nullptr;
     StationsPage* stations_ = nullptr;

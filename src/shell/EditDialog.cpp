@@ -111,6 +111,46 @@ bool EditDialog::LeaveField(QLineEdit* box)
     return accepted;
 }
 
+bool EditDialog::DateBoxCheck(QLineEdit* box)
+{
+    if (box->text().isEmpty())
+        return true;
+    QString text = box->text();
+    const QString checked = CheckDateInput(text);
+    if (checked.isEmpty())
+        return false;
+    box->setText(checked);
+    return true;
+}
+
+EditDialog::FieldCheck EditDialog::WholeNumberCheck(double minimum, double maximum)
+{
+    return [minimum, maximum](QLineEdit* box) {
+        if (box->text().isEmpty())
+            return true;
+        if (!CheckIntegerRange(box->text(), minimum, maximum))
+            return false;
+        box->setText(QString::number(box->text().toLongLong()));
+        return true;
+    };
+}
+
+EditDialog::FieldCheck EditDialog::DecimalCheck(float minimum, float maximum)
+{
+    return [minimum, maximum](QLineEdit* box) {
+        QString formatted;
+        switch (CheckDecimalInput(box->text(), formatted, minimum, maximum)) {
+        case kDecimalEmpty:
+            return true;
+        case kDecimalValid:
+            box->setText(formatted);
+            return true;
+        default:
+            return false;
+        }
+    };
+}
+
 QLineEdit* EditDialog::AddUserField(const QString& fieldName, const QString& value, int slot)
 {
     ++FieldCount;
@@ -164,6 +204,12 @@ void EditDialog::ConnectButtons(QPushButton* confirm, QPushButton* cancel)
 EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept,
                                                int helpContext)
 {
+    return AddButtonRow(row, confirmName, kept, HelpTopic([helpContext] { return helpContext; }));
+}
+
+EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept,
+                                               HelpTopic helpTopic)
+{
     ButtonRow b;
     b.confirm = MakeDialogButton(this, confirmName, QStringLiteral("&Weiter"), kept + QStringLiteral(" sichern, Fenster schließen"));
     b.cancel = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
@@ -172,7 +218,7 @@ EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* con
     for (QPushButton* p : {b.confirm, b.cancel, b.help})
         row->addWidget(p);
     ConnectButtons(b.confirm, b.cancel);
-    connect(b.help, &QPushButton::clicked, this, [this, helpContext] { ShowHelpTopic(this, helpContext); });
+    connect(b.help, &QPushButton::clicked, this, [this, topic = std::move(helpTopic)] { ShowHelpTopic(this, topic()); });
     return b;
 }
 

@@ -56,6 +56,13 @@ public:
     // warning); the focus then goes back to the box. A read-only box is left alone.
     using FieldCheck = std::function<bool(QLineEdit*)>;
     void WatchField(QLineEdit* box, FieldCheck check = {}, bool trim = true);
+    // Checks of the editors' boxes; an empty box passes, a refused one has had its warning.
+    // A date, written back as checked.
+    static bool DateBoxCheck(QLineEdit* box);
+    // A whole number within the bounds, written back as its plain value (+7 as 7, 0042 as 42).
+    static FieldCheck WholeNumberCheck(double minimum, double maximum);
+    // A decimal within the bounds, written back with two decimals and the decimal comma.
+    static FieldCheck DecimalCheck(float minimum, float maximum);
     // What the focus events do, callable by tests and by the handlers themselves.
     void EnterField(QLineEdit* box);
     bool LeaveField(QLineEdit* box);
@@ -137,6 +144,9 @@ protected:
     // whose tips say what is kept or dropped (`kept`: "Änderungen", "Eingaben"); the first two
     // connected as ConnectButtons does, "?" opening the help topic `helpContext`.
     ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, int helpContext);
+    // The same for an editor whose help topic is known only when "?" is clicked.
+    using HelpTopic = std::function<int()>;
+    ButtonRow AddButtonRow(QHBoxLayout* row, const char* confirmName, const QString& kept, HelpTopic helpTopic);
     // What follows the button row in the top row of an editor of a station row: "X"
     // (btnClear, tip `clearTip`, hidden: the selection shows it), "Nr:" (lblNrLabel), the
     // number (lblNr) and the framed message line (lblMessage, hidden, stretching); `top` is

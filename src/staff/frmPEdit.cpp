@@ -1,34 +1,22 @@
 #include "staff/frmPEdit.h"
 
-#include "platform/Prompt.h"
-#include "shell/BusyCursor.h"
-#include "shell/ListWindow.h"
-#include "shell/conversions.h"
-#include "shell/input_checks.h"
+#include "shell/label_progress.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 #include "staff/frmPersonal.h"
-#include "shell/label_progress.h"
 #include "staff/staff_save.h"
 #include "staff/staff_selection.h"
 #include "staff/staff_state.h"
 #include "staff/staff_stations.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHash>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-bool AtmMode() { return Shell::IsAtm(); }
 
 // The text fields in the order they are written.
 const QStringList& TextFields()
@@ -51,7 +39,7 @@ constexpr qint64 kHighestCode = 1999999999;
 
 } // namespace
 
-frmPEdit::frmPEdit(frmPersonal& list, QWidget* parent) : EditDialog(parent), list_(list)
+frmPEdit::frmPEdit(frmPersonal& list, QWidget* parent) : StationRowEditor(list, QStringLiteral("Personal"), parent)
 {
     setObjectName(QStringLiteral("frmPEdit"));
     buildWindow();
@@ -62,17 +50,7 @@ void frmPEdit::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    const ButtonRow buttons = AddButtonRow(top, "btnQuit", QStringLiteral("Änderungen"), 3300);
-    btnQuit = buttons.confirm;
-    btnAbbrechen = buttons.cancel;
-    btnHelp = buttons.help;
-    const RecordHeader header = AddRecordHeader(outer, top, QStringLiteral("Eingaben löschen"));
-    btnClear = header.clear;
-    lblNrLabel = header.nrLabel;
-    lblNr = header.nr;
-    lblMessage = header.message;
-    chkForce = header.force;
+    AddRecordTop(outer, QStringLiteral("Änderungen"), 3300, QStringLiteral("Eingaben löschen"));
 
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
@@ -104,15 +82,8 @@ void frmPEdit::buildWindow()
                             txtTelefon2, txtEmail, txtGrund1, txtGrund2})
         WatchField(text);
     for (QLineEdit* date : {txtGebDatum, txtTermin1, txtTermin2})
-        WatchField(date, [this](QLineEdit* b) { return checkDate(b); });
-    WatchField(txtCode, [](QLineEdit* b) {
-        if (b->text().isEmpty())
-            return true;
-        if (!CheckIntegerRange(b->text(), 0, double(kHighestCode)))
-            return false;
-        b->setText(QString::number(b->text().toLongLong()));
-        return true;
-    });
+        WatchField(date, &DateBoxCheck);
+    WatchField(txtCode, WholeNumberCheck(0, double(kHighestCode)));
     // the note keeps its blanks
     WatchField(txtNotiz, {}, false);
 
@@ -136,122 +107,48 @@ QLineEdit* frmPEdit::boxOf(const QString& field) const
     return it == boxes.constEnd() ? nullptr : this->*(it.value());
 }
 
-bool frmPEdit::checkDate(QLineEdit* box)
-{
-    if (box->text().isEmpty())
-        return true;
-    QString text = box->text();
-    const QString checked = CheckDateInput(text);
-    if (checked.isEmpty())
-        return false;
-    box->setText(checked);
-    return true;
-}
-
 void frmPEdit::ApplyModeVisibility()
 {
-    if (Mode == QLatin1String("N")) {
-        lblNrLabel->hide();
-        lblNr->hide();
-        chkForce->hide();
-        // a new person belongs to every group unless the user clears boxes
-        for (QCheckBox* c : chkGruppe)
-            c->setChecked(true);
-    } else if (Mode == QLatin1String("E")) {
-        chkForce->setVisible(!AtmMode());
-    } else if (Mode == QLatin1String("S")) {
-        chkForce->hide();
-        lblNrLabel->hide();
-        btnClear->show();
-    }
+    ShowHeaderForMode();
+    // a new person belongs to every group unless the user clears boxes
+    if (Mode == QLatin1String("N"))
+        SetGroups(true);
+    else if (Mode == QLatin1String("E"))
+        chkForce->setVisible(!Shell::IsAtm());
 }
 
 void frmPEdit::SetTextFields()
 {
-    QStringList& names = Staff::PersonalRowFieldNames;
-    QStringList& values = Staff::PersonalRowFieldValues;
-    while (values.size() < names.size())
-        values << QString();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString& name = names.at(i);
-        const QString value = values.at(i);
-        if (name.isEmpty())
-            continue;
-        if (name == QLatin1String("Nr")) {
-            lblNr->setText(value);
-        } else if (DateFields().contains(name)) {
-            if (value != QLatin1String("00:00:00"))
-                boxOf(name)->setText(value);
-        } else if (QLineEdit* box = boxOf(name)) {
+    FillFromRow(Staff::PersonalRowFieldNames, Staff::PersonalRowFieldValues, [this](const QString& name, QString& value) {
+        QLineEdit* box = boxOf(name);
+        if (!box)
+            return false;
+        // the birthday, as the deadlines, is none when it is stored as "00:00:00"
+        if (!DateFields().contains(name) || value != QLatin1String("00:00:00"))
             box->setText(value);
-        } else if (name == QLatin1String("Sperre")) {
-            if (value == QLatin1String("-1"))
-                chkSperre->setChecked(true);
-        } else if (name == QLatin1String("Gruppe")) {
-            TickGroupBits(values[i], chkGruppe);
-        } else {
-            AddUserField(name, value, int(i));
-        }
-    }
-    if (Mode == QLatin1String("S"))
-        for (QCheckBox* c : chkGruppe)
-            c->setChecked(false);
-}
-
-int frmPEdit::GroupBits() const
-{
-    return GroupBitsOf(chkGruppe);
+        return true;
+    });
 }
 
 bool frmPEdit::CheckChanges()
 {
-    const QColor base = QApplication::palette().color(QPalette::Base);
-    auto trim = [](QLineEdit* b) { b->setText(TrimBlanks(b->text())); };
-    auto date = [&](QLineEdit* b) {
-        trim(b);
-        if (!checkDate(b)) {
-            ReturnFocusToField(b);
-            return false;
-        }
-        SetBaseColour(b, base);
-        return true;
-    };
-    for (QLineEdit* b : {txtAnrede, txtVorname, txtName})
-        trim(b);
-    if (!date(txtGebDatum))
-        return false;
-    for (QLineEdit* b : {txtStrasse, txtPLZ, txtOrt, txtCode, txtKundenNr, txtTelefon1, txtTelefon2, txtEmail})
-        trim(b);
-    if (!date(txtTermin1) || !date(txtTermin2))
-        return false;
-    trim(txtGrund1);
-    trim(txtGrund2);
-    ResetUserFields(base);
-    if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
-        return true;
-    QLineEdit* missing = txtName->text().isEmpty() ? txtName : txtCode->text().isEmpty() ? txtCode : nullptr;
-    if (!missing)
-        return true;
-    if (missing->isVisible() && missing->isEnabled())
-        missing->setFocus();
-    Prompt::message(QStringLiteral("Eintrag muss vorhanden sein"), Prompt::Icon::Warning);
-    return false;
-}
-
-int frmPEdit::SaveEntry()
-{
-    if (Mode == QLatin1String("N"))
-        return EintragErzeugen() ? -1 : 0;
-    if (Mode == QLatin1String("E"))
-        return EintragBearbeiten();
-    if (Mode == QLatin1String("S")) {
-        const int r = SelectionErzeugen();
-        const int result = r == 1 ? 3 : r;
-        if (result != 0)
-            SaveFieldValues();
-        return result;
-    }
-    return 0;
+    return CheckWholeEntry({{txtAnrede},
+                            {txtVorname},
+                            {txtName},
+                            {txtGebDatum, &DateBoxCheck},
+                            {txtStrasse},
+                            {txtPLZ},
+                            {txtOrt},
+                            {txtCode},
+                            {txtKundenNr},
+                            {txtTelefon1},
+                            {txtTelefon2},
+                            {txtEmail},
+                            {txtTermin1, &DateBoxCheck},
+                            {txtTermin2, &DateBoxCheck},
+                            {txtGrund1},
+                            {txtGrund2}},
+                           EntryColour::CheckedOncePassed, {txtName, txtCode});
 }
 
 QList<QLineEdit*> frmPEdit::slotBoxes() const
@@ -263,8 +160,7 @@ QList<QLineEdit*> frmPEdit::slotBoxes() const
 
 int frmPEdit::SelectionErzeugen()
 {
-    BusyCursor busy;
-    try {
+    return RunSelection([this] {
         StaffCriteria c;
         for (const QString& field : TextFields())
             c.texts.emplace_back(field, boxOf(field)->text());
@@ -277,38 +173,25 @@ int frmPEdit::SelectionErzeugen()
         c.termin2 = txtTermin2->text();
         const bool conditions = !StaffSelectionConditions(c).isEmpty();
         Staff::PersonalListSql = StaffSelectionSql(c);
-        busy.done();
-        const short loaded = list_.LadeTabelle(0);
-        if (!conditions)
-            return 1;
-        return loaded != 0 ? 2 : 0;
-    } catch (const std::exception& e) {
-        busy.done();
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-        return 0;
-    }
+        return conditions;
+    });
 }
+
+namespace {
+// there is room for the first 73 user columns; the ones after them are not kept
+constexpr StationRowEditor::KeptSlots kKept{kPFieldLockSlot, kPFieldFirstGroupSlot, kPFieldUserSlotBase,
+                                            kPFieldMaxUserColumns};
+} // namespace
 
 void frmPEdit::SaveFieldValues()
 {
-    QStringList& store = Staff::PFieldValues;
-    const QList<QLineEdit*> boxes = slotBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        store[i] = boxes[i]->text();
-    store[kPFieldLockSlot] = chkSperre->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    for (int k = 0; k < int(chkGruppe.size()); ++k)
-        store[kPFieldFirstGroupSlot + k] = chkGruppe[k]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    // there is room for the first 73 user columns; the ones after them are not kept
-    StoreUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
+    KeepSelection(Staff::PFieldValues, slotBoxes(), kKept);
 }
 
 void frmPEdit::LoadFieldValues()
 {
     const QStringList& store = Staff::PFieldValues;
-    const QList<QLineEdit*> boxes = slotBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        boxes[i]->setText(store.value(i));
+    RestoreSelectionTexts(store, slotBoxes(), kKept);
     auto tick = [](QCheckBox* box, const QString& slot) {
         const int state = CheckSlotState(slot);
         if (state >= 0)
@@ -317,13 +200,6 @@ void frmPEdit::LoadFieldValues()
     tick(chkSperre, store.value(kPFieldLockSlot));
     for (int k = 0; k < int(chkGruppe.size()); ++k)
         tick(chkGruppe[k], store.value(kPFieldFirstGroupSlot + k));
-    LoadUserFields(store, kPFieldUserSlotBase, kPFieldMaxUserColumns);
-}
-
-void frmPEdit::BeforeShow()
-{
-    if (Mode == QLatin1String("S"))
-        LoadFieldValues();
 }
 
 StaffEntry frmPEdit::entryFromBoxes() const
@@ -342,15 +218,9 @@ StaffEntry frmPEdit::entryFromBoxes() const
     return e;
 }
 
-void frmPEdit::endExchange()
-{
-    lblMessage->clear();
-    lblMessage->hide();
-}
-
 bool frmPEdit::StationsUpdate(const QString& mode)
 {
-    const qint32 nr = list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt();
+    const qint32 nr = CurrentNr();
     // the caller has said why such a person is not sent
     if (nr < 0 || nr > kHighestStationStaffNr)
         return false;
@@ -367,36 +237,19 @@ bool frmPEdit::BerechneDifferenz()
                                         chkForce->isChecked()});
 }
 
-EditDialog::StationRowSave frmPEdit::stationRowSave(bool change)
+std::function<void(jet::Recordset&)> frmPEdit::RowStore(bool change) const
 {
-    StationRowSave save;
-    save.list = &list_;
-    save.table = QStringLiteral("Personal");
     const StaffEntry entry = entryFromBoxes();
-    save.store = [entry, change](jet::Recordset& rs) { change ? StoreStaffChange(rs, entry) : StoreNewStaff(rs, entry); };
-    // the stations keep no staff in the operation mode ATM; a Nr without an ID8 of its own
-    // is refused before anything is sent
-    const auto sendable = [this] { return StaffNrSendable(list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt()); };
-    save.concernsStations = [this, sendable, change] { return !AtmMode() && (!change || BerechneDifferenz()) && sendable(); };
-    const QString mode = change ? QStringLiteral("E") : QStringLiteral("N");
-    save.sendToStations = [this, mode] { return StationsUpdate(mode); };
-    save.endExchange = [this] { endExchange(); };
-    return save;
+    return [entry, change](jet::Recordset& rs) { change ? StoreStaffChange(rs, entry) : StoreNewStaff(rs, entry); };
 }
 
-bool frmPEdit::EintragErzeugen() { return SaveNewStationRow(stationRowSave(false)); }
+// the stations keep no staff in the operation mode ATM
+bool frmPEdit::StationsKeepRows() const { return !Shell::IsAtm(); }
 
-int frmPEdit::EintragBearbeiten() { return SaveChangedStationRow(stationRowSave(true)); }
+bool frmPEdit::NrSendable(qint32 nr) const { return StaffNrSendable(nr); }
 
 void frmPEdit::btnClear_Click()
 {
-    for (QLineEdit* b : {txtAnrede, txtVorname, txtName, txtGebDatum, txtStrasse, txtPLZ, txtOrt, txtCode,
-                         txtKundenNr, txtTelefon1, txtTelefon2, txtEmail, txtTermin1, txtGrund1, txtTermin2,
-                         txtGrund2, txtNotiz})
-        b->clear();
-    for (QLineEdit* b : txtFeld)
-        b->clear();
-    chkSperre->setChecked(false);
-    for (QCheckBox* c : chkGruppe)
-        c->setChecked(false);
+    ClearEntry({txtAnrede, txtVorname, txtName, txtGebDatum, txtStrasse, txtPLZ, txtOrt, txtCode, txtKundenNr,
+                txtTelefon1, txtTelefon2, txtEmail, txtTermin1, txtGrund1, txtTermin2, txtGrund2, txtNotiz});
 }

@@ -29,28 +29,11 @@
 
 namespace {
 
-// The checks of the quantity and date boxes (the price box has the shell's): the box gets the
-// checked text; false after the check's warning.
-bool CheckQuantity(QLineEdit* box)
+// The check of the quantity box (the price and date boxes have the shell's).
+const EditDialog::FieldCheck& CheckQuantity()
 {
-    if (box->text().isEmpty())
-        return true;
-    if (!CheckIntegerRange(box->text(), 0, 999999999))
-        return false;
-    box->setText(QString::number(box->text().toLongLong()));
-    return true;
-}
-
-bool CheckDate(QLineEdit* box)
-{
-    if (box->text().isEmpty())
-        return true;
-    QString text = box->text();
-    const QString date = CheckDateInput(text);
-    if (date.isEmpty())
-        return false;
-    box->setText(date);
-    return true;
+    static const EditDialog::FieldCheck check = EditDialog::WholeNumberCheck(0, 999999999);
+    return check;
 }
 
 QString Today() { return FormatDateText(DaySerialFromDate(QDate::currentDate())); }
@@ -134,8 +117,8 @@ void frmIEdit::buildWindow()
     // the note keeps its blanks until it is saved
     WatchField(txtNotiz, {}, false);
     WatchField(txtPreis, CheckPrice);
-    WatchField(txtMenge, CheckQuantity);
-    WatchField(txtDatum, CheckDate);
+    WatchField(txtMenge, CheckQuantity());
+    WatchField(txtDatum, &DateBoxCheck);
 
     connect(btnDatum, &QPushButton::clicked, this, [this] { txtDatum->setText(Today()); });
     connect(lstSorten, &QComboBox::currentIndexChanged, this, [this] { lstSorten_Click(); });
@@ -286,7 +269,7 @@ bool frmIEdit::CheckChanges()
         box->setText(TrimBlanks(box->text()));
         SetBaseColour(box, base);
     };
-    auto checked = [&](QLineEdit* box, bool (*check)(QLineEdit*)) {
+    auto checked = [&](QLineEdit* box, const FieldCheck& check) {
         trim(box);
         if (check(box))
             return true;
@@ -295,11 +278,11 @@ bool frmIEdit::CheckChanges()
     };
     trim(txtFirma);
     trim(txtKontakt);
-    if (!checked(txtDatum, CheckDate))
+    if (!checked(txtDatum, &DateBoxCheck))
         return false;
     for (QLineEdit* b : {txtStrasse, txtPLZ, txtOrt})
         trim(b);
-    if (!checked(txtPreis, CheckPrice) || !checked(txtMenge, CheckQuantity))
+    if (!checked(txtPreis, CheckPrice) || !checked(txtMenge, CheckQuantity()))
         return false;
     for (QLineEdit* b : {txtTelefon1, txtTelefon2, txtEmail, txtNotiz})
         trim(b);

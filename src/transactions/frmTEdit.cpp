@@ -94,10 +94,16 @@ frmTEdit::frmTEdit(QWidget* parent)
 
 void frmTEdit::buildWindow()
 {
-    btnWeiter = MakeDialogButton(this, "btnWeiter", QStringLiteral("&Weiter"), QStringLiteral("Änderungen sichern, Fenster schließen"));
-    btnAbbrechen = MakeDialogButton(this, "btnAbbrechen", QStringLiteral("&Abbrechen"),
-                              QStringLiteral("Änderungen verwerfen, Fenster schließen"));
-    btnHelp = MakeDialogButton(this, "btnHelp", QStringLiteral("?"), {});
+    // the top row: the buttons now, the dummy box at its right end further down
+    auto* top = new QHBoxLayout;
+    // the help topic is this editor's or, for the booking editor, that one's
+    const ButtonRow buttons =
+        AddButtonRow(top, "btnWeiter", QStringLiteral("Änderungen"), HelpTopic([this] { return HelpContextNumber; }));
+    btnWeiter = buttons.confirm;
+    btnAbbrechen = buttons.cancel;
+    btnHelp = buttons.help;
+    // "?" has no tip here
+    btnHelp->setToolTip({});
     txtDummy = new QLineEdit(this);
     txtDummy->setObjectName(QStringLiteral("txtDummy"));
     txtDummy->setFrame(false);
@@ -172,10 +178,6 @@ void frmTEdit::buildWindow()
     btnRabatt = makeChooser(this, "btnRabatt", QStringLiteral("Preis aus Preis, Rabatt  und Menge berechnen"));
 
     // layout: buttons, the previous fuelling, the fuelling's fields, the following fuelling
-    auto* top = new QHBoxLayout;
-    top->addWidget(btnWeiter);
-    top->addWidget(btnAbbrechen);
-    top->addWidget(btnHelp);
     top->addStretch();
     top->addWidget(txtDummy);
 
@@ -243,8 +245,6 @@ void frmTEdit::buildWindow()
     main->addWidget(pnlDanach);
     main->addWidget(userFieldHost());
 
-    ConnectButtons(btnWeiter, btnAbbrechen);
-    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, HelpContextNumber); });
     connect(btnZeit, &QPushButton::clicked, this, &frmTEdit::SetCurrentTime);
     connect(btnFNr, &QPushButton::clicked, this, &frmTEdit::ChooseVehicle);
     connect(btnPNr, &QPushButton::clicked, this, &frmTEdit::ChoosePerson);

@@ -31,8 +31,6 @@ ListPrintDialogOpener OpenPrintDialog;
 
 namespace {
 
-bool AtmMode() { return Shell::IsAtm(); }
-
 QString Today() { return FormatDateText(DaySerialFromDate(QDate::currentDate())); }
 
 // Keeps the flag set while a delete runs, however it ends.
@@ -149,7 +147,7 @@ QString frmTankDaten::BuildSQL()
 
 std::vector<ListColumn> frmTankDaten::MakeColumns()
 {
-    return TankListColumns(Db().tableDef(QStringLiteral("Tankdaten")), AtmMode());
+    return TankListColumns(Db().tableDef(QStringLiteral("Tankdaten")), Shell::IsAtm());
 }
 
 QString& frmTankDaten::SortOrder() { return Transactions::TankListSqlSortOrder; }
@@ -174,7 +172,7 @@ QStringList frmTankDaten::StoredLayoutCaptions(int storedCount) const
     // layout of as many columns as the other mode shows was stored there.
     if (storedCount == datDaten->columnCount())
         return {};
-    const auto other = TankListColumns(Db().tableDef(QStringLiteral("Tankdaten")), !AtmMode());
+    const auto other = TankListColumns(Db().tableDef(QStringLiteral("Tankdaten")), !Shell::IsAtm());
     if (int(other.size()) != storedCount)
         return {};
     QStringList captions;
@@ -226,7 +224,7 @@ void frmTankDaten::OpenFuelEditor(const QString& mode)
 {
     DisableButtons();
     const auto showSaved = [this](qint32 nr) { ShowSavedFuelling(nr); };
-    if (AtmMode())
+    if (Shell::IsAtm())
         ShowAtmFuelEditor(this, mode, showSaved);
     else
         ShowFuelEditor(this, mode, showSaved);
@@ -266,7 +264,7 @@ void frmTankDaten::btnEdit_Click()
         return;
     }
     DisableButtons();
-    if (!AtmMode())
+    if (!Shell::IsAtm())
         FocusGrid();
     try {
         HandOverCurrentRow();

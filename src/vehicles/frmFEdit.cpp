@@ -36,51 +36,9 @@ const QColor kWhite(255, 255, 255);
 QColor WindowColour() { return QApplication::palette().color(QPalette::Base); }
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 
-// A whole number within the bounds, written back as its plain value (+7 as 7, 0042 as 42).
-EditDialog::FieldCheck WholeNumber(double minimum, double maximum)
-{
-    return [minimum, maximum](QLineEdit* box) {
-        if (box->text().isEmpty())
-            return true;
-        if (!CheckIntegerRange(box->text(), minimum, maximum))
-            return false;
-        box->setText(QString::number(box->text().toLongLong()));
-        return true;
-    };
-}
-
-// A decimal within the bounds, written back with two decimals and the decimal comma.
-EditDialog::FieldCheck Decimal(float minimum, float maximum)
-{
-    return [minimum, maximum](QLineEdit* box) {
-        QString formatted;
-        switch (CheckDecimalInput(box->text(), formatted, minimum, maximum)) {
-        case kDecimalEmpty:
-            return true;
-        case kDecimalValid:
-            box->setText(formatted);
-            return true;
-        default:
-            return false;
-        }
-    };
-}
-
-bool DateCheck(QLineEdit* box)
-{
-    if (box->text().isEmpty())
-        return true;
-    QString text = box->text();
-    const QString checked = CheckDateInput(text);
-    if (checked.isEmpty())
-        return false;
-    box->setText(checked);
-    return true;
-}
-
 } // namespace
 
-frmFEdit::frmFEdit(frmFuhrpark& list, QWidget* parent) : EditDialog(parent), list_(list)
+frmFEdit::frmFEdit(frmFuhrpark& list, QWidget* parent) : StationRowEditor(list, QStringLiteral("Fuhrpark"), parent)
 {
     setObjectName(QStringLiteral("frmFEdit"));
     atm_ = Shell::IsAtm();
@@ -103,17 +61,7 @@ void frmFEdit::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    const ButtonRow buttons = AddButtonRow(top, "btnQuit", QStringLiteral("Eingaben"), kHelpContext);
-    btnQuit = buttons.confirm;
-    btnAbbrechen = buttons.cancel;
-    btnHelp = buttons.help;
-    const RecordHeader header = AddRecordHeader(outer, top, QStringLiteral("Felder löschen"));
-    btnClear = header.clear;
-    lblNrLabel = header.nrLabel;
-    lblNr = header.nr;
-    lblMessage = header.message;
-    chkForce = header.force;
+    AddRecordTop(outer, QStringLiteral("Eingaben"), kHelpContext, QStringLiteral("Felder löschen"));
 
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
@@ -234,48 +182,45 @@ void frmFEdit::buildWindow()
             lblPinCode->setText(QStringLiteral("---"));
             return true;
         }
-        if (!WholeNumber(0, 1999999999)(b))
+        if (!WholeNumberCheck(0, 1999999999)(b))
             return false;
         lblPinCode->setText(DerivePincode(b->text()));
         return true;
     };
     const FieldCheck km = [this](QLineEdit* b) {
-        if (!WholeNumber(0, 99999999)(b))
+        if (!WholeNumberCheck(0, 99999999)(b))
             return false;
         applyKmOptionRule();
         return true;
     };
     const FieldCheck tolerance = [](QLineEdit* b) {
-        if (!Decimal(0.0f, 999.99f)(b))
+        if (!DecimalCheck(0.0f, 999.99f)(b))
             return false;
         SetBaseColour(b, kWhite);
         return true;
     };
-    const QList<std::pair<QLineEdit*, FieldCheck>> checks = {
+    checked_ = {
         {txtKennzeichen, {}},
-        {txtRabatt, WholeNumber(-60000, 60000)},
+        {txtRabatt, WholeNumberCheck(-60000, 60000)},
         {txtCode, code},
         {txtKostenNr, {}},
         {txtKMStand, km},
-        {txtULimit, WholeNumber(0, 60000)},
-        {txtOLimit, WholeNumber(0, 60000)},
-        {txtMenge, WholeNumber(0, 50000)},
-        {txtVerbrauch, Decimal(0.0f, 1000.0f)},
+        {txtULimit, WholeNumberCheck(0, 60000)},
+        {txtOLimit, WholeNumberCheck(0, 60000)},
+        {txtMenge, WholeNumberCheck(0, 50000)},
+        {txtVerbrauch, DecimalCheck(0.0f, 1000.0f)},
         {txtToleranz, tolerance},
-        {txtTermin1, &DateCheck},
-        {txtTermin2, &DateCheck},
+        {txtTermin1, &DateBoxCheck},
+        {txtTermin2, &DateBoxCheck},
         {txtGrund1, {}},
         {txtGrund2, {}},
         {txtGrund3, {}},
         {txtGrund4, {}},
-        {txtIntervall1, WholeNumber(0, 99999999)},
-        {txtIntervall2, WholeNumber(0, 99999999)},
+        {txtIntervall1, WholeNumberCheck(0, 99999999)},
+        {txtIntervall2, WholeNumberCheck(0, 99999999)},
     };
-    for (const auto& [b, check] : checks) {
-        WatchField(b, check);
-        checkedOrder_ << b;
-        checkOf_ << check;
-    }
+    for (const EntryBox& e : checked_)
+        WatchField(e.box, e.check);
     // the note keeps its blanks
     WatchField(txtNotiz, {}, false);
 
@@ -327,28 +272,17 @@ void frmFEdit::ApplyModeVisibility()
             }
         }
         if (Mode == QLatin1String("N"))
-            for (QCheckBox* c : chkGruppe)
-                c->setChecked(true);
+            SetGroups(true);
     }
-    if (Mode == QLatin1String("N")) {
-        lblNrLabel->hide();
-        lblNr->hide();
-        chkForce->hide();
-    } else if (Mode == QLatin1String("S")) {
-        lblNrLabel->hide();
-        chkForce->hide();
+    ShowHeaderForMode();
+    if (Mode == QLatin1String("S")) {
         lblPinCodelabel->hide();
         lblPinCode->hide();
-        btnClear->show();
     }
 }
 
 void frmFEdit::SetTextFields()
 {
-    QStringList& names = Shell::RowFieldNames;
-    QStringList& values = Shell::RowFieldValues;
-    while (values.size() < names.size())
-        values << QString();
     const QHash<QString, QLineEdit*> plain = {
         {QStringLiteral("Kennzeichen"), txtKennzeichen}, {QStringLiteral("KostenNr"), txtKostenNr},
         {QStringLiteral("KM-ULimit"), txtULimit},         {QStringLiteral("KM-OLimit"), txtOLimit},
@@ -358,11 +292,7 @@ void frmFEdit::SetTextFields()
         {QStringLiteral("Grund4"), txtGrund4},            {QStringLiteral("Notiz"), txtNotiz},
         {QStringLiteral("Rabatt"), txtRabatt},
     };
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString& name = names.at(i);
-        const QString value = values.at(i);
-        if (name.isEmpty())
-            continue;
+    FillFromRow(Shell::RowFieldNames, Shell::RowFieldValues, [&](const QString& name, QString& value) {
         if (QLineEdit* b = plain.value(name)) {
             b->setText(value);
         } else if (name == QLatin1String("Code")) {
@@ -374,19 +304,12 @@ void frmFEdit::SetTextFields()
                 (name == QLatin1String("Verbrauch") ? txtVerbrauch : txtToleranz)
                     ->setText(FormatNumber(v, QStringLiteral("0.00")));
             }
-        } else if (name == QLatin1String("Nr")) {
-            lblNr->setText(value);
-        } else if (name == QLatin1String("Termin1") || name == QLatin1String("Termin2")) {
-            if (value != QLatin1String("00:00:00"))
-                (name == QLatin1String("Termin1") ? txtTermin1 : txtTermin2)->setText(value);
-        } else if (name == QLatin1String("Sperre")) {
-            chkSperre->setChecked(value == QLatin1String("-1"));
         } else if (name == QLatin1String("BK-Bezahlung")) {
             chkBKBezahlung->setChecked(value == QLatin1String("-1"));
         } else if (name == QLatin1String("KM-Stand")) {
             if (value.isEmpty())
-                values[i] = QStringLiteral("0");
-            const qint64 n = values.at(i).toLongLong();
+                value = QStringLiteral("0");
+            const qint64 n = value.toLongLong();
             if (n == 1) {
                 optKM[1]->setChecked(true);
             } else if (n < 0) {
@@ -399,21 +322,17 @@ void frmFEdit::SetTextFields()
             }
         } else if (name == QLatin1String("Sorte")) {
             if (value.isEmpty())
-                values[i] = QStringLiteral("0");
-            const qint64 bits = values.at(i).toLongLong();
+                value = QStringLiteral("0");
+            const qint64 bits = value.toLongLong();
             optKMH[(bits & 64) ? 1 : 0]->setChecked(true);
             for (int k = 3; k >= 0; --k)
                 if ((bits & (qint64(1) << k)) && chkSorte[k]->isEnabled())
                     chkSorte[k]->setChecked(true);
-        } else if (name == QLatin1String("Gruppe")) {
-            TickGroupBits(values[i], chkGruppe);
         } else {
-            AddUserField(name, value, int(i));
+            return false;
         }
-    }
-    if (Mode == QLatin1String("S"))
-        for (QCheckBox* c : chkGruppe)
-            c->setChecked(false);
+        return true;
+    });
     // the person of the edited vehicle; a new vehicle and a selection have none to show
     if (Mode == QLatin1String("E")) {
         try {
@@ -468,11 +387,6 @@ int frmFEdit::KmOptionIndex() const
     return 0;
 }
 
-int frmFEdit::GroupBits() const
-{
-    return GroupBitsOf(chkGruppe);
-}
-
 int frmFEdit::SlotBits() const
 {
     int bits = 0;
@@ -484,68 +398,25 @@ int frmFEdit::SlotBits() const
 
 void frmFEdit::btnClear_Click()
 {
-    for (QLineEdit* b : {txtKennzeichen, txtCode, txtKostenNr, txtRabatt, txtKMStand, txtULimit, txtOLimit, txtMenge,
-                         txtVerbrauch, txtToleranz, txtTermin1, txtTermin2, txtGrund1, txtGrund2, txtGrund3, txtGrund4,
-                         txtIntervall1, txtIntervall2, txtNotiz})
-        b->clear();
-    chkSperre->setChecked(false);
+    ClearEntry({txtKennzeichen, txtCode, txtKostenNr, txtRabatt, txtKMStand, txtULimit, txtOLimit, txtMenge,
+                txtVerbrauch, txtToleranz, txtTermin1, txtTermin2, txtGrund1, txtGrund2, txtGrund3, txtGrund4,
+                txtIntervall1, txtIntervall2, txtNotiz});
     optKM[0]->setChecked(true);
     optKMH[0]->setChecked(true);
     GradeClickLock = -1;
     for (QCheckBox* c : chkSorte)
         c->setChecked(false);
     GradeClickLock = 0;
-    for (QCheckBox* c : chkGruppe)
-        c->setChecked(false);
-    for (QLineEdit* b : txtFeld)
-        b->clear();
 }
 
 // ---- the whole entry -----------------------------------------------------------------------
 
 bool frmFEdit::CheckChanges()
 {
-    for (qsizetype i = 0; i < checkedOrder_.size(); ++i) {
-        QLineEdit* b = checkedOrder_[i];
-        b->setText(TrimBlanks(b->text()));
-        SetBaseColour(b, WindowColour());
-        const FieldCheck& check = checkOf_[i];
-        if (check && !check(b)) {
-            ReturnFocusToField(b);
-            return false;
-        }
-    }
-    ResetUserFields(WindowColour());
-    if (Mode != QLatin1String("N") && Mode != QLatin1String("E"))
-        return true;
     QList<QLineEdit*> required = {txtKennzeichen, txtCode};
     if (!atm_)
         required << txtMenge;
-    for (QLineEdit* b : required) {
-        if (!b->text().isEmpty())
-            continue;
-        if (b->isVisible() && b->isEnabled())
-            b->setFocus();
-        Prompt::message(QStringLiteral("Eintrag muss vorhanden sein"), Prompt::Icon::Warning);
-        return false;
-    }
-    return true;
-}
-
-int frmFEdit::SaveEntry()
-{
-    if (Mode == QLatin1String("N"))
-        return EintragErzeugen() ? -1 : 0;
-    if (Mode == QLatin1String("E"))
-        return EintragBearbeiten();
-    if (Mode == QLatin1String("S")) {
-        const int r = SelectionErzeugen();
-        const int result = r == 1 ? 3 : r;
-        if (result != 0)
-            SaveFieldValues();
-        return result;
-    }
-    return 0;
+    return CheckWholeEntry(checked_, EntryColour::EveryBoxFirst, required);
 }
 
 // ---- saving ---------------------------------------------------------------------------------
@@ -603,15 +474,9 @@ VehicleEntry frmFEdit::EntryFromBoxes() const
     return e;
 }
 
-void frmFEdit::endExchange()
-{
-    lblMessage->clear();
-    lblMessage->hide();
-}
-
 bool frmFEdit::StationsUpdate(const QString& mode)
 {
-    const qint32 nr = list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt();
+    const qint32 nr = CurrentNr();
     const VehicleStationFields v = StationFields();
     const QString line = atm_ ? AccountRecordLine(nr, v) : VehicleRecordLine(nr, v);
     LabelLinkProgress status(lblMessage);
@@ -623,24 +488,10 @@ bool frmFEdit::BerechneDifferenz()
     return VehicleChangeConcernsStations(Shell::RowFieldNames, Shell::RowFieldValues, StationFields());
 }
 
-EditDialog::StationRowSave frmFEdit::stationRowSave(bool change)
+std::function<void(jet::Recordset&)> frmFEdit::RowStore(bool change) const
 {
-    StationRowSave save;
-    save.list = &list_;
-    save.table = QStringLiteral("Fuhrpark");
     const VehicleEntry entry = EntryFromBoxes();
-    save.store = [entry, change](jet::Recordset& rs) {
-        change ? StoreVehicleChange(rs, entry) : StoreNewVehicle(rs, entry);
-    };
-    // a Nr without an ID8 of its own is refused before anything is sent
-    const auto sendable = [this] { return VehicleNrSendable(list_.datDaten->recordset().value(QStringLiteral("Nr")).toInt()); };
-    save.concernsStations = [this, sendable, change] { return (!change || BerechneDifferenz()) && sendable(); };
-    const QString mode = change ? QStringLiteral("E") : QStringLiteral("N");
-    save.sendToStations = [this, mode] { return StationsUpdate(mode); };
-    save.endExchange = [this] { endExchange(); };
-    return save;
+    return [entry, change](jet::Recordset& rs) { change ? StoreVehicleChange(rs, entry) : StoreNewVehicle(rs, entry); };
 }
 
-bool frmFEdit::EintragErzeugen() { return SaveNewStationRow(stationRowSave(false)); }
-
-int frmFEdit::EintragBearbeiten() { return SaveChangedStationRow(stationRowSave(true)); }
+bool frmFEdit::NrSendable(qint32 nr) const { return VehicleNrSendable(nr); }

@@ -3,7 +3,6 @@
 
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
-#include "shell/BusyCursor.h"
 #include "shell/ListWindow.h"
 #include "shell/list_model.h"
 #include "shell/row_handover.h"
@@ -21,7 +20,9 @@
 #include <QRadioButton>
 
 namespace {
-QString CheckState(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
+// room for the first 64 user columns; the ones after them are not kept
+constexpr StationRowEditor::KeptSlots kKept{kFFieldLockSlot, kFFieldFirstGroupSlot, kFFieldUserSlotBase,
+                                            kFFieldMaxUserColumns};
 } // namespace
 
 // ---- selection ------------------------------------------------------------------------------
@@ -36,8 +37,7 @@ QList<QLineEdit*> frmFEdit::SlotBoxes() const
 
 int frmFEdit::SelectionErzeugen()
 {
-    BusyCursor busy;
-    try {
+    return RunSelection([this] {
         VehicleCriteria c;
         c.kennzeichen = txtKennzeichen->text();
         c.rabatt = txtRabatt->text();
@@ -70,46 +70,25 @@ int frmFEdit::SelectionErzeugen()
         c.intervall2 = txtIntervall2->text();
         const bool filtered = !VehicleSelectionConditions(c).isEmpty();
         Vehicles::FuhrparkListSql = VehicleSelectionSql(c);
-        busy.done();
-        const short loaded = list_.LadeTabelle(0);
-        if (!filtered)
-            return 1;
-        return loaded != 0 ? 2 : 0;
-    } catch (const std::exception& e) {
-        busy.done();
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen der Selektion, Code: ") + ErrorDescription(e),
-                        Prompt::Icon::Warning);
-        return 0;
-    }
+        return filtered;
+    });
 }
 
 void frmFEdit::SaveFieldValues()
 {
     QStringList& store = Vehicles::FFieldValues;
-    const QList<QLineEdit*> boxes = SlotBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        if (boxes[i])
-            store[i] = boxes[i]->text();
-    store[kFFieldLockSlot] = CheckState(chkSperre);
+    KeepSelection(store, SlotBoxes(), kKept);
     store[kFFieldKmOptionSlot] = QString::number(KmOptionIndex() + 1);
     store[kFFieldCounterSlot] = optKMH[1]->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
     for (int k = 0; k < 4; ++k)
-        store[kFFieldFirstGradeSlot + k] = CheckState(chkSorte[size_t(k)]);
-    store[kFFieldCardPaymentSlot] = CheckState(chkBKBezahlung);
-    for (int k = 0; k < 8; ++k)
-        store[kFFieldFirstGroupSlot + k] = CheckState(chkGruppe[size_t(k)]);
-    // room for the first 64 user columns; the ones after them are not kept
-    StoreUserFields(store, kFFieldUserSlotBase, kFFieldMaxUserColumns);
+        store[kFFieldFirstGradeSlot + k] = CheckedSlot(chkSorte[size_t(k)]);
+    store[kFFieldCardPaymentSlot] = CheckedSlot(chkBKBezahlung);
 }
 
 void frmFEdit::LoadFieldValues()
 {
     const QStringList& store = Vehicles::FFieldValues;
-    const QList<QLineEdit*> boxes = SlotBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        if (boxes[i])
-            boxes[i]->setText(store.value(i));
-    LoadUserFields(store, kFFieldUserSlotBase, kFFieldMaxUserColumns);
+    RestoreSelectionTexts(store, SlotBoxes(), kKept);
     // a slot that holds no number (another selection's text) leaves its control as it is
     auto tick = [&store](QCheckBox* box, int slot) {
         const int state = ChoiceSlotValue(store.value(slot));
@@ -129,12 +108,6 @@ void frmFEdit::LoadFieldValues()
     for (int k = 0; k < 8; ++k)
         if (store.value(kFFieldFirstGroupSlot + k) == QLatin1String("1"))
             chkGruppe[size_t(k)]->setChecked(true);
-}
-
-void frmFEdit::BeforeShow()
-{
-    if (Mode == QLatin1String("S"))
-        LoadFieldValues();
 }
 
 // ---- address --------------------------------------------------------------------------------
@@ -170,8 +143,8 @@ void frmFEdit::btnAdresse_Click()
     try {
         // the person of the list's current vehicle is highlighted at the start
         std::optional<qint32> highlight;
-        if (list_.datDaten->hasRecordset() && list_.datDaten->recordCount() > 0) {
-            const QVariant person = list_.datDaten->recordset().value(QStringLiteral("#PPtr"));
+        if (list().datDaten->hasRecordset() && list().datDaten->recordCount() > 0) {
+            const QVariant person = list().datDaten->recordset().value(QStringLiteral("#PPtr"));
             if (!person.isNull())
                 highlight = person.toInt();
         }

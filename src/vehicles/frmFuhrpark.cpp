@@ -20,10 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace {
-bool AtmMode() { return Shell::IsAtm(); }
-} // namespace
-
 frmFuhrpark::frmFuhrpark(QWidget* parent)
     : ListWindow({QStringLiteral("frmFuhrpark"), QStringLiteral("-Fuhrpark"), QStringLiteral("Fleet"),
                   QStringLiteral("Fuhrpark"), 2000, /*doubleClickEditsWithoutLink=*/false},
@@ -59,7 +55,7 @@ QString frmFuhrpark::BuildSQL() { return Vehicles::FuhrparkListSql + Vehicles::F
 
 std::vector<ListColumn> frmFuhrpark::MakeColumns()
 {
-    return FuhrparkListColumns(Db().tableDef(QStringLiteral("Fuhrpark")), AtmMode());
+    return FuhrparkListColumns(Db().tableDef(QStringLiteral("Fuhrpark")), Shell::IsAtm());
 }
 
 QString& frmFuhrpark::SortOrder() { return Vehicles::FuhrparkListSortOrder; }
@@ -133,7 +129,7 @@ bool frmFuhrpark::StationsUpdate(qint32 nr)
     if (!VehicleNrSendable(nr))
         return true;
     LabelLinkProgress status(lblMessage);
-    return DeleteVehicleAtStations(nr, AtmMode(), &status);
+    return DeleteVehicleAtStations(nr, Shell::IsAtm(), &status);
 }
 
 void frmFuhrpark::btnRemove_Click()

@@ -1,5 +1,8 @@
 #include "shell/EditDialog.h"
 
+#include "shell/help_topics.h"
+#include "shell/shell_state.h"
+#include "support/ScratchIni.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -334,4 +337,66 @@ TEST(EditDialogTest, FieldGridAndGroupRow)
     GridEditor::TickGroupBits(empty, e.chkGruppe);
     EXPECT_EQ(empty, "0");
     EXPECT_EQ(GridEditor::GroupBitsOf(e.chkGruppe), 0);
+}
+
+// The box checks the editors share: an empty box passes, an accepted entry is written back in
+// its plain form, a refused one keeps its text after the warning.
+TEST(EditDialogTest, SharedBoxChecks)
+{
+    const EditDialog::FieldCheck whole = EditDialog::WholeNumberCheck(-60000, 60000);
+    const EditDialog::FieldCheck decimal = EditDialog::DecimalCheck(0.0f, 999.99f);
+    const EditDialog::FieldCheck date = &EditDialog::DateBoxCheck;
+    const struct {
+        const EditDialog::FieldCheck& check;
+        const char* entry;
+        const char* shown;   // nullptr: refused, the entry stays
+    } cases[] = {
+        {whole, "", ""},           {whole, "+7", "7"},          {whole, "0042", "42"},
+        {whole, "-60000", "-60000"}, {whole, "60001", nullptr},  {whole, "7a", nullptr},
+        {decimal, "", ""},         {decimal, "12,5", "12,50"},  {decimal, "999,99", "999,99"},
+        {decimal, "1000", nullptr}, {date, "", ""},             {date, "5-3-07", "05.03.2007"},
+        {date, "32.1.2000", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QLineEdit box(QString::fromUtf8(c.entry));
+        ScriptedPrompt prompt;
+        if (!c.shown)
+            prompt.ok();
+        EXPECT_EQ(c.check(&box), c.shown != nullptr);
+        EXPECT_EQ(box.text(), QString::fromUtf8(c.shown ? c.shown : c.entry));
+    }
+}
+
+// An editor whose help topic changes after it is built asks for it when "?" is clicked.
+TEST(EditDialogTest, HelpTopicAskedWhenClicked)
+{
+    class TopicEditor : public SampleEditor {
+    public:
+        TopicEditor()
+        {
+            auto* top = new QHBoxLayout;
+            row = AddButtonRow(top, "btnWeiter", QStringLiteral("Änderungen"), HelpTopic([this] {
+                                   asked.push_back(topic);
+                                   return topic;
+                               }));
+        }
+        ButtonRow row;
+        int topic = 6300;
+        std::vector<int> asked;
+    };
+    ScratchIni ini;
+    const QString previous = Shell::HelpFile;
+    Shell::HelpFile.clear();   // no help file here: "?" says so
+    TopicEditor e;
+    EXPECT_TRUE(e.asked.empty());
+    e.topic = 6320;
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Die Hilfedatei");
+        e.row.help->click();
+    }
+    EXPECT_EQ(e.asked, std::vector<int>{6320});
+    EXPECT_EQ(e.row.help->toolTip(), "Hilfe");
+    Shell::HelpFile = previous;
 }
