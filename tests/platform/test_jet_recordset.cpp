@@ -472,3 +472,53 @@ TEST_F(JetRecordset, InStepsAWriteKeysTheRestFirst)
     EXPECT_EQ(rs.valueAt(210, rs.fieldIndex("Menge")).toInt(), 211);
     EXPECT_EQ(rs.valueAt(0, rs.fieldIndex("Menge")).toInt(), 1);   // the first page came with the query
 }
+
+// A list of many thousands of rows, in the order of an index, sorted by row id and keyed in
+// steps: every row at its place, deletes anywhere in it, bookmarks of rows after a delete.
+TEST_F(JetRecordset, AListOfThousandsOfRowsKeepsItsOrderThroughDeletes)
+{
+    db.BeginTrans();
+    for (int i = 450; i < 12000; ++i)
+        db.Execute("INSERT INTO Tankdaten (Datum, Fahrzeug, Menge) VALUES (?, ?, ?)", {45000 + i, QString("F%1").arg(i % 7), i});
+    db.CommitTrans();
+    // the dates run against the row ids, so the date index hands them over backwards
+    db.Execute("UPDATE Tankdaten SET Datum = 100000 - Nr");
+    const QStringList queries{
+        "SELECT * FROM Tankdaten WHERE Datum >= 88100 AND Datum < 99000 ORDER BY Nr",          // sorted row ids
+        "SELECT * FROM Tankdaten WHERE Datum >= 88100 AND Datum < 99000 ORDER BY Nr DESC",
+        "SELECT * FROM Tankdaten WHERE Datum >= 88100 AND Datum < 99000 ORDER BY Fahrzeug, Datum",   // keyed in steps
+        "SELECT * FROM Tankdaten ORDER BY Nr"};
+    for (const QString& sql : queries) {
+        SCOPED_TRACE(sql.toStdString());
+        std::vector<qint64> expected;
+        for (jet::Recordset whole = db.OpenRecordset(sql); !whole.IsEOF(); whole.MoveNext())
+            expected.push_back(whole.value("Nr").toLongLong());
+        ASSERT_GT(expected.size(), 10000u);
+
+        jet::Recordset rs = db.OpenRecordsetInSteps(sql, 10);
+        const int nr = rs.fieldIndex("Nr");
+        ASSERT_EQ(rs.RecordCount(), int(expected.size()));
+        for (size_t i = 0; i < expected.size(); i += 97)
+            ASSERT_EQ(rs.valueAt(int(i), nr).toLongLong(), expected[i]) << "at " << i;
+        EXPECT_EQ(rs.valueAt(int(expected.size()) - 1, nr).toLongLong(), expected.back());
+
+        // deletes in the first rows, in the middle and at the end
+        for (const int place : {0, 5000, int(expected.size()) / 2, -1}) {
+            const size_t at = place < 0 ? expected.size() - 1 : size_t(place);
+            rs.setAbsolutePosition(int(at));
+            ASSERT_EQ(rs.value("Nr").toLongLong(), expected[at]);
+            rs.Delete();
+            expected.erase(expected.begin() + qsizetype(at));
+        }
+        EXPECT_EQ(rs.RecordCount(), int(expected.size()));
+        // a bookmark after the deleted rows finds its row one or more places further up
+        const qint64 late = expected[expected.size() - 10];
+        rs.setBookmark(late);
+        EXPECT_EQ(rs.AbsolutePosition(), int(expected.size()) - 10);
+        EXPECT_EQ(rs.value("Nr").toLongLong(), late);
+        std::vector<qint64> left;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            left.push_back(rs.value("Nr").toLongLong());
+        EXPECT_EQ(left, expected);
+    }
+}
