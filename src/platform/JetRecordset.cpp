@@ -800,9 +800,10 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
             ids.reset();
             Stmt unordered(h, byRowid->unordered);
             unordered.bindAll(params);
+            std::vector<qint64> ids;
             while (unordered.step())
-                d->keys.push_back(unordered.columnInt(0));
-            d->keys.sort(byRowid->descending);
+                ids.push_back(unordered.columnInt(0));
+            d->keys.assignSorted(std::move(ids), byRowid->descending);
             if (!d->keys.empty())
                 d->ensureLoaded(0);
         } else if (ids) {

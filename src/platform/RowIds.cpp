@@ -57,9 +57,12 @@ RowIds::Block RowIds::pack(const qint64* ids, int count)
         ++b.width;
     // eight spare bytes: every offset is read as a whole word
     b.packed.assign(size_t(count) * size_t(b.width) + 8, 0);
-    for (int i = 0; i < count; ++i) {
+    // each offset is written as a whole word: its upper bytes, beyond its width, are the
+    // room of the next one, written after it
+    unsigned char* out = b.packed.data();
+    for (int i = 0; i < count; ++i, out += b.width) {
         const quint64 offset = quint64(ids[i]) - quint64(b.base);
-        std::memcpy(b.packed.data() + size_t(i) * size_t(b.width), &offset, size_t(b.width));
+        std::memcpy(out, &offset, sizeof offset);
     }
     return b;
 }
@@ -133,19 +136,19 @@ void RowIds::clear()
     uniform_ = true;
 }
 
-void RowIds::sort(bool descending)
+void RowIds::assignSorted(std::vector<qint64> ids, bool descending)
 {
-    std::vector<qint64> all;
-    all.reserve(size());
-    for (const Block& b : blocks_)
-        unpack(b, all);
-    all.insert(all.end(), tail_.begin(), tail_.end());
-    radixSort(all);
+    radixSort(ids);
     if (descending)
-        std::reverse(all.begin(), all.end());
+        std::reverse(ids.begin(), ids.end());
     clear();
-    for (const qint64 id : all)
-        push_back(id);
+    size_t at = 0;
+    for (; at + kBlock <= ids.size(); at += kBlock) {
+        blocks_.push_back(pack(ids.data() + at, kBlock));
+        starts_.push_back(int(at));
+    }
+    tailStart_ = int(at);
+    tail_.assign(ids.begin() + qsizetype(at), ids.end());
 }
 
 int RowIds::find(qint64 id, bool ascending) const

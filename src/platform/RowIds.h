@@ -23,8 +23,9 @@ public:
     void push_back(qint64 id);
     void erase(size_t at);
     void clear();
-    // Puts the ids in ascending or descending order.
-    void sort(bool descending);
+    // Takes these ids in place of those held, sorted first: the row ids of a result read
+    // in another order than the one it is shown in.
+    void assignSorted(std::vector<qint64> ids, bool descending);
     // The first position of an id, -1 when it is not there: by bisection where the ids
     // ascend, else by a pass over all of them.
     int find(qint64 id, bool ascending) const;

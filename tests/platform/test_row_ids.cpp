@@ -144,8 +144,8 @@ TEST(RowIds, SortsBothWays)
         SCOPED_TRACE(l.name);
         for (const bool descending : {false, true}) {
             RowIds ids;
-            fill(ids, l.ids);
-            ids.sort(descending);
+            fill(ids, {5, 4, 3});   // replaced
+            ids.assignSorted(l.ids, descending);
             std::vector<qint64> expected = l.ids;
             std::sort(expected.begin(), expected.end());
             if (descending)
@@ -154,8 +154,14 @@ TEST(RowIds, SortsBothWays)
         }
     }
     RowIds none;
-    none.sort(false);
+    fill(none, {1, 2});
+    none.assignSorted({}, false);
     EXPECT_TRUE(none.empty());
+    // ids added after sorting follow the others
+    none.assignSorted(layouts()[1].ids, false);
+    none.push_back(-1);
+    EXPECT_EQ(none.back(), -1);
+    EXPECT_EQ(none.size(), layouts()[1].ids.size() + 1);
 }
 
 TEST(RowIds, PacksIdsInTableOrderInTwoBytesOrLess)
