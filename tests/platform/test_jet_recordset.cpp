@@ -522,3 +522,33 @@ TEST_F(JetRecordset, AListOfThousandsOfRowsKeepsItsOrderThroughDeletes)
         EXPECT_EQ(left, expected);
     }
 }
+
+// The rows of a date range by number, where the range holds no row or a single one.
+TEST_F(JetRecordset, ARowIdOrderOverAnEmptyOrOneRowRange)
+{
+    db.Execute("UPDATE Tankdaten SET Datum = 46000 - Nr");
+    jet::Recordset none = db.OpenRecordsetInSteps("SELECT * FROM Tankdaten WHERE Datum >= 47000 AND Datum < 48000 ORDER BY Nr", 10);
+    EXPECT_TRUE(none.KeysComplete());
+    EXPECT_EQ(none.RecordCount(), 0);
+    EXPECT_TRUE(none.IsEOF());
+    EXPECT_TRUE(none.IsBOF());
+    EXPECT_EQ(errorOf([&] { none.valueAt(0, 0); }), jet::kNoCurrentRecord);
+
+    // Datum 45990 is row 10 alone
+    jet::Recordset one = db.OpenRecordsetInSteps("SELECT * FROM Tankdaten WHERE Datum >= 45990 AND Datum < 45991 ORDER BY Nr DESC", 10);
+    ASSERT_EQ(one.RecordCount(), 1);
+    EXPECT_EQ(one.value("Nr").toInt(), 10);
+    EXPECT_EQ(one.bookmark(), 10);
+    one.Delete();
+    EXPECT_EQ(one.RecordCount(), 0);
+    EXPECT_TRUE(one.IsEOF());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Tankdaten WHERE Nr = 10").toInt(), 0);
+    // a row added afterwards follows the empty list
+    one.AddNew();
+    one.setValue("Datum", 45990.5);
+    one.setValue("Fahrzeug", "NEU");
+    one.Update();
+    EXPECT_EQ(one.RecordCount(), 1);
+    one.MoveFirst();
+    EXPECT_EQ(one.value("Fahrzeug").toString(), "NEU");
+}
