@@ -7,6 +7,10 @@
 //
 //   list_bench [--fuellings N] [database]   (default: 1,000,000 fuellings, the generated
 //                                            database of that size)
+//   QUORVEL_LIST_CASES="year all sort"       the cases to run (default: all three)
+//
+// Beside the times, the processor time of the process until the first screen: on a machine
+// busy with other work it is the steadier figure to compare sizes by.
 //
 // A missing database is generated first (N fuellings over ten years, in a child process so
 // that its memory does not count). Each case runs in a process of its own, so that its peak
@@ -88,6 +92,13 @@ private:
     bool delivering_ = false;
 };
 
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 void paint(frmTankDaten& list)
 {
     QApplication::processEvents();
@@ -129,6 +140,7 @@ int runCase(Case which, const QString& path, int fuellings, int argc, char** arg
 
     QElapsedTimer clock;
     clock.start();
+    double cpuStart = processSeconds();
     frmTankDaten list;
     PaintWatch watch(list);
     watch.restart(clock);
@@ -145,6 +157,7 @@ int runCase(Case which, const QString& path, int fuellings, int argc, char** arg
     list.show();
     list.CreateWindowContent();
     double firstScreen = watch.untilPainted();
+    double firstScreenCpu = processSeconds() - cpuStart;
     double counted = untilCounted(list, clock);
 
     if (which == Case::Sort) {
@@ -156,8 +169,10 @@ int runCase(Case which, const QString& path, int fuellings, int argc, char** arg
         // what a header click runs
         clock.restart();
         watch.restart(clock);
+        cpuStart = processSeconds();
         list.SortGrid(fahrzeug);
         firstScreen = watch.untilPainted();
+        firstScreenCpu = processSeconds() - cpuStart;
         const int rows = list.datDaten->recordCount();
         counted = clock.nsecsElapsed() / 1e9;
         const QString first = list.datDaten->data(list.datDaten->index(0, fahrzeug), Qt::DisplayRole).toString();
@@ -179,7 +194,7 @@ int runCase(Case which, const QString& path, int fuellings, int argc, char** arg
     std::printf("%s:\n", nameOf(which));
     std::printf("  rows in the list:      %d (of %d), counter shows %s\n", rows, fuellings,
                 qPrintable(list.lblRecords->text()));
-    std::printf("  first screen of rows:  %.3f s\n", firstScreen);
+    std::printf("  first screen of rows:  %.3f s (processor %.3f s)\n", firstScreen, firstScreenCpu);
     std::printf("  count known after:     %.3f s\n", counted);
     std::printf("  scroll to the last row: %.3f s, row %d shows Nr %s\n", lastRow, rows, qPrintable(lastNr));
     std::printf("  peak memory:           %.1f MB\n", peakMb);
@@ -190,6 +205,7 @@ int runCase(Case which, const QString& path, int fuellings, int argc, char** arg
         std::printf("  target: first screen within %.2f s: %s\n", target.firstScreen, met ? "met" : "not met");
     const std::string key = std::string("list.") + keyOf(which);
     Figure(key + ".first_screen", firstScreen, "s");
+    Figure(key + ".first_screen_cpu", firstScreenCpu, "s");
     Figure(key + ".counted", counted, "s");
     Figure(key + ".last_row", lastRow, "s");
     Figure(key + ".peak", peakMb, "MB");
@@ -209,7 +225,10 @@ int main(int argc, char* argv[])
     if (!EnsureGenerated(path, fuellings))
         return 2;
     int failed = 0;
+    const QString cases = qEnvironmentVariable("QUORVEL_LIST_CASES", QStringLiteral("year all sort"));
     for (const Case c : {Case::Year, Case::All, Case::Sort}) {
+        if (!cases.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String(keyOf(c))))
+            continue;
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0)

@@ -933,17 +933,27 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     ReadPriceDecimals();
     // The neighbours of the records lie all over the history: a page cache larger than a
     // connection's everyday one spares reading the same index pages from the file again and
-    // again. It goes back to its size when the import ends.
-    std::optional<QVariant> cacheSize;
+    // again. In a large database each record also changes pages of its own in every index,
+    // and copying the log into the file every thousand pages (with a flush to disk each time)
+    // would write a page changed by several batches as often: the log is copied back every
+    // 64 MB instead, and once when the import ends. Both settings go back when it ends.
+    std::optional<QVariant> cacheSize, logPages;
     try {
         cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
         db.Execute(QStringLiteral("PRAGMA cache_size=-65536"));
+        logPages = db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
     } catch (const jet::Error&) {
     }
     const auto restoreCache = qScopeGuard([&] {
         try {
             if (cacheSize && db.isOpen())
                 db.Execute(QStringLiteral("PRAGMA cache_size=") + QString::number(cacheSize->toLongLong()));
+            if (logPages && db.isOpen()) {
+                db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint=") + QString::number(logPages->toLongLong()));
+                // as far as no reader holds it back; the next writer's commit does the rest
+                db.scalar(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            }
         } catch (const jet::Error&) {
         }
     });

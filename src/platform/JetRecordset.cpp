@@ -2,13 +2,13 @@
 
 #include "platform/JetDatabase.h"
 #include "platform/JetSqlite.h"
+#include "platform/RowIds.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -132,9 +132,9 @@ struct RecordsetData {
     QString base;                     // empty: read-only, every row loaded at opening
     bool open = true;
 
-    // Row ids (read-only: the row numbers), in blocks: a result of millions of rows grows
-    // without copying what it holds, so it never needs twice its room.
-    std::deque<qint64> keys;
+    // Row ids (read-only: the row numbers), packed in blocks: a result of millions of rows
+    // grows without copying what it holds, at a few bytes a row.
+    RowIds keys;
     LoadedRows rows;                  // the rows read so far, by position
 
     int pos = -1;                     // -1 before the first, keys.size() after the last
@@ -201,12 +201,7 @@ struct RecordsetData {
     int indexOf(qint64 id)
     {
         keyAll();
-        if (keysAscending) {
-            const auto it = std::lower_bound(keys.begin(), keys.end(), id);
-            return it != keys.end() && *it == id ? int(it - keys.begin()) : -1;
-        }
-        const auto it = std::find(keys.begin(), keys.end(), id);
-        return it != keys.end() ? int(it - keys.begin()) : -1;
+        return keys.find(id, keysAscending);
     }
 
     static constexpr int kPage = 200;
@@ -774,8 +769,10 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                     d->intBits[c] = integerBits(def.fields[f].type);
             }
         } else {
-            for (int i = 0; i < d->count(); ++i)
-                d->keys[size_t(i)] = i;
+            const int rows = d->count();
+            d->keys.clear();
+            for (int i = 0; i < rows; ++i)
+                d->keys.push_back(i);
         }
     } else if (keyed) {
         // the table by its own spelling, for the writes and the sizes of its text fields
@@ -811,12 +808,10 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
             ids.reset();
             Stmt unordered(h, byRowid->unordered);
             unordered.bindAll(params);
+            std::vector<qint64> ids;
             while (unordered.step())
-                d->keys.push_back(unordered.columnInt(0));
-            if (byRowid->descending)
-                std::sort(d->keys.begin(), d->keys.end(), std::greater<>());
-            else
-                std::sort(d->keys.begin(), d->keys.end());
+                ids.push_back(unordered.columnInt(0));
+            d->keys.assignSorted(std::move(ids), byRowid->descending);
             if (!d->keys.empty())
                 d->ensureLoaded(0);
         } else if (ids) {
@@ -1219,7 +1214,7 @@ void Recordset::Delete()
     Stmt st(d.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(d.base)));
     st.bind(1, QVariant(qlonglong(d.keys[d.pos])));
     st.step();
-    d.keys.erase(d.keys.begin() + d.pos);
+    d.keys.erase(size_t(d.pos));
     d.rows.erase(d.pos);
     d.currentDeleted = true;
 }

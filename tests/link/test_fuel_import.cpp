@@ -317,16 +317,20 @@ TEST_F(FuelImport, AFailingLineLeavesNothingAndTheLinesBeforeStay)
     EXPECT_FALSE(Shell::MainDatabase.inTransaction());
 }
 
-TEST_F(FuelImport, TheLargerPageCacheEndsWithTheImport)
+TEST_F(FuelImport, TheLargerPageCacheAndLogEndWithTheImport)
 {
     const qint64 everyday = scalar("PRAGMA cache_size").toLongLong();
+    const qint64 everydayLog = scalar("PRAGMA wal_autocheckpoint").toLongLong();
+    ASSERT_LT(everydayLog, 16384);
     ScriptedPrompt prompt;
     EXPECT_TRUE(import({line("A", "+", 100, 12100, 17, "20110701")}));
     EXPECT_EQ(scalar("PRAGMA cache_size").toLongLong(), everyday);
+    EXPECT_EQ(scalar("PRAGMA wal_autocheckpoint").toLongLong(), everydayLog);
     // and after a failing file as well
     prompt.answer(Prompt::Answer::Ok, "Fehler beim Import der Tankdaten\rCode: ");
     EXPECT_FALSE(import({"kaputt"}));
     EXPECT_EQ(scalar("PRAGMA cache_size").toLongLong(), everyday);
+    EXPECT_EQ(scalar("PRAGMA wal_autocheckpoint").toLongLong(), everydayLog);
     EXPECT_EQ(prompt.pending(), 0u);
 }
 

@@ -480,3 +480,83 @@ TEST_F(JetRecordset, InStepsAWriteKeysTheRestFirst)
     EXPECT_EQ(rs.valueAt(210, rs.fieldIndex("Menge")).toInt(), 211);
     EXPECT_EQ(rs.valueAt(0, rs.fieldIndex("Menge")).toInt(), 1);   // the first page came with the query
 }
+
+// A list of many thousands of rows, in the order of an index, sorted by row id and keyed in
+// steps: every row at its place, deletes anywhere in it, bookmarks of rows after a delete.
+TEST_F(JetRecordset, AListOfThousandsOfRowsKeepsItsOrderThroughDeletes)
+{
+    db.BeginTrans();
+    for (int i = 450; i < 12000; ++i)
+        db.Execute("INSERT INTO Tankdaten (Datum, Fahrzeug, Menge) VALUES (?, ?, ?)", {45000 + i, QString("F%1").arg(i % 7), i});
+    db.CommitTrans();
+    // the dates run against the row ids, so the date index hands them over backwards
+    db.Execute("UPDATE Tankdaten SET Datum = 100000 - Nr");
+    const QStringList queries{
+        "SELECT * FROM Tankdaten WHERE Datum >= 88100 AND Datum < 99000 ORDER BY Nr",          // sorted row ids
+        "SELECT * FROM Tankdaten WHERE Datum >= 88100 AND Datum < 99000 ORDER BY Nr DESC",
+        "SELECT * FROM Tankdaten WHERE Datum >= 88100 AND Datum < 99000 ORDER BY Fahrzeug, Datum",   // keyed in steps
+        "SELECT * FROM Tankdaten ORDER BY Nr"};
+    for (const QString& sql : queries) {
+        SCOPED_TRACE(sql.toStdString());
+        std::vector<qint64> expected;
+        for (jet::Recordset whole = db.OpenRecordset(sql); !whole.IsEOF(); whole.MoveNext())
+            expected.push_back(whole.value("Nr").toLongLong());
+        ASSERT_GT(expected.size(), 10000u);
+
+        jet::Recordset rs = db.OpenRecordsetInSteps(sql, 10);
+        const int nr = rs.fieldIndex("Nr");
+        ASSERT_EQ(rs.RecordCount(), int(expected.size()));
+        for (size_t i = 0; i < expected.size(); i += 97)
+            ASSERT_EQ(rs.valueAt(int(i), nr).toLongLong(), expected[i]) << "at " << i;
+        EXPECT_EQ(rs.valueAt(int(expected.size()) - 1, nr).toLongLong(), expected.back());
+
+        // deletes in the first rows, in the middle and at the end
+        for (const int place : {0, 5000, int(expected.size()) / 2, -1}) {
+            const size_t at = place < 0 ? expected.size() - 1 : size_t(place);
+            rs.setAbsolutePosition(int(at));
+            ASSERT_EQ(rs.value("Nr").toLongLong(), expected[at]);
+            rs.Delete();
+            expected.erase(expected.begin() + qsizetype(at));
+        }
+        EXPECT_EQ(rs.RecordCount(), int(expected.size()));
+        // a bookmark after the deleted rows finds its row one or more places further up
+        const qint64 late = expected[expected.size() - 10];
+        rs.setBookmark(late);
+        EXPECT_EQ(rs.AbsolutePosition(), int(expected.size()) - 10);
+        EXPECT_EQ(rs.value("Nr").toLongLong(), late);
+        std::vector<qint64> left;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            left.push_back(rs.value("Nr").toLongLong());
+        EXPECT_EQ(left, expected);
+    }
+}
+
+// The rows of a date range by number, where the range holds no row or a single one.
+TEST_F(JetRecordset, ARowIdOrderOverAnEmptyOrOneRowRange)
+{
+    db.Execute("UPDATE Tankdaten SET Datum = 46000 - Nr");
+    jet::Recordset none = db.OpenRecordsetInSteps("SELECT * FROM Tankdaten WHERE Datum >= 47000 AND Datum < 48000 ORDER BY Nr", 10);
+    EXPECT_TRUE(none.KeysComplete());
+    EXPECT_EQ(none.RecordCount(), 0);
+    EXPECT_TRUE(none.IsEOF());
+    EXPECT_TRUE(none.IsBOF());
+    EXPECT_EQ(errorOf([&] { none.valueAt(0, 0); }), jet::kNoCurrentRecord);
+
+    // Datum 45990 is row 10 alone
+    jet::Recordset one = db.OpenRecordsetInSteps("SELECT * FROM Tankdaten WHERE Datum >= 45990 AND Datum < 45991 ORDER BY Nr DESC", 10);
+    ASSERT_EQ(one.RecordCount(), 1);
+    EXPECT_EQ(one.value("Nr").toInt(), 10);
+    EXPECT_EQ(one.bookmark(), 10);
+    one.Delete();
+    EXPECT_EQ(one.RecordCount(), 0);
+    EXPECT_TRUE(one.IsEOF());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Tankdaten WHERE Nr = 10").toInt(), 0);
+    // a row added afterwards follows the empty list
+    one.AddNew();
+    one.setValue("Datum", 45990.5);
+    one.setValue("Fahrzeug", "NEU");
+    one.Update();
+    EXPECT_EQ(one.RecordCount(), 1);
+    one.MoveFirst();
+    EXPECT_EQ(one.value("Fahrzeug").toString(), "NEU");
+}
