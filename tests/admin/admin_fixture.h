@@ -5,17 +5,13 @@
 #include "shell/conversions.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // An installation in a scratch folder: the INI file, a database with the program's tables
 // open as MainDatabase and held shared by this copy, and the session of user Admin.

@@ -5,6 +5,9 @@
 #include <QStringList>
 
 // A fresh database with addresses, the vehicles assigned to them and their fuellings.
+// the INI section the invoice windows keep their settings in
+inline const QString Q = QStringLiteral("Quorvel");
+
 class InvoiceTest : public DatabaseTest {
 protected:
     // An address (row of Personal) and one vehicle assigned to it, both numbered `nr`.

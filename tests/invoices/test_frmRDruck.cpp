@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 
 // The document window over a hand-over file of three addresses and a template.
 class DocumentWindowTest : public InvoiceTest {

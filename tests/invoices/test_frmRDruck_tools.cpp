@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 const QChar kPicture(QChar::ObjectReplacementCharacter);
 
 // The document window over an empty run, showing a template the test writes.

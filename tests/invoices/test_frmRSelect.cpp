@@ -26,7 +26,6 @@ using namespace Invoices;
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 
 class InvoiceSelectTest : public InvoiceTest {
 protected:

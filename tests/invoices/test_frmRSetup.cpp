@@ -5,6 +5,7 @@
 #include "shell/ini_access.h"
 #include "shell/printer_setup.h"
 #include "shell/shell_state.h"
+#include "invoice_fixture.h"
 #include "support/FakePrinters.h"
 #include "support/ModalCloser.h"
 #include "support/ScratchIni.h"
@@ -27,7 +28,6 @@ using namespace Invoices;
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 const QString kOutOfRange = QStringLiteral("Eingabe außerhalb des erlaubten Bereichs");
 const QString kStoredNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig");
 const QString kNextNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig, sie wird nicht verwendet");

@@ -23,7 +23,6 @@ using namespace Invoices;
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 const QString FP = QStringLiteral("FormParameters");
 
 class InvoiceRunTest : public InvoiceTest {

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 // An INI file of its own and fresh link state for each test; short waits.
+// the station every link test talks to, and a fuelling record as it sends one
+inline const QString kLinkStation = QStringLiteral("ABC123");
+inline const QString kRecord = QStringLiteral("+A000012C00001E2400002A1F3000111F378D4BE2D11D6");
+
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override

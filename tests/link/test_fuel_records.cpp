@@ -5,8 +5,6 @@
 #include "support/ScriptedPrompt.h"
 
 namespace {
-const QString kId = QStringLiteral("ABC123");
-const QString kRecord = QStringLiteral("+A000012C00001E2400002A1F3000111F378D4BE2D11D6");
 
 struct ModeGuard {
     explicit ModeGuard(const QString& mode) { Shell::ActiveOperationMode = mode; }
@@ -58,8 +56,8 @@ protected:
     {
         LinkTest::SetUp();
         ASSERT_TRUE(sim.isValid());
-        sim.terminal().systemId = kId;
-        openSimulatedStations({{3, kId, QString(), QString(), true}}, {&sim});
+        sim.terminal().systemId = kLinkStation;
+        openSimulatedStations({{3, kLinkStation, QString(), QString(), true}}, {&sim});
     }
     StationSimulator sim;
 };
@@ -69,7 +67,7 @@ TEST_F(RecordQueries, CountIsFiveHexDigits)
     sim.terminal().records.assign(165, kRecord);
     EXPECT_EQ(GetRecordCount(&label, 0), QStringLiteral("000A5"));
     EXPECT_FALSE(Link::CommBusy);
-    EXPECT_EQ(sim.commands().last(), frame(kId, QStringLiteral("J0")).chopped(2));
+    EXPECT_EQ(sim.commands().last(), frame(kLinkStation, QStringLiteral("J0")).chopped(2));
 }
 
 TEST_F(RecordQueries, BusyLinkAsksAndSendsNothing)
@@ -95,7 +93,7 @@ TEST_F(RecordQueries, ReadsARecordByItsFourDigitNumber)
     QString raw;
     EXPECT_EQ(ReadFuelRecord(0, 7, &label, raw), QStringLiteral("0"));
     EXPECT_EQ(raw, kRecord);
-    EXPECT_EQ(sim.commands().last(), frame(kId, QStringLiteral("R0007")).chopped(2));
+    EXPECT_EQ(sim.commands().last(), frame(kLinkStation, QStringLiteral("R0007")).chopped(2));
 
     EXPECT_EQ(ReadFuelRecord(0, 10000, &label, raw), QStringLiteral("N"));
     EXPECT_TRUE(raw.isEmpty());

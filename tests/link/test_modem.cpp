@@ -9,7 +9,6 @@
 #include <QTimer>
 
 namespace {
-const QString kId = QStringLiteral("ABC123");
 }
 
 class FakeLine : public LinkTest {
@@ -38,7 +37,7 @@ protected:
     }
     void build(const QString& schnittstelle, const QString& modem, bool aktiv = true)
     {
-        ASSERT_TRUE(BuildInterfaceList({{3, kId, schnittstelle, modem, aktiv}}, true));
+        ASSERT_TRUE(BuildInterfaceList({{3, kLinkStation, schnittstelle, modem, aktiv}}, true));
         ASSERT_EQ(serial.size(), 1u);
     }
     // A modem that answers "ATZ" with its echo and "OK" and brings the carrier up on dialling.
@@ -131,8 +130,8 @@ TEST_F(FakeLine, TcpEndpoint)
     EXPECT_FALSE(serial[0]->isOpen());
     // the exchange goes over the TCP connection
     tcp[0]->responder = [](const QByteArray&) { return (AppendChecksum(QStringLiteral("&ABC1230")) + "\r\n").toLatin1(); };
-    QString sent = frame(kId, QStringLiteral("X2"));
-    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0"), 2000, &label, false, QString()), 48);
+    QString sent = frame(kLinkStation, QStringLiteral("X2"));
+    EXPECT_EQ(SendCommand(1, kLinkStation, sent, QStringLiteral("0"), 2000, &label, false, QString()), 48);
     CloseConnection(0);
     EXPECT_FALSE(tcp[0]->isOpen());
     ASSERT_TRUE(OpenConnection(0, &label));
@@ -145,8 +144,8 @@ TEST_F(FakeLine, HalfDuplexRaisesDtrForEachFrame)
     ASSERT_TRUE(OpenConnection(0, &label));
     FakeStationPort& port = *serial[0];
     port.responder = [](const QByteArray&) { return (AppendChecksum(QStringLiteral("&ABC1230")) + "\r\n").toLatin1(); };
-    QString sent = frame(kId, QStringLiteral("X2"));
-    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0"), 2000, &label, Link::InterfaceTable[0].HalfDuplex,
+    QString sent = frame(kLinkStation, QStringLiteral("X2"));
+    EXPECT_EQ(SendCommand(1, kLinkStation, sent, QStringLiteral("0"), 2000, &label, Link::InterfaceTable[0].HalfDuplex,
                           QString()),
               48);
     ASSERT_EQ(port.writes.size(), static_cast<size_t>(sent.size()));
@@ -165,8 +164,8 @@ TEST_F(FakeLine, OutputThatNeverDrains)
     Link::WaitForResponse = 30;
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Senden nicht möglich"));
-    QString sent = frame(kId, QStringLiteral("X2"));
-    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0"), 30, &label, false, QString()), 0);
+    QString sent = frame(kLinkStation, QStringLiteral("X2"));
+    EXPECT_EQ(SendCommand(1, kLinkStation, sent, QStringLiteral("0"), 30, &label, false, QString()), 0);
     EXPECT_TRUE(serial[0]->writes.empty());
 }
 
@@ -253,9 +252,9 @@ TEST_F(FakeLine, LastResetAnswerDecidesWhenTheOutputJams)
 
 TEST_F(FakeLine, OpeningAllStopsAtTheFirstFailure)
 {
-    ASSERT_TRUE(BuildInterfaceList({{1, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
-                                    {2, kId, QStringLiteral("F,2,9600,n,8,2"), QString(), true},
-                                    {3, kId, QStringLiteral("F,3,9600,n,8,2"), QString(), true}},
+    ASSERT_TRUE(BuildInterfaceList({{1, kLinkStation, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                    {2, kLinkStation, QStringLiteral("F,2,9600,n,8,2"), QString(), true},
+                                    {3, kLinkStation, QStringLiteral("F,3,9600,n,8,2"), QString(), true}},
                                    true));
     ASSERT_EQ(serial.size(), 3u);
     serial[1]->openResult = StationPort::OpenResult::Failed;
@@ -274,9 +273,9 @@ TEST_F(FakeLine, InvalidSettingsMakeNoItemsFromThereOn)
 {
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Schnittstellenangaben ungültig"));
-    EXPECT_FALSE(BuildInterfaceList({{1, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
-                                     {2, kId, QStringLiteral("F,2"), QString(), true},
-                                     {3, kId, QStringLiteral("F,3,9600,n,8,2"), QString(), true}},
+    EXPECT_FALSE(BuildInterfaceList({{1, kLinkStation, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                     {2, kLinkStation, QStringLiteral("F,2"), QString(), true},
+                                     {3, kLinkStation, QStringLiteral("F,3,9600,n,8,2"), QString(), true}},
                                     true));
     EXPECT_EQ(Link::InterfaceTable.size(), 1u);
     EXPECT_EQ(serial.size(), 1u);
@@ -370,8 +369,8 @@ TEST_F(FakeLine, DiallingAClosedPortFailsBeforeAnyCommand)
 
 TEST_F(FakeLine, UnloadedItemsAreMadeAfresh)
 {
-    const std::vector<StationRow> rows = {{1, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
-                                          {2, kId, QStringLiteral("F,2,9600,n,8,2"), QString(), true}};
+    const std::vector<StationRow> rows = {{1, kLinkStation, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                          {2, kLinkStation, QStringLiteral("F,2,9600,n,8,2"), QString(), true}};
     ASSERT_TRUE(BuildInterfaceList(rows, true));
     ASSERT_TRUE(OpenAllConnections(&label));
     // a rebuild without the items leaves them, their ports and the entries' state as they

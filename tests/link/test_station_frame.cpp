@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Twips.h"
 #include "shell/shell_state.h"
+#include "link_fixture.h"
 #include "support/ScriptedPrompt.h"
 #include "support/StationSimulator.h"
 
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kId = QStringLiteral("ABC123");
 
 QString reply(const QString& body, const QString& lineEnd = QStringLiteral("\r\n"))
 {
@@ -47,30 +47,30 @@ TEST(StationFrame, CheckReplyCases)
 
     struct Case { QString reply; QString letters; QString id; QString result; };
     const std::vector<Case> cases = {
-        {ok0, QStringLiteral("0"), kId, QStringLiteral("0")},
-        {reply(QStringLiteral("&ABC1230000A5")), QStringLiteral("0"), kId, QStringLiteral("0000A5")},
-        {noLetter, QString(noLetter.at(7)), kId, QStringLiteral("*")},
-        {lowerCase, QStringLiteral("0"), kId, QString()},
-        {reply(QStringLiteral("&ABC1231")), QStringLiteral("0"), kId, QString()},
-        {reply(QStringLiteral("&XYZ9991")), QStringLiteral("01"), kId, QStringLiteral("I")},
-        {ok0 + QStringLiteral("&ABC1231zz\r\n"), QStringLiteral("0"), kId, QStringLiteral("0")},
-        {QStringLiteral("\n") + ok0, QStringLiteral("0"), kId, QString()},
+        {ok0, QStringLiteral("0"), kLinkStation, QStringLiteral("0")},
+        {reply(QStringLiteral("&ABC1230000A5")), QStringLiteral("0"), kLinkStation, QStringLiteral("0000A5")},
+        {noLetter, QString(noLetter.at(7)), kLinkStation, QStringLiteral("*")},
+        {lowerCase, QStringLiteral("0"), kLinkStation, QString()},
+        {reply(QStringLiteral("&ABC1231")), QStringLiteral("0"), kLinkStation, QString()},
+        {reply(QStringLiteral("&XYZ9991")), QStringLiteral("01"), kLinkStation, QStringLiteral("I")},
+        {ok0 + QStringLiteral("&ABC1231zz\r\n"), QStringLiteral("0"), kLinkStation, QStringLiteral("0")},
+        {QStringLiteral("\n") + ok0, QStringLiteral("0"), kLinkStation, QString()},
         {reply(QStringLiteral("&ABC1230")), QStringLiteral("0"), QStringLiteral("ABC12"), QStringLiteral("I")},
         {reply(QStringLiteral("&ABC1230")), QStringLiteral("0"), QStringLiteral("ABC1234"), QStringLiteral("I")},
-        {QStringLiteral("&AB"), QStringLiteral("0"), kId, QString()},
-        {ok0.left(9) + QStringLiteral("00\r\n"), QStringLiteral("0"), kId, QString()},
+        {QStringLiteral("&AB"), QStringLiteral("0"), kLinkStation, QString()},
+        {ok0.left(9) + QStringLiteral("00\r\n"), QStringLiteral("0"), kLinkStation, QString()},
         // shorter than 8 characters: no letter to test, the checksum and the address decide
-        {AppendChecksum(QStringLiteral("&AB")), QStringLiteral("0"), kId, QStringLiteral("I")},
+        {AppendChecksum(QStringLiteral("&AB")), QStringLiteral("0"), kLinkStation, QStringLiteral("I")},
         // an LF inside the reply stays in the data but is left out of the sum
         {AppendChecksum(QStringLiteral("&ABC1230AB")).insert(9, QLatin1Char('\n')) + QStringLiteral("\r\n"),
-         QStringLiteral("0"), kId, QStringLiteral("0A\nB")},
+         QStringLiteral("0"), kLinkStation, QStringLiteral("0A\nB")},
     };
     for (const auto& c : cases) {
         QString text = c.reply;
         EXPECT_EQ(CheckReply(text, c.letters, c.id), c.result) << c.reply.toStdString();
     }
     QString shortened = reply(QStringLiteral("&ABC1230DATA"));
-    CheckReply(shortened, QStringLiteral("0"), kId);
+    CheckReply(shortened, QStringLiteral("0"), kLinkStation);
     EXPECT_EQ(shortened, QStringLiteral("&ABC1230DATA"));
 }
 
@@ -132,8 +132,8 @@ TEST(Scrambling, StationRepliesComeBackPlain)
 
 TEST(InterfaceTable, InterfaceTexts)
 {
-    ASSERT_TRUE(BuildInterfaceList({{3, kId, QStringLiteral("H,2,19200,e,8,2"), QString(), true},
-                                    {4, kId, QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("TCP,h,1"), false}},
+    ASSERT_TRUE(BuildInterfaceList({{3, kLinkStation, QStringLiteral("H,2,19200,e,8,2"), QString(), true},
+                                    {4, kLinkStation, QStringLiteral("F,1,9600,n,8,2"), QStringLiteral("TCP,h,1"), false}},
                                    false));
     ASSERT_EQ(Link::InterfaceTable.size(), 2u);
     const StationLink& h = Link::InterfaceTable[0];
@@ -158,7 +158,7 @@ TEST(InterfaceTable, InvalidSettingsStopTheList)
         prompt.ok(QStringLiteral("Schnittstellenangaben ungültig"));
         std::vector<StationRow> rows;
         for (int i = 0; i < 5; ++i)
-            rows.push_back({i + 1, kId, i == 2 ? bad : QStringLiteral("F,1,9600,n,8,2"), QString(), true});
+            rows.push_back({i + 1, kLinkStation, i == 2 ? bad : QStringLiteral("F,1,9600,n,8,2"), QString(), true});
         EXPECT_FALSE(BuildInterfaceList(rows, false));
         EXPECT_EQ(Link::InterfaceTable.size(), 2u);
         EXPECT_EQ(prompt.shown().front().icon, Prompt::Icon::Warning);

@@ -6,7 +6,7 @@
 #include <QFile>
 
 namespace {
-const QString kId = QStringLiteral("ST0001");
+const QString kStationId = QStringLiteral("ST0001");
 
 // The data between the command letters and the checksum.
 QString dataOf(const QString& frame, int headLength, const QString& lineEnd = QStringLiteral("\r\n"))
@@ -19,12 +19,12 @@ QString dataOf(const QString& frame, int headLength, const QString& lineEnd = QS
 TEST(StationRecords, VehicleRecord)
 {
     const QString line = QStringLiteral("F 000111F3 4D2 3E8 1E240 0 EA60 5 a 1 1");
-    const QString built = BuildStationRecordF(line, kId, QStringLiteral("0"));
+    const QString built = BuildStationRecordF(line, kStationId, QStringLiteral("0"));
     EXPECT_TRUE(built.startsWith(QStringLiteral("%ST0001F0")));
     EXPECT_EQ(dataOf(built, 9), QStringLiteral("000111F3000004D203E80001E2400000EA60050A0101"));
     EXPECT_EQ(built, AppendChecksum(built.chopped(4)) + QStringLiteral("\r\n"));
     EXPECT_EQ(line, QStringLiteral("F 000111F3 4D2 3E8 1E240 0 EA60 5 a 1 1"));
-    EXPECT_EQ(BuildStationRecordF(QStringLiteral("P0 1 2"), kId, QStringLiteral("0")), QString());
+    EXPECT_EQ(BuildStationRecordF(QStringLiteral("P0 1 2"), kStationId, QStringLiteral("0")), QString());
 }
 
 TEST(StationRecords, AccountForSeveralStations)
@@ -39,10 +39,10 @@ TEST(StationRecords, AccountForSeveralStations)
 
 TEST(StationRecords, StaffNameIsCutOrPadded)
 {
-    EXPECT_EQ(dataOf(BuildStationRecordP(QStringLiteral("P0 0002A1F3 1234 1 10 Schichtleiter"), kId,
+    EXPECT_EQ(dataOf(BuildStationRecordP(QStringLiteral("P0 0002A1F3 1234 1 10 Schichtleiter"), kStationId,
                                          QStringLiteral("0")), 9),
               QStringLiteral("0002A1F3000012340110Schich"));
-    EXPECT_EQ(dataOf(BuildStationRecordP(QStringLiteral("P 2A1F3 1234 1 0 Li Wang"), kId, QStringLiteral("1")), 9),
+    EXPECT_EQ(dataOf(BuildStationRecordP(QStringLiteral("P 2A1F3 1234 1 0 Li Wang"), kStationId, QStringLiteral("1")), 9),
               QStringLiteral("0002A1F3000012340100Li    "));
 }
 
@@ -50,23 +50,23 @@ TEST(StationRecords, SystemStringInBothModes)
 {
     const QString text = QStringLiteral("Tankdeckel schliessen");
     const QString padded = text + QString(31 - text.size(), QLatin1Char(' '));
-    const QString built = BuildStationRecordS(QStringLiteral("S 12 2 Tankdeckel schliessen  "), kId);
+    const QString built = BuildStationRecordS(QStringLiteral("S 12 2 Tankdeckel schliessen  "), kStationId);
     EXPECT_TRUE(built.endsWith(QStringLiteral("\n\r")));
     EXPECT_EQ(dataOf(built, 8, QStringLiteral("\n\r")), QStringLiteral("111") + padded);
-    EXPECT_EQ(dataOf(BuildStationRecordS(QStringLiteral("S 101 1 x"), kId), 8, QStringLiteral("\n\r")).left(3),
+    EXPECT_EQ(dataOf(BuildStationRecordS(QStringLiteral("S 101 1 x"), kStationId), 8, QStringLiteral("\n\r")).left(3),
               QStringLiteral("000"));
 
     Shell::ActiveOperationMode = QStringLiteral("ATM");
-    EXPECT_EQ(dataOf(BuildStationRecordS(QStringLiteral("S 12 Tankdeckel schliessen"), kId), 8,
+    EXPECT_EQ(dataOf(BuildStationRecordS(QStringLiteral("S 12 Tankdeckel schliessen"), kStationId), 8,
                      QStringLiteral("\n\r")),
               QStringLiteral("11") + padded);
     Shell::ActiveOperationMode.clear();
-    EXPECT_EQ(BuildStationRecordS(QStringLiteral("SX 1 1 a"), kId), QString());
+    EXPECT_EQ(BuildStationRecordS(QStringLiteral("SX 1 1 a"), kStationId), QString());
 }
 
 TEST(StationRecords, SystemDataValues)
 {
-    EXPECT_EQ(dataOf(BuildStationRecordV(QStringLiteral("V 255 10 FF"), kId), 8),
+    EXPECT_EQ(dataOf(BuildStationRecordV(QStringLiteral("V 255 10 FF"), kStationId), 8),
               QStringLiteral("FF0AFF") + QStringLiteral("00").repeated(25));
     struct Case { QString value; QString field; };
     for (const auto& c : std::vector<Case>{{"255", "FF"}, {"10", "0A"}, {"FF", "FF"}, {"A", "0A"}, {"-1", "FFFF"},

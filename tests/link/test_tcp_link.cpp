@@ -10,7 +10,6 @@
 #include <QTcpSocket>
 
 namespace {
-const QString kId = QStringLiteral("ABC123");
 }
 
 class TcpLink : public LinkTest {
@@ -32,7 +31,7 @@ protected:
     void openStation(quint16 port, const QString& schnittstelle = QStringLiteral("F,1,9600,n,8,2"))
     {
         const QString modem = QStringLiteral("tcp, 127.0.0.1 , %1 ").arg(port);
-        ASSERT_TRUE(BuildInterfaceList({{3, kId, schnittstelle, modem, true}}, true));
+        ASSERT_TRUE(BuildInterfaceList({{3, kLinkStation, schnittstelle, modem, true}}, true));
         ASSERT_TRUE(OpenConnection(0, &label));
         EXPECT_TRUE(Link::InterfaceTable[0].IsOpen);
         EXPECT_TRUE(Link::InterfaceTable[0].IsTcp);
@@ -40,14 +39,14 @@ protected:
 
     qint16 send(const QString& command)
     {
-        QString sent = frame(kId, command);
-        return SendCommand(1, kId, sent, QStringLiteral("0"), Link::WaitForResponse, &label,
+        QString sent = frame(kLinkStation, command);
+        return SendCommand(1, kLinkStation, sent, QStringLiteral("0"), Link::WaitForResponse, &label,
                            Link::InterfaceTable[0].HalfDuplex, QString());
     }
     QString request(const QString& command, qint16 minLength)
     {
-        QString sent = frame(kId, command);
-        return RequestData(1, kId, sent, QStringLiteral("0"), minLength, &label, Link::InterfaceTable[0].HalfDuplex, false, 3,
+        QString sent = frame(kLinkStation, command);
+        return RequestData(1, kLinkStation, sent, QStringLiteral("0"), minLength, &label, Link::InterfaceTable[0].HalfDuplex, false, 3,
                            Link::WaitForResponse, QString());
     }
 

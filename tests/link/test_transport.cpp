@@ -13,8 +13,6 @@
 #include <QTimer>
 
 namespace {
-const QString kId = QStringLiteral("ABC123");
-const QString kRecord = QStringLiteral("+A000012C00001E2400002A1F3000111F378D4BE2D11D6");
 }
 
 class PtyLink : public LinkTest {
@@ -23,7 +21,7 @@ protected:
     {
         LinkTest::SetUp();
         ASSERT_TRUE(sim.isValid());
-        openStations({{3, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true}}, {&sim});
+        openStations({{3, kLinkStation, QStringLiteral("F,1,9600,n,8,2"), QString(), true}}, {&sim});
     }
     void openStations(const std::vector<StationRow>& rows, const std::vector<StationSimulator*>& sims)
     {
@@ -31,10 +29,10 @@ protected:
     }
     qint16 send(const QString& command, const QString& letters = QStringLiteral("0"), qint32 timeout = 2000)
     {
-        sent = frame(kId, command);
-        return SendCommand(1, kId, sent, letters, timeout, &label, false, QStringLiteral("3"));
+        sent = frame(kLinkStation, command);
+        return SendCommand(1, kLinkStation, sent, letters, timeout, &label, false, QStringLiteral("3"));
     }
-    QString request(const QString& command, qint16 minLength, qint32 timeout = 2000, const QString& id = kId)
+    QString request(const QString& command, qint16 minLength, qint32 timeout = 2000, const QString& id = kLinkStation)
     {
         sent = frame(id, command);
         return RequestData(1, id, sent, QStringLiteral("0"), minLength, &label, false, false, 3, timeout,
@@ -50,8 +48,8 @@ TEST_F(PtyLink, CommandAnsweredOnFirstTry)
     EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 48);
     EXPECT_EQ(label.text(), QStringLiteral("3, Senden der Daten"));
     EXPECT_TRUE(sim.terminal().locked);
-    EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X1")).chopped(2)});
-    EXPECT_EQ(monitor.text(), frame(kId, QStringLiteral("X1")));
+    EXPECT_EQ(sim.commands(), QStringList{frame(kLinkStation, QStringLiteral("X1")).chopped(2)});
+    EXPECT_EQ(monitor.text(), frame(kLinkStation, QStringLiteral("X1")));
     // a second lock: already locked
     EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 50);
 }
@@ -143,10 +141,10 @@ TEST_F(PtyLink, RequestData)
 
 TEST_F(PtyLink, EchoSendsTheMonitorsLineEnd)
 {
-    sent = frame(kId, QStringLiteral("X2"), QStringLiteral("\n\r"));
-    EXPECT_EQ(RequestData(1, kId, sent, QStringLiteral("0"), 11, &label, false, true, 3, 2000, QString()),
+    sent = frame(kLinkStation, QStringLiteral("X2"), QStringLiteral("\n\r"));
+    EXPECT_EQ(RequestData(1, kLinkStation, sent, QStringLiteral("0"), 11, &label, false, true, 3, 2000, QString()),
               QStringLiteral("0"));
-    EXPECT_EQ(sent, frame(kId, QStringLiteral("X2")));
+    EXPECT_EQ(sent, frame(kLinkStation, QStringLiteral("X2")));
 }
 
 TEST_F(PtyLink, AbortDuringTheReplyWait)
@@ -187,10 +185,10 @@ TEST_F(PtyLink, ScrambledExchange)
     EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 48);
     // the caller's frame is the scrambled one, seed first
     EXPECT_EQ(sent.left(2), QStringLiteral("%1").arg(ScrambleSeed(), 0, 16).toUpper());
-    EXPECT_NE(sent.mid(2), frame(kId, QStringLiteral("X1")));
-    EXPECT_EQ(sim.commands().last(), frame(kId, QStringLiteral("X1")).chopped(2));
+    EXPECT_NE(sent.mid(2), frame(kLinkStation, QStringLiteral("X1")));
+    EXPECT_EQ(sim.commands().last(), frame(kLinkStation, QStringLiteral("X1")).chopped(2));
     EXPECT_EQ(request(QStringLiteral("R0000"), 57), QLatin1Char('0') + kRecord);
-    EXPECT_EQ(StationSimulator::DescrambleCommand(sent), frame(kId, QStringLiteral("R0000")));
+    EXPECT_EQ(StationSimulator::DescrambleCommand(sent), frame(kLinkStation, QStringLiteral("R0000")));
     sim.queueFault(SimFault::NoiseBeforeReply);
     EXPECT_EQ(request(QStringLiteral("J0"), 15), QStringLiteral("000001"));
     SetScrambleRandomSource(std::move(previous));
@@ -210,7 +208,7 @@ TEST_F(PtyLink, ReadinessOfAllStations)
     second.terminal().systemId = QStringLiteral("DEF456");
     third.terminal().systemId = QStringLiteral("GHI789");
     UnloadLinkControls();
-    openStations({{1, kId, {}, {}, true}, {2, QStringLiteral("DEF456"), {}, {}, false},
+    openStations({{1, kLinkStation, {}, {}, true}, {2, QStringLiteral("DEF456"), {}, {}, false},
                   {3, QStringLiteral("GHI789"), {}, {}, true}},
                  {&sim, &second, &third});
     EXPECT_EQ(CheckAllStationsReady(&label), 0);
@@ -279,16 +277,16 @@ TEST_F(PtyLink, BareRefusalLetter)
 {
     sim.terminal().records = {kRecord};
     sim.terminal().locked = false; // R is answered "1"
-    sent = frame(kId, QStringLiteral("R0000"));
-    EXPECT_EQ(RequestData(1, kId, sent, QStringLiteral("01"), 57, &label, false, false, 3, 60, QStringLiteral("3")),
+    sent = frame(kLinkStation, QStringLiteral("R0000"));
+    EXPECT_EQ(RequestData(1, kLinkStation, sent, QStringLiteral("01"), 57, &label, false, false, 3, 60, QStringLiteral("3")),
               QStringLiteral("1"));
     EXPECT_EQ(sim.commands().size(), 1);
 
     // a letter the command does not take stays no answer
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
-    sent = frame(kId, QStringLiteral("R0000"));
-    EXPECT_EQ(RequestData(1, kId, sent, QStringLiteral("0"), 57, &label, false, false, 3, 60, QStringLiteral("3")),
+    sent = frame(kLinkStation, QStringLiteral("R0000"));
+    EXPECT_EQ(RequestData(1, kLinkStation, sent, QStringLiteral("0"), 57, &label, false, false, 3, 60, QStringLiteral("3")),
               QString());
     EXPECT_EQ(sim.commands().size(), 1 + 3);
 }
@@ -305,7 +303,7 @@ TEST_F(PtyLink, ReadinessOfSingleStations)
     StationSimulator second;
     second.terminal().systemId = QStringLiteral("DEF456");
     UnloadLinkControls();
-    openStations({{1, kId, {}, {}, true}, {2, QStringLiteral("DEF456"), {}, {}, true}}, {&sim, &second});
+    openStations({{1, kLinkStation, {}, {}, true}, {2, QStringLiteral("DEF456"), {}, {}, true}}, {&sim, &second});
     sim.setDead(true);
     ScriptedPrompt prompt;
     prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
@@ -317,9 +315,9 @@ TEST_F(PtyLink, ReadinessOfSingleStations)
 TEST_F(PtyLink, HalfDuplexLine)
 {
     // the frame goes out character by character, each drained before the next
-    sent = frame(kId, QStringLiteral("X1"));
-    EXPECT_EQ(SendCommand(1, kId, sent, QStringLiteral("0123"), 2000, &label, true, QStringLiteral("3")), 48);
-    EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X1")).chopped(2)});
+    sent = frame(kLinkStation, QStringLiteral("X1"));
+    EXPECT_EQ(SendCommand(1, kLinkStation, sent, QStringLiteral("0123"), 2000, &label, true, QStringLiteral("3")), 48);
+    EXPECT_EQ(sim.commands(), QStringList{frame(kLinkStation, QStringLiteral("X1")).chopped(2)});
     EXPECT_TRUE(sim.terminal().locked);
 }
 
@@ -370,8 +368,8 @@ TEST_F(LinkTest, StationSimToolServesItsScenario)
 
 TEST_F(PtyLink, PortHeldByAnotherLinkIsInUse)
 {
-    ASSERT_TRUE(BuildInterfaceList({{3, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
-                                    {4, kId, QStringLiteral("F,1,9600,n,8,2"), QString(), true}},
+    ASSERT_TRUE(BuildInterfaceList({{3, kLinkStation, QStringLiteral("F,1,9600,n,8,2"), QString(), true},
+                                    {4, kLinkStation, QStringLiteral("F,1,9600,n,8,2"), QString(), true}},
                                    true));
     ASSERT_TRUE(OpenConnection(0, &label));
     ScriptedPrompt prompt;
@@ -391,14 +389,14 @@ TEST_F(PtyLink, ASecondExchangeOnTheSameLinkIsRefusedNotInterleaved)
         if (tried)
             return;
         tried = true;
-        QString again = frame(kId, QStringLiteral("X1"));
-        nested = SendCommand(1, kId, again, QStringLiteral("0"), 2000, &label, false, QStringLiteral("3"));
+        QString again = frame(kLinkStation, QStringLiteral("X1"));
+        nested = SendCommand(1, kLinkStation, again, QStringLiteral("0"), 2000, &label, false, QStringLiteral("3"));
         receivedThen = sim.commands().size();
     };
     EXPECT_EQ(send(QStringLiteral("X2")), '0'); // the first one keeps its reply
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(receivedThen, 1); // the second sent nothing
-    EXPECT_EQ(sim.commands(), QStringList{frame(kId, QStringLiteral("X2")).chopped(2)});
+    EXPECT_EQ(sim.commands(), QStringList{frame(kLinkStation, QStringLiteral("X2")).chopped(2)});
 }
 
 namespace {

@@ -21,6 +21,10 @@
 #include <memory>
 
 // A transfer monitor that keeps whether it is shown and where.
+// what a station command says when the station is not locked for it
+inline const QString kNotLocked =
+    QStringLiteral("Die Station ist nicht gesperrt oder derzeit in Verwendung, Funktion nicht möglich");
+
 class PlacedMonitor : public LinkMonitor {
 public:
     void Append(const QString& text) override { content += text; }

@@ -11,8 +11,6 @@
 using A = Prompt::Answer;
 
 namespace {
-const QString kNotLocked =
-    QStringLiteral("Die Station ist nicht gesperrt oder derzeit in Verwendung, Funktion nicht möglich");
 const QString kNoAnswer = QStringLiteral("ERROR: Fehler beim Holen der Daten, Keine Antwort");
 const QString kStdName = QStringLiteral("TDJNL_Hof Nord_2501201500.jnl");
 const QString kCardName = QStringLiteral("BKJNL_Hof Nord_2501201500.jnl");

@@ -12,8 +12,6 @@
 using A = Prompt::Answer;
 
 namespace {
-const QString kNotLocked =
-    QStringLiteral("Die Station ist nicht gesperrt oder derzeit in Verwendung, Funktion nicht möglich");
 
 QByteArray Filled(char first, int size)
 {

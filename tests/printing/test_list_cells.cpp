@@ -7,7 +7,7 @@
 
 namespace {
 
-QVariant dateTime(int y, int m, int d, int h = 0, int min = 0)
+QVariant cellDateTime(int y, int m, int d, int h = 0, int min = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
 }
@@ -26,7 +26,7 @@ struct CellCase {
 // The cell texts of the five lists, with the edge cases of each rule (German locale).
 TEST(ListCells, CellTextsOfTheFiveLists)
 {
-    const QVariant emptyDate = dateTime(1899, 12, 30);
+    const QVariant emptyDate = cellDateTime(1899, 12, 30);
     const CellCase cases[] = {
         // staff
         {"P", "Sperre", -1, "Sperre"},
@@ -36,8 +36,8 @@ TEST(ListCells, CellTextsOfTheFiveLists)
         {"P", "Gruppe", 255, "12345678"},
         {"P", "Gruppe", 128, "*******8"},
         {"P", "GebDatum", emptyDate, ""},
-        {"P", "Termin1", dateTime(2024, 3, 1), "01.03.2024"},
-        {"P", "Termin2", dateTime(2024, 3, 1, 14, 30), "01.03.2024 14:30:00"},
+        {"P", "Termin1", cellDateTime(2024, 3, 1), "01.03.2024"},
+        {"P", "Termin2", cellDateTime(2024, 3, 1, 14, 30), "01.03.2024 14:30:00"},
         {"P", "Code", 1234, "1234"},
         {"P", "Name", "Müller", "Müller"},
         // vehicles
@@ -79,7 +79,7 @@ TEST(ListCells, CellTextsOfTheFiveLists)
         {"I", "Preis", 0.0, ""},
         {"I", "Preis", 1.2, "1,200"},
         {"I", "Menge", 5000, "5000"},
-        {"I", "Datum", dateTime(2024, 2, 29), "29.02.2024"},
+        {"I", "Datum", cellDateTime(2024, 2, 29), "29.02.2024"},
         // fuellings
         {"T", "Sorte", "Super", "Super"},
         {"T", "KM-Stand", 0, "N.A."},
@@ -100,7 +100,7 @@ TEST(ListCells, CellTextsOfTheFiveLists)
         {"T", "Preis", 0.0, ""},
         {"T", "PPtr", 0, "0"},
         {"T", "FPtr", 12, "12"},
-        {"T", "Datum", dateTime(2024, 1, 5, 7, 5), "05.01.2024 07:05:00"},
+        {"T", "Datum", cellDateTime(2024, 1, 5, 7, 5), "05.01.2024 07:05:00"},
         // an unknown mode prints nothing
         {"Q", "Name", "x", ""},
     };

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 // A fresh database with fuellings written field by field, and the report grid over them.
+// the INI section the report windows keep their settings in
+inline const QString Q = QStringLiteral("Quorvel");
+
 class ReportTest : public DatabaseTest {
 protected:
     // A fuelling on day `day` of March 2024 (hours apart, so the unique date and vehicle

@@ -25,7 +25,6 @@ using namespace Reports;
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 
 class ReportSetupTest : public ReportTest {
 protected:

@@ -29,7 +29,6 @@ using namespace Reports;
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 const QString FP = QStringLiteral("FormParameters");
 
 class ReportWindowTest : public ReportTest {

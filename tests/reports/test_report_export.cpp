@@ -1,4 +1,5 @@
 #include "printing/export_fixture.h"
+#include "report_fixture.h"
 #include "reports/frmBDatei.h"
 #include "reports/frmBericht.h"
 #include "reports/report_model.h"
@@ -15,7 +16,6 @@ using namespace Reports;
 
 namespace {
 
-const QString Q = QStringLiteral("Quorvel");
 
 // The report over three fuellings of March 2024, grouped by vehicle, showing Datum, Sorte,
 // Menge, Personal, Fahrzeug and Preis with the group marker.
