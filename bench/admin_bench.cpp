@@ -90,6 +90,8 @@ void BareArchive(const QString& work, const QString& archive, double limit)
     Check(sqlite3_backup_step(copy, -1), target);
     sqlite3_backup_finish(copy);
     sqlite3_close(target);
+    // the program deletes with a 64 MB page cache; so does its baseline
+    Check(sqlite3_exec(h, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr), h);
     sqlite3_stmt* st = nullptr;
     Check(sqlite3_prepare_v2(h, "DELETE FROM Tankdaten WHERE Datum < ?", -1, &st, nullptr), h);
     sqlite3_bind_double(st, 1, limit);

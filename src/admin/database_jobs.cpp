@@ -1,5 +1,7 @@
 #include "admin/database_jobs.h"
 
+#include "platform/PageCache.h"
+
 #include "shell/conversions.h"
 #include "shell/database_files.h"
 #include "shell/database_open.h"
@@ -123,6 +125,9 @@ ArchiveResult ArchiveFuellings(jet::Database& db, ExclusiveLock& lock, const QSt
 
     // the fuellings go only when the archive holds them, and all of them or none
     report(progress, QStringLiteral("Löschen der Tankdaten"));
+    // deleting half of a large table changes pages all over its indexes: with the everyday
+    // cache each of them is read again and again (ten times the time at ten million fuellings)
+    const LargerPageCache cache(db);
     try {
         db.BeginTrans();
         db.Execute(QStringLiteral("DELETE FROM Tankdaten WHERE Datum < ?"), {limit});

@@ -11,6 +11,7 @@ using jet::PreparedQuery;
 #include "platform/Currency.h"
 #include "platform/ExclusiveLock.h"
 #include "platform/JetDatabase.h"
+#include "platform/PageCache.h"
 #include "platform/StoredLimits.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
@@ -937,18 +938,15 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     // and copying the log into the file every thousand pages (with a flush to disk each time)
     // would write a page changed by several batches as often: the log is copied back every
     // 64 MB instead, and once when the import ends. Both settings go back when it ends.
-    std::optional<QVariant> cacheSize, logPages;
+    const LargerPageCache cache(db);
+    std::optional<QVariant> logPages;
     try {
-        cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
-        db.Execute(QStringLiteral("PRAGMA cache_size=-65536"));
         logPages = db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
         db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
     } catch (const jet::Error&) {
     }
-    const auto restoreCache = qScopeGuard([&] {
+    const auto restoreLog = qScopeGuard([&] {
         try {
-            if (cacheSize && db.isOpen())
-                db.Execute(QStringLiteral("PRAGMA cache_size=") + QString::number(cacheSize->toLongLong()));
             if (logPages && db.isOpen()) {
                 db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint=") + QString::number(logPages->toLongLong()));
                 // as far as no reader holds it back; the next writer's commit does the rest

@@ -1,4 +1,5 @@
 #include "admin/database_jobs.h"
+#include "platform/PageCache.h"
 #include "admin_fixture.h"
 #include "shell/database_files.h"
 #include "shell/database_open.h"
@@ -48,11 +49,15 @@ TEST_F(ArchiveTest, FuellingsUpToMidnightOfTheDayGoIntoTheArchiveAndOutOfTheData
     old.write("altes Archiv");
     old.close();
 
+    const qint64 everydayCache = Shell::MainDatabase.scalar("PRAGMA cache_size").toLongLong();
+    ASSERT_NE(everydayCache, -LargerPageCache::kKibibytes);
     const ArchiveResult result = archive(archivePath);
 
     EXPECT_EQ(result.outcome, ArchiveResult::Outcome::Done);
     EXPECT_EQ(result.deleted, 2);
     ASSERT_TRUE(Shell::MainDatabase.isOpen());
+    // the delete's larger page cache ends with it
+    EXPECT_EQ(Shell::MainDatabase.scalar("PRAGMA cache_size").toLongLong(), everydayCache);
     Shell::MainDatabase.Close();
     EXPECT_EQ(fuellingNumbers(db), (QList<qint64>{second, later}));
     EXPECT_EQ(fuellingNumbers(archivePath), (QList<qint64>{before, midnight, second, later}));

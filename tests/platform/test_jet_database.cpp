@@ -1,4 +1,5 @@
 #include "platform/JetWorkspace.h"
+#include "platform/PageCache.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -226,4 +227,31 @@ TEST(JetDatabase, DatesAreDaySerials)
     EXPECT_EQ(jet::fromSerial(jet::toSerial(odd)).time(), QTime(2, 30, 17));
     EXPECT_EQ(jet::currencyUnits(QVariant(12.345)), 123450);
     EXPECT_EQ(jet::currencyUnits(QVariant(0.1 + 0.2)), 3000);
+}
+
+// A long job's larger page cache holds while the job runs and gives the connection its own
+// size back afterwards, also when the connection was closed meanwhile.
+TEST(JetDatabase, ALargerPageCacheEndsWithItsJob)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("fleet.mdb"));
+    db.Execute("PRAGMA cache_size=-3000");
+    {
+        const LargerPageCache cache(db);
+        EXPECT_EQ(db.scalar("PRAGMA cache_size").toLongLong(), -LargerPageCache::kKibibytes);
+        {
+            const LargerPageCache larger(db, 2 * LargerPageCache::kKibibytes);
+            EXPECT_EQ(db.scalar("PRAGMA cache_size").toLongLong(), -2 * LargerPageCache::kKibibytes);
+        }
+        EXPECT_EQ(db.scalar("PRAGMA cache_size").toLongLong(), -LargerPageCache::kKibibytes);
+    }
+    EXPECT_EQ(db.scalar("PRAGMA cache_size").toLongLong(), -3000);
+    {
+        const LargerPageCache cache(db);
+        db.Close();   // nothing to give back, and no error
+    }
+    EXPECT_FALSE(db.isOpen());
+    {
+        const LargerPageCache onClosed(db);   // a closed connection keeps what it has
+    }
 }
