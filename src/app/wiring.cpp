@@ -110,6 +110,14 @@ void ApplyLinkSettings(const Shell::LinkSettings& s)
     Link::AutoFuelOnlineTimeout = s.AutoFuelOnlineTimeout;
 }
 
+void CloseLinks()
+{
+    CloseAllConnections();
+    UnloadLinkControls();
+}
+
+} // namespace
+
 std::vector<StationRow> StationRowsFromDatabase()
 {
     LoadStations(Shell::MainDatabase);
@@ -119,14 +127,6 @@ std::vector<StationRow> StationRowsFromDatabase()
         rows.push_back({s.Nr, s.SystemID, s.Schnittstelle, s.Modem, s.Aktiv});
     return rows;
 }
-
-void CloseLinks()
-{
-    CloseAllConnections();
-    UnloadLinkControls();
-}
-
-} // namespace
 
 void BindFetchToMainWindow(frmStart& window)
 {

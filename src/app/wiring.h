@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include <vector>
 
 class frmStart;
+struct StationRow;
 
 // Plugs the routines of the database, the station link and the windows into the main
 // window's start-up steps, hooks and buttons, and makes the end of the program release the
@@ -16,3 +18,7 @@ void BindFetchToMainWindow(frmStart& window);
 // The local file of a database path as the settings hold it: a Windows path maps under the
 // folder of the INI file, a relative path stays relative to the working folder.
 QString LocalDatabasePath(const QString& storedPath);
+
+// The stations as the station link reads them: the station table loaded afresh from the
+// program's database.
+std::vector<StationRow> StationRowsFromDatabase();

@@ -1,6 +1,7 @@
 // The stations page of the administration window against two simulated stations on ptys:
 // the station table, the links it rebuilds, and the pump update it sends.
 #include "admin/StationsPage.h"
+#include "app/wiring.h"
 #include "admin/frmKonfig.h"
 #include "admin/station_settings.h"
 #include "link/link_fixture.h"
@@ -102,13 +103,7 @@ protected:
         Link::WaitForResponse = 2000;
         savedRows = Link::LoadStationRows;
         // as the program's wiring reads them
-        Link::LoadStationRows = [] {
-            LoadStations(Shell::MainDatabase);
-            std::vector<StationRow> rows;
-            for (const StationTableEntry& s : Shell::StationTable)
-                rows.push_back({s.Nr, s.SystemID, s.Schnittstelle, s.Modem, s.Aktiv});
-            return rows;
-        };
+        Link::LoadStationRows = &StationRowsFromDatabase;
         savedSerial = Link::SetSerialPortFactory([this] {
             return std::make_unique<LoggingPort>(std::make_unique<SerialStationPort>(), &log, &deviceNames);
         });

@@ -91,13 +91,7 @@ public:
         savedMonitor_ = Link::TransferMonitor;
         Link::TransferMonitor = &monitor;
         savedRows_ = Link::LoadStationRows;
-        Link::LoadStationRows = [] {
-            LoadStations(Shell::MainDatabase);
-            std::vector<StationRow> rows;
-            for (const StationTableEntry& s : Shell::StationTable)
-                rows.push_back({s.Nr, s.SystemID, s.Schnittstelle, s.Modem, s.Aktiv});
-            return rows;
-        };
+        Link::LoadStationRows = &StationRowsFromDatabase;
         Maintenance::WartungStationIndex = 0;
         sims[0].terminal().systemId = QStringLiteral("AAA001");
         sims[1].terminal().systemId = QStringLiteral("BBB002");
