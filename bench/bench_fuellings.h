@@ -123,13 +123,18 @@ inline void Generate(const QString& path, int fuellings)
 }
 
 // A database left by an earlier generator whose fuellings do not start on the first day, or
-// of another size, is made again.
+// of another size, or without the fuellings' indexes of today's program, is made again.
+inline bool HasTodaysIndexes(jet::Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Tankdaten.~Datum'")).toInt() == 1;
+}
+
 inline bool GeneratedHere(const QString& path, int fuellings)
 {
     try {
         jet::Database db = jet::Database::open(path);
         const QVariant first = db.scalar(QStringLiteral("SELECT MIN(Datum) FROM Tankdaten"));
-        const bool ok = first.isValid() && std::floor(first.toDouble()) == FirstDay()
+        const bool ok = first.isValid() && std::floor(first.toDouble()) == FirstDay() && HasTodaysIndexes(db)
                         && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toLongLong() == fuellings;
         db.Close();
         return ok;

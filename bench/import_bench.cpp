@@ -237,7 +237,7 @@ int main(int argc, char** argv)
     bool generated = false;
     if (QFile::exists(source)) {
         jet::Database db = jet::Database::open(source);
-        generated = countOf(db) == stored;
+        generated = countOf(db) == stored && HasTodaysIndexes(db);
         db.Close();
     }
     if (!generated) {

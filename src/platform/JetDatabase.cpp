@@ -390,9 +390,13 @@ TableDef detail::readTableDef(sqlite3* h, const QString& tableName)
         ix.unique = list.columnInt(2) != 0;
         ix.primary = list.column(3).toString() == QLatin1String("pk");
         Stmt cols(h, QStringLiteral("PRAGMA index_info(%1)").arg(quoteName(sqlName)));
-        while (cols.step())
+        bool onExpression = false;   // the engine's own (see CreateNumberBlockIndex)
+        while (cols.step()) {
+            onExpression = onExpression || cols.columnInt(1) == -2;
             ix.fields << cols.column(2).toString();
-        def.indexes.push_back(ix);
+        }
+        if (!onExpression)
+            def.indexes.push_back(ix);
     }
     return def;
 }
@@ -424,6 +428,18 @@ void Database::CreateIndex(const QString& tableName, const IndexDef& index)
                 .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
                      quoteName(sqlIndexName(tableName, index.name)), quoteName(tableName),
                      cols.join(QLatin1String(", "))));
+}
+
+void Database::CreateNumberBlockIndex(const QString& tableName, const QString& fieldName)
+{
+    const TableDef def = tableDef(tableName);
+    const auto counter = std::find_if(def.fields.begin(), def.fields.end(),
+                                      [](const FieldDef& f) { return f.type == FieldType::Counter; });
+    if (counter == def.fields.end())
+        throw Error(kGenericError, QStringLiteral("Tabelle ohne Zählerfeld: ") + def.name);
+    Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3 >> %4), %5)")
+                .arg(quoteName(sqlIndexName(def.name, QLatin1Char('~') + fieldName)), quoteName(def.name),
+                     quoteName(counter->name), QString::number(detail::kNumberBlockBits), quoteName(fieldName)));
 }
 
 void Database::AppendField(const QString& tableName, const FieldDef& field)

@@ -79,6 +79,12 @@ public:
 
     void CreateTable(const QString& tableName, const std::vector<FieldDef>& fields);
     void CreateIndex(const QString& tableName, const IndexDef& index);
+    // The engine's own index of a table by blocks of its counter's numbers, then by a field:
+    // a list ordered by the counter over a range of that field then shows its first rows
+    // after one block of numbers has been read instead of the whole range. It is no index of
+    // the table's definition (tableDef does not list it). Made only when missing;
+    // kGenericError for a table without a counter.
+    void CreateNumberBlockIndex(const QString& tableName, const QString& fieldName);
     // Appends a field at the end of the table; existing rows hold Null in it.
     void AppendField(const QString& tableName, const FieldDef& field);
     // Inserts a field at a position (0 = first) by rebuilding the table. The rebuild keeps

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -117,6 +118,109 @@ private:
     int count_ = 0;
 };
 
+// Where a recordset opened in steps takes its row ids from, one after another.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    virtual bool next(qint64& id) = 0;   // false after the last
+};
+
+// The row ids a key statement yields, in its order.
+class StatementKeys final : public KeySource {
+public:
+    explicit StatementKeys(std::unique_ptr<Stmt> st) : st_(std::move(st)) {}
+    bool next(qint64& id) override
+    {
+        if (!st_->step())
+            return false;
+        id = st_->columnInt(0);
+        return true;
+    }
+
+private:
+    std::unique_ptr<Stmt> st_;
+};
+
+// The row ids of a query ordered by its table's counter, read through the table's number
+// block index block by block: all ids of one block of numbers (at most 2^kNumberBlockBits)
+// are read and sorted, then the next block's. The first rows are known once the first block
+// that holds any is read, however many rows the whole query has. Blocks are found through
+// the table itself, so that numbers far apart (up to the type's limits) cost a step each, not
+// one per empty block between them. While keying, a statement stays on its first row: the
+// query reads one state of the database to its end, as a single key statement does.
+class BlockKeys final : public KeySource {
+public:
+    BlockKeys(sqlite3* h, const QString& blockSql, const QVariantList& params, const QString& table, bool descending)
+        : rows_(h, blockSql),
+          edge_(h, QStringLiteral("SELECT rowid FROM %1 WHERE rowid %2 ?1 ORDER BY rowid %3 LIMIT 1")
+                       .arg(quoteName(table), descending ? QStringLiteral("<=") : QStringLiteral(">="),
+                            descending ? QStringLiteral("DESC") : QStringLiteral("ASC"))),
+          snapshot_(h, QStringLiteral("SELECT rowid FROM %1").arg(quoteName(table))),
+          descending_(descending)
+    {
+        rows_.bindAll(params);
+        blockParameter_ = sqlite3_bind_parameter_index(rows_.raw(), ":jet_block");
+        more_ = seek(descending ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min());
+        if (more_)
+            snapshot_.step();
+    }
+    bool next(qint64& id) override
+    {
+        while (at_ == ids_.size()) {
+            if (!more_)
+                return false;
+            readBlock();
+        }
+        id = ids_[at_++];
+        return true;
+    }
+
+private:
+    static constexpr int kBits = kNumberBlockBits;
+
+    // The block of the first row id from `bound` on in the order read; false when none is left.
+    bool seek(qint64 bound)
+    {
+        edge_.reset();
+        edge_.bind(1, QVariant(bound));
+        const bool found = edge_.step();
+        if (found)
+            block_ = edge_.columnInt(0) >> kBits;
+        edge_.reset();
+        return found;
+    }
+    void readBlock()
+    {
+        ids_.clear();
+        at_ = 0;
+        sqlite3_reset(rows_.raw());   // keeps the query's own parameters
+        rows_.bind(blockParameter_, QVariant(block_));
+        while (rows_.step())
+            ids_.push_back(rows_.columnInt(0));
+        sqlite3_reset(rows_.raw());
+        if (descending_)
+            std::sort(ids_.begin(), ids_.end(), std::greater<>());
+        else
+            std::sort(ids_.begin(), ids_.end());
+        constexpr qint64 lastBlock = std::numeric_limits<qint64>::max() >> kBits;
+        constexpr qint64 firstBlock = std::numeric_limits<qint64>::min() >> kBits;
+        if (descending_)
+            more_ = block_ > firstBlock && seek(block_ * (qint64(1) << kBits) - 1);
+        else
+            more_ = block_ < lastBlock && seek((block_ + 1) * (qint64(1) << kBits));
+    }
+
+    Stmt rows_;       // the query's row ids of one block, in the order of the index
+    Stmt edge_;       // the first row id of the table from a bound on
+    Stmt snapshot_;
+    bool descending_;
+    int blockParameter_ = 0;
+    qint64 block_ = 0;
+    bool more_ = false;   // block_ is still to be read
+    std::vector<qint64> ids_;
+    size_t at_ = 0;
+};
+
 struct RecordsetData {
     std::shared_ptr<Connection> conn;
     QStringList names;
@@ -145,9 +249,9 @@ struct RecordsetData {
     qint64 lastModified = -1;
     bool noMatch = false;
     bool keysAscending = false;       // a table in key order: look-ups by bisection
-    // Opened in steps: the key statement, still to be stepped to its end. It yields the row
-    // ids alone, so that keying reads no values and a sort carries no more than its keys.
-    std::unique_ptr<Stmt> keying;
+    // Opened in steps: the row ids still to be read. The key statement behind them yields the
+    // row ids alone, so that keying reads no values and a sort carries no more than its keys.
+    std::unique_ptr<KeySource> keying;
     // The last index Seek used and its look-up query.
     QString seekIndex;
     QString seekSql;
@@ -164,8 +268,9 @@ struct RecordsetData {
         if (!keying)
             return false;
         bool more = false;
+        qint64 id = 0;
         try {
-            more = keying->step();
+            more = keying->next(id);
         } catch (...) {
             stopKeying();
             throw;
@@ -174,7 +279,7 @@ struct RecordsetData {
             stopKeying();
             return false;
         }
-        keys.push_back(keying->columnInt(0));
+        keys.push_back(id);
         return true;
     }
     void stopKeying()
@@ -324,7 +429,9 @@ struct RecordsetData {
         if (!joinSql.isEmpty() || wanted.empty())
             return false;
         const qint64 low = wanted.front().first, high = wanted.back().first;
-        if (high - low >= 4 * qint64(wanted.size()) + 64)
+        // the distance as unsigned: ids at both ends of their type lie further apart than a
+        // signed number holds
+        if (quint64(high) - quint64(low) >= 4 * quint64(wanted.size()) + 64)
             return false;
         Stmt st(handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN ? AND ?").arg(baseColumns(), quoteName(base)));
         st.bind(1, QVariant(qlonglong(low)));
@@ -675,6 +782,31 @@ bool sortsItsResult(sqlite3* h, const QString& sql)
     return false;
 }
 
+// The row ids of an unordered row id query (see rowidFirstOrder) limited to one block of
+// numbers, the block bound as :jet_block; nothing unless SQLite reads it through a number
+// block index that also answers the query's own condition: read block by block, any other
+// plan would read the whole table.
+std::optional<QString> numberBlockQuery(sqlite3* h, const QString& unordered)
+{
+    const QString sql = QStringLiteral("SELECT \"__jet_rowid\" FROM (%1) WHERE (\"__jet_rowid\" >> %2) = :jet_block")
+                            .arg(unordered, QString::number(kNumberBlockBits));
+    try {
+        Stmt plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        int steps = 0;
+        bool throughBlocks = false;
+        while (plan.step()) {
+            ++steps;
+            const QString detail = plan.column(3).toString();
+            throughBlocks = detail.startsWith(QLatin1String("SEARCH ")) && detail.contains(QLatin1String(" INDEX "))
+                            && detail.contains(QLatin1String("(<expr>=? AND "));
+        }
+        if (steps == 1 && throughBlocks)
+            return sql;
+    } catch (const Error&) {
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& conn, const QString& sql, const QVariantList& params,
                                              int firstRows)
 {
@@ -804,7 +936,24 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
         std::optional<RowidOrder> byRowid;
         if (ids && sortsItsResult(h, idSql))
             byRowid = rowidFirstOrder(idSql, qualifier, def);
-        if (byRowid) {
+        // Opened in steps: keyed as far as the first rows, the rest as the caller asks or
+        // before anything writes on the connection.
+        const auto keyInSteps = [&](std::unique_ptr<KeySource> source) {
+            d->keying = std::move(source);
+            RecordsetData* const self = d.get();
+            addPendingKeys(h, self, [self] { self->keyAll(); });
+            d->reach(std::max(firstRows, 1) - 1);
+            // the first page comes with the query, as it does for every recordset
+            if (!d->keys.empty())
+                d->ensureLoaded(0);
+        };
+        std::optional<QString> blockSql;
+        if (byRowid)
+            blockSql = numberBlockQuery(h, byRowid->unordered);
+        if (blockSql) {
+            ids.reset();
+            keyInSteps(std::make_unique<BlockKeys>(h, *blockSql, params, def.name, byRowid->descending));
+        } else if (byRowid) {
             ids.reset();
             Stmt unordered(h, byRowid->unordered);
             unordered.bindAll(params);
@@ -816,13 +965,7 @@ std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& 
                 d->ensureLoaded(0);
         } else if (ids) {
             ids->bindAll(params);
-            d->keying = std::move(ids);
-            RecordsetData* const self = d.get();
-            addPendingKeys(h, self, [self] { self->keyAll(); });
-            d->reach(std::max(firstRows, 1) - 1);
-            // the first page comes with the query, as it does for every recordset
-            if (!d->keys.empty())
-                d->ensureLoaded(0);
+            keyInSteps(std::make_unique<StatementKeys>(std::move(ids)));
         } else {
             keyed->bindAll(params);
             while (keyed->step()) {

@@ -45,6 +45,10 @@ void endWaiting();
 Error errorOf(sqlite3* db, int rc, const QString& context = {});
 Error errorOf(const SQLite::Exception& e);
 
+// The engine's own index of a table by blocks of row numbers (the counter shifted right by
+// this many bits), then a field: see Database::CreateNumberBlockIndex.
+inline constexpr int kNumberBlockBits = 16;
+
 // Text of SQL as UTF-8 for SQLite.
 QByteArray utf8(const QString& s);
 

@@ -93,6 +93,13 @@ void createTableIfMissing(jet::Database& db, const QString& table, const std::ve
         db.CreateTable(table, fields);
 }
 
+// The fuelling list shows a date range by number: read through blocks of numbers, its first
+// rows come at once however many fuellings the range holds.
+void createFuellingBlocks(jet::Database& db)
+{
+    db.CreateNumberBlockIndex("Tankdaten", "Datum");
+}
+
 } // namespace
 
 const std::vector<TableSchema>& DatabaseTables()
@@ -110,6 +117,7 @@ void CreateDatabaseTables(jet::Database& db, qint64 installationId)
             for (const auto& ix : t.indexes)
                 db.CreateIndex(t.name, ix);
         }
+        createFuellingBlocks(db);
         db.Execute("INSERT INTO Daten (SysID, OperationMode) VALUES (?, ' ')", {installationId});
         for (const char* status : {"System", "Fremdtankung", "Eigentankung"})
             db.Execute("INSERT INTO Status (Status) VALUES (?)", {QString::fromLatin1(status)});
@@ -168,5 +176,6 @@ bool UpgradeDatabaseSchema(jet::Database& db)
             db.CreateIndex("Tankdaten", *index);
     if (!db.tableDef("Fuhrpark").index(kHolderIndex.name))
         db.CreateIndex("Fuhrpark", kHolderIndex);
+    createFuellingBlocks(db);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -559,4 +560,119 @@ TEST_F(JetRecordset, ARowIdOrderOverAnEmptyOrOneRowRange)
     EXPECT_EQ(one.RecordCount(), 1);
     one.MoveFirst();
     EXPECT_EQ(one.value("Fahrzeug").toString(), "NEU");
+}
+
+// A date range listed by number through the number block index: the first rows come after one
+// block of numbers, and the whole list is the one a plain query gives.
+TEST_F(JetRecordset, ARangeByNumberIsReadBlockByBlockOfNumbers)
+{
+    db.CreateNumberBlockIndex("Tankdaten", "Datum");
+    db.CreateNumberBlockIndex("Tankdaten", "Datum");   // already there: nothing happens
+    db.BeginTrans();
+    // numbers over five blocks, dates scattered against them
+    for (int k = 0; k < 3000; ++k)
+        db.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug, Menge) VALUES (?, ?, ?, ?)",
+                   {1000 + k * 97, 50000 + (k * 7919) % 3001, QString("F%1").arg(k % 5), k});
+    db.CommitTrans();
+    for (const jet::IndexDef& ix : db.tableDef("Tankdaten").indexes)
+        EXPECT_FALSE(ix.fields.contains(QString())) << ix.name.toStdString();
+
+    const QStringList queries{
+        "SELECT * FROM Tankdaten WHERE Datum >= 50500 AND Datum < 52500 ORDER BY Nr",
+        "SELECT * FROM Tankdaten WHERE Datum >= 50500 AND Datum < 52500 ORDER BY Tankdaten.Nr DESC",
+        "SELECT * FROM Tankdaten WHERE Datum BETWEEN 45010 AND 50100 ORDER BY Nr",   // the first block and the next
+        "SELECT * FROM Tankdaten WHERE Fahrzeug = 'F1' ORDER BY Nr"};               // no range: read as before
+    for (const QString& sql : queries) {
+        SCOPED_TRACE(sql.toStdString());
+        std::vector<qint64> expected;
+        for (jet::Recordset whole = db.OpenRecordset(sql); !whole.IsEOF(); whole.MoveNext())
+            expected.push_back(whole.value("Nr").toLongLong());
+        ASSERT_GT(expected.size(), 100u);
+
+        jet::Recordset rs = db.OpenRecordsetInSteps(sql, 10);
+        if (!sql.contains("Fahrzeug")) {
+            EXPECT_FALSE(rs.KeysComplete());
+            EXPECT_LT(rs.KeyedCount(), int(expected.size()) / 2);
+        }
+        EXPECT_EQ(rs.value("Nr").toLongLong(), expected.front());
+        std::vector<qint64> read;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            read.push_back(rs.value("Nr").toLongLong());
+        EXPECT_EQ(read, expected);
+        EXPECT_TRUE(rs.KeysComplete());
+
+        // a delete in the middle, then a bookmark behind it
+        jet::Recordset edited = db.OpenRecordsetInSteps(sql, 10);
+        edited.setAbsolutePosition(int(expected.size()) / 2);
+        ASSERT_EQ(edited.value("Nr").toLongLong(), expected[expected.size() / 2]);
+        edited.Delete();
+        expected.erase(expected.begin() + qsizetype(expected.size() / 2));
+        edited.setBookmark(expected.back());
+        EXPECT_EQ(edited.AbsolutePosition(), int(expected.size()) - 1);
+        EXPECT_EQ(edited.RecordCount(), int(expected.size()));
+    }
+
+    jet::Database plain = jet::Database::create(dir.file("ohne.mdb"));
+    plain.CreateTable("Status", {{"Status", jet::FieldType::Text, 12}});
+    EXPECT_EQ(errorOf([&] { plain.CreateNumberBlockIndex("Status", "Status"); }), jet::kGenericError);
+}
+
+// Numbers at the limits of their type, on either side of zero and of a block's edge, in both
+// directions.
+TEST_F(JetRecordset, NumberBlocksReachTheLimitsOfTheCounter)
+{
+    db.CreateNumberBlockIndex("Tankdaten", "Datum");
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+    const std::vector<qint64> numbers{lowest, lowest + 1, -65537, -65536, -1, 0, 65535, 65536, highest - 1, highest};
+    for (const qint64 nr : numbers)
+        db.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug) VALUES (?, ?, ?)", {nr, 60000.5, QString::number(nr)});
+    for (const bool descending : {false, true}) {
+        const QString sql = QString("SELECT Nr FROM Tankdaten WHERE Datum >= 60000 AND Datum < 60001 ORDER BY Nr%1")
+                                .arg(descending ? " DESC" : "");
+        jet::Recordset rs = db.OpenRecordsetInSteps(sql, 1);
+        std::vector<qint64> read;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            read.push_back(rs.value(0).toLongLong());
+        std::vector<qint64> expected = numbers;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(read, expected);
+    }
+}
+
+// A list keyed in steps reads one state of the database to its end: a fuelling another copy
+// of the program books meanwhile shows when the list is opened again.
+TEST_F(JetRecordset, ARangeByNumberReadsOneStateOfTheDatabase)
+{
+    db.CreateNumberBlockIndex("Tankdaten", "Datum");
+    db.BeginTrans();   // more rows in the first block than the first pages read
+    for (int nr = 1000; nr < 4000; ++nr)
+        db.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug) VALUES (?, 45100.5, ?)", {nr, QString::number(nr)});
+    db.CommitTrans();
+    for (const int nr : {70000, 140000})
+        db.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug) VALUES (?, 45100.5, ?)", {nr, QString::number(nr)});
+    const QString sql = "SELECT * FROM Tankdaten WHERE Datum >= 45100 AND Datum < 45200 ORDER BY Nr";
+    jet::Recordset rs = db.OpenRecordsetInSteps(sql, 1);
+    ASSERT_FALSE(rs.KeysComplete());
+
+    jet::Database other = jet::Database::open(dir.file("q.mdb"));
+    other.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug) VALUES (200000, 45150.5, 'I')");
+    std::vector<qint64> read;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        read.push_back(rs.bookmark());
+    std::vector<qint64> before;
+    for (int nr = 101; nr <= 200; ++nr)
+        before.push_back(nr);
+    for (int nr = 1000; nr < 4000; ++nr)
+        before.push_back(nr);
+    before.push_back(70000);
+    before.push_back(140000);
+    EXPECT_EQ(read, before);
+
+    std::vector<qint64> after = before;
+    after.push_back(200000);
+    read.clear();
+    for (jet::Recordset again = db.OpenRecordsetInSteps(sql, 1); !again.IsEOF(); again.MoveNext())
+        read.push_back(again.bookmark());
+    EXPECT_EQ(read, after);
 }

@@ -55,6 +55,7 @@ TEST_F(Schema, NewDatabaseHoldsTablesIndexesAndRows)
     for (const char* t : {"Tankdaten", "Fuhrpark", "Personal", "Lager", "Stationen"})
         EXPECT_NE(db.tableDef(t).index("PrimaryKey"), nullptr) << t;
     ASSERT_NE(db.tableDef("Sorten").index("Nr"), nullptr);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'Tankdaten.~Datum'").toInt(), 1);
 
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Daten").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT SysID FROM Daten").toInt(), 0x1A2B);
@@ -171,6 +172,10 @@ TEST(SchemaUpgrade, OlderDatabaseIsBroughtUpToDate)
     EXPECT_EQ(fuellings.index("FahrzeugSorte")->fields, QStringList({"FPtr", "Sorte", "Datum"}));
     ASSERT_NE(fuellings.index("FahrzeugDatum"), nullptr);
     EXPECT_EQ(fuellings.index("FahrzeugDatum")->fields, QStringList({"Fahrzeug", "Datum"}));
+    // the engine's index by blocks of numbers for the list of a date range, not one of the table's
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'Tankdaten.~Datum'").toInt(), 1);
+    for (const jet::IndexDef& ix : fuellings.indexes)
+        EXPECT_FALSE(ix.fields.contains(QString())) << ix.name.toStdString();
 }
 
 TEST(SchemaUpgrade, EngineErrorsAbortAtTheirStep)

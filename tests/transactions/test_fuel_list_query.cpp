@@ -164,6 +164,38 @@ TEST_F(FuelListSql, SortedByVehicleReadsAnIndexInOrder)
     }
 }
 
+// The list by number over a date range shows its first rows once the first block of numbers
+// is read: the fuellings of the range are keyed block by block, in number order both ways.
+TEST_F(FuelListSql, ADateRangeByNumberIsKeyedBlockByBlock)
+{
+    db.BeginTrans();
+    std::vector<qint64> inRange;
+    for (int k = 0; k < 1500; ++k) {
+        const qint64 nr = 100 + qint64(k) * 131;   // numbers over four blocks
+        const bool march = k % 3 != 0;
+        db.Execute("INSERT INTO Tankdaten (Nr, Datum, FPtr, Menge) VALUES (?, ?, ?, ?)",
+                   {nr, march ? at(1 + k % 31, 3, 2024, k % 24) : at(1 + k % 28, 2, 2024), k, k});
+        if (march)
+            inRange.push_back(nr);
+    }
+    db.CommitTrans();
+    for (const bool descending : {false, true}) {
+        const QString sql = BuildTankListSql(DateRangeSql("01.03.2024", "31.03.2024", true), "", "",
+                                             descending ? TankListDescending("Tankdaten.Nr") : TankListAscending("Tankdaten.Nr"));
+        SCOPED_TRACE(sql.toStdString());
+        jet::Recordset rs = db.OpenRecordsetInSteps(sql, 40);
+        EXPECT_FALSE(rs.KeysComplete());
+        EXPECT_LT(rs.KeyedCount(), int(inRange.size()));
+        std::vector<qint64> read;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            read.push_back(rs.value("Nr").toLongLong());
+        std::vector<qint64> expected = inRange;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(read, expected);
+    }
+}
+
 TEST_F(FuelListSql, EndDayExcludedStopsBeforeMidnight)
 {
     db.Execute("INSERT INTO Tankdaten (Datum, Menge) VALUES (?, 1)", {at(30, 3, 2024, 23, 59)});
