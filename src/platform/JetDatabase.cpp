@@ -437,9 +437,13 @@ void Database::CreateNumberBlockIndex(const QString& tableName, const QString& f
                                       [](const FieldDef& f) { return f.type == FieldType::Counter; });
     if (counter == def.fields.end())
         throw Error(kGenericError, QStringLiteral("Tabelle ohne Zählerfeld: ") + def.name);
-    Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 ((%3 >> %4), %5)")
-                .arg(quoteName(sqlIndexName(def.name, QLatin1Char('~') + fieldName)), quoteName(def.name),
-                     quoteName(counter->name), QString::number(detail::kNumberBlockBits), quoteName(fieldName)));
+    // looked up first, so that a database there is nothing to do for is not written to
+    const QString name = sqlIndexName(def.name, QLatin1Char('~') + fieldName);
+    if (scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name}).toInt() > 0)
+        return;
+    Execute(QStringLiteral("CREATE INDEX %1 ON %2 ((%3 >> %4), %5)")
+                .arg(quoteName(name), quoteName(def.name), quoteName(counter->name),
+                     QString::number(detail::kNumberBlockBits), quoteName(fieldName)));
 }
 
 void Database::AppendField(const QString& tableName, const FieldDef& field)
