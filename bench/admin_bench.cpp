@@ -6,7 +6,8 @@
 // The database holds N fuellings, half of them before the archive's cut-off day; one is kept
 // per size. Each run starts from a fresh copy of it; the copy is not timed. The program's job
 // and the bare steps run in turns over several rounds; prints the medians and the median
-// ratio of the program's job to the bare steps (the aim: within 1.5).
+// ratio of the program's job to the bare steps (the aim: within 1.5), and the medians of the
+// archive's steps (the copy, the delete with its commit, closing the database).
 #include "admin/database_jobs.h"
 #include "platform/ExclusiveLock.h"
 #include "bench_fuellings.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -80,6 +82,37 @@ qint64 FuellingsIn(const QString& path)
 }
 
 
+// The seconds from each step a job reports to the next, per round.
+class Steps {
+public:
+    void start(const QString& step)
+    {
+        if (!current_.isEmpty())
+            seconds_[current_].push_back(clock_.nsecsElapsed() / 1e9);
+        current_ = step;
+        clock_.start();
+    }
+    void end() { start(QString()); }
+    // Prints each step's median; the copy, the delete and the close also as figures of scale.sh.
+    void print(const char* job) const
+    {
+        static const std::map<QString, std::string> figures{{"Kopieren der Datenbank", "archive.copy"},
+                                                            {"Löschen der Tankdaten", "archive.delete"},
+                                                            {"Schließen", "archive.close"}};
+        for (const auto& [step, seconds] : seconds_) {
+            std::printf("%s step \"%s\": %.3f s (median)\n", job, qPrintable(step.section(QLatin1Char(' '), 0, 2)),
+                        Median(seconds));
+            if (const auto f = figures.find(step); f != figures.end())
+                Figure(f->second, Median(seconds), "s");
+        }
+    }
+
+private:
+    QElapsedTimer clock_;
+    QString current_;
+    std::map<QString, std::vector<double>> seconds_;
+};
+
 void BareArchive(const QString& work, const QString& archive, double limit)
 {
     sqlite3* h = nullptr;
@@ -135,16 +168,22 @@ int main(int argc, char** argv)
         RemoveDatabase(names.backup);
     };
 
+    Steps steps;
     const Interleaved archived = RunInterleaved(
         Rounds(),
         [&] {
+            steps.start("Öffnen");
             jet::Database db = jet::Database::open(work);
             ExclusiveLock lock(work);
             lock.lockShared();
-            const ArchiveResult r = ArchiveFuellings(db, lock, work, archive, limit, [&] {
-                db = jet::Database::open(work);
-                return true;
-            });
+            const ArchiveResult r = ArchiveFuellings(
+                db, lock, work, archive, limit,
+                [&] {
+                    db = jet::Database::open(work);
+                    return true;
+                },
+                [&](const QString& step) { steps.start(step); });
+            steps.start("Schließen");
             if (r.outcome != ArchiveResult::Outcome::Done || std::abs(r.deleted - fuellings / 2) > 1) {
                 std::fprintf(stderr, "archive failed (%d rows): %s\n", r.deleted, qPrintable(r.errorText));
                 std::exit(2);
@@ -152,6 +191,7 @@ int main(int argc, char** argv)
             db.Close();
             lock.release();
             QFile::remove(ExclusiveLock::lockFileFor(work));
+            steps.end();
         },
         [&] { BareArchive(work, archive, limit); }, fresh);
 
@@ -174,6 +214,7 @@ int main(int argc, char** argv)
     RemoveDatabase(work);
 
     ReportInterleaved("archive:", archived, 1.5);
+    steps.print("archive:");
     ReportInterleaved("backup: ", backedUp, 1.5);
     Figure("archive.program", archived.programMedian(), "s");
     Figure("archive.bare", archived.bareMedian(), "s");

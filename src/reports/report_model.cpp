@@ -14,7 +14,6 @@ namespace Reports {
 
 namespace {
 
-constexpr quint32 kSumBit = 0x80000000u;
 const QString kMixedGrades = QStringLiteral("$$$%%%");
 
 qint64 bitsOf(double d)
@@ -78,12 +77,9 @@ void ReportGridModel::clearRows()
     sums_.clear();
     sumRowIndexes_.clear();
     dataRows_ = 0;
-    for (Column& c : columns_) {
-        c.values.clear();
-        c.tags.clear();
-    }
-    overflow_.values.clear();
-    overflow_.tags.clear();
+    for (Column& c : columns_)
+        c.clear();
+    overflow_.clear();
     texts_.resize(1);
     textIndex_.clear();
     textIndex_.insert(QByteArray(""), 0);
@@ -101,6 +97,7 @@ void ReportGridModel::SetGridHeader(const QStringList& shownFields)
         {"Verbrauch", Format::Verbrauch}, {"Preis/L", Format::PreisL}, {"KM-Stand", Format::KMStand},
         {"Schnitt", Format::Schnitt}, {"BK-Bezahlung", Format::BKBezahlung}};
     keepOverflow_ = false;
+    nrSource_ = nrColumn();
     for (int k = 1; k <= int(shown_.size()); ++k) {
         columns_[size_t(k)].format = formats.value(shown_.at(k - 1), Format::Plain);
         if (columns_[size_t(k)].format == Format::Schnitt)
@@ -137,8 +134,8 @@ quint32 ReportGridModel::intern(const QByteArray& utf8)
 
 QString ReportGridModel::plainText(const Column& c, size_t i) const
 {
-    const qint64 v = c.values[i];
-    switch (c.tags[i]) {
+    const qint64 v = c.value(i);
+    switch (c.tag(i)) {
     case Tag::Null:
         return {};
     case Tag::Integer:
@@ -155,17 +152,17 @@ QString ReportGridModel::plainText(const Column& c, size_t i) const
 
 QString ReportGridModel::dataCellText(int dataIndex, int column) const
 {
-    const Column& c = columns_[size_t(column)];
+    const Column& c = valuesOf(column);
     const size_t i = size_t(dataIndex);
-    const Tag tag = c.tags[i];
+    const Tag tag = c.tag(i);
     if (tag == Tag::Null)
         return {};
     const bool numeric = tag == Tag::Integer || tag == Tag::Real || tag == Tag::Currency;
     if (c.format == Format::Plain || !numeric)
         return plainText(c, i);
-    const double v = tag == Tag::Integer ? double(c.values[i])
-                     : tag == Tag::Real  ? doubleOf(c.values[i])
-                                         : double(c.values[i]) / 10000.0;
+    const double v = tag == Tag::Integer ? double(c.value(i))
+                     : tag == Tag::Real  ? doubleOf(c.value(i))
+                                         : double(c.value(i)) / 10000.0;
     switch (c.format) {
     case Format::Plain:
         break;
@@ -189,7 +186,7 @@ QString ReportGridModel::dataCellText(int dataIndex, int column) const
         if (v < 0)
             // negated unsigned: the lowest 64-bit number has no negative
             return QStringLiteral("N ")
-                   + (tag == Tag::Integer ? QString::number(0 - quint64(c.values[i])) : StandardText(-v));
+                   + (tag == Tag::Integer ? QString::number(0 - quint64(c.value(i))) : StandardText(-v));
         return plainText(c, i);
     case Format::Schnitt:
         if (v == 0)
@@ -205,10 +202,22 @@ QString ReportGridModel::dataCellText(int dataIndex, int column) const
     return plainText(c, i);
 }
 
+ReportGridModel::RowRef ReportGridModel::rowRef(int row) const
+{
+    const qint64 r = rows_[size_t(row)];
+    const size_t above = size_t(r >> 1);
+    return (r & 1) ? RowRef{true, above} : RowRef{false, size_t(row) - above};
+}
+
+const ReportGridModel::Column& ReportGridModel::valuesOf(int column) const
+{
+    return columns_[size_t(column == nrColumn() ? nrSource_ : column)];
+}
+
 RowKind ReportGridModel::rowKind(int row) const
 {
-    const quint32 r = rows_[size_t(row)];
-    return (r & kSumBit) ? sums_[r & ~kSumBit].kind : RowKind::Data;
+    const RowRef r = rowRef(row);
+    return r.sum ? sums_[r.index].kind : RowKind::Data;
 }
 
 QString ReportGridModel::marker(int row) const
@@ -227,19 +236,19 @@ QString ReportGridModel::cellText(int row, int column) const
         return {};
     if (column == 0)
         return marker(row);
-    const quint32 r = rows_[size_t(row)];
-    if (r & kSumBit)
-        return sums_[r & ~kSumBit].cells.at(column - 1);
-    return dataCellText(int(r), column);
+    const RowRef r = rowRef(row);
+    if (r.sum)
+        return sums_[r.index].cells.at(column - 1);
+    return dataCellText(int(r.index), column);
 }
 
 qint64 ReportGridModel::rowNr(int row) const
 {
-    const quint32 r = rows_[size_t(row)];
-    if (r & kSumBit)
+    const RowRef r = rowRef(row);
+    if (r.sum)
         return -1;
-    const Column& c = columns_[size_t(nrColumn())];
-    return c.tags[r] == Tag::Integer ? c.values[r] : -1;
+    const Column& c = valuesOf(nrColumn());
+    return c.tag(r.index) == Tag::Integer ? c.value(r.index) : -1;
 }
 
 int ReportGridModel::rowCount(const QModelIndex& parent) const
@@ -324,7 +333,7 @@ void ReportGridModel::appendSumRow(RowKind kind, const ReportLoadRequest& reques
         sum.cells << text;
     }
     sumRowIndexes_.push_back(int(rows_.size()));
-    rows_.push_back(kSumBit | quint32(sums_.size()));
+    rows_.push_back(qint64(sums_.size()) * 2 + 1);
     sums_.push_back(std::move(sum));
 }
 
@@ -387,8 +396,7 @@ public:
                 }
                 }
             }
-            s.column->values.push_back(value);
-            s.column->tags.push_back(tag);
+            s.column->push_back(tag, value);
         }
     }
 
@@ -441,7 +449,12 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
             else if (f == QLatin1String("Verbrauch")) verbrauchColumn = k;
             else if (f == QLatin1String("Sorte")) sorteColumn = k;
         }
-        reader.prepare(columns_[size_t(n + 1)], reader.fieldIndex(QStringLiteral("Nr")));
+        // a shown Nr field holds the Nr column's values already
+        const int shownNr = int(shown_.indexOf(QStringLiteral("Nr"))) + 1;
+        if (shownNr > 0)
+            nrSource_ = shownNr;
+        else
+            reader.prepare(columns_[size_t(n + 1)], reader.fieldIndex(QStringLiteral("Nr")));
         if (keepOverflow_)
             reader.prepare(overflow_, reader.fieldIndex(QStringLiteral("#Overflow")));
 
@@ -452,9 +465,9 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
         Last lastGroup, lastSub;
         const auto textOf = [this](int column, size_t i, Last& last) -> const QString& {
             const Column& c = columns_[size_t(column)];
-            if (!last.set || last.tag != c.tags[i] || last.value != c.values[i]) {
-                last.tag = c.tags[i];
-                last.value = c.values[i];
+            if (!last.set || last.tag != c.tag(i) || last.value != c.value(i)) {
+                last.tag = c.tag(i);
+                last.value = c.value(i);
                 last.text = plainText(c, i);
                 last.set = true;
             }
@@ -468,7 +481,7 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
             bool groupChange = false;
             bool subOwed = false;
             QString newGroup;
-            if (groupColumn > 0 && columns_[size_t(groupColumn)].tags[i] != Tag::Null) {
+            if (groupColumn > 0 && columns_[size_t(groupColumn)].tag(i) != Tag::Null) {
                 const QString& t = textOf(groupColumn, i, lastGroup);
                 if (groupValue.isEmpty()) {
                     groupValue = t;
@@ -478,7 +491,7 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                     subOwed = hasSub;
                 }
             }
-            if (subColumn > 0 && columns_[size_t(subColumn)].tags[i] != Tag::Null) {
+            if (subColumn > 0 && columns_[size_t(subColumn)].tag(i) != Tag::Null) {
                 const QString& t = textOf(subColumn, i, lastSub);
                 if (subValue.isEmpty()) {
                     subValue = t;
@@ -501,8 +514,8 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
 
             const auto numberAt = [this, i](int column, Tag& tag) -> qint64 {
                 const Column& c = columns_[size_t(column)];
-                tag = c.tags[i];
-                return c.values[i];
+                tag = c.tag(i);
+                return c.value(i);
             };
             Tag tag;
             if (mengeColumn > 0) {
@@ -541,14 +554,14 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
             }
             if (sorteColumn > 0) {
                 const Column& c = columns_[size_t(sorteColumn)];
-                if (c.tags[i] != Tag::Null) {
-                    const quint32 index = c.tags[i] == Tag::Text ? quint32(c.values[i]) : intern(plainText(c, i).toUtf8());
+                if (c.tag(i) != Tag::Null) {
+                    const quint32 index = c.tag(i) == Tag::Text ? quint32(c.value(i)) : intern(plainText(c, i).toUtf8());
                     const bool empty = index == 0;
                     group.addGrade(index, empty);
                     sub.addGrade(index, empty);
                 }
             }
-            rows_.push_back(quint32(dataRows_));
+            rows_.push_back(qint64(sums_.size()) * 2);
             ++dataRows_;
         }
         if (dataRows_ > 0) {

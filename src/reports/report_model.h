@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/JetDatabase.h"
+#include "platform/PackedInts.h"
 
 #include <QAbstractProxyModel>
 #include <QAbstractTableModel>
@@ -19,8 +20,10 @@
 //
 // Data rows keep their raw values, per column and compactly: numbers as integers or
 // doubles, amounts as Currency units, texts as an index into one shared list of the
-// different texts. A cell's text is made when it is shown, printed or exported, always by
-// cellText(), so every reader sees the same text.
+// different texts, each column packed in blocks of as few bytes a value as the block needs
+// (a text or number that stays the same over a block costs nothing). A cell's text is made
+// when it is shown, printed or exported, always by cellText(), so every reader sees the
+// same text.
 namespace Reports {
 
 // A growing array in fixed blocks: appending never moves what is stored, so a load of a
@@ -118,8 +121,20 @@ private:
         Format format = Format::Plain;
         bool isDate = false;
         bool isCurrency = false;
-        BlockArray<qint64> values;
-        BlockArray<Tag> tags;
+        jet::PackedInts values;
+        jet::PackedInts tags;
+        Tag tag(size_t i) const { return Tag(tags[i]); }
+        qint64 value(size_t i) const { return values[i]; }
+        void push_back(Tag t, qint64 v)
+        {
+            tags.push_back(qint64(t));
+            values.push_back(v);
+        }
+        void clear()
+        {
+            values.clear();
+            tags.clear();
+        }
     };
     struct SumRow {
         RowKind kind;
@@ -133,12 +148,23 @@ private:
     quint32 intern(const QByteArray& utf8);
     void appendSumRow(RowKind kind, const ReportLoadRequest& request, const QString& value, const Accumulators& acc);
     void clearRows();
+    // A grid row: a sum row and its index into sums_, or a data row and its index.
+    struct RowRef {
+        bool sum;
+        size_t index;
+    };
+    RowRef rowRef(int row) const;
+    // The column whose values a column shows: the Nr column shows the shown Nr field's.
+    const Column& valuesOf(int column) const;
 
     QStringList shown_;
     std::vector<Column> columns_;        // 0: unused (marker), 1..n fields, n + 1: Nr
     Column overflow_;                    // #Overflow beside Schnitt
     bool keepOverflow_ = false;
-    BlockArray<quint32> rows_;           // data index, or kSumBit | index into sums_
+    // per grid row: the sum rows above it, times two, plus one for a sum row itself; a data
+    // row's index is its row less the sum rows above it, a sum row's the sum rows above it
+    jet::PackedInts rows_;
+    int nrSource_ = 0;                   // the column holding the Nr values (see valuesOf)
     std::vector<SumRow> sums_;
     std::vector<int> sumRowIndexes_;
     int dataRows_ = 0;

@@ -181,3 +181,23 @@ TEST(RowIds, PacksIdsInTableOrderInTwoBytesOrLess)
         scattered.push_back(qint64(random() % 10000000));
     EXPECT_LE(scattered.bytes(), size_t(rows) * 4 + 64 * 1024);
 }
+
+TEST(RowIds, ANumberRepeatedOverABlockTakesNoBytesPerNumber)
+{
+    // a report column whose text or value stays the same for thousands of rows
+    RowIds same;
+    const int rows = 100 * kBlock;
+    for (int i = 0; i < rows; ++i)
+        same.push_back(i < rows - kBlock ? 3 : (i % 2 ? std::numeric_limits<qint64>::min() : 3));
+    EXPECT_LE(same.bytes(), size_t(kBlock) * 8 + 64 * 1024);
+    EXPECT_EQ(same[0], 3);
+    EXPECT_EQ(same[size_t(rows) - kBlock - 1], 3);
+    // the last block, one number changing, is packed wide and stays right
+    EXPECT_EQ(same[size_t(rows) - kBlock + 1], std::numeric_limits<qint64>::min());
+    EXPECT_EQ(same[size_t(rows) - kBlock + 2], 3);
+    // an erase in a block of one number leaves it one number shorter
+    same.erase(5);
+    EXPECT_EQ(same.size(), size_t(rows) - 1);
+    EXPECT_EQ(same[5], 3);
+    EXPECT_EQ(same[size_t(rows) - kBlock], std::numeric_limits<qint64>::min());
+}

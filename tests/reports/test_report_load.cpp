@@ -1,5 +1,8 @@
 #include "report_fixture.h"
 
+#include <limits>
+#include <random>
+
 using namespace Reports;
 
 namespace {
@@ -210,6 +213,68 @@ TEST_F(ReportTest, ColumnsKeysHeadersAndColours)
     EXPECT_EQ(colour(2, 2, Qt::ForegroundRole), QColor(255, 255, 255));
     EXPECT_FALSE(grid.data(grid.index(2, 0), Qt::BackgroundRole).isValid());
     EXPECT_FALSE(grid.data(grid.index(0, 1), Qt::BackgroundRole).isValid());
+}
+
+// A report longer than the blocks its columns are packed in, groups crossing the blocks'
+// ends: every cell at its place, whether a block's values are one repeated text, Nulls
+// among numbers or numbers at the type's limits, and the Nr column whether or not the Nr
+// field is shown (a second load on the same grid).
+TEST_F(ReportTest, ALongReportKeepsEveryCellThroughItsPackedBlocks)
+{
+    struct Booked {
+        qint64 nr;
+        QString vehicle;
+        QVariant km;
+        QString station;
+    };
+    std::vector<Booked> booked;
+    std::mt19937 random(57);
+    Shell::MainDatabase.BeginTrans();
+    for (int i = 0; i < 9000; ++i) {
+        const QString vehicle = QStringList{"A", "B", "C"}.at(int(random() % 3));
+        QVariant km = qint64(random() % 100000);
+        if (i % 97 == 0)
+            km = QVariant();
+        else if (i == 4500)
+            km = std::numeric_limits<qint64>::max();
+        else if (i == 4501)
+            km = std::numeric_limits<qint64>::min();
+        const QString station = i == 6000 ? "Süd" : "Nord";
+        booked.push_back({fuelling({{"Fahrzeug", vehicle}, {"KM", km}, {"Station", station}}), vehicle, km, station});
+    }
+    Shell::MainDatabase.CommitTrans();
+    // the report's order: by vehicle, then by date, i.e. as booked
+    std::stable_sort(booked.begin(), booked.end(),
+                     [](const Booked& a, const Booked& b) { return a.vehicle < b.vehicle; });
+
+    for (const QStringList& shown : {QStringList{"Nr", "Fahrzeug", "KM", "Station"}, QStringList{"Fahrzeug", "KM"}}) {
+        SCOPED_TRACE(shown.join(' ').toStdString());
+        ASSERT_TRUE(load(shown, "Fahrzeug", "").ok);
+        ASSERT_EQ(grid.rowCount(), 9000 + 3);
+        size_t next = 0;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            if (grid.rowKind(r) == RowKind::GroupSum) {
+                // after the last fuelling of its vehicle
+                ASSERT_GT(next, 0u);
+                ASSERT_TRUE(next == booked.size() || booked[next].vehicle != booked[next - 1].vehicle) << r;
+                EXPECT_EQ(grid.rowNr(r), -1);
+                EXPECT_EQ(grid.cellText(r, grid.nrColumn()), "");
+                continue;
+            }
+            ASSERT_LT(next, booked.size());
+            const Booked& b = booked[next++];
+            ASSERT_EQ(grid.rowNr(r), b.nr) << r;
+            ASSERT_EQ(grid.cellText(r, grid.nrColumn()), QString::number(b.nr)) << r;
+            if (shown.first() == "Nr") {
+                ASSERT_EQ(grid.cellText(r, 1), QString::number(b.nr)) << r;
+                ASSERT_EQ(grid.cellText(r, columnOf("Station")), b.station) << r;
+            }
+            ASSERT_EQ(grid.cellText(r, columnOf("Fahrzeug")), b.vehicle) << r;
+            const qint64 km = b.km.toLongLong();
+            ASSERT_EQ(grid.cellText(r, columnOf("KM")), km == 0 ? QString() : QString::number(km)) << r;
+        }
+        EXPECT_EQ(next, booked.size());
+    }
 }
 
 TEST_F(ReportTest, SumsOnlyViewKeepsTheRows)

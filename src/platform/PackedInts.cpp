@@ -1,9 +1,9 @@
-#include "platform/RowIds.h"
+#include "platform/PackedInts.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace jet::detail {
+namespace jet {
 
 namespace {
 
@@ -36,7 +36,7 @@ void radixSort(std::vector<qint64>& ids)
 
 } // namespace
 
-qint64 RowIds::Block::at(int i) const
+qint64 PackedInts::Block::at(int i) const
 {
     quint64 offset = 0;
     std::memcpy(&offset, packed.data() + size_t(i) * size_t(width), sizeof offset);
@@ -45,14 +45,14 @@ qint64 RowIds::Block::at(int i) const
     return qint64(quint64(base) + offset);
 }
 
-RowIds::Block RowIds::pack(const qint64* ids, int count)
+PackedInts::Block PackedInts::pack(const qint64* ids, int count)
 {
     Block b;
     b.count = count;
     const auto [low, high] = std::minmax_element(ids, ids + count);
     b.base = *low;
     const quint64 spread = quint64(*high) - quint64(b.base);
-    b.width = 1;
+    b.width = 0;
     while (b.width < 8 && (spread >> (8 * b.width)) != 0)
         ++b.width;
     // eight spare bytes: every offset is read as a whole word
@@ -67,35 +67,26 @@ RowIds::Block RowIds::pack(const qint64* ids, int count)
     return b;
 }
 
-void RowIds::unpack(const Block& b, std::vector<qint64>& out)
+void PackedInts::unpack(const Block& b, std::vector<qint64>& out)
 {
     for (int i = 0; i < b.count; ++i)
         out.push_back(b.at(i));
 }
 
-size_t RowIds::blockOf(size_t at) const
+size_t PackedInts::blockOf(size_t at) const
 {
     if (uniform_)
         return at / kBlock;
     return size_t(std::upper_bound(starts_.begin(), starts_.end(), int(at)) - starts_.begin()) - 1;
 }
 
-qint64 RowIds::operator[](size_t at) const
+qint64 PackedInts::packedAt(size_t at) const
 {
-    if (at >= size_t(tailStart_))
-        return tail_[at - size_t(tailStart_)];
     const size_t n = blockOf(at);
     return blocks_[n].at(int(at) - starts_[n]);
 }
 
-void RowIds::push_back(qint64 id)
-{
-    tail_.push_back(id);
-    if (int(tail_.size()) == kBlock)
-        seal();
-}
-
-void RowIds::seal()
+void PackedInts::seal()
 {
     blocks_.push_back(pack(tail_.data(), int(tail_.size())));
     starts_.push_back(tailStart_);
@@ -103,7 +94,7 @@ void RowIds::seal()
     tail_.clear();
 }
 
-void RowIds::erase(size_t at)
+void PackedInts::erase(size_t at)
 {
     if (at >= size_t(tailStart_)) {
         tail_.erase(tail_.begin() + qsizetype(at - size_t(tailStart_)));
@@ -127,7 +118,7 @@ void RowIds::erase(size_t at)
     uniform_ = false;
 }
 
-void RowIds::clear()
+void PackedInts::clear()
 {
     blocks_.clear();
     starts_.clear();
@@ -136,7 +127,7 @@ void RowIds::clear()
     uniform_ = true;
 }
 
-void RowIds::assignSorted(std::vector<qint64> ids, bool descending)
+void PackedInts::assignSorted(std::vector<qint64> ids, bool descending)
 {
     radixSort(ids);
     if (descending)
@@ -151,7 +142,7 @@ void RowIds::assignSorted(std::vector<qint64> ids, bool descending)
     tail_.assign(ids.begin() + qsizetype(at), ids.end());
 }
 
-int RowIds::find(qint64 id, bool ascending) const
+int PackedInts::find(qint64 id, bool ascending) const
 {
     if (ascending) {
         size_t low = 0, high = size();
@@ -178,7 +169,7 @@ int RowIds::find(qint64 id, bool ascending) const
     return -1;
 }
 
-size_t RowIds::bytes() const
+size_t PackedInts::bytes() const
 {
     size_t total = tail_.capacity() * sizeof(qint64) + blocks_.capacity() * sizeof(Block) + starts_.capacity() * sizeof(int);
     for (const Block& b : blocks_)
@@ -186,4 +177,4 @@ size_t RowIds::bytes() const
     return total;
 }
 
-} // namespace jet::detail
+} // namespace jet
