@@ -155,7 +155,15 @@ int main(int argc, char** argv)
     const QString work = folder.filePath("admin_bench_work.mdb");
     const QString archive = folder.filePath("admin_bench_archiv.mdb");
     const DatabaseNames names{work, folder.filePath("admin_bench_bak.mdb"), folder.filePath("admin_bench_hilfe.mdb")};
-    if (FuellingsIn(source) != fuellings) {
+    const auto generatedHere = [&] {
+        if (FuellingsIn(source) != fuellings)
+            return false;
+        jet::Database db = jet::Database::open(source);
+        const bool current = BenchData::HasTodaysIndexes(db);
+        db.Close();
+        return current;
+    };
+    if (!generatedHere()) {
         RemoveDatabase(source);
         std::printf("generating %d fuellings ...\n", fuellings);
         std::fflush(stdout);
