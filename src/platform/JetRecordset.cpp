@@ -769,17 +769,26 @@ std::optional<RowidOrder> rowidFirstOrder(const QString& idSql, const QString& q
     return result;
 }
 
-// Whether SQLite sorts the result of a query itself (a temporary B-tree for its ORDER BY).
-bool sortsItsResult(sqlite3* h, const QString& sql)
+// The steps of SQLite's plan for a query, one text each; none for a query it cannot prepare.
+QStringList queryPlan(sqlite3* h, const QString& sql)
 {
+    QStringList steps;
     try {
         Stmt plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
         while (plan.step())
-            if (plan.column(3).toString().contains(QLatin1String("TEMP B-TREE FOR ORDER BY")))
-                return true;
+            steps << plan.column(3).toString();
     } catch (const Error&) {
+        steps.clear();
     }
-    return false;
+    return steps;
+}
+
+// Whether SQLite sorts the result of a query itself (a temporary B-tree for its ORDER BY).
+bool sortsItsResult(sqlite3* h, const QString& sql)
+{
+    const QStringList steps = queryPlan(h, sql);
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const QString& step) { return step.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")); });
 }
 
 // The row ids of an unordered row id query (see rowidFirstOrder) limited to one block of
@@ -790,21 +799,11 @@ std::optional<QString> numberBlockQuery(sqlite3* h, const QString& unordered)
 {
     const QString sql = QStringLiteral("SELECT \"__jet_rowid\" FROM (%1) WHERE (\"__jet_rowid\" >> %2) = :jet_block")
                             .arg(unordered, QString::number(kNumberBlockBits));
-    try {
-        Stmt plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-        int steps = 0;
-        bool throughBlocks = false;
-        while (plan.step()) {
-            ++steps;
-            const QString detail = plan.column(3).toString();
-            throughBlocks = detail.startsWith(QLatin1String("SEARCH ")) && detail.contains(QLatin1String(" INDEX "))
-                            && detail.contains(QLatin1String("(<expr>=? AND "));
-        }
-        if (steps == 1 && throughBlocks)
-            return sql;
-    } catch (const Error&) {
-    }
-    return std::nullopt;
+    const QStringList steps = queryPlan(h, sql);
+    const bool throughBlocks = steps.size() == 1 && steps[0].startsWith(QLatin1String("SEARCH "))
+                               && steps[0].contains(QLatin1String(" INDEX "))
+                               && steps[0].contains(QLatin1String("(<expr>=? AND "));
+    return throughBlocks ? std::optional<QString>(sql) : std::nullopt;
 }
 
 std::unique_ptr<RecordsetData> openRecordset(const std::shared_ptr<Connection>& conn, const QString& sql, const QVariantList& params,

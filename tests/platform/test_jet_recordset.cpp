@@ -36,6 +36,21 @@ protected:
         return 0;
     }
 
+    // The numbers of a recordset's rows from its current row to its end.
+    static std::vector<qint64> numbersFrom(jet::Recordset& rs)
+    {
+        std::vector<qint64> numbers;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            numbers.push_back(rs.value("Nr").toLongLong());
+        return numbers;
+    }
+    // The numbers of a query's rows, read whole at opening.
+    std::vector<qint64> numbersOf(const QString& sql)
+    {
+        jet::Recordset whole = db.OpenRecordset(sql);
+        return numbersFrom(whole);
+    }
+
     TempDir dir;
     jet::Database db;
 };
@@ -499,9 +514,7 @@ TEST_F(JetRecordset, AListOfThousandsOfRowsKeepsItsOrderThroughDeletes)
         "SELECT * FROM Tankdaten ORDER BY Nr"};
     for (const QString& sql : queries) {
         SCOPED_TRACE(sql.toStdString());
-        std::vector<qint64> expected;
-        for (jet::Recordset whole = db.OpenRecordset(sql); !whole.IsEOF(); whole.MoveNext())
-            expected.push_back(whole.value("Nr").toLongLong());
+        std::vector<qint64> expected = numbersOf(sql);
         ASSERT_GT(expected.size(), 10000u);
 
         jet::Recordset rs = db.OpenRecordsetInSteps(sql, 10);
@@ -525,10 +538,8 @@ TEST_F(JetRecordset, AListOfThousandsOfRowsKeepsItsOrderThroughDeletes)
         rs.setBookmark(late);
         EXPECT_EQ(rs.AbsolutePosition(), int(expected.size()) - 10);
         EXPECT_EQ(rs.value("Nr").toLongLong(), late);
-        std::vector<qint64> left;
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-            left.push_back(rs.value("Nr").toLongLong());
-        EXPECT_EQ(left, expected);
+        rs.MoveFirst();
+        EXPECT_EQ(numbersFrom(rs), expected);
     }
 }
 
@@ -584,9 +595,7 @@ TEST_F(JetRecordset, ARangeByNumberIsReadBlockByBlockOfNumbers)
         "SELECT * FROM Tankdaten WHERE Fahrzeug = 'F1' ORDER BY Nr"};               // no range: read as before
     for (const QString& sql : queries) {
         SCOPED_TRACE(sql.toStdString());
-        std::vector<qint64> expected;
-        for (jet::Recordset whole = db.OpenRecordset(sql); !whole.IsEOF(); whole.MoveNext())
-            expected.push_back(whole.value("Nr").toLongLong());
+        std::vector<qint64> expected = numbersOf(sql);
         ASSERT_GT(expected.size(), 100u);
 
         jet::Recordset rs = db.OpenRecordsetInSteps(sql, 10);
@@ -595,10 +604,7 @@ TEST_F(JetRecordset, ARangeByNumberIsReadBlockByBlockOfNumbers)
             EXPECT_LT(rs.KeyedCount(), int(expected.size()) / 2);
         }
         EXPECT_EQ(rs.value("Nr").toLongLong(), expected.front());
-        std::vector<qint64> read;
-        for (; !rs.IsEOF(); rs.MoveNext())
-            read.push_back(rs.value("Nr").toLongLong());
-        EXPECT_EQ(read, expected);
+        EXPECT_EQ(numbersFrom(rs), expected);
         EXPECT_TRUE(rs.KeysComplete());
 
         // a delete in the middle, then a bookmark behind it
@@ -630,13 +636,10 @@ TEST_F(JetRecordset, NumberBlocksReachTheLimitsOfTheCounter)
         const QString sql = QString("SELECT Nr FROM Tankdaten WHERE Datum >= 60000 AND Datum < 60001 ORDER BY Nr%1")
                                 .arg(descending ? " DESC" : "");
         jet::Recordset rs = db.OpenRecordsetInSteps(sql, 1);
-        std::vector<qint64> read;
-        for (; !rs.IsEOF(); rs.MoveNext())
-            read.push_back(rs.value(0).toLongLong());
         std::vector<qint64> expected = numbers;
         if (descending)
             std::reverse(expected.begin(), expected.end());
-        EXPECT_EQ(read, expected);
+        EXPECT_EQ(numbersFrom(rs), expected);
     }
 }
 
@@ -657,9 +660,7 @@ TEST_F(JetRecordset, ARangeByNumberReadsOneStateOfTheDatabase)
 
     jet::Database other = jet::Database::open(dir.file("q.mdb"));
     other.Execute("INSERT INTO Tankdaten (Nr, Datum, Fahrzeug) VALUES (200000, 45150.5, 'I')");
-    std::vector<qint64> read;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        read.push_back(rs.bookmark());
+    const std::vector<qint64> read = numbersFrom(rs);
     std::vector<qint64> before;
     for (int nr = 101; nr <= 200; ++nr)
         before.push_back(nr);
@@ -671,8 +672,6 @@ TEST_F(JetRecordset, ARangeByNumberReadsOneStateOfTheDatabase)
 
     std::vector<qint64> after = before;
     after.push_back(200000);
-    read.clear();
-    for (jet::Recordset again = db.OpenRecordsetInSteps(sql, 1); !again.IsEOF(); again.MoveNext())
-        read.push_back(again.bookmark());
-    EXPECT_EQ(read, after);
+    jet::Recordset again = db.OpenRecordsetInSteps(sql, 1);
+    EXPECT_EQ(numbersFrom(again), after);
 }
