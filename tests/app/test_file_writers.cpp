@@ -236,6 +236,9 @@ TEST_F(FileWriters, TheProgramsOwnFilesAreNeverWrittenOver)
         }
         EXPECT_EQ(contentOf(target), before);
     }
+    // a folder that is not there is no refusal of the system
+    EXPECT_EQ(ExportResultText(WriteExportFile(dir.file("fehlt/liste.csv"), ";", [](ExportLines&) {})),
+              "Fehler beim Erstellen der Datei\rCode: Der Ordner existiert nicht");
     // the database is still a database
     EXPECT_EQ(scalar("SELECT count(*) FROM Personal").toInt(), 1000);
     Shell::WorkgroupFilePath = previousWorkgroup;
