@@ -221,7 +221,9 @@ bool Replacement::open()
     QString temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = folder + QStringLiteral("/.") + info.fileName()
+        // the target's name in front (up to a length that leaves room within the system's
+        // limit for a name), so that a file left by a crash says what it was to become
+        temp = folder + QStringLiteral("/.") + info.fileName().left(120)
                + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)

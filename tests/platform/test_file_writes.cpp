@@ -151,6 +151,10 @@ TEST(FileWrites, NoFolderAndNoNameAreNotDenied)
     EXPECT_EQ(blanks.failure, FileWrites::Failure::BadName);
     EXPECT_FALSE(blanks.denied());
     EXPECT_EQ(FileWrites::replaceFile(dir.path(), "x").failure, FileWrites::Failure::BadName);
+    // a name as long as the system takes still leaves room for the file written beside it
+    const QString longest = dir.file(QString(255, QLatin1Char('n')));
+    EXPECT_TRUE(FileWrites::replaceFile(longest, "x").ok());
+    EXPECT_EQ(bytesOf(longest), "x");
 }
 
 // A piece appended to a file that does not fit is taken back whole: the file ends where it
