@@ -236,9 +236,9 @@ bool Replacement::open()
         fail(e);
         return false;
     }
-    // the mode is set on the new file before it takes the old one's place (the creation mask
-    // would otherwise narrow it)
-    if (::fchmod(fd, mode) != 0) {
+    // the old file's mode is set on the new one before it takes its place (the creation mask
+    // would otherwise narrow it); a file that is new keeps what the creation mask leaves
+    if ((existed || options_.ownerOnly) && ::fchmod(fd, mode) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlink(QFile::encodeName(temp).constData());

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,13 @@ TEST(FileWrites, ReplacementKeepsTheModeAndFollowsALink)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(bytesOf(real), "neu");
     EXPECT_EQ(QFile::permissions(real) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+
+    // a new file gets what the creation mask leaves
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(FileWrites::replaceFile(dir.file("neu.ini"), "neu").ok());
+    ::umask(mask);
+    EXPECT_EQ(QFile::permissions(dir.file("neu.ini")) & 0x7077,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     FileWrites::Options secret;
     secret.ownerOnly = true;
