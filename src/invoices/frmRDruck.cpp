@@ -381,8 +381,10 @@ void frmRDruck::closeEvent(QCloseEvent* event)
         SaveInProgress = false;
     }
     // without invoices there is no number to store: the counter stays as it was
+    IniWrites ini;
     if (InvoicesPrinted && ActualRechnungsNr >= 0)
-        WriteIniValue(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
-    SaveFormParameters(this, kPlacementKey, true);
+        ini.write(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
+    ini.add(SaveFormParameters(this, kPlacementKey, true));
+    ini.finish();
     event->accept();
 }

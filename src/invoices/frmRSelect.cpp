@@ -552,8 +552,11 @@ void frmRSelect::btnQuit_Click()
     Continue = SelectionErzeugen() ? -1 : 0;
     if (!Continue)
         return;
-    WriteIniValue(kQuorvel, QStringLiteral("RPFieldSettings"), fieldSettings(chkPFeld));
-    WriteIniValue(kQuorvel, QStringLiteral("RTFieldSettings"), fieldSettings(chkTFeld));
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, QStringLiteral("RPFieldSettings"), fieldSettings(chkPFeld));
+        ini.write(kQuorvel, QStringLiteral("RTFieldSettings"), fieldSettings(chkTFeld));
+    }
     accept();
 }
 

@@ -102,12 +102,12 @@ QString StoredWidthList(const QString& prefix)
                                   ReadIniValue(kFormParameters, prefix + QStringLiteral("_2"), QString()));
 }
 
-void StoreLayout(const QString& prefix, const KeyedColumns& columns)
+void StoreLayout(IniWrites& ini, const QString& prefix, const KeyedColumns& columns)
 {
     const Reports::SplitWidths widths = Reports::SplitWidthList(columns.WidthListNow());
-    WriteIniValue(kFormParameters, prefix + QStringLiteral("ColWidths_1"), widths.first);
-    WriteIniValue(kFormParameters, prefix + QStringLiteral("ColWidths_2"), widths.second);
-    WriteIniValue(kFormParameters, prefix + QStringLiteral("ColSequence"), columns.KeyListNow());
+    ini.write(kFormParameters, prefix + QStringLiteral("ColWidths_1"), widths.first);
+    ini.write(kFormParameters, prefix + QStringLiteral("ColWidths_2"), widths.second);
+    ini.write(kFormParameters, prefix + QStringLiteral("ColSequence"), columns.KeyListNow());
 }
 
 void LoadValues(QStringList& values, const QString& keyPrefix)
@@ -123,11 +123,11 @@ void LoadValues(QStringList& values, const QString& keyPrefix)
             values[i] = read.at(i);
 }
 
-void SaveValues(const QStringList& values, const QString& keyPrefix)
+void SaveValues(IniWrites& ini, const QStringList& values, const QString& keyPrefix)
 {
     const QStringList pieces = Reports::SelectionStorePieces(values);
     for (int k = 1; k <= Reports::kSelectionPieces; ++k)
-        WriteIniValue(kQuorvel, keyPrefix + QString::number(k), pieces.at(k - 1));
+        ini.write(kQuorvel, keyPrefix + QString::number(k), pieces.at(k - 1));
 }
 
 } // namespace
@@ -346,10 +346,10 @@ void frmRechnung::LoadSelectionValues()
     LoadValues(FFieldValues, QStringLiteral("FFieldSettings_"));
 }
 
-void frmRechnung::SaveSelectionValues()
+void frmRechnung::SaveSelectionValues(IniWrites& ini)
 {
-    SaveValues(PFieldValues, QStringLiteral("PFieldSettings_"));
-    SaveValues(FFieldValues, QStringLiteral("FFieldSettings_"));
+    SaveValues(ini, PFieldValues, QStringLiteral("PFieldSettings_"));
+    SaveValues(ini, FFieldValues, QStringLiteral("FFieldSettings_"));
 }
 
 // ---- Queries ---------------------------------------------------------------------------
@@ -835,15 +835,17 @@ void frmRechnung::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SaveFormParameters(this, QStringLiteral("Rechnung"), true);
-    WriteIniValue(kQuorvel, QStringLiteral("RPSortOrder"), PSortField);
-    WriteIniValue(kQuorvel, QStringLiteral("RTSortOrder"), TSortField);
-    WriteIniValue(kQuorvel, QStringLiteral("RSums"), chkGliederung->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    StoreLayout(QStringLiteral("RP"), *pColumns_);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Rechnung"), true));
+    ini.write(kQuorvel, QStringLiteral("RPSortOrder"), PSortField);
+    ini.write(kQuorvel, QStringLiteral("RTSortOrder"), TSortField);
+    ini.write(kQuorvel, QStringLiteral("RSums"), chkGliederung->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    StoreLayout(ini, QStringLiteral("RP"), *pColumns_);
     // a fuelling grid never loaded in this opening has nothing to say about its layout
     if (!FirstTLoad)
-        StoreLayout(QStringLiteral("RT"), *tColumns_);
-    SaveSelectionValues();
+        StoreLayout(ini, QStringLiteral("RT"), *tColumns_);
+    SaveSelectionValues(ini);
+    ini.finish();
     event->accept();
 }
 

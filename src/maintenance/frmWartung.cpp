@@ -367,7 +367,8 @@ void frmWartung::Unload()
         lblVerbindung->hide();
     }
     // the main window comes back with its buttons when this window has gone (the hand-over)
-    SaveFormParameters(this, QStringLiteral("Wartung"), true);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Wartung"), true));
 }
 
 // ---- Operating commands ----------------------------------------------------------------

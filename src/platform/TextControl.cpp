@@ -1,6 +1,7 @@
 #include "platform/TextControl.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/Prompt.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,14 +32,10 @@ namespace {
 
 constexpr double kUnit = Rtf::kTwipsPerUnit;
 
-bool writeAll(QIODevice& file, const QByteArray& data)
-{
-    return file.write(data) == data.size();
-}
-
+// Empty: the file's own checked write.
 TextControl::FileWriter& fileWriter()
 {
-    static TextControl::FileWriter writer = writeAll;
+    static TextControl::FileWriter writer;
     return writer;
 }
 
@@ -363,26 +359,20 @@ void TextControl::LoadDocument(const QString& path)
 TextControl::FileWriter TextControl::setFileWriter(FileWriter writer)
 {
     FileWriter previous = fileWriter();
-    fileWriter() = writer ? std::move(writer) : FileWriter(writeAll);
+    fileWriter() = std::move(writer);
     return previous;
 }
 
 void TextControl::SaveDocument(const QString& path)
 {
     const QByteArray data = Rtf::write(*document_);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // a name the user chose: never one of the program's own files
+    FileWrites::Options options;
+    options.foreign = true;
+    const FileWrites::Result result = FileWrites::replaceFile(path, data, options, fileWriter());
+    if (!result.ok())
         raise(TextControlError::kWriteFailed,
-              QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
-    if (!fileWriter()(file, data)) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        raise(TextControlError::kWriteFailed, QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                                                  .arg(path, why.isEmpty() ? QStringLiteral("Schreibfehler") : why));
-    }
-    if (!file.commit())
-        raise(TextControlError::kWriteFailed,
-              QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+              QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, result.text));
 }
 
 void TextControl::setPageWidth(int twips) { auto p = page(); p.width = twips; setPage(p); }

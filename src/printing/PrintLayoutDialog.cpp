@@ -347,8 +347,9 @@ void PrintLayoutDialog::LoadSettings()
 
 void PrintLayoutDialog::StoreSettings()
 {
-    WritePrintContent(kind_.iniPrefix, PrintContentText(Ticks()));
-    WriteLayoutValues(kind_.iniPrefix, ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts));
+    IniWrites ini;
+    ini.add(WritePrintContent(kind_.iniPrefix, PrintContentText(Ticks())));
+    ini.add(WriteLayoutValues(kind_.iniPrefix, ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts)));
 }
 
 // ---- The field boxes --------------------------------------------------------------------

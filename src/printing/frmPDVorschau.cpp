@@ -493,7 +493,10 @@ void frmPDVorschau::done(int result)
 {
     if (building_)
         return;
-    SaveFormParameters(this, kPlacementKey, true);
+    {
+        IniWrites ini;
+        ini.add(SaveFormParameters(this, kPlacementKey, true));
+    }
     QDialog::done(result);
 }
 

@@ -185,10 +185,12 @@ std::array<QString, 5> ReadLayoutValues(const QString& prefix)
     return v;
 }
 
-void WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values)
+bool WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values)
 {
+    bool written = true;
     for (int k = 0; k < 5; ++k)
-        WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[size_t(k)]);
+        written = WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[size_t(k)]) && written;
+    return written;
 }
 
 QString ReadPrintContent(const QString& prefix)
@@ -196,7 +198,7 @@ QString ReadPrintContent(const QString& prefix)
     return ReadIniValue(kQuorvel, prefix + QStringLiteral("PrintContent"), QString());
 }
 
-void WritePrintContent(const QString& prefix, const QString& content)
+bool WritePrintContent(const QString& prefix, const QString& content)
 {
-    WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintContent"), content);
+    return WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintContent"), content);
 }

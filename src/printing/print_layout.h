@@ -93,6 +93,6 @@ void ApplyPrintContent(const QString& stored, std::vector<bool>& ticks);
 // Reads and writes the values of a dialog under its key prefix in section "Quorvel"
 // ("P": "PPrintContent", "PPrintConfig_1" ... "PPrintConfig_5").
 std::array<QString, 5> ReadLayoutValues(const QString& prefix);
-void WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values);
+bool WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values);
 QString ReadPrintContent(const QString& prefix);
-void WritePrintContent(const QString& prefix, const QString& content);
+bool WritePrintContent(const QString& prefix, const QString& content);

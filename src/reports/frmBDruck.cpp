@@ -179,7 +179,11 @@ void frmBDruck::LoadSettings()
     Printing::PrintSettings.Orientation = r.base.orientation;
 }
 
-void frmBDruck::StoreSettings() { WriteReportPrintValues(ReportPrintValues(CurrentReportLayout())); }
+void frmBDruck::StoreSettings()
+{
+    IniWrites ini;
+    ini.add(WriteReportPrintValues(ReportPrintValues(CurrentReportLayout())));
+}
 
 void frmBDruck::RowColour_Click(int colour)
 {

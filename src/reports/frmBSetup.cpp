@@ -397,7 +397,10 @@ void frmBSetup::Weiter()
     std::vector<bool> shown;
     for (int n = 1; n <= FieldBoxCount; ++n)
         shown.push_back(chkFeld[n]->isChecked());
-    WriteIniValue(kQuorvel, kFieldSettings, FieldSettingsText(chkSumMarker->isChecked(), shown));
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, kFieldSettings, FieldSettingsText(chkSumMarker->isChecked(), shown));
+    }
     accept();
 }
 

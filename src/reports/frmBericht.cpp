@@ -280,11 +280,13 @@ void frmBericht::LoadSelectionValues()
     ReportSelectionValues = SelectionValuesFromPieces(pieces);
 }
 
-void frmBericht::SaveSelectionValues()
+bool frmBericht::SaveSelectionValues()
 {
     const QStringList pieces = SelectionStorePieces(ReportSelectionValues);
+    bool written = true;
     for (int k = 1; k <= kSelectionPieces; ++k)
-        WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings_%1").arg(k), pieces.at(k - 1));
+        written = WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings_%1").arg(k), pieces.at(k - 1)) && written;
+    return written;
 }
 
 // ---- Query and load --------------------------------------------------------------------
@@ -685,7 +687,10 @@ bool frmBericht::ApplyReportPreset(const QString& value)
     }
     LayoutOrder = preset->layoutOrder;
     SubLayoutOrder = preset->subLayoutOrder;
-    WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings"), preset->fieldSettings);
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, QStringLiteral("BFieldSettings"), preset->fieldSettings);
+    }
     SqlSelect = preset->select;
     ReportSelectionValues = preset->selectionValues;
 
@@ -748,14 +753,16 @@ void frmBericht::closeEvent(QCloseEvent* event)
     }
     if (Shell::MouseWheelEnabled)
         UnhookMouseWheel(this);
-    SaveFormParameters(this, QStringLiteral("Bericht"), true);
-    WriteIniValue(kQuorvel, QStringLiteral("BLayoutOrder"), LayoutOrder.isEmpty() ? kNoGrouping : LayoutOrder);
-    WriteIniValue(kQuorvel, QStringLiteral("BSubLayoutOrder"), SubLayoutOrder);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Bericht"), true));
+    ini.write(kQuorvel, QStringLiteral("BLayoutOrder"), LayoutOrder.isEmpty() ? kNoGrouping : LayoutOrder);
+    ini.write(kQuorvel, QStringLiteral("BSubLayoutOrder"), SubLayoutOrder);
     const SplitWidths widths = SplitWidthList(WidthListNow());
-    WriteIniValue(kFormParameters, QStringLiteral("ReportColWidths_1"), widths.first);
-    WriteIniValue(kFormParameters, QStringLiteral("ReportColWidths_2"), widths.second);
-    WriteIniValue(kFormParameters, QStringLiteral("ReportColSequence"), KeyListNow());
-    SaveSelectionValues();
+    ini.write(kFormParameters, QStringLiteral("ReportColWidths_1"), widths.first);
+    ini.write(kFormParameters, QStringLiteral("ReportColWidths_2"), widths.second);
+    ini.write(kFormParameters, QStringLiteral("ReportColSequence"), KeyListNow());
+    ini.add(SaveSelectionValues());
+    ini.finish();
     event->accept();
 }
 
