@@ -210,6 +210,12 @@ TEST_F(ReportWindowTest, DateButtonsAndTheEndDay)
     w->txtVon->setText("1-3-24");
     w->DateBox_LostFocus(w->txtVon);
     EXPECT_EQ(w->txtVon->text(), "01.03.2024");
+    // a day the month does not have would roll the period into the next month
+    prompt.ok("Das Datum 31.11.2026 gibt es nicht: der Monat hat nur 30 Tage");
+    w->txtBis->setText("31.11.2026");
+    w->DateBox_LostFocus(w->txtBis);
+    EXPECT_EQ(w->txtBis->text(), "");
+    EXPECT_EQ(prompt.pending(), 0u);
 }
 
 TEST_F(ReportWindowTest, ClosingWritesTheLayoutAndTheNextOpeningPutsItBack)
