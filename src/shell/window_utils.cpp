@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "platform/Prompt.h"
+#include "platform/Twips.h"
 #include "shell/shell_state.h"
 
 #include <QAbstractButton>
@@ -196,9 +197,33 @@ void SetTextColour(QWidget* control, const QColor& colour)
 {
     // labels draw with WindowText, buttons with ButtonText: set both, so one call fits either
     QPalette p = control->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, colour);
+        p.setColor(group, QPalette::ButtonText, colour);
+    }
     control->setPalette(p);
+}
+
+QLabel* MakePanelLabel(QWidget* panel, const QString& text, int right, int top)
+{
+    auto* label = new QLabel(text, panel);
+    label->adjustSize();
+    label->move(Twips::toPixels(right) - label->width(), Twips::toPixels(top));
+    return label;
+}
+
+void KeepCaptionsClear(std::initializer_list<PanelCaption> captions)
+{
+    constexpr int kGap = 4;
+    int overlap = 0;
+    for (const PanelCaption& c : captions)
+        overlap = std::max(overlap, c.before->geometry().right() + kGap - c.label->x());
+    if (overlap <= 0)
+        return;
+    for (const PanelCaption& c : captions) {
+        c.label->move(c.label->x() + overlap, c.label->y());
+        c.list->setGeometry(c.list->geometry().adjusted(overlap, 0, 0, 0));
+    }
 }
 
 void Warn(const QString& text)
