@@ -206,7 +206,7 @@ void frmRDruck::ConnectEditorEvents()
     new EventHook(edtTX->editor(), QEvent::FocusIn, [this](QEvent*) { ResizeTX(); });
 
     ChoosePictureFile = [this](const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, title, QString(), DialogFilter(filter));
+        return QFileDialog::getOpenFileName(this, title, FileDialogStart(), DialogFilter(filter));
     };
 }
 

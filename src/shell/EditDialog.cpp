@@ -387,6 +387,10 @@ void EditDialog::done(int result)
 void EditDialog::showEvent(QShowEvent* event)
 {
     closed_ = false;
+    // a filled box shows its text from the first character: after setText the cursor stands
+    // at the end, and a long value would show only its tail
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setCursorPosition(0);
     QDialog::showEvent(event);
 }
 

@@ -3,7 +3,9 @@
 #include <QPushButton>
 
 #include "platform/Prompt.h"
+#include "platform/Paths.h"
 #include "platform/Twips.h"
+#include "shell/ini_access.h"
 #include "shell/shell_state.h"
 
 #include <QAbstractButton>
@@ -124,11 +126,22 @@ QString FolderStatusText(const QString& path, const QFontMetrics& metrics, int l
     return prefix + metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room);
 }
 
+QString FileDialogStart(const QString& preset)
+{
+    if (!preset.isEmpty()) {
+        const QFileInfo info(preset);
+        if (info.isDir() || info.absoluteDir().exists())
+            return preset;
+    }
+    return Paths::resolveIn(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), Paths::kWindowsRoot),
+                            Paths::folderOf(Shell::IniFilePath));
+}
+
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
     // Qt's own dialog on every desktop: it can carry the status line that names the folder
     // under the cursor, and it behaves the same wherever the program runs
-    QFileDialog dialog(owner, title, startFolder);
+    QFileDialog dialog(owner, title, FileDialogStart(startFolder));
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     auto* status = new QLabel(&dialog);

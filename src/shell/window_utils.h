@@ -29,7 +29,12 @@ QRegion CreateRegionFromPicture(const QLabel* pictureBox);
 // Shows the picture box without border, cut to the outline of its picture.
 void ShapePictureBox(QLabel* pictureBox);
 
-// The folder dialog: starts at startFolder, shows the folder under the cursor in its status
+// Where a file dialog starts: at the preset (a file or a folder the caller names) when its
+// folder exists, else in the installation's data folder ("RootDirectory"); never in the folder
+// the program happened to be started from.
+QString FileDialogStart(const QString& preset = {});
+
+// The folder dialog: starts at startFolder (see FileDialogStart), shows the folder under the cursor in its status
 // line, returns the chosen folder's path, or "" when the user cancels.
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
 // The folder dialog's status line: "Auswahl: " and the path, shortened in its middle to fit

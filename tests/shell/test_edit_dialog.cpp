@@ -486,3 +486,18 @@ TEST(EditDialogTest, TheSelectionRefusesANulInAnyBox)
     EXPECT_EQ(e.saves, 0);
     EXPECT_EQ(prompt.pending(), 0u);
 }
+
+// A long value shows from its first character when the editor opens.
+TEST(EditDialogTest, AFilledBoxShowsItsTextFromTheStart)
+{
+    SampleEditor e;
+    QLineEdit other(&e);
+    for (QLineEdit* box : {e.txtName, &other}) {
+        box->setText(QString(200, 'x') + "ende");
+        EXPECT_GT(box->cursorPosition(), 0);
+    }
+    e.show();
+    EXPECT_EQ(other.cursorPosition(), 0);
+    EXPECT_EQ(e.txtName->cursorPosition(), 0);
+    e.close();
+}
