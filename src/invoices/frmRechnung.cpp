@@ -59,14 +59,6 @@ W* Place(W* w, int left, int top, int width = 0, int height = 0)
     return w;
 }
 
-QLabel* PanelLabel(QWidget* panel, const QString& text, int right, int top)
-{
-    auto* label = new QLabel(text, panel);
-    label->adjustSize();
-    label->move(Twips::toPixels(right) - label->width(), Twips::toPixels(top));
-    return label;
-}
-
 double Today()
 {
     return DaySerialFromDate(QDate::currentDate());
@@ -143,12 +135,12 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     QWidget* p = pnlButtons;
 
     btnQuit = Place(MakeDialogButton(p, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen")), 15, 15, 996, 360);
-    PanelLabel(p, QStringLiteral("von"), 1557, 84);
+    MakePanelLabel(p, QStringLiteral("von"), 1557, 84);
     txtVon = Place(MakeNamedBox(p, "txtVon", 10), 1617, 50, 1140, 273);
     btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
     btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
     btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
-    PanelLabel(p, QStringLiteral("Sortierung Adressen"), 5457, 96);
+    QLabel* lblPSortierung = MakePanelLabel(p, QStringLiteral("Sortierung Adressen"), 5457, 96);
     lstPSortierung = Place(new QComboBox(p), 5517, 60, 1992, 312);
     lstPSortierung->setObjectName(QStringLiteral("lstPSortierung"));
     btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7605, 15, 900, 360);
@@ -159,7 +151,7 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     btnSpaltenbreiten->setText(QStringLiteral("|<>|"));
     btnHelp = Place(MakeDialogButton(p, "btnHelp", QString(), QStringLiteral("Hilfe")), 10206, 15, 405, 360);
     btnHelp->setText(QStringLiteral("?"));
-    PanelLabel(p, QStringLiteral("bis"), 1238, 435);
+    MakePanelLabel(p, QStringLiteral("bis"), 1238, 435);
     btnDateInc = Place(MakeDialogButton(p, "btnDateInc", QStringLiteral("E"),
                                         QStringLiteral("'E' schließt das angegebene Datum in die Selektion ein, 'A'  schließt den Tag aus")),
                        1300, 390, 286, 299);
@@ -167,9 +159,10 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
     btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
     btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
-    PanelLabel(p, QStringLiteral("Gliederung Tankdaten"), 5457, 420);
+    QLabel* lblTSortierung = MakePanelLabel(p, QStringLiteral("Gliederung Tankdaten"), 5457, 420);
     lstTSortierung = Place(new QComboBox(p), 5517, 384, 1992, 312);
     lstTSortierung->setObjectName(QStringLiteral("lstTSortierung"));
+    KeepCaptionsClear({{lblPSortierung, btnVonX, lstPSortierung}, {lblTSortierung, btnBisX, lstTSortierung}});
     chkGliederung = Place(new QCheckBox(QStringLiteral("Gliederung"), p), 7605, 456);
     chkGliederung->setObjectName(QStringLiteral("chkGliederung"));
     chkGliederung->adjustSize();

@@ -797,7 +797,8 @@ bool frmWartung::ClockDateAccepted()
     txtDatum->setText(text);
     if (text.isEmpty())
         return true;
-    const QString date = CheckDateInput(text);
+    // the station's clock would be set to a day that follows the one typed
+    const QString date = CheckCalendarDateInput(text);
     if (date.isEmpty())
         return false;
     txtDatum->setText(date);
