@@ -126,6 +126,9 @@ void frmPDVorschau::buildWindow()
     bar->addWidget(bis);
     bar->addWidget(txtBis);
     bar->addStretch(1);
+    lblStatus = new QLabel(pnlButtons);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    bar->addWidget(lblStatus);
     root->addWidget(pnlButtons);
 
     VSPrinter = new PrintPreview(this);
@@ -358,6 +361,7 @@ void frmPDVorschau::btnOK_Click()
 
 void frmPDVorschau::showBuilt()
 {
+    lblStatus->setText(TableReductionText(doc_.SmallestTableScale()));
     VSPrinter->refresh();
 }
 
@@ -373,7 +377,7 @@ void frmPDVorschau::DruckErzeugen()
             throw jet::Error::fromNumber(jet::kObjectClosed);
         const int pages = BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames,
                                             Printing::PrintColumnWidths, today_,
-                                            [] { QCoreApplication::processEvents(); });
+                                            [] { QCoreApplication::processEvents(); }, PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {
@@ -429,7 +433,8 @@ void frmPDVorschau::BerichtErzeugen()
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
         hooks.yield = [] { QCoreApplication::processEvents(); };
-        const int pages = BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks);
+        const int pages =
+            BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks, PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {

@@ -31,6 +31,7 @@ QColor textColour(qint32 value)
     return c.isValid() ? c : kNearBlack;
 }
 
+
 } // namespace
 
 void GradeTotals::add(const FuellingAmounts& f)
@@ -146,6 +147,7 @@ ListTableLayout LayoutReportTable(const std::vector<ReportPrintColumn>& columns,
             table.format += QLatin1Char('>');
         table.format += ReportColumnWidthText(c.width) + QLatin1Char('|');
         table.header += c.caption + QLatin1Char('|');
+        table.captions << c.caption;
         const double printed = double(c.width) * 1.1;
         remaining = std::nearbyint(remaining - printed);
         last = qint64(std::nearbyint(printed));
@@ -241,17 +243,17 @@ public:
 int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
                         const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
                         const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,
-                        const QString& today, const ReportBuildHooks& hooks)
+                        const QString& today, const ReportBuildHooks& hooks, const QMargins& printerEdges)
 {
     ReportBuilder b(doc, settings, sumFontSize, hooks);
     GradeTotals totals;
-    SetUpPrintDocument(doc, settings, today);
+    SetUpPrintDocument(doc, settings, today, printerEdges);
     doc.LineStyle = 0;
     if (hooks.rowReached)
         hooks.rowReached(0);
     doc.StartDoc();
 
-    const int usable = doc.PageWidth() - settings.MarginRight - settings.MarginLeft;
+    const int usable = doc.PageWidth() - doc.MarginRight - doc.MarginLeft;
     const ListTableLayout table = LayoutReportTable(view.columns, usable);
     doc.LineStyle = 5;
     const QColor shade = print::ColorFromValue(settings.Kopfschattierung);
@@ -280,12 +282,10 @@ int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
         doc.TextColor = text;
         const bool sumRow = marker == QLatin1String("G") || marker == QLatin1String("S");
         if (settings.Summen == 0 || sumRow) {
-            QString row;
+            QStringList row;   // cell by cell: a text may hold "|"
             for (const ReportPrintColumn& c : view.columns)
-                row += view.cellText(r, c.key) + QLatin1Char('|');
-            if (!row.isEmpty())
-                row.back() = QLatin1Char(';');
-            doc.AddTable(table.format, table.header, row, shade, back, !newTable);
+                row << view.cellText(r, c.key);
+            doc.AddTable(table.format, table.captions, row, shade, back, !newTable);
             newTable = false;
         }
         if (marker == QLatin1String("G") && groupBlocks) {

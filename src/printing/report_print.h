@@ -108,4 +108,4 @@ struct ReportBuildHooks {
 int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
                         const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
                         const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,
-                        const QString& today, const ReportBuildHooks& hooks);
+                        const QString& today, const ReportBuildHooks& hooks, const QMargins& printerEdges = {});

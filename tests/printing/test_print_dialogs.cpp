@@ -22,6 +22,7 @@
 #include "support/PdfPages.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
 #include "support/TestDatabase.h"
 #include "transactions/frmTankDaten.h"
 #include "vehicles/frmFuhrpark.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -587,4 +589,109 @@ TEST_F(PrintDialogs, VehicleAndFuellingListsPrintToPdf)
         EXPECT_GE(pages, 2);
         EXPECT_EQ(PdfPageCount(job.pdf), pages);
     }
+}
+
+// Every field the five dialogs offer, ticked, reaches the paper, portrait and landscape, through
+// the real builder: each column's heading and the first row's value under it lie between the
+// margins, and no text of the page lies off the paper. A table wider than the room between the
+// margins is reduced to it, which the preview's status line says; one that fits keeps the
+// widths it was handed (the list builder's tests show that). A page of the fuelling list is kept as a picture to be looked at.
+TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
+{
+    staff();
+    vehicles(3);
+    exec("UPDATE Fuhrpark SET Notiz = 'Winterreifen', Termin1 = ?, Verbrauch = 7.5, Intervall2 = 30000", {today});
+    fuellings(2);
+    exec("UPDATE Tankdaten SET Station = 'Betriebshof Nord', Verbrauch = 8.25, KM = 420, Rabatt = 2");
+    addGrade(7, "Diesel");
+    addTank(1, "Tank Nord", 7, 500000);
+    insert("Lieferungen", {{"Firma", "Ölhandel Kiel"}, {"Sorte", "Diesel"}, {"Menge", 5000}, {"Datum", today},
+                           {"Preis", 1.459}, {"Notiz", "Lieferschein 4711"}});
+    frmStart start;
+    WireProgram(start);
+    ScriptedPrompt prompt;
+
+    frmLager* tanks = nullptr;
+    const std::function<ListWindow*()> lists[] = {
+        [&] { return &open<frmPersonal>(); },
+        [&] { return &open<frmFuhrpark>(); },
+        [&] { return &open<frmTankDaten>(); },
+        [&] { return tanks = &open<frmLager>(); },
+        [&] { return OpenDeliveryList(*tanks); },
+    };
+    int reduced = 0;
+    int kept = 0;
+    for (const auto& openList : lists) {
+        ListWindow* list = openList();
+        ASSERT_NE(list, nullptr);
+        for (int orientation : {0, 1}) {
+            ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
+                SCOPED_TRACE(d.objectName().toStdString() + (orientation ? " Querformat" : " Hochformat"));
+                for (int k = 1; k <= d.FieldCount; ++k)
+                    d.chkFeld[k]->setChecked(true);
+                ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+                    p.optOrientation[size_t(orientation)]->click();
+                    p.btnOK_Click();
+                    const print::PrintDocument& doc = p.document();
+                    ASSERT_GE(doc.PageCount(), 1);
+                    const int left = doc.MarginLeft;
+                    const int right = doc.PageWidth() - doc.MarginRight;
+                    const ListTableLayout table = LayoutListTable(p.Mode, Printing::RowFieldNames,
+                                                                  Printing::PrintColumnWidths, false, 0);
+                    const QStringList cells = ListRowCells(p.Mode, *p.rs, 0, Printing::RowFieldNames, table.printed);
+                    qint64 wide = 0;
+                    for (int slot : table.printed)
+                        wide += Printing::PrintColumnWidths[size_t(slot)];
+                    std::vector<const print::PageItem*> texts;
+                    for (const print::PageItem& i : doc.page(1).items)
+                        if (i.kind == print::PageItem::Kind::Text) {
+                            texts.push_back(&i);
+                            EXPECT_GE(i.box.left(), 0) << i.text.toStdString();
+                            EXPECT_LE(i.box.right(), doc.PageWidth()) << i.text.toStdString();
+                            EXPECT_GE(i.box.top(), 0) << i.text.toStdString();
+                        }
+                    const auto inside = [&](const QRect& r) { return r.left() >= left && r.right() <= right; };
+                    for (size_t c = 0; c < table.printed.size(); ++c) {
+                        const QString& caption = table.captions[qsizetype(c)];
+                        const auto head = std::find_if(texts.begin(), texts.end(),
+                                                       [&](const print::PageItem* i) { return i->text == caption; });
+                        ASSERT_NE(head, texts.end()) << "heading " << caption.toStdString();
+                        EXPECT_TRUE(inside((*head)->box) && inside((*head)->clip)) << caption.toStdString();
+                        if (wide <= right - left)   // a table that fits keeps its widths
+                            EXPECT_EQ((*head)->box.width(),
+                                      Printing::PrintColumnWidths[size_t(table.printed[c])] - 120)
+                                << caption.toStdString();
+                        const QString& value = cells[qsizetype(c)];
+                        if (value.isEmpty())
+                            continue;
+                        const auto under = std::find_if(texts.begin(), texts.end(), [&](const print::PageItem* i) {
+                            return i->text == value && i->clip.left() == (*head)->clip.left()
+                                   && i->clip.right() == (*head)->clip.right() && i->box.top() > (*head)->box.top();
+                        });
+                        EXPECT_NE(under, texts.end()) << value.toStdString() << " under " << caption.toStdString();
+                        if (under != texts.end())
+                            EXPECT_TRUE(inside((*under)->box)) << value.toStdString();
+                    }
+                    if (wide > right - left) {
+                        ++reduced;
+                        EXPECT_TRUE(QRegularExpression("^Tabelle auf \\d\\d? % verkleinert$")
+                                        .match(p.lblStatus->text())
+                                        .hasMatch())
+                            << p.lblStatus->text().toStdString();
+                    } else {
+                        ++kept;
+                        EXPECT_EQ(p.lblStatus->text(), QString());
+                    }
+                    if (p.Mode == "T" && orientation == 0)
+                        EXPECT_FALSE(KeepPagePicture(doc, 1, QStringLiteral("fuelling-list-all-fields")).isNull());
+                });
+                d.btnDruck->click();
+                EXPECT_TRUE(preview.seen());
+            });
+            list->btnDruck->click();
+            EXPECT_TRUE(dialog.seen());
+        }
+    }
+    EXPECT_EQ(reduced + kept, 10);
+    EXPECT_GT(reduced, 0) << "the lists with every field are wider than the paper";
 }

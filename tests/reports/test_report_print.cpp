@@ -203,7 +203,8 @@ TEST_F(ReportPrint, SumsOnlyOffAndOn)
                            "Preis:", "90,00 €", "GesamtPreis", "112,50 €"}));
     EXPECT_EQ(cell(2, "Preis"), "45,00");
     EXPECT_EQ(cell(5, "Preis"), "67,50");   // 45,00 + 67,50 = 112,50
-    EXPECT_EQ(all.find("GesamtPreis")->size, 12);
+    // the totals' 10000 twips are wider than the 9638 between the margins: reduced with them
+    EXPECT_EQ(all.find("GesamtPreis")->size, 12 * (9638.0 / 10000.0));
     EXPECT_EQ(QColor(all.find("GesamtPreis")->colour), kNearBlack);
 
     w.chkSummen->setChecked(true);
@@ -401,7 +402,7 @@ TEST_F(ReportPrint, TotalBlockGoesOnOverAPageBreak)
     EXPECT_FALSE(out.texts(ends).contains("Bericht")) << "no headings on a page begun by totals";
     for (const char* line : {"Summe Sorte 30", "GesamtPreis", "465,00 €"}) {
         ASSERT_NE(out.find(line, ends), nullptr) << line;
-        EXPECT_EQ(out.find(line, ends)->size, 12) << line;
+        EXPECT_EQ(out.find(line, ends)->size, 12 * (9638.0 / 10000.0)) << line;   // reduced to the margins
         EXPECT_EQ(QColor(out.find(line, ends)->colour), kNearBlack) << line;
     }
     EXPECT_EQ(out.find("Sorte 01", 1)->size, 11) << "the body font";
