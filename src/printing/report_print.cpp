@@ -31,6 +31,21 @@ QColor textColour(qint32 value)
     return c.isValid() ? c : kNearBlack;
 }
 
+} // namespace
+
+QColor SumRowTextColour(qint32 text, qint32 back)
+{
+    // the row colours' panels start out all white: a sum row in its text colour on its own
+    // background would be an empty band, so such a row is printed in black (in white on a
+    // dark background); the stored colours stay as they are
+    const QColor ground = background(back);
+    const QColor shown = textColour(text);
+    if (text != back && shown.rgb() != ground.rgb())
+        return shown;
+    return qGray(ground.rgb()) < 128 ? kWhite : kNearBlack;
+}
+
+namespace {
 
 } // namespace
 
@@ -274,10 +289,10 @@ int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
         QColor text = kNearBlack;
         if (marker == QLatin1String("G")) {
             back = background(settings.GHFarbe);
-            text = textColour(settings.GSFarbe);
+            text = SumRowTextColour(settings.GSFarbe, settings.GHFarbe);
         } else if (marker == QLatin1String("S")) {
             back = background(settings.SHFarbe);
-            text = textColour(settings.SSFarbe);
+            text = SumRowTextColour(settings.SSFarbe, settings.SHFarbe);
         }
         doc.TextColor = text;
         const bool sumRow = marker == QLatin1String("G") || marker == QLatin1String("S");

@@ -3,6 +3,7 @@
 #include "printing/list_print.h"
 #include "printing/printing_state.h"
 
+#include <QColor>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -81,6 +82,10 @@ private:
 ListTableLayout LayoutReportTable(const std::vector<ReportPrintColumn>& columns, int usableWidth);
 // A width 1.1 times a screen width, in the table syntax (1000 -> "1100", 655 -> "720,5").
 QString ReportColumnWidthText(qint32 screenWidth);
+
+// The text colour of a group or sub-group sum row: its own, unless that is its background
+// colour too; then black, or white on a dark background.
+QColor SumRowTextColour(qint32 text, qint32 background);
 
 // The sum lines in the table syntax: quantities with " L", amounts with " €", both "0.00".
 QString GradeLineRow(const GradeTotals::Slot& slot);

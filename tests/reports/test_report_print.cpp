@@ -4,6 +4,7 @@
 #include "printing/font_dialogs.h"
 #include "printing/frmPDVorschau.h"
 #include "printing/list_print.h"
+#include "printing/print_layout.h"
 #include "printing/printing_state.h"
 #include "printing/report_print.h"
 #include "reports/frmBDruck.h"
@@ -329,6 +330,38 @@ TEST_F(ReportPrint, ColoursWidthsAndGrouping)
     EXPECT_EQ(std::count(fills.begin(), fills.end(), kNearBlack.rgb()), 2) << "both group rows, black as near-black";
     EXPECT_EQ(QColor(out.find("45,00", 1)->colour), QColor(255, 0, 0));
     EXPECT_EQ(QColor(out.find("10,00", 1)->colour), kNearBlack);
+}
+
+// The row colour panels start out white: a first printout's group sum rows are printed in
+// black on their white band, not white on white; the stored colours stay as they are.
+TEST_F(ReportPrint, SumRowsInTheDefaultColoursCanBeRead)
+{
+    seed();
+    ScriptedPrompt prompt;
+    openReport();
+    ASSERT_EQ(cell(2, "Preis"), "45,00");
+    const Printed out = print(noBreak);
+    EXPECT_EQ(PrintSettings.GSFarbe, 0xFFFFFF);
+    EXPECT_EQ(PrintSettings.GHFarbe, 0xFFFFFF);
+    for (const char* sum : {"45,00", "67,50"}) {
+        ASSERT_NE(out.find(sum), nullptr) << sum;
+        EXPECT_EQ(QColor(out.find(sum)->colour), kNearBlack) << sum;
+    }
+
+    struct Case {
+        qint32 text, background;
+        QColor printed;
+    };
+    const Case cases[] = {
+        {0xFFFFFF, 0xFFFFFF, kNearBlack},
+        {0x800000, 0x800000, Qt::white},               // dark blue on dark blue
+        {0, 0, Qt::white},                             // black on a black band (near-black)
+        {65793, 0, Qt::white},                         // near-black on a black band
+        {255, 0xFFFFFF, QColor(255, 0, 0)},            // red on white as chosen
+        {kWindowTextColour, 0xFFFFFF, QColor(Qt::black)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SumRowTextColour(c.text, c.background), c.printed) << c.text << " on " << c.background;
 }
 
 // Many fuellings, no page break by group: the first heading of every page names the first
