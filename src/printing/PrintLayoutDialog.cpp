@@ -351,6 +351,23 @@ void PrintLayoutDialog::StoreSettings()
     WriteLayoutValues(kind_.iniPrefix, ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts));
 }
 
+std::vector<std::pair<QString, QString>> PrintLayoutDialog::SettingValues() const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const std::array<QString, 5> values = ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts);
+    for (size_t k = 0; k < values.size(); ++k)
+        out.emplace_back(kind_.iniPrefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[k]);
+    return out;
+}
+
+QString PrintLayoutDialog::SettingTooLong() const
+{
+    for (const auto& [key, value] : SettingValues())
+        if (!ReadsBackWhole(value))
+            return key;
+    return {};
+}
+
 // ---- The field boxes --------------------------------------------------------------------
 
 QString PrintLayoutDialog::BoxCaption(const ListColumn& column) const { return column.field; }
@@ -415,7 +432,23 @@ void PrintLayoutDialog::SetFont(QLineEdit* txtObj)
     const std::optional<BoxFont> chosen = RunFontDialog(*font, this);
     if (!chosen)
         return;
+    if (const QString refusal = FontChoiceRefusal(*chosen); !refusal.isEmpty()) {
+        Prompt::message(refusal, Prompt::Icon::Warning);
+        return;
+    }
+    // a font name so long that the settings behind it would be cut when they are read back
+    // is refused now, not lost at the next opening
+    const BoxFont before = *font;
     *font = *chosen;
+    if (const QString key = SettingTooLong(); !key.isEmpty()) {
+        *font = before;
+        Prompt::message(QStringLiteral("Mit der Schriftart \u201E%1\u201C wird die Einstellung \u201E%2\u201C länger "
+                                       "als 79 Zeichen und kann nicht vollständig gespeichert werden. Bitte wählen "
+                                       "Sie eine Schriftart mit kürzerem Namen.")
+                            .arg(chosen->name, key),
+                        Prompt::Icon::Warning);
+        return;
+    }
     ShowFont(txtObj);
 }
 
@@ -554,6 +587,16 @@ void PrintLayoutDialog::keyPressEvent(QKeyEvent* event)
 void PrintLayoutDialog::done(int result)
 {
     if (!stored_) {
+        // a value that would come back cut is not stored: the dialog stays open for the
+        // texts to be shortened
+        if (const QString key = SettingTooLong(); !key.isEmpty()) {
+            Prompt::message(QStringLiteral("Die Einstellung \u201E%1\u201C wird länger als 79 Zeichen und kann nicht "
+                                           "vollständig gespeichert werden. Bitte kürzen Sie die Kopf- und "
+                                           "Fußzeilentexte.")
+                                .arg(key),
+                            Prompt::Icon::Warning);
+            return;
+        }
         stored_ = true;
         StoreSettings();
     }

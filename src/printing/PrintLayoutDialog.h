@@ -136,6 +136,11 @@ protected:
     // What a member stores and reads, and its hand-over; the list dialogs' by default.
     virtual void LoadSettings();
     virtual void StoreSettings();
+    // The settings values as StoreSettings would write them now, by INI key.
+    virtual std::vector<std::pair<QString, QString>> SettingValues() const;
+    // The key of the first settings value that would not come back whole from the INI file;
+    // empty when all would.
+    QString SettingTooLong() const;
     // Fills the hand-over and opens the preview; false when it was refused.
     virtual bool HandOver();
     // Fills the dialog's fields of the hand-over that every member has from the controls.

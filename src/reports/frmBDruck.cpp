@@ -181,6 +181,15 @@ void frmBDruck::LoadSettings()
 
 void frmBDruck::StoreSettings() { WriteReportPrintValues(ReportPrintValues(CurrentReportLayout())); }
 
+std::vector<std::pair<QString, QString>> frmBDruck::SettingValues() const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const std::array<QString, 9> values = ReportPrintValues(CurrentReportLayout());
+    for (size_t k = 0; k < values.size(); ++k)
+        out.emplace_back(QStringLiteral("BPrintConfig_%1").arg(k + 1), values[k]);
+    return out;
+}
+
 void frmBDruck::RowColour_Click(int colour)
 {
     if (const auto chosen = RunColourDialog(rowColours_[size_t(colour)], this)) {

@@ -695,3 +695,65 @@ TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
     EXPECT_EQ(reduced + kept, 10);
     EXPECT_GT(reduced, 0) << "the lists with every field are wider than the paper";
 }
+
+// The font of a box is only ever an installed one, and never one whose name would cut the
+// settings stored behind it: "Arial#Evil" and an uninstalled name are refused with a message,
+// as is an installed font whose long name makes the body settings longer than the 79
+// characters read back; the box keeps its font. Header texts that together would not read
+// back whole keep the dialog open with a message until they are shortened; what is then
+// stored comes back whole at the next opening.
+TEST_F(PrintDialogs, FontAndSettingsThatWouldNotReadBackAreRefused)
+{
+    staff();
+    frmPersonal& list = open<frmPersonal>();
+    BoxFont offered;
+    SetFontDialogRunner([&](const BoxFont&, QWidget*) { return std::optional<BoxFont>(offered); });
+    {
+        frmPDruck d(list, &list);
+        d.FelderErzeugen();
+        const QFont before = d.txtKoerper->font();
+        struct Case {
+            const char* name;
+            const char* message;   // empty: taken
+        };
+        const Case cases[] = {
+            {"Arial#Evil", "Die Schriftart \u201EArial#Evil\u201C ist nicht installiert"},
+            {"Gibtsnicht Sans", "Die Schriftart \u201EGibtsnicht Sans\u201C ist nicht installiert"},
+            // 22 characters: the body settings would take 84 of the 79 read back
+            {"Liberation Sans Narrow", "wird die Einstellung \u201EPPrintConfig_1\u201C länger als 79 Zeichen"},
+            {"Arial", ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            offered = BoxFont{};
+            offered.name = c.name;
+            offered.bold = true;
+            ScriptedPrompt prompt;
+            if (*c.message)
+                prompt.ok(QString::fromUtf8(c.message));
+            d.SetFont(d.txtKoerper);
+            if (*c.message)
+                EXPECT_EQ(d.txtKoerper->font(), before) << "the box keeps its font";
+            else
+                EXPECT_TRUE(d.txtKoerper->font().bold());
+        }
+        // two long header texts: closing is refused until they fit
+        d.txtKopfL->setText(QString(40, 'L'));
+        d.txtKopfR->setText(QString(40, 'R'));
+        {
+            ScriptedPrompt prompt;
+            prompt.ok("\u201EPPrintConfig_4\u201C wird länger als 79 Zeichen");
+            d.btnClose->click();
+        }
+        EXPECT_EQ(ReadIniValue("Quorvel", "PPrintConfig_4", "-"), "-") << "nothing stored";
+        d.txtKopfR->setText(QString(37, 'R'));   // 40 + 37 + two "#": 79
+        ScriptedPrompt prompt;
+        d.btnClose->click();
+    }
+    frmPDruck again(list, &list);
+    EXPECT_EQ(again.txtKopfL->text(), QString(40, 'L'));
+    EXPECT_EQ(again.txtKopfR->text(), QString(37, 'R'));
+    EXPECT_EQ(again.CurrentLayout().body.name, "Arial");
+    EXPECT_TRUE(again.CurrentLayout().body.bold);
+    EXPECT_EQ(again.CurrentLayout().shading, kWhiteColour) << "the settings behind the font come back";
+}
