@@ -23,6 +23,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
+#include "support/WholeCaptions.h"
 #include "support/TestDatabase.h"
 #include "transactions/frmTankDaten.h"
 #include "vehicles/frmFuhrpark.h"
@@ -756,4 +757,47 @@ TEST_F(PrintDialogs, FontAndSettingsThatWouldNotReadBackAreRefused)
     EXPECT_EQ(again.CurrentLayout().body.name, "Arial");
     EXPECT_TRUE(again.CurrentLayout().body.bold);
     EXPECT_EQ(again.CurrentLayout().shading, kWhiteColour) << "the settings behind the font come back";
+}
+
+// The five list print dialogs at the program's font: every caption whole inside the window,
+// and the field boxes right under the settings, with no empty band between them. A picture
+// of each dialog is kept to be looked at.
+TEST_F(PrintDialogs, EveryCaptionOfTheDialogsIsWhole)
+{
+    staff();
+    fuellings(1);
+    addGrade(7, "Diesel");
+    addTank(1, "Tank Nord", 7, 500000);
+    frmStart start;
+    WireProgram(start);
+    ScriptedPrompt prompt;
+    frmLager* tanks = nullptr;
+    const std::function<ListWindow*()> lists[] = {
+        [&] { return &open<frmPersonal>(); },
+        [&] { return &open<frmFuhrpark>(); },
+        [&] { return &open<frmTankDaten>(); },
+        [&] { return tanks = &open<frmLager>(); },
+        [&] { return OpenDeliveryList(*tanks); },
+    };
+    for (const auto& openList : lists) {
+        ListWindow* list = openList();
+        ASSERT_NE(list, nullptr);
+        ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
+            SCOPED_TRACE(d.objectName().toStdString());
+            QCoreApplication::processEvents();
+            KeepScreenshot(d, QStringLiteral("print-dialog-") + d.objectName());
+            EXPECT_EQ(CutCaptions(d), QStringList());
+            int settingsBottom = 0;
+            for (QWidget* w : {static_cast<QWidget*>(d.txtMarginBottom), static_cast<QWidget*>(d.btnKopfschattierung),
+                               static_cast<QWidget*>(d.chkUmbruch), static_cast<QWidget*>(d.txtBreite)})
+                settingsBottom = std::max(settingsBottom, w->mapTo(&d, QPoint(0, w->height())).y());
+            EXPECT_GE(d.Label4->y(), settingsBottom) << "\"Felder\" below the settings";
+            EXPECT_LE(d.Label4->y() - settingsBottom, 16) << "no empty band above \"Felder\"";
+            const QCheckBox* last = d.chkFeld.back();
+            EXPECT_GT(last->y(), d.Label4->y());
+            d.close();
+        });
+        list->btnDruck->click();
+        EXPECT_TRUE(dialog.seen());
+    }
 }
