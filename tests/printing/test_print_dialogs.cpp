@@ -112,6 +112,17 @@ protected:
                          {"#Overflow", i == 2 ? QVariant() : QVariant(">")}});
     }
 
+    // The five lists, each opened when its turn comes: staff, vehicles, fuellings, tanks, and
+    // the deliveries over the tank list.
+    std::vector<std::function<ListWindow*()>> fiveLists()
+    {
+        return {[this]() -> ListWindow* { return &open<frmPersonal>(); },
+                [this]() -> ListWindow* { return &open<frmFuhrpark>(); },
+                [this]() -> ListWindow* { return &open<frmTankDaten>(); },
+                [this]() -> ListWindow* { return tanksList = &open<frmLager>(); },
+                [this]() -> ListWindow* { return OpenDeliveryList(*tanksList); }};
+    }
+
     static bool printedOn(frmPDVorschau& preview, int page, const QString& text)
     {
         for (const print::PageItem& i : preview.document().page(page).items)
@@ -122,6 +133,7 @@ protected:
 
     std::unique_ptr<FakePrinters::Installed> printers;
     std::vector<std::unique_ptr<ListWindow>> lists;
+    frmLager* tanksList = nullptr;
     double today = 0;
 };
 
@@ -612,17 +624,9 @@ TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
     WireProgram(start);
     ScriptedPrompt prompt;
 
-    frmLager* tanks = nullptr;
-    const std::function<ListWindow*()> lists[] = {
-        [&] { return &open<frmPersonal>(); },
-        [&] { return &open<frmFuhrpark>(); },
-        [&] { return &open<frmTankDaten>(); },
-        [&] { return tanks = &open<frmLager>(); },
-        [&] { return OpenDeliveryList(*tanks); },
-    };
     int reduced = 0;
     int kept = 0;
-    for (const auto& openList : lists) {
+    for (const auto& openList : fiveLists()) {
         ListWindow* list = openList();
         ASSERT_NE(list, nullptr);
         for (int orientation : {0, 1}) {
@@ -771,15 +775,7 @@ TEST_F(PrintDialogs, EveryCaptionOfTheDialogsIsWhole)
     frmStart start;
     WireProgram(start);
     ScriptedPrompt prompt;
-    frmLager* tanks = nullptr;
-    const std::function<ListWindow*()> lists[] = {
-        [&] { return &open<frmPersonal>(); },
-        [&] { return &open<frmFuhrpark>(); },
-        [&] { return &open<frmTankDaten>(); },
-        [&] { return tanks = &open<frmLager>(); },
-        [&] { return OpenDeliveryList(*tanks); },
-    };
-    for (const auto& openList : lists) {
+    for (const auto& openList : fiveLists()) {
         ListWindow* list = openList();
         ASSERT_NE(list, nullptr);
         ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
