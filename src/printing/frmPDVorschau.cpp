@@ -126,9 +126,6 @@ void frmPDVorschau::buildWindow()
     bar->addWidget(bis);
     bar->addWidget(txtBis);
     bar->addStretch(1);
-    lblStatus = new QLabel(pnlButtons);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    bar->addWidget(lblStatus);
     root->addWidget(pnlButtons);
 
     VSPrinter = new PrintPreview(this);
@@ -136,6 +133,12 @@ void frmPDVorschau::buildWindow()
     VSPrinter->setDocument(&doc_);
     VSPrinter->setVisible(false);
     root->addWidget(VSPrinter, 1);
+    // the status line under the pages, shown while it has something to say
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setContentsMargins(6, 2, 6, 2);
+    lblStatus->hide();
+    root->addWidget(lblStatus);
 
     panelArea_ = new QWidget(this);
     auto* area = new QGridLayout(panelArea_);
@@ -362,6 +365,7 @@ void frmPDVorschau::btnOK_Click()
 void frmPDVorschau::showBuilt()
 {
     lblStatus->setText(TableReductionText(doc_.SmallestTableScale()));
+    lblStatus->setVisible(!lblStatus->text().isEmpty());
     VSPrinter->refresh();
 }
 

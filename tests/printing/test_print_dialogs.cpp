@@ -683,9 +683,11 @@ TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
                                         .match(p.lblStatus->text())
                                         .hasMatch())
                             << p.lblStatus->text().toStdString();
+                        EXPECT_FALSE(p.lblStatus->isHidden()) << "the status line shows it";
                     } else {
                         ++kept;
                         EXPECT_EQ(p.lblStatus->text(), QString());
+                        EXPECT_TRUE(p.lblStatus->isHidden());
                     }
                     if (p.Mode == "T" && orientation == 0)
                         EXPECT_FALSE(KeepPagePicture(doc, 1, QStringLiteral("fuelling-list-all-fields")).isNull());

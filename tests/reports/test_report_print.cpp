@@ -16,6 +16,7 @@
 #include "support/ModalOf.h"
 #include "support/PdfPages.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -362,6 +363,53 @@ TEST_F(ReportPrint, SumRowsInTheDefaultColoursCanBeRead)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SumRowTextColour(c.text, c.background), c.printed) << c.text << " on " << c.background;
+}
+
+// A report showing every field it offers is wider than the paper upright: its table is
+// reduced to the room between the margins, each column's caption and the first fuelling's
+// text in it inside that room, and the preview's status line says so.
+TEST_F(ReportPrint, EveryShownColumnReachesThePaper)
+{
+    const QStringList offered = Reports::OfferedFields(db.tableDef("Tankdaten").fieldNames(), false);
+    WriteIniValue("Quorvel", "BFieldSettings", "0" + QString(offered.size(), '1'));
+    seed();
+    ScriptedPrompt prompt;
+    openReport();
+    frmBDruck d(*report, report.get());
+    ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+        p.btnOK_Click();
+        const print::PrintDocument& doc = p.document();
+        const int left = doc.MarginLeft;
+        const int right = doc.PageWidth() - doc.MarginRight;
+        const ReportPrintView& view = *PrintSettings.ReportGrid;
+        ASSERT_GT(view.columns.size(), 10u);
+        qint64 wide = 0;
+        for (const ReportPrintColumn& c : view.columns)
+            wide += c.width * 11 / 10;
+        EXPECT_GT(wide, right - left) << "the columns at their widths run past the margin";
+        EXPECT_TRUE(p.lblStatus->text().startsWith("Tabelle auf ")) << p.lblStatus->text().toStdString();
+        p.show();
+        KeepScreenshot(p, QStringLiteral("report-preview-reduced"));
+        for (const ReportPrintColumn& c : view.columns) {
+            SCOPED_TRACE(c.caption.toStdString());
+            const print::PageItem* head = nullptr;
+            for (const print::PageItem& i : doc.page(1).items)
+                if (i.kind == PageItem::Kind::Text && i.text == c.caption && !head)
+                    head = &i;
+            ASSERT_NE(head, nullptr);
+            EXPECT_GE(head->clip.left(), left);
+            EXPECT_LE(head->clip.right(), right);
+            const QString value = view.cellText(0, c.key);
+            if (value.isEmpty())
+                continue;
+            bool under = false;
+            for (const print::PageItem& i : doc.page(1).items)
+                under = under || (i.text == value && i.clip.left() == head->clip.left() && i.box.top() > head->box.top());
+            EXPECT_TRUE(under) << value.toStdString();
+        }
+    });
+    d.btnDruck->click();
+    EXPECT_TRUE(preview.seen());
 }
 
 // Many fuellings, no page break by group: the first heading of every page names the first
