@@ -23,6 +23,13 @@ QString TokenReader::next()
     return token;
 }
 
+bool ReadsBackWhole(const QString& value)
+{
+    constexpr qsizetype kReadBack = 79;
+    const QString stored = value.trimmed();
+    return stored.size() <= kReadBack || (stored.size() == kReadBack + 1 && stored.endsWith(kHash));
+}
+
 bool ColourFromToken(const QString& token, qint32& colour)
 {
     bool ok = false;

@@ -45,6 +45,11 @@ QString FontKonfigText(const BoxFont& font);
 // by "-" there, any other character (or none) leaving them.
 void LoadFontKonfig(TokenReader& tokens, BoxFont& font);
 
+// Whether a stored value comes back whole from the INI file, which gives back at most 79
+// characters (blanks around it dropped). A lost final "#" loses nothing: the last token then
+// reads to the value's end.
+bool ReadsBackWhole(const QString& value);
+
 // A colour token: a whole number within the 32-bit colour values; false when it is none.
 bool ColourFromToken(const QString& token, qint32& colour);
 
