@@ -1,8 +1,8 @@
 #pragma once
 #include "reports/report_selection.h"
+#include "shell/SelectionDialog.h"
 #include "transactions/fuel_criteria_boxes.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,7 @@ class QTabBar;
 // marker, kept in BFieldSettings; on "Selektion" the criteria on the fuellings, from which
 // "&Schließen" builds the condition in sql (Continue true). The criteria are kept in
 // ReportSelectionValues, the extra criteria (user columns) for the program run only.
-class frmBSetup : public QDialog {
+class frmBSetup : public SelectionDialog {
     Q_OBJECT
 public:
     // The load step: the window, then LoadValues.
@@ -34,7 +34,6 @@ public:
     void FelderErzeugen();
     void SaveValues();
     void LoadValues();
-    void SetOperator(QPushButton* button);
     bool SelectionErzeugen();
 
     // The criteria as the controls hold them, and back.
@@ -97,11 +96,9 @@ public:
     QStringList ExtraFieldNames;
     qint16 ExtraFieldCount = 0;
 
-    void done(int result) override;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EntryLeft(QLineEdit* box, const QFocusEvent* event) override;
+    void Cancel() override { Abbrechen(); }
 
 private:
     void buildWindow();
@@ -110,8 +107,6 @@ private:
     bool checkEntry(QLineEdit* box);
 
     bool atm_ = false;
-    // the box that had the focus loses it as the window goes; its entry is no longer checked
-    bool closed_ = false;
     QGridLayout* fields_ = nullptr;
     QGridLayout* extra_ = nullptr;
     FuelCriteriaBoxes criteria_;

@@ -2,7 +2,6 @@
 
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
-#include "shell/EditDialog.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
@@ -12,13 +11,10 @@
 #include "transactions/fuel_pickers.h"
 #include "transactions/transactions_state.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,11 +50,10 @@ frmTSelect::ListPick pickFromList(QWidget* parent, bool staff)
 } // namespace
 
 frmTSelect::frmTSelect(QString& join, QWidget* parent)
-    : QDialog(parent)
+    : SelectionDialog(parent)
     , join_(join)
 {
     setObjectName(QStringLiteral("frmTSelect"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     PickFromList = [this](bool staff) { return pickFromList(this, staff); };
     atm_ = Shell::IsAtm();
     buildWindow();
@@ -117,23 +112,11 @@ void frmTSelect::buildWindow()
     chkOverflow->setObjectName(QStringLiteral("chkOverflow"));
 
     auto* g = new QGridLayout;
-    auto label = [this](const QString& caption) {
-        auto* l = new QLabel(caption, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto label = [this](const QString& caption) { return MakeRightLabel(this, caption); };
     // one entry with its operator button; returns the widgets of the row for hiding
     auto compared = [&](int row, int column, const QString& caption, QLineEdit*& text, const char* textName,
                         QPushButton*& op, const char* opName) {
-        text = box(this, textName);
-        op = MakeOperatorButton(this, opName);
-        connect(op, &QPushButton::clicked, this, [this, o = op] { SetOperator(o); });
-        operators_ << op;
-        QLabel* l = label(caption);
-        g->addWidget(l, row, column);
-        g->addWidget(text, row, column + 1);
-        g->addWidget(op, row, column + 2);
-        return QList<QWidget*>{l, text, op};
+        return AddComparedCriterion(g, row, column, label(caption), text, textName, op, opName);
     };
     g->addWidget(label(QStringLiteral("Station")), 0, 0);
     g->addWidget(lstStation, 0, 1);
@@ -177,7 +160,7 @@ void frmTSelect::buildWindow()
     QList<QLineEdit*> checked = criteria_.numberBoxes();
     checked << txtSorte << txtFahrzeug;
     for (QLineEdit* b : checked)
-        b->installEventFilter(this);
+        WatchEntry(b);
 
     userLayout_ = new QGridLayout;
     auto* lblTemplate = MakeNamedLabel(this, "lblFeld");
@@ -218,15 +201,8 @@ void frmTSelect::LoadValues()
         delete txtFeld.takeAt(i);
         delete lblFeld.takeAt(i);
     }
-    lstStation->clear();
-    lstStatus->clear();
-    const TankSelectionChoices choices = LoadTankSelectionChoices(Shell::MainDatabase);
-    lstStation->addItems(choices.stations);
-    lstStatus->addItems(choices.statuses);
-    if (!choices.ok) {
-        // the dialog still opens, with what it could read, and can be left
-        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + choices.error, Prompt::Icon::Warning);
-    }
+    // the dialog still opens, with what it could read, and can be left
+    const TankSelectionChoices choices = FillStationLists(Shell::MainDatabase, lstStation, lstStatus);
     lstStation->setCurrentIndex(-1);
     lstStation->setEditText(QString());
     lstStatus->setCurrentIndex(-1);
@@ -239,7 +215,7 @@ void frmTSelect::LoadValues()
         const int n = int(userFieldNames_.size()) + 1;
         auto* l = MakeNamedLabel(this, "lblFeld", name);
         auto* t = box(this, "txtFeld", 80);
-        t->installEventFilter(this);
+        WatchEntry(t);
         userLayout_->addWidget(l, n, 0);
         userLayout_->addWidget(t, n, 1);
         lblFeld << l;
@@ -291,11 +267,6 @@ bool frmTSelect::SelectionErzeugen()
     return BuildSelectionInto(sql, [this] {
         return BuildTankSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
     });
-}
-
-void frmTSelect::SetOperator(QPushButton* op)
-{
-    op->setText(NextOperator(op->text()));
 }
 
 void frmTSelect::Weiter()
@@ -397,33 +368,10 @@ bool frmTSelect::checkField(QLineEdit* b)
     return txtFeld.contains(b) || criteria_.check(b);   // user columns are taken as typed
 }
 
-bool frmTSelect::eventFilter(QObject* watched, QEvent* event)
+void frmTSelect::EntryLeft(QLineEdit* b, const QFocusEvent*)
 {
-    auto* b = qobject_cast<QLineEdit*>(watched);
-    if (b && event->type() == QEvent::FocusIn) {
-        SetBaseColour(b, EditDialog::FocusColour());
-    } else if (b && event->type() == QEvent::FocusOut) {
-        SetBaseColour(b, QApplication::palette().color(QPalette::Base));
-        if (!closed_ && !FocusGoesToExemptControl() && !checkField(b))
-            ReturnFocusToField(b);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmTSelect::done(int result)
-{
-    closed_ = true;
-    QDialog::done(result);
-}
-
-void frmTSelect::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        Abbrechen();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!Closed() && !FocusGoesToExemptControl() && !checkField(b))
+        ReturnFocusToField(b);
 }
 
 bool ShowFuelSelection(QWidget* parent, QString& join, QString& sql)

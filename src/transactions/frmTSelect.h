@@ -1,7 +1,7 @@
 #pragma once
+#include "shell/SelectionDialog.h"
 #include "transactions/fuel_criteria_boxes.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -18,7 +18,7 @@ class QPushButton;
 // the next opening. A link to the staff or vehicle list restricts the list either to the one
 // person or vehicle highlighted there or to the rows of that list's own selection; links take
 // effect at once, also when the dialog is then cancelled.
-class frmTSelect : public QDialog {
+class frmTSelect : public SelectionDialog {
     Q_OBJECT
 public:
     // join: the fuelling list's link to a staff or vehicle selection ("P..." / "F..."),
@@ -31,7 +31,6 @@ public:
     void SaveValues();
     void LoadValues();
     bool SelectionErzeugen();
-    void SetOperator(QPushButton* button);
 
     // The entries as the controls hold them, and back.
     TankSelectionEntries Entries() const;
@@ -94,11 +93,9 @@ public:
     QList<QLabel*> lblFeld;       // index 0 is the hidden template
     QList<QLineEdit*> txtFeld;
 
-    void done(int result) override;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EntryLeft(QLineEdit* box, const QFocusEvent* event) override;
+    void Cancel() override { Abbrechen(); }
 
 private:
     void buildWindow();
@@ -108,12 +105,9 @@ private:
 
     QString& join_;
     bool atm_ = false;
-    // the box that had the focus loses it as the window goes; its entry is no longer checked
-    bool closed_ = false;
     QStringList userFieldNames_;
     QGridLayout* userLayout_ = nullptr;
     FuelCriteriaBoxes criteria_;
-    QList<QPushButton*> operators_;
 };
 
 // Opens the dialog as the fuelling list does; true when it handed back a condition in sql.

@@ -7,6 +7,8 @@
 #include "shell/window_utils.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -95,6 +97,31 @@ QPushButton* MakeOperatorButton(QWidget* parent, const char* name)
     op->setFont(bold);
     op->setFixedWidth(28);
     return op;
+}
+
+QList<QWidget*> AddComparedCriterion(QGridLayout* grid, int row, int column, QLabel* caption, QLineEdit*& box,
+                                     const char* boxName, QPushButton*& op, const char* opName)
+{
+    QWidget* parent = caption->parentWidget();
+    box = MakeNamedBox(parent, boxName, 30);
+    op = MakeOperatorButton(parent, opName);
+    QObject::connect(op, &QPushButton::clicked, parent, [o = op] { o->setText(NextOperator(o->text())); });
+    grid->addWidget(caption, row, column);
+    grid->addWidget(box, row, column + 1);
+    grid->addWidget(op, row, column + 2);
+    return {caption, box, op};
+}
+
+TankSelectionChoices FillStationLists(jet::Database& db, QComboBox* station, QComboBox* status)
+{
+    station->clear();
+    status->clear();
+    TankSelectionChoices choices = LoadTankSelectionChoices(db);
+    station->addItems(choices.stations);
+    status->addItems(choices.statuses);
+    if (!choices.ok)
+        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + choices.error, Prompt::Icon::Warning);
+    return choices;
 }
 
 bool BuildSelectionInto(QString& sql, const std::function<SelectionSql()>& build)

@@ -6,6 +6,8 @@
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -44,6 +46,17 @@ struct FuelCriteriaBoxes {
 // An operator button of a number criterion: "=", bold (its dialog advances it to ">", "<" and
 // back to "=" through NextOperator).
 QPushButton* MakeOperatorButton(QWidget* parent, const char* name);
+
+// One number criterion on a selection's grid: the caption at (row, column), right of it its
+// box (named boxName, 30 characters) and its operator button (opName), which a click
+// advances. Box and button belong to the caption's parent. Returns the three, for hiding.
+QList<QWidget*> AddComparedCriterion(QGridLayout* grid, int row, int column, QLabel* caption, QLineEdit*& box,
+                                     const char* boxName, QPushButton*& op, const char* opName);
+
+// Fills the lists of stations and statuses from the fuellings; a failure is reported ("Fehler
+// beim Laden des Fensters, Code: " and the reason), and the dialog opens with what could be
+// read. Returns what was read, the user columns with it.
+TankSelectionChoices FillStationLists(jet::Database& db, QComboBox* station, QComboBox* status);
 
 // Builds a selection condition into sql under the hourglass; a failure empties sql, is
 // reported ("Fehler beim Erzeugen der Selektion, Code: " and the reason) and gives false.
