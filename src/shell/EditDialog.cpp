@@ -435,6 +435,52 @@ void ShowSavedRow(ListWindow& list)
 
 } // namespace
 
+int EditDialog::SaveNewOrChanged(const std::function<bool()>& create, const std::function<int()>& change) const
+{
+    if (Mode == QLatin1String("N"))
+        return create() ? NewRowResult : 0;
+    if (Mode == QLatin1String("E"))
+        return change();
+    return 0;
+}
+
+void EditDialog::RefreshListAfterSave(ListWindow& list, SavedRow row)
+{
+    jet::Recordset& rs = list.datDaten->recordset();
+    if (row == SavedRow::Changed)
+        list.datDaten->RowChanged(rs.AbsolutePosition());
+    else
+        list.datDaten->RowAppended();
+    QApplication::processEvents();
+    rs.setBookmark(rs.LastModified());
+    if (rs.RecordCount() > 0)
+        list.grdDaten->show();
+}
+
+bool EditDialog::SaveListRow(ListWindow& list, SavedRow row, const RowStore& store,
+                             const std::function<void()>& afterShown)
+{
+    BusyCursor busy;
+    jet::Recordset& rs = list.datDaten->recordset();
+    try {
+        if (!store(rs, busy))
+            return false;
+        RefreshListAfterSave(list, row);
+        if (afterShown)
+            afterShown();
+        list.HiliteGrid();
+        return true;
+    } catch (const std::exception& e) {
+        if (rs.isOpen() && rs.editMode() != jet::Recordset::EditMode::None)
+            rs.CancelUpdate();
+        busy.done();
+        Warn((row == SavedRow::Appended ? QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ")
+                                        : QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: "))
+             + ErrorDescription(e));
+        return false;
+    }
+}
+
 bool EditDialog::SaveNewStationRow(const StationRowSave& save)
 {
     BusyCursor busy;
