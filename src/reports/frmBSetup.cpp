@@ -131,12 +131,6 @@ void frmBSetup::buildWindow()
         c->setInsertPolicy(QComboBox::NoInsert);
         return c;
     };
-    // one number entry with its operator button; the widgets of the row, for hiding
-    const auto compared = [&](int row, int column, QLabel* label, QLineEdit*& text, const char* textName,
-                              QPushButton*& op, const char* opName) {
-        return AddComparedCriterion(g, row, column, label, text, textName, op, opName);
-    };
-
     lstStation = combo("lstStation");
     lstStatus = combo("lstStatus");
     btnKillStation = MakeDialogButton(pnlB, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
@@ -156,24 +150,10 @@ void frmBSetup::buildWindow()
     txtSorte = MakeNamedBox(pnlB, "txtSorte", 30);
     g->addWidget(MakeRightLabel(pnlB, QStringLiteral("Sorte")), 2, 0);
     g->addWidget(txtSorte, 2, 1, 1, 5);
-    compared(3, 0, MakeRightLabel(pnlB, QStringLiteral("Menge")), txtMenge, "txtMenge", btnMenge, "btnMenge");
-    txtFahrzeug = MakeNamedBox(pnlB, "txtFahrzeug", 30);
-    g->addWidget(MakeRightLabel(pnlB, QStringLiteral("Kennzeichen")), 3, 3);
-    g->addWidget(txtFahrzeug, 3, 4, 1, 2);
-    compared(4, 0, MakeRightLabel(pnlB, QStringLiteral("Preis")), txtPreis, "txtPreis", btnPreis, "btnPreis");
-    compared(4, 3, MakeRightLabel(pnlB, QStringLiteral("Preis/L")), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
-    compared(5, 0, MakeRightLabel(pnlB, QStringLiteral("FPtr")), txtFPtr, "txtFPtr", btnFPtr, "btnFPtr");
-    compared(5, 3, MakeRightLabel(pnlB, QStringLiteral("Rabatt")), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
     lblKMStand = MakeRightLabel(pnlB, QStringLiteral("KM-Stand"));
     lblKMStand->setObjectName(QStringLiteral("lblKMStand"));
-    QList<QWidget*> standardOnly;
-    standardOnly << compared(6, 0, lblKMStand, txtKMStand, "txtKMStand", btnKMStand, "btnKMStand").mid(1)
-                 << compared(6, 3, MakeRightLabel(pnlB, QStringLiteral("KM")), txtKM, "txtKM", btnKM, "btnKM")
-                 << compared(7, 0, MakeRightLabel(pnlB, QStringLiteral("Verbrauch")), txtVerbrauch, "txtVerbrauch",
-                             btnVerbrauch, "btnVerbrauch")
-                 << compared(7, 3, MakeRightLabel(pnlB, QStringLiteral("PPtr")), txtPPtr, "txtPPtr", btnPPtr, "btnPPtr")
-                 << compared(8, 0, MakeRightLabel(pnlB, QStringLiteral("Schnitt")), txtSchnitt, "txtSchnitt", btnSchnitt,
-                             "btnSchnitt");
+    // the odometer's caption stays: in the mode ATM it names the card payment
+    QList<QWidget*> standardOnly = AddNumberRows(pnlB, g, lblKMStand, 2).mid(1);
     auto* bkRow = new QHBoxLayout;
     optBKBezahlung = OptionGroup(pnlB, "optBKBezahlung", bkRow);
     g->addLayout(bkRow, 6, 1, 1, 2);
@@ -215,9 +195,7 @@ void frmBSetup::buildWindow()
     selection->addLayout(extra_);
     selection->addStretch(1);
 
-    criteria_ = {lstStation, lstStatus, txtSorte, txtFahrzeug, {txtMenge, btnMenge}, {txtPreis, btnPreis},
-                 {txtPreisL, btnPreisL}, {txtKMStand, btnKMStand}, {txtFPtr, btnFPtr}, {txtVerbrauch, btnVerbrauch},
-                 {txtRabatt, btnRabatt}, {txtKM, btnKM}, {txtPPtr, btnPPtr}, {txtSchnitt, btnSchnitt}};
+    criteria_ = Boxes();
     QList<QLineEdit*> checked = criteria_.numberBoxes();
     checked << txtSorte << txtFahrzeug;
     for (QLineEdit* b : checked)

@@ -21,7 +21,7 @@ class QTabBar;
 // marker, kept in BFieldSettings; on "Selektion" the criteria on the fuellings, from which
 // "&Schließen" builds the condition in sql (Continue true). The criteria are kept in
 // ReportSelectionValues, the extra criteria (user columns) for the program run only.
-class frmBSetup : public SelectionDialog {
+class frmBSetup : public SelectionDialog, public FuelCriteriaControls {
     Q_OBJECT
 public:
     // The load step: the window, then LoadValues.
@@ -60,34 +60,10 @@ public:
     QList<QCheckBox*> chkFeld;    // index 0 is the hidden template
     qint16 FieldBoxCount = 0;
 
-    QComboBox* lstStation = nullptr;
-    QComboBox* lstStatus = nullptr;
-    QPushButton* btnKillStation = nullptr;
+    // the criteria's controls are FuelCriteriaControls'
     QCheckBox* chkPersonalNr = nullptr;
     QCheckBox* chkFuhrparkNr = nullptr;
-    QLineEdit* txtSorte = nullptr;
-    QLineEdit* txtMenge = nullptr;
-    QPushButton* btnMenge = nullptr;
-    QLineEdit* txtFahrzeug = nullptr;
-    QLineEdit* txtPreis = nullptr;
-    QPushButton* btnPreis = nullptr;
-    QLineEdit* txtPreisL = nullptr;
-    QPushButton* btnPreisL = nullptr;
-    QLineEdit* txtFPtr = nullptr;
-    QPushButton* btnFPtr = nullptr;
-    QLineEdit* txtRabatt = nullptr;
-    QPushButton* btnRabatt = nullptr;
     QLabel* lblKMStand = nullptr;
-    QLineEdit* txtKMStand = nullptr;
-    QPushButton* btnKMStand = nullptr;
-    QLineEdit* txtKM = nullptr;
-    QPushButton* btnKM = nullptr;
-    QLineEdit* txtVerbrauch = nullptr;
-    QPushButton* btnVerbrauch = nullptr;
-    QLineEdit* txtPPtr = nullptr;
-    QPushButton* btnPPtr = nullptr;
-    QLineEdit* txtSchnitt = nullptr;
-    QPushButton* btnSchnitt = nullptr;
     QLabel* lblToleranz = nullptr;
     QList<QRadioButton*> optToleranz;      // "Aus", " Ja", "Nein"
     QList<QRadioButton*> optBKBezahlung;   // "Aus", " Ja", "Nein"

@@ -113,11 +113,6 @@ void frmTSelect::buildWindow()
 
     auto* g = new QGridLayout;
     auto label = [this](const QString& caption) { return MakeRightLabel(this, caption); };
-    // one entry with its operator button; returns the widgets of the row for hiding
-    auto compared = [&](int row, int column, const QString& caption, QLineEdit*& text, const char* textName,
-                        QPushButton*& op, const char* opName) {
-        return AddComparedCriterion(g, row, column, label(caption), text, textName, op, opName);
-    };
     g->addWidget(label(QStringLiteral("Station")), 0, 0);
     g->addWidget(lstStation, 0, 1);
     g->addWidget(btnKillStation, 0, 2);
@@ -137,26 +132,11 @@ void frmTSelect::buildWindow()
     g->addWidget(label(QStringLiteral("Sorte")), 2, 0);
     g->addWidget(txtSorte, 2, 1);
     g->addWidget(chkBKBezahlung, 2, 4, 1, 2);
-    compared(3, 0, QStringLiteral("Menge"), txtMenge, "txtMenge", btnMenge, "btnMenge");
-    txtFahrzeug = box(this, "txtFahrzeug");
-    g->addWidget(label(QStringLiteral("Kennzeichen")), 3, 3);
-    g->addWidget(txtFahrzeug, 3, 4);
-    compared(4, 0, QStringLiteral("Preis"), txtPreis, "txtPreis", btnPreis, "btnPreis");
-    compared(4, 3, QStringLiteral("Preis/L"), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
-    compared(5, 0, QStringLiteral("FPtr"), txtFPtr, "txtFPtr", btnFPtr, "btnFPtr");
-    compared(5, 3, QStringLiteral("Rabatt"), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
-    QList<QWidget*> standardOnly;
-    standardOnly << compared(6, 0, QStringLiteral("KM-Stand"), txtKMStand, "txtKMStand", btnKMStand, "btnKMStand")
-                 << compared(6, 3, QStringLiteral("KM"), txtKM, "txtKM", btnKM, "btnKM")
-                 << compared(7, 0, QStringLiteral("Verbrauch"), txtVerbrauch, "txtVerbrauch", btnVerbrauch, "btnVerbrauch")
-                 << compared(7, 3, QStringLiteral("PPtr"), txtPPtr, "txtPPtr", btnPPtr, "btnPPtr")
-                 << compared(8, 0, QStringLiteral("Schnitt"), txtSchnitt, "txtSchnitt", btnSchnitt, "btnSchnitt")
-                 << chkOverflow;
+    QList<QWidget*> standardOnly = AddNumberRows(this, g, label(QStringLiteral("KM-Stand")), 1);
+    standardOnly << chkOverflow;
     g->addWidget(chkOverflow, 8, 4, 1, 2);
 
-    criteria_ = {lstStation, lstStatus, txtSorte, txtFahrzeug, {txtMenge, btnMenge}, {txtPreis, btnPreis},
-                 {txtPreisL, btnPreisL}, {txtKMStand, btnKMStand}, {txtFPtr, btnFPtr}, {txtVerbrauch, btnVerbrauch},
-                 {txtRabatt, btnRabatt}, {txtKM, btnKM}, {txtPPtr, btnPPtr}, {txtSchnitt, btnSchnitt}};
+    criteria_ = Boxes();
     QList<QLineEdit*> checked = criteria_.numberBoxes();
     checked << txtSorte << txtFahrzeug;
     for (QLineEdit* b : checked)

@@ -18,7 +18,7 @@ class QPushButton;
 // the next opening. A link to the staff or vehicle list restricts the list either to the one
 // person or vehicle highlighted there or to the rows of that list's own selection; links take
 // effect at once, also when the dialog is then cancelled.
-class frmTSelect : public SelectionDialog {
+class frmTSelect : public SelectionDialog, public FuelCriteriaControls {
     Q_OBJECT
 public:
     // join: the fuelling list's link to a staff or vehicle selection ("P..." / "F..."),
@@ -57,38 +57,14 @@ public:
     QPushButton* btnQuit = nullptr;
     QPushButton* btnAbbrechen = nullptr;
     QPushButton* btnHelp = nullptr;
-    QComboBox* lstStation = nullptr;
-    QComboBox* lstStatus = nullptr;
-    QPushButton* btnKillStation = nullptr;
+    // the criteria's controls are FuelCriteriaControls'
     QPushButton* btnPersonal = nullptr;
     QPushButton* btnPX = nullptr;
     QLabel* lblP = nullptr;
     QPushButton* btnFuhrpark = nullptr;
     QPushButton* btnFX = nullptr;
     QLabel* lblF = nullptr;
-    QLineEdit* txtSorte = nullptr;
     QCheckBox* chkBKBezahlung = nullptr;
-    QLineEdit* txtMenge = nullptr;
-    QPushButton* btnMenge = nullptr;
-    QLineEdit* txtFahrzeug = nullptr;
-    QLineEdit* txtPreis = nullptr;
-    QPushButton* btnPreis = nullptr;
-    QLineEdit* txtPreisL = nullptr;
-    QPushButton* btnPreisL = nullptr;
-    QLineEdit* txtFPtr = nullptr;
-    QPushButton* btnFPtr = nullptr;
-    QLineEdit* txtRabatt = nullptr;
-    QPushButton* btnRabatt = nullptr;
-    QLineEdit* txtKMStand = nullptr;
-    QPushButton* btnKMStand = nullptr;
-    QLineEdit* txtKM = nullptr;
-    QPushButton* btnKM = nullptr;
-    QLineEdit* txtVerbrauch = nullptr;
-    QPushButton* btnVerbrauch = nullptr;
-    QLineEdit* txtPPtr = nullptr;
-    QPushButton* btnPPtr = nullptr;
-    QLineEdit* txtSchnitt = nullptr;
-    QPushButton* btnSchnitt = nullptr;
     QCheckBox* chkOverflow = nullptr;
     QList<QLabel*> lblFeld;       // index 0 is the hidden template
     QList<QLineEdit*> txtFeld;

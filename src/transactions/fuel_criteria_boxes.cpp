@@ -112,6 +112,35 @@ QList<QWidget*> AddComparedCriterion(QGridLayout* grid, int row, int column, QLa
     return {caption, box, op};
 }
 
+FuelCriteriaBoxes FuelCriteriaControls::Boxes() const
+{
+    return {lstStation, lstStatus, txtSorte, txtFahrzeug, {txtMenge, btnMenge}, {txtPreis, btnPreis},
+            {txtPreisL, btnPreisL}, {txtKMStand, btnKMStand}, {txtFPtr, btnFPtr}, {txtVerbrauch, btnVerbrauch},
+            {txtRabatt, btnRabatt}, {txtKM, btnKM}, {txtPPtr, btnPPtr}, {txtSchnitt, btnSchnitt}};
+}
+
+QList<QWidget*> FuelCriteriaControls::AddNumberRows(QWidget* parent, QGridLayout* g, QLabel* kmStandCaption,
+                                                    int fahrzeugSpan)
+{
+    const auto caption = [parent](const char* text) { return MakeRightLabel(parent, QString::fromUtf8(text)); };
+    AddComparedCriterion(g, 3, 0, caption("Menge"), txtMenge, "txtMenge", btnMenge, "btnMenge");
+    txtFahrzeug = MakeNamedBox(parent, "txtFahrzeug", 30);
+    g->addWidget(caption("Kennzeichen"), 3, 3);
+    g->addWidget(txtFahrzeug, 3, 4, 1, fahrzeugSpan);
+    AddComparedCriterion(g, 4, 0, caption("Preis"), txtPreis, "txtPreis", btnPreis, "btnPreis");
+    AddComparedCriterion(g, 4, 3, caption("Preis/L"), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
+    AddComparedCriterion(g, 5, 0, caption("FPtr"), txtFPtr, "txtFPtr", btnFPtr, "btnFPtr");
+    AddComparedCriterion(g, 5, 3, caption("Rabatt"), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
+    QList<QWidget*> standardOnly;
+    standardOnly << AddComparedCriterion(g, 6, 0, kmStandCaption, txtKMStand, "txtKMStand", btnKMStand, "btnKMStand")
+                 << AddComparedCriterion(g, 6, 3, caption("KM"), txtKM, "txtKM", btnKM, "btnKM")
+                 << AddComparedCriterion(g, 7, 0, caption("Verbrauch"), txtVerbrauch, "txtVerbrauch", btnVerbrauch,
+                                         "btnVerbrauch")
+                 << AddComparedCriterion(g, 7, 3, caption("PPtr"), txtPPtr, "txtPPtr", btnPPtr, "btnPPtr")
+                 << AddComparedCriterion(g, 8, 0, caption("Schnitt"), txtSchnitt, "txtSchnitt", btnSchnitt, "btnSchnitt");
+    return standardOnly;
+}
+
 TankSelectionChoices FillStationLists(jet::Database& db, QComboBox* station, QComboBox* status)
 {
     station->clear();

@@ -43,6 +43,45 @@ struct FuelCriteriaBoxes {
     bool check(QLineEdit* box) const;
 };
 
+// The criteria controls by the names they have in the fuelling selection and in the report's
+// set-up, which both dialogs inherit. The dialogs make the lists, the station's "X" and the
+// Sorte box themselves; AddNumberRows makes the rest.
+struct FuelCriteriaControls {
+    QComboBox* lstStation = nullptr;
+    QComboBox* lstStatus = nullptr;
+    QPushButton* btnKillStation = nullptr;
+    QLineEdit* txtSorte = nullptr;
+    QLineEdit* txtMenge = nullptr;
+    QPushButton* btnMenge = nullptr;
+    QLineEdit* txtFahrzeug = nullptr;
+    QLineEdit* txtPreis = nullptr;
+    QPushButton* btnPreis = nullptr;
+    QLineEdit* txtPreisL = nullptr;
+    QPushButton* btnPreisL = nullptr;
+    QLineEdit* txtFPtr = nullptr;
+    QPushButton* btnFPtr = nullptr;
+    QLineEdit* txtRabatt = nullptr;
+    QPushButton* btnRabatt = nullptr;
+    QLineEdit* txtKMStand = nullptr;
+    QPushButton* btnKMStand = nullptr;
+    QLineEdit* txtKM = nullptr;
+    QPushButton* btnKM = nullptr;
+    QLineEdit* txtVerbrauch = nullptr;
+    QPushButton* btnVerbrauch = nullptr;
+    QLineEdit* txtPPtr = nullptr;
+    QPushButton* btnPPtr = nullptr;
+    QLineEdit* txtSchnitt = nullptr;
+    QPushButton* btnSchnitt = nullptr;
+
+    // Reading, filling and checking them.
+    FuelCriteriaBoxes Boxes() const;
+    // Rows 3 to 8 of a dialog's criteria grid, made in their tab order: Menge | Kennzeichen
+    // (its box over fahrzeugSpan columns), Preis | Preis/L, FPtr | Rabatt, KM-Stand (with the
+    // caller's caption) | KM, Verbrauch | PPtr, Schnitt. The controls belong to `parent`.
+    // Returns the rows the card-terminal mode does without, KM-Stand's caption first.
+    QList<QWidget*> AddNumberRows(QWidget* parent, QGridLayout* grid, QLabel* kmStandCaption, int fahrzeugSpan);
+};
+
 // An operator button of a number criterion: "=", bold (its dialog advances it to ">", "<" and
 // back to "=" through NextOperator).
 QPushButton* MakeOperatorButton(QWidget* parent, const char* name);
