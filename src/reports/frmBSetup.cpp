@@ -195,8 +195,7 @@ void frmBSetup::buildWindow()
     selection->addLayout(extra_);
     selection->addStretch(1);
 
-    criteria_ = Boxes();
-    QList<QLineEdit*> checked = criteria_.numberBoxes();
+    QList<QLineEdit*> checked = NumberBoxes();
     checked << txtSorte << txtFahrzeug;
     for (QLineEdit* b : checked)
         WatchEntry(b);
@@ -259,7 +258,7 @@ void frmBSetup::LoadValues()
         delete lblFeld.takeLast();
     }
     const TankSelectionChoices choices = FillStationLists(Shell::MainDatabase, lstStation, lstStatus);
-    criteria_.clear();
+    ClearCriteria();
 
     for (const QString& name : choices.userFields) {
         // the run keeps 51 entries; further user columns are not offered
@@ -295,7 +294,7 @@ void frmBSetup::LoadValues()
 ReportSelectionEntries frmBSetup::Entries() const
 {
     ReportSelectionEntries e;
-    criteria_.read(e);
+    ReadCriteria(e);
     e.toleranz = ChosenOf(optToleranz);
     e.bkBezahlung = ChosenOf(optBKBezahlung);
     e.staffBox = chkPersonalNr->isChecked();
@@ -307,7 +306,7 @@ ReportSelectionEntries frmBSetup::Entries() const
 
 void frmBSetup::SetEntries(const ReportSelectionEntries& e)
 {
-    criteria_.write(e);
+    WriteCriteria(e);
     Choose(optToleranz, e.toleranz);
     Choose(optBKBezahlung, e.bkBezahlung);
     chkPersonalNr->setChecked(e.staffBox);
@@ -368,14 +367,14 @@ void frmBSetup::ClearEntries()
     for (const QString& name : ExtraFieldNames)
         e.extraFields.emplace_back(name, QString());
     SetEntries(e);
-    criteria_.clear();
+    ClearCriteria();
 }
 
 // ---- Checks ------------------------------------------------------------------------------
 
 bool frmBSetup::checkEntry(QLineEdit* b)
 {
-    if (!CheckSelectionText(b->text()) || !criteria_.check(b))
+    if (!CheckSelectionText(b->text()) || !CheckCriterion(b))
         return false;
     // the stored selection is cut at these characters; numbers cannot hold them
     if (!HoldsSplitCharacter(b->text()))
@@ -397,7 +396,7 @@ bool frmBSetup::CheckEntries()
         }
     }
     QList<QLineEdit*> boxes{txtSorte, txtFahrzeug};
-    for (QLineEdit* b : criteria_.numberBoxes()) {
+    for (QLineEdit* b : NumberBoxes()) {
         // the criteria hidden in the mode ATM add nothing and are not looked at
         if (!atm_ || !b->isHidden())
             boxes << b;

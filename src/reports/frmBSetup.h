@@ -85,5 +85,4 @@ private:
     bool atm_ = false;
     QGridLayout* fields_ = nullptr;
     QGridLayout* extra_ = nullptr;
-    FuelCriteriaBoxes criteria_;
 };

@@ -136,8 +136,7 @@ void frmTSelect::buildWindow()
     standardOnly << chkOverflow;
     g->addWidget(chkOverflow, 8, 4, 1, 2);
 
-    criteria_ = Boxes();
-    QList<QLineEdit*> checked = criteria_.numberBoxes();
+    QList<QLineEdit*> checked = NumberBoxes();
     checked << txtSorte << txtFahrzeug;
     for (QLineEdit* b : checked)
         WatchEntry(b);
@@ -213,7 +212,7 @@ void frmTSelect::LoadValues()
 TankSelectionEntries frmTSelect::Entries() const
 {
     TankSelectionEntries e;
-    criteria_.read(e);
+    ReadCriteria(e);
     e.overflow = chkOverflow->isChecked();
     e.bkBezahlung = chkBKBezahlung->isChecked();
     e.markP = !lblP->isHidden();
@@ -225,7 +224,7 @@ TankSelectionEntries frmTSelect::Entries() const
 
 void frmTSelect::SetEntries(const TankSelectionEntries& e)
 {
-    criteria_.write(e);
+    WriteCriteria(e);
     chkOverflow->setChecked(e.overflow);
     chkBKBezahlung->setChecked(e.bkBezahlung);
     lblP->setVisible(e.markP);
@@ -278,7 +277,7 @@ void frmTSelect::ClearEntries()
     for (const QString& name : userFieldNames_)
         e.userFields.emplace_back(name, QString());
     SetEntries(e);
-    criteria_.clear();
+    ClearCriteria();
 }
 
 void frmTSelect::LinkPersonal()
@@ -345,7 +344,7 @@ bool frmTSelect::checkField(QLineEdit* b)
 {
     if (!CheckSelectionText(b->text()))
         return false;
-    return txtFeld.contains(b) || criteria_.check(b);   // user columns are taken as typed
+    return txtFeld.contains(b) || CheckCriterion(b);   // user columns are taken as typed
 }
 
 void frmTSelect::EntryLeft(QLineEdit* b, const QFocusEvent*)

@@ -83,7 +83,6 @@ private:
     bool atm_ = false;
     QStringList userFieldNames_;
     QGridLayout* userLayout_ = nullptr;
-    FuelCriteriaBoxes criteria_;
 };
 
 // Opens the dialog as the fuelling list does; true when it handed back a condition in sql.

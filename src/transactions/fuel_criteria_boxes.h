@@ -12,40 +12,12 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// The controls of the criteria that the fuelling selection and the report's selection share:
-// the two lists with free text, the two text boxes and the ten numbers with their operator
-// buttons. The dialogs own and lay out the controls; this reads and fills them and holds the
-// check a box gets when it is left.
-struct FuelCriteriaBoxes {
-    struct Compared {
-        QLineEdit* text = nullptr;
-        QPushButton* op = nullptr;
-    };
-    QComboBox* station = nullptr;
-    QComboBox* status = nullptr;
-    QLineEdit* sorte = nullptr;
-    QLineEdit* fahrzeug = nullptr;
-    Compared menge, preis, preisL, kmStand, fptr, verbrauch, rabatt, km, pptr, schnitt;
-
-    void read(FuelCriteria& criteria) const;
-    void write(const FuelCriteria& criteria) const;
-    // Lists and boxes empty, every operator back to "=".
-    void clear() const;
-
-    // The number boxes in the order of the criteria.
-    QList<QLineEdit*> numberBoxes() const;
-    // Whether a box is one of the criteria's text or number boxes.
-    bool holds(const QLineEdit* box) const;
-    // The check of a box as it is left: blanks at both ends removed; a number checked (Menge,
-    // Preis, Verbrauch and Schnitt as decimals "0.00", Preis/L as "0.000", all within 0 to
-    // 100000000; the others whole numbers within 0 to 99999999) and written in its format.
-    // False after the check's own warning; the entry then stays as typed.
-    bool check(QLineEdit* box) const;
-};
-
-// The criteria controls by the names they have in the fuelling selection and in the report's
-// set-up, which both dialogs inherit. The dialogs make the lists, the station's "X" and the
-// Sorte box themselves; AddNumberRows makes the rest.
+// The controls of the criteria that the fuelling selection and the report's set-up share, by
+// their names in both dialogs, which inherit them: the two lists with free text and the
+// station's "X", the two text boxes and the ten numbers with their operator buttons. The
+// dialogs make the lists, the "X" and the Sorte box themselves and lay them out;
+// AddNumberRows makes the rest. This reads and fills them and holds the check a box gets when
+// it is left.
 struct FuelCriteriaControls {
     QComboBox* lstStation = nullptr;
     QComboBox* lstStatus = nullptr;
@@ -73,13 +45,26 @@ struct FuelCriteriaControls {
     QLineEdit* txtSchnitt = nullptr;
     QPushButton* btnSchnitt = nullptr;
 
-    // Reading, filling and checking them.
-    FuelCriteriaBoxes Boxes() const;
     // Rows 3 to 8 of a dialog's criteria grid, made in their tab order: Menge | Kennzeichen
     // (its box over fahrzeugSpan columns), Preis | Preis/L, FPtr | Rabatt, KM-Stand (with the
     // caller's caption) | KM, Verbrauch | PPtr, Schnitt. The controls belong to `parent`.
     // Returns the rows the card-terminal mode does without, KM-Stand's caption first.
     QList<QWidget*> AddNumberRows(QWidget* parent, QGridLayout* grid, QLabel* kmStandCaption, int fahrzeugSpan);
+
+    void ReadCriteria(FuelCriteria& criteria) const;
+    void WriteCriteria(const FuelCriteria& criteria) const;
+    // Lists and boxes empty, every operator back to "=".
+    void ClearCriteria() const;
+
+    // The number boxes in the order of the criteria.
+    QList<QLineEdit*> NumberBoxes() const;
+    // Whether a box is one of the criteria's text or number boxes.
+    bool HoldsCriterion(const QLineEdit* box) const;
+    // The check of a box as it is left: blanks at both ends removed; a number checked (Menge,
+    // Preis, Verbrauch and Schnitt as decimals "0.00", Preis/L as "0.000", all within 0 to
+    // 100000000; the others whole numbers within 0 to 99999999) and written in its format.
+    // False after the check's own warning; the entry then stays as typed.
+    bool CheckCriterion(QLineEdit* box) const;
 };
 
 // An operator button of a number criterion: "=", bold (its dialog advances it to ">", "<" and
