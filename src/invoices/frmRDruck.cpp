@@ -3,6 +3,7 @@
 #include "invoices/frmRSetup.h"
 
 #include "invoices/document_data.h"
+#include "invoices/invoice_settings.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/TextControl.h"
@@ -25,9 +26,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Invoices;
@@ -161,6 +164,8 @@ void frmRDruck::load()
         personalTable_ = Shell::MainDatabase.OpenTable(QStringLiteral("Personal"));
         settings_.todayText = FormatDateText(DaySerialFromDate(QDate::currentDate()));
         settings_.descriptors = LoadSumDescriptors();
+        placeholderNames_ = PlaceholderNames(
+            settings_.addressDocFields, Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames());
         templateFileName_ = ReadIniValue(kQuorvel, QStringLiteral("RFilename"), QString());
         LoadLastDocument();
     } catch (const jet::Error& e) {
@@ -223,9 +228,10 @@ void frmRDruck::InitTx()
             const QString token = NextToken(borders, QLatin1Char(' '));
             bool number = false;
             const double v = QString(token).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
-            if (!number)
+            if (!number || std::isnan(v))
                 throw TextControlError(13, QStringLiteral("Typen unverträglich"));
-            m = int(std::lround(v));
+            // the control holds the page to sane sizes; this only keeps the rounding defined
+            m = int(std::lround(std::clamp(v, 0.0, double(Rtf::kMaxPageTwips))));
         }
         edtTX->setMarginLeft(margins[0]);
         edtTX->setMarginRight(margins[1]);
@@ -269,6 +275,17 @@ void frmRDruck::LoadLastDocument()
         return;
     }
     edtTX->LoadDocument(templateFileName_);
+    templateHoldsPlaceholder_ = HoldsPlaceholder(edtTX->DocumentText(), placeholderNames_);
+    // The template file carries its own margins; those chosen in the settings dialog are
+    // meant for every invoice and win once they are stored.
+    const QString borders = ReadIniValue(QStringLiteral("Position"), QStringLiteral("PageBorders"), QString());
+    if (!borders.isEmpty()) {
+        const Margins m = MarginsFromPageBorders(borders);
+        edtTX->setMarginLeft(m[kLeft]);
+        edtTX->setMarginRight(m[kRight]);
+        edtTX->setMarginTop(m[kTop]);
+        edtTX->setMarginBottom(m[kBottom]);
+    }
     QApplication::processEvents();
     DataChanged = false;
     btnUndo->setEnabled(false);
@@ -277,6 +294,10 @@ void frmRDruck::LoadLastDocument()
 void frmRDruck::MoveRecordPointer(const QString& direction)
 {
     BusyCursor busy;
+    // the merge moves the input through the fuelling table: that opens no table panel
+    const bool nested = merging_;
+    merging_ = true;
+    const auto done = qScopeGuard([this, nested] { merging_ = nested; });
     addressNr_ = -1;
     invoiceFuelNrs_.clear();
     const InvoiceStep step = StepToInvoice(documentLines_, pointer_, direction);
@@ -300,6 +321,8 @@ void frmRDruck::MoveRecordPointer(const QString& direction)
         Prompt::message(fillError, Prompt::Icon::Warning);
     }
     merge.FillSumData();
+    // the merge is no edit of the user's: undo must not take the invoice back to the template
+    edtTX->document()->clearUndoRedoStacks();
     DataChanged = false;
     btnUndo->setEnabled(false);
 }

@@ -123,6 +123,9 @@ private:
     QStringList invoiceFuelNrs_;
     QString templateFileName_;
     Invoices::InvoicePointer pointer_;
+    // the placeholders a template may hold, and whether the template file loaded last holds one
+    QStringList placeholderNames_;
+    bool templateHoldsPlaceholder_ = false;
     qint32 addressNr_ = -1;
     jet::Recordset tankdatenTable_;
     jet::Recordset personalTable_;
@@ -187,4 +190,5 @@ private:
     void edtTX_KeyEvent(int& key, int& shift);
     void edtTX_ErrorEvent(int number, const QString& text, bool& handled);
     bool inTableCommand_ = false;
+    bool merging_ = false;
 };

@@ -65,6 +65,14 @@ const QString kPrinterUnavailable = QStringLiteral(
     "Der aktuell ausgewählte Drucker ist derzeit nicht verfügbar, wählen Sie unter 'Einstellungen' einen "
     "anderen Drucker aus.");
 
+const QString kNoTemplate = QStringLiteral(
+    "Für die Rechnungen ist keine Vorlage eingestellt (oder die Vorlagendatei fehlt). Öffnen Sie eine "
+    "Rechnungsvorlage mit \"Öffnen\" und speichern Sie sie mit \"Speichern\": dann werden die Rechnungen in "
+    "diese Vorlage gedruckt.");
+const QString kNoPlaceholder = QStringLiteral(
+    "Die Rechnungsvorlage enthält keinen Platzhalter wie %Name%, %RechnungsNr% oder %Summe%: jede Rechnung würde "
+    "ohne Anschrift, Tankungen und Beträge gedruckt. Bitte ergänzen Sie die Vorlage und speichern Sie sie.");
+
 } // namespace
 
 void frmRDruck::mnuDruck1_Click() { printCommand(PrintWhat::Document); }
@@ -117,8 +125,19 @@ void frmRDruck::printCommand(PrintWhat what)
             if (addressNr_ < 0)
                 throw PrintFailure(QString()); // "Adressdaten korrupt" has been shown
         };
-        if (what == PrintWhat::AllInvoices)
+        if (what == PrintWhat::AllInvoices) {
             moveTo(QStringLiteral("<<"));
+            // the invoices come from the template: without one, or with one that names no
+            // placeholder, every sheet of the run would be blank or the same
+            const QString problem = templateFileName_.isEmpty() ? kNoTemplate
+                                    : !templateHoldsPlaceholder_ ? kNoPlaceholder
+                                                                 : QString();
+            if (!problem.isEmpty()) {
+                Prompt::message(problem, Prompt::Icon::Warning);
+                focusStep();
+                return;
+            }
+        }
 
         const bool changedBefore = DataChanged;
         const short pages = short(std::min<int>(edtTX->PageCount(), std::numeric_limits<short>::max()));
@@ -139,8 +158,14 @@ void frmRDruck::printCommand(PrintWhat what)
         printer.setCopyCount(1);
         QApplication::processEvents();
 
-        pnlPrintControl->adjustSize();
-        pnlPrintControl->move((width() - pnlPrintControl->width()) / 2, (height() - pnlPrintControl->height()) / 2);
+        // the panel is sized for each text it shows, so that no page number is cut off
+        auto showProgress = [this](const QString& text) {
+            lblMess->setText(text);
+            pnlPrintControl->adjustSize();
+            pnlPrintControl->move((width() - pnlPrintControl->width()) / 2,
+                                  (height() - pnlPrintControl->height()) / 2);
+        };
+        showProgress(QStringLiteral("Drucken Seite %1 von %2").arg(from).arg(to));
         pnlPrintControl->show();
         pnlPrintControl->raise();
         pnlButtons->setEnabled(false);
@@ -151,11 +176,15 @@ void frmRDruck::printCommand(PrintWhat what)
         started = true;
 
         PrintJob job(printer);
+        // A range kept as offered means every page: each invoice of a run is printed whole,
+        // however many pages it has, and only a range the user narrowed applies to all.
+        const bool wholeInvoices = what == PrintWhat::AllInvoices && from == 1 && to == pages;
         // the chosen range of the document shown, once per copy; false when aborted
         auto printShown = [&]() {
+            const int last = wholeInvoices ? edtTX->PageCount() : to;
             for (int copy = 1; copy <= copies; ++copy) {
-                for (int page = from; page <= to; ++page) {
-                    lblMess->setText(QStringLiteral("Drucken Seite %1 von %2").arg(page).arg(to));
+                for (int page = from; page <= last; ++page) {
+                    showProgress(QStringLiteral("Drucken Seite %1 von %2").arg(page).arg(last));
                     QApplication::processEvents();
                     if (page <= edtTX->PageCount()) {
                         job.page(*edtTX, page);

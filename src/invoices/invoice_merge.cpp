@@ -2,12 +2,15 @@
 
 #include "invoices/document_data.h"
 #include "platform/JetError.h"
+#include "platform/JetTypes.h"
+#include "platform/StoredLimits.h"
 #include "platform/TextControl.h"
 #include "shell/conversions.h"
 #include "shell/field_values.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
 
+#include <QSet>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +76,11 @@ private:
     TextControl& tx_;
 };
 
+Currency heldSum(Currency a, Currency b)
+{
+    return Currency::fromRaw(jet::heldSum(a.raw(), b.raw()));
+}
+
 // The Nr of a number text; false for a text that is no whole number.
 bool NrOf(const QString& text, qint32& nr)
 {
@@ -120,6 +128,32 @@ void UpdateRechnungsNrs(QStringList& invoiceNumbers, qint32& lastNr)
         ++lastNr;
         number = InvoiceNumberText(lastNr);
     }
+}
+
+QStringList PlaceholderNames(const QStringList& addressDocFields, const QStringList& fuellingFields)
+{
+    QStringList names = addressDocFields + fuellingFields;
+    for (const char* sum : {"Summe", "BSumme", "MwSt", "GSumme", "BMwSt", "BGSumme"})
+        names << QString::fromLatin1(sum);
+    for (int n = 1; n <= kGradeSlots; ++n)
+        names << QStringLiteral("Summe%1").arg(n) << QStringLiteral("BSumme%1").arg(n);
+    return names;
+}
+
+bool HoldsPlaceholder(const QString& text, const QStringList& names)
+{
+    // every word between two "%" is looked up once, so a long template costs one pass
+    const QSet<QString> known(names.begin(), names.end());
+    qsizetype open = text.indexOf(QLatin1Char('%'));
+    while (open >= 0) {
+        const qsizetype close = text.indexOf(QLatin1Char('%'), open + 1);
+        if (close < 0)
+            return false;
+        if (known.contains(text.mid(open + 1, close - open - 1)))
+            return true;
+        open = close;
+    }
+    return false;
 }
 
 int ReplacePlaceholder(TextControl& tx, const QString& placeholder, const QString& text)
@@ -358,9 +392,9 @@ void InvoiceMerge::fillFuelTable(const QStringList& fuelNrs)
             }
         }
 
-        const QVariant preis = tankdaten_.value(QStringLiteral("Preis"));
-        const Currency price = IsNull(preis) ? Currency() : Currency::fromDouble(NumberOf(preis));
-        totals_[0].total += price;
+        // sums of stored extremes are held at the limits, as the report holds its own
+        const Currency price = Currency::fromRaw(jet::currencyUnits(tankdaten_.value(QStringLiteral("Preis"))));
+        totals_[0].total = heldSum(totals_[0].total, price);
 
         const QVariant sorte = tankdaten_.value(QStringLiteral("Sorte"));
         if (!IsNull(sorte)) {
@@ -386,7 +420,7 @@ void InvoiceMerge::fillFuelTable(const QStringList& fuelNrs)
                 currentGrade = grade;
             }
             if (currentSlot > 0)
-                totals_[size_t(currentSlot)].total += price;
+                totals_[size_t(currentSlot)].total = heldSum(totals_[size_t(currentSlot)].total, price);
         }
 
         for (int c = 1; c <= columns; ++c) {
@@ -396,11 +430,11 @@ void InvoiceMerge::fillFuelTable(const QStringList& fuelNrs)
                 const QVariant v = tankdaten_.value(field);
                 text = FuelCellText(field, v);
                 if (!text.isEmpty() && field == QLatin1String("Menge")) {
-                    groupAmount += std::llround(NumberOf(v));
+                    groupAmount = jet::heldSum(groupAmount, jet::heldRound(NumberOf(v)));
                     amountCol = c;
                 }
                 if (!text.isEmpty() && field == QLatin1String("Preis")) {
-                    groupPrice += Currency::fromDouble(NumberOf(v));
+                    groupPrice = heldSum(groupPrice, Currency::fromRaw(jet::currencyUnits(v)));
                     priceCol = c;
                 }
             } else {
