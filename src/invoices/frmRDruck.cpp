@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Invoices;
 
@@ -155,6 +156,7 @@ void frmRDruck::load()
         const qint32 nr = ParseInt32OrDefault(stored, -1);
         if (nr > -1)
             ActualRechnungsNr = nr;
+        knownCounter_ = ActualRechnungsNr;
         settings_.addressDocFields =
             LoadAddressDocFields(Shell::MainDatabase.tableDef(QStringLiteral("Personal")).fieldNames());
         LoadAddressFile();
@@ -294,6 +296,9 @@ void frmRDruck::LoadLastDocument()
 void frmRDruck::MoveRecordPointer(const QString& direction)
 {
     BusyCursor busy;
+    stepFrom_ = pointer_;
+    stepDirection_ = direction;
+    invoiceShown_ = false;
     // the merge moves the input through the fuelling table: that opens no table panel
     const bool nested = merging_;
     merging_ = true;
@@ -311,6 +316,7 @@ void frmRDruck::MoveRecordPointer(const QString& direction)
     }
     addressNr_ = step.addressNr;
     invoiceFuelNrs_ = step.fuelNrs;
+    invoiceShown_ = true;
     lblCount->setText(QString::number(DocumentPtr) + QLatin1Char(':') + QString::number(RecCount));
     LoadLastDocument();
     InvoiceMerge merge(*edtTX, personalTable_, tankdatenTable_, settings_);
@@ -346,6 +352,72 @@ void frmRDruck::navigate(const QString& direction)
 void frmRDruck::UpdateRechnungsNrs(qint32& anr)
 {
     Invoices::UpdateRechnungsNrs(invoiceNumbers_, anr);
+}
+
+void frmRDruck::mergeShownAgain()
+{
+    pointer_ = stepFrom_;
+    MoveRecordPointer(stepDirection_);
+}
+
+bool frmRDruck::takeShownNumber(bool& moved)
+{
+    moved = false;
+    if (!invoiceShown_ || DocumentPtr < 1)
+        return true; // the template or a document of the user's: no number is used
+    QString text = invoiceNumbers_.value(DocumentPtr - 1);
+    const qint32 nr = ParseInt32OrDefault(text, -1);
+    if (nr < 0)
+        return true;
+    const TakenInvoiceNr taken = TakeInvoiceNr(nr, knownCounter_, numbersFromCounter_);
+    knownCounter_ = taken.stored;
+    pendingNumber_ = {};
+    if (taken.ok && taken.nr >= 0 && taken.before < taken.nr)
+        pendingNumber_ = {taken.nr, taken.before, highestPrinted_};
+    if (taken.nr != nr) {
+        // another run gave this number out meanwhile: this invoice and the ones after it
+        // count on behind that run's numbers
+        QStringList rest = invoiceNumbers_.mid(DocumentPtr - 1);
+        qint32 last = taken.nr < 0 ? std::numeric_limits<qint32>::max() : taken.nr - 1;
+        Invoices::UpdateRechnungsNrs(rest, last);
+        for (qsizetype k = 0; k < rest.size(); ++k)
+            invoiceNumbers_[DocumentPtr - 1 + k] = rest[k];
+        ActualRechnungsNr = last;
+        moved = true;
+    }
+    if (!taken.ok)
+        return false;
+    highestPrinted_ = std::max(highestPrinted_, taken.nr);
+    return true;
+}
+
+void frmRDruck::givePendingNumberBack()
+{
+    if (pendingNumber_.nr < 0)
+        return;
+    if (pendingNumber_.counterBefore >= 0 && GiveBackInvoiceNr(pendingNumber_.nr, pendingNumber_.counterBefore)) {
+        knownCounter_ = pendingNumber_.counterBefore;
+        highestPrinted_ = pendingNumber_.highestBefore;
+    }
+    pendingNumber_ = {};
+}
+
+bool frmRDruck::storeHighestPrinted()
+{
+    if (highestPrinted_ < 0)
+        return true;
+    const TakenInvoiceNr taken = TakeInvoiceNr(highestPrinted_, knownCounter_, false);
+    knownCounter_ = taken.stored;
+    return taken.ok;
+}
+
+QString frmRDruck::CounterNotStoredText(const QString& number)
+{
+    return QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert werden (die "
+                          "Einstellungsdatei ist nicht beschreibbar oder gesperrt). Damit keine Nummer doppelt "
+                          "vergeben wird, tragen Sie vor dem nächsten Lauf unter \"Einstellungen\" die nächste "
+                          "Nummer ein.")
+        .arg(number);
 }
 
 void frmRDruck::EnableControls()
@@ -403,9 +475,11 @@ void frmRDruck::closeEvent(QCloseEvent* event)
         }
         SaveInProgress = false;
     }
-    // without invoices there is no number to store: the counter stays as it was
-    if (InvoicesPrinted && ActualRechnungsNr >= 0)
-        WriteIniValue(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
+    // The numbers printed are stored as they are printed; this is the last chance to tell
+    // when that failed. The counter never goes back behind a number given out or a start
+    // number chosen for the next run, and numbers loaded but never printed stay free.
+    if (InvoicesPrinted && !storeHighestPrinted())
+        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
     SaveFormParameters(this, kPlacementKey, true);
     event->accept();
 }
