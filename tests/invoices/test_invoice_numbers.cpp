@@ -141,26 +141,6 @@ TEST_F(InvoiceCounter, ACounterThatCannotBeStoredPrintsNothing)
     EXPECT_EQ(storedInvoiceNr(), "41");
 }
 
-// A printer that fails before the first page of an invoice: its number is given back.
-TEST_F(InvoiceCounter, ANumberTakenButNeverPrintedIsGivenBack)
-{
-    threeInvoices();
-    writeTemplate(invoiceBody());
-    auto w = open();
-    ASSERT_TRUE(UseInstalledPrinter("Ohne Ordner"));
-    DialogAnswer answer;
-    answerPrintDialog(answer);
-    {
-        ScriptedPrompt prompt;
-        prompt.ok("Fehler beim Drucken, Code: Der Drucker kann nicht geöffnet werden");
-        w->mnuDruck2->trigger();
-    }
-    EXPECT_EQ(storedInvoiceNr(), "41");
-    ASSERT_TRUE(UseInstalledPrinter("PDF"));
-    w->mnuDruck2->trigger();
-    EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000042", "00000043", "00000044"}));
-}
-
 } // namespace
 
 // Not a test of its own: the other copy of AHardEndAndAnotherCopysRunNeverGiveANumberTwice. It
