@@ -158,19 +158,30 @@ bool HoldsPlaceholder(const QString& text, const QStringList& names)
 
 int ReplacePlaceholder(TextControl& tx, const QString& placeholder, const QString& text)
 {
-    int replaced = 0;
-    for (int p = 0; (p = tx.FindText(placeholder, p, 24)) >= 0;) {
+    // The occurrences as a search from the front meets them, one look at the document for
+    // all: the search goes on behind each one replaced (so a text holding the placeholder
+    // is put in once) and one character further behind each one in a table. Replaced from
+    // the back, so that the positions before each replacement still hold.
+    const int length = int(placeholder.size());
+    QList<int> hits;
+    int next = 0;
+    for (int p : tx.FindTextAll(placeholder)) {
+        if (p < next)
+            continue;
         tx.setSelectionStart(p);
         if (tx.TableAtInput() == 0) {
-            tx.setSelectionLength(int(placeholder.size()));
-            tx.setSelectedText(text);
-            ++replaced;
-            p += int(text.size());
+            hits << p;
+            next = p + length;
         } else {
-            p += 1;
+            next = p + 1;
         }
     }
-    return replaced;
+    for (qsizetype i = hits.size() - 1; i >= 0; --i) {
+        tx.setSelectionStart(hits[i]);
+        tx.setSelectionLength(length);
+        tx.setSelectedText(text);
+    }
+    return int(hits.size());
 }
 
 QString CentsText(qint64 raw, qint64 factor, qint64 den)
