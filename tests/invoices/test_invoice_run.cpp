@@ -224,4 +224,26 @@ TEST_F(InvoicesPrintedWhole, StoredMarginsWinOverTheTemplatesOwn)
     }
 }
 
+// Margins stored far beyond any page, as another program or a damaged file may leave them,
+// are held so that the page keeps room for its text; the window lays it out.
+TEST_F(InvoicesPrintedWhole, StoredMarginsBeyondThePageAreHeld)
+{
+    threeInvoices();
+    writeTemplate(invoiceBody(), "\\paperw2147483647\\paperh-2147483648\\margl-2147483647");
+    for (const char* stored : {"1000000000000 1000000000000 -1000000000000 99999999", "2147483647 0 0 2147483647"}) {
+        SCOPED_TRACE(stored);
+        WriteIniValue("Position", "PageBorders", stored);
+        auto w = open();
+        w->btnNext->click();
+        const TextControl& tx = *w->edtTX;
+        EXPECT_LE(tx.PageWidth(), Rtf::kMaxPageTwips);
+        EXPECT_GE(tx.PageHeight(), Rtf::kMinPageTwips);
+        EXPECT_GE(tx.MarginTop(), 0);
+        EXPECT_GE(tx.PageWidth() - tx.MarginLeft() - tx.MarginRight(), Rtf::kMinTextTwips);
+        EXPECT_GE(tx.PageHeight() - tx.MarginTop() - tx.MarginBottom(), Rtf::kMinTextTwips);
+        EXPECT_GE(w->edtTX->PageCount(), 1);
+        EXPECT_TRUE(w->edtTX->DocumentText().contains("Ahrens"));
+    }
+}
+
 } // namespace

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QFile>
@@ -359,7 +360,8 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         EXPECT_TRUE(text.contains(QStringLiteral("Rechnung Nr. 0000000")));
         EXPECT_TRUE(text.contains(QStringLiteral("Zahlbetrag\t")));
         EXPECT_TRUE(text.contains(QStringLiteral("enthaltene MwSt\t")));
-        EXPECT_TRUE(text.contains(QStringLiteral("Netto Diesel\t")) || text.contains(QStringLiteral("Netto Super")));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Brutto \\S[^\t]*\t\\d"))));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Netto \\S[^\t]*\t\\d"))));
     }
     EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Bäckerei Ahlers GmbH")));
     EXPECT_GE(PdfPageCount(file(QStringLiteral("rechnungen.pdf"))), recCount);
