@@ -3,6 +3,7 @@
 #include "print_fixture.h"
 #include "invoices/frmRSetup.h"
 #include "platform/JetWorkspace.h"
+#include "platform/TextControl.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
@@ -119,6 +120,32 @@ TEST_F(InvoiceCounter, StartNumbersChosenInTheSettingsAgainstARun)
         w->close();
         EXPECT_EQ(storedInvoiceNr(), c.stored);
     }
+}
+
+// "Dokument drucken" of an invoice whose number another copy printed meanwhile: the invoice
+// is merged again under the next free number and the user asked to look at it first.
+TEST_F(InvoiceCounter, ThePrintedNumberOfTheInvoiceShownMovesOn)
+{
+    threeInvoices();
+    writeTemplate(invoiceBody());
+    auto w = open();
+    w->btnNext->click(); // invoice 1, number 42
+    WriteIniValue(Q, "InvoiceNr", "45"); // another copy has printed up to 45
+    DialogAnswer answer;
+    answerPrintDialog(answer);
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Die Rechnungsnummer der angezeigten Rechnung ist inzwischen in einem anderen Lauf vergeben worden. "
+                  "Die Rechnung trägt jetzt die Nummer 00000046");
+        w->mnuDruck1->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_EQ(w->InvoiceNumbers(), QStringList({"00000046", "00000047", "00000048"}));
+    EXPECT_TRUE(w->edtTX->DocumentText().startsWith("Rechnung 00000046 an Ahrens"));
+    w->mnuDruck1->trigger();
+    EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000046"}));
+    w->close();
+    EXPECT_EQ(storedInvoiceNr(), "46");
 }
 
 // A counter that cannot be stored stops the run before the invoice is printed, and says so.
