@@ -1171,7 +1171,17 @@ QTextDocument* TextControl::paged()
 {
     if (paged_)
         return paged_.get();
-    paged_.reset(document_->clone());
+    // Qt's clone of a document that is one empty list item and nothing else crashes; such a
+    // document prints as an empty page
+    const QTextBlock only = document_->firstBlock();
+    const bool emptyListItem = document_->blockCount() == 1 && only.length() <= 1 && only.textList();
+    if (emptyListItem) {
+        paged_ = std::make_unique<QTextDocument>();
+        paged_->setDefaultFont(document_->defaultFont());
+        paged_->setDefaultTextOption(document_->defaultTextOption());
+    } else {
+        paged_.reset(document_->clone());
+    }
     // the clone takes the text; the pictures it shows come along as resources
     QTextDocument* d = paged_.get();
     for (QTextBlock b = document_->begin(); b.isValid(); b = b.next())
