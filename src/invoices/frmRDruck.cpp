@@ -27,6 +27,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -131,7 +133,25 @@ frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
 
     ApplyGlobalFont(this);
     setWindowTitle(QStringLiteral("Quorvel 3-Rechnung"));
+    resize(OpeningSize());
     load();
+}
+
+QSize frmRDruck::OpeningSize() const
+{
+    // a page's width at 100 % beside the vertical ruler and the scroll bar, and as much of the
+    // page's height as fits; never more than the screen's free area (a stored placement, which
+    // the opener applies afterwards, wins)
+    const QTextEdit* view = edtTX->editor();
+    const int chromeWidth = edtTX->TXRulerV()->width() + 2 * view->frameWidth()
+                            + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const int chromeHeight = minimumSizeHint().height() + edtTX->TXRuler()->height() + 2 * view->frameWidth();
+    const QSize page(Twips::toPixels(edtTX->PageWidth()), Twips::toPixels(edtTX->PageHeight()));
+    // room for the window's frame and title, which the screen's free area does not leave out
+    const QSize room = screen()->availableGeometry().size() - QSize(16, 48);
+    const QSize wanted(page.width() + chromeWidth, chromeHeight + page.height());
+    return QSize(std::max(minimumSizeHint().width(), std::min(wanted.width(), room.width())),
+                 std::max(Twips::toPixels(6810), std::min(wanted.height(), room.height())));
 }
 
 frmRDruck::~frmRDruck() = default;
@@ -476,10 +496,13 @@ void frmRDruck::closeEvent(QCloseEvent* event)
         SaveInProgress = false;
     }
     // The numbers printed are stored as they are printed; this is the last chance to tell
-    // when that failed. The counter never goes back behind a number given out or a start
-    // number chosen for the next run, and numbers loaded but never printed stay free.
+    // when that failed (with the number, which the user needs). The counter never goes back
+    // behind a number given out or a start number chosen for the next run, and numbers
+    // loaded but never printed stay free.
     if (InvoicesPrinted && !storeHighestPrinted())
         Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
-    SaveFormParameters(this, kPlacementKey, true);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, kPlacementKey, true));
+    ini.finish();
     event->accept();
 }

@@ -133,6 +133,12 @@ void frmPDVorschau::buildWindow()
     VSPrinter->setDocument(&doc_);
     VSPrinter->setVisible(false);
     root->addWidget(VSPrinter, 1);
+    // the status line under the pages, shown while it has something to say
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setContentsMargins(6, 2, 6, 2);
+    lblStatus->hide();
+    root->addWidget(lblStatus);
 
     panelArea_ = new QWidget(this);
     auto* area = new QGridLayout(panelArea_);
@@ -358,6 +364,8 @@ void frmPDVorschau::btnOK_Click()
 
 void frmPDVorschau::showBuilt()
 {
+    lblStatus->setText(TableReductionText(doc_.SmallestTableScale()));
+    lblStatus->setVisible(!lblStatus->text().isEmpty());
     VSPrinter->refresh();
 }
 
@@ -373,7 +381,7 @@ void frmPDVorschau::DruckErzeugen()
             throw jet::Error::fromNumber(jet::kObjectClosed);
         const int pages = BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames,
                                             Printing::PrintColumnWidths, today_,
-                                            [] { QCoreApplication::processEvents(); });
+                                            [] { QCoreApplication::processEvents(); }, PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {
@@ -429,7 +437,8 @@ void frmPDVorschau::BerichtErzeugen()
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
         hooks.yield = [] { QCoreApplication::processEvents(); };
-        const int pages = BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks);
+        const int pages =
+            BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks, PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {
@@ -493,7 +502,10 @@ void frmPDVorschau::done(int result)
 {
     if (building_)
         return;
-    SaveFormParameters(this, kPlacementKey, true);
+    {
+        IniWrites ini;
+        ini.add(SaveFormParameters(this, kPlacementKey, true));
+    }
     QDialog::done(result);
 }
 

@@ -56,9 +56,7 @@ public:
             p->setOutputFormat(QPrinter::PdfFormat);
             p->setOutputFileName(e->pdfFile);
         } else {
-            // known but unusable: never a native printer, which the system would resolve to
-            // one of the machine's own printers (its default, when it has one)
-            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setPrinterName(name);
         }
         return p;
     }

@@ -3,7 +3,10 @@
 #include "link/fuel_figures.h"
 #include "link/fuel_import.h"
 #include "link/fuel_records.h"
+#include "link/station_records.h"
+#include "maintenance/master_data_files.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/Currency.h"
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
@@ -19,7 +22,7 @@
 #include <vector>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -59,7 +62,11 @@ struct Grade {
     const char* pump;
     int priceMilli;   // the stations' price per litre in thousandths
 };
-constexpr Grade kGrades[] = {{1, "Diesel", "DIESEL", 1489}, {2, "Super E10", "SUPER E10", 1659}, {3, "AdBlue", "ADBLUE", 689}};
+// each pump slot its own grade, so that the vehicle editor names four different ones
+constexpr Grade kGrades[] = {{1, "Diesel", "DIESEL", 1489},
+                             {2, "Super E10", "SUPER E10", 1659},
+                             {3, "AdBlue", "ADBLUE", 689},
+                             {4, "HVO100", "HVO100", 1569}};
 
 struct Tank {
     int nr;
@@ -72,7 +79,7 @@ struct Tank {
 constexpr Tank kTanks[] = {{1, "Diesel Nord", 1, 60000, 12000, 41000},
                            {2, "Super Nord", 2, 20000, 4000, 14500},
                            {3, "AdBlue Nord", 3, 5000, 1200, 3600},
-                           {4, "Diesel Süd", 1, 30000, 6000, 21000}};
+                           {4, "HVO100 Süd", 4, 30000, 6000, 21000}};
 
 const char* const kFirstNamesMale[] = {"Jonas", "Lukas", "Felix", "Matthias", "Stefan", "Thomas", "Andreas",
                                        "Michael", "Jan", "Tobias", "Frank", "Uwe"};
@@ -294,6 +301,7 @@ std::vector<Fuelling> DemoBuilder::year()
             if (k.grade == 1 && day < kSouthUntilDay && v.nr % 3 == 0) {
                 f.station = 2;   // those based in the south fuelled there while it ran
                 f.slot = QLatin1Char('D');
+                f.grade = 4;
             }
             if (newOdometer && !replaced && day > 180) {
                 replaced = true;
@@ -527,7 +535,8 @@ void DemoBuilder::customers()
 // The invoice template: the depot's letterhead, the address block, the period, the fuelling
 // table (its one row the placeholder row; the run's group rows go between its rows) and the
 // sums. The station prices include VAT, so the invoice shows the sums that take the amounts
-// as gross ones, by grade gross and net, and the net total, the VAT in it and the total.
+// as gross ones: by grade (a line for each of the depot's grades) gross and net, then the
+// net total, the VAT in it and the total.
 QByteArray invoiceTemplate()
 {
     // CP1252 as RTF escapes: the file stays plain ASCII
@@ -559,10 +568,10 @@ QByteArray invoiceTemplate()
                  "\\pard\\intbl\\qr %Menge%\\cell\\pard\\intbl l\\cell\\pard\\intbl\\qr %Preis/L%\\cell"
                  "\\pard\\intbl\\qr %Preis%\\cell\\pard\\intbl \\'80\\cell\\row\n";
     t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx9900 ";
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= int(std::size(kGrades)); ++n)
         t += "%Summe" + QByteArray::number(n) + "%\\par\n";
     t += "\\par\n";
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= int(std::size(kGrades)); ++n)
         t += "%BSumme" + QByteArray::number(n) + "%\\par\n";
     t += "\\par\n%BSumme%\\par\n%BMwSt%\\par\n\\b %BGSumme%\\b0\\par\n";
     t += "\\pard\\plain\\f0\\fs20\\par\n" + rtfText("Bitte überweisen Sie den Betrag innerhalb von 14 Tagen.") + "\\par\n}";
@@ -638,9 +647,9 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
         if (!IniFile::writeString(QString::fromLatin1(section), QString::fromLatin1(key), value, ini))
             return QStringLiteral("Die INI-Datei kann nicht geschrieben werden: ") + ini;
 
-    QSaveFile invoice(dir.filePath(kInvoiceTemplateName));
-    if (!invoice.open(QIODevice::WriteOnly) || invoice.write(invoiceTemplate()) < 0 || !invoice.commit())
-        return QStringLiteral("Die Rechnungsvorlage kann nicht geschrieben werden: ") + invoice.fileName();
+    const QString invoice = dir.filePath(kInvoiceTemplateName);
+    if (!FileWrites::replaceFile(invoice, invoiceTemplate()).ok())
+        return QStringLiteral("Die Rechnungsvorlage kann nicht geschrieben werden: ") + invoice;
 
     const QString savedIni = Shell::IniFilePath;
     Shell::IniFilePath = ini;
@@ -676,6 +685,41 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
     return error;
 }
 
+namespace {
+
+// The scenario lines of every staff and vehicle entry ("staff <ID8> <record>", "vehicle ...")
+// as the program's master-data files give them to a station; a first entry beginning with
+// "!" is the reason there are none.
+QStringList stationEntries(jet::Database& db, const QString& systemId)
+{
+    QTemporaryDir scratch;
+    QStringList lines;
+    const struct {
+        MasterDataFile kind;
+        const char* scenarioKey;
+        QString (*build)(const QString&, const QString&, const QString&);
+    } files[] = {{MasterDataFile::Personaldatei, "staff", &BuildStationRecordP},
+                 {MasterDataFile::Fuhrparkdatei, "vehicle", &BuildStationRecordF}};
+    for (const auto& f : files) {
+        const QString path = scratch.filePath(QString::fromLatin1(f.scenarioKey));
+        const MasterDataFileResult written = WriteMasterDataFile(db, f.kind, path);
+        QFile file(path);
+        if (!written.written || !file.open(QIODevice::ReadOnly))
+            return {QLatin1Char('!') + written.warning};
+        const QStringList recordLines = Cp1252::decode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+        for (const QString& recordLine : recordLines) {
+            // "%", the SystemID, the command ("P0"/"F0"), the ID8, the record, the checksum
+            const QString frame = f.build(recordLine, systemId, QStringLiteral("0"));
+            const QString command = frame.mid(1 + systemId.size());
+            const QString record = command.mid(10, f.kind == MasterDataFile::Personaldatei ? 18 : 36);
+            lines << QString::fromLatin1(f.scenarioKey) + QLatin1Char(' ') + command.mid(2, 8) + QLatin1Char(' ') + record;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 QString WriteDemoStationScenario(const QString& folder, const QString& scenarioPath, const QDateTime& now)
 {
     QString key;
@@ -688,6 +732,15 @@ QString WriteDemoStationScenario(const QString& folder, const QString& scenarioP
         const QString installation =
             (QStringLiteral("00000000") + QString::number(quint32(db.scalar(QStringLiteral("SELECT SysID FROM Daten")).toLongLong()), 16).toUpper()).right(3);
         lines << QStringLiteral("address ") + systemId;
+        // the station knows the depot's staff and vehicles, as after a first "Senden" of
+        // them: a change sent later finds its entry
+        const QString saved = Shell::InstallationId;
+        Shell::InstallationId = installation;
+        const QStringList known = stationEntries(db, systemId);
+        Shell::InstallationId = saved;
+        if (!known.isEmpty() && known.first().startsWith(QLatin1Char('!')))
+            return known.first().mid(1);
+        lines << known;
         // never before what is stored already, so the new ones are the latest of their vehicles
         const double last = db.scalar(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble();
         double time = std::max(DaySerialFromDateTime(now) - 50.0 / 1440, last + 1.0 / 1440);
