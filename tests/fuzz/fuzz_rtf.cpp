@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(false);
     }
 
-    static TextControl control;
+    // one control per input: a widget kept past the end of main would outlive the application
+    TextControl control;
     const QString path = fuzzDir().filePath(QStringLiteral("vorlage.rtf"));
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(fuzzBytes(data, size)) == qint64(size));
