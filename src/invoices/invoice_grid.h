@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/JetDatabase.h"
 #include "reports/report_model.h"
+#include "shell/fuelling_sums.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -70,13 +71,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Sums;
-
     GridLoadResult Load(const jet::Database& db, const QString& sql, const FuellingGrouping& grouping);
     void clearRows();
     quint32 intern(const QString& text);
     void appendRow(quint8 marker, const std::vector<QString>& cells);
-    void appendSumRow(quint8 marker, const FuellingGrouping& grouping, const QString& groupValue, const Sums& sums);
+    void appendSumRow(quint8 marker, const FuellingGrouping& grouping, const QString& groupValue, const FuellingSums& sums);
 
     GridKind kind_;
     QStringList fields_;
