@@ -84,12 +84,7 @@ QString CellText(Format format, const QVariant& v, const QVariant& overflow)
 
 } // namespace
 
-const QColor InvoiceGridModel::kGroupBack(168, 220, 255);
-const QColor InvoiceGridModel::kGroupText(32, 32, 255);
-const QColor InvoiceGridModel::kTotalBack(64, 64, 255);
-const QColor InvoiceGridModel::kTotalText(255, 255, 255);
-
-InvoiceGridModel::InvoiceGridModel(GridKind kind, QObject* parent) : QAbstractTableModel(parent), kind_(kind)
+InvoiceGridModel::InvoiceGridModel(GridKind kind, QObject* parent) : SumRowsModel(parent), kind_(kind)
 {
     clearRows();
 }
@@ -289,33 +284,17 @@ int InvoiceGridModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(markers_.size());
 }
 
-int InvoiceGridModel::columnCount(const QModelIndex& parent) const
+int InvoiceGridModel::columnAlignment(int column) const
 {
-    return parent.isValid() ? 0 : nrColumn() + 1;
+    return int(rightAligned(column) ? Qt::AlignRight : Qt::AlignLeft);
 }
 
-QVariant InvoiceGridModel::data(const QModelIndex& index, int role) const
+SumRowsModel::SumLevel InvoiceGridModel::sumLevel(int row) const
 {
-    if (!index.isValid())
-        return {};
-    const int row = index.row();
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        return cellText(row, column);
-    case Qt::TextAlignmentRole:
-        return int(rightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | int(Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        const quint8 m = markers_[size_t(row)];
-        if (column == 0 || m == kRecord)
-            return {};
-        if (role == Qt::BackgroundRole)
-            return m == kTotal ? kTotalBack : kGroupBack;
-        return m == kTotal ? kTotalText : kGroupText;
-    }
-    default:
-        return {};
+    switch (markers_[size_t(row)]) {
+    case kGroup: return SumLevel::Inner;
+    case kTotal: return SumLevel::Outer;
+    default: return SumLevel::None;
     }
 }
 
@@ -324,7 +303,7 @@ QVariant InvoiceGridModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return headerText(section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-        return int(rightAligned(section) ? Qt::AlignRight : Qt::AlignLeft) | int(Qt::AlignVCenter);
+        return columnAlignment(section) | int(Qt::AlignVCenter);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -33,11 +33,6 @@ double doubleOf(qint64 bits)
 
 } // namespace
 
-const QColor ReportGridModel::kGroupBack(64, 64, 255);
-const QColor ReportGridModel::kGroupText(255, 255, 255);
-const QColor ReportGridModel::kSubBack(168, 220, 255);
-const QColor ReportGridModel::kSubText(32, 32, 255);
-
 // Sums of one group or sub-group: the held sums of both fuelling grids, and the consumption
 // as a double, as it is stored, for its average.
 struct ReportGridModel::Accumulators : FuellingSums {
@@ -61,7 +56,7 @@ struct ReportGridModel::Accumulators : FuellingSums {
     }
 };
 
-ReportGridModel::ReportGridModel(QObject* parent) : QAbstractTableModel(parent)
+ReportGridModel::ReportGridModel(QObject* parent) : SumRowsModel(parent)
 {
     texts_.emplace_back();
     textIndex_.insert(QByteArray(""), 0);
@@ -254,38 +249,12 @@ int ReportGridModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int ReportGridModel::columnCount(const QModelIndex& parent) const
+SumRowsModel::SumLevel ReportGridModel::sumLevel(int row) const
 {
-    return parent.isValid() ? 0 : nrColumn() + 1;
-}
-
-QVariant ReportGridModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const int row = index.row();
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        return cellText(row, column);
-    case Qt::TextAlignmentRole: {
-        const int align = columnAlignment(column);
-        return align ? QVariant(align | int(Qt::AlignVCenter)) : QVariant();
-    }
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        if (column == 0)
-            return {};
-        const RowKind kind = rowKind(row);
-        if (kind == RowKind::Data)
-            return {};
-        const bool group = kind == RowKind::GroupSum;
-        if (role == Qt::BackgroundRole)
-            return group ? kGroupBack : kSubBack;
-        return group ? kGroupText : kSubText;
-    }
-    default:
-        return {};
+    switch (rowKind(row)) {
+    case RowKind::GroupSum: return SumLevel::Outer;
+    case RowKind::SubSum: return SumLevel::Inner;
+    default: return SumLevel::None;
     }
 }
 
