@@ -240,6 +240,14 @@ EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* con
     return b;
 }
 
+QLabel* EditDialog::MakeMessageLine()
+{
+    QLabel* line = MakeNamedLabel(this, "lblMessage");
+    line->setFrameShape(QFrame::Box);
+    line->hide();
+    return line;
+}
+
 EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip)
 {
     RecordHeader h;
@@ -247,9 +255,7 @@ EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLa
     ExemptFromFieldChecks(h.clear);
     h.nrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
     h.nr = MakeNamedLabel(this, "lblNr");
-    h.message = MakeNamedLabel(this, "lblMessage");
-    h.message->setFrameShape(QFrame::Box);
-    h.message->hide();
+    h.message = MakeMessageLine();
     for (QWidget* w : std::initializer_list<QWidget*>{h.clear, h.nrLabel, h.nr})
         top->addWidget(w);
     // the selection's own button

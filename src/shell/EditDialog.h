@@ -183,6 +183,9 @@ protected:
         QCheckBox* force = nullptr;
     };
     RecordHeader AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip);
+    // The framed message line of an editor that talks to the stations (lblMessage), hidden
+    // until an exchange shows it.
+    QLabel* MakeMessageLine();
     // One box of an editor's grid: a caption (named "lbl" and the box's name without "txt")
     // in column `column` * `stride` and the box right of it; `maxLength` 0 leaves the length
     // open.

@@ -63,10 +63,7 @@ frmLEdit::frmLEdit(frmLager& list, QWidget* parent) : EditDialog(parent), list_(
 void frmLEdit::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
+    lblMessage = MakeMessageLine();
     outer->addWidget(lblMessage);
 
     auto* top = new QHBoxLayout;

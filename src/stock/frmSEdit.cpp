@@ -52,10 +52,7 @@ void frmSEdit::buildWindow()
     top->addStretch();
     outer->addLayout(top);
 
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
+    lblMessage = MakeMessageLine();
     outer->addWidget(lblMessage);
 
     auto* grid = new QGridLayout;
