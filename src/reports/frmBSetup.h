@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
