@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "platform/PageStore.h"
 #include "platform/PrintPreview.h"
 #include "printing/font_dialogs.h"
 #include "printing/frmPDVorschau.h"
@@ -84,7 +85,9 @@ protected:
         d.btnKopfschattierung_Click();
         ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
             p.optOrientation[1]->click();   // the sum lines' fixed widths fit a landscape page
+            p.document().setPageMemory(pageMemory);
             p.btnOK_Click();
+            EXPECT_EQ(p.document().pagesInFile(), pageMemory == 0);
             inPreview(p);
         });
         d.btnDruck->click();
@@ -93,24 +96,33 @@ protected:
 
     std::unique_ptr<FakePrinters::Installed> printers;
     std::unique_ptr<frmBericht> report;
+    qint64 pageMemory = print::PageStore::kDefaultBudget;   // the packed pages' memory before their file
 };
+
+// Pages kept in memory, and pages that all went to the file.
+const qint64 kReportPageMemories[] = {print::PageStore::kDefaultBudget, 0};
 
 } // namespace
 
 TEST_F(RecordedReportPages, EveryPageAsRecorded)
 {
-    int pages = 0;
-    print([&](frmPDVorschau& p) {
-        pages = p.document().PageCount();
-        ExpectTablesFit(p.document());
-        ExpectRecordedPages(p.document(), TodayText(), "report_pages.txt");
-    });
-    EXPECT_EQ(pages, 6);
+    for (const qint64 memory : kReportPageMemories) {
+        SCOPED_TRACE(memory);
+        pageMemory = memory;
+        int pages = 0;
+        print([&](frmPDVorschau& p) {
+            pages = p.document().PageCount();
+            ExpectTablesFit(p.document());
+            ExpectRecordedPages(p.document(), TodayText(), "report_pages.txt");
+        });
+        EXPECT_EQ(pages, 6);
+    }
 }
 
 // "Alles" and "Aktuelle Seite" print the very pages they printed when recorded.
 TEST_F(RecordedReportPages, PrintedPagesAsRecorded)
 {
+    pageMemory = 0;   // every page read back from the file
     QByteArray all;
     QByteArray current;
     print([&](frmPDVorschau& p) {
