@@ -134,6 +134,25 @@ void frmPDVorschau::buildWindow()
     VSPrinter->setVisible(false);
     root->addWidget(VSPrinter, 1);
 
+    // the status line: where the pages are, and the way through them
+    pnlSeiten = new QFrame(this);
+    pnlSeiten->setObjectName(QStringLiteral("pnlSeiten"));
+    pnlSeiten->setFrameShape(QFrame::StyledPanel);
+    auto* pagesBar = new QHBoxLayout(pnlSeiten);
+    pagesBar->setContentsMargins(4, 2, 4, 2);
+    btnErsteSeite = button(pnlSeiten, "btnErsteSeite", QStringLiteral("|<"), QStringLiteral("Erste Seite"));
+    btnVorigeSeite = button(pnlSeiten, "btnVorigeSeite", QStringLiteral("<"), QStringLiteral("Vorige Seite"));
+    btnNaechsteSeite = button(pnlSeiten, "btnNaechsteSeite", QStringLiteral(">"), QStringLiteral("Nächste Seite"));
+    btnLetzteSeite = button(pnlSeiten, "btnLetzteSeite", QStringLiteral(">|"), QStringLiteral("Letzte Seite"));
+    lblSeite = new QLabel(pnlSeiten);
+    lblSeite->setObjectName(QStringLiteral("lblSeite"));
+    for (QPushButton* b : {btnErsteSeite, btnVorigeSeite, btnNaechsteSeite, btnLetzteSeite})
+        pagesBar->addWidget(b);
+    pagesBar->addSpacing(8);
+    pagesBar->addWidget(lblSeite, 1);
+    pnlSeiten->setVisible(false);
+    root->addWidget(pnlSeiten);
+
     panelArea_ = new QWidget(this);
     auto* area = new QGridLayout(panelArea_);
     root->addWidget(panelArea_, 1);
@@ -194,6 +213,11 @@ void frmPDVorschau::buildWindow()
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 9000); });
     connect(btnDrucken, &QPushButton::clicked, this, [this] { btnDrucken_Click(); });
+    connect(btnErsteSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(1); });
+    connect(btnVorigeSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(VSPrinter->page() - 1); });
+    connect(btnNaechsteSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(VSPrinter->page() + 1); });
+    connect(btnLetzteSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(VSPrinter->pageCount()); });
+    VSPrinter->pageChanged = [this](int) { showPageNumber(); };
     connect(btnDrucker, &QPushButton::clicked, this, [this] { btnDrucker_Click(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnAbort, &QPushButton::clicked, this, [this] { btnClose_Click(); });
@@ -335,8 +359,11 @@ void frmPDVorschau::btnDrucker_Click()
 
 void frmPDVorschau::btnOK_Click()
 {
+    if (building_)
+        return;
     pnlButtons->show();
     VSPrinter->show();
+    pnlSeiten->show();
     panelArea_->hide();
     pnlAuswahl->hide();
     const QPageLayout::Orientation orientation =
@@ -347,18 +374,48 @@ void frmPDVorschau::btnOK_Click()
 
     // nothing of the bar acts on a half-built document
     building_ = true;
+    pagesSeen_ = 0;
     pnlButtons->setEnabled(false);
+    VSPrinter->setLayoutRunning(true);
+    showPageNumber();
     if (Mode == QLatin1String("B"))
         BerichtErzeugen();
     else
         DruckErzeugen();
     pnlButtons->setEnabled(true);
     building_ = false;
+    VSPrinter->setLayoutRunning(false);
+    showPageNumber();
 }
 
 void frmPDVorschau::showBuilt()
 {
+    VSPrinter->setLayoutRunning(false);
+}
+
+void frmPDVorschau::laidOut()
+{
+    if (doc_.PageCount() == pagesSeen_)
+        return;
+    pagesSeen_ = doc_.PageCount();
     VSPrinter->refresh();
+    showPageNumber();
+}
+
+void frmPDVorschau::showPageNumber()
+{
+    const int page = VSPrinter->page();
+    const int count = VSPrinter->pageCount();
+    QString text;
+    if (page > 0)
+        text = QStringLiteral("Seite %1 von %2").arg(page).arg(count);
+    if (building_)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(Seiten werden erstellt …)");
+    lblSeite->setText(text);
+    btnErsteSeite->setEnabled(page > 1);
+    btnVorigeSeite->setEnabled(page > 1);
+    btnNaechsteSeite->setEnabled(page > 0 && page < count);
+    btnLetzteSeite->setEnabled(page > 0 && page < count);
 }
 
 void frmPDVorschau::DruckErzeugen()
@@ -373,7 +430,10 @@ void frmPDVorschau::DruckErzeugen()
             throw jet::Error::fromNumber(jet::kObjectClosed);
         const int pages = BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames,
                                             Printing::PrintColumnWidths, today_,
-                                            [] { QCoreApplication::processEvents(); });
+                                            [this] {
+                                                laidOut();
+                                                QCoreApplication::processEvents();
+                                            });
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {
@@ -428,7 +488,10 @@ void frmPDVorschau::BerichtErzeugen()
         ReportBuildHooks hooks;
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
-        hooks.yield = [] { QCoreApplication::processEvents(); };
+        hooks.yield = [this] {
+            laidOut();
+            QCoreApplication::processEvents();
+        };
         const int pages = BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks);
         txtBis->setText(QString::number(pages));
         showBuilt();
