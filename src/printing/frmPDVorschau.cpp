@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <bit>
 
 using Printing::PrintSettings;
 
@@ -398,8 +399,15 @@ void frmPDVorschau::laidOut()
     if (doc_.PageCount() == pagesSeen_)
         return;
     pagesSeen_ = doc_.PageCount();
-    VSPrinter->refresh();
-    showPageNumber();
+    // the page shown does not change as pages are added behind it: only the first is drawn
+    if (VSPrinter->page() == 0)
+        VSPrinter->refresh();
+    // the count is told at every page at first, then at every 2nd, 4th, ... as it grows (some
+    // 32 times each time it doubles): a line redrawn at every page would take a third of
+    // the layout's time
+    const unsigned step = std::bit_floor(std::max(1u, unsigned(pagesSeen_) / 32));
+    if (unsigned(pagesSeen_) % step == 0)
+        showPageNumber();
 }
 
 void frmPDVorschau::showPageNumber()
