@@ -484,15 +484,11 @@ void frmPDVorschau::BerichtErzeugen()
         if (!view)
             throw jet::Error::fromNumber(jet::kObjectClosed);
         // the fuellings' grades and amounts in one pass, rather than a search per row
-        QHash<qint64, FuellingAmounts> amounts;
+        FuellingAmountTable amounts;
         if (const auto range = NrRange(*view))
             amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
-        const auto lookup = [&amounts](qint64 nr) -> std::optional<FuellingAmounts> {
-            const auto found = amounts.constFind(nr);
-            if (found == amounts.constEnd())
-                return std::nullopt;   // deleted since the report was loaded
-            return *found;
-        };
+        // nullopt for a fuelling deleted since the report was loaded
+        const auto lookup = [&amounts](qint64 nr) { return amounts.find(nr); };
         ReportBuildHooks hooks;
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };

@@ -80,10 +80,38 @@ Currency GradeTotals::totalAmount() const
     return Currency::fromRaw(sum);
 }
 
-QHash<qint64, FuellingAmounts> ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last)
+void FuellingAmountTable::add(qint64 nr, const FuellingAmounts& f)
 {
-    QHash<qint64, FuellingAmounts> amounts;
-    jet::ForwardCursor cursor(db, QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten WHERE Nr BETWEEN ? AND ?"),
+    if (!nrs_.empty() && nr <= nrs_.back())
+        throw std::logic_error("FuellingAmountTable: Nr out of order");
+    qsizetype grade = gradeNames_.indexOf(f.grade);   // a report holds a few grades
+    if (grade < 0) {
+        grade = gradeNames_.size();
+        gradeNames_ << f.grade;
+    }
+    nrs_.push_back(nr);
+    grades_.push_back(grade);
+    hundredths_.push_back(f.hundredths);
+    amounts_.push_back(f.amount.raw());
+}
+
+std::optional<FuellingAmounts> FuellingAmountTable::find(qint64 nr) const
+{
+    const int at = nrs_.find(nr, true);
+    if (at < 0)
+        return std::nullopt;
+    FuellingAmounts f;
+    f.grade = gradeNames_.at(qsizetype(grades_[size_t(at)]));
+    f.hundredths = hundredths_[size_t(at)];
+    f.amount = Currency::fromRaw(amounts_[size_t(at)]);
+    return f;
+}
+
+FuellingAmountTable ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last)
+{
+    FuellingAmountTable amounts;
+    jet::ForwardCursor cursor(db,
+                              QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten WHERE Nr BETWEEN ? AND ? ORDER BY Nr"),
                               {first, last});
     QHash<QByteArray, QString> grades;   // one copy of each grade's name
     using Type = jet::ForwardCursor::Type;
@@ -106,7 +134,7 @@ QHash<qint64, FuellingAmounts> ReadFuellingAmounts(const jet::Database& db, qint
         case Type::Real: f.amount = Currency::fromRaw(jet::currencyUnitsOfReal(cursor.real(3))); break;
         default: break;
         }
-        amounts.insert(cursor.integer(0), f);
+        amounts.add(cursor.integer(0), f);
     }
     return amounts;
 }
