@@ -479,16 +479,22 @@ void frmPDVorschau::BerichtErzeugen()
     doc_.setPaperFrom(*printer_);
     try {
         LoadBFieldnames();
-        BRecordset = Shell::MainDatabase.OpenTable(QStringLiteral("Tankdaten"));
+        // the table for the headings' fields is opened by the first heading that names one:
+        // opening it keys every fuelling, seconds over ten million
+        headingTableWanted_ = true;
         const ReportPrintView* view = PrintSettings.ReportGrid;
         if (!view)
             throw jet::Error::fromNumber(jet::kObjectClosed);
-        // the fuellings' grades and amounts in one pass, rather than a search per row
-        FuellingAmountTable amounts;
-        if (const auto range = NrRange(*view))
-            amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
-        // nullopt for a fuelling deleted since the report was loaded
-        const auto lookup = [&amounts](qint64 nr) { return amounts.find(nr); };
+        // the fuellings' grades and amounts: for the first page one by one, so that it shows
+        // at once; then all in one pass, rather than a search per row (nullopt for a fuelling
+        // deleted since the report was loaded)
+        const auto range = NrRange(*view);
+        std::optional<FuellingAmountTable> amounts;
+        const auto lookup = [&](qint64 nr) -> std::optional<FuellingAmounts> {
+            if (!amounts && doc_.PageCount() > 1 && range)
+                amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
+            return amounts ? amounts->find(nr) : ReadFuellingAmount(Shell::MainDatabase, nr);
+        };
         ReportBuildHooks hooks;
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
@@ -510,7 +516,11 @@ void frmPDVorschau::BerichtErzeugen()
 QString frmPDVorschau::ChangeHeaderFields(const QString& src)
 {
     const HeadingLookup lookup = [&](const QString& field) -> std::optional<QVariant> {
-        if (!BRecordset.isOpen() || HeadingRecordNr < 0)
+        if (HeadingRecordNr < 0)
+            return std::nullopt;
+        if (!BRecordset.isOpen() && headingTableWanted_)
+            BRecordset = Shell::MainDatabase.OpenTable(QStringLiteral("Tankdaten"));
+        if (!BRecordset.isOpen())
             return std::nullopt;
         BRecordset.Seek(QStringLiteral("PrimaryKey"), {HeadingRecordNr});
         if (BRecordset.NoMatch())

@@ -141,4 +141,5 @@ private:
     bool activated_ = false;
     bool building_ = false;
     int pagesSeen_ = 0;   // the document's page count when the preview last looked
+    bool headingTableWanted_ = false;   // the report's headings may open BRecordset
 };

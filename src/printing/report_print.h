@@ -70,6 +70,8 @@ private:
 // Stored values are taken as the report grid takes them for its sum rows (held at their
 // limits), so that the printed totals and the grid's agree to the cent. Throws jet::Error.
 FuellingAmountTable ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last);
+// The amounts of one fuelling, taken the same way; nullopt when it is not there.
+std::optional<FuellingAmounts> ReadFuellingAmount(const jet::Database& db, qint64 nr);
 // The smallest and the largest Nr of the report's fuelling rows; nullopt without any.
 std::optional<std::pair<qint64, qint64>> NrRange(const ReportPrintView& view);
 
