@@ -57,6 +57,9 @@ TEST_F(PreviewPages, PagesAreShownWhileTheRestIsLaidOut)
             clickedNext = true;
             w.btnNaechsteSeite->click();
             EXPECT_EQ(w.VSPrinter->page(), 2) << "next page while the layout runs";
+            const int pages = w.document().PageCount();
+            w.btnOK_Click();   // "Weiter" again, as a second click that was queued
+            EXPECT_EQ(w.document().PageCount(), pages) << "the layout is not begun again";
         }
     });
     watch.start();
