@@ -14,6 +14,7 @@ std::function<QString(QWidget*, const QString&)> ChooseDatabaseFile = [](QWidget
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Datenbank (*.mdb *.MDB *.Mdb)"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDirectory(FileDialogStart());
     if (!preset.isEmpty())
         dialog.selectFile(preset);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()

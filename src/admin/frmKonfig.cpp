@@ -406,14 +406,18 @@ void frmKonfig::closeEvent(QCloseEvent* event)
     // the unload step: the close box ends here too, without writing the list interval
     if (Shell::MouseWheelEnabled)
         UnhookMouseWheel(this);
-    SaveFormParameters(this, QStringLiteral("Konfig"), true);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Konfig"), true));
+    ini.finish();
     QDialog::closeEvent(event);
 }
 
 void frmKonfig::btnQuit_Click()
 {
-    if (const std::optional<QString> interval = ListIntervalToStore(txtTIntervall->text()))
-        WriteIniValue(kSection, QStringLiteral("FueldataInterval"), *interval);
+    if (const std::optional<QString> interval = ListIntervalToStore(txtTIntervall->text())) {
+        IniWrites ini;
+        ini.write(kSection, QStringLiteral("FueldataInterval"), *interval);
+    }
     close();
 }
 
@@ -623,7 +627,9 @@ void frmKonfig::chooseBackupFolder()
     // the folder ends in a separator: the backup's file name is appended to it as it is
     if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
         folder += folder.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
-    WriteIniValue(kSection, QStringLiteral("DBBakRoot"), folder);
+    IniWrites ini;
+    if (!ini.write(kSection, QStringLiteral("DBBakRoot"), folder))
+        return;   // told by ini; the backups stay where they were
     lblDatenbank->setText(folder);
 }
 
@@ -656,8 +662,10 @@ void frmKonfig::chooseDatabaseLocation()
     const QString currentFile = localPath(current);
     const bool copy = Prompt::askYesNo(QStringLiteral("Soll die Datenbank dorthin mitgenommen werden?"));
     // the current file itself needs no copy: it is there already
+    IniWrites ini;
     if (!copy || DatabaseFiles::sameFile(currentFile, chosen)) {
-        WriteIniValue(kSection, QStringLiteral("DBName"), chosen);
+        if (!ini.write(kSection, QStringLiteral("DBName"), chosen))
+            return;   // told by ini; the database stays where it is
         Prompt::message(QStringLiteral("Der Ort der Datenbank wurde geändert. Das Programm wird nun beendet"),
                         Prompt::Icon::Warning);
         Terminate::End(0);
@@ -676,13 +684,18 @@ void frmKonfig::chooseDatabaseLocation()
         Shell::DatabaseLock.downgrade();
         return;
     }
-    WriteIniValue(kSection, QStringLiteral("DBName"), chosen);
+    if (!ini.write(kSection, QStringLiteral("DBName"), chosen)) {
+        ini.finish();
+        Shell::DatabaseLock.downgrade();
+        return;   // the copy is there, but the program goes on with the database it has
+    }
     if (Prompt::askYesNo(QStringLiteral("Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?"))) {
         const QString source = workgroupFileIn(localPath(oldFolder));
         const QString target = workgroupFileIn(newFolder);
         const bool inPlace = DatabaseFiles::sameFile(source, target);
         if (inPlace || CopyDatabaseFile(source, target)) {
-            WriteIniValue(QStringLiteral("Options"), QStringLiteral("SystemDB"), target);
+            if (!ini.write(QStringLiteral("Options"), QStringLiteral("SystemDB"), target))
+                ini.finish();
             Prompt::message(QStringLiteral("Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet"),
                             Prompt::Icon::Warning);
             Terminate::End(0);
@@ -743,7 +756,8 @@ void frmKonfig::btnTWeiter_Click()
     pnlTransfer->hide();
     const int option = transferGroup_->checkedId();
     AutoTimeValue = AutoTimeToStore(option < 0 ? kAutoOff : AutoTimeOption(option), txtAuto->text());
-    WriteIniValue(kSection, QStringLiteral("AutoTime"), AutoTimeValue);
+    IniWrites ini;
+    ini.write(kSection, QStringLiteral("AutoTime"), AutoTimeValue);
 }
 
 void frmKonfig::btnTAbbrechen_Click()

@@ -160,11 +160,13 @@ void frmSysKonfiguration::btnSetOpMode_Click()
     }
     const QString systemFile = txtSystemFile->text().trimmed();
     const QString stringFile = txtSystemStringfile->text().trimmed();
+    IniWrites ini;
     if (!systemFile.isEmpty())
-        WriteIniValue(kSection, QStringLiteral("SystemFile"), systemFile);
+        ini.write(kSection, QStringLiteral("SystemFile"), systemFile);
     if (!stringFile.isEmpty())
-        WriteIniValue(kSection, QStringLiteral("SystemStringFile"), stringFile);
+        ini.write(kSection, QStringLiteral("SystemStringFile"), stringFile);
     busy.done();
+    ini.finish();
     const QString note = !systemFile.isEmpty() && !stringFile.isEmpty()
         ? QStringLiteral("\r\nAuch die Sprach- und Systemdatei wurde geändert.")
         : QString();
@@ -179,8 +181,10 @@ void frmSysKonfiguration::btnSortMethod_Click()
 {
     if (!Prompt::askYesNo(QStringLiteral("Sortenmethode setzen?")))
         return;
-    WriteIniValue(kSection, QStringLiteral("SortMethod"),
-                  optSortMode[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    IniWrites ini;
+    if (!ini.write(kSection, QStringLiteral("SortMethod"),
+                   optSortMode[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0")))
+        return;   // told by ini; the method stays as it was
     Prompt::message(QStringLiteral("Die Sortenmethode wurde konfiguriert.\n\rDas Programm wird beendet."),
                     Prompt::Icon::Warning);
     Terminate::End(0);
@@ -190,8 +194,10 @@ void frmSysKonfiguration::btnKMSyncro_Click()
 {
     if (!Prompt::askYesNo(QStringLiteral("Synchronisierungsmethode setzen?")))
         return;
-    WriteIniValue(kSection, QStringLiteral("FleetSyncronisation"),
-                  chkKMSyncro->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    IniWrites ini;
+    if (!ini.write(kSection, QStringLiteral("FleetSyncronisation"),
+                   chkKMSyncro->isChecked() ? QStringLiteral("1") : QStringLiteral("0")))
+        return;   // told by ini
     Prompt::message(QStringLiteral("Die Synchronisierungsmethode wurde konfiguriert."), Prompt::Icon::Warning);
 }
 

@@ -1,12 +1,12 @@
 #include "invoices/document_data.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/Paths.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
 #include <utility>
 
@@ -21,18 +21,6 @@ DocumentFileWriter& FileWriter()
 {
     static DocumentFileWriter writer;
     return writer;
-}
-
-bool WriteAll(QIODevice& file, const QByteArray& data)
-{
-    if (FileWriter())
-        return FileWriter()(file, data);
-    return file.write(data) == data.size();
-}
-
-QString Reason(const QFileDevice& file)
-{
-    return file.errorString().isEmpty() ? QStringLiteral("Schreibfehler") : file.errorString();
 }
 
 } // namespace
@@ -75,20 +63,16 @@ QByteArray DocumentDataText::bytes() const
 
 QString WriteDocumentDataFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (file.error() == QFileDevice::PermissionsError)
-            return kAccessDenied;
-        return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + Reason(file);
-    }
-    if (!WriteAll(file, bytes)) {
-        const QString reason = Reason(file);
-        file.cancelWriting();
-        return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + reason;
-    }
-    if (!file.commit())
-        return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + Reason(file);
-    return {};
+    FileWrites::Options options;
+    options.foreign = true;
+    // a folder where only the file itself may be written: the file is written in place
+    options.inPlaceWhenNoRoomBeside = true;
+    const FileWrites::Result result = FileWrites::replaceFile(path, bytes, options, FileWriter());
+    if (result.ok())
+        return {};
+    if (result.denied())
+        return kAccessDenied;
+    return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + result.text;
 }
 
 DocumentFileWriter SetDocumentFileWriter(DocumentFileWriter writer)

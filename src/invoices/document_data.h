@@ -42,7 +42,9 @@ private:
 };
 
 // Writes the bytes beside the old file and puts them in its place only when all of them are
-// written. Empty on success, otherwise the message to show.
+// written; where the folder takes no new file but the file itself may be written, it is
+// written in place and put back as it was on a failure. A name of one of the program's own
+// files is refused. Empty on success, otherwise the message to show.
 QString WriteDocumentDataFile(const QString& path, const QByteArray& bytes);
 
 // The write of WriteDocumentDataFile, replaceable by tests to make it fail (a full disk).

@@ -1,5 +1,7 @@
 #include "invoices/document_files.h"
 
+#include "shell/window_utils.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -19,9 +21,10 @@ QString RealDialog(QWidget* owner, DocumentFileMode mode, const QString& initial
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
     }
+    dialog.setDirectory(FileDialogStart());
     if (!initialName.isEmpty()) {
         const QFileInfo info(initialName);
-        dialog.setDirectory(info.absolutePath());
+        dialog.setDirectory(FileDialogStart(info.absolutePath()));
         dialog.selectFile(info.fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -127,7 +129,25 @@ frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
 
     ApplyGlobalFont(this);
     setWindowTitle(QStringLiteral("Quorvel 3-Rechnung"));
+    resize(OpeningSize());
     load();
+}
+
+QSize frmRDruck::OpeningSize() const
+{
+    // a page's width at 100 % beside the vertical ruler and the scroll bar, and as much of the
+    // page's height as fits; never more than the screen's free area (a stored placement, which
+    // the opener applies afterwards, wins)
+    const QTextEdit* view = edtTX->editor();
+    const int chromeWidth = edtTX->TXRulerV()->width() + 2 * view->frameWidth()
+                            + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const int chromeHeight = minimumSizeHint().height() + edtTX->TXRuler()->height() + 2 * view->frameWidth();
+    const QSize page(Twips::toPixels(edtTX->PageWidth()), Twips::toPixels(edtTX->PageHeight()));
+    // room for the window's frame and title, which the screen's free area does not leave out
+    const QSize room = screen()->availableGeometry().size() - QSize(16, 48);
+    const QSize wanted(page.width() + chromeWidth, chromeHeight + page.height());
+    return QSize(std::max(minimumSizeHint().width(), std::min(wanted.width(), room.width())),
+                 std::max(Twips::toPixels(6810), std::min(wanted.height(), room.height())));
 }
 
 frmRDruck::~frmRDruck() = default;
@@ -381,8 +401,10 @@ void frmRDruck::closeEvent(QCloseEvent* event)
         SaveInProgress = false;
     }
     // without invoices there is no number to store: the counter stays as it was
+    IniWrites ini;
     if (InvoicesPrinted && ActualRechnungsNr >= 0)
-        WriteIniValue(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
-    SaveFormParameters(this, kPlacementKey, true);
+        ini.write(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
+    ini.add(SaveFormParameters(this, kPlacementKey, true));
+    ini.finish();
     event->accept();
 }

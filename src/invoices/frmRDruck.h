@@ -41,6 +41,9 @@ public:
     // "<<", "<", ">" or ">>": shows and merges that invoice.
     void MoveRecordPointer(const QString& direction);
     void ResizeTX();
+    // The size the window opens at when no placement is stored: a page's width at 100 % and as
+    // much of its height as the screen has room for.
+    QSize OpeningSize() const;
     // Gives the loaded invoices new numbers after anr; anr ends at the last one given.
     void UpdateRechnungsNrs(qint32& anr);
 

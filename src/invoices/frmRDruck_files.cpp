@@ -123,7 +123,9 @@ bool frmRDruck::SaveDocumentAs()
         return false;
     }
     templateFileName_ = chosen;
-    WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("RFilename"), templateFileName_);
+    // the document is saved; that the next opening will not find it is told, not hidden
+    IniWrites ini;
+    ini.write(QStringLiteral("Quorvel"), QStringLiteral("RFilename"), templateFileName_);
     DataChanged = false;
     SaveInProgress = false;
     return true;

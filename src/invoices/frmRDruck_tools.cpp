@@ -5,6 +5,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/TextControl.h"
+#include "platform/ThemeIcon.h"
 #include "platform/Twips.h"
 #include "shell/input_checks.h"
 #include "shell/window_utils.h"
@@ -93,29 +94,37 @@ std::optional<int> frmRDruck::ZoomForEntry(const QString& entry, int viewWidthPi
 
 void frmRDruck::BuildEditorTools(QHBoxLayout* strip)
 {
+    // square picture buttons, as the tool strip of a word processor has them
     const int square = Twips::toPixels(360);
-    auto tool = [&](QPushButton*& button, const char* name, const char* caption, const char* tip, auto handler) {
-        button = MakeDialogButton(pnlButtons, name, QString::fromUtf8(caption), QString::fromUtf8(tip));
-        button->setFixedHeight(square);
+    auto tool = [&](QPushButton*& button, const char* name, const char* icon, QStyle::StandardPixmap fallback,
+                    const char* tip, auto handler) {
+        button = MakeDialogButton(pnlButtons, name, QString(), QString::fromUtf8(tip));
+        button->setIcon(ThemeIcon(QString::fromLatin1(icon), fallback));
+        button->setFixedSize(square, square);
         connect(button, &QPushButton::clicked, this, handler);
         strip->addWidget(button);
         editorButtons << button;
     };
-    tool(btnCopy, "btnCopy", "Kop", "Auswahl kopieren", [this] { CopyToClipBoard(); });
-    tool(btnCut, "btnCut", "Aus", "Auswahl ausschneiden", [this] { CutToClipboard(); });
-    tool(btnInsert, "btnInsert", "Ein", "Daten aus Ablage einfügen", [this] { InsertFromClipboard(); });
-    tool(btnFind, "btnFind", "Such", "Text suchen und ersetzen", [this] { btnFind_Click(); });
-    tool(btnUndo, "btnUndo", "Rück", "Änderungen zurücknehmen", [this] { btnUndo_Click(); });
-    tool(btnFormatChar, "btnFormatChar", "Zei", "Zeichenformatierung",
-         [this] { DialogCommand(&TextControl::CharacterDialog); });
-    tool(btnParagraph, "btnParagraph", "Abs", "Absatzformaterung",
+    tool(btnCopy, "btnCopy", "edit-copy", QStyle::SP_FileIcon, "Auswahl kopieren", [this] { CopyToClipBoard(); });
+    tool(btnCut, "btnCut", "edit-cut", QStyle::SP_DialogDiscardButton, "Auswahl ausschneiden",
+         [this] { CutToClipboard(); });
+    tool(btnInsert, "btnInsert", "edit-paste", QStyle::SP_ArrowDown, "Daten aus Ablage einfügen",
+         [this] { InsertFromClipboard(); });
+    tool(btnFind, "btnFind", "edit-find-replace", QStyle::SP_FileDialogContentsView, "Text suchen und ersetzen",
+         [this] { btnFind_Click(); });
+    tool(btnUndo, "btnUndo", "edit-undo", QStyle::SP_ArrowBack, "Änderungen zurücknehmen", [this] { btnUndo_Click(); });
+    tool(btnFormatChar, "btnFormatChar", "preferences-desktop-font", QStyle::SP_FileDialogInfoView,
+         "Zeichenformatierung", [this] { DialogCommand(&TextControl::CharacterDialog); });
+    tool(btnParagraph, "btnParagraph", "format-justify-left", QStyle::SP_FileDialogListView, "Absatzformaterung",
          [this] { DialogCommand(&TextControl::ParagraphDialog); });
-    tool(btnBullets, "btnBullets", "Auf", "Aufzählungen und Nummerierung",
-         [this] { DialogCommand(&TextControl::BulletDialog); });
-    tool(btnTabulator, "btnTabulator", "Tab", "Tabulatoreinstellungen",
+    tool(btnBullets, "btnBullets", "format-list-unordered", QStyle::SP_FileDialogDetailedView,
+         "Aufzählungen und Nummerierung", [this] { DialogCommand(&TextControl::BulletDialog); });
+    tool(btnTabulator, "btnTabulator", "format-indent-more", QStyle::SP_ArrowRight, "Tabulatoreinstellungen",
          [this] { DialogCommand(&TextControl::TabDialog); });
-    tool(btnGrafic, "btnGrafic", "Gra", "Grafik importieren", [this] { btnGrafic_Click(); });
-    tool(btnTabelle, "btnTabelle", "Tbl", "Tabelle einfügen und bearbeiten", [this] { btnTabelle_Click(); });
+    tool(btnGrafic, "btnGrafic", "insert-image", QStyle::SP_DesktopIcon, "Grafik importieren",
+         [this] { btnGrafic_Click(); });
+    tool(btnTabelle, "btnTabelle", "x-office-spreadsheet", QStyle::SP_FileDialogNewFolder,
+         "Tabelle einfügen und bearbeiten", [this] { btnTabelle_Click(); });
 }
 
 void frmRDruck::ConnectEditorEvents()
@@ -197,7 +206,7 @@ void frmRDruck::ConnectEditorEvents()
     new EventHook(edtTX->editor(), QEvent::FocusIn, [this](QEvent*) { ResizeTX(); });
 
     ChoosePictureFile = [this](const QString& title, const QString& filter) {
-        return QFileDialog::getOpenFileName(this, title, QString(), DialogFilter(filter));
+        return QFileDialog::getOpenFileName(this, title, FileDialogStart(), DialogFilter(filter));
     };
 }
 

@@ -139,6 +139,8 @@ void frmRSelect::buildButtons()
     auto* bar = new QHBoxLayout(pnlbuttons);
     for (QPushButton* b : {btnQuit, btnAbbrechen, btnClear, btnHelp})
         bar->addWidget(b);
+    ExemptFromFieldChecks(btnAbbrechen);
+    ExemptFromFieldChecks(btnClear);
     bar->addStretch();
     connect(btnQuit, &QPushButton::clicked, this, &frmRSelect::btnQuit_Click);
     connect(btnAbbrechen, &QPushButton::clicked, this, &frmRSelect::btnAbbrechen_Click);
@@ -465,6 +467,8 @@ bool frmRSelect::CheckEntry(QLineEdit* box)
     const QString text = box->text();
     if (text.isEmpty())
         return true;
+    if (!CheckSelectionText(text))
+        return false;
     if (box == txtGebDatum || box == txtTermin1 || box == txtTermin2) {
         QString date = text;
         const QString checked = CheckCalendarDateInput(date);
@@ -504,8 +508,9 @@ bool frmRSelect::checkEntries()
     }
     for (QComboBox* list : {lstStation, lstStatus}) {
         const QString refused = RefusedCriterionText(list->currentText());
-        if (!refused.isEmpty()) {
+        if (!refused.isEmpty())
             Prompt::message(refused, Prompt::Icon::Warning);
+        if (!refused.isEmpty() || !CheckSelectionText(list->currentText())) {
             SelectTab(4);
             list->setFocus();
             return false;
@@ -552,8 +557,11 @@ void frmRSelect::btnQuit_Click()
     Continue = SelectionErzeugen() ? -1 : 0;
     if (!Continue)
         return;
-    WriteIniValue(kQuorvel, QStringLiteral("RPFieldSettings"), fieldSettings(chkPFeld));
-    WriteIniValue(kQuorvel, QStringLiteral("RTFieldSettings"), fieldSettings(chkTFeld));
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, QStringLiteral("RPFieldSettings"), fieldSettings(chkPFeld));
+        ini.write(kQuorvel, QStringLiteral("RTFieldSettings"), fieldSettings(chkTFeld));
+    }
     accept();
 }
 

@@ -59,14 +59,6 @@ W* Place(W* w, int left, int top, int width = 0, int height = 0)
     return w;
 }
 
-QLabel* PanelLabel(QWidget* panel, const QString& text, int right, int top)
-{
-    auto* label = new QLabel(text, panel);
-    label->adjustSize();
-    label->move(Twips::toPixels(right) - label->width(), Twips::toPixels(top));
-    return label;
-}
-
 double Today()
 {
     return DaySerialFromDate(QDate::currentDate());
@@ -102,12 +94,12 @@ QString StoredWidthList(const QString& prefix)
                                   ReadIniValue(kFormParameters, prefix + QStringLiteral("_2"), QString()));
 }
 
-void StoreLayout(const QString& prefix, const KeyedColumns& columns)
+void StoreLayout(IniWrites& ini, const QString& prefix, const KeyedColumns& columns)
 {
     const Reports::SplitWidths widths = Reports::SplitWidthList(columns.WidthListNow());
-    WriteIniValue(kFormParameters, prefix + QStringLiteral("ColWidths_1"), widths.first);
-    WriteIniValue(kFormParameters, prefix + QStringLiteral("ColWidths_2"), widths.second);
-    WriteIniValue(kFormParameters, prefix + QStringLiteral("ColSequence"), columns.KeyListNow());
+    ini.write(kFormParameters, prefix + QStringLiteral("ColWidths_1"), widths.first);
+    ini.write(kFormParameters, prefix + QStringLiteral("ColWidths_2"), widths.second);
+    ini.write(kFormParameters, prefix + QStringLiteral("ColSequence"), columns.KeyListNow());
 }
 
 void LoadValues(QStringList& values, const QString& keyPrefix)
@@ -123,11 +115,11 @@ void LoadValues(QStringList& values, const QString& keyPrefix)
             values[i] = read.at(i);
 }
 
-void SaveValues(const QStringList& values, const QString& keyPrefix)
+void SaveValues(IniWrites& ini, const QStringList& values, const QString& keyPrefix)
 {
     const QStringList pieces = Reports::SelectionStorePieces(values);
     for (int k = 1; k <= Reports::kSelectionPieces; ++k)
-        WriteIniValue(kQuorvel, keyPrefix + QString::number(k), pieces.at(k - 1));
+        ini.write(kQuorvel, keyPrefix + QString::number(k), pieces.at(k - 1));
 }
 
 } // namespace
@@ -143,12 +135,12 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     QWidget* p = pnlButtons;
 
     btnQuit = Place(MakeDialogButton(p, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen")), 15, 15, 996, 360);
-    PanelLabel(p, QStringLiteral("von"), 1557, 84);
+    MakePanelLabel(p, QStringLiteral("von"), 1557, 84);
     txtVon = Place(MakeNamedBox(p, "txtVon", 10), 1617, 50, 1140, 273);
     btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
     btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
     btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
-    PanelLabel(p, QStringLiteral("Sortierung Adressen"), 5457, 96);
+    QLabel* lblPSortierung = MakePanelLabel(p, QStringLiteral("Sortierung Adressen"), 5457, 96);
     lstPSortierung = Place(new QComboBox(p), 5517, 60, 1992, 312);
     lstPSortierung->setObjectName(QStringLiteral("lstPSortierung"));
     btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7605, 15, 900, 360);
@@ -159,7 +151,7 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     btnSpaltenbreiten->setText(QStringLiteral("|<>|"));
     btnHelp = Place(MakeDialogButton(p, "btnHelp", QString(), QStringLiteral("Hilfe")), 10206, 15, 405, 360);
     btnHelp->setText(QStringLiteral("?"));
-    PanelLabel(p, QStringLiteral("bis"), 1238, 435);
+    MakePanelLabel(p, QStringLiteral("bis"), 1238, 435);
     btnDateInc = Place(MakeDialogButton(p, "btnDateInc", QStringLiteral("E"),
                                         QStringLiteral("'E' schließt das angegebene Datum in die Selektion ein, 'A'  schließt den Tag aus")),
                        1300, 390, 286, 299);
@@ -167,9 +159,10 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
     btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
     btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
-    PanelLabel(p, QStringLiteral("Gliederung Tankdaten"), 5457, 420);
+    QLabel* lblTSortierung = MakePanelLabel(p, QStringLiteral("Gliederung Tankdaten"), 5457, 420);
     lstTSortierung = Place(new QComboBox(p), 5517, 384, 1992, 312);
     lstTSortierung->setObjectName(QStringLiteral("lstTSortierung"));
+    KeepCaptionsClear({{lblPSortierung, btnVonX, lstPSortierung}, {lblTSortierung, btnBisX, lstTSortierung}});
     chkGliederung = Place(new QCheckBox(QStringLiteral("Gliederung"), p), 7605, 456);
     chkGliederung->setObjectName(QStringLiteral("chkGliederung"));
     chkGliederung->adjustSize();
@@ -346,10 +339,10 @@ void frmRechnung::LoadSelectionValues()
     LoadValues(FFieldValues, QStringLiteral("FFieldSettings_"));
 }
 
-void frmRechnung::SaveSelectionValues()
+void frmRechnung::SaveSelectionValues(IniWrites& ini)
 {
-    SaveValues(PFieldValues, QStringLiteral("PFieldSettings_"));
-    SaveValues(FFieldValues, QStringLiteral("FFieldSettings_"));
+    SaveValues(ini, PFieldValues, QStringLiteral("PFieldSettings_"));
+    SaveValues(ini, FFieldValues, QStringLiteral("FFieldSettings_"));
 }
 
 // ---- Queries ---------------------------------------------------------------------------
@@ -835,15 +828,17 @@ void frmRechnung::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SaveFormParameters(this, QStringLiteral("Rechnung"), true);
-    WriteIniValue(kQuorvel, QStringLiteral("RPSortOrder"), PSortField);
-    WriteIniValue(kQuorvel, QStringLiteral("RTSortOrder"), TSortField);
-    WriteIniValue(kQuorvel, QStringLiteral("RSums"), chkGliederung->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    StoreLayout(QStringLiteral("RP"), *pColumns_);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Rechnung"), true));
+    ini.write(kQuorvel, QStringLiteral("RPSortOrder"), PSortField);
+    ini.write(kQuorvel, QStringLiteral("RTSortOrder"), TSortField);
+    ini.write(kQuorvel, QStringLiteral("RSums"), chkGliederung->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    StoreLayout(ini, QStringLiteral("RP"), *pColumns_);
     // a fuelling grid never loaded in this opening has nothing to say about its layout
     if (!FirstTLoad)
-        StoreLayout(QStringLiteral("RT"), *tColumns_);
-    SaveSelectionValues();
+        StoreLayout(ini, QStringLiteral("RT"), *tColumns_);
+    SaveSelectionValues(ini);
+    ini.finish();
     event->accept();
 }
 

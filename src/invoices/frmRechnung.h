@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+class IniWrites;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -67,7 +68,7 @@ public:
     void FillPSortList();
     void FillTSortList();
     void LoadSelectionValues();
-    void SaveSelectionValues();
+    void SaveSelectionValues(IniWrites& ini);
     // Writes the hand-over file; false after its message.
     bool WriteDocumentData();
 

@@ -34,10 +34,12 @@
 namespace {
 const QString kSection = QStringLiteral("Quorvel");
 
-// A numbered file and every byte that reached it since it was opened.
+// A numbered file and every byte that reached it since it was opened. While it is open it
+// is one of the program's own files: no export may be written over it.
 struct NumberedFile {
     std::unique_ptr<QFile> file;
     QByteArray written;
+    std::unique_ptr<FileWrites::OwnFileHold> held;
 };
 
 std::map<int, NumberedFile>& openFiles()
@@ -57,7 +59,9 @@ int openFile(int number, const QString& path, bool forReading)
 {
     CloseFile(number);
     auto file = std::make_unique<QFile>(path);
-    const QIODevice::OpenMode mode = forReading ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Truncate;
+    // unbuffered: each line is on the system, whole or taken back, when PrintLine returns
+    const QIODevice::OpenMode mode =
+        forReading ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
     if (!file->open(mode)) {
         const QFileInfo info(path);
         if (forReading && !info.exists())
@@ -66,7 +70,7 @@ int openFile(int number, const QString& path, bool forReading)
             return kPathNotFound;
         return kFileAccessError;
     }
-    openFiles()[number] = NumberedFile{std::move(file), {}};
+    openFiles()[number] = NumberedFile{std::move(file), {}, std::make_unique<FileWrites::OwnFileHold>(path)};
     return 0;
 }
 
@@ -417,8 +421,8 @@ bool PrintLine(int fileNumber, const QString& line)
         return false;
     NumberedFile& open = it->second;
     const QByteArray bytes = Cp1252::encode(line + QStringLiteral("\r\n"));
-    const bool written = FileWrites::write(*open.file, bytes);
-    if (!FileWrites::flush(*open.file) || !written)
+    // a line that does not fit is taken back whole: the file never ends in half a line
+    if (!FileWrites::append(*open.file, bytes).ok())
         return false;
     open.written += bytes;
     return true;

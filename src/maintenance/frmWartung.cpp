@@ -367,7 +367,8 @@ void frmWartung::Unload()
         lblVerbindung->hide();
     }
     // the main window comes back with its buttons when this window has gone (the hand-over)
-    SaveFormParameters(this, QStringLiteral("Wartung"), true);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Wartung"), true));
 }
 
 // ---- Operating commands ----------------------------------------------------------------
@@ -796,7 +797,8 @@ bool frmWartung::ClockDateAccepted()
     txtDatum->setText(text);
     if (text.isEmpty())
         return true;
-    const QString date = CheckDateInput(text);
+    // the station's clock would be set to a day that follows the one typed
+    const QString date = CheckCalendarDateInput(text);
     if (date.isEmpty())
         return false;
     txtDatum->setText(date);

@@ -68,7 +68,7 @@ void frmWartung::ConnectMasterDataButtons()
         ConnectCommand(button(QStringLiteral("btnSorte_%1").arg(i)), [this, i] { btnSorte_Click(i); });
     }
     ChooseSystemFile = [this](const QString& preset) {
-        return QFileDialog::getOpenFileName(this, QString(), preset,
+        return QFileDialog::getOpenFileName(this, QString(), FileDialogStart(preset),
                                             QStringLiteral("Systemdateien (*.sys *.SYS);;Alle Dateien (*)"));
     };
 }

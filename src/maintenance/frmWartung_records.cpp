@@ -282,8 +282,9 @@ void frmWartung::btnTankdatenImport_Click()
         dlgFile.setFileMode(QFileDialog::AnyFile);
         dlgFile.setDefaultSuffix(QStringLiteral("tnk"));
         dlgFile.setNameFilters({QStringLiteral("Tank-Dateien (*.tnk *.TNK)"), QStringLiteral("Alle Dateien (*)")});
+        dlgFile.setDirectory(FileDialogStart());
         if (!path.isEmpty()) {
-            dlgFile.setDirectory(QFileInfo(path).absolutePath());
+            dlgFile.setDirectory(FileDialogStart(QFileInfo(path).absolutePath()));
             dlgFile.selectFile(QFileInfo(path).fileName());
         }
         if (dlgFile.exec() != QDialog::Accepted || dlgFile.selectedFiles().isEmpty())

@@ -12,6 +12,7 @@
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -33,7 +34,7 @@ void frmWartung::ConnectWindowOpeners()
     on("btnViewJournal", &frmWartung::btnViewJournal_Click);
     on("btnViewATMJournal", &frmWartung::btnViewATMJournal_Click);
     ChooseCardJournalFile = [this](const QString& folder) {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("BK Journaldatei"), folder,
+        return QFileDialog::getOpenFileName(this, QStringLiteral("BK Journaldatei"), FileDialogStart(folder),
                                             QStringLiteral("Journaldatei (*.jnl)"));
     };
 }

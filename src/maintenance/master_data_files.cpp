@@ -3,11 +3,11 @@
 #include "link/fleet_sync.h"
 #include "link/station_records.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetError.h"
 #include "platform/JetRecordset.h"
 
-#include <QSaveFile>
 #include <cmath>
 #include <optional>
 
@@ -166,9 +166,11 @@ MasterDataFileResult WriteMasterDataFile(jet::Database& db, MasterDataFile kind,
             return result;
         }
         // the old file stays until the new one is whole
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw jet::Error(75, file.errorString());
+        FileWrites::Options options;
+        options.foreign = true;
+        FileWrites::Replacement file(path, options);
+        if (!file.open())
+            throw jet::Error(75, file.result().text);
         const auto put = [&file](const QString& line) { file.write(Cp1252::encode(line + QStringLiteral("\r\n"))); };
         put(staff ? kStaffFileHeader : (kind == MasterDataFile::Fuhrparkdatei ? kFleetFileHeader : kAccountFileHeader));
         const Columns columns(rs);
@@ -177,8 +179,8 @@ MasterDataFileResult WriteMasterDataFile(jet::Database& db, MasterDataFile kind,
                       : (kind == MasterDataFile::Fuhrparkdatei ? VehicleLine(rs, columns) : AccountLine(rs, columns)));
             ++result.lines;
         }
-        if (!file.commit())
-            throw jet::Error(75, file.errorString());
+        if (!file.commit().ok())
+            throw jet::Error(75, file.result().text);
         result.written = true;
     } catch (const DoesNotFit& row) {
         result.lines = 0;

@@ -1,24 +1,20 @@
 #include "maintenance/pending_stock.h"
 
+#include "platform/FileWrites.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetError.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <utility>
 
 namespace {
 const QByteArray kEnd = QByteArrayLiteral("Ende");
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-bool plainWrite(QIODevice& file, const QByteArray& data)
-{
-    return file.write(data) == data.size();
-}
-
+// Empty: the file's own checked write.
 PendingStockWriter& writer()
 {
-    static PendingStockWriter current = plainWrite;
+    static PendingStockWriter current;
     return current;
 }
 } // namespace
@@ -61,23 +57,13 @@ std::optional<std::vector<TankBooking>> ParsePendingStock(const QByteArray& text
 
 PendingStockWriter SetPendingStockWriter(PendingStockWriter replacement)
 {
-    return std::exchange(writer(), replacement ? std::move(replacement) : PendingStockWriter(plainWrite));
+    return std::exchange(writer(), std::move(replacement));
 }
 
 QString WritePendingStock(const QString& path, const std::vector<TankBooking>& bookings)
 {
     // beside the old name and renamed when whole: a half-written file is never found
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (!writer()(file, PendingStockText(bookings))) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error.isEmpty() || error == QLatin1String("Unknown error") ? QStringLiteral("Schreibfehler") : error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return FileWrites::replaceFile(path, PendingStockText(bookings), {}, writer()).text;
 }
 
 PendingStockBooking BookPendingStock(jet::Database& db, const QString& path)

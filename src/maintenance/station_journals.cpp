@@ -172,7 +172,12 @@ QString CardJournalCountText(qint64 pointer)
 bool JournalFile::create(const QString& path)
 {
     file_.setFileName(path);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    failed_ = false;
+    // unbuffered: a piece that does not fit is taken back while it is still the last one
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    held_.hold(path);
+    return true;
 }
 
 void JournalFile::writeLine(const QString& text)
@@ -182,7 +187,7 @@ void JournalFile::writeLine(const QString& text)
 
 void JournalFile::writeBytes(const QByteArray& bytes)
 {
-    if (!FileWrites::write(file_, bytes))
+    if (failed_ || !FileWrites::append(file_, bytes).ok())
         failed_ = true;
 }
 
@@ -193,6 +198,7 @@ bool JournalFile::finish()
     if (!FileWrites::sync(file_))
         failed_ = true;
     file_.close();
+    held_.release();
     return !failed_;
 }
 
@@ -202,4 +208,5 @@ void JournalFile::close()
         FileWrites::flush(file_);
         file_.close();
     }
+    held_.release();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FileWrites.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -88,4 +90,6 @@ public:
 private:
     QFile file_;
     bool failed_ = false;
+    // an open journal is one of the program's own files: no export goes over it
+    FileWrites::OwnFileHold held_;
 };

@@ -1,10 +1,21 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
 
-// The writes of the files that carry data nobody else holds (the fuel-data file and the log
-// of a fetch, the station journals, the protocol file) go through here, so that a test can
-// let the disk fill up at any byte and see that no such failure passes for success.
+// Every file the program writes goes through here, so that one rule holds for all of them:
+// a failure is never taken for success, and a file the program had is never left cut off.
+// - A file written whole (settings, exports, templates, hand-over and master-data files) is
+//   written beside its target, every count and the last flush checked, synced to the disk,
+//   and only then renamed over the target. On any failure the target stays as it was.
+// - A file written line by line while the program works (the fuel-data file and the log of
+//   a fetch, the station journals, the protocol file) takes each piece whole or not at all:
+//   a piece that does not fit is cut off again and the failure reported.
+// A test can let the disk fill up at any byte (setDisk) and see that no failure passes.
 namespace FileWrites {
 
 // What the disk does with a write. The real one hands everything to the file.
@@ -27,5 +38,119 @@ bool sync(QFileDevice& file);
 
 // Replaces the disk (tests); nullptr restores the real one. Returns the previous one.
 Disk* setDisk(Disk* disk);
+
+// ---- Failures --------------------------------------------------------------------------
+
+// Why a write failed, as far as the program reacts to it.
+enum class Failure {
+    None,
+    Denied,     // the system refused the file or its folder (no right to write, locked)
+    OwnFile,    // the name is one of the program's own files (database, settings, ...)
+    NoFolder,   // the folder does not exist
+    BadName,    // no file name at all (empty, blanks only, a folder)
+    DiskFull,   // no room left (full disk, quota, file size limit)
+    ReadOnly,   // read-only file system
+    Other,
+};
+
+struct Result {
+    Failure failure = Failure::None;
+    QString text;   // German text of the failure; empty on success
+    bool ok() const { return failure == Failure::None; }
+    // Whether the file was refused as a whole, rather than failing while written.
+    bool denied() const { return failure == Failure::Denied || failure == Failure::OwnFile; }
+};
+
+// The failure and its German text for a system error number (errno).
+Result failureOf(int systemError);
+
+// ---- Files written whole ---------------------------------------------------------------
+
+struct Options {
+    // A file the user names (an export, a template, a hand-over file): refused when it is
+    // one of the program's own files.
+    bool foreign = false;
+    // Where no file can be made beside the target but the target itself may be written,
+    // write the target in place, with the same checks; a failure puts the old bytes back.
+    bool inPlaceWhenNoRoomBeside = false;
+    // The new file is readable and writable by its owner alone (a file holding a secret);
+    // otherwise it keeps the mode of the file it replaces.
+    bool ownerOnly = false;
+};
+
+// A file written in pieces and put in place of its target when complete. Nothing is
+// visible under the target's name before commit(); a replacement that is not committed
+// leaves no trace.
+class Replacement {
+public:
+    explicit Replacement(const QString& target, Options options = {});
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // Opens the file beside the target; false (and result() says why) when it cannot be.
+    bool open();
+    // Writes the bytes; false once any write failed (later writes are skipped).
+    bool write(const QByteArray& bytes);
+    // Syncs the file and renames it over the target; on failure removes it.
+    Result commit();
+    // Drops what was written; the target stays as it was.
+    void cancel();
+    const Result& result() const { return result_; }
+
+private:
+    friend Result replaceFile(const QString&, const QByteArray&, Options, const std::function<bool(QIODevice&, const QByteArray&)>&);
+    void fail(const Result& result);
+    void fail(int systemError);
+    bool openInPlace();
+
+    QString target_;
+    Options options_;
+    QFile file_;
+    QByteArray inPlaceOld_;   // the target's old bytes, while it is written in place
+    bool inPlace_ = false;
+    Result result_;
+};
+
+// The whole file at once. standIn, when given, is a writer's own test seam that stands in
+// for the write (a disk that fills up): it writes to the open file and says whether all of
+// it went through.
+using StandIn = std::function<bool(QIODevice& file, const QByteArray& bytes)>;
+Result replaceFile(const QString& target, const QByteArray& bytes, Options options = {}, const StandIn& standIn = {});
+
+// ---- Files written piece by piece ------------------------------------------------------
+
+// Appends the bytes to a file that is open for writing (opened Unbuffered, so that what is
+// written is on the system when this returns). A piece that does not go through whole is
+// cut off again: the file stays as it was before the call.
+Result append(QFileDevice& file, const QByteArray& bytes);
+
+// ---- The program's own files -----------------------------------------------------------
+
+// The program's own files are never written over by a file the user names. The program
+// states them here: a source that is asked at every check (the database, the settings
+// file, the workgroup file as they are now) ...
+void addOwnFileSource(std::function<QStringList()> source);
+// ... and the files it holds open for a while (a journal, the protocol file).
+class OwnFileHold {
+public:
+    OwnFileHold() = default;
+    explicit OwnFileHold(const QString& path) { hold(path); }
+    ~OwnFileHold() { release(); }
+    OwnFileHold(const OwnFileHold&) = delete;
+    OwnFileHold& operator=(const OwnFileHold&) = delete;
+    void hold(const QString& path);
+    void release();
+
+private:
+    QString path_;
+};
+
+// Whether path names one of the program's own files (compared as canonical paths, so that
+// a symbolic link or "./" names the file it leads to). A database counts with the side
+// files SQLite and the program keep beside it.
+bool isOwnFile(const QString& path);
+// The side files of a database at path.
+QStringList databaseFiles(const QString& path);
 
 } // namespace FileWrites

@@ -1,19 +1,27 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
 
-QStringList readLines(const QString& path)
+// The file's lines; a missing file has none. unreadable is set when the file is there but
+// cannot be read: a write then would lose every line of it.
+QStringList readLines(const QString& path, bool* unreadable = nullptr)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (unreadable)
+            *unreadable = f.exists();
         return {};
-    QString text = Cp1252::decode(f.readAll());
+    }
+    const QByteArray bytes = f.readAll();
+    if (unreadable)
+        *unreadable = f.error() != QFileDevice::NoError;
+    QString text = Cp1252::decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -77,7 +85,10 @@ QString getString(const QString& section, const QString& key, const QString& def
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& path, Access access)
 {
-    QStringList lines = readLines(path);
+    bool unreadable = false;
+    QStringList lines = readLines(path, &unreadable);
+    if (unreadable)
+        return false;
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int lastEntryOfSection = -1;
@@ -112,16 +123,10 @@ bool writeString(const QString& section, const QString& key, const QString& valu
             lines.append(entry);
         }
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    // the mode is set on the new file before it takes the old one's place
-    if (access == Access::OwnerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        f.cancelWriting();
-        return false;
-    }
-    f.write(Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
-    return f.commit();
+    FileWrites::Options options;
+    options.ownerOnly = access == Access::OwnerOnly;
+    return FileWrites::replaceFile(path, Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")), options)
+        .ok();
 }
 
 } // namespace IniFile

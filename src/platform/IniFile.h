@@ -17,8 +17,9 @@ QString getString(const QString& section, const QString& key, const QString& def
 // holds a secret. No reader ever sees the new content under the old mode.
 enum class Access { Keep, OwnerOnly };
 
-// Writes key=value into the section, creating section and file as needed.
-// Returns false when the file cannot be written.
+// Writes key=value into the section, creating section and file as needed. The new file is
+// written beside the old one and takes its place only when whole (FileWrites). Returns false
+// when the file cannot be written (or the old one not read); the file then stays as it was.
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& path, Access access = Access::Keep);
 

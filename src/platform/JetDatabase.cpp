@@ -1,5 +1,6 @@
 #include "platform/JetDatabase.h"
 
+#include "platform/FileSystems.h"
 #include "platform/JetSqlite.h"
 
 #include <QDir>
@@ -64,10 +65,25 @@ void exec(sqlite3* h, const QString& sql)
 void configure(Connection& c, bool opening)
 {
     sqlite3* h = c.db->getHandle();
-    installBusyWait(c, kBusyTimeoutMs);
     try {
-        exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(h, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        if (FileSystems::onNetwork(c.path)) {
+            // The write-ahead log lives on memory shared by the copies that use the file; copies
+            // on two computers share none and damage the database. On a network file system the
+            // database is this copy's alone, with the rollback journal. The lock is taken now and
+            // kept: a copy elsewhere that holds it will not let go, so there is nothing to wait for.
+            c.heldAlone = true;
+            installBusyWait(c, 0);
+            exec(h, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+            exec(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
+            exec(h, QStringLiteral("PRAGMA synchronous=FULL"));
+            exec(h, QStringLiteral("BEGIN EXCLUSIVE"));
+            exec(h, QStringLiteral("COMMIT"));
+            installBusyWait(c, kBusyTimeoutMs);
+        } else {
+            installBusyWait(c, kBusyTimeoutMs);
+            exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
+            exec(h, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
         exec(h, QStringLiteral("PRAGMA foreign_keys=OFF"));
         // a large sort (a list ordered by a column without an index) runs on several cores
         exec(h, QStringLiteral("PRAGMA threads=4"));
@@ -233,6 +249,7 @@ Connection& Database::conn() const
 
 bool Database::isOpen() const { return c_ && c_->db; }
 QString Database::name() const { return c_ ? c_->path : QString(); }
+bool Database::heldAlone() const { return c_ && c_->db && c_->heldAlone; }
 QString Database::userName() const { return c_ ? c_->user : QString(); }
 sqlite3* Database::handle() const { return conn().handle(); }
 

@@ -43,6 +43,9 @@ public:
 
     bool isOpen() const;
     QString name() const;        // the file path
+    // The file lies on a network file system and this connection holds it alone: no other
+    // connection, not even one of this copy, can read it while it is open.
+    bool heldAlone() const;
     QString userName() const;    // who opened it
     void Close();
 

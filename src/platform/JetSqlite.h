@@ -26,6 +26,8 @@ struct Connection {
     // How long a statement waits for another connection's write to end, and since when the
     // current wait runs (see installBusyWait).
     int busyTimeoutMs = 0;
+    // The file lies on a network file system: this connection holds it alone (see configure).
+    bool heldAlone = false;
     std::chrono::steady_clock::time_point waitingSince;
     // BEGIN, COMMIT, SAVEPOINT and RELEASE kept prepared (let go before db is closed)
     std::map<QString, std::unique_ptr<Stmt>> transactionStatements;

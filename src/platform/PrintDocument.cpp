@@ -241,6 +241,7 @@ void PrintDocument::StartDoc()
     lastKept_ = false;
     fonts_.clear();
     table_ = {};
+    smallestTableScale_ = 1.0;
     building_ = true;
     ended_ = false;
     beginPage();
@@ -433,27 +434,69 @@ QStringList PrintDocument::parseCells(const QString& texts)
 PrintDocument::RowLayout PrintDocument::layoutRow(const QStringList& cells) const
 {
     RowLayout row;
-    const double lineSpacing = metrics(Font).lineSpacing();
-    const double lineHeight = metrics(Font).height();
+    const PrintFont font = tableFont();
     int lines = 1;
     row.cells.resize(table_.columns.size());
     for (size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& c = table_.columns[i];
-        const int inner = c.width - 2 * kCellPadX;
+        const int inner = c.width - 2 * table_.padX;
         if (inner <= 0 || qsizetype(i) >= cells.size() || cells[qsizetype(i)].isEmpty())
             continue;
         const QString& text = cells[qsizetype(i)];
-        row.cells[i] = c.wrap ? wrap(text, Font, inner) : QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+        row.cells[i] = c.wrap ? wrap(text, font, inner) : QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))};
         lines = std::max(lines, int(row.cells[i].size()));
     }
     row.lines = lines;
-    row.height = int(std::ceil(lineSpacing * (lines - 1) + lineHeight)) + 2 * kCellPadY;
+    row.height = linesHeight(lines);
     return row;
 }
 
 int PrintDocument::linesHeight(int lines) const
 {
-    return int(std::ceil(metrics(Font).lineSpacing() * (lines - 1) + metrics(Font).height())) + 2 * kCellPadY;
+    const QFontMetricsF& m = metrics(tableFont());
+    return int(std::ceil(m.lineSpacing() * (lines - 1) + m.height())) + 2 * table_.padY;
+}
+
+PrintFont PrintDocument::tableFont() const
+{
+    PrintFont font = Font;
+    if (table_.scale < 1.0)
+        font.size = (font.size > 0 ? font.size : 10) * table_.scale;
+    return font;
+}
+
+void PrintDocument::fitTableToPage()
+{
+    table_.scale = 1.0;
+    table_.padX = kCellPadX;
+    table_.padY = kCellPadY;
+    // a column too narrow to show anything (the lists' 1-twip filler) takes no room in the
+    // test, so that a table the filler rounds out to the right margin still fits
+    qint64 total = 0;
+    qint64 shown = 0;
+    for (const Column& c : table_.columns) {
+        total += c.width;
+        if (c.width > 2 * kCellPadX)
+            shown += c.width;
+    }
+    const int room = PageWidth() - MarginLeft - MarginRight;
+    if (room <= 0 || shown <= room)
+        return;
+    // each column edge goes to its reduced place, so that the rounding never adds up past
+    // the right margin
+    const double scale = double(room) / double(total);
+    qint64 edge = 0;
+    int placed = 0;
+    for (Column& c : table_.columns) {
+        edge += c.width;
+        const int next = int(std::floor(double(edge) * scale));
+        c.width = next - placed;
+        placed = next;
+    }
+    table_.scale = scale;
+    table_.padX = int(std::lround(kCellPadX * scale));
+    table_.padY = int(std::lround(kCellPadY * scale));
+    smallestTableScale_ = std::min(smallestTableScale_, scale);
 }
 
 void PrintDocument::drawRow(const RowLayout& row, const QColor& shade, int firstLine, int lineCount)
@@ -471,17 +514,19 @@ void PrintDocument::drawRow(const RowLayout& row, const QColor& shade, int first
         fill.colour = shade.rgb();
         current_.items.push_back(std::move(fill));
     }
-    const int lineHeight = int(std::ceil(metrics(Font).height()));
-    const double spacing = metrics(Font).lineSpacing();
+    const PrintFont font = tableFont();
+    const int lineHeight = int(std::ceil(metrics(font).height()));
+    const double spacing = metrics(font).lineSpacing();
+    const int padX = table_.padX;
     int x = MarginLeft;
     for (size_t i = 0; i < table_.columns.size(); ++i) {
         const Column& c = table_.columns[i];
         const QRect cell(x, top, c.width, height);
-        const QRect clip = cell.adjusted(kCellPadX / 2, 0, -kCellPadX / 2, 0);
+        const QRect clip = cell.adjusted(padX / 2, 0, -padX / 2, 0);
         for (qsizetype l = firstLine; l < row.cells[i].size() && l < lastLine; ++l) {
-            const QRect box(x + kCellPadX, top + kCellPadY + int(std::lround((l - firstLine) * spacing)),
-                            c.width - 2 * kCellPadX, lineHeight);
-            addText(row.cells[i][l], box, clip, c.right ? PageItem::Align::Right : PageItem::Align::Left, Font,
+            const QRect box(x + padX, top + table_.padY + int(std::lround((l - firstLine) * spacing)),
+                            c.width - 2 * padX, lineHeight);
+            addText(row.cells[i][l], box, clip, c.right ? PageItem::Align::Right : PageItem::Align::Left, font,
                     TextColor);
         }
         x += c.width;
@@ -552,6 +597,12 @@ void PrintDocument::addRule(int y)
 void PrintDocument::AddTable(const QString& format, const QString& header, const QString& row,
                              const QColor& headerShade, const QColor& rowShade, bool append)
 {
+    AddTable(format, parseCells(header), parseCells(row), headerShade, rowShade, append);
+}
+
+void PrintDocument::AddTable(const QString& format, const QStringList& header, const QStringList& row,
+                             const QColor& headerShade, const QColor& rowShade, bool append)
+{
     requireBuilding("Tabelle");
     // the page events of a page begun for this row may set their own text colour; the row
     // keeps the one it was added in
@@ -560,13 +611,14 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
     if (!append || !table_.active) {
         table_ = {};
         table_.columns = parseFormat(format);
-        table_.header = parseCells(header);
+        table_.header = header;
         table_.shade = headerShade;
         table_.style = LineStyle;
         table_.active = true;
+        fitTableToPage();
         const RowLayout head = layoutRow(table_.header);
         table_.headHeight = head.height;
-        const RowLayout first = layoutRow(parseCells(row));
+        const RowLayout first = layoutRow(row);
         // a row taller than a page needs room for its first line only
         const int firstHeight = tallerThanPage(first) ? linesHeight(1) : first.height;
         if (!fits(head.height + firstHeight)) {
@@ -578,7 +630,7 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
         addRule(CurrentY);
         drawRow(headHere, table_.shade);
     }
-    RowLayout body = layoutRow(parseCells(row));
+    RowLayout body = layoutRow(row);
     if (!fits(body.height)) {
         if (tallerThanPage(body)) {
             drawRowAcrossPages(body, rowShade, rowColour);
@@ -586,7 +638,7 @@ void PrintDocument::AddTable(const QString& format, const QString& header, const
         }
         continueTable();
         keepColour();
-        body = layoutRow(parseCells(row));
+        body = layoutRow(row);
     }
     drawRow(body, rowShade);
 }

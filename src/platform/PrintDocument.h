@@ -168,8 +168,18 @@ public:
     // Wrapping cells make the row as tall as their lines; a row taller than a page is begun
     // where it is and goes on, line by line, on the following pages below the repeated
     // heading row.
+    //
+    // A table whose columns are together wider than the room between the margins is drawn
+    // reduced to that room, its columns, cell spacing and font alike, so that no column is
+    // lost beyond the paper's edge; a table that fits is drawn at its widths.
     void AddTable(const QString& format, const QString& header, const QString& row,
                   const QColor& headerShade, const QColor& rowShade, bool append);
+    // The same with the cell texts one by one, so that a text may hold "|" and ";".
+    void AddTable(const QString& format, const QStringList& header, const QStringList& row,
+                  const QColor& headerShade, const QColor& rowShade, bool append);
+    // The factor the most reduced table of the document was drawn at; 1 when every table
+    // fitted between the margins.
+    double SmallestTableScale() const { return smallestTableScale_; }
 
     // The display list of a page (1-based), read back from the page store. The reference
     // holds while the caller reads a few other pages (the last 64 read are kept unpacked),
@@ -188,9 +198,9 @@ public:
     // corner at the painter's origin and zoom 1 as the paper's real size.
     void renderPage(QPainter& painter, int number, double zoom = 1.0) const;
     // Prints pages from..to on the printer, full page, in the document's orientation, under
-    // the title, reading one page at a time from the page store; an end beyond the last page prints to the last. Throws PrintError, for the
-    // caller to report, for a range that starts outside the document or after its end, and
-    // when the printer cannot be opened.
+    // the title, reading one page at a time from the page store; an end beyond the last page
+    // prints to the last. Throws PrintError, for the caller to report, for a range that starts
+    // outside the document or after its end, and when the printer cannot be opened.
     void print(QPrinter& printer, int from, int to, const QString& title) const;
 
 private:
@@ -206,6 +216,9 @@ private:
         int headHeight = 0;   // of the heading row as last drawn
         int style = 0;
         bool active = false;
+        double scale = 1.0;   // below 1: reduced to the room between the margins
+        int padX = 60;        // blank space between a cell's edge and its text, twips
+        int padY = 20;
     };
     struct RowLayout {
         std::vector<QStringList> cells;
@@ -222,6 +235,11 @@ private:
     std::vector<Column> parseFormat(const QString& format) const;
     static QStringList parseCells(const QString& texts);
     RowLayout layoutRow(const QStringList& cells) const;
+    // Reduces the columns of the table being begun to the room between the margins when
+    // they are wider.
+    void fitTableToPage();
+    // The body font as the table being drawn shows it.
+    PrintFont tableFont() const;
     // Draws the row at CurrentY, or lineCount of its lines from firstLine on.
     void drawRow(const RowLayout& row, const QColor& shade, int firstLine = 0, int lineCount = -1);
     // The height of a row of that many lines.
@@ -251,6 +269,7 @@ private:
     bool building_ = false;
     bool ended_ = false;
     bool inPageStart_ = false;
+    double smallestTableScale_ = 1.0;
     mutable std::vector<std::pair<PrintFont, std::unique_ptr<QFontMetricsF>>> metricsCache_;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/TextControl.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/Prompt.h"
+#include "platform/ThemeIcon.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,14 +33,10 @@ namespace {
 
 constexpr double kUnit = Rtf::kTwipsPerUnit;
 
-bool writeAll(QIODevice& file, const QByteArray& data)
-{
-    return file.write(data) == data.size();
-}
-
+// Empty: the file's own checked write.
 TextControl::FileWriter& fileWriter()
 {
-    static TextControl::FileWriter writer = writeAll;
+    static TextControl::FileWriter writer;
     return writer;
 }
 
@@ -69,12 +66,19 @@ protected:
         const int from = h ? control_->MarginLeft() : control_->MarginTop();
         const int to = length - (h ? control_->MarginRight() : control_->MarginBottom());
         const double scale = control_->ZoomPercent() / 100.0 / kUnit;
-        const QRectF text = h ? QRectF(from * scale, 2, (to - from) * scale, height() - 4)
+        // the editing view shows the text column from its left edge: the page's left edge lies
+        // one margin before it, and the ruler follows the view's horizontal scrolling
+        double origin = 0;
+        if (h) {
+            const QTextEdit* view = control_->editor();
+            origin = view->geometry().x() + view->frameWidth() - view->horizontalScrollBar()->value() - from * scale;
+        }
+        const QRectF text = h ? QRectF(origin + from * scale, 2, (to - from) * scale, height() - 4)
                               : QRectF(2, from * scale, width() - 4, (to - from) * scale);
         p.fillRect(text, Qt::white);
         p.setPen(Qt::darkGray);
         for (int cm = 0, t = 0; t <= length; ++cm, t = cm * 567) {
-            const double at = t * scale;
+            const double at = origin + t * scale;
             const int tick = cm % 5 == 0 ? 8 : 4;
             if (h)
                 p.drawLine(QPointF(at, height() - tick), QPointF(at, height()));
@@ -212,6 +216,7 @@ TextControl::TextControl(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     buttonBar_ = new QToolBar(this);
     buttonBar_->setObjectName(QStringLiteral("TXButtonBar"));
+    buttonBar_->setIconSize(QSize(16, 16));
     ruler_ = new Ruler(this, Qt::Horizontal, this);
     ruler_->setObjectName(QStringLiteral("TXRuler"));
     rulerV_ = new Ruler(this, Qt::Vertical, this);
@@ -227,25 +232,33 @@ TextControl::TextControl(QWidget* parent) : QWidget(parent)
     row->addWidget(rulerV_);
     row->addWidget(editor_, 1);
     layout->addLayout(row, 1);
+    connect(editor_->horizontalScrollBar(), &QScrollBar::valueChanged, ruler_, qOverload<>(&QWidget::update));
 
-    auto action = [this](const QString& text, const QString& tip, auto apply) {
-        QAction* a = buttonBar_->addAction(text, this, apply);
+    // pictures from the desktop's theme; the letters stay the actions' names
+    auto action = [this](const QString& text, const QString& tip, const char* icon, QStyle::StandardPixmap fallback,
+                         auto apply) {
+        QAction* a = buttonBar_->addAction(ThemeIcon(QString::fromLatin1(icon), fallback), text, this, apply);
         a->setToolTip(tip);
         return a;
     };
-    action(QStringLiteral("F"), QStringLiteral("Fett"), [this] {
+    action(QStringLiteral("F"), QStringLiteral("Fett"), "format-text-bold", QStyle::SP_TitleBarShadeButton, [this] {
         QTextCharFormat f;
         f.setFontWeight(editor_->fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold);
         editor_->mergeCurrentCharFormat(f);
     });
-    action(QStringLiteral("K"), QStringLiteral("Kursiv"), [this] { editor_->setFontItalic(!editor_->fontItalic()); });
-    action(QStringLiteral("U"), QStringLiteral("Unterstrichen"),
+    action(QStringLiteral("K"), QStringLiteral("Kursiv"), "format-text-italic", QStyle::SP_TitleBarUnshadeButton,
+           [this] { editor_->setFontItalic(!editor_->fontItalic()); });
+    action(QStringLiteral("U"), QStringLiteral("Unterstrichen"), "format-text-underline", QStyle::SP_ToolBarHorizontalExtensionButton,
            [this] { editor_->setFontUnderline(!editor_->fontUnderline()); });
     buttonBar_->addSeparator();
-    action(QStringLiteral("L"), QStringLiteral("Linksbündig"), [this] { editor_->setAlignment(Qt::AlignLeft); });
-    action(QStringLiteral("Z"), QStringLiteral("Zentriert"), [this] { editor_->setAlignment(Qt::AlignHCenter); });
-    action(QStringLiteral("R"), QStringLiteral("Rechtsbündig"), [this] { editor_->setAlignment(Qt::AlignRight); });
-    action(QStringLiteral("B"), QStringLiteral("Blocksatz"), [this] { editor_->setAlignment(Qt::AlignJustify); });
+    action(QStringLiteral("L"), QStringLiteral("Linksbündig"), "format-justify-left", QStyle::SP_ArrowLeft,
+           [this] { editor_->setAlignment(Qt::AlignLeft); });
+    action(QStringLiteral("Z"), QStringLiteral("Zentriert"), "format-justify-center", QStyle::SP_ArrowUp,
+           [this] { editor_->setAlignment(Qt::AlignHCenter); });
+    action(QStringLiteral("R"), QStringLiteral("Rechtsbündig"), "format-justify-right", QStyle::SP_ArrowRight,
+           [this] { editor_->setAlignment(Qt::AlignRight); });
+    action(QStringLiteral("B"), QStringLiteral("Blocksatz"), "format-justify-fill", QStyle::SP_ToolBarVerticalExtensionButton,
+           [this] { editor_->setAlignment(Qt::AlignJustify); });
 
     adoptDocument(new QTextDocument(this));
     Rtf::PageSetup p;
@@ -363,26 +376,20 @@ void TextControl::LoadDocument(const QString& path)
 TextControl::FileWriter TextControl::setFileWriter(FileWriter writer)
 {
     FileWriter previous = fileWriter();
-    fileWriter() = writer ? std::move(writer) : FileWriter(writeAll);
+    fileWriter() = std::move(writer);
     return previous;
 }
 
 void TextControl::SaveDocument(const QString& path)
 {
     const QByteArray data = Rtf::write(*document_);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // a name the user chose: never one of the program's own files
+    FileWrites::Options options;
+    options.foreign = true;
+    const FileWrites::Result result = FileWrites::replaceFile(path, data, options, fileWriter());
+    if (!result.ok())
         raise(TextControlError::kWriteFailed,
-              QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
-    if (!fileWriter()(file, data)) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        raise(TextControlError::kWriteFailed, QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                                                  .arg(path, why.isEmpty() ? QStringLiteral("Schreibfehler") : why));
-    }
-    if (!file.commit())
-        raise(TextControlError::kWriteFailed,
-              QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+              QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, result.text));
 }
 
 void TextControl::setPageWidth(int twips) { auto p = page(); p.width = twips; setPage(p); }

@@ -136,7 +136,10 @@ QString ExportDialog::FileContentText() const { return QString::number(lstTrennz
 
 void ExportDialog::done(int result)
 {
-    WriteIniValue(kQuorvel, ExportFileKey(), TrimBlanks(txtDatei->text()));
-    WriteIniValue(kQuorvel, FileContentKey(), FileContentText());
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, ExportFileKey(), TrimBlanks(txtDatei->text()));
+        ini.write(kQuorvel, FileContentKey(), FileContentText());
+    }
     QDialog::done(result);
 }

@@ -34,6 +34,8 @@ namespace {
 constexpr int kDesignWidth = 10620;
 constexpr int kTemplateTop = 3600;
 constexpr int kTemplateLeft = 300;
+constexpr int kRowSpacing = 3;       // pixels between the rows of settings
+constexpr int kControlSpacing = 6;   // pixels between the controls of a row
 const QString kTextBoxTip = QStringLiteral("Doppel-Click oder <Enter> für Einstellungen");
 
 QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, Qt::Alignment align)
@@ -120,6 +122,7 @@ PrintLayoutDialog::PrintLayoutDialog(PrintDialogKind kind, ListWindow* list, QWi
         setWindowIcon(parent->window()->windowIcon());
     buildWindow();
     ApplyGlobalFont(this);
+    FitWindow();
     // a dialog of a list loads its settings now; another member loads its own
     if (list_)
         LoadSettings();
@@ -129,13 +132,14 @@ PrintLayoutDialog::~PrintLayoutDialog() = default;
 
 void PrintLayoutDialog::buildWindow()
 {
-    setFixedSize(Twips::toPixels(kDesignWidth), Twips::toPixels(PrintDialogInnerHeight(0)));
+    designWidth_ = Twips::toPixels(kDesignWidth);
+    setFixedSize(designWidth_, Twips::toPixels(PrintDialogInnerHeight(0)));
     top_ = new QWidget(this);
     top_->setGeometry(0, 0, Twips::toPixels(kDesignWidth), Twips::toPixels(kTemplateTop - 300));
     auto* v = new QVBoxLayout(top_);
     rows_ = v;
     v->setContentsMargins(8, 4, 8, 0);
-    v->setSpacing(3);
+    v->setSpacing(kRowSpacing);
 
     auto* buttons = new QHBoxLayout;
     btnClose = MakeDialogButton(this, "btnClose", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen"));
@@ -149,7 +153,7 @@ void PrintLayoutDialog::buildWindow()
 
     txtKopfL = makeTextBox(this, "txtKopfL", QStringLiteral("Quorvel"), Qt::AlignLeft);
     txtKopfR = makeTextBox(this, "txtKopfR", kind_.rightHeader, Qt::AlignRight);
-    auto* head = new QHBoxLayout;
+    auto* head = headRow_ = new QHBoxLayout;
     head->addWidget(txtKopfL);
     head->addWidget(txtKopfR);
     v->addLayout(head);
@@ -161,7 +165,7 @@ void PrintLayoutDialog::buildWindow()
     v->addWidget(FussLinie);
     txtFussL = makeTextBox(this, "txtFussL", QStringLiteral("%d"), Qt::AlignLeft);
     txtFussR = makeTextBox(this, "txtFussR", QStringLiteral("Seite %s"), Qt::AlignRight);
-    auto* foot = new QHBoxLayout;
+    auto* foot = footRow_ = new QHBoxLayout;
     foot->addWidget(txtFussL);
     foot->addWidget(txtFussR);
     v->addLayout(foot);
@@ -176,6 +180,8 @@ void PrintLayoutDialog::buildWindow()
     hint->addWidget(chkUmbruch);
     v->addLayout(hint);
 
+    // two rows, so that every caption has its room in the dialog's width
+    auto* rules = rulesRow_ = new QHBoxLayout;
     auto* settings = new QHBoxLayout;
     txtBreite = MakeNamedBox(this, "txtBreite", 5, true);
     txtBreite->setReadOnly(true);
@@ -197,10 +203,10 @@ void PrintLayoutDialog::buildWindow()
     arrows->addWidget(UpDown1Up);
     arrows->addWidget(UpDown1Down);
     btnLinien = MakeDialogButton(this, "btnLinien", QStringLiteral("Farbe"), QStringLiteral("Farbe der Begrenzungslinien wählen"));
-    settings->addWidget(txtBreite);
-    settings->addWidget(UpDown1);
-    settings->addWidget(btnLinien);
-    settings->addSpacing(12);
+    rules->addWidget(txtBreite);
+    rules->addWidget(UpDown1);
+    rules->addWidget(btnLinien);
+    rules->addSpacing(12);
     settings->addWidget(MakeNamedLabel(this, "lblSeitenraender", QStringLiteral("Seitenränder")));
     const char* marginNames[] = {"txtMarginLeft", "txtMarginRight", "txtMarginTop", "txtMarginBottom"};
     const char* marginLabels[] = {"Links", "Rechts", "Oben", "Unten"};
@@ -216,14 +222,15 @@ void PrintLayoutDialog::buildWindow()
     txtMarginTop = margins_[2];
     txtMarginBottom = margins_[3];
     settings->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("mm")));
-    settings->addSpacing(12);
-    settings->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("Kopfschattierung")));
+    settings->addStretch(1);
+    rules->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("Kopfschattierung")));
     pnlKopfschattierung = MakeColourPanel(this, "pnlKopfschattierung");
-    settings->addWidget(pnlKopfschattierung);
+    rules->addWidget(pnlKopfschattierung);
     btnKopfschattierung = MakeDialogButton(this, "btnKopfschattierung", QStringLiteral("Farbe"),
                                            QStringLiteral("Farbe der Kopfschattierung wählen"));
-    settings->addWidget(btnKopfschattierung);
-    settings->addStretch(1);
+    rules->addWidget(btnKopfschattierung);
+    rules->addStretch(1);
+    v->addLayout(rules);
     v->addLayout(settings);
     v->addStretch(1);
 
@@ -255,6 +262,49 @@ void PrintLayoutDialog::buildWindow()
 
     ShowRules();
     ShowShading();
+}
+
+void PrintLayoutDialog::FitWindow()
+{
+    if (!Label4)
+        return;   // still being built
+    rows_->setSpacing(kRowSpacing);
+    for (int i = 0; i < rows_->count(); ++i)
+        if (QLayout* row = rows_->itemAt(i)->layout())
+            row->setSpacing(kControlSpacing);   // the rows' own spacing, not the spread one
+    rows_->activate();
+    const QSize settings = top_->sizeHint().expandedTo(top_->minimumSizeHint());
+    // the field boxes keep their places unless the settings above them need more height, or
+    // a caption more width than a box's column; settings that need less are spread over
+    // their room rather than leaving a band above the boxes
+    const int room = designHeight_ > 0 ? designHeight_ - kControlSpacing
+                                       : Twips::toPixels(kTemplateTop - 300) - kControlSpacing;   // a gap above "Felder"
+    const int down = std::max(0, settings.height() - room);
+    const int gaps = rows_->count() - 2;   // between the rows, the closing stretch not counted
+    if (settings.height() < room && gaps > 0)
+        rows_->setSpacing(kRowSpacing + (room - settings.height()) / gaps);
+    // a caption with some room on either side of it, not from edge to edge of its button
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&')))
+                                + 2 * button->fontMetrics().averageCharWidth() + 8);
+    int widest = 0;
+    for (int k = 1; k < chkFeld.size(); ++k)
+        widest = std::max(widest, chkFeld[k]->sizeHint().width());
+    const int wider = std::max(0, widest + Twips::toPixels(50) - Twips::toPixels(1700));
+    int right = 0;
+    for (int k = 1; k < chkFeld.size(); ++k) {
+        QCheckBox* box = chkFeld[k];
+        const int column = (k - 1) % 6;
+        box->setGeometry(Twips::toPixels(FieldBoxLeft(k)) + column * wider, Twips::toPixels(FieldBoxTop(k)) + down,
+                         std::max(chkFeld[0]->width(), box->sizeHint().width()), chkFeld[0]->height());
+        right = std::max(right, box->geometry().right() + Twips::toPixels(kTemplateLeft));
+    }
+    Label4->move(Twips::toPixels(kTemplateLeft), Twips::toPixels(kTemplateTop - 280) + down);
+    const int width = std::max({designWidth_, settings.width(), right});
+    const int height = designHeight_ > 0 ? std::max(designHeight_, settings.height())
+                                         : Twips::toPixels(PrintDialogInnerHeight(FieldCount)) + down;
+    top_->setGeometry(0, 0, width, designHeight_ > 0 ? height : std::max(room, settings.height()));
+    setFixedSize(width, height);
 }
 
 // ---- The settings ---------------------------------------------------------------------
@@ -292,6 +342,7 @@ void PrintLayoutDialog::ShowFont(QLineEdit* box)
     const QColor c = print::ColorFromValue(f.colour);
     p.setColor(QPalette::Text, c.isValid() ? c : QColor(Qt::black));
     box->setPalette(p);
+    FitWindow();   // a larger font needs a taller box
 }
 
 void PrintLayoutDialog::ShowRules()
@@ -347,8 +398,26 @@ void PrintLayoutDialog::LoadSettings()
 
 void PrintLayoutDialog::StoreSettings()
 {
-    WritePrintContent(kind_.iniPrefix, PrintContentText(Ticks()));
-    WriteLayoutValues(kind_.iniPrefix, ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts));
+    IniWrites ini;
+    ini.add(WritePrintContent(kind_.iniPrefix, PrintContentText(Ticks())));
+    ini.add(WriteLayoutValues(kind_.iniPrefix, ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts)));
+}
+
+std::vector<std::pair<QString, QString>> PrintLayoutDialog::SettingValues() const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const std::array<QString, 5> values = ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts);
+    for (size_t k = 0; k < values.size(); ++k)
+        out.emplace_back(kind_.iniPrefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[k]);
+    return out;
+}
+
+QString PrintLayoutDialog::SettingTooLong() const
+{
+    for (const auto& [key, value] : SettingValues())
+        if (!ReadsBackWhole(value))
+            return key;
+    return {};
 }
 
 // ---- The field boxes --------------------------------------------------------------------
@@ -390,7 +459,7 @@ void PrintLayoutDialog::FelderErzeugen()
         hiddenBox.push_back(c.hidden);
     }
     FieldCount = int(chkFeld.size()) - 1;
-    setFixedHeight(Twips::toPixels(PrintDialogInnerHeight(FieldCount)));
+    FitWindow();
     std::vector<bool> ticks(size_t(FieldCount), true);
     ApplyPrintContent(ReadPrintContent(kind_.iniPrefix), ticks);
     for (size_t k = 0; k < ticks.size(); ++k)
@@ -415,7 +484,23 @@ void PrintLayoutDialog::SetFont(QLineEdit* txtObj)
     const std::optional<BoxFont> chosen = RunFontDialog(*font, this);
     if (!chosen)
         return;
+    if (const QString refusal = FontChoiceRefusal(*chosen); !refusal.isEmpty()) {
+        Prompt::message(refusal, Prompt::Icon::Warning);
+        return;
+    }
+    // a font name so long that the settings behind it would be cut when they are read back
+    // is refused now, not lost at the next opening
+    const BoxFont before = *font;
     *font = *chosen;
+    if (const QString key = SettingTooLong(); !key.isEmpty()) {
+        *font = before;
+        Prompt::message(QStringLiteral("Mit der Schriftart \u201E%1\u201C wird die Einstellung \u201E%2\u201C länger "
+                                       "als 79 Zeichen und kann nicht vollständig gespeichert werden. Bitte wählen "
+                                       "Sie eine Schriftart mit kürzerem Namen.")
+                            .arg(chosen->name, key),
+                        Prompt::Icon::Warning);
+        return;
+    }
     ShowFont(txtObj);
 }
 
@@ -554,6 +639,16 @@ void PrintLayoutDialog::keyPressEvent(QKeyEvent* event)
 void PrintLayoutDialog::done(int result)
 {
     if (!stored_) {
+        // a value that would come back cut is not stored: the dialog stays open for the
+        // texts to be shortened
+        if (const QString key = SettingTooLong(); !key.isEmpty()) {
+            Prompt::message(QStringLiteral("Die Einstellung \u201E%1\u201C wird länger als 79 Zeichen und kann nicht "
+                                           "vollständig gespeichert werden. Bitte kürzen Sie die Kopf- und "
+                                           "Fußzeilentexte.")
+                                .arg(key),
+                            Prompt::Icon::Warning);
+            return;
+        }
         stored_ = true;
         StoreSettings();
     }

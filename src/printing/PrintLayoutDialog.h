@@ -12,6 +12,7 @@
 class ListWindow;
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -136,6 +137,11 @@ protected:
     // What a member stores and reads, and its hand-over; the list dialogs' by default.
     virtual void LoadSettings();
     virtual void StoreSettings();
+    // The settings values as StoreSettings would write them now, by INI key.
+    virtual std::vector<std::pair<QString, QString>> SettingValues() const;
+    // The key of the first settings value that would not come back whole from the INI file;
+    // empty when all would.
+    QString SettingTooLong() const;
     // Fills the hand-over and opens the preview; false when it was refused.
     virtual bool HandOver();
     // Fills the dialog's fields of the hand-over that every member has from the controls.
@@ -156,6 +162,15 @@ protected:
     PrintLayout layout_;   // fonts, rules and shading; texts, margins and wrap live in the boxes
     QWidget* top_ = nullptr;        // the settings above the field boxes
     QVBoxLayout* rows_ = nullptr;   // its rows, top to bottom
+    QHBoxLayout* headRow_ = nullptr;    // the header boxes
+    QHBoxLayout* footRow_ = nullptr;    // the footer boxes
+    QHBoxLayout* rulesRow_ = nullptr;   // rule width and colour, heading-row shading
+    // Sizes the window to its design size, grown where a caption of the settings or of a
+    // field box needs more room at the program's font (as the grids' columns do), and
+    // places the field boxes below the settings.
+    void FitWindow();
+    int designWidth_ = 0;
+    int designHeight_ = 0;   // 0: the height follows the field boxes
 
 private:
     void buildWindow();

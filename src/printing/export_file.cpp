@@ -1,13 +1,13 @@
 #include "printing/export_file.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/JetError.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "shell/shell_state.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -18,45 +18,19 @@ class SavedFileTarget : public ExportTarget {
 public:
     bool open(const QString& path) override
     {
-        const QFileInfo info(path);
-        // a name of blanks alone names no file the user could find again
-        if (info.fileName().trimmed().isEmpty()) {
-            error_ = QStringLiteral("Ungültiger Dateiname");
-            return false;
-        }
-        file_ = std::make_unique<QSaveFile>(path);
-        if (file_->open(QIODevice::WriteOnly))
-            return true;
-        fail(info);
-        return false;
+        // a file the user names: never one of the program's own files
+        FileWrites::Options options;
+        options.foreign = true;
+        file_ = std::make_unique<FileWrites::Replacement>(path, options);
+        return file_->open();
     }
-    bool write(const QByteArray& bytes) override
-    {
-        if (file_->write(bytes) == bytes.size())
-            return true;
-        error_ = file_->errorString();
-        return false;
-    }
-    bool commit() override
-    {
-        if (file_->commit())
-            return true;
-        fail(QFileInfo(file_->fileName()));
-        return false;
-    }
-    bool denied() const override { return denied_; }
-    QString errorText() const override { return error_; }
+    bool write(const QByteArray& bytes) override { return file_->write(bytes); }
+    bool commit() override { return file_->commit().ok(); }
+    bool denied() const override { return file_ && file_->result().denied(); }
+    QString errorText() const override { return file_ ? file_->result().text : QString(); }
 
 private:
-    void fail(const QFileInfo& info)
-    {
-        error_ = file_->errorString();
-        denied_ = info.exists() ? !info.isWritable() : !QFileInfo(info.absolutePath()).isWritable();
-    }
-
-    std::unique_ptr<QSaveFile> file_;
-    QString error_;
-    bool denied_ = false;
+    std::unique_ptr<FileWrites::Replacement> file_;
 };
 
 } // namespace

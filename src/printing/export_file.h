@@ -10,8 +10,8 @@
 // is complete, so an export that fails half-way (a full disk, a failing read of the rows)
 // leaves the old file as it was.
 
-// Where the bytes of an export go. The program's own target is a file saved in one step
-// (QSaveFile); tests put in a target that fails.
+// Where the bytes of an export go. The program's own target is a file written beside the old
+// one and renamed over it when whole (FileWrites::Replacement); tests put in a target that fails.
 class ExportTarget {
 public:
     virtual ~ExportTarget() = default;

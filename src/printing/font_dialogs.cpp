@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QPushButton>
 
@@ -85,6 +86,17 @@ std::optional<qint32> ShowColourDialog(qint32 current, QWidget* owner)
 }
 
 } // namespace
+
+QString FontChoiceRefusal(const BoxFont& font)
+{
+    const QString name = font.name.trimmed();
+    const QStringList installed = QFontDatabase::families();
+    const auto known = [&](const QString& family) { return installed.contains(family, Qt::CaseInsensitive); };
+    if (name.isEmpty() || name.contains(QLatin1Char('#')) || !(known(name) || known(print::FontTwin(name))))
+        return QStringLiteral("Die Schriftart \u201E%1\u201C ist nicht installiert und kann nicht gewählt werden.")
+            .arg(font.name);
+    return {};
+}
 
 qint32 ColourValue(const QColor& colour)
 {

@@ -18,6 +18,11 @@ using FontDialogRunner = std::function<std::optional<BoxFont>(const BoxFont& cur
 FontDialogRunner SetFontDialogRunner(FontDialogRunner runner);
 std::optional<BoxFont> RunFontDialog(const BoxFont& current, QWidget* owner);
 
+// Why a font chosen in the font dialog cannot be taken (a German message), empty when it
+// can: only an installed font (or the installed twin of a Windows font) can be chosen, and
+// its name must not hold the "#" that ends a token of the stored settings.
+QString FontChoiceRefusal(const BoxFont& font);
+
 // The colour dialog, started from the given colour.
 using ColourDialogRunner = std::function<std::optional<qint32>(qint32 current, QWidget* owner)>;
 ColourDialogRunner SetColourDialogRunner(ColourDialogRunner runner);

@@ -134,6 +134,12 @@ void frmPDVorschau::buildWindow()
     VSPrinter->setDocument(&doc_);
     VSPrinter->setVisible(false);
     root->addWidget(VSPrinter, 1);
+    // the status line under the pages, shown while it has something to say
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setContentsMargins(6, 2, 6, 2);
+    lblStatus->hide();
+    root->addWidget(lblStatus);
 
     // the status line: where the pages are, and the way through them
     pnlSeiten = new QFrame(this);
@@ -391,6 +397,8 @@ void frmPDVorschau::btnOK_Click()
 
 void frmPDVorschau::showBuilt()
 {
+    lblStatus->setText(TableReductionText(doc_.SmallestTableScale()));
+    lblStatus->setVisible(!lblStatus->text().isEmpty());
     VSPrinter->setLayoutRunning(false);
 }
 
@@ -441,7 +449,8 @@ void frmPDVorschau::DruckErzeugen()
                                             [this] {
                                                 laidOut();
                                                 QCoreApplication::processEvents();
-                                            });
+                                            },
+                                            PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {
@@ -502,7 +511,8 @@ void frmPDVorschau::BerichtErzeugen()
             laidOut();
             QCoreApplication::processEvents();
         };
-        const int pages = BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks);
+        const int pages =
+            BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks, PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {
@@ -570,7 +580,10 @@ void frmPDVorschau::done(int result)
 {
     if (building_)
         return;
-    SaveFormParameters(this, kPlacementKey, true);
+    {
+        IniWrites ini;
+        ini.add(SaveFormParameters(this, kPlacementKey, true));
+    }
     QDialog::done(result);
 }
 

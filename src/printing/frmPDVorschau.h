@@ -94,6 +94,7 @@ public:
     std::array<QRadioButton*, 3> optPages{};
     QLineEdit* txtVon = nullptr;
     QLineEdit* txtBis = nullptr;
+    QLabel* lblStatus = nullptr;   // says when a table was reduced to fit the paper
     PrintPreview* VSPrinter = nullptr;
     QFrame* pnlAuswahl = nullptr;
     QLabel* lblPrintername = nullptr;

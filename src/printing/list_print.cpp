@@ -8,6 +8,9 @@
 #include "shell/conversions.h"
 
 #include <QDateTime>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QtMath>
 #include <cmath>
 
 QString TodayText()
@@ -65,7 +68,9 @@ ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, c
         const qint32 width = size_t(i) < widths.size() ? widths[size_t(i)] : 0;
         if (names[i].isEmpty() || width <= 0)
             continue;
+        const qsizetype from = table.header.size();
         ListColumnEntry(mode, names[i], width, table.header, table.format, zs);
+        table.captions << table.header.mid(from, table.header.size() - from - 1);
         table.printed.push_back(int(i));
         remaining -= width;
         last = width;
@@ -79,6 +84,7 @@ void FinishTableLayout(ListTableLayout& table, qint64 remaining, qint64 last)
     if (remaining + last > 0) {
         table.format += QStringLiteral("~1|") + QString::number(remaining) + QLatin1Char(';');
         table.header += QStringLiteral("ZZ|");
+        table.captions << QStringLiteral("ZZ");
     } else if (!table.format.isEmpty()) {
         table.format.chop(1);
         table.format += QLatin1Char(';');
@@ -89,8 +95,8 @@ void FinishTableLayout(ListTableLayout& table, qint64 remaining, qint64 last)
     }
 }
 
-QString ListRowText(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
-                    const std::vector<int>& printed)
+QStringList ListRowCells(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
+                         const std::vector<int>& printed)
 {
     const auto fieldAt = [&](const QString& name) {
         const int index = rows.fieldIndex(name);
@@ -99,27 +105,62 @@ QString ListRowText(const QString& mode, const jet::Recordset& rows, int positio
         return rows.valueAt(position, index);
     };
     const RecordField record = [&](const QString& name) { return fieldAt(name); };
-    QString row;
+    QStringList cells;
     for (int slot : printed) {
         const QString& name = names[slot];
         const QVariant value = fieldAt(name);
-        if (value.isValid() && !value.isNull())
-            row += ListCellText(mode, name, value, record);
-        row += QLatin1Char('|');
+        cells << (value.isValid() && !value.isNull() ? ListCellText(mode, name, value, record) : QString());
     }
-    if (!row.isEmpty()) {
-        row.chop(1);
-        row += QLatin1Char(';');
-    }
-    return row;
+    return cells;
 }
 
-void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettingsRecord& settings, const QString& today)
+QString ListRowText(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
+                    const std::vector<int>& printed)
 {
-    doc.MarginLeft = settings.MarginLeft;
-    doc.MarginRight = settings.MarginRight;
-    doc.MarginTop = settings.MarginTop;
-    doc.MarginBottom = settings.MarginBottom;
+    const QStringList cells = ListRowCells(mode, rows, position, names, printed);
+    return cells.isEmpty() ? QString() : cells.join(QLatin1Char('|')) + QLatin1Char(';');
+}
+
+namespace {
+
+// The height of the taller of a band's two texts (0 when both are empty), as the page events
+// measure them.
+int BandHeight(print::PrintDocument& doc, const Printing::PrintTextBlock& left, const Printing::PrintTextBlock& right)
+{
+    int height = 0;
+    for (const Printing::PrintTextBlock* block : {&left, &right}) {
+        if (block->Text.isEmpty())
+            continue;
+        doc.Font = PrintFontOf(*block);
+        height = std::max(height, int(std::ceil(doc.TextHeight(QStringLiteral("Wg")))));
+    }
+    return height;
+}
+
+// The header's and footer's distance from the table, as the page events draw them.
+constexpr int kBandGap = 200;
+
+} // namespace
+
+QMargins PrinterEdges(const QPrinter& printer)
+{
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF m = layout.minimumMargins() * print::kTwipsPerPoint;
+    return QMargins(qCeil(m.left()), qCeil(m.top()), qCeil(m.right()), qCeil(m.bottom()));
+}
+
+void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettingsRecord& settings, const QString& today,
+                        const QMargins& printerEdges)
+{
+    const int header = BandHeight(doc, settings.KopfL, settings.KopfR);
+    const int footer = BandHeight(doc, settings.FussL, settings.FussR);
+    const int rules = settings.LineColor != -1 ? kBandGap : 0;
+    const auto room = [&](int band) { return band > 0 ? kBandGap + band : rules; };
+    doc.MarginLeft = std::max<int>(settings.MarginLeft, printerEdges.left());
+    doc.MarginRight = std::max<int>(settings.MarginRight, printerEdges.right());
+    doc.MarginTop = std::max<int>(settings.MarginTop, printerEdges.top() + room(header));
+    doc.MarginBottom = std::max<int>(settings.MarginBottom, printerEdges.bottom() + room(footer));
     doc.Font = PrintFontOf(settings.Koerper);
     doc.TextColor = print::ColorFromValue(settings.Koerper.ForeColor);
     doc.HeaderText = SeedText(settings.KopfL.Text, today);
@@ -128,14 +169,15 @@ void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettings
 
 int BuildListDocument(print::PrintDocument& doc, const QString& mode, const jet::Recordset& rows,
                       const Printing::PrintSettingsRecord& settings, const QStringList& names,
-                      const std::vector<qint32>& widths, const QString& today, const std::function<void()>& yield)
+                      const std::vector<qint32>& widths, const QString& today, const std::function<void()>& yield,
+                      const QMargins& printerEdges)
 {
     if (yield)
         yield();
-    SetUpPrintDocument(doc, settings, today);
+    SetUpPrintDocument(doc, settings, today, printerEdges);
     doc.StartDoc();
 
-    const int usable = doc.PageWidth() - settings.MarginLeft - settings.MarginRight;
+    const int usable = doc.PageWidth() - doc.MarginLeft - doc.MarginRight;
     const ListTableLayout table = LayoutListTable(mode, names, widths, settings.Umbruch != 0, usable);
     doc.LineStyle = 5;
 
@@ -144,8 +186,8 @@ int BuildListDocument(print::PrintDocument& doc, const QString& mode, const jet:
         throw jet::Error::fromNumber(jet::kNoCurrentRecord);
     const QColor shade = print::ColorFromValue(settings.Kopfschattierung);
     for (int position = 0; position < count; ++position) {
-        const QString row = ListRowText(mode, rows, position, names, table.printed);
-        doc.AddTable(table.format, table.header, row, shade, QColor(), position > 0);
+        const QStringList row = ListRowCells(mode, rows, position, names, table.printed);
+        doc.AddTable(table.format, table.captions, row, shade, QColor(), position > 0);
         if (yield)
             yield();
     }
@@ -173,6 +215,15 @@ QString ExpandHeading(const QString& src, const QStringList& fieldNames, const H
     text = ReplaceFirst(text, QStringLiteral("%DatumVon%"), settings.DatumVon);
     text = ReplaceFirst(text, QStringLiteral("%DatumBis%"), settings.DatumBis);
     return text;
+}
+
+QString TableReductionText(double scale)
+{
+    if (!(scale < 1.0))
+        return {};
+    // rounded down, so that a table reduced at all never reads as 100 %
+    const int percent = std::max(1, int(std::floor(scale * 100.0)));
+    return QStringLiteral("Tabelle auf %1 % verkleinert").arg(percent);
 }
 
 int MarginTwips(int millimetres)

@@ -1,6 +1,7 @@
 #pragma once
 #include "printing/printing_state.h"
 
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QPrinter;
 namespace jet { class Recordset; }
 namespace print { class PrintDocument; struct PrintFont; }
 
@@ -34,6 +36,7 @@ print::PrintFont PrintFontOf(const Printing::PrintFontBlock& block);
 struct ListTableLayout {
     QString format;
     QString header;
+    QStringList captions;   // the header's cells one by one, the filler's "ZZ" included
     std::vector<int> printed;
 };
 ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, const std::vector<qint32>& widths,
@@ -43,15 +46,24 @@ ListTableLayout LayoutListTable(const QString& mode, const QStringList& names, c
 // (remaining + last width > 0), else ";" after the last column; ";" after the last caption.
 void FinishTableLayout(ListTableLayout& table, qint64 remaining, qint64 last);
 
-// The row text of one record (by its position in `rows`): the printed slots' cells, each
-// ended by "|", the last by ";"; a Null field gives an empty cell. Throws jet::Error for a
-// field the recordset lacks.
+// The cells of one record (by its position in `rows`), one per printed slot; a Null field
+// gives an empty cell. Throws jet::Error for a field the recordset lacks. The cells go to the
+// print component one by one: a value may hold the table syntax's "|" and ";".
+QStringList ListRowCells(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
+                         const std::vector<int>& printed);
+// The same as a row text in the table syntax: each cell ended by "|", the last by ";".
 QString ListRowText(const QString& mode, const jet::Recordset& rows, int position, const QStringList& names,
                     const std::vector<int>& printed);
 
 // What every print sets before its document starts: the margins, the body font and its
-// colour, and the seeded header and footer texts.
-void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettingsRecord& settings, const QString& today);
+// colour, and the seeded header and footer texts. The margins are held where the header
+// and footer texts (drawn 200 twips outside the top and bottom margins) and the table stay
+// inside the printer's printable area (printerEdges: its unprintable edges in twips), so
+// that a margin of a few millimetres never pushes them off the paper.
+void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettingsRecord& settings, const QString& today,
+                        const QMargins& printerEdges = {});
+// The unprintable edges of a printer's paper in its current orientation, in twips.
+QMargins PrinterEdges(const QPrinter& printer);
 
 // Builds a list print into the document: margins, body font and colour, the seeded header
 // and footer texts, then one table of every record of `rows` from the first to the last. The
@@ -60,13 +72,18 @@ void SetUpPrintDocument(print::PrintDocument& doc, const Printing::PrintSettings
 // unknown field, no records, an error of the component), leaving the document unended.
 int BuildListDocument(print::PrintDocument& doc, const QString& mode, const jet::Recordset& rows,
                       const Printing::PrintSettingsRecord& settings, const QStringList& names,
-                      const std::vector<qint32>& widths, const QString& today, const std::function<void()>& yield);
+                      const std::vector<qint32>& widths, const QString& today, const std::function<void()>& yield,
+                      const QMargins& printerEdges = {});
 
 // The placeholders of a report heading. lookup gives the fields of the heading's fuelling
 // (nullopt when there is none or it was not found; an invalid QVariant for Null).
 using HeadingLookup = std::function<std::optional<QVariant>(const QString& field)>;
 QString ExpandHeading(const QString& src, const QStringList& fieldNames, const HeadingLookup& lookup,
                       const Printing::PrintSettingsRecord& settings, const QString& today);
+
+// What the preview's status line says of a document whose widest table was reduced to the
+// factor scale ("Tabelle auf 72 % verkleinert"); empty when every table fitted.
+QString TableReductionText(double scale);
 
 // Margins: whole millimetres to twips, mm x 56.7 with a half to the even number.
 int MarginTwips(int millimetres);

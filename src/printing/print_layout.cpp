@@ -23,6 +23,13 @@ QString TokenReader::next()
     return token;
 }
 
+bool ReadsBackWhole(const QString& value)
+{
+    constexpr qsizetype kReadBack = 79;
+    const QString stored = value.trimmed();
+    return stored.size() <= kReadBack || (stored.size() == kReadBack + 1 && stored.endsWith(kHash));
+}
+
 bool ColourFromToken(const QString& token, qint32& colour)
 {
     bool ok = false;
@@ -185,10 +192,12 @@ std::array<QString, 5> ReadLayoutValues(const QString& prefix)
     return v;
 }
 
-void WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values)
+bool WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values)
 {
+    bool written = true;
     for (int k = 0; k < 5; ++k)
-        WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[size_t(k)]);
+        written = WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[size_t(k)]) && written;
+    return written;
 }
 
 QString ReadPrintContent(const QString& prefix)
@@ -196,7 +205,7 @@ QString ReadPrintContent(const QString& prefix)
     return ReadIniValue(kQuorvel, prefix + QStringLiteral("PrintContent"), QString());
 }
 
-void WritePrintContent(const QString& prefix, const QString& content)
+bool WritePrintContent(const QString& prefix, const QString& content)
 {
-    WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintContent"), content);
+    return WriteIniValue(kQuorvel, prefix + QStringLiteral("PrintContent"), content);
 }

@@ -45,6 +45,11 @@ QString FontKonfigText(const BoxFont& font);
 // by "-" there, any other character (or none) leaving them.
 void LoadFontKonfig(TokenReader& tokens, BoxFont& font);
 
+// Whether a stored value comes back whole from the INI file, which gives back at most 79
+// characters (blanks around it dropped). A lost final "#" loses nothing: the last token then
+// reads to the value's end.
+bool ReadsBackWhole(const QString& value);
+
 // A colour token: a whole number within the 32-bit colour values; false when it is none.
 bool ColourFromToken(const QString& token, qint32& colour);
 
@@ -93,6 +98,6 @@ void ApplyPrintContent(const QString& stored, std::vector<bool>& ticks);
 // Reads and writes the values of a dialog under its key prefix in section "Quorvel"
 // ("P": "PPrintContent", "PPrintConfig_1" ... "PPrintConfig_5").
 std::array<QString, 5> ReadLayoutValues(const QString& prefix);
-void WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values);
+bool WriteLayoutValues(const QString& prefix, const std::array<QString, 5>& values);
 QString ReadPrintContent(const QString& prefix);
-void WritePrintContent(const QString& prefix, const QString& content);
+bool WritePrintContent(const QString& prefix, const QString& content);

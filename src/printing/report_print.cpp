@@ -33,6 +33,22 @@ QColor textColour(qint32 value)
 
 } // namespace
 
+QColor SumRowTextColour(qint32 text, qint32 back)
+{
+    // the row colours' panels start out all white: a sum row in its text colour on its own
+    // background would be an empty band, so such a row is printed in black (in white on a
+    // dark background); the stored colours stay as they are
+    const QColor ground = background(back);
+    const QColor shown = textColour(text);
+    if (text != back && shown.rgb() != ground.rgb())
+        return shown;
+    return qGray(ground.rgb()) < 128 ? kWhite : kNearBlack;
+}
+
+namespace {
+
+} // namespace
+
 void GradeTotals::add(const FuellingAmounts& f)
 {
     if (f.grade != slots_[size_t(current_)].name) {
@@ -193,6 +209,7 @@ ListTableLayout LayoutReportTable(const std::vector<ReportPrintColumn>& columns,
             table.format += QLatin1Char('>');
         table.format += ReportColumnWidthText(c.width) + QLatin1Char('|');
         table.header += c.caption + QLatin1Char('|');
+        table.captions << c.caption;
         const double printed = double(c.width) * 1.1;
         remaining = std::nearbyint(remaining - printed);
         last = qint64(std::nearbyint(printed));
@@ -288,17 +305,17 @@ public:
 int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
                         const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
                         const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,
-                        const QString& today, const ReportBuildHooks& hooks)
+                        const QString& today, const ReportBuildHooks& hooks, const QMargins& printerEdges)
 {
     ReportBuilder b(doc, settings, sumFontSize, hooks);
     GradeTotals totals;
-    SetUpPrintDocument(doc, settings, today);
+    SetUpPrintDocument(doc, settings, today, printerEdges);
     doc.LineStyle = 0;
     if (hooks.rowReached)
         hooks.rowReached(0);
     doc.StartDoc();
 
-    const int usable = doc.PageWidth() - settings.MarginRight - settings.MarginLeft;
+    const int usable = doc.PageWidth() - doc.MarginRight - doc.MarginLeft;
     const ListTableLayout table = LayoutReportTable(view.columns, usable);
     doc.LineStyle = 5;
     const QColor shade = print::ColorFromValue(settings.Kopfschattierung);
@@ -319,20 +336,18 @@ int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
         QColor text = kNearBlack;
         if (marker == QLatin1String("G")) {
             back = background(settings.GHFarbe);
-            text = textColour(settings.GSFarbe);
+            text = SumRowTextColour(settings.GSFarbe, settings.GHFarbe);
         } else if (marker == QLatin1String("S")) {
             back = background(settings.SHFarbe);
-            text = textColour(settings.SSFarbe);
+            text = SumRowTextColour(settings.SSFarbe, settings.SHFarbe);
         }
         doc.TextColor = text;
         const bool sumRow = marker == QLatin1String("G") || marker == QLatin1String("S");
         if (settings.Summen == 0 || sumRow) {
-            QString row;
+            QStringList row;   // cell by cell: a text may hold "|"
             for (const ReportPrintColumn& c : view.columns)
-                row += view.cellText(r, c.key) + QLatin1Char('|');
-            if (!row.isEmpty())
-                row.back() = QLatin1Char(';');
-            doc.AddTable(table.format, table.header, row, shade, back, !newTable);
+                row << view.cellText(r, c.key);
+            doc.AddTable(table.format, table.captions, row, shade, back, !newTable);
             newTable = false;
         }
         if (marker == QLatin1String("G") && groupBlocks) {

@@ -4,6 +4,7 @@
 #include "printing/list_print.h"
 #include "printing/printing_state.h"
 
+#include <QColor>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -105,6 +106,10 @@ ListTableLayout LayoutReportTable(const std::vector<ReportPrintColumn>& columns,
 // A width 1.1 times a screen width, in the table syntax (1000 -> "1100", 655 -> "720,5").
 QString ReportColumnWidthText(qint32 screenWidth);
 
+// The text colour of a group or sub-group sum row: its own, unless that is its background
+// colour too; then black, or white on a dark background.
+QColor SumRowTextColour(qint32 text, qint32 background);
+
 // The sum lines in the table syntax: quantities with " L", amounts with " €", both "0.00".
 QString GradeLineRow(const GradeTotals::Slot& slot);
 QString GroupTotalRow(const GradeTotals& totals);    // by the number of grades
@@ -131,4 +136,4 @@ struct ReportBuildHooks {
 int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
                         const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
                         const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,
-                        const QString& today, const ReportBuildHooks& hooks);
+                        const QString& today, const ReportBuildHooks& hooks, const QMargins& printerEdges = {});

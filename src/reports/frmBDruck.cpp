@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,8 +46,8 @@ frmBDruck::~frmBDruck() = default;
 
 void frmBDruck::buildReportControls()
 {
-    setFixedSize(Twips::toPixels(10635), Twips::toPixels(6120));
-    top_->setGeometry(0, 0, width(), height());
+    designWidth_ = Twips::toPixels(10635);
+    designHeight_ = Twips::toPixels(6120);
     Label4->hide();
     chkUmbruch->hide();
     btnLinien->setText(QStringLiteral("Linienfarbe"));
@@ -58,12 +59,20 @@ void frmBDruck::buildReportControls()
     for (QLineEdit* box : {txtKopfL, txtKopfR, txtFussL, txtFussR})
         box->setMaxLength(39);
 
+    // the rows of boxes told apart by their labels, in one column
+    std::vector<QLabel*> captions{MakeNamedLabel(this, "lblKopfzeile", QStringLiteral("Kopfzeile")),
+                                  MakeNamedLabel(this, "lblFusszeile", QStringLiteral("Fußzeile"))};
+    headRow_->insertWidget(0, captions[0]);
+    footRow_->insertWidget(0, captions[1]);
+    rulesRow_->insertWidget(0, MakeNamedLabel(this, "lblLinienbreite", QStringLiteral("Linienbreite")));
+
     // the headings below the header rule
     int at = rows_->indexOf(KopfLinie) + 1;
     const char* names[] = {"txtUeber1", "txtUeber2"};
     for (int i = 0; i < 2; ++i) {
         auto* row = new QHBoxLayout;
-        row->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("Überschrift %1").arg(i + 1)));
+        captions.push_back(MakeNamedLabel(this, nullptr, QStringLiteral("Überschrift %1").arg(i + 1)));
+        row->addWidget(captions.back());
         auto* box = new QLineEdit(QStringLiteral("Überschrift %1").arg(i + 1), this);
         box->setObjectName(QString::fromLatin1(names[i]));
         box->setMaxLength(78);
@@ -72,42 +81,54 @@ void frmBDruck::buildReportControls()
         (i == 0 ? txtUeber1 : txtUeber2) = box;
         AddTextBox(box, &headingFonts_[size_t(i)]);
     }
+    // the body font's sample under the boxes, not under their labels
+    auto* body = new QHBoxLayout;
+    auto* indent = new QWidget(this);
+    rows_->insertLayout(rows_->indexOf(txtKoerper), body);
+    rows_->removeWidget(txtKoerper);
+    body->addWidget(indent);
+    body->addWidget(txtKoerper, 1);
+    int column = 0;
+    for (QLabel* caption : captions)
+        column = std::max(column, caption->sizeHint().width());
+    for (QLabel* caption : captions)
+        caption->setFixedWidth(column);
+    indent->setFixedWidth(column);
 
-    auto* switches = new QHBoxLayout;
-    chkGUmbruch = new QCheckBox(QStringLiteral("Seitenumbruch nach Gliederung"), this);
-    chkGUmbruch->setObjectName(QStringLiteral("chkGUmbruch"));
+    // the switches, each beside the colours of the rows it prints
+    auto* sums = new QGridLayout;
     chkShowSum = new QCheckBox(QStringLiteral("Gliederungssummen"), this);
     chkShowSum->setObjectName(QStringLiteral("chkShowSum"));
     chkShowSubSum = new QCheckBox(QStringLiteral("Sortensummen"), this);
     chkShowSubSum->setObjectName(QStringLiteral("chkShowSubSum"));
-    for (QCheckBox* box : {chkGUmbruch, chkShowSum, chkShowSubSum}) {
+    chkGUmbruch = new QCheckBox(QStringLiteral("Seitenumbruch nach Gliederung"), this);
+    chkGUmbruch->setObjectName(QStringLiteral("chkGUmbruch"));
+    for (QCheckBox* box : {chkShowSum, chkShowSubSum, chkGUmbruch})
         box->setLayoutDirection(Qt::RightToLeft);   // the caption left of the box
-        switches->addWidget(box);
-    }
-    switches->addStretch(1);
-    rows_->insertLayout(rows_->count() - 1, switches);
+    sums->addWidget(chkShowSum, 0, 0, Qt::AlignLeft);
+    sums->addWidget(chkShowSubSum, 1, 0, Qt::AlignLeft);
+    sums->addWidget(chkGUmbruch, 2, 0, 1, 2, Qt::AlignLeft);
 
     const char* panels[] = {"pnlGSFarbe", "pnlGHFarbe", "pnlSSFarbe", "pnlSHFarbe"};
     const char* buttons[] = {"btnGSFarbe", "btnGHFarbe", "btnSSFarbe", "btnSHFarbe"};
     const char* tips[] = {"Farbe der Gliederungszeilen wählen", "Hintergrundfarbe der Gliederungszeilen wählen",
                           "Farbe der Subgliederungszeilen wählen", "Hintergrundfarbe der Subgliederungszeilen wählen"};
-    auto* colours = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
+        const int row = i / 2;
         if (i % 2 == 0)
-            colours->addWidget(MakeNamedLabel(this, nullptr, i == 0 ? QStringLiteral("Gliederungszeilen")
-                                                                    : QStringLiteral("Subgliederungszeilen")));
+            sums->addWidget(MakeNamedLabel(this, nullptr, row == 0 ? QStringLiteral("Gliederungszeilen")
+                                                                   : QStringLiteral("Subgliederungszeilen")),
+                            row, 1);
         pnlRowColour[size_t(i)] = MakeColourPanel(this, panels[i]);
         btnRowColour[size_t(i)] = MakeDialogButton(this, buttons[i],
                                                    i % 2 == 0 ? QStringLiteral("Textfarbe") : QStringLiteral("Schattierung"),
                                                    QString::fromUtf8(tips[i]));
-        colours->addWidget(pnlRowColour[size_t(i)]);
-        colours->addWidget(btnRowColour[size_t(i)]);
+        sums->addWidget(pnlRowColour[size_t(i)], row, 2 + 2 * (i % 2));
+        sums->addWidget(btnRowColour[size_t(i)], row, 3 + 2 * (i % 2));
         connect(btnRowColour[size_t(i)], &QPushButton::clicked, this, [this, i] { RowColour_Click(i); });
-        if (i % 2 == 1)
-            colours->addSpacing(12);
     }
-    colours->addStretch(1);
-    rows_->insertLayout(rows_->count() - 1, colours);
+    sums->setColumnStretch(6, 1);
+    rows_->insertLayout(rows_->count() - 1, sums);
 
     auto* presets = new QHBoxLayout;
     presets->addWidget(MakeNamedLabel(this, nullptr, QStringLiteral("Vorgabe")));
@@ -118,6 +139,7 @@ void frmBDruck::buildReportControls()
     presets->addStretch(1);
     rows_->insertLayout(rows_->count() - 1, presets);
     connect(btnPresetL, &QPushButton::clicked, this, &frmBDruck::btnPresetL_Click);
+    FitWindow();
     connect(btnPresetS, &QPushButton::clicked, this, &frmBDruck::btnPresetS_Click);
 
     for (QLineEdit* box : {txtKopfL, txtKopfR, txtFussL, txtFussR})
@@ -179,7 +201,20 @@ void frmBDruck::LoadSettings()
     Printing::PrintSettings.Orientation = r.base.orientation;
 }
 
-void frmBDruck::StoreSettings() { WriteReportPrintValues(ReportPrintValues(CurrentReportLayout())); }
+void frmBDruck::StoreSettings()
+{
+    IniWrites ini;
+    ini.add(WriteReportPrintValues(ReportPrintValues(CurrentReportLayout())));
+}
+
+std::vector<std::pair<QString, QString>> frmBDruck::SettingValues() const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const std::array<QString, 9> values = ReportPrintValues(CurrentReportLayout());
+    for (size_t k = 0; k < values.size(); ++k)
+        out.emplace_back(QStringLiteral("BPrintConfig_%1").arg(k + 1), values[k]);
+    return out;
+}
 
 void frmBDruck::RowColour_Click(int colour)
 {

@@ -112,6 +112,7 @@ void frmBSetup::buildWindow()
     bar->addStretch(1);
     connect(btnWeiter, &QPushButton::clicked, this, &frmBSetup::Weiter);
     connect(btnAbbrechen, &QPushButton::clicked, this, &frmBSetup::Abbrechen);
+    ExemptFromFieldChecks(btnAbbrechen);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
 
     TabStrip1 = new QTabBar(this);
@@ -159,6 +160,7 @@ void frmBSetup::buildWindow()
     lstStatus = combo("lstStatus");
     btnKillStation = MakeDialogButton(pnlB, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
     connect(btnKillStation, &QPushButton::clicked, this, &frmBSetup::ClearEntries);
+    ExemptFromFieldChecks(btnKillStation);
     chkPersonalNr = new QCheckBox(QStringLiteral("PersonalNr"), pnlB);
     chkPersonalNr->setObjectName(QStringLiteral("chkPersonalNr"));
     chkFuhrparkNr = new QCheckBox(QStringLiteral("FuhrparkNr"), pnlB);
@@ -397,7 +399,10 @@ void frmBSetup::Weiter()
     std::vector<bool> shown;
     for (int n = 1; n <= FieldBoxCount; ++n)
         shown.push_back(chkFeld[n]->isChecked());
-    WriteIniValue(kQuorvel, kFieldSettings, FieldSettingsText(chkSumMarker->isChecked(), shown));
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, kFieldSettings, FieldSettingsText(chkSumMarker->isChecked(), shown));
+    }
     accept();
 }
 
@@ -422,7 +427,7 @@ void frmBSetup::ClearEntries()
 
 bool frmBSetup::checkEntry(QLineEdit* b)
 {
-    if (!criteria_.check(b))
+    if (!CheckSelectionText(b->text()) || !criteria_.check(b))
         return false;
     // the stored selection is cut at these characters; numbers cannot hold them
     if (!HoldsSplitCharacter(b->text()))
@@ -434,8 +439,10 @@ bool frmBSetup::checkEntry(QLineEdit* b)
 bool frmBSetup::CheckEntries()
 {
     for (QComboBox* c : {lstStation, lstStatus}) {
-        if (HoldsSplitCharacter(c->currentText())) {
+        const bool split = HoldsSplitCharacter(c->currentText());
+        if (split)
             Prompt::message(kSplitCharacterRefused, Prompt::Icon::Warning);
+        if (split || !CheckSelectionText(c->currentText())) {
             TabStrip1->setCurrentIndex(1);
             c->setFocus(Qt::OtherFocusReason);
             return false;

@@ -59,14 +59,6 @@ W* Place(W* w, int left, int top, int width = 0, int height = 0)
     return w;
 }
 
-QLabel* PanelLabel(QWidget* panel, const QString& text, int right, int top)
-{
-    auto* label = new QLabel(text, panel);
-    label->adjustSize();
-    label->move(Twips::toPixels(right) - label->width(), Twips::toPixels(top));
-    return label;
-}
-
 double Today()
 {
     return DaySerialFromDate(QDate::currentDate());
@@ -97,12 +89,12 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     QWidget* p = pnlButtons;
 
     btnQuit = Place(MakeDialogButton(p, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen")), 15, 15, 996, 360);
-    PanelLabel(p, QStringLiteral("von"), 1557, 84);
+    MakePanelLabel(p, QStringLiteral("von"), 1557, 84);
     txtVon = Place(MakeNamedBox(p, "txtVon", 10), 1617, 50, 1140, 273);
     btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
     btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
     btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
-    QLabel* lblGliederung = PanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
+    QLabel* lblGliederung = MakePanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
     lstGliederung = Place(new QComboBox(p), 4917, 60, 1992, 312);
     lstGliederung->setObjectName(QStringLiteral("lstGliederung"));
     btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7005, 15, 900, 360);
@@ -114,7 +106,7 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     btnSpaltenbreiten = Place(MakeDialogButton(p, "btnSpaltenbreiten", QStringLiteral("|<>|"),
                                                QStringLiteral("Standardeinstellungen für Tabelle laden")), 10899, 15, 405, 360);
     btnHelp = Place(MakeDialogButton(p, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe")), 11304, 15, 405, 360);
-    PanelLabel(p, QStringLiteral("bis"), 1238, 435);
+    MakePanelLabel(p, QStringLiteral("bis"), 1238, 435);
     btnDateInc = Place(MakeDialogButton(p, "btnDateInc", QStringLiteral("E"),
                                         QStringLiteral("'E' schließt das angegebene Datum in die Selektion ein, 'A'  schließt den Tag aus")),
                        1300, 390, 286, 299);
@@ -122,23 +114,10 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
     btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
     btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
-    QLabel* lblSubGliederung = PanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
+    QLabel* lblSubGliederung = MakePanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
     lstSubGliederung = Place(new QComboBox(p), 4917, 384, 1992, 312);
     lstSubGliederung->setObjectName(QStringLiteral("lstSubGliederung"));
-    {
-        // A font wider than the one the panel was drawn for makes "Subgliederung" reach into
-        // the date row's buttons: the labels keep a gap from them, and the two lists give
-        // way on their left, keeping their right edges.
-        constexpr int kGap = 4;
-        const int overlap = std::max(btnVonX->geometry().right() + kGap - lblGliederung->x(),
-                                     btnBisX->geometry().right() + kGap - lblSubGliederung->x());
-        if (overlap > 0) {
-            for (QLabel* label : {lblGliederung, lblSubGliederung})
-                label->move(label->x() + overlap, label->y());
-            for (QComboBox* list : {lstGliederung, lstSubGliederung})
-                list->setGeometry(list->geometry().adjusted(overlap, 0, 0, 0));
-        }
-    }
+    KeepCaptionsClear({{lblGliederung, btnVonX, lstGliederung}, {lblSubGliederung, btnBisX, lstSubGliederung}});
     chkSummen = Place(new QCheckBox(QStringLiteral("Nur Summen"), p), 7005, 456);
     chkSummen->setObjectName(QStringLiteral("chkSummen"));
     chkSummen->adjustSize();
@@ -280,11 +259,13 @@ void frmBericht::LoadSelectionValues()
     ReportSelectionValues = SelectionValuesFromPieces(pieces);
 }
 
-void frmBericht::SaveSelectionValues()
+bool frmBericht::SaveSelectionValues()
 {
     const QStringList pieces = SelectionStorePieces(ReportSelectionValues);
+    bool written = true;
     for (int k = 1; k <= kSelectionPieces; ++k)
-        WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings_%1").arg(k), pieces.at(k - 1));
+        written = WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings_%1").arg(k), pieces.at(k - 1)) && written;
+    return written;
 }
 
 // ---- Query and load --------------------------------------------------------------------
@@ -685,7 +666,10 @@ bool frmBericht::ApplyReportPreset(const QString& value)
     }
     LayoutOrder = preset->layoutOrder;
     SubLayoutOrder = preset->subLayoutOrder;
-    WriteIniValue(kQuorvel, QStringLiteral("BFieldSettings"), preset->fieldSettings);
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, QStringLiteral("BFieldSettings"), preset->fieldSettings);
+    }
     SqlSelect = preset->select;
     ReportSelectionValues = preset->selectionValues;
 
@@ -748,14 +732,16 @@ void frmBericht::closeEvent(QCloseEvent* event)
     }
     if (Shell::MouseWheelEnabled)
         UnhookMouseWheel(this);
-    SaveFormParameters(this, QStringLiteral("Bericht"), true);
-    WriteIniValue(kQuorvel, QStringLiteral("BLayoutOrder"), LayoutOrder.isEmpty() ? kNoGrouping : LayoutOrder);
-    WriteIniValue(kQuorvel, QStringLiteral("BSubLayoutOrder"), SubLayoutOrder);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Bericht"), true));
+    ini.write(kQuorvel, QStringLiteral("BLayoutOrder"), LayoutOrder.isEmpty() ? kNoGrouping : LayoutOrder);
+    ini.write(kQuorvel, QStringLiteral("BSubLayoutOrder"), SubLayoutOrder);
     const SplitWidths widths = SplitWidthList(WidthListNow());
-    WriteIniValue(kFormParameters, QStringLiteral("ReportColWidths_1"), widths.first);
-    WriteIniValue(kFormParameters, QStringLiteral("ReportColWidths_2"), widths.second);
-    WriteIniValue(kFormParameters, QStringLiteral("ReportColSequence"), KeyListNow());
-    SaveSelectionValues();
+    ini.write(kFormParameters, QStringLiteral("ReportColWidths_1"), widths.first);
+    ini.write(kFormParameters, QStringLiteral("ReportColWidths_2"), widths.second);
+    ini.write(kFormParameters, QStringLiteral("ReportColSequence"), KeyListNow());
+    ini.add(SaveSelectionValues());
+    ini.finish();
     event->accept();
 }
 

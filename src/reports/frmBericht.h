@@ -57,7 +57,7 @@ public:
     void GetColLayout();
     void RecreateColLayout(bool SetColWidths);
     void FillLayoutLists();
-    void SaveSelectionValues();
+    bool SaveSelectionValues();   // false when the settings file could not be written
     void LoadSelectionValues();
     // The width list (positions 1..last) and the key list (positions 0..last) of the grid now.
     QString WidthListNow() const;

@@ -1,5 +1,7 @@
 #include "reports/report_layout.h"
 
+#include "reports/report_query.h"
+
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 
@@ -195,6 +197,10 @@ std::optional<ReportPresetValue> ParseReportPreset(const QString& text, QString*
     preset.fieldSettings = fields.at(4);
     preset.fieldSettings.remove(QLatin1Char(' '));
     preset.select = TrimBlanks(fields.at(5));
+    // the condition is run as it stands: one that could end the statement or leave its
+    // brackets is not taken
+    if (const QString fault = StoredConditionFault(preset.select); !fault.isEmpty())
+        return fail(fault);
 
     bool overflow = false;
     preset.selectionValues = SelectionValuesFromText(TrimBlanks(fields.at(6)), kSelectionValueSlots, &overflow);

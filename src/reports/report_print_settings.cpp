@@ -145,10 +145,12 @@ std::array<QString, 9> ReadReportPrintValues()
     return v;
 }
 
-void WriteReportPrintValues(const std::array<QString, 9>& v)
+bool WriteReportPrintValues(const std::array<QString, 9>& v)
 {
+    bool written = true;
     for (int k = 0; k < 9; ++k)
-        WriteIniValue(kQuorvel, QStringLiteral("BPrintConfig_%1").arg(k + 1), v[size_t(k)]);
+        written = WriteIniValue(kQuorvel, QStringLiteral("BPrintConfig_%1").arg(k + 1), v[size_t(k)]) && written;
+    return written;
 }
 
 QString ReportPrintPresetText(const ReportPrintLayout& r)

@@ -32,7 +32,7 @@ std::array<QString, 9> ReportPrintValues(const ReportPrintLayout& layout);
 // empty.
 void ApplyReportPrintValues(const std::array<QString, 9>& values, ReportPrintLayout& layout);
 std::array<QString, 9> ReadReportPrintValues();
-void WriteReportPrintValues(const std::array<QString, 9>& values);
+bool WriteReportPrintValues(const std::array<QString, 9>& values);
 
 // A print preset: the nine values, chunk 1 with the rule width also while the rules are hidden,
 // each chunk followed by "$".

@@ -280,7 +280,10 @@ void frmJournal::showEvent(QShowEvent* event)
 void frmJournal::done(int result)
 {
     UnhookMouseWheel(this);
-    SaveFormParameters(this, QStringLiteral("Journal"), true);
+    {
+        IniWrites ini;
+        ini.add(SaveFormParameters(this, QStringLiteral("Journal"), true));
+    }
     QDialog::done(result);
 }
 

@@ -196,10 +196,12 @@ void frmProtokoll::btnStart_Click()
         }
         // the name stays as stored (a Windows path from the INI file); the file goes where it maps to
         logFile_.setFileName(LocalFilePath(lblFile->text()));
-        if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // unbuffered: a record that does not fit is taken back while it is the last one
+        if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             Warn(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: ") + logFile_.errorString());
             return;
         }
+        logFileHeld_.hold(logFile_.fileName());
         setReading(false);
         LogMode = QStringLiteral("Run");
         btnStart->setText(QStringLiteral("Stop"));
@@ -211,6 +213,7 @@ void frmProtokoll::btnStart_Click()
         return;
     }
     logFile_.close();
+    logFileHeld_.release();
     LogMode = QStringLiteral("Stop");
     btnStart->setText(QStringLiteral("Start"));
     SetTextColour(btnStart, kBlack);
@@ -323,8 +326,9 @@ void frmProtokoll::tmrRead_Tick()
     for (const QByteArray& line : lines) {
         const QByteArray record = ProtocolLog::Record(ProtocolLog::Stamp(Now()), line);
         Log.append(Cp1252::decode(record));
-        if (logFile_.isOpen() && (!FileWrites::write(logFile_, record) || !FileWrites::flush(logFile_))) {
-            const QString why = logFile_.errorString();
+        const FileWrites::Result written = logFile_.isOpen() ? FileWrites::append(logFile_, record) : FileWrites::Result{};
+        if (!written.ok()) {
+            const QString why = written.text;
             txtLog->setPlainText(displayText(Log.text));
             stopReading(QStringLiteral("Fehler beim Schreiben der Protokolldatei, Code: ") + why);
             return;
@@ -342,7 +346,10 @@ void frmProtokoll::clearLog()
 
 void frmProtokoll::btnQuit_Click()
 {
-    WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("Protocolfile"), lblFile->text());
+    {
+        IniWrites ini;
+        ini.write(QStringLiteral("Quorvel"), QStringLiteral("Protocolfile"), lblFile->text());
+    }
     close();
 }
 

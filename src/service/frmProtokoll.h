@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/FileWrites.h"
 #include "service/protocol_log.h"
 
 #include <QFile>
@@ -79,6 +80,8 @@ private:
     QPointer<QWidget> maintenanceWindow_;
     std::unique_ptr<LinkProgress> progress_;
     QFile logFile_;
+    // the open protocol file is one of the program's own files: no export goes over it
+    FileWrites::OwnFileHold logFileHeld_;
     bool reading_ = false;
     bool linkShownOpen_ = false;
     bool exchanging_ = false;

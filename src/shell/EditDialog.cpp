@@ -88,7 +88,7 @@ void EditDialog::EnterField(QLineEdit* box)
     FocusText = box->text();
 }
 
-bool EditDialog::LeaveField(QLineEdit* box)
+bool EditDialog::LeaveField(QLineEdit* box, bool runCheck)
 {
     if (box->isReadOnly())
         return true;
@@ -99,16 +99,32 @@ bool EditDialog::LeaveField(QLineEdit* box)
     if (trims_.at(at))
         box->setText(TrimBlanks(box->text()));
     const FieldCheck& check = checks_.at(at);
-    if (!check || leaving_ || closed_)
+    // in the selection every text goes into the list's SQL
+    const bool selection = Mode == QLatin1String("S");
+    if ((!check && !selection) || !runCheck || leaving_ || closed_)
         return true;
     // the warning box of a refused entry takes the focus away once more; that second
     // leave must not check (and warn) again
     leaving_ = true;
-    const bool accepted = check(box);
+    const bool accepted = (!selection || CheckSelectionText(box->text())) && (!check || check(box));
     leaving_ = false;
     if (!accepted)
         ReturnFocusToField(box);
     return accepted;
+}
+
+bool EditDialog::SelectionTextsAccepted()
+{
+    if (Mode != QLatin1String("S"))
+        return true;
+    // a box refused when it was left may still hold its text
+    for (QLineEdit* box : std::as_const(watched_)) {
+        if (!CheckSelectionText(box->text())) {
+            ReturnFocusToField(box);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool EditDialog::DateBoxCheck(QLineEdit* box)
@@ -116,7 +132,8 @@ bool EditDialog::DateBoxCheck(QLineEdit* box)
     if (box->text().isEmpty())
         return true;
     QString text = box->text();
-    const QString checked = CheckDateInput(text);
+    // every date of an editor is stored as a day: 31.02. would be kept as 3 March
+    const QString checked = CheckCalendarDateInput(text);
     if (checked.isEmpty())
         return false;
     box->setText(checked);
@@ -218,6 +235,7 @@ EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* con
     for (QPushButton* p : {b.confirm, b.cancel, b.help})
         row->addWidget(p);
     ConnectButtons(b.confirm, b.cancel);
+    ExemptFromFieldChecks(b.cancel);
     connect(b.help, &QPushButton::clicked, this, [this, topic = std::move(helpTopic)] { ShowHelpTopic(this, topic()); });
     return b;
 }
@@ -226,6 +244,7 @@ EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLa
 {
     RecordHeader h;
     h.clear = MakeDialogButton(this, "btnClear", QStringLiteral("X"), clearTip);
+    ExemptFromFieldChecks(h.clear);
     h.nrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
     h.nr = MakeNamedLabel(this, "lblNr");
     h.message = MakeNamedLabel(this, "lblMessage");
@@ -317,7 +336,7 @@ void EditDialog::Weiter()
 {
     if (saving_)
         return;
-    if (!CheckChanges() || !PrepareSave())
+    if (!CheckChanges() || !PrepareSave() || !SelectionTextsAccepted())
         return;
     saving_ = true;
     newRowStored_ = false;
@@ -368,6 +387,10 @@ void EditDialog::done(int result)
 void EditDialog::showEvent(QShowEvent* event)
 {
     closed_ = false;
+    // a filled box shows its text from the first character: after setText the cursor stands
+    // at the end, and a long value would show only its tail
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setCursorPosition(0);
     QDialog::showEvent(event);
 }
 
@@ -392,7 +415,7 @@ bool EditDialog::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn)
             EnterField(box);
         else if (event->type() == QEvent::FocusOut)
-            LeaveField(box);
+            LeaveField(box, !FocusGoesToExemptControl());
     }
     return QDialog::eventFilter(watched, event);
 }

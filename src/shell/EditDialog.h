@@ -65,7 +65,7 @@ public:
     static FieldCheck DecimalCheck(float minimum, float maximum);
     // What the focus events do, callable by tests and by the handlers themselves.
     void EnterField(QLineEdit* box);
-    bool LeaveField(QLineEdit* box);
+    bool LeaveField(QLineEdit* box, bool runCheck = true);
 
     // A user column: a label with the field's name and a text box with the value, below the
     // ones before; the box remembers the hand-over slot of its field (property "slot").
@@ -200,6 +200,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // In the selection: every watched box checked for a text the SQL cannot take.
+    bool SelectionTextsAccepted();
+
     QGridLayout* userFields_ = nullptr;
     QWidget* userFieldHost_ = nullptr;
     QPushButton* confirm_ = nullptr;

@@ -516,18 +516,18 @@ void ListWindow::ApplyCarriedLayout(const QString& widths, const QString& sequen
     ScrollToColumn(LeftColumn);
 }
 
-void ListWindow::SaveLayout()
+void ListWindow::SaveLayout(IniWrites& ini)
 {
     // a list closed before its columns were built (its deadline panel still open) has no
     // layout of its own: the stored one stays
     if (datDaten->columnCount() == 0)
         return;
     const StoredListLayout layout = LayoutToStore(SortColumn, ColumnWidths(), HiddenColumns(), ColumnPositions());
-    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("SortCol"), layout.sortColumn);
-    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), layout.widths1);
-    WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), layout.widths2);
+    ini.write(kSection, setup_.iniPrefix + QStringLiteral("SortCol"), layout.sortColumn);
+    ini.write(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_1"), layout.widths1);
+    ini.write(kSection, setup_.iniPrefix + QStringLiteral("ColWidths_2"), layout.widths2);
     if (setup_.movableColumns)
-        WriteIniValue(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), layout.sequence);
+        ini.write(kSection, setup_.iniPrefix + QStringLiteral("ColSequence"), layout.sequence);
 }
 
 // ---- Loading, sorting, highlight ------------------------------------------------------
@@ -920,10 +920,12 @@ void ListWindow::closeEvent(QCloseEvent* event)
         unloaded_ = true;
         if (setup_.hooksMouseWheel && Shell::MouseWheelEnabled)
             UnhookMouseWheel(this);
+        IniWrites ini;
         if (setup_.keepsPlacement)
-            SaveFormParameters(this, setup_.placementKey, true);
+            ini.add(SaveFormParameters(this, setup_.placementKey, true));
         if (setup_.storesLayout)
-            SaveLayout();
+            SaveLayout(ini);
+        ini.finish();
     }
     event->accept();
 }

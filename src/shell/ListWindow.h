@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class IniWrites;
+
 class EditDialog;
 namespace jet { class Database; }
 class QFrame;
@@ -111,7 +113,7 @@ public:
     // The default layout ("Tabelleneinstellungen rücksetzen?").
     void btnSpaltenbreiten_Click();
     // Writes the layout keys of the list (done when the window closes).
-    void SaveLayout();
+    void SaveLayout(IniWrites& ini);
 
     int SortColumn = 0;
     int LeftColumn = 0;

@@ -2,6 +2,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/database_files.h"
 
+#include "platform/FileSystems.h"
 #include "platform/JetDatabase.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -26,6 +27,9 @@ using DatabaseFiles::sameFile;
 
 const QString kInUseElsewhere = QStringLiteral(
     "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet");
+const QString kInUseAtAnotherComputer = QStringLiteral(
+    "Die Datenbank wird bereits an einem anderen Arbeitsplatz verwendet. Mehrere Computer können eine Datenbank "
+    "nicht gemeinsam benutzen. Das Programm wird nun beendet");
 
 QString settingPath(const QString& key)
 {
@@ -198,6 +202,9 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
     const int error = openDatabase(db, databasePath);
     if (error == 0)
         return 0;
+    // a database on a network file system is held by one copy alone (see jet::Database::open)
+    if (error == jet::kFileInUse && FileSystems::onNetwork(databasePath))
+        warnAndEnd(kInUseAtAnotherComputer);
     if (error == jet::kDamagedFile)
         return repairDatabase(db, databasePath);
     restoreAfterOpenFailure(db, databasePath, error);
@@ -211,6 +218,16 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
                         Prompt::Icon::None, Prompt::kAppTitle);
         return false;
     };
+    // the open database on a network file system lets no second connection read it: the copy
+    // is made through the connection that holds it
+    if (Shell::MainDatabase.heldAlone() && sameFile(source, Shell::MainDatabase.name())) {
+        try {
+            Shell::MainDatabase.CopyTo(target);
+        } catch (const jet::Error& e) {
+            return fail('K', e.number());
+        }
+        return true;
+    }
     jet::Database db;
     try {
         // only read: a backup on write-protected storage must be usable as well

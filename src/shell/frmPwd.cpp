@@ -133,15 +133,19 @@ void frmPwd::Weiter()
 {
     Shell::LoggedInUser = txtUsername->text().trimmed();
     Shell::UserPassword = txtKennwort->text().trimmed();
-    if (chkSave->isChecked()) {
-        WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("UserName"),
+    {
+        // the login goes on; that it will not be remembered is told
+        IniWrites ini;
+        if (chkSave->isChecked()) {
+            ini.write(QStringLiteral("Quorvel"), QStringLiteral("UserName"),
                       ScrambleText(Shell::LoggedInUser, kLoginScrambleKey));
-        // the scrambling hides the password from a glance only: no other user may read the file
-        WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("Password"),
+            // the scrambling hides the password from a glance only: no other user may read the file
+            ini.write(QStringLiteral("Quorvel"), QStringLiteral("Password"),
                       ScrambleText(Shell::UserPassword, kLoginScrambleKey), IniFile::Access::OwnerOnly);
-    } else {
-        WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("Username"), QString());
-        WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("Password"), QString());
+        } else {
+            ini.write(QStringLiteral("Quorvel"), QStringLiteral("Username"), QString());
+            ini.write(QStringLiteral("Quorvel"), QStringLiteral("Password"), QString());
+        }
     }
     done(Confirmed);
 }

@@ -400,7 +400,9 @@ void frmStart::closeEvent(QCloseEvent* event)
     // The main window always reopens in the normal state; the open windows, the database and
     // the station links go with the program.
     event->accept();
-    SaveFormParameters(this, QStringLiteral("Start"), false);
+    IniWrites ini;
+    ini.add(SaveFormParameters(this, QStringLiteral("Start"), false));
+    ini.finish();
     Terminate::End(0);
 }
 
@@ -463,7 +465,8 @@ void frmStart::btnDatenbank_Click()
         // a database that cannot be loaded ends the program before the choice is remembered
         if (!LoadIngredients(Shell::DatabasePath))
             Terminate::End(1);
-        WriteIniValue(QStringLiteral("Quorvel"), QStringLiteral("DBName"), Shell::DatabasePath);
+        IniWrites ini;
+        ini.write(QStringLiteral("Quorvel"), QStringLiteral("DBName"), Shell::DatabasePath);
         setWindowTitle(AppInfo::kMainCaption + QStringLiteral("   [") + ExtractDBName(Shell::DatabasePath)
                        + QStringLiteral("]"));
     }

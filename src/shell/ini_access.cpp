@@ -1,6 +1,7 @@
 #include "shell/ini_access.h"
 
 #include "platform/IniFile.h"
+#include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "shell/shell_state.h"
 
@@ -255,8 +256,28 @@ int ShowFormAtSavedPosition(QWidget* window, const QString& windowKey, bool moda
     return showWindow(window, modal);
 }
 
-void SaveFormParameters(const QWidget* window, const QString& windowKey, bool keepState)
+bool SaveFormParameters(const QWidget* window, const QString& windowKey, bool keepState)
 {
     const QString stored = ReadIniValue(kFormSection, windowKey, QString());
-    WriteIniValue(kFormSection, windowKey, PlacementText(CurrentPlacement(window), keepState, stored));
+    return WriteIniValue(kFormSection, windowKey, PlacementText(CurrentPlacement(window), keepState, stored));
+}
+
+bool IniWrites::write(const QString& section, const QString& key, const QString& value, IniFile::Access access)
+{
+    return add(WriteIniValue(section, key, value, access));
+}
+
+bool IniWrites::add(bool written)
+{
+    ok_ = ok_ && written;
+    return written;
+}
+
+bool IniWrites::finish()
+{
+    if (!ok_ && !told_) {
+        told_ = true;
+        Prompt::message(kSettingsNotSaved, Prompt::Icon::Warning);
+    }
+    return ok_;
 }

@@ -10,9 +10,36 @@ class QWidget;
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue);
 
 // Writes one setting to the program's INI file; false when the file could not be written
-// (the callers that keep nobody's data ignore it).
+// (a full disk, no right to write it). The file then stays as it was. The program's windows
+// write through IniWrites, which tells the user.
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    IniFile::Access access = IniFile::Access::Keep);
+
+// The message of settings that could not be written.
+inline const QString kSettingsNotSaved = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden");
+
+// The settings one action writes (a window that closes, a dialog's "OK"): every write is
+// checked, and a failure is told once per action, when it ends (finish(), or the end of the
+// object's life), never silently.
+class IniWrites {
+public:
+    IniWrites() = default;
+    ~IniWrites() { finish(); }
+    IniWrites(const IniWrites&) = delete;
+    IniWrites& operator=(const IniWrites&) = delete;
+
+    bool write(const QString& section, const QString& key, const QString& value,
+               IniFile::Access access = IniFile::Access::Keep);
+    // A write made by another routine (SaveFormParameters).
+    bool add(bool written);
+    bool ok() const { return ok_; }
+    // Tells the user when a write failed (once); returns whether all were written.
+    bool finish();
+
+private:
+    bool ok_ = true;
+    bool told_ = false;
+};
 
 // Cuts the next token off a stored value. Leading separators are skipped; the token runs to
 // the next separator, which stays at the front of the text (the next call skips it).
@@ -71,5 +98,6 @@ int CenterAndShowForm(QWidget* window, bool modal);
 int ShowFormAtSavedPosition(QWidget* window, const QString& windowKey, bool modal);
 
 // Remembers where the window is now under `windowKey`. With keepState the window reopens
-// minimised or maximised as it is now (a minimised window reopens normal); without it, always normal.
-void SaveFormParameters(const QWidget* window, const QString& windowKey, bool keepState);
+// minimised or maximised as it is now (a minimised window reopens normal); without it, always
+// normal. False when it could not be written.
+bool SaveFormParameters(const QWidget* window, const QString& windowKey, bool keepState);

@@ -192,6 +192,14 @@ QString CheckTimeInput(QString& text)
     return result;
 }
 
+bool CheckSelectionText(const QString& text)
+{
+    if (!text.contains(QChar(0)))
+        return true;
+    Warn(QStringLiteral("Steuerzeichen sind in der Selektion nicht erlaubt"));
+    return false;
+}
+
 bool CheckIntegerRange(const QString& text, double minimum, double maximum)
 {
     const bool signed_ = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
@@ -298,9 +306,26 @@ void ReturnFocusToField(QWidget* field, bool clearText)
     });
 }
 
+namespace {
+const char* const kExemptProperty = "quorvelExemptFromFieldChecks";
+} // namespace
+
+void ExemptFromFieldChecks(QWidget* control)
+{
+    control->setProperty(kExemptProperty, true);
+}
+
+bool FocusGoesToExemptControl()
+{
+    const QWidget* next = QApplication::focusWidget();
+    return next && next->property(kExemptProperty).toBool();
+}
+
 bool FieldLeftWithinWindow(const QFocusEvent* event, const QWidget* window)
 {
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return false;
+    if (FocusGoesToExemptControl())
         return false;
     const QWidget* modal = QApplication::activeModalWidget();
     return !modal || modal == window;

@@ -25,6 +25,10 @@ QString CheckCalendarDateInput(QString& text);
 // ":" in the caller's text. Returns "hh:mm" or "hh:mm:ss" (also written to the text), or "".
 QString CheckTimeInput(QString& text);
 
+// The text of a selection box goes into the query as a quoted text, which a NUL character
+// would cut short and break. Warns and returns false for such a text.
+bool CheckSelectionText(const QString& text);
+
 // A whole number with an optional sign within minimum and maximum (both inclusive).
 bool CheckIntegerRange(const QString& text, double minimum, double maximum);
 
@@ -50,7 +54,15 @@ bool CheckPrice(QLineEdit* box);
 // user can type over it, or emptied with clearText.
 void ReturnFocusToField(QWidget* field, bool clearText = false);
 
+// A control that throws the entries away or empties them (a dialog's "&Abbrechen", the "X"
+// that clears the boxes) must answer its click even while a box holds a refused entry: the
+// focus moving to it leaves the box unchecked. Whatever uses the entries checks them again.
+void ExemptFromFieldChecks(QWidget* control);
+// Whether the focus a field is losing right now goes to such a control (during a focus-out
+// the application's focus widget is already the one taking the focus).
+bool FocusGoesToExemptControl();
+
 class QFocusEvent;
-// A field is left for another control of its window, not for a message box or another
-// window: only then does its check run.
+// A field is left for another control of its window, not for a message box, another window
+// or a control exempt from the checks: only then does its check run.
 bool FieldLeftWithinWindow(const QFocusEvent* event, const QWidget* window);

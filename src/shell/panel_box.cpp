@@ -120,8 +120,11 @@ void DuePanel::Weiter()
 {
     if (!CheckBox(txtVon) || !CheckBox(txtBis))
         return;
-    WriteIniValue(kQuorvel, QString::fromLatin1(setup_.fromKey), txtVon->text());
-    WriteIniValue(kQuorvel, QString::fromLatin1(setup_.toKey), txtBis->text());
+    {
+        IniWrites ini;
+        ini.write(kQuorvel, QString::fromLatin1(setup_.fromKey), txtVon->text());
+        ini.write(kQuorvel, QString::fromLatin1(setup_.toKey), txtBis->text());
+    }
     listDue_(txtVon->text().toInt(), txtBis->text().toInt());
     hide();
     list_.CreateWindowContent();

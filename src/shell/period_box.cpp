@@ -43,7 +43,8 @@ void LeavePeriodBox(QLineEdit* box, const QColor& background)
     box->setText(text);
     if (text.isEmpty())
         return;
-    const QString checked = CheckDateInput(text);
+    // the period becomes a day serial: a day the month lacks would roll into the next month
+    const QString checked = CheckCalendarDateInput(text);
     if (checked.isEmpty()) {
         box->clear();
         box->setFocus();

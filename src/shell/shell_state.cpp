@@ -1,5 +1,7 @@
 #include "shell/shell_state.h"
 
+#include "platform/FileWrites.h"
+
 namespace Shell {
 QString IniFilePath = QStringLiteral("Quorvel.INI");
 short PincodeSize = 4;
@@ -53,3 +55,18 @@ bool IsAtm()
     return ActiveOperationMode == QLatin1String("ATM");
 }
 }
+
+namespace {
+// The files the program lives on. An export, a template or a hand-over file that names one of
+// them is refused: written over, the database or the settings would be lost.
+const bool ownFilesStated = [] {
+    FileWrites::addOwnFileSource([] {
+        QStringList files{Shell::IniFilePath, Shell::WorkgroupFilePath};
+        files += FileWrites::databaseFiles(Shell::DatabasePath);
+        if (Shell::MainDatabase.isOpen())
+            files += FileWrites::databaseFiles(Shell::MainDatabase.name());
+        return files;
+    });
+    return true;
+}();
+} // namespace

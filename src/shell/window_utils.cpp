@@ -3,6 +3,9 @@
 #include <QPushButton>
 
 #include "platform/Prompt.h"
+#include "platform/Paths.h"
+#include "platform/Twips.h"
+#include "shell/ini_access.h"
 #include "shell/shell_state.h"
 
 #include <QAbstractButton>
@@ -123,11 +126,22 @@ QString FolderStatusText(const QString& path, const QFontMetrics& metrics, int l
     return prefix + metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room);
 }
 
+QString FileDialogStart(const QString& preset)
+{
+    if (!preset.isEmpty()) {
+        const QFileInfo info(preset);
+        if (info.isDir() || info.absoluteDir().exists())
+            return preset;
+    }
+    return Paths::resolveIn(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), Paths::kWindowsRoot),
+                            Paths::folderOf(Shell::IniFilePath));
+}
+
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
     // Qt's own dialog on every desktop: it can carry the status line that names the folder
     // under the cursor, and it behaves the same wherever the program runs
-    QFileDialog dialog(owner, title, startFolder);
+    QFileDialog dialog(owner, title, FileDialogStart(startFolder));
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     auto* status = new QLabel(&dialog);
@@ -196,9 +210,33 @@ void SetTextColour(QWidget* control, const QColor& colour)
 {
     // labels draw with WindowText, buttons with ButtonText: set both, so one call fits either
     QPalette p = control->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, colour);
+        p.setColor(group, QPalette::ButtonText, colour);
+    }
     control->setPalette(p);
+}
+
+QLabel* MakePanelLabel(QWidget* panel, const QString& text, int right, int top)
+{
+    auto* label = new QLabel(text, panel);
+    label->adjustSize();
+    label->move(Twips::toPixels(right) - label->width(), Twips::toPixels(top));
+    return label;
+}
+
+void KeepCaptionsClear(std::initializer_list<PanelCaption> captions)
+{
+    constexpr int kGap = 4;
+    int overlap = 0;
+    for (const PanelCaption& c : captions)
+        overlap = std::max(overlap, c.before->geometry().right() + kGap - c.label->x());
+    if (overlap <= 0)
+        return;
+    for (const PanelCaption& c : captions) {
+        c.label->move(c.label->x() + overlap, c.label->y());
+        c.list->setGeometry(c.list->geometry().adjusted(overlap, 0, 0, 0));
+    }
 }
 
 void Warn(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QRegion>
 #include <QString>
+#include <initializer_list>
 
 class QFontMetrics;
 class QImage;
@@ -28,7 +29,12 @@ QRegion CreateRegionFromPicture(const QLabel* pictureBox);
 // Shows the picture box without border, cut to the outline of its picture.
 void ShapePictureBox(QLabel* pictureBox);
 
-// The folder dialog: starts at startFolder, shows the folder under the cursor in its status
+// Where a file dialog starts: at the preset (a file or a folder the caller names) when its
+// folder exists, else in the installation's data folder ("RootDirectory"); never in the folder
+// the program happened to be started from.
+QString FileDialogStart(const QString& preset = {});
+
+// The folder dialog: starts at startFolder (see FileDialogStart), shows the folder under the cursor in its status
 // line, returns the chosen folder's path, or "" when the user cancels.
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
 // The folder dialog's status line: "Auswahl: " and the path, shortened in its middle to fit
@@ -53,8 +59,24 @@ QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool a
 
 // The background of a text box (the yellow of the focused field, or back to normal).
 void SetBaseColour(QWidget* box, const QColor& colour);
-// The colour of a caption's or a button's text.
+// The colour of a caption's or a button's text while it is enabled; disabled, it is drawn in
+// the style's grey like any other disabled control, so that it does not look usable.
 void SetTextColour(QWidget* control, const QColor& colour);
+
+class QLabel;
+// A caption on a list window's tool panel, its right edge at `right` and its top at `top`
+// (twips).
+QLabel* MakePanelLabel(QWidget* panel, const QString& text, int right, int top);
+// The captions of a panel's lists and the controls before them. A font wider than the one the
+// panel was drawn for makes a caption reach into the control before it: then all captions move
+// right to keep a gap from those controls, and the lists give way on their left, keeping their
+// right edges.
+struct PanelCaption {
+    QLabel* label;
+    QWidget* before;
+    QWidget* list;
+};
+void KeepCaptionsClear(std::initializer_list<PanelCaption> captions);
 
 // A warning box with the text: the program's plain warning, OK only.
 void Warn(const QString& text);

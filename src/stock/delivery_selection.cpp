@@ -3,7 +3,30 @@
 #include "shell/conversions.h"
 #include "shell/sql_text.h"
 
+#include <QLocale>
 #include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// The price and the quantity stand in the SQL as numbers: only a text that reads as one
+// (the box's check wrote it so) may get there, whatever else hands it over.
+QString NumberTerm(const QString& text, bool whole)
+{
+    const QString plain = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    if (whole) {
+        plain.toLongLong(&ok);
+    } else {
+        const double value = QLocale::c().toDouble(plain, &ok);
+        ok = ok && std::isfinite(value);
+    }
+    if (ok)
+        return plain.trimmed();
+    throw std::invalid_argument("Typen unverträglich");
+}
+
+} // namespace
 
 QString DeliverySelectionSql(const DeliveryEntry& c)
 {
@@ -12,9 +35,9 @@ QString DeliverySelectionSql(const DeliveryEntry& c)
         if (!text.isEmpty())
             w += QStringLiteral(" AND %1 LIKE %2").arg(field, SqlQuoted(text));
     if (!c.preis.isEmpty())
-        w += QStringLiteral(" AND Preis = ") + QString(c.preis).replace(QLatin1Char(','), QLatin1Char('.'));
+        w += QStringLiteral(" AND Preis = ") + NumberTerm(c.preis, false);
     if (!c.menge.isEmpty())
-        w += QStringLiteral(" AND Menge = ") + c.menge;
+        w += QStringLiteral(" AND Menge = ") + NumberTerm(c.menge, true);
     // the grade is picked from the list, not typed: "#" or "[" in its name is no wildcard
     if (c.sorte)
         w += QStringLiteral(" AND Sorte = ") + SqlQuoted(*c.sorte);

@@ -10,5 +10,6 @@
 
 // " SELECT * FROM Lieferungen WHERE " and the conditions joined by " AND ", in the order of
 // the boxes; empty when nothing is filled. Quotes inside a text are doubled, so that an
-// apostrophe selects instead of breaking the query.
+// apostrophe selects instead of breaking the query. A price or quantity that is no number
+// throws std::invalid_argument instead of reaching the SQL.
 QString DeliverySelectionSql(const DeliveryEntry& criteria);

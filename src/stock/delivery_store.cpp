@@ -61,7 +61,7 @@ void writeRow(jet::Recordset& rs, const DeliveryEntry& e, bool emptyAsNull)
 }
 
 // Books the delivery on its tank; true when the tank was written.
-bool bookTank(jet::Database& db, const DeliveryEntry& e, DeliveryWrite how, const TankBooking& booking)
+bool bookTank(jet::Database& db, const DeliveryEntry& e, DeliveryWrite how, const DeliveryBooking& booking)
 {
     if (!booking.addStock && !booking.mixPrice)
         return false;
@@ -147,7 +147,7 @@ Currency MixedPrice(Currency value, qint64 litres)
 }
 
 DeliverySaveResult SaveDelivery(jet::Database& db, jet::Recordset& rs, const DeliveryEntry& entry, DeliveryWrite how,
-                                const TankBooking& booking, bool& rowWritten)
+                                const DeliveryBooking& booking, bool& rowWritten)
 {
     rowWritten = false;
     DeliverySaveResult result;

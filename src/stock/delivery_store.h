@@ -50,8 +50,8 @@ std::vector<std::pair<QString, QString>> DeliveryTexts(const DeliveryEntry& e);
 // or a copy of it (empty boxes written as Null).
 enum class DeliveryWrite { New, Edit, Copy };
 
-// What the save books on a tank.
-struct TankBooking {
+// What the save of a delivery books on its tank.
+struct DeliveryBooking {
     bool addStock = false;    // "Menge dem Lager hinzufügen"
     bool mixPrice = false;    // "Mischpreis bilden"
     qint32 tank = -1;
@@ -68,4 +68,4 @@ struct DeliverySaveResult {
 // failure stores neither (and throws); `rowWritten` is set once the recordset holds the row,
 // which only a failed commit can leave behind.
 DeliverySaveResult SaveDelivery(jet::Database& db, jet::Recordset& rs, const DeliveryEntry& entry, DeliveryWrite how,
-                                const TankBooking& booking, bool& rowWritten);
+                                const DeliveryBooking& booking, bool& rowWritten);

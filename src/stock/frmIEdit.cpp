@@ -354,7 +354,7 @@ bool frmIEdit::Save(bool asNew, const QString& failure)
     const DeliveryWrite how = Mode == QLatin1String("N") ? DeliveryWrite::New
                             : asNew                      ? DeliveryWrite::Copy
                                                          : DeliveryWrite::Edit;
-    TankBooking booking;
+    DeliveryBooking booking;
     booking.addStock = chkLager->isChecked();
     booking.mixPrice = chkMischpreis->isChecked();
     booking.tank = SelectedTankNr;

@@ -55,6 +55,9 @@ int HexDigit(QChar c)
 // The byte of the two hexadecimal digits at a position (0-based).
 int HexByte(const QString& text, qsizetype at)
 {
+    // a reply cut short must never be read past its end, in whatever build
+    if (at < 0 || at + 2 > text.size())
+        throw std::out_of_range("Die Antwort des Sensors ist zu kurz");
     return HexDigit(text.at(at)) * 16 + HexDigit(text.at(at + 1));
 }
 

@@ -97,7 +97,7 @@ QString TankUsageText(const QStringList& stations)
 
 bool LevelSensorsConfigured() { return !ReadIniValue(kQuorvel, QStringLiteral("LevelSensors"), QString()).isEmpty(); }
 
-std::vector<LevelSensorRow> LevelSensorRows()
+int LevelSensorCount()
 {
     bool ok = false;
     const int count = ReadIniValue(kQuorvel, QStringLiteral("LevelSensors"), QStringLiteral("0")).toInt(&ok);
@@ -106,6 +106,12 @@ std::vector<LevelSensorRow> LevelSensorRows()
     // the count was a 16-bit number; a typo far beyond it would read keys for ever
     if (count > std::numeric_limits<qint16>::max())
         throw std::overflow_error("Überlauf");
+    return count;
+}
+
+std::vector<LevelSensorRow> LevelSensorRows()
+{
+    const int count = LevelSensorCount();
     std::vector<LevelSensorRow> rows;
     for (int n = 1; n <= count; ++n) {
         QString setting = ReadIniValue(kQuorvel, QStringLiteral("LevelSensor%1").arg(n), QString());

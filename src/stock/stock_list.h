@@ -39,9 +39,12 @@ struct LevelSensorRow {
     int sensor = 0;
     QString caption;
 };
-// The rows of the configured level sensors (INI section "Quorvel", LevelSensors and
-// LevelSensor<n>); a sensor whose key has no third field gives no row. Throws
-// std::invalid_argument when LevelSensors is not a whole number.
+// The number of level sensors (INI section "Quorvel", LevelSensors), checked before a single
+// sensor key is read: std::invalid_argument when it is not a whole number, std::overflow_error
+// beyond the 16-bit number it always was (a typo far beyond it would read keys for ever).
+int LevelSensorCount();
+// The rows of the configured level sensors (LevelSensor<n> for n up to LevelSensorCount); a
+// sensor whose key has no third field gives no row. Throws as LevelSensorCount.
 std::vector<LevelSensorRow> LevelSensorRows();
 // True when LevelSensors has a value (also "0").
 bool LevelSensorsConfigured();

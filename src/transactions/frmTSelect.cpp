@@ -104,6 +104,8 @@ void frmTSelect::buildWindow()
         (*mark)->hide();
     }
     connect(btnKillStation, &QPushButton::clicked, this, &frmTSelect::ClearEntries);
+    ExemptFromFieldChecks(btnAbbrechen);
+    ExemptFromFieldChecks(btnKillStation);
     connect(btnPersonal, &QPushButton::clicked, this, &frmTSelect::LinkPersonal);
     connect(btnFuhrpark, &QPushButton::clicked, this, &frmTSelect::LinkFuhrpark);
     connect(btnPX, &QPushButton::clicked, this, &frmTSelect::UnlinkPersonal);
@@ -298,6 +300,13 @@ void frmTSelect::SetOperator(QPushButton* op)
 
 void frmTSelect::Weiter()
 {
+    // a box refused when it was left may still hold its text (the editable lists included)
+    for (QLineEdit* b : findChildren<QLineEdit*>()) {
+        if (!CheckSelectionText(b->text())) {
+            ReturnFocusToField(b);
+            return;
+        }
+    }
     SaveValues();
     Continue = SelectionErzeugen();
     if (Continue)
@@ -383,6 +392,8 @@ void frmTSelect::keepMarksWithTheJoin()
 
 bool frmTSelect::checkField(QLineEdit* b)
 {
+    if (!CheckSelectionText(b->text()))
+        return false;
     return txtFeld.contains(b) || criteria_.check(b);   // user columns are taken as typed
 }
 
@@ -393,7 +404,7 @@ bool frmTSelect::eventFilter(QObject* watched, QEvent* event)
         SetBaseColour(b, EditDialog::FocusColour());
     } else if (b && event->type() == QEvent::FocusOut) {
         SetBaseColour(b, QApplication::palette().color(QPalette::Base));
-        if (!closed_ && !checkField(b))
+        if (!closed_ && !FocusGoesToExemptControl() && !checkField(b))
             ReturnFocusToField(b);
     }
     return QDialog::eventFilter(watched, event);

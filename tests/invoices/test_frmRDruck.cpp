@@ -1,10 +1,16 @@
 #include "invoice_fixture.h"
 #include "invoices/frmRDruck.h"
 #include "platform/TextControl.h"
+#include "platform/Twips.h"
 #include "shell/ini_access.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QScreen>
+#include <QToolBar>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -235,3 +241,49 @@ TEST_F(DocumentWindowTest, GroupedInvoiceShownInTheWindow)
 }
 
 } // namespace
+// Every tool of the document window shows a picture, not an abbreviation, and keeps its
+// tool tip; the window opens wide enough for a page at 100 % where the screen has room, and
+// the ruler's text column stands over the view's.
+TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
+{
+    handOver("00000001Ahrens\r\n");
+    auto w = open();
+    QApplication::processEvents();
+    const QStringList tips{"Auswahl kopieren", "Auswahl ausschneiden", "Daten aus Ablage einfügen",
+                           "Text suchen und ersetzen", "Änderungen zurücknehmen", "Zeichenformatierung",
+                           "Absatzformaterung", "Aufzählungen und Nummerierung", "Tabulatoreinstellungen",
+                           "Grafik importieren", "Tabelle einfügen und bearbeiten"};
+    ASSERT_EQ(w->editorButtons.size(), tips.size());
+    for (qsizetype i = 0; i < tips.size(); ++i) {
+        QPushButton* b = w->editorButtons[i];
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->text(), "");
+        EXPECT_EQ(b->toolTip(), tips[i]);
+        EXPECT_EQ(b->width(), b->height());
+    }
+    const QStringList formatTips{"Fett", "Kursiv", "Unterstrichen", "Linksbündig", "Zentriert", "Rechtsbündig", "Blocksatz"};
+    QStringList shownTips;
+    for (QAction* a : w->edtTX->TXButtonBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
+        shownTips << a->toolTip();
+    }
+    EXPECT_EQ(shownTips, formatTips);
+
+    const QSize room = w->screen()->availableGeometry().size();
+    const int page = Twips::toPixels(w->edtTX->PageWidth());
+    EXPECT_LE(w->width(), room.width());
+    EXPECT_LE(w->height(), room.height());
+    EXPECT_GE(w->edtTX->editor()->viewport()->width(), std::min(page, room.width() - 100));
+    EXPECT_GT(w->height(), Twips::toPixels(6810));
+
+    // the ruler's white text column begins where the view's text does
+    const QImage ruler = w->edtTX->TXRuler()->grab().toImage();
+    const QTextEdit* view = w->edtTX->editor();
+    const int textLeft = view->geometry().x() + view->frameWidth();
+    const int y = ruler.height() / 2;
+    EXPECT_EQ(QColor(ruler.pixel(textLeft + 2, y)), QColor(Qt::white));
+    EXPECT_NE(QColor(ruler.pixel(textLeft - 3, y)), QColor(Qt::white));
+}

@@ -8,6 +8,7 @@
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -258,6 +259,16 @@ TEST_F(InvoiceSelectTest, LeavingABoxChecksItsEntry)
             EXPECT_EQ(c.box->text(), c.after) << c.typed;
         }
     }
+    // a NUL would cut the quoted text short and break the query; so would it in a list
+    auto fresh = dialog();
+    ScriptedPrompt prompt;
+    prompt.ok("Steuerzeichen").ok("Steuerzeichen");
+    fresh->txtName->setText(QString("A") + QChar(0) + "B");
+    EXPECT_FALSE(fresh->CheckEntry(fresh->txtName));
+    fresh->txtName->clear();
+    fresh->lstStation->setEditText(QString("N") + QChar(0));
+    fresh->btnQuit->click();
+    EXPECT_EQ(fresh->Continue, 0);
 }
 
 TEST_F(InvoiceSelectTest, ABoxIsYellowWhileFocusedAndCheckedWhenLeft)
@@ -406,3 +417,44 @@ TEST_F(InvoiceSelectTest, ManyUserColumnsGrowTheWindow)
 }
 
 } // namespace
+
+// A refused entry must not stand between the user and "&Abbrechen" or "X": a click on either
+// goes through without the box's warning, while a click on "&Weiter" still checks it.
+TEST_F(InvoiceSelectTest, CancelAndClearAnswerWithARefusedEntryInABox)
+{
+    const auto shownWithBadQuantity = [this] {
+        auto d = dialog();
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        d->SelectTab(4);
+        d->txtMenge->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        d->txtMenge->setText("1e3");
+        return d;
+    };
+    {
+        auto d = shownWithBadQuantity();
+        ScriptedPrompt prompt;   // any warning fails the test
+        QTest::mouseClick(d->btnClear, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(d->txtMenge->text(), "");
+        EXPECT_TRUE(d->isVisible());
+        d->txtMenge->setText("1e3");
+        QTest::mouseClick(d->btnAbbrechen, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_EQ(d->Continue, 0);
+    }
+    {
+        auto d = shownWithBadQuantity();
+        ScriptedPrompt prompt;
+        prompt.ok("Ziffern");
+        d->btnQuit->click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->Continue, 0);
+        d->reject();
+    }
+}

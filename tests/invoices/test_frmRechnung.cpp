@@ -7,12 +7,14 @@
 #include "invoices/invoices_state.h"
 #include "reports/keyed_columns.h"
 #include "shell/ini_access.h"
+#include "support/PanelCaptions.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -393,3 +395,29 @@ TEST_F(InvoiceRunTest, TheSplitterStaysBetweenATenthAndNineTenths)
 }
 
 } // namespace
+
+// The tool panel: the sort labels stand clear of the date rows' "X" and right before their
+// lists, whatever the font makes of their width.
+TEST_F(InvoiceRunTest, SortLabelsKeepClearOfTheDateButtons)
+{
+    auto w = open();
+    w->show();
+    ExpectCaptionClear(w->pnlButtons, "Sortierung Adressen", w->btnVonX, w->lstPSortierung, w->btnSelekt);
+    ExpectCaptionClear(w->pnlButtons, "Gliederung Tankdaten", w->btnBisX, w->lstTSortierung, w->btnSelekt);
+}
+
+// The red "X" of an active selection is red only while it can be clicked: disabled during a
+// load or a dialog it takes the grey of every disabled button.
+TEST_F(InvoiceRunTest, TheSelectionsRedXIsGreyWhileDisabled)
+{
+    auto w = open();
+    w->SqlSelect = " Personal.Name LIKE 'Z*' ";
+    w->btnVonX->click();   // a load with the selection
+    w->DisableButtons();
+    EXPECT_FALSE(w->btnX->isEnabled());
+    const QPalette p = w->btnX->palette();
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText), QColor(255, 0, 0));
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::ButtonText), QColor(255, 0, 0));
+    EXPECT_EQ(p.color(QPalette::Disabled, QPalette::ButtonText), w->btnQuit->palette().color(QPalette::Disabled, QPalette::ButtonText));
+    EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), QColor(255, 0, 0));
+}

@@ -51,6 +51,7 @@ TEST_F(AccessKeyTest, EveryCheckedBoxIsCheckedByTheCommandsThatReadIt)
     } cases[] = {
         {"txtDatum", "45.13.20", "btnZeit", QStringLiteral("Gültige Werte für Tage sind 1 bis 31")},
         {"txtDatum", "1.2.345", "btnZeit", QStringLiteral("Die Angabe des Jahres muß zweistellig sein")},
+        {"txtDatum", "31.11.26", "btnZeit", QStringLiteral("Das Datum 31.11.2026 gibt es nicht")},
         {"txtZeit", "7:30", "btnZeit", invalid},
         {"txtZeit", "24:00", "btnZeit", outOfRange},
         {"txtPara", "12G", "btnInhalt", invalid},

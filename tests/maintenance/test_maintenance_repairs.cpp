@@ -7,12 +7,18 @@
 #include "platform/ExclusiveLock.h"
 #include "platform/Terminate.h"
 #include "shell/conversions.h"
+#include "stock/delivery_store.h"
 
 #include <QFileInfo>
 #include <QPushButton>
 #include <functional>
+#include <type_traits>
 
 using A = Prompt::Answer;
+
+// What a reconciliation takes off a tank and what a delivery books on one are two types of
+// their own: this file includes both headers, which one name for two layouts would not allow.
+static_assert(!std::is_same_v<TankBooking, DeliveryBooking>);
 
 namespace {
 double at(int year, int month, int day, int hour = 0, int minute = 0)

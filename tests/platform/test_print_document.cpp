@@ -384,3 +384,51 @@ TEST(PrinterRegistry, InstalledSetReplacesTheSystemsAndIsRestored)
     EXPECT_FALSE(Printers().usable(QString()));
     (void)system;
 }
+
+// A table wider than the room between the margins (9638 twips on A4 with 2 cm margins) is
+// drawn reduced to it, columns, cell spacing and font together, also on the pages it goes on
+// to; a table that fits (the 1-twip filler column, which shows nothing, not counted) keeps its
+// widths and the body font exactly.
+TEST_F(PrintDocumentTest, TableWiderThanTheMarginsIsReducedToThem)
+{
+    struct Case {
+        const char* format;
+        double scale;   // 1: drawn as handed
+    };
+    const Case cases[] = {
+        {"~4819|~>4819|~1|0;", 1.0},                      // the room exactly, with the filler
+        {"~4819|~>4819;", 1.0},
+        {"~4819|~>4820|~1|0;", 9638.0 / 9640.0},          // one twip over
+        {"~6000|~>6000|~1|-2362;", 9638.0 / 12001.0},     // the second column past the paper's edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        doc.LineStyle = 5;
+        doc.StartDoc();
+        for (int row = 0; row < 80; ++row)
+            doc.AddTable(c.format, QStringList{"Station", "Menge", "ZZ"},
+                         QStringList{"Betriebshof Nord", QString::number(row)}, {}, {}, row > 0);
+        doc.EndDoc();
+        ASSERT_GE(doc.PageCount(), 2);
+        EXPECT_EQ(doc.SmallestTableScale(), c.scale);
+        for (int page = 1; page <= doc.PageCount(); ++page) {
+            const PageItem& menge = onlyText(page, "Menge");   // the heading row on every page
+            EXPECT_EQ(doc.fontAt(menge.font), (print::PrintFont{"Arial", 10 * c.scale}));
+            EXPECT_LE(menge.clip.right(), 11906 - 1134) << "inside the right margin";
+            for (const PageItem* t : texts(page))
+                EXPECT_LE(t->box.right(), 11906 - 1134) << t->text.toStdString();
+            for (const PageItem* rule : items(page, PageItem::Kind::Line))
+                EXPECT_LE(rule->line.x2(), 11906 - 1134 + 1) << "the filler's twip at most";
+        }
+        const PageItem& station = onlyText(1, "Station");
+        if (c.scale == 1.0) {
+            EXPECT_EQ(station.box, QRect(1134 + 60, 1134 + 20, 4819 - 120, station.box.height()));
+        } else {
+            // the first column, its width and its spacing reduced alike
+            const int first = QString(c.format).mid(1, 4).toInt();
+            const int pad = int(std::lround(60 * c.scale));
+            EXPECT_EQ(station.box.left(), 1134 + pad);
+            EXPECT_NEAR(station.box.width(), first * c.scale - 2 * pad, 1.0);
+        }
+    }
+}

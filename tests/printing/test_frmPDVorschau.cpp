@@ -209,10 +209,12 @@ TEST_F(Preview, HeaderAndFooterOfEveryPage)
             }
         EXPECT_EQ(rules, (std::vector<QLine>{QLine(m, m - 200 + 20, pageW - m, m - 200 + 20),
                                              QLine(m, pageH - m + 200 - 20, pageW - m, pageH - m + 200 - 20)}));
-        // the table's header row again, in the body font
+        // the table's header row again, in the body font; the fixture's columns (10500 twips
+        // and the 1-twip filler) are wider than the 9638 between the margins, so the table
+        // shows it reduced with them
         const auto head = textsOn(doc, page, "Menge");
         ASSERT_EQ(head.size(), 1u);
-        EXPECT_EQ(doc.fontAt(head[0]->font), (print::PrintFont{"Arial", 10}));
+        EXPECT_EQ(doc.fontAt(head[0]->font), (print::PrintFont{"Arial", 10 * (9638.0 / 10501.0)}));
     }
 }
 

@@ -149,3 +149,105 @@ TEST_F(ListBuilder, HeadingPlaceholders)
     EXPECT_EQ(ExpandHeading(src, fields, found, PrintSettings, "05.03.2024"),
               "HH-05.03.2024 1 4550 |%d|%d|Fahrzeug/<Keine> 01.03.2024-31.03.2024");
 }
+
+// The fixture's eight columns take 10500 twips: wider than the 9638 between the margins of A4
+// upright, they are reduced to that room and the status line says by how much; on A4 across
+// they fit and print at their own widths in the body font.
+TEST_F(ListBuilder, ColumnsWiderThanThePageAreReducedToIt)
+{
+    addFuellings(2);
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "Querformat" : "Hochformat");
+        print::PrintDocument doc;
+        doc.setOrientation(landscape ? print::PrintDocument::Orientation::Landscape
+                                     : print::PrintDocument::Orientation::Portrait);
+        BuildListDocument(doc, "T", openRows(), PrintSettings, Printing::RowFieldNames, Printing::PrintColumnWidths,
+                          "05.03.2024", {});
+        const int right = doc.PageWidth() - 1134;
+        for (const char* caption : {"Datum", "Station", "Sorte", "Menge", "KM-Stand", "Fahrzeug", "Preis", "Schnitt"}) {
+            const auto head = textsOn(doc, 1, caption);
+            ASSERT_EQ(head.size(), 1u) << caption;
+            EXPECT_GE(head[0]->box.left(), 1134) << caption;
+            EXPECT_LE(head[0]->clip.right(), right) << caption;
+        }
+        const auto price = textsOn(doc, 1, "61,00");   // the last but one column's value
+        ASSERT_EQ(price.size(), 1u);
+        EXPECT_LE(price[0]->box.right(), right);
+        const auto station = textsOn(doc, 1, "Station");
+        if (landscape) {
+            EXPECT_EQ(doc.SmallestTableScale(), 1.0);
+            EXPECT_EQ(TableReductionText(doc.SmallestTableScale()), QString());
+            EXPECT_EQ(station[0]->box.left(), 1134 + 2000 + 60) << "the handed widths";
+            EXPECT_EQ(doc.fontAt(station[0]->font), (print::PrintFont{"Arial", 10}));
+        } else {
+            EXPECT_EQ(doc.SmallestTableScale(), 9638.0 / 10501.0);
+            EXPECT_EQ(TableReductionText(doc.SmallestTableScale()), "Tabelle auf 91 % verkleinert");
+            EXPECT_LT(doc.fontAt(station[0]->font).size, 10);
+        }
+    }
+    EXPECT_EQ(TableReductionText(0.999), "Tabelle auf 99 % verkleinert") << "reduced at all never reads 100 %";
+}
+
+// A cell's text stays in its column: a "|" or ";" in a value is text, not a column break, and a
+// text wider than its column is cut at the column's edge, or wrapped within it with
+// "Zeilenumbruch".
+TEST_F(ListBuilder, CellTextsStayInTheirColumns)
+{
+    addFuellings(1);
+    exec("UPDATE Tankdaten SET Station = 'Nord | Hafen;', Fahrzeug = 'Betriebshof Nord'");
+    Printing::RowFieldNames = {"Station", "Fahrzeug", "Sorte", ""};
+    Printing::PrintColumnWidths = {2000, 900, 1200, 0};
+    for (qint16 wrap : {qint16(0), qint16(-1)}) {
+        SCOPED_TRACE(wrap);
+        PrintSettings.Umbruch = wrap;
+        print::PrintDocument doc;
+        BuildListDocument(doc, "T", openRows(), PrintSettings, Printing::RowFieldNames, Printing::PrintColumnWidths,
+                          "05.03.2024", {});
+        // a column by its heading's first line (with "Zeilenumbruch" a heading wraps too)
+        const auto column = [&](const QString& caption) {
+            for (const print::PageItem* t : textsOn(doc, 1))
+                if (caption.startsWith(t->text))
+                    return t->clip;
+            ADD_FAILURE() << caption.toStdString() << "\n" << doc.dumpPage(1).toStdString();
+            return QRect();
+        };
+        // the texts drawn in a column below its heading, top to bottom
+        const auto under = [&](const QRect& head) {
+            QStringList out;
+            for (const print::PageItem* t : textsOn(doc, 1))
+                if (t->clip.left() == head.left() && t->clip.right() == head.right() && t->clip.top() > head.top())
+                    out << t->text;
+            return out;
+        };
+        EXPECT_EQ(under(column("Station")), QStringList{"Nord | Hafen;"}) << doc.dumpPage(1).toStdString();
+        EXPECT_EQ(under(column("Sorte")), QStringList{"Diesel"}) << "not shifted one column to the right";
+        const QRect vehicle = column("Fahrzeug");
+        EXPECT_LT(vehicle.right(), column("Sorte").left()) << "the clip ends before the next column";
+        if (wrap == 0)
+            EXPECT_EQ(under(vehicle), QStringList{"Betriebshof Nord"});
+        else
+            EXPECT_EQ(under(vehicle), (QStringList{"Betriebs", "hof Nord"}));
+    }
+}
+
+// Margins of a millimetre keep the header and footer on the paper, and a printer's
+// unprintable edges hold every margin at least that far in.
+TEST_F(ListBuilder, NarrowMarginsKeepHeaderAndFooterOnThePaper)
+{
+    addFuellings(1);
+    PrintSettings.MarginLeft = PrintSettings.MarginRight = PrintSettings.MarginTop = PrintSettings.MarginBottom = 57;
+    for (const QMargins& edges : {QMargins(), QMargins(300, 250, 280, 400)}) {
+        SCOPED_TRACE(edges.top());
+        print::PrintDocument doc;
+        BuildListDocument(doc, "T", openRows(), PrintSettings, Printing::RowFieldNames, Printing::PrintColumnWidths,
+                          "05.03.2024", {}, edges);
+        const QRect printable = QRect(0, 0, doc.PageWidth(), doc.PageHeight()).marginsRemoved(edges);
+        for (const char* text : {"Tankdaten vom 05.03.2024", "Seite 1 von Quorvel"})
+            ASSERT_EQ(textsOn(doc, 1, text).size(), 1u) << text;
+        for (const print::PageItem* t : textsOn(doc, 1))
+            EXPECT_TRUE(printable.contains(t->box)) << t->text.toStdString();
+        const print::PageItem* header = textsOn(doc, 1, "Tankdaten vom 05.03.2024")[0];
+        EXPECT_LT(header->box.bottom(), textsOn(doc, 1, "Datum")[0]->box.top()) << "the table below the header";
+        EXPECT_EQ(doc.MarginLeft, std::max(57, edges.left()));
+    }
+}

@@ -22,6 +22,8 @@
 #include "support/PdfPages.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
+#include "support/WholeCaptions.h"
 #include "support/TestDatabase.h"
 #include "transactions/frmTankDaten.h"
 #include "vehicles/frmFuhrpark.h"
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +112,17 @@ protected:
                          {"#Overflow", i == 2 ? QVariant() : QVariant(">")}});
     }
 
+    // The five lists, each opened when its turn comes: staff, vehicles, fuellings, tanks, and
+    // the deliveries over the tank list.
+    std::vector<std::function<ListWindow*()>> fiveLists()
+    {
+        return {[this]() -> ListWindow* { return &open<frmPersonal>(); },
+                [this]() -> ListWindow* { return &open<frmFuhrpark>(); },
+                [this]() -> ListWindow* { return &open<frmTankDaten>(); },
+                [this]() -> ListWindow* { return tanksList = &open<frmLager>(); },
+                [this]() -> ListWindow* { return OpenDeliveryList(*tanksList); }};
+    }
+
     static bool printedOn(frmPDVorschau& preview, int page, const QString& text)
     {
         for (const print::PageItem& i : preview.document().page(page).items)
@@ -119,6 +133,7 @@ protected:
 
     std::unique_ptr<FakePrinters::Installed> printers;
     std::vector<std::unique_ptr<ListWindow>> lists;
+    frmLager* tanksList = nullptr;
     double today = 0;
 };
 
@@ -586,5 +601,201 @@ TEST_F(PrintDialogs, VehicleAndFuellingListsPrintToPdf)
         EXPECT_EQ(Printing::RowFieldNames.mid(0, job.order.size()), job.order);
         EXPECT_GE(pages, 2);
         EXPECT_EQ(PdfPageCount(job.pdf), pages);
+    }
+}
+
+// Every field the five dialogs offer, ticked, reaches the paper, portrait and landscape, through
+// the real builder: each column's heading and the first row's value under it lie between the
+// margins, and no text of the page lies off the paper. A table wider than the room between the
+// margins is reduced to it, which the preview's status line says; one that fits keeps the
+// widths it was handed (the list builder's tests show that). A page of the fuelling list is kept as a picture to be looked at.
+TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
+{
+    staff();
+    vehicles(3);
+    exec("UPDATE Fuhrpark SET Notiz = 'Winterreifen', Termin1 = ?, Verbrauch = 7.5, Intervall2 = 30000", {today});
+    fuellings(2);
+    exec("UPDATE Tankdaten SET Station = 'Betriebshof Nord', Verbrauch = 8.25, KM = 420, Rabatt = 2");
+    addGrade(7, "Diesel");
+    addTank(1, "Tank Nord", 7, 500000);
+    insert("Lieferungen", {{"Firma", "Ölhandel Kiel"}, {"Sorte", "Diesel"}, {"Menge", 5000}, {"Datum", today},
+                           {"Preis", 1.459}, {"Notiz", "Lieferschein 4711"}});
+    frmStart start;
+    WireProgram(start);
+    ScriptedPrompt prompt;
+
+    int reduced = 0;
+    int kept = 0;
+    for (const auto& openList : fiveLists()) {
+        ListWindow* list = openList();
+        ASSERT_NE(list, nullptr);
+        for (int orientation : {0, 1}) {
+            ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
+                SCOPED_TRACE(d.objectName().toStdString() + (orientation ? " Querformat" : " Hochformat"));
+                for (int k = 1; k <= d.FieldCount; ++k)
+                    d.chkFeld[k]->setChecked(true);
+                ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+                    p.optOrientation[size_t(orientation)]->click();
+                    p.btnOK_Click();
+                    const print::PrintDocument& doc = p.document();
+                    ASSERT_GE(doc.PageCount(), 1);
+                    const int left = doc.MarginLeft;
+                    const int right = doc.PageWidth() - doc.MarginRight;
+                    const ListTableLayout table = LayoutListTable(p.Mode, Printing::RowFieldNames,
+                                                                  Printing::PrintColumnWidths, false, 0);
+                    const QStringList cells = ListRowCells(p.Mode, *p.rs, 0, Printing::RowFieldNames, table.printed);
+                    qint64 wide = 0;
+                    for (int slot : table.printed)
+                        wide += Printing::PrintColumnWidths[size_t(slot)];
+                    std::vector<const print::PageItem*> texts;
+                    for (const print::PageItem& i : doc.page(1).items)
+                        if (i.kind == print::PageItem::Kind::Text) {
+                            texts.push_back(&i);
+                            EXPECT_GE(i.box.left(), 0) << i.text.toStdString();
+                            EXPECT_LE(i.box.right(), doc.PageWidth()) << i.text.toStdString();
+                            EXPECT_GE(i.box.top(), 0) << i.text.toStdString();
+                        }
+                    const auto inside = [&](const QRect& r) { return r.left() >= left && r.right() <= right; };
+                    for (size_t c = 0; c < table.printed.size(); ++c) {
+                        const QString& caption = table.captions[qsizetype(c)];
+                        const auto head = std::find_if(texts.begin(), texts.end(),
+                                                       [&](const print::PageItem* i) { return i->text == caption; });
+                        ASSERT_NE(head, texts.end()) << "heading " << caption.toStdString();
+                        EXPECT_TRUE(inside((*head)->box) && inside((*head)->clip)) << caption.toStdString();
+                        if (wide <= right - left)   // a table that fits keeps its widths
+                            EXPECT_EQ((*head)->box.width(),
+                                      Printing::PrintColumnWidths[size_t(table.printed[c])] - 120)
+                                << caption.toStdString();
+                        const QString& value = cells[qsizetype(c)];
+                        if (value.isEmpty())
+                            continue;
+                        const auto under = std::find_if(texts.begin(), texts.end(), [&](const print::PageItem* i) {
+                            return i->text == value && i->clip.left() == (*head)->clip.left()
+                                   && i->clip.right() == (*head)->clip.right() && i->box.top() > (*head)->box.top();
+                        });
+                        EXPECT_NE(under, texts.end()) << value.toStdString() << " under " << caption.toStdString();
+                        if (under != texts.end())
+                            EXPECT_TRUE(inside((*under)->box)) << value.toStdString();
+                    }
+                    if (wide > right - left) {
+                        ++reduced;
+                        EXPECT_TRUE(QRegularExpression("^Tabelle auf \\d\\d? % verkleinert$")
+                                        .match(p.lblStatus->text())
+                                        .hasMatch())
+                            << p.lblStatus->text().toStdString();
+                        EXPECT_FALSE(p.lblStatus->isHidden()) << "the status line shows it";
+                    } else {
+                        ++kept;
+                        EXPECT_EQ(p.lblStatus->text(), QString());
+                        EXPECT_TRUE(p.lblStatus->isHidden());
+                    }
+                    if (p.Mode == "T" && orientation == 0)
+                        EXPECT_FALSE(KeepPagePicture(doc, 1, QStringLiteral("fuelling-list-all-fields")).isNull());
+                });
+                d.btnDruck->click();
+                EXPECT_TRUE(preview.seen());
+            });
+            list->btnDruck->click();
+            EXPECT_TRUE(dialog.seen());
+        }
+    }
+    EXPECT_EQ(reduced + kept, 10);
+    EXPECT_GT(reduced, 0) << "the lists with every field are wider than the paper";
+}
+
+// The font of a box is only ever an installed one, and never one whose name would cut the
+// settings stored behind it: "Arial#Evil" and an uninstalled name are refused with a message,
+// as is an installed font whose long name makes the body settings longer than the 79
+// characters read back; the box keeps its font. Header texts that together would not read
+// back whole keep the dialog open with a message until they are shortened; what is then
+// stored comes back whole at the next opening.
+TEST_F(PrintDialogs, FontAndSettingsThatWouldNotReadBackAreRefused)
+{
+    staff();
+    frmPersonal& list = open<frmPersonal>();
+    BoxFont offered;
+    SetFontDialogRunner([&](const BoxFont&, QWidget*) { return std::optional<BoxFont>(offered); });
+    {
+        frmPDruck d(list, &list);
+        d.FelderErzeugen();
+        const QFont before = d.txtKoerper->font();
+        struct Case {
+            const char* name;
+            const char* message;   // empty: taken
+        };
+        const Case cases[] = {
+            {"Arial#Evil", "Die Schriftart \u201EArial#Evil\u201C ist nicht installiert"},
+            {"Gibtsnicht Sans", "Die Schriftart \u201EGibtsnicht Sans\u201C ist nicht installiert"},
+            // 22 characters: the body settings would take 84 of the 79 read back
+            {"Liberation Sans Narrow", "wird die Einstellung \u201EPPrintConfig_1\u201C länger als 79 Zeichen"},
+            {"Arial", ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            offered = BoxFont{};
+            offered.name = c.name;
+            offered.bold = true;
+            ScriptedPrompt prompt;
+            if (*c.message)
+                prompt.ok(QString::fromUtf8(c.message));
+            d.SetFont(d.txtKoerper);
+            if (*c.message)
+                EXPECT_EQ(d.txtKoerper->font(), before) << "the box keeps its font";
+            else
+                EXPECT_TRUE(d.txtKoerper->font().bold());
+        }
+        // two long header texts: closing is refused until they fit
+        d.txtKopfL->setText(QString(40, 'L'));
+        d.txtKopfR->setText(QString(40, 'R'));
+        {
+            ScriptedPrompt prompt;
+            prompt.ok("\u201EPPrintConfig_4\u201C wird länger als 79 Zeichen");
+            d.btnClose->click();
+        }
+        EXPECT_EQ(ReadIniValue("Quorvel", "PPrintConfig_4", "-"), "-") << "nothing stored";
+        d.txtKopfR->setText(QString(37, 'R'));   // 40 + 37 + two "#": 79
+        ScriptedPrompt prompt;
+        d.btnClose->click();
+    }
+    frmPDruck again(list, &list);
+    EXPECT_EQ(again.txtKopfL->text(), QString(40, 'L'));
+    EXPECT_EQ(again.txtKopfR->text(), QString(37, 'R'));
+    EXPECT_EQ(again.CurrentLayout().body.name, "Arial");
+    EXPECT_TRUE(again.CurrentLayout().body.bold);
+    EXPECT_EQ(again.CurrentLayout().shading, kWhiteColour) << "the settings behind the font come back";
+}
+
+// The five list print dialogs at the program's font: every caption whole inside the window,
+// and the field boxes right under the settings, with no empty band between them. A picture
+// of each dialog is kept to be looked at.
+TEST_F(PrintDialogs, EveryCaptionOfTheDialogsIsWhole)
+{
+    staff();
+    fuellings(1);
+    addGrade(7, "Diesel");
+    addTank(1, "Tank Nord", 7, 500000);
+    frmStart start;
+    WireProgram(start);
+    ScriptedPrompt prompt;
+    for (const auto& openList : fiveLists()) {
+        ListWindow* list = openList();
+        ASSERT_NE(list, nullptr);
+        ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
+            SCOPED_TRACE(d.objectName().toStdString());
+            QCoreApplication::processEvents();
+            KeepScreenshot(d, QStringLiteral("print-dialog-") + d.objectName());
+            EXPECT_EQ(CutCaptions(d), QStringList());
+            int settingsBottom = 0;
+            for (QWidget* w : {static_cast<QWidget*>(d.txtMarginBottom), static_cast<QWidget*>(d.btnKopfschattierung),
+                               static_cast<QWidget*>(d.chkUmbruch), static_cast<QWidget*>(d.txtBreite)})
+                settingsBottom = std::max(settingsBottom, w->mapTo(&d, QPoint(0, w->height())).y());
+            EXPECT_GE(d.Label4->y(), settingsBottom) << "\"Felder\" below the settings";
+            EXPECT_LE(d.Label4->y() - settingsBottom, 16) << "no empty band above \"Felder\"";
+            const QCheckBox* last = d.chkFeld.back();
+            EXPECT_GT(last->y(), d.Label4->y());
+            d.close();
+        });
+        list->btnDruck->click();
+        EXPECT_TRUE(dialog.seen());
     }
 }

@@ -13,11 +13,14 @@
 #include "support/ModalOf.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
+#include "support/WholeCaptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -325,4 +328,37 @@ TEST_F(ReportPrintDialog, RuleWidthStepsFromNoneToSix)
         d.UpDown1Down->click();
     EXPECT_EQ(d.txtBreite->text(), "0");
     EXPECT_TRUE(d.KopfLinie->isHidden());
+}
+
+// The report print dialog at the program's font: every caption whole inside the window, the
+// header, footer and rule width boxes labelled ("Kopfzeile", "Fußzeile", "Linienbreite") on
+// the row of their boxes, and the heading boxes inside the window. A picture is kept.
+TEST_F(ReportPrintDialog, EveryCaptionIsWhole)
+{
+    ScriptedPrompt prompt;
+    frmBDruck d(*report, report.get());
+    d.show();
+    QCoreApplication::processEvents();
+    KeepScreenshot(d, QStringLiteral("print-dialog-frmBDruck"));
+    EXPECT_EQ(CutCaptions(d), QStringList());
+    const auto labelOf = [&](const QString& caption) -> QLabel* {
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text() == caption)
+                return l;
+        return nullptr;
+    };
+    const std::pair<const char*, QWidget*> labelled[] = {
+        {"Kopfzeile", d.txtKopfL}, {"Fußzeile", d.txtFussL}, {"Linienbreite", d.txtBreite},
+        {"Überschrift 1", d.txtUeber1}, {"Überschrift 2", d.txtUeber2}};
+    for (const auto& [caption, box] : labelled) {
+        SCOPED_TRACE(caption);
+        const QLabel* label = labelOf(QString::fromUtf8(caption));
+        ASSERT_NE(label, nullptr);
+        const QRect l(label->mapTo(&d, QPoint(0, 0)), label->size());
+        const QRect b(box->mapTo(&d, QPoint(0, 0)), box->size());
+        EXPECT_LE(l.right(), b.left()) << "left of its box";
+        EXPECT_TRUE(l.center().y() >= b.top() && l.center().y() <= b.bottom()) << "on its box's row";
+    }
+    for (QWidget* box : {static_cast<QWidget*>(d.txtUeber1), static_cast<QWidget*>(d.txtUeber2)})
+        EXPECT_LE(box->mapTo(&d, QPoint(box->width(), 0)).x(), d.width());
 }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTabBar>
 #include <algorithm>
 #include <memory>
@@ -211,6 +212,29 @@ TEST_F(ReportSetupTest, EntriesAreCheckedWhenLeftAndAgainOnClosing)
         EXPECT_EQ(ReportSelectionValues.mid(0, 28), QStringList(28));
         EXPECT_EQ(ReadIniValue(Q, "BFieldSettings", ""), "0111");
     }
+}
+
+// A click on "X" or "&Abbrechen" goes through while a box holds a refused entry.
+TEST_F(ReportSetupTest, ClearAndCancelPassARefusedEntry)
+{
+    auto d = dialog();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    const auto typeRefused = [&d] {
+        d->txtKM->setFocus();
+        QCoreApplication::processEvents();
+        d->txtKM->setText("12a");
+    };
+    ScriptedPrompt prompt;   // fails on any message box
+    typeRefused();
+    QTest::mouseClick(d->btnKillStation, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->txtKM->text(), "");
+    typeRefused();
+    QTest::mouseClick(d->btnAbbrechen, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->Continue);
 }
 
 TEST_F(ReportSetupTest, CancelAndEscapeKeepEverything)

@@ -6,6 +6,7 @@
 #include "reports/report_layout.h"
 #include "reports/reports_state.h"
 #include "shell/ini_access.h"
+#include "support/PanelCaptions.h"
 #include "support/ModalCloser.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedPrompt.h"
@@ -210,6 +211,12 @@ TEST_F(ReportWindowTest, DateButtonsAndTheEndDay)
     w->txtVon->setText("1-3-24");
     w->DateBox_LostFocus(w->txtVon);
     EXPECT_EQ(w->txtVon->text(), "01.03.2024");
+    // a day the month does not have would roll the period into the next month
+    prompt.ok("Das Datum 31.11.2026 gibt es nicht: der Monat hat nur 30 Tage");
+    w->txtBis->setText("31.11.2026");
+    w->DateBox_LostFocus(w->txtBis);
+    EXPECT_EQ(w->txtBis->text(), "");
+    EXPECT_EQ(prompt.pending(), 0u);
 }
 
 TEST_F(ReportWindowTest, ClosingWritesTheLayoutAndTheNextOpeningPutsItBack)
@@ -282,24 +289,8 @@ TEST_F(ReportWindowTest, GroupingLabelsKeepClearOfTheDateButtons)
 {
     auto w = open();
     w->show();
-    const auto labelOf = [&](const QString& text) -> QLabel* {
-        for (QLabel* l : w->pnlButtons->findChildren<QLabel*>())
-            if (l->text() == text)
-                return l;
-        return nullptr;
-    };
-    struct Case { const char* label; QWidget* dateButton; QWidget* list; };
-    for (const Case& c : {Case{"Gliederung", w->btnVonX, w->lstGliederung},
-                          Case{"Subgliederung", w->btnBisX, w->lstSubGliederung}}) {
-        SCOPED_TRACE(c.label);
-        QLabel* label = labelOf(QString::fromLatin1(c.label));
-        ASSERT_TRUE(label);
-        EXPECT_GE(label->width(), label->sizeHint().width());
-        EXPECT_GT(label->geometry().left(), c.dateButton->geometry().right());
-        EXPECT_LE(label->geometry().right(), c.list->geometry().left());
-        EXPECT_LT(c.list->geometry().right(), w->btnSelekt->geometry().left());
-        EXPECT_TRUE(w->pnlButtons->rect().contains(c.list->geometry()));
-    }
+    ExpectCaptionClear(w->pnlButtons, "Gliederung", w->btnVonX, w->lstGliederung, w->btnSelekt);
+    ExpectCaptionClear(w->pnlButtons, "Subgliederung", w->btnBisX, w->lstSubGliederung, w->btnSelekt);
 }
 
 TEST_F(ReportWindowTest, WidthsAreHeldAndAStaleSequenceSkipped)

@@ -146,6 +146,8 @@ TEST(ReportLayout, BrokenPresetsAreRefusedWhole)
         "Fahrzeug$<Keine>$800 x $0 1 2 $0 1 $ $" + QString(sep) + "$",         // a width that is no number
         "Fahrzeug$<Keine>$800 $0 eins 2 $0 1 $ $" + QString(sep) + "$",        // a key that is no number
         "Fahrzeug$<Keine>$800 $0 1 2 $0 1 $ $" + tooMany + "$",                // a 102nd selection entry
+        "Fahrzeug$<Keine>$800 $0 1 2 $0 1 $Sorte = 'D'; DROP TABLE x$" + QString(sep) + "$",   // ";" in the condition
+        "Fahrzeug$<Keine>$800 $0 1 2 $0 1 $1=1) OR (1=1$" + QString(sep) + "$",                // it leaves its brackets
     };
     for (const QString& text : broken) {
         QString error;

@@ -4,6 +4,7 @@
 #include "printing/font_dialogs.h"
 #include "printing/frmPDVorschau.h"
 #include "printing/list_print.h"
+#include "printing/print_layout.h"
 #include "printing/printing_state.h"
 #include "printing/report_print.h"
 #include "reports/frmBDruck.h"
@@ -15,6 +16,7 @@
 #include "support/ModalOf.h"
 #include "support/PdfPages.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,7 +206,8 @@ TEST_F(ReportPrint, SumsOnlyOffAndOn)
                            "Preis:", "90,00 €", "GesamtPreis", "112,50 €"}));
     EXPECT_EQ(cell(2, "Preis"), "45,00");
     EXPECT_EQ(cell(5, "Preis"), "67,50");   // 45,00 + 67,50 = 112,50
-    EXPECT_EQ(all.find("GesamtPreis")->size, 12);
+    // the totals' 10000 twips are wider than the 9638 between the margins: reduced with them
+    EXPECT_EQ(all.find("GesamtPreis")->size, 12 * (9638.0 / 10000.0));
     EXPECT_EQ(QColor(all.find("GesamtPreis")->colour), kNearBlack);
 
     w.chkSummen->setChecked(true);
@@ -331,6 +334,85 @@ TEST_F(ReportPrint, ColoursWidthsAndGrouping)
     EXPECT_EQ(QColor(out.find("10,00", 1)->colour), kNearBlack);
 }
 
+// The row colour panels start out white: a first printout's group sum rows are printed in
+// black on their white band, not white on white; the stored colours stay as they are.
+TEST_F(ReportPrint, SumRowsInTheDefaultColoursCanBeRead)
+{
+    seed();
+    ScriptedPrompt prompt;
+    openReport();
+    ASSERT_EQ(cell(2, "Preis"), "45,00");
+    const Printed out = print(noBreak);
+    EXPECT_EQ(PrintSettings.GSFarbe, 0xFFFFFF);
+    EXPECT_EQ(PrintSettings.GHFarbe, 0xFFFFFF);
+    for (const char* sum : {"45,00", "67,50"}) {
+        ASSERT_NE(out.find(sum), nullptr) << sum;
+        EXPECT_EQ(QColor(out.find(sum)->colour), kNearBlack) << sum;
+    }
+
+    struct Case {
+        qint32 text, background;
+        QColor printed;
+    };
+    const Case cases[] = {
+        {0xFFFFFF, 0xFFFFFF, kNearBlack},
+        {0x800000, 0x800000, Qt::white},               // dark blue on dark blue
+        {0, 0, Qt::white},                             // black on a black band (near-black)
+        {65793, 0, Qt::white},                         // near-black on a black band
+        {255, 0xFFFFFF, QColor(255, 0, 0)},            // red on white as chosen
+        {kWindowTextColour, 0xFFFFFF, QColor(Qt::black)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SumRowTextColour(c.text, c.background), c.printed) << c.text << " on " << c.background;
+}
+
+// A report showing every field it offers is wider than the paper upright: its table is
+// reduced to the room between the margins, each column's caption and the first fuelling's
+// text in it inside that room, and the preview's status line says so.
+TEST_F(ReportPrint, EveryShownColumnReachesThePaper)
+{
+    const QStringList offered = Reports::OfferedFields(db.tableDef("Tankdaten").fieldNames(), false);
+    WriteIniValue("Quorvel", "BFieldSettings", "0" + QString(offered.size(), '1'));
+    seed();
+    ScriptedPrompt prompt;
+    openReport();
+    frmBDruck d(*report, report.get());
+    ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+        p.btnOK_Click();
+        const print::PrintDocument& doc = p.document();
+        const int left = doc.MarginLeft;
+        const int right = doc.PageWidth() - doc.MarginRight;
+        const ReportPrintView& view = *PrintSettings.ReportGrid;
+        ASSERT_GT(view.columns.size(), 10u);
+        qint64 wide = 0;
+        for (const ReportPrintColumn& c : view.columns)
+            wide += c.width * 11 / 10;
+        EXPECT_GT(wide, right - left) << "the columns at their widths run past the margin";
+        EXPECT_TRUE(p.lblStatus->text().startsWith("Tabelle auf ")) << p.lblStatus->text().toStdString();
+        p.show();
+        KeepScreenshot(p, QStringLiteral("report-preview-reduced"));
+        for (const ReportPrintColumn& c : view.columns) {
+            SCOPED_TRACE(c.caption.toStdString());
+            const print::PageItem* head = nullptr;
+            for (const print::PageItem& i : doc.page(1).items)
+                if (i.kind == PageItem::Kind::Text && i.text == c.caption && !head)
+                    head = &i;
+            ASSERT_NE(head, nullptr);
+            EXPECT_GE(head->clip.left(), left);
+            EXPECT_LE(head->clip.right(), right);
+            const QString value = view.cellText(0, c.key);
+            if (value.isEmpty())
+                continue;
+            bool under = false;
+            for (const print::PageItem& i : doc.page(1).items)
+                under = under || (i.text == value && i.clip.left() == head->clip.left() && i.box.top() > head->box.top());
+            EXPECT_TRUE(under) << value.toStdString();
+        }
+    });
+    d.btnDruck->click();
+    EXPECT_TRUE(preview.seen());
+}
+
 // Many fuellings, no page break by group: the first heading of every page names the first
 // fuelling on that page, and fuelling rows that open a page keep their near-black.
 TEST_F(ReportPrint, HeadingsNameEachPagesFirstFuelling)
@@ -402,7 +484,7 @@ TEST_F(ReportPrint, TotalBlockGoesOnOverAPageBreak)
     EXPECT_FALSE(out.texts(ends).contains("Bericht")) << "no headings on a page begun by totals";
     for (const char* line : {"Summe Sorte 30", "GesamtPreis", "465,00 €"}) {
         ASSERT_NE(out.find(line, ends), nullptr) << line;
-        EXPECT_EQ(out.find(line, ends)->size, 12) << line;
+        EXPECT_EQ(out.find(line, ends)->size, 12 * (9638.0 / 10000.0)) << line;   // reduced to the margins
         EXPECT_EQ(QColor(out.find(line, ends)->colour), kNearBlack) << line;
     }
     EXPECT_EQ(out.find("Sorte 01", 1)->size, 11) << "the body font";

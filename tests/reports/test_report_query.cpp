@@ -32,10 +32,35 @@ TEST(ReportQuery, QueryFromDatesSelectionAndOrder)
               "SELECT Tankdaten.* FROM Tankdaten  WHERE Sorte LIKE 'D*' ORDER BY Tankdaten.[Datum]");
     EXPECT_EQ(BuildReportSql(dates, "Sorte LIKE 'D*'", byDate),
               "SELECT Tankdaten.* FROM Tankdaten  WHERE  Tankdaten.[Datum] >= 40909 AND  Tankdaten.[Datum] < 40940"
-              " AND Sorte LIKE 'D*' ORDER BY Tankdaten.[Datum]");
+              " AND (Sorte LIKE 'D*') ORDER BY Tankdaten.[Datum]");
     EXPECT_EQ(BuildReportSql(dates, {}, byDate),
               "SELECT Tankdaten.* FROM Tankdaten  WHERE  Tankdaten.[Datum] >= 40909 AND  Tankdaten.[Datum] < 40940"
               " ORDER BY Tankdaten.[Datum]");
+}
+
+// A stored condition is taken only when it stays one condition inside its brackets.
+TEST(ReportQuery, StoredConditionsThatCouldLeaveTheirBracketsAreRefused)
+{
+    const struct {
+        QString condition;
+        bool taken;
+    } cases[] = {
+        {"", true},
+        {"Tankdaten.[Sorte] LIKE 'D*' AND (Tankdaten.[Menge] >= 100 OR Tankdaten.[Menge] <= 5)", true},
+        {"Tankdaten.[Station] LIKE 'Hof ''Süd'';(' AND [Kosten)-Nr] = 'a--b/*'", true},
+        {"Sorte = 'Diesel' OR 1=1", true},   // taken: the brackets keep it inside the range
+        {"Sorte = 'Diesel'; DELETE FROM Tankdaten", false},
+        {"Sorte = 'Diesel' -- the rest", false},
+        {"Sorte = 'Diesel' /* the rest */", false},
+        {"1=1) OR (1=1", false},
+        {"(Sorte = 'Diesel'", false},
+        {"Sorte = 'Diesel", false},
+        {"[Sorte = 'Diesel'", false},
+        {QString("Sorte = 'D") + QChar(0) + "'", false},
+        {QString("Sorte = 'D'") + QChar(0), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredConditionFault(c.condition).isEmpty(), c.taken) << c.condition.toStdString();
 }
 
 TEST(ReportQuery, SortOrderFollowsTheGrouping)

@@ -1,5 +1,6 @@
 #include "reports/report_query.h"
 #include "reports/report_selection.h"
+#include "shell/conversions.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,17 @@ protected:
         return nrs;
     }
 };
+
+// A stored condition with " OR " stays within the date range the report puts before it.
+TEST_F(ReportSelectionQuery, AStoredOrStaysWithinTheDateRange)
+{
+    const QString range = DateRangeCondition(FormatDateText(45002), FormatDateText(45003), "E");
+    std::vector<qint64> nrs;
+    jet::Recordset rs = db.OpenRecordset(BuildReportSql(range, "Tankdaten.[Sorte] = 'Diesel' OR 1=1", SortOrderFor({}, {})));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        nrs.push_back(rs.value("Nr").toLongLong());
+    EXPECT_EQ(nrs, std::vector<qint64>({2, 3}));
+}
 
 TEST_F(ReportSelectionQuery, TextsAreSearchedAsTypedAndTheToleranceBothWays)
 {

@@ -1,3 +1,4 @@
+#include "platform/FileSystems.h"
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
 #include "platform/Terminate.h"
@@ -413,4 +414,29 @@ TEST_F(DatabaseOpenTest, WithoutALockFileTheDatabaseIsNotOpened)
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_FALSE(Shell::MainDatabase.isOpen());
     EXPECT_FALSE(QFile::exists(db + ".lck"));
+}
+
+// A database on a network file system: a second computer that has it open keeps this copy
+// out with a plain message, and the copy that holds it can still copy it (the safety copy of
+// an import, an archive).
+TEST_F(DatabaseOpenTest, ADatabaseOnANetworkIsUsedAtOneComputerOnly)
+{
+    makeDatabase(db, 10);
+    const FileSystems::Probe previous = FileSystems::setProbe([this](const QString& p) { return p == db; });
+    {
+        jet::Database otherComputer = jet::Database::open(db);
+        ScriptedPrompt prompt;
+        prompt.ok("Die Datenbank wird bereits an einem anderen Arbeitsplatz verwendet.");
+        expectEnd();
+    }
+    {
+        ScriptedPrompt prompt;
+        EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
+        EXPECT_TRUE(Shell::MainDatabase.heldAlone());
+        EXPECT_TRUE(CopyDatabaseFile(db, dir.file("Kopie.mdb")));
+        EXPECT_TRUE(prompt.shown().empty());
+    }
+    Shell::MainDatabase.Close();
+    FileSystems::setProbe(previous);
+    EXPECT_EQ(rowCount(dir.file("Kopie.mdb")), 10);
 }

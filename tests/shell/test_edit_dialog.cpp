@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -355,7 +357,7 @@ TEST(EditDialogTest, SharedBoxChecks)
         {whole, "-60000", "-60000"}, {whole, "60001", nullptr},  {whole, "7a", nullptr},
         {decimal, "", ""},         {decimal, "12,5", "12,50"},  {decimal, "999,99", "999,99"},
         {decimal, "1000", nullptr}, {date, "", ""},             {date, "5-3-07", "05.03.2007"},
-        {date, "32.1.2000", nullptr},
+        {date, "32.1.2000", nullptr}, {date, "31.11.2026", nullptr}, {date, "29.2.24", "29.02.2024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -399,4 +401,103 @@ TEST(EditDialogTest, HelpTopicAskedWhenClicked)
     EXPECT_EQ(e.asked, std::vector<int>{6320});
     EXPECT_EQ(e.row.help->toolTip(), "Hilfe");
     Shell::HelpFile = previous;
+}
+
+// "&Abbrechen" and the selection's "X" answer a click while the box holds a refused entry:
+// the focus going to them leaves the box unchecked. "&Weiter" still checks it.
+TEST(EditDialogTest, CancelAndClearPassARefusedEntry)
+{
+    class RowEditor : public EditDialog {
+    public:
+        RowEditor()
+        {
+            auto* outer = new QVBoxLayout(this);
+            auto* top = new QHBoxLayout;
+            outer->addLayout(top);
+            row = AddButtonRow(top, "btnQuit", QStringLiteral("Änderungen"), 1);
+            header = AddRecordHeader(outer, top, QStringLiteral("Texteinträge löschen"));
+            header.clear->show();
+            connect(header.clear, &QPushButton::clicked, this, [this] { ++clears; });
+            txtName = new QLineEdit(this);
+            outer->addWidget(txtName);
+            WatchField(txtName, [](QLineEdit* b) {
+                if (b->text() != QLatin1String("x"))
+                    return true;
+                Prompt::message(QStringLiteral("Falsch"), Prompt::Icon::Warning);
+                return false;
+            });
+        }
+        ButtonRow row;
+        RecordHeader header;
+        QLineEdit* txtName = nullptr;
+        int clears = 0;
+
+    protected:
+        bool CheckChanges() override { return true; }
+        int SaveEntry() override { return 0; }
+    };
+    RowEditor e;
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    const auto typeRefused = [&e] {
+        e.txtName->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        e.txtName->setText("x");
+    };
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Falsch");
+        typeRefused();
+        QTest::mouseClick(e.row.confirm, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_TRUE(e.isVisible());
+    }
+    ScriptedPrompt prompt;   // no box from here on
+    typeRefused();
+    QTest::mouseClick(e.header.clear, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(e.clears, 1);
+    typeRefused();
+    QTest::mouseClick(e.row.cancel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(e.result(), QDialog::Rejected);
+}
+
+// In the selection a text goes into the list's SQL: a NUL is refused as the box is left and
+// again by "&Weiter"; outside the selection the box's own check alone decides.
+TEST(EditDialogTest, TheSelectionRefusesANulInAnyBox)
+{
+    SampleEditor e;
+    const QString withNul = QString("Ma") + QChar(0) + "x";
+    e.txtName->setText(withNul);
+    {
+        e.Mode = "N";
+        ScriptedPrompt none;
+        EXPECT_TRUE(e.LeaveField(e.txtName));
+    }
+    e.Mode = "S";
+    ScriptedPrompt prompt;
+    prompt.ok("Steuerzeichen").ok("Steuerzeichen");
+    EXPECT_FALSE(e.LeaveField(e.txtName));
+    e.btnQuit->click();
+    EXPECT_EQ(e.saves, 0);
+    EXPECT_EQ(prompt.pending(), 0u);
+}
+
+// A long value shows from its first character when the editor opens.
+TEST(EditDialogTest, AFilledBoxShowsItsTextFromTheStart)
+{
+    SampleEditor e;
+    QLineEdit other(&e);
+    for (QLineEdit* box : {e.txtName, &other}) {
+        box->setText(QString(200, 'x') + "ende");
+        EXPECT_GT(box->cursorPosition(), 0);
+    }
+    e.show();
+    EXPECT_EQ(other.cursorPosition(), 0);
+    EXPECT_EQ(e.txtName->cursorPosition(), 0);
+    e.close();
 }

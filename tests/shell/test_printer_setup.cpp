@@ -1,6 +1,8 @@
+#include "platform/PrinterRegistry.h"
 #include "shell/printer_setup.h"
 #include "shell/shell_state.h"
 #include "support/FakePrinters.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
@@ -127,4 +129,13 @@ TEST(CurrentPrinterDefault, TakenFromThePrinterRegistry)
     EXPECT_EQ(CurrentPrinter().outputFormat(), QPrinter::PdfFormat);
     EXPECT_EQ(CurrentPrinter().outputFileName(), dir.file("p.pdf"));
     SetCurrentPrinter(nullptr);
+}
+
+// No test sees the machine's own printers, whatever CUPS holds there (a PDF queue as the
+// default on a desktop, a depot's office printers): the system registry, the one no test
+// installed, knows none and names no default.
+TEST(MachinePrinters, NeverSeenByATest)
+{
+    EXPECT_TRUE(Printers().names().isEmpty()) << Printers().names().join(", ").toStdString();
+    EXPECT_EQ(Printers().defaultName(), "");
 }

@@ -1,11 +1,13 @@
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "support/ScratchIni.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -155,4 +157,29 @@ TEST(BrowseForFolder, StatusTextIsShortenedToItsLine)
     EXPECT_LE(metrics.horizontalAdvance(shortened), 200);
     EXPECT_EQ(FolderStatusText(dir.file("fehlt"), metrics, 10000), "");
     EXPECT_EQ(FolderStatusText(dir.file("datei.txt"), metrics, 10000), "");
+}
+
+// A file dialog without a folder of its own starts in the installation's folder (where the
+// stored "C:\Programme\Quorvel\" lands: beside the INI file), never in the working folder.
+TEST(FileDialogStart, TheInstallationFolderUnlessThePresetsFolderExists)
+{
+    ScratchIni ini;
+    const QString installation = QFileInfo(ini.path()).absolutePath();
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir(a).canonicalPath() == QDir(b).canonicalPath();
+    };
+    EXPECT_TRUE(same(FileDialogStart(), installation)) << FileDialogStart().toStdString();
+    EXPECT_TRUE(same(FileDialogStart("/keiner/da/vorlage.rtf"), installation));
+    EXPECT_EQ(FileDialogStart(QDir::tempPath()), QDir::tempPath());
+    EXPECT_EQ(FileDialogStart(ini.path()), ini.path());
+
+    QString started;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        started = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    BrowseForFolder(nullptr, "Sicherungsverzeichnis", QString());
+    EXPECT_TRUE(same(started, installation)) << started.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 TEST(DeliveryRules, StockCountsInWholeLitresHalvesToTheEvenLitre)
 {
@@ -243,6 +244,16 @@ TEST(DeliverySelection, ConditionsAsTheListQueriesThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeliverySelectionSql(c.c), c.sql) << c.what;
+
+    // a price or quantity handed over unchecked never reaches the SQL
+    const DeliveryEntry unchecked[] = {
+        with([](DeliveryEntry& c) { c.preis = QStringLiteral("1 OR 1=1"); }),
+        with([](DeliveryEntry& c) { c.preis = QStringLiteral("inf"); }),
+        with([](DeliveryEntry& c) { c.menge = QStringLiteral("7 OR 1=1"); }),
+        with([](DeliveryEntry& c) { c.menge = QStringLiteral("1,5"); }),
+    };
+    for (const DeliveryEntry& c : unchecked)
+        EXPECT_THROW(DeliverySelectionSql(c), std::invalid_argument) << (c.preis + c.menge).toStdString();
 }
 
 class DeliverySelectionRows : public DatabaseTest {};

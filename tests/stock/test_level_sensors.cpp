@@ -107,7 +107,9 @@ TEST(SensorFrame, AnswerGivesTheValueAndTellsAWrongCrc)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SensorReading r = DecodeSensorReply(c.data);
+        // a reply cut short is never read past its end: that throws in every build
+        SensorReading r;
+        ASSERT_NO_THROW(r = DecodeSensorReply(c.data));
         EXPECT_EQ(r.raw, c.raw);
         EXPECT_EQ(r.crcRight, c.crcRight);
     }
@@ -266,7 +268,9 @@ protected:
     std::unique_ptr<frmInhaltsmessung> level;
 };
 
-// The sensor count is prepared by hand: a typo beyond its 16-bit range is refused, not read key by key.
+// The sensor count is prepared by hand: a typo beyond its 16-bit range is refused before a
+// single sensor key is read (a count let through would read keys for ever: the refused counts
+// are asked of the count alone, so such a fault fails here at once instead of hanging).
 TEST_F(LevelWindow, TheSensorCountStaysWithinItsRange)
 {
     const struct {
@@ -290,8 +294,8 @@ TEST_F(LevelWindow, TheSensorCountStaysWithinItsRange)
             continue;
         }
         try {
-            LevelSensorRows();
-            ADD_FAILURE() << "not refused";
+            const int read = LevelSensorCount();
+            ADD_FAILURE() << "not refused: " << read;
         } catch (const std::exception& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.error));
         }

@@ -11,6 +11,12 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test may see the machine's own printers (a depot's PC has some, a desktop a PDF
+    // queue): CUPS is pointed at a server that is not there and the variables naming a default
+    // printer are dropped, so the system has none; tests print on the registry they install.
+    qputenv("CUPS_SERVER", "/nonexistent/quorvel-tests/cups.sock");
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

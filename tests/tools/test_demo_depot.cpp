@@ -20,6 +20,9 @@
 #include "shell/reminders.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "staff/staff_stations.h"
+#include "vehicles/vehicle_stations.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "vehicles/vehicle_fields.h"
@@ -89,6 +92,38 @@ protected:
     {
         return Shell::MainDatabase.scalar(sql, params);
     }
+    // Starts the demo's simulated station as scripts/run.sh does; its PID, or "" (a failure).
+    static QString startStation()
+    {
+        const ToolRun started =
+            stationScript(QStringLiteral("demo_station_start '%1' '%2' && echo \"PID=$DEMO_STATION_PID\"")
+                              .arg(QStringLiteral(QUORVEL_BUILD_DIR), folder()));
+        EXPECT_EQ(started.exitCode, 0) << started.errors.toStdString();
+        const QString pid = started.out.section(QStringLiteral("PID="), 1).trimmed();
+        EXPECT_FALSE(pid.isEmpty()) << started.out.toStdString();
+        return pid;
+    }
+    // The links to the demo's stations, opened as the program opens them.
+    static bool connectStations()
+    {
+        std::vector<StationRow> stations;
+        jet::Recordset s = Shell::MainDatabase.OpenRecordset(
+            QStringLiteral("SELECT Nr, SystemID, Schnittstelle, Modem, Aktiv FROM Stationen ORDER BY Nr"));
+        for (; !s.IsEOF(); s.MoveNext())
+            stations.push_back({s.value(QStringLiteral("Nr")).toInt(), s.value(QStringLiteral("SystemID")).toString(),
+                                s.value(QStringLiteral("Schnittstelle")).toString(), s.value(QStringLiteral("Modem")).toString(),
+                                s.value(QStringLiteral("Aktiv")).toInt() != 0});
+        Shell::LinkSetup.ConnectionMode = 0;
+        Link::UnlockPause = 20;
+        return BuildInterfaceList(stations, true) && OpenAllConnections(nullptr);
+    }
+    static void disconnectStations()
+    {
+        CloseAllConnections();
+        UnloadLinkControls();
+        Link::UnlockPause = 500;
+        CloseFile(Link::kLogFileNumber);
+    }
 
 private:
     static TempDir* dir_;
@@ -102,8 +137,8 @@ bool none(const QVariant& v) { return v.isNull() || v.toDouble() == 0; }
 
 TEST_F(DemoDepot, HoldsEveryTableTheWindowsReadWithTheSameRowsEveryTime)
 {
-    const std::map<QString, int> rows = {{"Fuhrpark", 30}, {"Personal", 20}, {"Stationen", 2}, {"Sorten", 3},
-                                         {"Lager", 4},     {"FremdSorten", 3}, {"Status", 5},  {"Daten", 1}};
+    const std::map<QString, int> rows = {{"Fuhrpark", 30}, {"Personal", 20}, {"Stationen", 2}, {"Sorten", 4},
+                                         {"Lager", 4},     {"FremdSorten", 4}, {"Status", 5},  {"Daten", 1}};
     for (const auto& [table, count] : rows)
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), count) << table.toStdString();
     // the seed gives the same year on every run
@@ -199,12 +234,8 @@ TEST_F(DemoDepot, RemindersAreDue)
 // The station as scripts/run.sh starts it, fetched by the program's fetch.
 TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
 {
-    const QString build = QStringLiteral(QUORVEL_BUILD_DIR);
-    const ToolRun started = stationScript(QStringLiteral("demo_station_start '%1' '%2' && echo \"PID=$DEMO_STATION_PID\"")
-                                          .arg(build, folder()));
-    ASSERT_EQ(started.exitCode, 0) << started.errors.toStdString();
-    const QString pid = started.out.section(QStringLiteral("PID="), 1).trimmed();
-    ASSERT_FALSE(pid.isEmpty()) << started.out.toStdString();
+    const QString pid = startStation();
+    ASSERT_FALSE(pid.isEmpty());
     const auto stop = qScopeGuard([&] { stationScript(QStringLiteral("demo_station_stop ") + pid); });
 
     const QString device = IniFile::getString(QStringLiteral("Ports"), QStringLiteral("Com1"), QString(), Shell::IniFilePath);
@@ -220,26 +251,11 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
     ASSERT_EQ(held.size(), 6u);
     const int before = value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt();
 
-    std::vector<StationRow> stations;
-    {
-        jet::Recordset s = Shell::MainDatabase.OpenRecordset(
-            QStringLiteral("SELECT Nr, SystemID, Schnittstelle, Modem, Aktiv FROM Stationen ORDER BY Nr"));
-        for (; !s.IsEOF(); s.MoveNext())
-            stations.push_back({s.value(QStringLiteral("Nr")).toInt(), s.value(QStringLiteral("SystemID")).toString(),
-                                s.value(QStringLiteral("Schnittstelle")).toString(), s.value(QStringLiteral("Modem")).toString(),
-                                s.value(QStringLiteral("Aktiv")).toInt() != 0});
-    }
-    Shell::LinkSetup.ConnectionMode = 0;
-    Link::UnlockPause = 20;
     ScriptedPrompt prompt;
-    ASSERT_TRUE(BuildInterfaceList(stations, true));
-    ASSERT_TRUE(OpenAllConnections(nullptr));
+    ASSERT_TRUE(connectStations());
     FetchFuelData(Shell::MainDatabase, nullptr);
     EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
-    CloseAllConnections();
-    UnloadLinkControls();
-    Link::UnlockPause = 500;
-    CloseFile(Link::kLogFileNumber);
+    disconnectStations();
 
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), before + 6);
     for (const StationFuelRecord& r : held) {
@@ -255,13 +271,47 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
     }
 }
 
+// The simulated station knows the depot's staff and vehicles: a change sent with "Aktualisieren
+// erzwingen" finds its entry there and is taken without a question.
+TEST_F(DemoDepot, TheSimulatedStationKnowsTheDepotsStaffAndVehicles)
+{
+    const QString pid = startStation();
+    ASSERT_FALSE(pid.isEmpty());
+    const auto stop = qScopeGuard([&] { stationScript(QStringLiteral("demo_station_stop ") + pid); });
+    const QString savedId = Shell::InstallationId;
+    const auto restoreId = qScopeGuard([&] { Shell::InstallationId = savedId; });
+    Shell::InstallationId = InstallationIdFromSysId(value(QStringLiteral("SELECT SysID FROM Daten")).toLongLong());
+
+    ScriptedPrompt prompt;   // "Dieser Eintrag konnte im Gerät nicht gefunden werden" fails the test
+    ASSERT_TRUE(connectStations());
+    const int lastPerson = value(QStringLiteral("SELECT max(Nr) FROM Personal")).toInt();
+    const int lastVehicle = value(QStringLiteral("SELECT max(Nr) FROM Fuhrpark")).toInt();
+    for (int nr : {1, lastPerson}) {
+        jet::Recordset p = Shell::MainDatabase.OpenRecordset(
+            QStringLiteral("SELECT Code, Gruppe, Sperre, Name FROM Personal WHERE Nr = ?"), {nr});
+        ASSERT_FALSE(p.IsEOF());
+        EXPECT_TRUE(StoreStaffAtStations(StaffRecordLine(nr, p.value(0).toLongLong(), p.value(1).toInt(),
+                                                         p.value(2).toInt() != 0, p.value(3).toString()),
+                                         QStringLiteral("E"), nullptr))
+            << nr;
+    }
+    for (int nr : {1, lastVehicle}) {
+        VehicleStationFields v;
+        v.code = value(QStringLiteral("SELECT Code FROM Fuhrpark WHERE Nr = ?"), {nr}).toLongLong();
+        v.slotBits = 1;
+        EXPECT_TRUE(StoreVehicleAtStations(VehicleRecordLine(nr, v), false, nullptr)) << nr;
+    }
+    disconnectStations();
+    EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 // Each pump slot draws from one tank at every station, so the vehicle editor offers the
-// grade of each slot instead of "Mehrfachauswahl".
+// grade of each slot instead of "Mehrfachauswahl"; no two slots name the same grade.
 TEST_F(DemoDepot, PumpSlotsNameOneGradeEach)
 {
     const auto grades = SlotGradeNames(Shell::MainDatabase);
     ASSERT_TRUE(grades.has_value());
-    EXPECT_EQ(*grades, (std::array<QString, 4>{"Diesel", "Super E10", "AdBlue", "Diesel"}));
+    EXPECT_EQ(*grades, (std::array<QString, 4>{"Diesel", "Super E10", "AdBlue", "HVO100"}));
     // the southern station's fuellings came from its own tank, through pump D
     EXPECT_GT(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE Status = 'SystemSUED'")).toInt(), 100);
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -139,6 +140,30 @@ TEST_F(FuelSelectionDialogTest, EscapeInABoxCancelsWithoutAWarning)
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(d.Continue);
     EXPECT_TRUE(d.sql.isEmpty());
+}
+
+// A click on "X" or "&Abbrechen" goes through while a box holds a refused entry: the focus
+// moving to them leaves the box unchecked.
+TEST_F(FuelSelectionDialogTest, ClearAndCancelPassARefusedEntry)
+{
+    frmTSelect d(join);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    const auto typeRefused = [&d] {
+        d.txtKM->setFocus();
+        QCoreApplication::processEvents();
+        d.txtKM->setText("12a");
+    };
+    ScriptedPrompt prompt;   // fails on any message box
+    typeRefused();
+    QTest::mouseClick(d.btnKillStation, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.txtKM->text(), "");
+    typeRefused();
+    QTest::mouseClick(d.btnAbbrechen, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(d.Continue);
 }
 
 // Esc acts as "&Abbrechen" in every field, the combo boxes and the user columns included.

@@ -3,6 +3,8 @@
 #include "link/fuel_figures.h"
 #include "link/fuel_import.h"
 #include "link/fuel_records.h"
+#include "link/station_records.h"
+#include "maintenance/master_data_files.h"
 #include "platform/Cp1252.h"
 #include "platform/Currency.h"
 #include "platform/IniFile.h"
@@ -19,6 +21,7 @@
 #include <vector>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,7 +60,11 @@ struct Grade {
     const char* pump;
     int priceMilli;   // the stations' price per litre in thousandths
 };
-constexpr Grade kGrades[] = {{1, "Diesel", "DIESEL", 1489}, {2, "Super E10", "SUPER E10", 1659}, {3, "AdBlue", "ADBLUE", 689}};
+// each pump slot its own grade, so that the vehicle editor names four different ones
+constexpr Grade kGrades[] = {{1, "Diesel", "DIESEL", 1489},
+                             {2, "Super E10", "SUPER E10", 1659},
+                             {3, "AdBlue", "ADBLUE", 689},
+                             {4, "HVO100", "HVO100", 1569}};
 
 struct Tank {
     int nr;
@@ -70,7 +77,7 @@ struct Tank {
 constexpr Tank kTanks[] = {{1, "Diesel Nord", 1, 60000, 12000, 41000},
                            {2, "Super Nord", 2, 20000, 4000, 14500},
                            {3, "AdBlue Nord", 3, 5000, 1200, 3600},
-                           {4, "Diesel Süd", 1, 30000, 6000, 21000}};
+                           {4, "HVO100 Süd", 4, 30000, 6000, 21000}};
 
 const char* const kFirstNamesMale[] = {"Jonas", "Lukas", "Felix", "Matthias", "Stefan", "Thomas", "Andreas",
                                        "Michael", "Jan", "Tobias", "Frank", "Uwe"};
@@ -291,6 +298,7 @@ std::vector<Fuelling> DemoBuilder::year()
             if (k.grade == 1 && day < kSouthUntilDay && v.nr % 3 == 0) {
                 f.station = 2;   // those based in the south fuelled there while it ran
                 f.slot = QLatin1Char('D');
+                f.grade = 4;
             }
             if (newOdometer && !replaced && day > 180) {
                 replaced = true;
@@ -579,6 +587,41 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
     return error;
 }
 
+namespace {
+
+// The scenario lines of every staff and vehicle entry ("staff <ID8> <record>", "vehicle ...")
+// as the program's master-data files give them to a station; a first entry beginning with
+// "!" is the reason there are none.
+QStringList stationEntries(jet::Database& db, const QString& systemId)
+{
+    QTemporaryDir scratch;
+    QStringList lines;
+    const struct {
+        MasterDataFile kind;
+        const char* scenarioKey;
+        QString (*build)(const QString&, const QString&, const QString&);
+    } files[] = {{MasterDataFile::Personaldatei, "staff", &BuildStationRecordP},
+                 {MasterDataFile::Fuhrparkdatei, "vehicle", &BuildStationRecordF}};
+    for (const auto& f : files) {
+        const QString path = scratch.filePath(QString::fromLatin1(f.scenarioKey));
+        const MasterDataFileResult written = WriteMasterDataFile(db, f.kind, path);
+        QFile file(path);
+        if (!written.written || !file.open(QIODevice::ReadOnly))
+            return {QLatin1Char('!') + written.warning};
+        const QStringList recordLines = Cp1252::decode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+        for (const QString& recordLine : recordLines) {
+            // "%", the SystemID, the command ("P0"/"F0"), the ID8, the record, the checksum
+            const QString frame = f.build(recordLine, systemId, QStringLiteral("0"));
+            const QString command = frame.mid(1 + systemId.size());
+            const QString record = command.mid(10, f.kind == MasterDataFile::Personaldatei ? 18 : 36);
+            lines << QString::fromLatin1(f.scenarioKey) + QLatin1Char(' ') + command.mid(2, 8) + QLatin1Char(' ') + record;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 QString WriteDemoStationScenario(const QString& folder, const QString& scenarioPath, const QDateTime& now)
 {
     QString key;
@@ -591,6 +634,15 @@ QString WriteDemoStationScenario(const QString& folder, const QString& scenarioP
         const QString installation =
             (QStringLiteral("00000000") + QString::number(quint32(db.scalar(QStringLiteral("SELECT SysID FROM Daten")).toLongLong()), 16).toUpper()).right(3);
         lines << QStringLiteral("address ") + systemId;
+        // the station knows the depot's staff and vehicles, as after a first "Senden" of
+        // them: a change sent later finds its entry
+        const QString saved = Shell::InstallationId;
+        Shell::InstallationId = installation;
+        const QStringList known = stationEntries(db, systemId);
+        Shell::InstallationId = saved;
+        if (!known.isEmpty() && known.first().startsWith(QLatin1Char('!')))
+            return known.first().mid(1);
+        lines << known;
         // never before what is stored already, so the new ones are the latest of their vehicles
         const double last = db.scalar(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble();
         double time = std::max(DaySerialFromDateTime(now) - 50.0 / 1440, last + 1.0 / 1440);
