@@ -90,11 +90,19 @@ int BuildInPreview(frmPDVorschau& preview, FirstPageShown& shown)
     return pages;
 }
 
-// Prints every page of the built document to the PDF printer, as "Alles" does; seconds.
+// Prints every page of the built document to the PDF printer, as "Alles" does; seconds. Tells
+// first how much of it is the reading of the pages from their store.
 double PrintAll(frmPDVorschau& preview)
 {
     QElapsedTimer clock;
     clock.start();
+    qsizetype items = 0;
+    for (int n = 1; n <= preview.document().PageCount(); ++n)
+        items += preview.document().page(n).items.size();
+    const double reading = clock.nsecsElapsed() / 1e9;
+    std::printf("pages read from store:   %.3f s (%lld items)\n", reading, qlonglong(items));
+    Figure("print.store_read", reading, "s");
+    clock.restart();
     preview.document().print(preview.printer(), 1, preview.document().PageCount(), QStringLiteral("Quorvel Druckausgabe"));
     return clock.nsecsElapsed() / 1e9;
 }
