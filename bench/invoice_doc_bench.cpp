@@ -1,11 +1,14 @@
 // The invoice document window merging large invoices: two addresses with 500 fuellings each,
 // grouped by grade, merged into a template with a fuelling table and the sum lines. Times
 // the move to the next address (template reloaded, address, table and sums merged); best of
-// three.
+// three. Then templates at their limits, each as the window meets it: the move to the next
+// address with the template reloaded, merged and laid out on its pages (the page count a
+// print asks for): 1 MB of one word, 1 MB of ordinary paragraphs, 4,000 placeholders.
 //
 //   invoice_doc_bench [folder]   (default: the temporary folder)
 //
-// Target: the next address within 0.5 s (release build).
+// Targets: the next address within 0.5 s; each template at its limit within 2 s (release
+// build). The load of the machine is printed beside the figures, as it moves them.
 #include "bench_sqlite.h"
 #include "invoices/frmRDruck.h"
 #include "platform/JetDatabase.h"
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPushButton>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -38,6 +42,27 @@ QByteArray Template()
     for (int n = 1; n <= 50; ++n)
         rtf += "%Summe" + QByteArray::number(n) + "%\\par ";
     return rtf + "}";
+}
+
+// Templates at their limits, each about 1 MB or many placeholders.
+QList<std::pair<const char*, QByteArray>> LimitTemplates()
+{
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\f0\\fs20 ";
+    QByteArray paragraphs = head;
+    while (paragraphs.size() < 1000000)
+        paragraphs += "Sehr geehrte Damen und Herren, anbei erhalten Sie die Abrechnung Ihrer Betankungen.\\par ";
+    QByteArray placeholders = head;
+    for (int i = 0; i < 4000; ++i)
+        placeholders += i % 2 ? "Kunde %Name%, \\par " : "Nr. %RechnungsNr% \\par ";
+    return {{"1 MB, one word", head + QByteArray(1000000, 'x') + "}"},
+            {"1 MB of paragraphs", paragraphs + "}"},
+            {"4000 placeholders", placeholders + "}"}};
+}
+
+double LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 } // namespace
@@ -100,9 +125,30 @@ int main(int argc, char* argv[])
         int from = 0, id = 0;
         rows = window.edtTX->FindTable(from, id) ? window.edtTX->TableRowCount(id) : 0;
     }
+    std::printf("load average:            %.2f on %d cores\n", LoadAverage(), QThread::idealThreadCount());
     std::printf("fuelling table rows:     %d\n", rows);
     std::printf("next address:            %.3f s (best of three; target 0.5 s: %s)\n", best,
                 best <= 0.5 ? "met" : "not met");
+
+    for (const auto& [name, bytes] : LimitTemplates()) {
+        QFile limit(QDir(folder).filePath("quorvel_invoice_doc_limit.rtf"));
+        limit.open(QIODevice::WriteOnly);
+        limit.write(bytes);
+        limit.close();
+        WriteIniValue("Quorvel", "RFilename", limit.fileName());
+        QElapsedTimer clock;
+        clock.start();
+        frmRDruck window;
+        window.show();
+        window.btnNext->click();
+        QApplication::processEvents();
+        const int pages = window.edtTX->PageCount();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        std::printf("%-24s %.3f s, %d pages (target 2 s: %s)\n", (QByteArray(name) + ":").constData(), seconds, pages,
+                    seconds <= 2 ? "met" : "not met");
+        QFile::remove(limit.fileName());
+    }
+    std::printf("load average:            %.2f\n", LoadAverage());
     Shell::MainDatabase.Close();
     RemoveDatabase(path);
     return 0;

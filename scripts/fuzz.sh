@@ -34,7 +34,10 @@ for t in "${targets[@]}"; do
     work="$build/fuzz/corpus/$t"
     mkdir -p "$work"
     cp -n "$root/tests/fuzz/corpus/$t"/* "$work"/ 2>/dev/null || true
-    nice "$build/fuzz/$t" "$work" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    # a target's dictionary (tests/fuzz/<target>.dict) steers it to the keywords it reads
+    dict=()
+    [[ -f "$root/tests/fuzz/$t.dict" ]] && dict=(-dict="$root/tests/fuzz/$t.dict")
+    nice "$build/fuzz/$t" "$work" "${dict[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$findings/$t-" >"$build/fuzz/$t.log" 2>&1 &
     pids+=($!)
 done

@@ -3,6 +3,7 @@
 #include "invoices/frmRSetup.h"
 
 #include "invoices/document_data.h"
+#include "invoices/invoice_settings.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/TextControl.h"
@@ -25,12 +26,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Invoices;
 
@@ -172,6 +176,7 @@ void frmRDruck::load()
         const qint32 nr = ParseInt32OrDefault(stored, -1);
         if (nr > -1)
             ActualRechnungsNr = nr;
+        knownCounter_ = ActualRechnungsNr;
         settings_.addressDocFields =
             LoadAddressDocFields(Shell::MainDatabase.tableDef(QStringLiteral("Personal")).fieldNames());
         LoadAddressFile();
@@ -181,6 +186,8 @@ void frmRDruck::load()
         personalTable_ = Shell::MainDatabase.OpenTable(QStringLiteral("Personal"));
         settings_.todayText = FormatDateText(DaySerialFromDate(QDate::currentDate()));
         settings_.descriptors = LoadSumDescriptors();
+        placeholderNames_ = PlaceholderNames(
+            settings_.addressDocFields, Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames());
         templateFileName_ = ReadIniValue(kQuorvel, QStringLiteral("RFilename"), QString());
         LoadLastDocument();
     } catch (const jet::Error& e) {
@@ -243,9 +250,10 @@ void frmRDruck::InitTx()
             const QString token = NextToken(borders, QLatin1Char(' '));
             bool number = false;
             const double v = QString(token).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
-            if (!number)
+            if (!number || std::isnan(v))
                 throw TextControlError(13, QStringLiteral("Typen unverträglich"));
-            m = int(std::lround(v));
+            // the control holds the page to sane sizes; this only keeps the rounding defined
+            m = int(std::lround(std::clamp(v, 0.0, double(Rtf::kMaxPageTwips))));
         }
         edtTX->setMarginLeft(margins[0]);
         edtTX->setMarginRight(margins[1]);
@@ -289,6 +297,17 @@ void frmRDruck::LoadLastDocument()
         return;
     }
     edtTX->LoadDocument(templateFileName_);
+    templateHoldsPlaceholder_ = HoldsPlaceholder(edtTX->DocumentText(), placeholderNames_);
+    // The template file carries its own margins; those chosen in the settings dialog are
+    // meant for every invoice and win once they are stored.
+    const QString borders = ReadIniValue(QStringLiteral("Position"), QStringLiteral("PageBorders"), QString());
+    if (!borders.isEmpty()) {
+        const Margins m = MarginsFromPageBorders(borders);
+        edtTX->setMarginLeft(m[kLeft]);
+        edtTX->setMarginRight(m[kRight]);
+        edtTX->setMarginTop(m[kTop]);
+        edtTX->setMarginBottom(m[kBottom]);
+    }
     QApplication::processEvents();
     DataChanged = false;
     btnUndo->setEnabled(false);
@@ -297,6 +316,13 @@ void frmRDruck::LoadLastDocument()
 void frmRDruck::MoveRecordPointer(const QString& direction)
 {
     BusyCursor busy;
+    stepFrom_ = pointer_;
+    stepDirection_ = direction;
+    invoiceShown_ = false;
+    // the merge moves the input through the fuelling table: that opens no table panel
+    const bool nested = merging_;
+    merging_ = true;
+    const auto done = qScopeGuard([this, nested] { merging_ = nested; });
     addressNr_ = -1;
     invoiceFuelNrs_.clear();
     const InvoiceStep step = StepToInvoice(documentLines_, pointer_, direction);
@@ -310,6 +336,7 @@ void frmRDruck::MoveRecordPointer(const QString& direction)
     }
     addressNr_ = step.addressNr;
     invoiceFuelNrs_ = step.fuelNrs;
+    invoiceShown_ = true;
     lblCount->setText(QString::number(DocumentPtr) + QLatin1Char(':') + QString::number(RecCount));
     LoadLastDocument();
     InvoiceMerge merge(*edtTX, personalTable_, tankdatenTable_, settings_);
@@ -320,6 +347,8 @@ void frmRDruck::MoveRecordPointer(const QString& direction)
         Prompt::message(fillError, Prompt::Icon::Warning);
     }
     merge.FillSumData();
+    // the merge is no edit of the user's: undo must not take the invoice back to the template
+    edtTX->document()->clearUndoRedoStacks();
     DataChanged = false;
     btnUndo->setEnabled(false);
 }
@@ -343,6 +372,72 @@ void frmRDruck::navigate(const QString& direction)
 void frmRDruck::UpdateRechnungsNrs(qint32& anr)
 {
     Invoices::UpdateRechnungsNrs(invoiceNumbers_, anr);
+}
+
+void frmRDruck::mergeShownAgain()
+{
+    pointer_ = stepFrom_;
+    MoveRecordPointer(stepDirection_);
+}
+
+bool frmRDruck::takeShownNumber(bool& moved)
+{
+    moved = false;
+    if (!invoiceShown_ || DocumentPtr < 1)
+        return true; // the template or a document of the user's: no number is used
+    QString text = invoiceNumbers_.value(DocumentPtr - 1);
+    const qint32 nr = ParseInt32OrDefault(text, -1);
+    if (nr < 0)
+        return true;
+    const TakenInvoiceNr taken = TakeInvoiceNr(nr, knownCounter_, numbersFromCounter_);
+    knownCounter_ = taken.stored;
+    pendingNumber_ = {};
+    if (taken.ok && taken.nr >= 0 && taken.before < taken.nr)
+        pendingNumber_ = {taken.nr, taken.before, highestPrinted_};
+    if (taken.nr != nr) {
+        // another run gave this number out meanwhile: this invoice and the ones after it
+        // count on behind that run's numbers
+        QStringList rest = invoiceNumbers_.mid(DocumentPtr - 1);
+        qint32 last = taken.nr < 0 ? std::numeric_limits<qint32>::max() : taken.nr - 1;
+        Invoices::UpdateRechnungsNrs(rest, last);
+        for (qsizetype k = 0; k < rest.size(); ++k)
+            invoiceNumbers_[DocumentPtr - 1 + k] = rest[k];
+        ActualRechnungsNr = last;
+        moved = true;
+    }
+    if (!taken.ok)
+        return false;
+    highestPrinted_ = std::max(highestPrinted_, taken.nr);
+    return true;
+}
+
+void frmRDruck::givePendingNumberBack()
+{
+    if (pendingNumber_.nr < 0)
+        return;
+    if (pendingNumber_.counterBefore >= 0 && GiveBackInvoiceNr(pendingNumber_.nr, pendingNumber_.counterBefore)) {
+        knownCounter_ = pendingNumber_.counterBefore;
+        highestPrinted_ = pendingNumber_.highestBefore;
+    }
+    pendingNumber_ = {};
+}
+
+bool frmRDruck::storeHighestPrinted()
+{
+    if (highestPrinted_ < 0)
+        return true;
+    const TakenInvoiceNr taken = TakeInvoiceNr(highestPrinted_, knownCounter_, false);
+    knownCounter_ = taken.stored;
+    return taken.ok;
+}
+
+QString frmRDruck::CounterNotStoredText(const QString& number)
+{
+    return QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert werden (die "
+                          "Einstellungsdatei ist nicht beschreibbar oder gesperrt). Damit keine Nummer doppelt "
+                          "vergeben wird, tragen Sie vor dem nächsten Lauf unter \"Einstellungen\" die nächste "
+                          "Nummer ein.")
+        .arg(number);
 }
 
 void frmRDruck::EnableControls()
@@ -400,10 +495,13 @@ void frmRDruck::closeEvent(QCloseEvent* event)
         }
         SaveInProgress = false;
     }
-    // without invoices there is no number to store: the counter stays as it was
+    // The numbers printed are stored as they are printed; this is the last chance to tell
+    // when that failed (with the number, which the user needs). The counter never goes back
+    // behind a number given out or a start number chosen for the next run, and numbers
+    // loaded but never printed stay free.
+    if (InvoicesPrinted && !storeHighestPrinted())
+        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
     IniWrites ini;
-    if (InvoicesPrinted && ActualRechnungsNr >= 0)
-        ini.write(kQuorvel, QStringLiteral("InvoiceNr"), QString::number(ActualRechnungsNr));
     ini.add(SaveFormParameters(this, kPlacementKey, true));
     ini.finish();
     event->accept();

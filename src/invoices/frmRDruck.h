@@ -94,6 +94,8 @@ public:
     void mnuSave_Click();
     void mnuSetup_Click();
     void mnuHelp_Click();
+    // The warning when the last number issued could not be stored.
+    static QString CounterNotStoredText(const QString& number);
     // The save dialog and the write; true when the document was written.
     bool SaveDocumentAs();
     bool DocumentSaved = false;
@@ -126,6 +128,33 @@ private:
     QStringList invoiceFuelNrs_;
     QString templateFileName_;
     Invoices::InvoicePointer pointer_;
+    // The invoice numbers: the counter as this window last saw it in the file, the highest
+    // number printed since the window opened, whether the loaded numbers still come from the
+    // counter (the settings can set them by hand), and the step that showed the invoice.
+    qint32 knownCounter_ = -1;
+    qint32 highestPrinted_ = -1;
+    bool numbersFromCounter_ = true;
+    bool invoiceShown_ = false;
+    Invoices::InvoicePointer stepFrom_;
+    QString stepDirection_;
+    // Takes the number of the invoice shown before its first page is drawn; moved when
+    // another run had given it out and the invoices count on behind that run's. False when
+    // the counter could not be stored: the invoice must not be printed.
+    bool takeShownNumber(bool& moved);
+    // Stores the highest number printed unless the file holds a higher one; false on failure.
+    bool storeHighestPrinted();
+    // The number taken for the invoice shown while none of its pages is drawn yet, and the
+    // counter and highest printed number before it: given back when no page comes out.
+    struct PendingNumber {
+        qint32 nr = -1;
+        qint32 counterBefore = -1;
+        qint32 highestBefore = -1;
+    } pendingNumber_;
+    void givePendingNumberBack();
+    void mergeShownAgain();
+    // the placeholders a template may hold, and whether the template file loaded last holds one
+    QStringList placeholderNames_;
+    bool templateHoldsPlaceholder_ = false;
     qint32 addressNr_ = -1;
     jet::Recordset tankdatenTable_;
     jet::Recordset personalTable_;
@@ -190,4 +219,5 @@ private:
     void edtTX_KeyEvent(int& key, int& shift);
     void edtTX_ErrorEvent(int number, const QString& text, bool& handled);
     bool inTableCommand_ = false;
+    bool merging_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "invoices/document_files.h"
 #include "invoices/frmRSetup.h"
+#include "invoices/invoice_settings.h"
 #include "platform/Prompt.h"
 #include "platform/TextControl.h"
 #include "shell/BusyCursor.h"
@@ -51,6 +52,7 @@ void frmRDruck::mnuNew_Click()
         InitTx();
         // the document is no invoice any more, only a template being written
         addressNr_ = -1;
+        invoiceShown_ = false;
         QApplication::processEvents();
         DataChanged = false;
     }
@@ -66,6 +68,7 @@ void frmRDruck::mnuOpen_Click()
         if (!chosen.isEmpty()) {
             InitTx();
             addressNr_ = -1;
+            invoiceShown_ = false;
             templateFileName_ = chosen;
             try {
                 LoadLastDocument();
@@ -135,8 +138,16 @@ void frmRDruck::mnuSetup_Click()
 {
     if (printRunning_)
         return;
-    ShowInvoiceSettings(this, {RecCount, [this](qint32 last) { UpdateRechnungsNrs(last); },
+    ShowInvoiceSettings(this, {RecCount,
+                               [this](qint32 last) {
+                                   UpdateRechnungsNrs(last);
+                                   // numbers set by hand are printed as set
+                                   numbersFromCounter_ = false;
+                               },
                                [this] { DataChanged = true; }, edtTX});
+    // a start number chosen for the next run is the user's, not another run's
+    knownCounter_ = StoredInvoiceNr(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()))
+                        .value_or(-1);
     focusStep();
 }
 

@@ -2,6 +2,8 @@
 // merged afresh, drawn page by page into the current printer in one job.
 #include "invoices/frmRDruck.h"
 
+#include "invoices/document_data.h"
+
 #include "platform/JetError.h"
 #include "platform/PrinterRegistry.h"
 #include "platform/Prompt.h"
@@ -65,6 +67,18 @@ const QString kPrinterUnavailable = QStringLiteral(
     "Der aktuell ausgewählte Drucker ist derzeit nicht verfügbar, wählen Sie unter 'Einstellungen' einen "
     "anderen Drucker aus.");
 
+const QString kNumberMoved = QStringLiteral(
+    "Die Rechnungsnummer der angezeigten Rechnung ist inzwischen in einem anderen Lauf vergeben worden. Die "
+    "Rechnung trägt jetzt die Nummer %1 (Änderungen daran wurden verworfen); bitte prüfen Sie sie und drucken Sie "
+    "sie erneut.");
+const QString kNoTemplate = QStringLiteral(
+    "Für die Rechnungen ist keine Vorlage eingestellt (oder die Vorlagendatei fehlt). Öffnen Sie eine "
+    "Rechnungsvorlage mit \"Öffnen\" und speichern Sie sie mit \"Speichern\": dann werden die Rechnungen in "
+    "diese Vorlage gedruckt.");
+const QString kNoPlaceholder = QStringLiteral(
+    "Die Rechnungsvorlage enthält keinen Platzhalter wie %Name%, %RechnungsNr% oder %Summe%: jede Rechnung würde "
+    "ohne Anschrift, Tankungen und Beträge gedruckt. Bitte ergänzen Sie die Vorlage und speichern Sie sie.");
+
 } // namespace
 
 void frmRDruck::mnuDruck1_Click() { printCommand(PrintWhat::Document); }
@@ -102,6 +116,7 @@ void frmRDruck::printCommand(PrintWhat what)
     // A failed run: the job has ended with the pages sent so far; the changed-flag is not
     // restored. An empty text has been reported where it happened.
     auto failed = [&](const QString& text) {
+        givePendingNumberBack();
         if (busy)
             busy->done();
         if (!text.isEmpty())
@@ -117,8 +132,19 @@ void frmRDruck::printCommand(PrintWhat what)
             if (addressNr_ < 0)
                 throw PrintFailure(QString()); // "Adressdaten korrupt" has been shown
         };
-        if (what == PrintWhat::AllInvoices)
+        if (what == PrintWhat::AllInvoices) {
             moveTo(QStringLiteral("<<"));
+            // the invoices come from the template: without one, or with one that names no
+            // placeholder, every sheet of the run would be blank or the same
+            const QString problem = templateFileName_.isEmpty() ? kNoTemplate
+                                    : !templateHoldsPlaceholder_ ? kNoPlaceholder
+                                                                 : QString();
+            if (!problem.isEmpty()) {
+                Prompt::message(problem, Prompt::Icon::Warning);
+                focusStep();
+                return;
+            }
+        }
 
         const bool changedBefore = DataChanged;
         const short pages = short(std::min<int>(edtTX->PageCount(), std::numeric_limits<short>::max()));
@@ -139,8 +165,34 @@ void frmRDruck::printCommand(PrintWhat what)
         printer.setCopyCount(1);
         QApplication::processEvents();
 
-        pnlPrintControl->adjustSize();
-        pnlPrintControl->move((width() - pnlPrintControl->width()) / 2, (height() - pnlPrintControl->height()) / 2);
+        // Each invoice's number is taken, and stored, before its first page is drawn: a run
+        // ended hard afterwards never gives it out again.
+        auto takeNumber = [this]() {
+            bool moved = false;
+            const QString number = invoiceNumbers_.value(DocumentPtr - 1);
+            const bool ok = takeShownNumber(moved);
+            if (moved)
+                mergeShownAgain();
+            if (!ok)
+                throw PrintFailure(CounterNotStoredText(number));
+            return moved;
+        };
+        if (what == PrintWhat::Document && invoiceShown_ && takeNumber()) {
+            // the invoice shown carried a number another run has printed meanwhile
+            busy.reset();
+            Prompt::message(kNumberMoved.arg(invoiceNumbers_.value(DocumentPtr - 1)), Prompt::Icon::Warning);
+            focusStep();
+            return;
+        }
+
+        // the panel is sized for each text it shows, so that no page number is cut off
+        auto showProgress = [this](const QString& text) {
+            lblMess->setText(text);
+            pnlPrintControl->adjustSize();
+            pnlPrintControl->move((width() - pnlPrintControl->width()) / 2,
+                                  (height() - pnlPrintControl->height()) / 2);
+        };
+        showProgress(QStringLiteral("Drucken Seite %1 von %2").arg(from).arg(to));
         pnlPrintControl->show();
         pnlPrintControl->raise();
         pnlButtons->setEnabled(false);
@@ -151,16 +203,21 @@ void frmRDruck::printCommand(PrintWhat what)
         started = true;
 
         PrintJob job(printer);
+        // A range kept as offered means every page: each invoice of a run is printed whole,
+        // however many pages it has, and only a range the user narrowed applies to all.
+        const bool wholeInvoices = what == PrintWhat::AllInvoices && from == 1 && to == pages;
         // the chosen range of the document shown, once per copy; false when aborted
         auto printShown = [&]() {
+            const int last = wholeInvoices ? edtTX->PageCount() : to;
             for (int copy = 1; copy <= copies; ++copy) {
-                for (int page = from; page <= to; ++page) {
-                    lblMess->setText(QStringLiteral("Drucken Seite %1 von %2").arg(page).arg(to));
+                for (int page = from; page <= last; ++page) {
+                    showProgress(QStringLiteral("Drucken Seite %1 von %2").arg(page).arg(last));
                     QApplication::processEvents();
                     if (page <= edtTX->PageCount()) {
                         job.page(*edtTX, page);
                         // from here on the numbers of this run are used, whatever follows
                         InvoicesPrinted = true;
+                        pendingNumber_ = {};
                     }
                     if (!PrintContinue) {
                         busy->done();
@@ -173,10 +230,15 @@ void frmRDruck::printCommand(PrintWhat what)
         };
         if (what == PrintWhat::Document) {
             printShown();
+            givePendingNumberBack();
         } else {
             const int count = RecCount;
             for (int i = 1; i <= count; ++i) {
-                if (!printShown())
+                takeNumber();
+                const bool goOn = printShown();
+                // an invoice of which no page came out (a range beyond its pages) used no number
+                givePendingNumberBack();
+                if (!goOn)
                     break;
                 moveTo(QStringLiteral(">"));
             }
@@ -184,6 +246,8 @@ void frmRDruck::printCommand(PrintWhat what)
         if (!job.end())
             throw PrintFailure(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden"));
         InvoicesPrinted = true;
+        if (!storeHighestPrinted())
+            Prompt::message(CounterNotStoredText(Invoices::InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
         QApplication::processEvents();
         restoreWindow();
         DataChanged = changedBefore;

@@ -194,9 +194,9 @@ void frmRDruck::ConnectEditorEvents()
     // the control's events
     connect(edtTX, &TextControl::TextChanged, this, [this] { edtTX_TextChanged(); });
     connect(edtTX, &TextControl::ContentModified, this, [this] { DataChanged = true; });
-    // the merge moves the input through the tables with the view disabled: not the user's doing
+    // the merge moves the input through the tables: not the user's doing
     connect(edtTX, &TextControl::InputEvent, this, [this] {
-        if (!inTableCommand_ && edtTX->editor()->isEnabled() && edtTX->TableAtInput() > 0)
+        if (!inTableCommand_ && !merging_ && edtTX->editor()->isEnabled() && edtTX->TableAtInput() > 0)
             btnTabelle_Click();
     });
     connect(edtTX, &TextControl::KeyEvent, this, [this](int& key, int& shift) { edtTX_KeyEvent(key, shift); });

@@ -2,6 +2,8 @@
 
 #include "platform/Currency.h"
 #include "platform/JetForwardCursor.h"
+#include "platform/JetTypes.h"
+#include "platform/StoredLimits.h"
 #include "reports/report_fields.h"
 #include "shell/conversions.h"
 #include "shell/field_values.h"
@@ -90,10 +92,13 @@ const QColor InvoiceGridModel::kTotalText(255, 255, 255);
 
 // Sums of a group or of the whole load: kilometres as whole numbers, quantities in hundredths
 // and amounts in Currency units, all added as integers.
+// Held at their limits as the report's sums are: a stored extreme shows as the limit and
+// never wraps round to the other sign.
 struct InvoiceGridModel::Sums {
     qint64 km = 0;
-    qint64 menge = 0;
-    Currency preis;
+    qint64 menge = 0;       // hundredths of a litre
+    qint64 preisUnits = 0;  // ten-thousandths
+    void add(qint64& sum, qint64 value) { sum = jet::heldSum(sum, value); }
 };
 
 InvoiceGridModel::InvoiceGridModel(GridKind kind, QObject* parent) : QAbstractTableModel(parent), kind_(kind)
@@ -155,7 +160,7 @@ void InvoiceGridModel::appendSumRow(quint8 marker, const FuellingGrouping& group
         } else if (h == QLatin1String("Menge")) {
             text = FormatNumber(double(sums.menge) * 0.01, QStringLiteral("0.00"));
         } else if (h == QLatin1String("Preis")) {
-            text = FormatNumber(sums.preis.toDouble(), QStringLiteral("0.00"));
+            text = FormatNumber(double(sums.preisUnits) / double(Currency::kScale), QStringLiteral("0.00"));
         }
     }
     appendRow(marker, cells);
@@ -235,19 +240,19 @@ GridLoadResult InvoiceGridModel::Load(const jet::Database& db, const QString& sq
             }
             cells[size_t(n) + 1] = StandardText(values[size_t(n) + 1]);
             if (kmColumn > 0 && !IsNull(values[size_t(kmColumn)])) {
-                const qint64 km = std::llround(NumberOf(values[size_t(kmColumn)]));
-                total.km += km;
-                group.km += km;
+                const qint64 km = jet::heldRound(NumberOf(values[size_t(kmColumn)]));
+                total.add(total.km, km);
+                group.add(group.km, km);
             }
             if (mengeColumn > 0 && !IsNull(values[size_t(mengeColumn)])) {
-                const qint64 menge = std::llround(NumberOf(values[size_t(mengeColumn)]));
-                total.menge += menge;
-                group.menge += menge;
+                const qint64 menge = jet::heldRound(NumberOf(values[size_t(mengeColumn)]));
+                total.add(total.menge, menge);
+                group.add(group.menge, menge);
             }
             if (preisColumn > 0 && !IsNull(values[size_t(preisColumn)])) {
-                const Currency preis = Currency::fromDouble(NumberOf(values[size_t(preisColumn)]));
-                total.preis += preis;
-                group.preis += preis;
+                const qint64 units = jet::currencyUnits(values[size_t(preisColumn)]);
+                total.add(total.preisUnits, units);
+                group.add(group.preisUnits, units);
             }
             appendRow(kRecord, cells);
             ++records_;

@@ -2,12 +2,15 @@
 
 #include "invoices/document_data.h"
 #include "platform/JetError.h"
+#include "platform/JetTypes.h"
+#include "platform/StoredLimits.h"
 #include "platform/TextControl.h"
 #include "shell/conversions.h"
 #include "shell/field_values.h"
 #include "shell/ini_access.h"
 #include "shell/list_model.h"
 
+#include <QSet>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +76,11 @@ private:
     TextControl& tx_;
 };
 
+Currency heldSum(Currency a, Currency b)
+{
+    return Currency::fromRaw(jet::heldSum(a.raw(), b.raw()));
+}
+
 // The Nr of a number text; false for a text that is no whole number.
 bool NrOf(const QString& text, qint32& nr)
 {
@@ -122,21 +130,58 @@ void UpdateRechnungsNrs(QStringList& invoiceNumbers, qint32& lastNr)
     }
 }
 
+QStringList PlaceholderNames(const QStringList& addressDocFields, const QStringList& fuellingFields)
+{
+    QStringList names = addressDocFields + fuellingFields;
+    for (const char* sum : {"Summe", "BSumme", "MwSt", "GSumme", "BMwSt", "BGSumme"})
+        names << QString::fromLatin1(sum);
+    for (int n = 1; n <= kGradeSlots; ++n)
+        names << QStringLiteral("Summe%1").arg(n) << QStringLiteral("BSumme%1").arg(n);
+    return names;
+}
+
+bool HoldsPlaceholder(const QString& text, const QStringList& names)
+{
+    // every word between two "%" is looked up once, so a long template costs one pass
+    const QSet<QString> known(names.begin(), names.end());
+    qsizetype open = text.indexOf(QLatin1Char('%'));
+    while (open >= 0) {
+        const qsizetype close = text.indexOf(QLatin1Char('%'), open + 1);
+        if (close < 0)
+            return false;
+        if (known.contains(text.mid(open + 1, close - open - 1)))
+            return true;
+        open = close;
+    }
+    return false;
+}
+
 int ReplacePlaceholder(TextControl& tx, const QString& placeholder, const QString& text)
 {
-    int replaced = 0;
-    for (int p = 0; (p = tx.FindText(placeholder, p, 24)) >= 0;) {
+    // The occurrences as a search from the front meets them, one look at the document for
+    // all: the search goes on behind each one replaced (so a text holding the placeholder
+    // is put in once) and one character further behind each one in a table. Replaced from
+    // the back, so that the positions before each replacement still hold.
+    const int length = int(placeholder.size());
+    QList<int> hits;
+    int next = 0;
+    for (int p : tx.FindTextAll(placeholder)) {
+        if (p < next)
+            continue;
         tx.setSelectionStart(p);
         if (tx.TableAtInput() == 0) {
-            tx.setSelectionLength(int(placeholder.size()));
-            tx.setSelectedText(text);
-            ++replaced;
-            p += int(text.size());
+            hits << p;
+            next = p + length;
         } else {
-            p += 1;
+            next = p + 1;
         }
     }
-    return replaced;
+    for (qsizetype i = hits.size() - 1; i >= 0; --i) {
+        tx.setSelectionStart(hits[i]);
+        tx.setSelectionLength(length);
+        tx.setSelectedText(text);
+    }
+    return int(hits.size());
 }
 
 QString CentsText(qint64 raw, qint64 factor, qint64 den)
@@ -358,9 +403,9 @@ void InvoiceMerge::fillFuelTable(const QStringList& fuelNrs)
             }
         }
 
-        const QVariant preis = tankdaten_.value(QStringLiteral("Preis"));
-        const Currency price = IsNull(preis) ? Currency() : Currency::fromDouble(NumberOf(preis));
-        totals_[0].total += price;
+        // sums of stored extremes are held at the limits, as the report holds its own
+        const Currency price = Currency::fromRaw(jet::currencyUnits(tankdaten_.value(QStringLiteral("Preis"))));
+        totals_[0].total = heldSum(totals_[0].total, price);
 
         const QVariant sorte = tankdaten_.value(QStringLiteral("Sorte"));
         if (!IsNull(sorte)) {
@@ -386,7 +431,7 @@ void InvoiceMerge::fillFuelTable(const QStringList& fuelNrs)
                 currentGrade = grade;
             }
             if (currentSlot > 0)
-                totals_[size_t(currentSlot)].total += price;
+                totals_[size_t(currentSlot)].total = heldSum(totals_[size_t(currentSlot)].total, price);
         }
 
         for (int c = 1; c <= columns; ++c) {
@@ -396,11 +441,11 @@ void InvoiceMerge::fillFuelTable(const QStringList& fuelNrs)
                 const QVariant v = tankdaten_.value(field);
                 text = FuelCellText(field, v);
                 if (!text.isEmpty() && field == QLatin1String("Menge")) {
-                    groupAmount += std::llround(NumberOf(v));
+                    groupAmount = jet::heldSum(groupAmount, jet::heldRound(NumberOf(v)));
                     amountCol = c;
                 }
                 if (!text.isEmpty() && field == QLatin1String("Preis")) {
-                    groupPrice += Currency::fromDouble(NumberOf(v));
+                    groupPrice = heldSum(groupPrice, Currency::fromRaw(jet::currencyUnits(v)));
                     priceCol = c;
                 }
             } else {

@@ -37,6 +37,13 @@ QStringList LoadAddressDocFields(const QStringList& personalFields);
 // number given. A number past the 32-bit range is given as "---".
 void UpdateRechnungsNrs(QStringList& invoiceNumbers, qint32& lastNr);
 
+// The names the merge replaces when they stand between two "%": the text placeholders
+// (addressDocFields), the sum placeholders and the fields of a fuelling (the table's row).
+QStringList PlaceholderNames(const QStringList& addressDocFields, const QStringList& fuellingFields);
+// True when text holds at least one of the names between two "%": a template without any
+// prints the same page for every invoice.
+bool HoldsPlaceholder(const QString& text, const QStringList& names);
+
 // Replaces every occurrence of placeholder outside tables by text, in document order. The
 // search goes on behind the text put in, so a text holding the placeholder itself is put in
 // once. Returns the number of replacements.

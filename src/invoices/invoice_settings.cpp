@@ -2,6 +2,7 @@
 
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
+#include "shell/shell_state.h"
 
 #include <QLocale>
 #include <cmath>
@@ -10,6 +11,9 @@
 namespace Invoices {
 
 namespace {
+
+const QString kQuorvel = QStringLiteral("Quorvel");
+const QString kInvoiceNrKey = QStringLiteral("InvoiceNr");
 
 // A stored number of twips rounded to a whole one, halves to the even neighbour as the old
 // runtime's conversion did; nothing for a text that is not a number of the 32-bit range.
@@ -69,6 +73,39 @@ std::optional<qint32> StoredInvoiceNr(QString text)
     if (nr < 0)
         return std::nullopt;
     return nr;
+}
+
+TakenInvoiceNr TakeInvoiceNr(qint32 nr, qint32 known, bool mayMove)
+{
+    TakenInvoiceNr taken;
+    taken.nr = nr;
+    if (nr < 0)
+        return taken;
+    const IniFile::Lock lock(Shell::IniFilePath);
+    const qint32 stored = StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNrKey, QString())).value_or(-1);
+    taken.before = taken.stored = stored;
+    if (!lock.held())
+        return taken;
+    if (mayMove && stored != known && stored >= nr)
+        taken.nr = stored == std::numeric_limits<qint32>::max() ? -1 : stored + 1;
+    if (taken.nr <= stored) {
+        taken.ok = true;
+        return taken;
+    }
+    taken.ok = WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(taken.nr));
+    if (taken.ok)
+        taken.stored = taken.nr;
+    return taken;
+}
+
+bool GiveBackInvoiceNr(qint32 nr, qint32 before)
+{
+    const IniFile::Lock lock(Shell::IniFilePath);
+    if (!lock.held())
+        return false;
+    if (StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNrKey, QString())).value_or(-1) != nr)
+        return true;
+    return WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(before));
 }
 
 } // namespace Invoices

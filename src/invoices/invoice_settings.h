@@ -41,4 +41,22 @@ QString PageBordersText(const Margins& millimetres);
 // The last invoice number issued as stored: a whole number of 0 or more, else nothing.
 std::optional<qint32> StoredInvoiceNr(QString text);
 
+// Takes invoice number nr for printing, under the INI file's lock so that no other run (a
+// second user's copy of the program) can come between: reads the counter ("InvoiceNr")
+// again, and when someone else changed it from `known` to nr or beyond and mayMove, the
+// number moves on behind the stored one. Then stores the number as the last one issued
+// unless the file holds a higher one already (another run's, or a start number chosen for
+// the next run), so the counter never goes back. A negative nr takes nothing.
+struct TakenInvoiceNr {
+    qint32 nr = -1;     // the number to print; -1 when none is left below the 32-bit limit
+    qint32 before = -1; // the counter in the file as it was read
+    qint32 stored = -1; // the counter in the file afterwards
+    bool ok = false;    // false: the lock or the write failed, and nr must not be printed
+};
+TakenInvoiceNr TakeInvoiceNr(qint32 nr, qint32 known, bool mayMove);
+// Gives a number taken but never printed back (the printer failed before its first page):
+// under the lock, the counter goes back to `before` only while it still holds nr, so no
+// number another run took since is ever given out again. False when the write failed.
+bool GiveBackInvoiceNr(qint32 nr, qint32 before);
+
 } // namespace Invoices

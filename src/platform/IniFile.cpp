@@ -1,10 +1,13 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/ExclusiveLock.h"
 #include "platform/FileWrites.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
@@ -128,5 +131,15 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     return FileWrites::replaceFile(path, Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")), options)
         .ok();
 }
+
+Lock::Lock(const QString& path, int patienceMs) : lock_(std::make_unique<ExclusiveLock>(path))
+{
+    // the other holder only reads and writes one file: a short wait in small steps
+    const QDeadlineTimer deadline(patienceMs);
+    while (!(held_ = lock_->tryExclusive()) && lock_->fileOpen() && !deadline.hasExpired())
+        QThread::msleep(5);
+}
+
+Lock::~Lock() = default;
 
 } // namespace IniFile

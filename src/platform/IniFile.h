@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <memory>
+
+class ExclusiveLock;
 
 // Private-profile files as the program has always kept its settings: sections and keys
 // ignore case, values are read with the blanks around them dropped, a write replaces or
@@ -22,5 +25,24 @@ enum class Access { Keep, OwnerOnly };
 // when the file cannot be written (or the old one not read); the file then stays as it was.
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& path, Access access = Access::Keep);
+
+// One read and write of the file that no other process may come between (a counter read,
+// raised and stored back): an exclusive flock on "<path>.lck" beside the file, which every
+// user of the installation can lock. A write puts a new file in the old one's place, so the
+// file's own inode could not carry the lock across it. The constructor waits up to
+// patienceMs for another holder; held() is false when that was not enough or when the lock
+// file cannot be made (the caller decides whether to go on unprotected).
+class Lock {
+public:
+    explicit Lock(const QString& path, int patienceMs = 10000);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::unique_ptr<ExclusiveLock> lock_;
+    bool held_ = false;
+};
 
 } // namespace IniFile

@@ -24,7 +24,18 @@ struct PageSetup {
     bool operator==(const PageSetup&) const = default;
 };
 
+// A page is held to sane sizes wherever it comes from (a template, the settings, the
+// program): each side between kMinPageTwips and kMaxPageTwips (about 1.76 m), each margin
+// from 0, and the margins of each direction leave at least kMinTextTwips for the text, the
+// first margin (left, top) cut before the second. So no layout is asked for a page it cannot
+// fill, and no sum of two values leaves an int.
+constexpr int kMinPageTwips = 1440;
+constexpr int kMaxPageTwips = 100000;
+constexpr int kMinTextTwips = 360;
+PageSetup heldPage(PageSetup page);
+
 PageSetup pageSetup(const QTextDocument& doc);
+// Stores the page held as heldPage says.
 void setPageSetup(QTextDocument& doc, const PageSetup& page);
 
 // Groups kept as read ("{\header ...}", "{\info ...}"), in their order in the file.

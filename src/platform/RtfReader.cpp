@@ -641,7 +641,7 @@ void Reader::handleWord(const Token& t)
         borderSide_ = -1;
         return;
     }
-    if (w == "trgaph") { rowDef_.gap = p; return; }
+    if (w == "trgaph") { rowDef_.gap = std::clamp(p, -kMaxTableTwips, kMaxTableTwips); return; }
     if (w == "trleft") { rowDef_.left = std::clamp(p, -kMaxTableTwips, kMaxTableTwips); return; }
     if (w == "clbrdrt") { borderSide_ = 0; return; }
     if (w == "clbrdrl") { borderSide_ = 1; return; }
@@ -1078,8 +1078,22 @@ PageSetup pageSetup(const QTextDocument& doc)
     return page;
 }
 
-void setPageSetup(QTextDocument& doc, const PageSetup& page)
+PageSetup heldPage(PageSetup page)
 {
+    auto holdSide = [](int& size, int& first, int& second) {
+        size = std::clamp(size, kMinPageTwips, kMaxPageTwips);
+        const int room = size - kMinTextTwips;
+        first = std::clamp(first, 0, room);
+        second = std::clamp(second, 0, room - first);
+    };
+    holdSide(page.width, page.marginLeft, page.marginRight);
+    holdSide(page.height, page.marginTop, page.marginBottom);
+    return page;
+}
+
+void setPageSetup(QTextDocument& doc, const PageSetup& held)
+{
+    const PageSetup page = heldPage(held);
     doc.setProperty(kPageKey, QVariantList{page.width, page.height, page.marginLeft, page.marginRight,
                                            page.marginTop, page.marginBottom});
 }

@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QtMath>
+#include <limits>
 
 namespace {
 
@@ -269,6 +270,28 @@ TextControl::TextControl(QWidget* parent) : QWidget(parent)
 
 TextControl::~TextControl() = default;
 
+namespace {
+
+// Qt measures a word whole before it breaks a line inside it, once for every line the word
+// fills: a template of one word of a megabyte took minutes to lay out. A document holding a
+// word longer than this many characters is laid out breaking anywhere instead; any other
+// breaks at word boundaries as usual.
+constexpr int kLongestWord = 1000;
+
+QTextOption::WrapMode WrapModeFor(const QTextDocument& doc)
+{
+    int run = 0;
+    for (const QChar c : doc.toRawText()) {
+        if (c.isSpace() || c == QLatin1Char('-'))
+            run = 0;
+        else if (++run > kLongestWord)
+            return QTextOption::WrapAnywhere;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+} // namespace
+
 void TextControl::adoptDocument(QTextDocument* doc)
 {
     batch_.reset();
@@ -282,6 +305,8 @@ void TextControl::adoptDocument(QTextDocument* doc)
         if (!doc->property("quorvelRtfPage").isValid())
             setPage(Rtf::pageSetup(*old));
     }
+    // the editor hands its wrap mode to the document it takes
+    editor_->setWordWrapMode(WrapModeFor(*doc));
     editor_->setDocument(doc);
     // after the editor's own sizing of its scroll bars, which knows nothing of the zoom
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, editor_,
@@ -524,24 +549,38 @@ void TextControl::setSelectedText(const QString& text)
     applyCursor(c);
 }
 
-int TextControl::FindText(const QString& text, int start, int) const
+namespace {
+
+// The occurrences of text in the document's characters by position, searched as
+// QTextDocument::find searches them (a non-breaking space matches a blank), without making a
+// string of every block; each runs within one paragraph. Stops after `most`.
+QList<int> Occurrences(const QTextDocument& doc, const QString& text, int start, qsizetype most)
 {
-    if (text.isEmpty())
-        return -1;
+    QList<int> found;
     const int from = std::max(0, start);
-    if (from >= document_->characterCount())
-        return -1;
-    // the document's characters by position, searched as QTextDocument::find searches them
-    // (a non-breaking space matches a blank), without making a string of every block
-    QString raw = document_->toRawText();
+    if (text.isEmpty() || from >= doc.characterCount())
+        return found;
+    QString raw = doc.toRawText();
     raw.replace(QChar::Nbsp, QLatin1Char(' '));
-    for (qsizetype at = raw.indexOf(text, from); at >= 0; at = raw.indexOf(text, at + 1)) {
-        // a hit runs within one paragraph
+    for (qsizetype at = raw.indexOf(text, from); at >= 0 && found.size() < most; at = raw.indexOf(text, at + 1)) {
         const QStringView hit = QStringView(raw).mid(at, text.size());
         if (!hit.contains(QChar::ParagraphSeparator) && !hit.contains(QChar(0xfdd0)) && !hit.contains(QChar(0xfdd1)))
-            return int(at);
+            found << int(at);
     }
-    return -1;
+    return found;
+}
+
+} // namespace
+
+int TextControl::FindText(const QString& text, int start, int) const
+{
+    const QList<int> found = Occurrences(*document_, text, start, 1);
+    return found.isEmpty() ? -1 : found.first();
+}
+
+QList<int> TextControl::FindTextAll(const QString& text, int start) const
+{
+    return Occurrences(*document_, text, start, std::numeric_limits<qsizetype>::max());
 }
 
 void TextControl::setBatchFormatting(bool on)
@@ -1139,7 +1178,17 @@ QTextDocument* TextControl::paged()
 {
     if (paged_)
         return paged_.get();
-    paged_.reset(document_->clone());
+    // Qt's clone of a document that is one empty list item and nothing else crashes; such a
+    // document prints as an empty page
+    const QTextBlock only = document_->firstBlock();
+    const bool emptyListItem = document_->blockCount() == 1 && only.length() <= 1 && only.textList();
+    if (emptyListItem) {
+        paged_ = std::make_unique<QTextDocument>();
+        paged_->setDefaultFont(document_->defaultFont());
+        paged_->setDefaultTextOption(document_->defaultTextOption());
+    } else {
+        paged_.reset(document_->clone());
+    }
     // the clone takes the text; the pictures it shows come along as resources
     QTextDocument* d = paged_.get();
     for (QTextBlock b = document_->begin(); b.isValid(); b = b.next())
@@ -1155,6 +1204,9 @@ QTextDocument* TextControl::paged()
     // hinted glyph widths, or runs of another font overlap on paper
     d->setUseDesignMetrics(true);
     d->setDocumentMargin(0);
+    QTextOption wrap = d->defaultTextOption();
+    wrap.setWrapMode(document_->defaultTextOption().wrapMode());
+    d->setDefaultTextOption(wrap);
     QTextFrameFormat ff = d->rootFrame()->frameFormat();
     ff.setLeftMargin(p.marginLeft / kUnit);
     ff.setRightMargin(p.marginRight / kUnit);

@@ -106,6 +106,10 @@ public:
     // 0-based position start (a negative start counts as 0), as a SelectionStart; negative
     // when there is none. The answer depends only on the document and the arguments.
     int FindText(const QString& text, int start = 0, int options = 0) const;
+    // Every occurrence FindText would find from start on, overlapping ones included, in
+    // document order, from one look at the document: a template of thousands of
+    // placeholders is searched once per placeholder, not once per occurrence.
+    QList<int> FindTextAll(const QString& text, int start = 0) const;
     bool BatchFormatting() const { return batch_ != nullptr; }
     void setBatchFormatting(bool on);
     // Many edits as one: the view lays the document out once, when the outermost bulk edit

@@ -27,7 +27,10 @@
 inline void fuzzSetUp(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Lives until the process ends: destroyed among the exit handlers, it would run Qt's post
+    // routines after statics they use are gone (the text control's themed icons crash there).
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Terminate::setHandler(&Terminate::throwingHandler);
     // Yes/OK to every box; No to the clash question, so that clashing fuellings are stored

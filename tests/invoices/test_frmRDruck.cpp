@@ -211,7 +211,8 @@ TEST_F(DocumentWindowTest, ClosingStoresTheLastNumberOnlyAfterPrinting)
         prompt.answer(Prompt::Answer::Yes, "Fortfahren?");
         EXPECT_TRUE(w->close());
     }
-    EXPECT_EQ(ReadIniValue(Q, "InvoiceNr", ""), "43");
+    // the flag alone uses no number: only numbers printed are stored (see test_invoice_numbers)
+    EXPECT_EQ(ReadIniValue(Q, "InvoiceNr", ""), "41");
 }
 
 // A grouped invoice as the user sees it; QUORVEL_SCREENSHOT names a file to keep the picture in.

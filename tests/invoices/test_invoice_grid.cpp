@@ -139,6 +139,46 @@ TEST_F(InvoiceGridTest, ManyAmountsAddUpExactly)
     EXPECT_EQ(grid.cellText(30, 2), "0,30");
 }
 
+// Stored extremes are held at the limits in the sum rows, as the report holds its sums: a
+// second extreme of the same sign changes nothing, and no sum turns round to the other sign.
+TEST_F(InvoiceGridTest, SumRowsOfStoredExtremesAreHeldAtTheLimits)
+{
+    const double largest = 922337203685477.5807; // the Currency column's largest value
+    struct Case {
+        const char* field;
+        QList<QVariant> values;
+        QList<QVariant> asOne; // the values whose sum row must read the same
+        const char* sign;      // what the sum begins with
+    } cases[] = {
+        {"Preis", {largest, largest}, {largest}, "9"},
+        {"Preis", {-largest, -largest}, {-largest}, "-9"},
+        {"Preis", {1e300, 12.5}, {1e300}, "9"},
+        {"KM", {1e300, 1e300}, {1e300}, "9"},
+        {"KM", {-1e300, -7}, {-1e300}, "-9"},
+        {"Menge", {1e300, 1e300}, {1e300}, "9"},
+    };
+    auto sumOf = [&](const char* field, const QList<QVariant>& values) {
+        exec("DELETE FROM Tankdaten");
+        for (const QVariant& v : values)
+            fuelling(1, march(1), {{field, v}, {"Sorte", "Diesel"}});
+        EXPECT_TRUE(load({field, "Sorte"}, "Sorte", true).ok);
+        return column(1).mid(int(values.size())); // the group row and the total
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.values.first().toString().toStdString());
+        const QStringList sums = sumOf(c.field, c.values);
+        ASSERT_EQ(sums.size(), 2);
+        EXPECT_EQ(sums.join(" | ").toStdString(), sumOf(c.field, c.asOne).join(" | ").toStdString());
+        EXPECT_TRUE(sums.last().startsWith(QStringLiteral("G:") + c.sign)) << sums.last().toStdString();
+    }
+    // two of the largest whole kilometres add up exactly
+    exec("DELETE FROM Tankdaten");
+    fuelling(1, march(1), {{"KM", 2147483647}});
+    fuelling(1, march(1), {{"KM", 2147483647}});
+    ASSERT_TRUE(load({"KM"}, "", false).ok);
+    EXPECT_EQ(grid.cellText(2, 1), "4294967294");
+}
+
 TEST_F(InvoiceGridTest, NoFuellingNoSumRowAndAFailedQuery)
 {
     ASSERT_TRUE(load({"Sorte"}, "Sorte", true).ok);

@@ -232,6 +232,51 @@ TEST_F(InvoiceMergeTest, SumsOfATotalOfHundred)
                                         "Summe Diesel\t83,33 €\n||\n"));
 }
 
+// Stored extremes (a damaged row, a value another program wrote) are held at the amount's
+// limits, as the report holds its sums: a second extreme of the same sign changes nothing,
+// and no sum turns round to the other sign.
+TEST_F(InvoiceMergeTest, SumsOfStoredExtremesAreHeldAtTheLimits)
+{
+    const double largest = 922337203685477.5807; // the Currency column's largest value
+    struct Case {
+        const char* what;
+        QList<double> prices;
+        QList<qint64> amounts; // hundredths of a litre, one per price
+        QList<double> asOne;   // the prices whose sums must read the same
+        QList<qint64> amountsAsOne;
+    } cases[] = {
+        {"two largest prices", {largest, largest}, {100, 100}, {largest}, {200}},
+        {"two smallest prices", {-largest, -largest}, {100, 100}, {-largest}, {200}},
+        {"beyond the column", {1e300, 5}, {100, 100}, {1e300}, {200}},
+        {"largest quantities", {1, 1}, {std::numeric_limits<qint64>::max(), 1000}, {2},
+         {std::numeric_limits<qint64>::max()}},
+    };
+    const QByteArray body =
+        "%Summe%|%GSumme%|%BMwSt%|%Summe1%\\par " + Row(kFuelRow);
+    auto mergeOf = [&](const QList<double>& prices, const QList<qint64>& amounts) {
+        exec("DELETE FROM Tankdaten");
+        QList<qint64> list;
+        for (int i = 0; i < prices.size(); ++i)
+            list << fuel("Diesel", amounts[i], prices[i], {{"Station", "A"}});
+        // a second group, so that the first gets its group row
+        list << fuel("Super", 0, 0, {{"Station", "B"}});
+        merge(body, 1, nrs(list), Grouped("Station"));
+        EXPECT_EQ(fillError, "");
+        return std::pair(sumLines(), table().value(int(prices.size()))); // the sums, the group row of A
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [sums, groupRow] = mergeOf(c.prices, c.amounts);
+        const auto [oneSums, oneGroupRow] = mergeOf(c.asOne, c.amountsAsOne);
+        EXPECT_EQ(sums.toStdString(), oneSums.toStdString());
+        ASSERT_TRUE(groupRow.value(0).startsWith("Station: A"));
+        EXPECT_EQ(groupRow.value(3).toStdString(), oneGroupRow.value(3).toStdString()); // the group's price
+        EXPECT_EQ(groupRow.value(1).toStdString(), oneGroupRow.value(1).toStdString()); // the group's quantity
+        // the sign of what was stored
+        EXPECT_EQ(sums.startsWith(QStringLiteral("Summe\t-")), c.prices.first() < 0) << sums.toStdString();
+    }
+}
+
 TEST_F(InvoiceMergeTest, DescriptorsFromTheSettingsAndOneHoldingItsPlaceholder)
 {
     WriteIniValue("Quorvel", "SumDescriptor", "Summe %Summe%");

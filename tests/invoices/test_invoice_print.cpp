@@ -173,7 +173,7 @@ TEST_F(InvoicePrint, AbortEndsTheJobAfterThePageBeingDrawn)
     EXPECT_TRUE(w->InvoicesPrinted);
     expectWindowBack(*w);
     w->close();
-    EXPECT_EQ(storedInvoiceNr(), "44");
+    EXPECT_EQ(storedInvoiceNr(), "42"); // the one invoice printed: 43 and 44 stay free
 }
 
 // Stops before anything is printed: nothing printed, no panel, flags as they were.
@@ -250,8 +250,9 @@ TEST_F(InvoicePrint, AFailedRunKeepsTheNumbersOfWhatWasPrinted)
         EXPECT_TRUE(pages[0].startsWith("Rechnung 00000042 an Ahrens"));
         EXPECT_TRUE(w->InvoicesPrinted);
         expectWindowBack(*w);
+        EXPECT_EQ(storedInvoiceNr(), "42"); // stored as it was printed
         w->close();
-        EXPECT_EQ(storedInvoiceNr(), "44");
+        EXPECT_EQ(storedInvoiceNr(), "42"); // the invoices never printed used no number
     }
     {   // the printer fails before the first page: nothing used
         WriteIniValue(Q, "InvoiceNr", "41");

@@ -1,6 +1,8 @@
 // The demo depot of the set-up tool and the simulated station that scripts/run.sh starts
 // for it: built in a scratch folder, checked with the program's own code.
 #include "admin/frmKonfig.h"
+#include "invoices/frmRDruck.h"
+#include "invoices/frmRechnung.h"
 #include "link/fuel_fetch.h"
 #include "link/fuel_figures.h"
 #include "link/fuel_records.h"
@@ -12,23 +14,33 @@
 #include "platform/JetDatabase.h"
 #include "platform/JetRecordset.h"
 #include "platform/JetWorkspace.h"
+#include "platform/TextControl.h"
 #include "platform/Terminate.h"
 #include "reports/frmBericht.h"
 #include "reports/preset_store.h"
 #include "reports/report_model.h"
 #include "shell/conversions.h"
+#include "shell/printer_setup.h"
 #include "shell/reminders.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "staff/staff_stations.h"
 #include "vehicles/vehicle_stations.h"
+#include "support/FakePrinters.h"
+#include "support/PdfPages.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "vehicles/vehicle_fields.h"
 #include "build_paths.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -137,7 +149,7 @@ bool none(const QVariant& v) { return v.isNull() || v.toDouble() == 0; }
 
 TEST_F(DemoDepot, HoldsEveryTableTheWindowsReadWithTheSameRowsEveryTime)
 {
-    const std::map<QString, int> rows = {{"Fuhrpark", 30}, {"Personal", 20}, {"Stationen", 2}, {"Sorten", 4},
+    const std::map<QString, int> rows = {{"Fuhrpark", 30}, {"Personal", 24}, {"Stationen", 2}, {"Sorten", 4},
                                          {"Lager", 4},     {"FremdSorten", 4}, {"Status", 5},  {"Daten", 1}};
     for (const auto& [table, count] : rows)
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), count) << table.toStdString();
@@ -351,6 +363,61 @@ TEST_F(DemoDepot, ReportPresetsLoadIntoTheReportWindow)
         EXPECT_EQ(w.lstSubGliederung->currentText(), QString::fromUtf8(cases[i].subGrouping));
         EXPECT_EQ(w.ShownFields.size(), cases[i].fields);
         EXPECT_GT(w.model()->rowCount(), 0);
+    }
+}
+
+// A fresh demo's "Rechnungen" lists customers with fuellings, and its "&Druck" shows each
+// invoice merged whole into the demo's template: nothing of a placeholder is left, the sums
+// are there, and all of them print.
+TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
+{
+    frmRechnung run;
+    run.CreateWindowContent();
+    ASSERT_GE(run.grdPersonal->model()->rowCount(), 3);
+
+    const auto printers = FakePrinters::install({{"PDF", true, file(QStringLiteral("rechnungen.pdf"))}}, "PDF");
+    ASSERT_TRUE(UseInstalledPrinter(QStringLiteral("PDF")));
+    SetPrintDialogRunner([](QPrinter&, QWidget*, PrintDialogPages&) { return true; });
+    const auto restore = qScopeGuard([] {
+        SetPrintDialogRunner({});
+        SetCurrentPrinter(nullptr);
+    });
+    QStringList invoices;
+    int recCount = 0;
+    QTimer inDocumentWindow;
+    QObject::connect(&inDocumentWindow, &QTimer::timeout, [&] {
+        auto* document = qobject_cast<frmRDruck*>(QApplication::activeModalWidget());
+        if (!document || recCount > 0)
+            return;
+        recCount = document->RecCount;
+        for (int i = 0; i < recCount; ++i) {
+            document->btnNext->click();
+            invoices << document->edtTX->DocumentText();
+        }
+        document->mnuDruck2->trigger();
+        document->close();
+    });
+    inDocumentWindow.start(0);
+    ScriptedPrompt prompt;
+    run.btnDruck->click();
+    inDocumentWindow.stop();
+    EXPECT_TRUE(prompt.shown().empty());
+
+    ASSERT_GE(recCount, 3);
+    for (const QString& text : invoices) {
+        SCOPED_TRACE(text.left(400).toStdString());
+        EXPECT_FALSE(text.contains(QLatin1Char('%')));
+        EXPECT_TRUE(text.contains(QStringLiteral("Rechnung Nr. 0000000")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Zahlbetrag\t")));
+        EXPECT_TRUE(text.contains(QStringLiteral("enthaltene MwSt\t")));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Brutto \\S[^\t]*\t\\d"))));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Netto \\S[^\t]*\t\\d"))));
+    }
+    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Bäckerei Ahlers GmbH")));
+    EXPECT_GE(PdfPageCount(file(QStringLiteral("rechnungen.pdf"))), recCount);
+    if (const QString keep = qEnvironmentVariable("QUORVEL_PRINT_PDF"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(file(QStringLiteral("rechnungen.pdf")), keep);
     }
 }
 

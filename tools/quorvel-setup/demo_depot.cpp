@@ -6,6 +6,7 @@
 #include "link/station_records.h"
 #include "maintenance/master_data_files.h"
 #include "platform/Cp1252.h"
+#include "platform/FileWrites.h"
 #include "platform/Currency.h"
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
@@ -32,6 +33,7 @@ namespace {
 const QString kIniName = QStringLiteral("Quorvel.INI");
 const QString kDatabaseName = QStringLiteral("Quorvel.MDB");
 const QString kSystemFileName = QStringLiteral("Quorvel.sys");
+const QString kInvoiceTemplateName = QStringLiteral("Rechnungsvorlage.rtf");
 // the demo's own station: its number in Stationen and its serial port number
 constexpr int kSimulatedStation = 1;
 constexpr int kSimulatedPort = 1;
@@ -170,6 +172,7 @@ public:
     QString book(const std::vector<Fuelling>& fuellings);
     void dueDates();
     void reportPresets();
+    void customers();
 
 private:
     QString bookStationBatch(int station, const QStringList& lines);
@@ -493,6 +496,88 @@ void DemoBuilder::dueDates()
     }
 }
 
+// Customers who fuel their vehicles at the depot: each address holds vehicles of the fleet
+// (Fuhrpark.#PPtr), so that "Rechnungen" has invoices to show. Given after the year is
+// booked: the fuellings stay as the stations recorded them.
+struct Customer {
+    int nr;
+    const char* salutation;
+    const char* firstName;
+    const char* name;
+    const char* street;
+    int town;
+    std::array<int, 4> vehicles;   // Fuhrpark.Nr, 0 for none
+};
+constexpr Customer kCustomers[] = {
+    {21, "Firma", "", "Bäckerei Ahlers GmbH", "Mühlenweg 4", 0, {1, 2, 3, 0}},
+    {22, "Firma", "", "Kröger Haustechnik KG", "Am Werkhof 17", 1, {13, 14, 15, 16}},
+    {23, "Firma", "", "Spedition Lindner e.K.", "Industriestraße 9", 2, {25, 26, 0, 0}},
+    {24, "Herrn", "Uwe", "Overbeck", "Eschenpfad 12", 3, {4, 17, 28, 0}},
+};
+
+void DemoBuilder::customers()
+{
+    for (const Customer& c : kCustomers) {
+        const Town& town = kTowns[c.town];
+        db_.Execute(QStringLiteral("INSERT INTO Personal (Nr, Anrede, Vorname, Name, Sperre, KundenNr, Strasse, PLZ, Ort, "
+                                   "Telefon1, Email) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?)"),
+                    {c.nr, QString::fromUtf8(c.salutation), QString::fromUtf8(c.firstName), QString::fromUtf8(c.name),
+                     QStringLiteral("K-%1").arg(5000 + c.nr), QString::fromUtf8(c.street),
+                     QString::fromLatin1(town.postcode), QString::fromUtf8(town.name),
+                     QStringLiteral("0999 %1").arg(300000 + c.nr * 1111),
+                     QStringLiteral("buchhaltung%1@kunde.example").arg(c.nr)});
+        for (int vehicle : c.vehicles)
+            if (vehicle > 0)
+                db_.Execute(QStringLiteral("UPDATE Fuhrpark SET \"#PPtr\" = ? WHERE Nr = ?"), {c.nr, vehicle});
+    }
+}
+
+// The invoice template: the depot's letterhead, the address block, the period, the fuelling
+// table (its one row the placeholder row; the run's group rows go between its rows) and the
+// sums. The station prices include VAT, so the invoice shows the sums that take the amounts
+// as gross ones: by grade (a line for each of the depot's grades) gross and net, then the
+// net total, the VAT in it and the total.
+QByteArray invoiceTemplate()
+{
+    // CP1252 as RTF escapes: the file stays plain ASCII
+    auto rtfText = [](const char* utf8) {
+        QByteArray out;
+        for (const char c : Cp1252::encode(QString::fromUtf8(utf8))) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x80)
+                out += c;
+            else
+                out += "\\'" + QByteArray::number(u, 16);
+        }
+        return out;
+    };
+    // the table's edges; the headings above it stand at the same places
+    const QByteArray cells = "\\trowd\\trgaph70\\cellx2000\\cellx3600\\cellx5100\\cellx6400\\cellx6800"
+                             "\\cellx8100\\cellx9600\\cellx10000";
+    QByteArray t = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                   "\\paperw11900\\paperh16800\\margl850\\margr850\\margt992\\margb992\n";
+    t += "\\pard\\plain\\f0\\fs16 " + rtfText("Beispiel Logistik GmbH · Hafenstraße 1 · 99901 Quorbach") + "\\par\n";
+    t += "\\pard\\plain\\f0\\fs20\\par\n%Anrede% %Vorname% %Name%\\par\n%Strasse%\\par\n%PLZ% %Ort%\\par\n\\par\\par\n";
+    t += "\\pard\\plain\\f0\\fs28\\b Rechnung Nr. %RechnungsNr%\\par\n";
+    t += "\\pard\\plain\\f0\\fs20\\tx6400 Kundennummer: %KundenNr%\\tab Datum: %Heute%\\par\n";
+    t += rtfText("Leistungszeitraum: %DatumVon% bis %DatumBis%") + "\\par\n\\par\n";
+    t += rtfText("Für die Betankungen Ihrer Fahrzeuge an unseren Tankstellen berechnen wir Ihnen:") + "\\par\n\\par\n";
+    t += "\\pard\\plain\\f0\\fs18\\b\\tx2070\\tx3670\\tqr\\tx6330\\tqr\\tx8030\\tqr\\tx9530 "
+         "Datum\\tab Fahrzeug\\tab Sorte\\tab Liter\\tab Preis/l\\tab Betrag\\par\n";
+    t += cells + "\\pard\\plain\\intbl\\f0\\fs18 %Datum%\\cell\\pard\\intbl %Fahrzeug%\\cell\\pard\\intbl %Sorte%\\cell"
+                 "\\pard\\intbl\\qr %Menge%\\cell\\pard\\intbl l\\cell\\pard\\intbl\\qr %Preis/L%\\cell"
+                 "\\pard\\intbl\\qr %Preis%\\cell\\pard\\intbl \\'80\\cell\\row\n";
+    t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx9900 ";
+    for (int n = 1; n <= int(std::size(kGrades)); ++n)
+        t += "%Summe" + QByteArray::number(n) + "%\\par\n";
+    t += "\\par\n";
+    for (int n = 1; n <= int(std::size(kGrades)); ++n)
+        t += "%BSumme" + QByteArray::number(n) + "%\\par\n";
+    t += "\\par\n%BSumme%\\par\n%BMwSt%\\par\n\\b %BGSumme%\\b0\\par\n";
+    t += "\\pard\\plain\\f0\\fs20\\par\n" + rtfText("Bitte überweisen Sie den Betrag innerhalb von 14 Tagen.") + "\\par\n}";
+    return t;
+}
+
 class PromptGuard {
 public:
     PromptGuard()
@@ -550,9 +635,21 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
           {"Quorvel", "DBBakRoot", dir.path() + QLatin1Char('/')},
           {"Quorvel", "DBBakName", dir.filePath(QStringLiteral("Quorvel_bak.mdb"))},
           {"Quorvel", "DBScratchName", dir.filePath(QStringLiteral("Quorvel_tmp.mdb"))},
-          {"Demo", "Station", QString::number(kSimulatedPort)}})
+          {"Demo", "Station", QString::number(kSimulatedPort)},
+          // the invoices: the template below, grouped by grade, the sums' texts for gross prices
+          {"Quorvel", "RFilename", dir.filePath(kInvoiceTemplateName)},
+          {"Quorvel", "RSums", QStringLiteral("1")},
+          {"Quorvel", "PartSumDescriptor", QStringLiteral("Brutto")},
+          {"Quorvel", "NetPartSumDescriptor", QStringLiteral("Netto")},
+          {"Quorvel", "NetSumDescriptor", QStringLiteral("Nettobetrag")},
+          {"Quorvel", "NetMwStDescriptor", QStringLiteral("enthaltene MwSt")},
+          {"Quorvel", "NetTotalDescriptor", QStringLiteral("Zahlbetrag")}})
         if (!IniFile::writeString(QString::fromLatin1(section), QString::fromLatin1(key), value, ini))
             return QStringLiteral("Die INI-Datei kann nicht geschrieben werden: ") + ini;
+
+    const QString invoice = dir.filePath(kInvoiceTemplateName);
+    if (!FileWrites::replaceFile(invoice, invoiceTemplate()).ok())
+        return QStringLiteral("Die Rechnungsvorlage kann nicht geschrieben werden: ") + invoice;
 
     const QString savedIni = Shell::IniFilePath;
     Shell::IniFilePath = ini;
@@ -573,6 +670,7 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
         if (error.isEmpty()) {
             builder.dueDates();
             builder.reportPresets();
+            builder.customers();
             db.CommitTrans();
             db.MakeDurable();
         } else {
