@@ -1,7 +1,8 @@
-// The print preview of a large fuelling list: the time to build the document and the peak
-// memory of the process.
+// The print preview of a large fuelling list: the time until the first page is shown, the time
+// to lay out the whole document, the peak memory of the process and, with "--pdf", the time to
+// print every page to a PDF file ("Alles") after the layout.
 //
-//   print_bench [--fuellings N] [dialog|engine|report]   (default 100,000, dialog)
+//   print_bench [--fuellings N] [dialog|engine|report] [--pdf]   (default 100,000, dialog)
 //
 // The fuellings are the shared generated ones, one database per size (see bench_fuellings.h);
 // the older form "print_bench N [road]" still works. "dialog" runs
@@ -24,6 +25,7 @@
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "transactions/frmTankDaten.h"
+#include "platform/PrintPreview.h"
 #include "support/FakePrinters.h"
 
 #include <QApplication>
@@ -58,13 +60,51 @@ void SetHandOver()
     Printing::PrintColumnWidths = {2000, 1500, 1200, 1100, 1200, 1300, 1100, 1100, 0};
 }
 
+// The time of the first paint of the preview's page area that shows a page.
+class FirstPageShown : public QObject {
+public:
+    FirstPageShown(const QElapsedTimer& clock) : clock_(clock) {}
+    double seconds = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && seconds < 0) {
+            if (const auto* view = dynamic_cast<PrintPreview*>(watched); view && view->page() > 0)
+                seconds = clock_.nsecsElapsed() / 1e9;
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+};
+
 // "Weiter" in landscape in the preview; the number of pages built.
-int BuildInPreview(frmPDVorschau& preview)
+int BuildInPreview(frmPDVorschau& preview, FirstPageShown& shown)
 {
+    preview.VSPrinter->installEventFilter(&shown);
     preview.optOrientation[1]->click();
     preview.btnOK_Click();
     const int pages = preview.document().PageCount();
     return pages;
+}
+
+// Prints every page of the built document to the PDF printer, as "Alles" does; seconds. Tells
+// first how much of it is the reading of the pages from their store.
+double PrintAll(frmPDVorschau& preview)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype items = 0;
+    for (int n = 1; n <= preview.document().PageCount(); ++n)
+        items += preview.document().page(n).items.size();
+    const double reading = clock.nsecsElapsed() / 1e9;
+    std::printf("pages read from store:   %.3f s (%lld items)\n", reading, qlonglong(items));
+    Figure("print.store_read", reading, "s");
+    clock.restart();
+    preview.document().print(preview.printer(), 1, preview.document().PageCount(), QStringLiteral("Quorvel Druckausgabe"));
+    return clock.nsecsElapsed() / 1e9;
 }
 
 } // namespace
@@ -75,7 +115,14 @@ int main(int argc, char* argv[])
     int next = 1;
     if (argc > next && std::atoi(argv[next]) > 0)
         count = std::atoi(argv[next++]);
-    const QByteArray road = argc > next ? QByteArray(argv[next]) : QByteArray("dialog");
+    QByteArray road("dialog");
+    bool toPdf = false;
+    for (; next < argc; ++next) {
+        if (QByteArray(argv[next]) == "--pdf")
+            toPdf = true;
+        else
+            road = argv[next];
+    }
     const bool engineOnly = road == "engine";
     const bool reportRoad = road == "report";
     const QString path = DatabaseFor(count);
@@ -91,9 +138,11 @@ int main(int argc, char* argv[])
 
     long before = 0;
     double seconds = 0;
+    double printSeconds = -1;
     int pages = 0;
     int rows = 0;
     QElapsedTimer clock;
+    FirstPageShown shown(clock);
     QTimer drive;
     drive.setInterval(0);
     QObject::connect(&drive, &QTimer::timeout, [&] {
@@ -101,8 +150,10 @@ int main(int argc, char* argv[])
         if (!preview)
             return;
         drive.stop();
-        pages = BuildInPreview(*preview);
+        pages = BuildInPreview(*preview, shown);
         seconds = clock.nsecsElapsed() / 1e9;
+        if (toPdf)
+            printSeconds = PrintAll(*preview);
         preview->close();
     });
     if (reportRoad) {
@@ -133,8 +184,10 @@ int main(int argc, char* argv[])
         preview.rs = &all;
         preview.Mode = QStringLiteral("T");
         preview.Form_Activate();
-        pages = BuildInPreview(preview);
+        pages = BuildInPreview(preview, shown);
         seconds = clock.nsecsElapsed() / 1e9;
+        if (toPdf)
+            printSeconds = PrintAll(preview);
         rows = all.RecordCount();
         all.Close();
     } else {
@@ -165,12 +218,18 @@ int main(int argc, char* argv[])
                                                               : "fuelling list, print dialog, preview");
     std::printf("fuellings in the list:   %d of %d\n", rows, count);
     std::printf("pages built:             %d\n", pages);
+    std::printf("first page shown after:  %.3f s\n", shown.seconds);
     std::printf("built in:                %.3f s\n", seconds);
+    if (printSeconds >= 0)
+        std::printf("all pages printed in:    %.3f s (PDF)\n", printSeconds);
     std::printf("peak memory:             %.1f MB (%.1f MB before the build)\n", peakMb, before / 1024.0);
     if (!engineOnly)
         std::printf("target: within %.0f s and under %.0f MB: %s\n", targetSeconds, targetMb, met ? "met" : "not met");
     const std::string key = engineOnly ? "print.engine" : reportRoad ? "print.report" : "print.list";
+    Figure(key + ".first", shown.seconds, "s");
     Figure(key + ".built", seconds, "s");
+    if (printSeconds >= 0)
+        Figure(key + ".pdf", printSeconds, "s");
     Figure(key + ".peak", peakMb, "MB");
     Shell::MainDatabase.Close();
     QFile::remove(Shell::IniFilePath);

@@ -131,6 +131,19 @@ awk -v first="${sizes[0]}" -v last="${sizes[-1]}" '
         atMost("report.ratio", last, 1.3, "report: within 1.3 x the bare loop at the last size", "x")
         atMost("export.ratio", last, 1.5, "list export: within 1.5 x the bare loop at the last size", "x")
         atMost("archive.ratio", last, 1.5, "archive: within 1.5 x the bare steps at the last size", "x")
+        growth("print.list.built", 11, "print preview, list: whole layout grows at most 11 x")
+        growth("print.report.built", 11, "print preview, report: whole layout grows at most 11 x")
+        for (c = 1; c <= 2; ++c) {
+            road = c == 1 ? "list" : "report"
+            for (s = 1; s <= 2; ++s) {
+                size = s == 1 ? first : last
+                atMost("print." road ".first", size, size <= 100000 ? 1 : 2,
+                       sprintf("print preview, %s: first page shown within %d s at %d", road, size <= 100000 ? 1 : 2, size), "s")
+                limit = size <= 100000 ? 150 : size <= 1000000 ? 300 : 400
+                atMost("print." road ".peak", size, limit,
+                       sprintf("print preview, %s: peak memory at most %d MB at %d", road, limit, size), "MB")
+            }
+        }
         if (has("report.peak", first) && has("report.peak", last)) {
             perFirst = v["report.peak", first] * 1e6 / first
             perLast = v["report.peak", last] * 1e6 / last

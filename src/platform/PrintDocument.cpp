@@ -1,5 +1,7 @@
 #include "platform/PrintDocument.h"
 
+#include "platform/PageStore.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPaintDevice>
@@ -127,7 +129,15 @@ QFont QFontFor(const PrintFont& font)
     return f;
 }
 
-PrintDocument::PrintDocument() = default;
+namespace {
+
+// Pages read back from the store and kept as items: the pages a preview goes back and forth
+// between, and a caller's reference to a page it read a moment ago.
+constexpr size_t kUnpackedPages = 64;
+
+} // namespace
+
+PrintDocument::PrintDocument() : store_(std::make_unique<PageStore>()) {}
 PrintDocument::~PrintDocument() = default;
 
 void PrintDocument::setPaperSize(QSize portraitTwips)
@@ -224,7 +234,11 @@ void PrintDocument::requireBuilding(const char* operation) const
 
 void PrintDocument::StartDoc()
 {
-    pages_.clear();
+    store_->clear();
+    unpacked_.clear();
+    current_ = {};
+    pageCount_ = 0;
+    lastKept_ = false;
     fonts_.clear();
     table_ = {};
     smallestTableScale_ = 1.0;
@@ -235,7 +249,10 @@ void PrintDocument::StartDoc()
 
 void PrintDocument::beginPage()
 {
-    pages_.emplace_back();
+    // the page before is finished: nothing draws on it again
+    if (pageCount_ > 0)
+        keepCurrentPage();
+    ++pageCount_;
     CurrentY = MarginTop;
     inPageStart_ = true;
     if (events_.beforeHeader)
@@ -270,8 +287,18 @@ void PrintDocument::NewPage()
     beginPage();
 }
 
+void PrintDocument::keepCurrentPage()
+{
+    store_->append(current_);
+    current_.items.clear();
+}
+
 void PrintDocument::EndDoc()
 {
+    if (building_ && pageCount_ > 0) {
+        keepCurrentPage();
+        lastKept_ = true;
+    }
     building_ = false;
     ended_ = true;
     table_.active = false;
@@ -279,7 +306,33 @@ void PrintDocument::EndDoc()
 
 const Page& PrintDocument::page(int number) const
 {
-    return pages_.at(size_t(number - 1));
+    if (number < 1 || number > pageCount_)
+        throw std::out_of_range("PrintDocument::page");
+    if (number == pageCount_ && !lastKept_)
+        return current_;
+    for (auto it = unpacked_.begin(); it != unpacked_.end(); ++it)
+        if (it->first == number) {
+            unpacked_.splice(unpacked_.begin(), unpacked_, it);
+            return unpacked_.front().second;
+        }
+    unpacked_.emplace_front(number, store_->read(number - 1));
+    if (unpacked_.size() > kUnpackedPages)
+        unpacked_.pop_back();
+    return unpacked_.front().second;
+}
+
+void PrintDocument::setPageMemory(qint64 bytes)
+{
+    store_ = std::make_unique<PageStore>(bytes);
+    unpacked_.clear();
+    current_ = {};
+    pageCount_ = 0;
+    lastKept_ = false;
+}
+
+bool PrintDocument::pagesInFile() const
+{
+    return store_->spilled();
 }
 
 void PrintDocument::addText(const QString& text, const QRect& box, const QRect& clip, PageItem::Align align,
@@ -295,7 +348,7 @@ void PrintDocument::addText(const QString& text, const QRect& box, const QRect& 
     item.box = box;
     item.clip = clip;
     item.text = text;
-    pages_.back().items.push_back(std::move(item));
+    current_.items.push_back(std::move(item));
 }
 
 bool PrintDocument::fits(int height) const
@@ -336,7 +389,7 @@ void PrintDocument::DrawLine(int x1, int y1, int x2, int y2)
     item.line = QLine(x1, y1, x2, y2);
     item.penWidth = PenWidth;
     item.colour = (PenColor.isValid() ? PenColor : QColor(Qt::black)).rgb();
-    pages_.back().items.push_back(std::move(item));
+    current_.items.push_back(std::move(item));
 }
 
 std::vector<PrintDocument::Column> PrintDocument::parseFormat(const QString& format) const
@@ -459,7 +512,7 @@ void PrintDocument::drawRow(const RowLayout& row, const QColor& shade, int first
         fill.kind = PageItem::Kind::Rect;
         fill.box = QRect(MarginLeft, top, tableWidth, height);
         fill.colour = shade.rgb();
-        pages_.back().items.push_back(std::move(fill));
+        current_.items.push_back(std::move(fill));
     }
     const PrintFont font = tableFont();
     const int lineHeight = int(std::ceil(metrics(font).height()));
@@ -538,7 +591,7 @@ void PrintDocument::addRule(int y)
     rule.line = QLine(MarginLeft, y, MarginLeft + tableWidth, y);
     rule.penWidth = kRuleWidth;
     rule.colour = QColor(Qt::black).rgb();
-    pages_.back().items.push_back(std::move(rule));
+    current_.items.push_back(std::move(rule));
 }
 
 void PrintDocument::AddTable(const QString& format, const QString& header, const QString& row,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <list>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -18,8 +19,13 @@ class QPrinter;
 // The print and preview component of the program: the old print control's operations
 // (margins, fonts, header and footer texts, paragraphs, text boxes, lines, tables in its
 // table syntax, page events), laid out once into a display list per page in twips and
-// rendered through QPainter to a printer, a PDF file or the preview.
+// rendered through QPainter to a printer, a PDF file or the preview. A finished page is
+// packed into a page store (in memory, beyond a budget in a temporary file), so that a
+// document of a million rows takes the memory of a few pages; the page being drawn is kept
+// as items.
 namespace print {
+
+class PageStore;
 
 struct PrintFont {
     QString name = QStringLiteral("Arial");
@@ -135,9 +141,9 @@ public:
     bool building() const { return building_; }
     bool ended() const { return ended_; }
 
-    int PageCount() const { return int(pages_.size()); }
+    int PageCount() const { return pageCount_; }
     // The page being drawn (1-based); 0 before StartDoc.
-    int CurrentPage() const { return int(pages_.size()); }
+    int CurrentPage() const { return pageCount_; }
 
     // Writes a paragraph at CurrentY in the body font, wrapped between the margins, and moves
     // CurrentY below it. A paragraph of blanks takes one line.
@@ -175,8 +181,14 @@ public:
     // fitted between the margins.
     double SmallestTableScale() const { return smallestTableScale_; }
 
-    // The display list.
-    const Page& page(int number) const;   // 1-based
+    // The display list of a page (1-based), read back from the page store. The reference
+    // holds while the caller reads a few other pages (the last 64 read are kept unpacked),
+    // not across a new document. Throws PrintError when the store cannot read it.
+    const Page& page(int number) const;
+    // The memory the packed pages may take before they go to a temporary file (tests; the
+    // default is 16 MB). Forgets the document.
+    void setPageMemory(qint64 bytes);
+    bool pagesInFile() const;
     const PrintFont& fontAt(int index) const { return fonts_.at(size_t(index)); }
     // One line per item; for tests and their failure messages.
     QString dumpPage(int number) const;
@@ -186,9 +198,9 @@ public:
     // corner at the painter's origin and zoom 1 as the paper's real size.
     void renderPage(QPainter& painter, int number, double zoom = 1.0) const;
     // Prints pages from..to on the printer, full page, in the document's orientation, under
-    // the title; an end beyond the last page prints to the last. Throws PrintError, for the
-    // caller to report, for a range that starts outside the document or after its end, and
-    // when the printer cannot be opened.
+    // the title, reading one page at a time from the page store; an end beyond the last page
+    // prints to the last. Throws PrintError, for the caller to report, for a range that starts
+    // outside the document or after its end, and when the printer cannot be opened.
     void print(QPrinter& printer, int from, int to, const QString& title) const;
 
 private:
@@ -237,6 +249,8 @@ private:
     // A new page, on which the table goes on below its heading row.
     void continueTable();
     bool fits(int height) const;
+    // Packs the page being drawn into the store.
+    void keepCurrentPage();
     void addRule(int y);
     void addText(const QString& text, const QRect& box, const QRect& clip, PageItem::Align align,
                  const PrintFont& font, const QColor& colour);
@@ -244,7 +258,11 @@ private:
     Events events_;
     QSize paper_{11906, 16838};   // A4 upright
     Orientation orientation_ = Orientation::Portrait;
-    std::vector<Page> pages_;
+    std::unique_ptr<PageStore> store_;
+    Page current_;            // the page being drawn
+    int pageCount_ = 0;
+    bool lastKept_ = false;   // the last page is in the store too (the document is ended)
+    mutable std::list<std::pair<int, Page>> unpacked_;   // most recently read first
     std::vector<PrintFont> fonts_;
     Table table_;
     int pageBodyTop_ = 0;

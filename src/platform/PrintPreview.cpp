@@ -21,9 +21,21 @@ void PrintPreview::setDocument(const print::PrintDocument* document)
     refresh();
 }
 
-void PrintPreview::refresh()
+int PrintPreview::pageCount() const
 {
     const int count = document_ ? document_->PageCount() : 0;
+    return layoutRunning_ ? std::max(0, count - 1) : count;
+}
+
+void PrintPreview::setLayoutRunning(bool running)
+{
+    layoutRunning_ = running;
+    refresh();
+}
+
+void PrintPreview::refresh()
+{
+    const int count = pageCount();
     const int wanted = count == 0 ? 0 : std::clamp(page_ == 0 ? 1 : page_, 1, count);
     if (wanted != page_) {
         page_ = wanted;
@@ -35,7 +47,7 @@ void PrintPreview::refresh()
 
 void PrintPreview::setPage(int page)
 {
-    const int count = document_ ? document_->PageCount() : 0;
+    const int count = pageCount();
     const int wanted = count == 0 ? 0 : std::clamp(page, 1, count);
     if (wanted == page_)
         return;
@@ -58,7 +70,11 @@ void PrintPreview::paintEvent(QPaintEvent*)
     painter.fillRect(paper, Qt::white);
     painter.translate(paper.topLeft());
     painter.setClipRect(QRectF(QPointF(0, 0), paper.size()));
-    document_->renderPage(painter, page_, zoom);
+    try {
+        document_->renderPage(painter, page_, zoom);
+    } catch (const std::exception&) {
+        // a page the store cannot read stays blank; printing it reports the error
+    }
 }
 
 void PrintPreview::keyPressEvent(QKeyEvent* event)
@@ -74,7 +90,7 @@ void PrintPreview::keyPressEvent(QKeyEvent* event)
         setPage(1);
         break;
     case Qt::Key_End:
-        setPage(document_ ? document_->PageCount() : 0);
+        setPage(pageCount());
         break;
     default:
         QWidget::keyPressEvent(event);

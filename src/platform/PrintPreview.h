@@ -4,8 +4,9 @@
 
 namespace print { class PrintDocument; }
 
-// Shows one page of a document, scaled to the widget's width; Page Up / Page Down and the
-// mouse wheel page through it.
+// Shows one page of a document, scaled to the widget's width; Page Up / Page Down, Home / End
+// and the mouse wheel page through it. While the document is laid out, its pages are shown as
+// each is finished.
 class PrintPreview : public QWidget {
 public:
     explicit PrintPreview(QWidget* parent = nullptr);
@@ -17,6 +18,10 @@ public:
     void setPage(int page);
     // Shows the document's pages again (after it was built or extended).
     void refresh();
+    // While the layout runs, the document's last page is still being drawn and is not shown.
+    void setLayoutRunning(bool running);
+    // The pages that may be shown.
+    int pageCount() const;
 
     // Told the new page whenever the page shown changes.
     std::function<void(int page)> pageChanged;
@@ -29,4 +34,5 @@ protected:
 private:
     const print::PrintDocument* document_ = nullptr;
     int page_ = 0;
+    bool layoutRunning_ = false;
 };

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <bit>
 
 using Printing::PrintSettings;
 
@@ -140,6 +141,25 @@ void frmPDVorschau::buildWindow()
     lblStatus->hide();
     root->addWidget(lblStatus);
 
+    // the status line: where the pages are, and the way through them
+    pnlSeiten = new QFrame(this);
+    pnlSeiten->setObjectName(QStringLiteral("pnlSeiten"));
+    pnlSeiten->setFrameShape(QFrame::StyledPanel);
+    auto* pagesBar = new QHBoxLayout(pnlSeiten);
+    pagesBar->setContentsMargins(4, 2, 4, 2);
+    btnErsteSeite = button(pnlSeiten, "btnErsteSeite", QStringLiteral("|<"), QStringLiteral("Erste Seite"));
+    btnVorigeSeite = button(pnlSeiten, "btnVorigeSeite", QStringLiteral("<"), QStringLiteral("Vorige Seite"));
+    btnNaechsteSeite = button(pnlSeiten, "btnNaechsteSeite", QStringLiteral(">"), QStringLiteral("Nächste Seite"));
+    btnLetzteSeite = button(pnlSeiten, "btnLetzteSeite", QStringLiteral(">|"), QStringLiteral("Letzte Seite"));
+    lblSeite = new QLabel(pnlSeiten);
+    lblSeite->setObjectName(QStringLiteral("lblSeite"));
+    for (QPushButton* b : {btnErsteSeite, btnVorigeSeite, btnNaechsteSeite, btnLetzteSeite})
+        pagesBar->addWidget(b);
+    pagesBar->addSpacing(8);
+    pagesBar->addWidget(lblSeite, 1);
+    pnlSeiten->setVisible(false);
+    root->addWidget(pnlSeiten);
+
     panelArea_ = new QWidget(this);
     auto* area = new QGridLayout(panelArea_);
     root->addWidget(panelArea_, 1);
@@ -200,6 +220,11 @@ void frmPDVorschau::buildWindow()
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 9000); });
     connect(btnDrucken, &QPushButton::clicked, this, [this] { btnDrucken_Click(); });
+    connect(btnErsteSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(1); });
+    connect(btnVorigeSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(VSPrinter->page() - 1); });
+    connect(btnNaechsteSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(VSPrinter->page() + 1); });
+    connect(btnLetzteSeite, &QPushButton::clicked, this, [this] { VSPrinter->setPage(VSPrinter->pageCount()); });
+    VSPrinter->pageChanged = [this](int) { showPageNumber(); };
     connect(btnDrucker, &QPushButton::clicked, this, [this] { btnDrucker_Click(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(btnAbort, &QPushButton::clicked, this, [this] { btnClose_Click(); });
@@ -341,8 +366,11 @@ void frmPDVorschau::btnDrucker_Click()
 
 void frmPDVorschau::btnOK_Click()
 {
+    if (building_)
+        return;
     pnlButtons->show();
     VSPrinter->show();
+    pnlSeiten->show();
     panelArea_->hide();
     pnlAuswahl->hide();
     const QPageLayout::Orientation orientation =
@@ -353,20 +381,57 @@ void frmPDVorschau::btnOK_Click()
 
     // nothing of the bar acts on a half-built document
     building_ = true;
+    pagesSeen_ = 0;
     pnlButtons->setEnabled(false);
+    VSPrinter->setLayoutRunning(true);
+    showPageNumber();
     if (Mode == QLatin1String("B"))
         BerichtErzeugen();
     else
         DruckErzeugen();
     pnlButtons->setEnabled(true);
     building_ = false;
+    VSPrinter->setLayoutRunning(false);
+    showPageNumber();
 }
 
 void frmPDVorschau::showBuilt()
 {
     lblStatus->setText(TableReductionText(doc_.SmallestTableScale()));
     lblStatus->setVisible(!lblStatus->text().isEmpty());
-    VSPrinter->refresh();
+    VSPrinter->setLayoutRunning(false);
+}
+
+void frmPDVorschau::laidOut()
+{
+    if (doc_.PageCount() == pagesSeen_)
+        return;
+    pagesSeen_ = doc_.PageCount();
+    // the page shown does not change as pages are added behind it: only the first is drawn
+    if (VSPrinter->page() == 0)
+        VSPrinter->refresh();
+    // the count is told at every page at first, then at every 2nd, 4th, ... as it grows (some
+    // 32 times each time it doubles): a line redrawn at every page would take a third of
+    // the layout's time
+    const unsigned step = std::bit_floor(std::max(1u, unsigned(pagesSeen_) / 32));
+    if (unsigned(pagesSeen_) % step == 0)
+        showPageNumber();
+}
+
+void frmPDVorschau::showPageNumber()
+{
+    const int page = VSPrinter->page();
+    const int count = VSPrinter->pageCount();
+    QString text;
+    if (page > 0)
+        text = QStringLiteral("Seite %1 von %2").arg(page).arg(count);
+    if (building_)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(Seiten werden erstellt …)");
+    lblSeite->setText(text);
+    btnErsteSeite->setEnabled(page > 1);
+    btnVorigeSeite->setEnabled(page > 1);
+    btnNaechsteSeite->setEnabled(page > 0 && page < count);
+    btnLetzteSeite->setEnabled(page > 0 && page < count);
 }
 
 void frmPDVorschau::DruckErzeugen()
@@ -381,7 +446,11 @@ void frmPDVorschau::DruckErzeugen()
             throw jet::Error::fromNumber(jet::kObjectClosed);
         const int pages = BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames,
                                             Printing::PrintColumnWidths, today_,
-                                            [] { QCoreApplication::processEvents(); }, PrinterEdges(*printer_));
+                                            [this] {
+                                                laidOut();
+                                                QCoreApplication::processEvents();
+                                            },
+                                            PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const std::exception& e) {
@@ -419,24 +488,29 @@ void frmPDVorschau::BerichtErzeugen()
     doc_.setPaperFrom(*printer_);
     try {
         LoadBFieldnames();
-        BRecordset = Shell::MainDatabase.OpenTable(QStringLiteral("Tankdaten"));
+        // the table for the headings' fields is opened by the first heading that names one:
+        // opening it keys every fuelling, seconds over ten million
+        headingTableWanted_ = true;
         const ReportPrintView* view = PrintSettings.ReportGrid;
         if (!view)
             throw jet::Error::fromNumber(jet::kObjectClosed);
-        // the fuellings' grades and amounts in one pass, rather than a search per row
-        QHash<qint64, FuellingAmounts> amounts;
-        if (const auto range = NrRange(*view))
-            amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
-        const auto lookup = [&amounts](qint64 nr) -> std::optional<FuellingAmounts> {
-            const auto found = amounts.constFind(nr);
-            if (found == amounts.constEnd())
-                return std::nullopt;   // deleted since the report was loaded
-            return *found;
+        // the fuellings' grades and amounts: for the first page one by one, so that it shows
+        // at once; then all in one pass, rather than a search per row (nullopt for a fuelling
+        // deleted since the report was loaded)
+        const auto range = NrRange(*view);
+        std::optional<FuellingAmountTable> amounts;
+        const auto lookup = [&](qint64 nr) -> std::optional<FuellingAmounts> {
+            if (!amounts && doc_.PageCount() > 1 && range)
+                amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
+            return amounts ? amounts->find(nr) : ReadFuellingAmount(Shell::MainDatabase, nr);
         };
         ReportBuildHooks hooks;
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
-        hooks.yield = [] { QCoreApplication::processEvents(); };
+        hooks.yield = [this] {
+            laidOut();
+            QCoreApplication::processEvents();
+        };
         const int pages =
             BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks, PrinterEdges(*printer_));
         txtBis->setText(QString::number(pages));
@@ -452,7 +526,11 @@ void frmPDVorschau::BerichtErzeugen()
 QString frmPDVorschau::ChangeHeaderFields(const QString& src)
 {
     const HeadingLookup lookup = [&](const QString& field) -> std::optional<QVariant> {
-        if (!BRecordset.isOpen() || HeadingRecordNr < 0)
+        if (HeadingRecordNr < 0)
+            return std::nullopt;
+        if (!BRecordset.isOpen() && headingTableWanted_)
+            BRecordset = Shell::MainDatabase.OpenTable(QStringLiteral("Tankdaten"));
+        if (!BRecordset.isOpen())
             return std::nullopt;
         BRecordset.Seek(QStringLiteral("PrimaryKey"), {HeadingRecordNr});
         if (BRecordset.NoMatch())

@@ -25,6 +25,9 @@ class QRadioButton;
 // page shown, or a range. While a document is built it answers the page events: the right
 // header and footer texts, the rules, the page number in the left texts, the body font after
 // header and footer, the report headings and the font of a total block across a page break.
+// Each page is shown as soon as it is laid out; the status line below the pages tells the page
+// shown and the page count (growing while the layout runs) and leads to the first, previous,
+// next and last page. Printing waits for the whole layout.
 class frmPDVorschau : public QDialog {
     Q_OBJECT
 public:
@@ -100,6 +103,13 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnAbort = nullptr;
     QFrame* pnlAuswahl1 = nullptr;
+    // The status line with the page navigation.
+    QFrame* pnlSeiten = nullptr;
+    QPushButton* btnErsteSeite = nullptr;
+    QPushButton* btnVorigeSeite = nullptr;
+    QPushButton* btnNaechsteSeite = nullptr;
+    QPushButton* btnLetzteSeite = nullptr;
+    QLabel* lblSeite = nullptr;
     QComboBox* lstPrinters = nullptr;
     QPushButton* btnOK1 = nullptr;
     QPushButton* btnAbbrechen1 = nullptr;
@@ -116,6 +126,10 @@ private:
     void takePrinter(const QString& name);
     void showOrientation();
     void showBuilt();
+    // Called after every row the builder adds: a page finished since is shown.
+    void laidOut();
+    // The status line for the page shown.
+    void showPageNumber();
     // What the header (or footer) event draws: the left text's font and text for the
     // component, the right text and the rule.
     void drawBand(const Printing::PrintTextBlock& left, const Printing::PrintTextBlock& right, bool header);
@@ -127,4 +141,6 @@ private:
     QWidget* panelArea_ = nullptr;
     bool activated_ = false;
     bool building_ = false;
+    int pagesSeen_ = 0;   // the document's page count when the preview last looked
+    bool headingTableWanted_ = false;   // the report's headings may open BRecordset
 };

@@ -96,35 +96,82 @@ Currency GradeTotals::totalAmount() const
     return Currency::fromRaw(sum);
 }
 
-QHash<qint64, FuellingAmounts> ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last)
+void FuellingAmountTable::add(qint64 nr, const FuellingAmounts& f)
 {
-    QHash<qint64, FuellingAmounts> amounts;
-    jet::ForwardCursor cursor(db, QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten WHERE Nr BETWEEN ? AND ?"),
-                              {first, last});
-    QHash<QByteArray, QString> grades;   // one copy of each grade's name
-    using Type = jet::ForwardCursor::Type;
-    while (cursor.next()) {
-        FuellingAmounts f;
-        if (cursor.type(1) != Type::Null) {
-            const QByteArray name = cursor.textView(1);
-            auto known = grades.constFind(name);
-            if (known == grades.constEnd())   // the view is the cursor's: the key keeps a copy
-                known = grades.insert(QByteArray(name.constData(), name.size()), QString::fromUtf8(name));
-            f.grade = *known;
-        }
-        switch (cursor.type(2)) {
-        case Type::Integer: f.hundredths = cursor.integer(2); break;
-        case Type::Real: f.hundredths = jet::heldRound(cursor.real(2)); break;
-        default: break;
-        }
-        switch (cursor.type(3)) {
-        case Type::Integer: f.amount = Currency::fromRaw(jet::currencyUnitsOfWhole(cursor.integer(3))); break;
-        case Type::Real: f.amount = Currency::fromRaw(jet::currencyUnitsOfReal(cursor.real(3))); break;
-        default: break;
-        }
-        amounts.insert(cursor.integer(0), f);
+    if (!nrs_.empty() && nr <= nrs_.back())
+        throw std::logic_error("FuellingAmountTable: Nr out of order");
+    qsizetype grade = gradeNames_.indexOf(f.grade);   // a report holds a few grades
+    if (grade < 0) {
+        grade = gradeNames_.size();
+        gradeNames_ << f.grade;
     }
+    nrs_.push_back(nr);
+    grades_.push_back(grade);
+    hundredths_.push_back(f.hundredths);
+    amounts_.push_back(f.amount.raw());
+}
+
+std::optional<FuellingAmounts> FuellingAmountTable::find(qint64 nr) const
+{
+    const int at = nrs_.find(nr, true);
+    if (at < 0)
+        return std::nullopt;
+    FuellingAmounts f;
+    f.grade = gradeNames_.at(qsizetype(grades_[size_t(at)]));
+    f.hundredths = hundredths_[size_t(at)];
+    f.amount = Currency::fromRaw(amounts_[size_t(at)]);
+    return f;
+}
+
+namespace {
+
+// The amounts of the cursor's row (Nr, Sorte, Menge, Preis); grades keeps one copy of each
+// grade's name.
+FuellingAmounts amountsAt(const jet::ForwardCursor& cursor, QHash<QByteArray, QString>& grades)
+{
+    using Type = jet::ForwardCursor::Type;
+    FuellingAmounts f;
+    if (cursor.type(1) != Type::Null) {
+        const QByteArray name = cursor.textView(1);
+        auto known = grades.constFind(name);
+        if (known == grades.constEnd())   // the view is the cursor's: the key keeps a copy
+            known = grades.insert(QByteArray(name.constData(), name.size()), QString::fromUtf8(name));
+        f.grade = *known;
+    }
+    switch (cursor.type(2)) {
+    case Type::Integer: f.hundredths = cursor.integer(2); break;
+    case Type::Real: f.hundredths = jet::heldRound(cursor.real(2)); break;
+    default: break;
+    }
+    switch (cursor.type(3)) {
+    case Type::Integer: f.amount = Currency::fromRaw(jet::currencyUnitsOfWhole(cursor.integer(3))); break;
+    case Type::Real: f.amount = Currency::fromRaw(jet::currencyUnitsOfReal(cursor.real(3))); break;
+    default: break;
+    }
+    return f;
+}
+
+} // namespace
+
+FuellingAmountTable ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last)
+{
+    FuellingAmountTable amounts;
+    jet::ForwardCursor cursor(db,
+                              QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten WHERE Nr BETWEEN ? AND ? ORDER BY Nr"),
+                              {first, last});
+    QHash<QByteArray, QString> grades;
+    while (cursor.next())
+        amounts.add(cursor.integer(0), amountsAt(cursor, grades));
     return amounts;
+}
+
+std::optional<FuellingAmounts> ReadFuellingAmount(const jet::Database& db, qint64 nr)
+{
+    jet::ForwardCursor cursor(db, QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten WHERE Nr = ?"), {nr});
+    QHash<QByteArray, QString> grades;
+    if (!cursor.next())
+        return std::nullopt;
+    return amountsAt(cursor, grades);
 }
 
 std::optional<std::pair<qint64, qint64>> NrRange(const ReportPrintView& view)

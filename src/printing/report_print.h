@@ -1,11 +1,13 @@
 #pragma once
 #include "platform/Currency.h"
+#include "platform/PackedInts.h"
 #include "printing/list_print.h"
 #include "printing/printing_state.h"
 
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -46,10 +48,31 @@ struct FuellingAmounts {
     Currency amount;        // Preis; Null counts 0
 };
 
-// The amounts of the fuellings whose Nr lies in first..last, read in one pass and keyed by
-// Nr. Stored values are taken as the report grid takes them for its sum rows (held at their
+// The amounts of the fuellings a report prints, found by Nr. A table keyed by Nr took some 70
+// bytes a fuelling (700 MB for a report over ten million); these are kept in packed columns
+// in Nr order, a few bytes a fuelling, and found by bisection.
+class FuellingAmountTable {
+public:
+    // The fuelling's amounts; nullopt for a Nr that is not there.
+    std::optional<FuellingAmounts> find(qint64 nr) const;
+    size_t size() const { return nrs_.size(); }
+    // Adds a fuelling; Nrs must come in ascending order (throws std::logic_error otherwise).
+    void add(qint64 nr, const FuellingAmounts& amounts);
+
+private:
+    jet::PackedInts nrs_;
+    jet::PackedInts grades_;   // index into gradeNames_
+    jet::PackedInts hundredths_;
+    jet::PackedInts amounts_;   // Currency's raw units
+    QStringList gradeNames_;
+};
+
+// The amounts of the fuellings whose Nr lies in first..last, read in one pass in Nr order.
+// Stored values are taken as the report grid takes them for its sum rows (held at their
 // limits), so that the printed totals and the grid's agree to the cent. Throws jet::Error.
-QHash<qint64, FuellingAmounts> ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last);
+FuellingAmountTable ReadFuellingAmounts(const jet::Database& db, qint64 first, qint64 last);
+// The amounts of one fuelling, taken the same way; nullopt when it is not there.
+std::optional<FuellingAmounts> ReadFuellingAmount(const jet::Database& db, qint64 nr);
 // The smallest and the largest Nr of the report's fuelling rows; nullopt without any.
 std::optional<std::pair<qint64, qint64>> NrRange(const ReportPrintView& view);
 

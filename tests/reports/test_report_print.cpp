@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <functional>
 #include <memory>
@@ -250,13 +251,13 @@ TEST_F(ReportPrint, PageBreakAfterEachGroup)
     PrintSettings.Ueber1 = handed.Ueber1;
     const ReportGridPrintView view(w);
     PrintSettings.ReportGrid = &view;
-    const QHash<qint64, FuellingAmounts> amounts = ReadFuellingAmounts(db, 0, 1000);
+    const FuellingAmountTable amounts = ReadFuellingAmounts(db, 0, 1000);
     ASSERT_EQ(amounts.size(), 4);
     frmPDVorschau preview;
     preview.Mode = "B";
     preview.LoadBFieldnames();
     preview.BRecordset = db.OpenTable("Tankdaten");
-    const auto lookup = [&](qint64 nr) { return std::optional<FuellingAmounts>(amounts.value(nr)); };
+    const auto lookup = [&](qint64 nr) { return amounts.find(nr); };
     ReportBuildHooks hooks;
     hooks.rowReached = [&](int row) { preview.CurrentReportRow = row; };
     EXPECT_EQ(BuildReportDocument(preview.document(), view, PrintSettings, 12, lookup, TodayText(), hooks), 2);
@@ -587,4 +588,40 @@ TEST_F(ReportPrint, GroupedReportToPdf)
     d.btnDruck->click();
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(PdfPageCount(pdf), pages);
+}
+
+// The printout's amounts are found by Nr across the packed blocks, at the ends of the types,
+// and a Nr that is not there (a gap, a fuelling deleted since) finds nothing.
+TEST(ReportAmounts, FoundByNrAcrossPackedBlocks)
+{
+    QRandomGenerator random(70);
+    const QString grades[] = {"", "Diesel", "Super", "AdBlue"};
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    FuellingAmountTable table;
+    std::vector<std::pair<qint64, FuellingAmounts>> added;
+    qint64 nr = kMin;
+    for (int i = 0; i < 10000; ++i) {
+        FuellingAmounts f;
+        f.grade = grades[random.bounded(4)];
+        f.hundredths = i % 997 == 0 ? kMax : i % 991 == 0 ? kMin : qint64(random.bounded(100000));
+        f.amount = Currency::fromRaw(i % 983 == 0 ? kMin : qint64(random.bounded(10000000)));
+        if (i == 9999)
+            nr = kMax;
+        table.add(nr, f);
+        added.emplace_back(nr, f);
+        if (i < 9998)
+            nr += 2 + qint64(random.bounded(3));   // a gap of one number at least
+    }
+    ASSERT_EQ(table.size(), 10000u);
+    for (const auto& [n, f] : added) {
+        const std::optional<FuellingAmounts> found = table.find(n);
+        ASSERT_TRUE(found.has_value()) << n;
+        EXPECT_EQ(found->grade, f.grade) << n;
+        EXPECT_EQ(found->hundredths, f.hundredths) << n;
+        EXPECT_EQ(found->amount.raw(), f.amount.raw()) << n;
+        if (n != kMax)
+            EXPECT_FALSE(table.find(n + 1).has_value()) << n + 1;
+    }
+    EXPECT_THROW(table.add(kMax, {}), std::logic_error);
 }
