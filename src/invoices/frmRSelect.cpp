@@ -6,22 +6,19 @@
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "shell/BusyCursor.h"
-#include "shell/EditDialog.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "transactions/fuel_criteria_boxes.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,19 +55,11 @@ void clearList(QComboBox* list)
     list->setEditText(QString());
 }
 
-QLabel* rightLabel(QWidget* parent, const QString& caption)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
-frmRSelect::frmRSelect(QWidget* parent) : QDialog(parent)
+frmRSelect::frmRSelect(QWidget* parent) : SelectionDialog(parent)
 {
     setObjectName(QStringLiteral("frmRSelect"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
 
     auto* layout = new QVBoxLayout(this);
@@ -151,7 +140,7 @@ void frmRSelect::buildButtons()
 QLineEdit* frmRSelect::watched(QWidget* panel, const char* name, int maxLength)
 {
     QLineEdit* box = MakeNamedBox(panel, name, maxLength);
-    box->installEventFilter(this);
+    WatchEntry(box);
     return box;
 }
 
@@ -187,12 +176,12 @@ void frmRSelect::buildAddressTab()
     for (const Fixed& f : fixed) {
         *f.box = watched(pnlASelect, f.name, f.maxLength);
         addressBoxes_ << *f.box;
-        addressLayout_->addWidget(rightLabel(pnlASelect, QString::fromLatin1(f.caption)), i / 2, (i % 2) * 2);
+        addressLayout_->addWidget(MakeRightLabel(pnlASelect, QString::fromLatin1(f.caption)), i / 2, (i % 2) * 2);
         addressLayout_->addWidget(*f.box, i / 2, (i % 2) * 2 + 1);
         ++i;
     }
     txtEmail = watched(pnlASelect, "txtEmail", 128);
-    addressLayout_->addWidget(rightLabel(pnlASelect, QStringLiteral("Email")), i / 2, 0);
+    addressLayout_->addWidget(MakeRightLabel(pnlASelect, QStringLiteral("Email")), i / 2, 0);
     addressLayout_->addWidget(txtEmail, i / 2, 1);
     chkSperre = new QCheckBox(QStringLiteral("Sperre"), pnlASelect);
     chkSperre->setObjectName(QStringLiteral("chkSperre"));
@@ -217,20 +206,20 @@ void frmRSelect::buildFuellingTab()
     lstStatus = editableList(p, "lstStatus");
     btnKillStation = MakeDialogButton(p, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
     connect(btnKillStation, &QPushButton::clicked, this, &frmRSelect::btnKillStation_Click);
-    g->addWidget(rightLabel(p, QStringLiteral("Station")), 0, 0);
+    g->addWidget(MakeRightLabel(p, QStringLiteral("Station")), 0, 0);
     g->addWidget(lstStation, 0, 1);
     g->addWidget(btnKillStation, 0, 2);
-    g->addWidget(rightLabel(p, QStringLiteral("Status")), 1, 0);
+    g->addWidget(MakeRightLabel(p, QStringLiteral("Status")), 1, 0);
     g->addWidget(lstStatus, 1, 1);
     txtSorte = watched(p, "txtSorte", 30);
-    g->addWidget(rightLabel(p, QStringLiteral("Sorte")), 2, 0);
+    g->addWidget(MakeRightLabel(p, QStringLiteral("Sorte")), 2, 0);
     g->addWidget(txtSorte, 2, 1);
 
     const auto compared = [&](int row, const QString& caption, QLineEdit*& box, const char* boxName, QPushButton*& op,
                               const char* opName) {
         box = watched(p, boxName, 30);
         op = operatorButton(p, opName);
-        QLabel* l = rightLabel(p, caption);
+        QLabel* l = MakeRightLabel(p, caption);
         g->addWidget(l, row, 0);
         g->addWidget(box, row, 1);
         g->addWidget(op, row, 2);
@@ -253,7 +242,7 @@ void frmRSelect::buildFuellingTab()
     compared(6, QStringLiteral("Preis/L"), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
     compared(7, QStringLiteral("Rabatt"), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
     txtFahrzeug = watched(p, "txtFahrzeug", 30);
-    g->addWidget(rightLabel(p, QStringLiteral("Fahrzeug")), 8, 0);
+    g->addWidget(MakeRightLabel(p, QStringLiteral("Fahrzeug")), 8, 0);
     g->addWidget(txtFahrzeug, 8, 1);
     fuellingExtraRow_ = 9;
 
@@ -412,13 +401,7 @@ void frmRSelect::LoadFieldValues()
     RestoreAddressSlots(PFieldValues, a);
     SetAddressEntries(a);
 
-    lstStation->clear();
-    lstStatus->clear();
-    const TankSelectionChoices choices = LoadTankSelectionChoices(Shell::MainDatabase);
-    lstStation->addItems(choices.stations);
-    lstStatus->addItems(choices.statuses);
-    if (!choices.ok)
-        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + choices.error, Prompt::Icon::Warning);
+    FillStationLists(Shell::MainDatabase, lstStation, lstStatus);
     clearList(lstStation);
     clearList(lstStatus);
     FuellingCriteria f = FuellingEntries();
@@ -430,11 +413,6 @@ void frmRSelect::SaveFieldValues()
 {
     SaveAddressSlots(AddressEntries(), PFieldValues);
     SaveFuellingSlots(FuellingEntries(), FFieldValues);
-}
-
-void frmRSelect::SetOperator(QPushButton* button)
-{
-    button->setText(NextOperator(button->text()));
 }
 
 bool frmRSelect::SelectionErzeugen()
@@ -593,33 +571,10 @@ void frmRSelect::btnKillStation_Click()
     clearList(lstStatus);
 }
 
-void frmRSelect::done(int result)
+void frmRSelect::EntryLeft(QLineEdit* box, const QFocusEvent* event)
 {
-    closed_ = true;
-    QDialog::done(result);
-}
-
-void frmRSelect::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        btnAbbrechen_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool frmRSelect::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && event->type() == QEvent::FocusIn) {
-        SetBaseColour(box, EditDialog::FocusColour());
-    } else if (box && event->type() == QEvent::FocusOut) {
-        SetBaseColour(box, QApplication::palette().color(QPalette::Base));
-        if (box == txtFahrzeug)
-            box->setText(TrimBlanks(box->text()));
-        if (!closed_ && !weiterRunning_ && FieldLeftWithinWindow(static_cast<QFocusEvent*>(event), this) && !CheckEntry(box))
-            focusEntry(box);
-    }
-    return QDialog::eventFilter(watched, event);
+    if (box == txtFahrzeug)
+        box->setText(TrimBlanks(box->text()));
+    if (!Closed() && !weiterRunning_ && FieldLeftWithinWindow(event, this) && !CheckEntry(box))
+        focusEntry(box);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "invoices/invoice_selection.h"
+#include "shell/SelectionDialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -21,7 +21,7 @@ class QTabBar;
 // fuelling criteria. "&Weiter" keeps the entries in the run's stores, writes the field choice
 // and hands the two conditions back in psql (addresses) and tsql (fuellings); the opener
 // reads them only when Continue is true.
-class frmRSelect : public QDialog {
+class frmRSelect : public SelectionDialog {
     Q_OBJECT
 public:
     explicit frmRSelect(QWidget* parent = nullptr);
@@ -38,7 +38,6 @@ public:
     // Station and Status lists from the fuellings.
     void SaveFieldValues();
     void LoadFieldValues();
-    void SetOperator(QPushButton* button);
     // Builds psql and tsql; false after its message.
     bool SelectionErzeugen();
     // Shows tab n (1 to 4), as a click on it does.
@@ -120,11 +119,9 @@ public:
     QLineEdit* txtFahrzeug = nullptr;
     QList<QRadioButton*> optBKBezahlung;   // "Aus", " Ja", "Nein"
 
-    void done(int result) override;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EntryLeft(QLineEdit* box, const QFocusEvent* event) override;
+    void Cancel() override { btnAbbrechen_Click(); }
 
 private:
     void buildButtons();
@@ -141,7 +138,6 @@ private:
     QString fieldSettings(const QList<QCheckBox*>& boxes) const;
 
     bool atm_ = false;
-    bool closed_ = false;   // the window goes: a box losing the focus now is not checked
     bool weiterRunning_ = false;
     QStackedWidget* panels_ = nullptr;
     QGridLayout* addressLayout_ = nullptr;

@@ -7,7 +7,6 @@
 #include "invoices/invoice_grid.h"
 #include "invoices/invoice_query.h"
 #include "invoices/invoices_state.h"
-#include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "reports/keyed_columns.h"
@@ -19,7 +18,6 @@
 #include "shell/frmStart.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
-#include "shell/period_box.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
@@ -27,7 +25,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +32,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -48,37 +44,6 @@ namespace {
 const QString kQuorvel = QStringLiteral("Quorvel");
 const QString kFormParameters = QStringLiteral("FormParameters");
 constexpr int kSplitterBand = 30;   // twips between the two panes
-
-template <typename W>
-W* Place(W* w, int left, int top, int width = 0, int height = 0)
-{
-    if (width > 0)
-        w->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width), Twips::toPixels(height));
-    else
-        w->move(Twips::toPixels(left), Twips::toPixels(top));
-    return w;
-}
-
-double Today()
-{
-    return DaySerialFromDate(QDate::currentDate());
-}
-
-QTableView* MakeGrid(QWidget* parent, const char* name, QAbstractItemModel* model)
-{
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionsMovable(true);
-    grid->horizontalHeader()->setHighlightSections(false);
-    grid->hide();
-    return grid;
-}
 
 // The stored order of a grid: its keys, then the elements that match no column.
 std::vector<int> StoredSequence(const QString& key, size_t atLeast)
@@ -124,51 +89,23 @@ void SaveValues(IniWrites& ini, const QStringList& values, const QString& keyPre
 
 } // namespace
 
-frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
+frmRechnung::frmRechnung(QWidget* parent) : RunWindow(parent)
 {
     setObjectName(QStringLiteral("frmRechnung"));
     resize(Twips::toPixels(12090), Twips::toPixels(7500));
 
-    pnlButtons = new QFrame(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    pnlButtons->setFixedHeight(Twips::toPixels(780));
-    QWidget* p = pnlButtons;
-
-    btnQuit = Place(MakeDialogButton(p, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen")), 15, 15, 996, 360);
-    MakePanelLabel(p, QStringLiteral("von"), 1557, 84);
-    txtVon = Place(MakeNamedBox(p, "txtVon", 10), 1617, 50, 1140, 273);
-    btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
-    btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
-    btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
-    QLabel* lblPSortierung = MakePanelLabel(p, QStringLiteral("Sortierung Adressen"), 5457, 96);
-    lstPSortierung = Place(new QComboBox(p), 5517, 60, 1992, 312);
-    lstPSortierung->setObjectName(QStringLiteral("lstPSortierung"));
-    btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7605, 15, 900, 360);
-    btnX = Place(MakeDialogButton(p, "btnX", QStringLiteral("&X"), QStringLiteral("Alle Einträge darstellen")), 8505, 15, 408, 360);
-    btnDruck = Place(MakeDialogButton(p, "btnDruck", QStringLiteral("&Druck"), QStringLiteral("Einträge drucken")), 8913, 15, 888, 360);
-    btnSpaltenbreiten = Place(MakeDialogButton(p, "btnSpaltenbreiten", QString(),
-                                               QStringLiteral("Standardeinstellungen für Tabelle laden")), 9801, 15, 405, 360);
-    btnSpaltenbreiten->setText(QStringLiteral("|<>|"));
-    btnHelp = Place(MakeDialogButton(p, "btnHelp", QString(), QStringLiteral("Hilfe")), 10206, 15, 405, 360);
-    btnHelp->setText(QStringLiteral("?"));
-    MakePanelLabel(p, QStringLiteral("bis"), 1238, 435);
-    btnDateInc = Place(MakeDialogButton(p, "btnDateInc", QStringLiteral("E"),
-                                        QStringLiteral("'E' schließt das angegebene Datum in die Selektion ein, 'A'  schließt den Tag aus")),
-                       1300, 390, 286, 299);
-    txtBis = Place(MakeNamedBox(p, "txtBis", 10), 1605, 393, 1164, 273);
-    btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
-    btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
-    btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
-    QLabel* lblTSortierung = MakePanelLabel(p, QStringLiteral("Gliederung Tankdaten"), 5457, 420);
-    lstTSortierung = Place(new QComboBox(p), 5517, 384, 1992, 312);
-    lstTSortierung->setObjectName(QStringLiteral("lstTSortierung"));
+    BuildPeriodStart();
+    QLabel* lblPSortierung = nullptr;
+    lstPSortierung = AddPanelList("lstPSortierung", QStringLiteral("Sortierung Adressen"), 5517, 0, lblPSortierung);
+    AddSelectionButtons(7605);
+    btnDruck = AddPanelButton("btnDruck", QStringLiteral("&Druck"), QStringLiteral("Einträge drucken"), 8913, 888);
+    AddTableButtons(9801);
+    BuildPeriodEnd();
+    QLabel* lblTSortierung = nullptr;
+    lstTSortierung = AddPanelList("lstTSortierung", QStringLiteral("Gliederung Tankdaten"), 5517, 1, lblTSortierung);
     KeepCaptionsClear({{lblPSortierung, btnVonX, lstPSortierung}, {lblTSortierung, btnBisX, lstTSortierung}});
-    chkGliederung = Place(new QCheckBox(QStringLiteral("Gliederung"), p), 7605, 456);
-    chkGliederung->setObjectName(QStringLiteral("chkGliederung"));
-    chkGliederung->adjustSize();
-    chkSummen = Place(new QCheckBox(QStringLiteral("Nur Summen"), p), 8913, 456);
-    chkSummen->setObjectName(QStringLiteral("chkSummen"));
-    chkSummen->adjustSize();
+    chkGliederung = AddPanelCheck("chkGliederung", QStringLiteral("Gliederung"), 7605);
+    chkSummen = AddPanelCheck("chkSummen", QStringLiteral("Nur Summen"), 8913);
     pnlButtons->setAutoFillBackground(true);
 
     // the grid area: the address pane above, the fuelling pane below, the splitter band between
@@ -186,6 +123,9 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     fuellings_ = new InvoiceGridModel(GridKind::Fuelling, this);
     grdPersonal = MakeGrid(pnlTop, "grdPersonal", addresses_);
     grdTankdaten = MakeGrid(pnlBottom, "grdTankdaten", fuellings_);
+    // both grids of the run select one row at a time
+    grdPersonal->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdTankdaten->setSelectionMode(QAbstractItemView::SingleSelection);
     pColumns_ = new KeyedColumns(grdPersonal, kMarkerWidth);
     tColumns_ = new KeyedColumns(grdTankdaten, kMarkerWidth);
     // a default width grows with the grid's font and never cuts the column's caption
@@ -197,20 +137,9 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     });
     pnlBack->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(pnlButtons);
-    layout->addWidget(pnlBack, 1);
+    StackUnderPanel(pnlBack);
 
-    connect(btnQuit, &QPushButton::clicked, this, &QWidget::close);
-    connect(btnVonExec, &QPushButton::clicked, this, &frmRechnung::btnVonExec_Click);
-    connect(btnBisExec, &QPushButton::clicked, this, &frmRechnung::btnVonExec_Click);
-    connect(btnVonNow, &QPushButton::clicked, this, &frmRechnung::btnVonNow_Click);
-    connect(btnBisNow, &QPushButton::clicked, this, &frmRechnung::btnBisNow_Click);
-    connect(btnVonX, &QPushButton::clicked, this, &frmRechnung::btnVonX_Click);
-    connect(btnBisX, &QPushButton::clicked, this, &frmRechnung::btnBisX_Click);
-    connect(btnDateInc, &QPushButton::clicked, this, &frmRechnung::btnDateInc_Click);
+    ConnectPeriod();
     connect(lstPSortierung, &QComboBox::activated, this, &frmRechnung::lstPSortierung_Click);
     connect(lstTSortierung, &QComboBox::activated, this, &frmRechnung::lstTSortierung_Click);
     connect(chkGliederung, &QCheckBox::clicked, this, &frmRechnung::chkGliederung_Click);
@@ -222,7 +151,6 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
     connect(btnHelp, &QPushButton::clicked, this, &frmRechnung::btnHelp_Click);
     connect(grdPersonal->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { grdPersonal_RowColChange(); });
-    WatchPeriodBoxes(this, txtVon, txtBis);
     InstallHelpContext(this, 12000);
     ApplyGlobalFont(this);
 
@@ -234,16 +162,7 @@ frmRechnung::frmRechnung(QWidget* parent) : QWidget(parent)
 
     // the load step: in the card-terminal mode no fuelling may carry Null as its card payment
     SqlTankSortOrder = FuellingsByDate();
-    if (Shell::ActiveOperationMode == QLatin1String("ATM")) {
-        BusyCursor busy;
-        try {
-            Shell::MainDatabase.Execute(
-                QStringLiteral("UPDATE Tankdaten SET [BK-Bezahlung] = 0 WHERE [BK-Bezahlung] IS NULL"));
-        } catch (const jet::Error& e) {
-            busy.done();
-            Prompt::message(QStringLiteral("Fehler beim Laden, Code: ") + e.description(), Prompt::Icon::Warning);
-        }
-    }
+    ZeroMissingCardPayments();
 }
 
 frmRechnung::~frmRechnung() = default;
@@ -268,10 +187,7 @@ void frmRechnung::CreateWindowContent()
     chkGliederung->setChecked(ParseInt32OrDefault(sums, 0) != 0);
     FillPSortList();
     FillTSortList();
-    QString interval = ReadIniValue(kQuorvel, QStringLiteral("FueldataInterval"), QStringLiteral("30"));
-    DateInterval = ParseInt16OrDefault(interval, 30);
-    txtBis->setText(FormatDateText(Today()));
-    txtVon->setText(FormatDateText(Today() - DateInterval));
+    DateInterval = OpenPeriod();
     CreateSQLFromDate();
     PFelderLaden();
     TFelderLaden();
@@ -355,7 +271,7 @@ void frmRechnung::CreateSQLFromDate()
 QString frmRechnung::BuildSQL()
 {
     SqlMain = AddressSqlMain();
-    SetTextColour(btnX, SqlSelect.isEmpty() ? btnQuit->palette().color(QPalette::ButtonText) : QColor(255, 0, 0));
+    MarkSelection(!SqlSelect.isEmpty());
     return BuildAddressSql(SqlDateRange, SqlSelect, SqlSortOrder);
 }
 
@@ -490,20 +406,20 @@ bool frmRechnung::LadeTTabelle(qint64 Ptr, bool MaintainCols)
 void frmRechnung::EnableButtons()
 {
     // the hand-over keeps them off until its end, though it loads an address after another
-    if (handOver_)
-        return;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnSelekt, btnX, btnDruck, btnSpaltenbreiten, btnVonX, btnBisX,
-                                                      btnVonNow, btnBisNow, btnVonExec, btnBisExec, chkSummen,
-                                                      chkGliederung})
-        w->setEnabled(true);
+    if (!handOver_)
+        SetToolsEnabled(true);
 }
 
 void frmRechnung::DisableButtons()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{btnSelekt, btnX, btnDruck, btnSpaltenbreiten, btnVonX, btnBisX,
-                                                      btnVonNow, btnBisNow, btnVonExec, btnBisExec, chkSummen,
-                                                      chkGliederung})
-        w->setEnabled(false);
+    SetToolsEnabled(false);
+}
+
+void frmRechnung::SetToolsEnabled(bool enabled)
+{
+    SetAllEnabled({btnSelekt, btnX, btnDruck, btnSpaltenbreiten, btnVonX, btnBisX, btnVonNow, btnBisNow, btnVonExec,
+                   btnBisExec, chkSummen, chkGliederung},
+                  enabled);
 }
 
 // ---- Handlers --------------------------------------------------------------------------
@@ -574,47 +490,6 @@ void frmRechnung::Reload()
     EnableButtons();
 }
 
-void frmRechnung::btnVonExec_Click()
-{
-    Reload();
-}
-
-void frmRechnung::btnBisNow_Click()
-{
-    txtBis->setText(FormatDateText(Today()));
-    Reload();
-}
-
-void frmRechnung::btnVonNow_Click()
-{
-    if (txtBis->text().isEmpty())
-        txtBis->setText(FormatDateText(Today()));
-    txtVon->setText(FormatDateText(DateFromText(txtBis->text()) - DateInterval));
-    Reload();
-}
-
-void frmRechnung::btnVonX_Click()
-{
-    txtVon->clear();
-    Reload();
-}
-
-void frmRechnung::btnBisX_Click()
-{
-    txtBis->clear();
-    Reload();
-}
-
-void frmRechnung::btnDateInc_Click()
-{
-    btnDateInc->setText(btnDateInc->text() == QLatin1String("E") ? QStringLiteral("A") : QStringLiteral("E"));
-}
-
-void frmRechnung::DateBox_LostFocus(QLineEdit* box)
-{
-    LeavePeriodBox(box, palette().color(QPalette::Base));
-}
-
 void frmRechnung::btnSelekt_Click()
 {
     DisableButtons();
@@ -649,8 +524,7 @@ void frmRechnung::btnSelekt_Click()
             SetGridDefaultWidths();
         else
             RecreateTColLayout(false);
-        const bool selecting = !SqlSelect.isEmpty() || !SqlTankSelect.isEmpty();
-        SetTextColour(btnX, selecting ? QColor(255, 0, 0) : btnQuit->palette().color(QPalette::ButtonText));
+        MarkSelection(!SqlSelect.isEmpty() || !SqlTankSelect.isEmpty());
     }
     EnableButtons();
     FocusGrid();
@@ -662,7 +536,7 @@ void frmRechnung::btnX_Click()
     SqlSelect.clear();
     SqlTankSelect.clear();
     BuildSQL();
-    SetTextColour(btnX, btnQuit->palette().color(QPalette::ButtonText));
+    MarkSelection(false);
     QCoreApplication::processEvents();
     if (LadePTabelle(true))
         EnableButtons();

@@ -1,14 +1,13 @@
 #pragma once
+#include "shell/RunWindow.h"
+
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <vector>
 
 class IniWrites;
 class QCheckBox;
 class QComboBox;
-class QFrame;
-class QLineEdit;
 class QPushButton;
 class QTableView;
 class frmStart;
@@ -25,7 +24,7 @@ class InvoiceGridModel;
 // with group and total rows in the lower one. "&Druck" hands every listed address with its
 // listed fuellings to the invoice document window through the hand-over file. Opened
 // modeless from the main window's "&Rechnungen".
-class frmRechnung : public QWidget {
+class frmRechnung : public RunWindow {
     Q_OBJECT
 public:
     explicit frmRechnung(QWidget* parent = nullptr);
@@ -78,13 +77,6 @@ public:
     void lstTSortierung_Click();
     void chkGliederung_Click();
     void chkSummen_Click();
-    void btnVonExec_Click();
-    void btnVonNow_Click();
-    void btnBisNow_Click();
-    void btnVonX_Click();
-    void btnBisX_Click();
-    void btnDateInc_Click();
-    void DateBox_LostFocus(QLineEdit* box);
     void btnSelekt_Click();
     void btnX_Click();
     void btnDruck_Click();
@@ -108,28 +100,13 @@ public:
     bool SetupRunning = false;
     bool HandOverRunning() const { return handOver_; }
 
-    // Controls.
-    QFrame* pnlButtons = nullptr;
+    // Controls (the period's and the shared buttons are RunWindow's).
     QWidget* pnlBack = nullptr;
     QWidget* pnlTop = nullptr;
     QWidget* pnlBottom = nullptr;
     QTableView* grdPersonal = nullptr;
     QTableView* grdTankdaten = nullptr;
-    QPushButton* btnQuit = nullptr;
-    QPushButton* btnSelekt = nullptr;
-    QPushButton* btnX = nullptr;
     QPushButton* btnDruck = nullptr;
-    QPushButton* btnSpaltenbreiten = nullptr;
-    QPushButton* btnHelp = nullptr;
-    QPushButton* btnVonExec = nullptr;
-    QPushButton* btnBisExec = nullptr;
-    QPushButton* btnVonNow = nullptr;
-    QPushButton* btnBisNow = nullptr;
-    QPushButton* btnVonX = nullptr;
-    QPushButton* btnBisX = nullptr;
-    QPushButton* btnDateInc = nullptr;
-    QLineEdit* txtVon = nullptr;
-    QLineEdit* txtBis = nullptr;
     QComboBox* lstPSortierung = nullptr;
     QComboBox* lstTSortierung = nullptr;
     QCheckBox* chkGliederung = nullptr;
@@ -148,9 +125,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void Reload() override;
+    int PeriodDays() const override { return DateInterval; }
 
 private:
-    void Reload();
+    void SetToolsEnabled(bool enabled);
     void FocusGrid();
     void SplitterMove(int y);
     void ApplyStoredAddressLayout();

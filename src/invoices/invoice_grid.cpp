@@ -1,6 +1,5 @@
 #include "invoices/invoice_grid.h"
 
-#include "platform/Currency.h"
 #include "platform/JetForwardCursor.h"
 #include "platform/JetTypes.h"
 #include "platform/StoredLimits.h"
@@ -85,23 +84,7 @@ QString CellText(Format format, const QVariant& v, const QVariant& overflow)
 
 } // namespace
 
-const QColor InvoiceGridModel::kGroupBack(168, 220, 255);
-const QColor InvoiceGridModel::kGroupText(32, 32, 255);
-const QColor InvoiceGridModel::kTotalBack(64, 64, 255);
-const QColor InvoiceGridModel::kTotalText(255, 255, 255);
-
-// Sums of a group or of the whole load: kilometres as whole numbers, quantities in hundredths
-// and amounts in Currency units, all added as integers.
-// Held at their limits as the report's sums are: a stored extreme shows as the limit and
-// never wraps round to the other sign.
-struct InvoiceGridModel::Sums {
-    qint64 km = 0;
-    qint64 menge = 0;       // hundredths of a litre
-    qint64 preisUnits = 0;  // ten-thousandths
-    void add(qint64& sum, qint64 value) { sum = jet::heldSum(sum, value); }
-};
-
-InvoiceGridModel::InvoiceGridModel(GridKind kind, QObject* parent) : QAbstractTableModel(parent), kind_(kind)
+InvoiceGridModel::InvoiceGridModel(GridKind kind, QObject* parent) : SumRowsModel(parent), kind_(kind)
 {
     clearRows();
 }
@@ -145,23 +128,16 @@ void InvoiceGridModel::appendRow(quint8 marker, const std::vector<QString>& cell
 }
 
 void InvoiceGridModel::appendSumRow(quint8 marker, const FuellingGrouping& grouping, const QString& groupValue,
-                                    const Sums& sums)
+                                    const FuellingSums& sums)
 {
     std::vector<QString> cells(size_t(nrColumn()) + 1);
     for (int c = 1; c <= nrColumn(); ++c) {
         const QString h = headerText(c);
         QString& text = cells[size_t(c)];
-        if (marker == kGroup && h == grouping.field) {
-            text = groupValue;
-            if (grouping.field == QLatin1String("BK-Bezahlung"))
-                text = groupValue == QLatin1String("-1") ? QStringLiteral("Ja") : QStringLiteral("Nein");
-        } else if (h == QLatin1String("KM")) {
-            text = QString::number(sums.km);
-        } else if (h == QLatin1String("Menge")) {
-            text = FormatNumber(double(sums.menge) * 0.01, QStringLiteral("0.00"));
-        } else if (h == QLatin1String("Preis")) {
-            text = FormatNumber(double(sums.preisUnits) / double(Currency::kScale), QStringLiteral("0.00"));
-        }
+        if (marker == kGroup && h == grouping.field)
+            text = grouping.field == QLatin1String("BK-Bezahlung") ? CardPaymentText(groupValue) : groupValue;
+        else
+            text = SumCellText(h, sums).value_or(QString());
     }
     appendRow(marker, cells);
 }
@@ -209,14 +185,14 @@ GridLoadResult InvoiceGridModel::Load(const jet::Database& db, const QString& sq
         source[size_t(n) + 1] = cursor.fieldIndex(QStringLiteral("Nr"));
         const int overflowIndex = fuellings ? cursor.fieldIndex(QStringLiteral("#Overflow")) : -1;
 
-        Sums total, group;
+        FuellingSums total, group;
         QString groupValue;
         bool groupBegun = false;
         const auto closeGroup = [&] {
             if (!grouping.groupRows)
                 return;   // the group sums keep running unseen until the next load
             appendSumRow(kGroup, grouping, groupValue, group);
-            group = Sums();
+            group = FuellingSums();
         };
         std::vector<QVariant> values(size_t(n) + 2);
         std::vector<QString> cells(size_t(n) + 2);
@@ -241,18 +217,18 @@ GridLoadResult InvoiceGridModel::Load(const jet::Database& db, const QString& sq
             cells[size_t(n) + 1] = StandardText(values[size_t(n) + 1]);
             if (kmColumn > 0 && !IsNull(values[size_t(kmColumn)])) {
                 const qint64 km = jet::heldRound(NumberOf(values[size_t(kmColumn)]));
-                total.add(total.km, km);
-                group.add(group.km, km);
+                total.addKm(km);
+                group.addKm(km);
             }
             if (mengeColumn > 0 && !IsNull(values[size_t(mengeColumn)])) {
                 const qint64 menge = jet::heldRound(NumberOf(values[size_t(mengeColumn)]));
-                total.add(total.menge, menge);
-                group.add(group.menge, menge);
+                total.addMenge(menge);
+                group.addMenge(menge);
             }
             if (preisColumn > 0 && !IsNull(values[size_t(preisColumn)])) {
                 const qint64 units = jet::currencyUnits(values[size_t(preisColumn)]);
-                total.add(total.preisUnits, units);
-                group.add(group.preisUnits, units);
+                total.addPreis(units);
+                group.addPreis(units);
             }
             appendRow(kRecord, cells);
             ++records_;
@@ -308,33 +284,17 @@ int InvoiceGridModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(markers_.size());
 }
 
-int InvoiceGridModel::columnCount(const QModelIndex& parent) const
+int InvoiceGridModel::columnAlignment(int column) const
 {
-    return parent.isValid() ? 0 : nrColumn() + 1;
+    return int(rightAligned(column) ? Qt::AlignRight : Qt::AlignLeft);
 }
 
-QVariant InvoiceGridModel::data(const QModelIndex& index, int role) const
+SumRowsModel::SumLevel InvoiceGridModel::sumLevel(int row) const
 {
-    if (!index.isValid())
-        return {};
-    const int row = index.row();
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        return cellText(row, column);
-    case Qt::TextAlignmentRole:
-        return int(rightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | int(Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        const quint8 m = markers_[size_t(row)];
-        if (column == 0 || m == kRecord)
-            return {};
-        if (role == Qt::BackgroundRole)
-            return m == kTotal ? kTotalBack : kGroupBack;
-        return m == kTotal ? kTotalText : kGroupText;
-    }
-    default:
-        return {};
+    switch (markers_[size_t(row)]) {
+    case kGroup: return SumLevel::Inner;
+    case kTotal: return SumLevel::Outer;
+    default: return SumLevel::None;
     }
 }
 
@@ -343,7 +303,7 @@ QVariant InvoiceGridModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return headerText(section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-        return int(rightAligned(section) ? Qt::AlignRight : Qt::AlignLeft) | int(Qt::AlignVCenter);
+        return columnAlignment(section) | int(Qt::AlignVCenter);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include "platform/JetDatabase.h"
 #include "reports/report_model.h"
+#include "shell/SumRowsModel.h"
+#include "shell/fuelling_sums.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -34,14 +34,10 @@ struct FuellingGrouping {
     bool groupRows = false;  // "Gliederung": a group row after each group
 };
 
-class InvoiceGridModel : public QAbstractTableModel {
+// Group rows are the inner sums, the total row the outer one.
+class InvoiceGridModel : public SumRowsModel {
     Q_OBJECT
 public:
-    static const QColor kGroupBack;
-    static const QColor kGroupText;
-    static const QColor kTotalBack;
-    static const QColor kTotalText;
-
     explicit InvoiceGridModel(GridKind kind, QObject* parent = nullptr);
 
     // Lays out the columns for the shown fields and drops every row.
@@ -54,29 +50,27 @@ public:
 
     GridKind kind() const { return kind_; }
     const QStringList& fields() const { return fields_; }
-    int nrColumn() const { return int(fields_.size()) + 1; }
+    int nrColumn() const override { return int(fields_.size()) + 1; }
     QString headerText(int column) const;
     bool rightAligned(int column) const;
+    int columnAlignment(int column) const override;
+    SumLevel sumLevel(int row) const override;
 
     QString marker(int row) const;
-    QString cellText(int row, int column) const;
+    QString cellText(int row, int column) const override;
     // The text of the hidden Nr column: the record's number, empty for a sum row or a Null Nr.
     QString nrText(int row) const { return cellText(row, nrColumn()); }
     int recordCount() const { return records_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Sums;
-
     GridLoadResult Load(const jet::Database& db, const QString& sql, const FuellingGrouping& grouping);
     void clearRows();
     quint32 intern(const QString& text);
     void appendRow(quint8 marker, const std::vector<QString>& cells);
-    void appendSumRow(quint8 marker, const FuellingGrouping& grouping, const QString& groupValue, const Sums& sums);
+    void appendSumRow(quint8 marker, const FuellingGrouping& grouping, const QString& groupValue, const FuellingSums& sums);
 
     GridKind kind_;
     QStringList fields_;

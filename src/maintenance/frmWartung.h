@@ -272,6 +272,10 @@ private:
     void ConnectCommand(const char* name, void (frmWartung::*handler)());
     void ConnectMasterDataButtons();
     bool WriteFile(int kind, const QString& path);
+    // The staff and vehicle file buttons: the file named by the setting (key, default name)
+    // is written and the station asked by `prepare`, which says whether it may be sent; only
+    // then does it go out with the monitor shown.
+    void SendMasterDataFile(const char* key, const char* fallback, const std::function<bool(const QString&)>& prepare);
     // The transfer monitor emptied and shown at this window.
     void ShowMonitor();
     // The usage checks before a file or a delete; false after their warning.

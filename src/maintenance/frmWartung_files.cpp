@@ -159,44 +159,13 @@ void SendDelete(CommandSite& site, const QString& letters)
 }
 } // namespace
 
-void frmWartung::btnPersonal_Click()
+void frmWartung::SendMasterDataFile(const char* key, const char* fallback,
+                                    const std::function<bool(const QString&)>& prepare)
 {
     if (BeginStationCommand(*this, BusyAnswer::YesLeaves, true) != FrameEnd::Exchanged)
         return;
-    // the file is written before the station is asked, so it is new even when the send is refused
-    const QString path = FileNameSetting("PersonellFile", "Quorvel.Per");
-    if (CreatePersonaldatei(path)) {
-        ShowStatusControls(true);
-        if (UsageAllowsTransfer(kInUse)) {
-            ShowStatusControls(true);
-            lblMessage->clear();
-            ShowMonitor();
-            Link::CommBusy = true;
-            SendFile(path);
-        }
-    }
-    CloseTransfer(*this, true);
-}
-
-void frmWartung::btnFuhrpark_Click()
-{
-    if (BeginStationCommand(*this, BusyAnswer::YesLeaves, true) != FrameEnd::Exchanged)
-        return;
-    const QString path = FileNameSetting("FleetFile", "Quorvel.Flt");
-    bool send = false;
-    if (!Shell::IsAtm()) {
-        if (CreateFuhrparkdatei(path)) {
-            ShowStatusControls(true);
-            send = UsageAllowsTransfer(kNotLockedOrInUse);
-        }
-    } else if (CreateKontenDatei(path)) {
-        ShowStatusControls(true);
-        const QString refusal = AtmTransferRefusal(RequestBKUsage());
-        if (!refusal.isEmpty())
-            Warn(refusal);
-        send = refusal.isEmpty();
-    }
-    if (send) {
+    const QString path = FileNameSetting(key, fallback);
+    if (prepare(path)) {
         ShowStatusControls(true);
         lblMessage->clear();
         ShowMonitor();
@@ -204,6 +173,36 @@ void frmWartung::btnFuhrpark_Click()
         SendFile(path);
     }
     CloseTransfer(*this, true);
+}
+
+void frmWartung::btnPersonal_Click()
+{
+    // the file is written before the station is asked, so it is new even when the send is refused
+    SendMasterDataFile("PersonellFile", "Quorvel.Per", [this](const QString& path) {
+        if (!CreatePersonaldatei(path))
+            return false;
+        ShowStatusControls(true);
+        return UsageAllowsTransfer(kInUse);
+    });
+}
+
+void frmWartung::btnFuhrpark_Click()
+{
+    SendMasterDataFile("FleetFile", "Quorvel.Flt", [this](const QString& path) {
+        if (!Shell::IsAtm()) {
+            if (!CreateFuhrparkdatei(path))
+                return false;
+            ShowStatusControls(true);
+            return UsageAllowsTransfer(kNotLockedOrInUse);
+        }
+        if (!CreateKontenDatei(path))
+            return false;
+        ShowStatusControls(true);
+        const QString refusal = AtmTransferRefusal(RequestBKUsage());
+        if (!refusal.isEmpty())
+            Warn(refusal);
+        return refusal.isEmpty();
+    });
 }
 
 void frmWartung::btnSprachen_Click()

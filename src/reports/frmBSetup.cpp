@@ -5,7 +5,6 @@
 #include "reports/report_fields.h"
 #include "reports/report_layout.h"
 #include "reports/reports_state.h"
-#include "shell/EditDialog.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
@@ -13,16 +12,12 @@
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,13 +32,6 @@ namespace {
 constexpr int kHelpContext = 11300;
 const QString kQuorvel = QStringLiteral("Quorvel");
 const QString kFieldSettings = QStringLiteral("BFieldSettings");
-
-QLabel* RightLabel(QWidget* parent, const QString& caption)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
 
 // An option group "Aus", " Ja", "Nein"; "Aus" is chosen.
 QList<QRadioButton*> OptionGroup(QWidget* parent, const char* name, QHBoxLayout* row)
@@ -78,10 +66,9 @@ void Choose(const QList<QRadioButton*>& options, Choice c)
 
 } // namespace
 
-frmBSetup::frmBSetup(QWidget* parent) : QDialog(parent)
+frmBSetup::frmBSetup(QWidget* parent) : SelectionDialog(parent)
 {
     setObjectName(QStringLiteral("frmBSetup"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     atm_ = Shell::ActiveOperationMode == QLatin1String("ATM");
     buildWindow();
     ApplyGlobalFont(this);
@@ -144,18 +131,6 @@ void frmBSetup::buildWindow()
         c->setInsertPolicy(QComboBox::NoInsert);
         return c;
     };
-    // one number entry with its operator button; the widgets of the row, for hiding
-    const auto compared = [&](int row, int column, QLabel* label, QLineEdit*& text, const char* textName,
-                              QPushButton*& op, const char* opName) {
-        text = MakeNamedBox(pnlB, textName, 30);
-        op = MakeOperatorButton(pnlB, opName);
-        connect(op, &QPushButton::clicked, this, [this, o = op] { SetOperator(o); });
-        g->addWidget(label, row, column);
-        g->addWidget(text, row, column + 1);
-        g->addWidget(op, row, column + 2);
-        return QList<QWidget*>{label, text, op};
-    };
-
     lstStation = combo("lstStation");
     lstStatus = combo("lstStatus");
     btnKillStation = MakeDialogButton(pnlB, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
@@ -165,38 +140,24 @@ void frmBSetup::buildWindow()
     chkPersonalNr->setObjectName(QStringLiteral("chkPersonalNr"));
     chkFuhrparkNr = new QCheckBox(QStringLiteral("FuhrparkNr"), pnlB);
     chkFuhrparkNr->setObjectName(QStringLiteral("chkFuhrparkNr"));
-    g->addWidget(RightLabel(pnlB, QStringLiteral("Station")), 0, 0);
+    g->addWidget(MakeRightLabel(pnlB, QStringLiteral("Station")), 0, 0);
     g->addWidget(lstStation, 0, 1);
     g->addWidget(btnKillStation, 0, 2);
     g->addWidget(chkPersonalNr, 0, 4, 1, 2);
-    g->addWidget(RightLabel(pnlB, QStringLiteral("Status")), 1, 0);
+    g->addWidget(MakeRightLabel(pnlB, QStringLiteral("Status")), 1, 0);
     g->addWidget(lstStatus, 1, 1);
     g->addWidget(chkFuhrparkNr, 1, 4, 1, 2);
     txtSorte = MakeNamedBox(pnlB, "txtSorte", 30);
-    g->addWidget(RightLabel(pnlB, QStringLiteral("Sorte")), 2, 0);
+    g->addWidget(MakeRightLabel(pnlB, QStringLiteral("Sorte")), 2, 0);
     g->addWidget(txtSorte, 2, 1, 1, 5);
-    compared(3, 0, RightLabel(pnlB, QStringLiteral("Menge")), txtMenge, "txtMenge", btnMenge, "btnMenge");
-    txtFahrzeug = MakeNamedBox(pnlB, "txtFahrzeug", 30);
-    g->addWidget(RightLabel(pnlB, QStringLiteral("Kennzeichen")), 3, 3);
-    g->addWidget(txtFahrzeug, 3, 4, 1, 2);
-    compared(4, 0, RightLabel(pnlB, QStringLiteral("Preis")), txtPreis, "txtPreis", btnPreis, "btnPreis");
-    compared(4, 3, RightLabel(pnlB, QStringLiteral("Preis/L")), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
-    compared(5, 0, RightLabel(pnlB, QStringLiteral("FPtr")), txtFPtr, "txtFPtr", btnFPtr, "btnFPtr");
-    compared(5, 3, RightLabel(pnlB, QStringLiteral("Rabatt")), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
-    lblKMStand = RightLabel(pnlB, QStringLiteral("KM-Stand"));
+    lblKMStand = MakeRightLabel(pnlB, QStringLiteral("KM-Stand"));
     lblKMStand->setObjectName(QStringLiteral("lblKMStand"));
-    QList<QWidget*> standardOnly;
-    standardOnly << compared(6, 0, lblKMStand, txtKMStand, "txtKMStand", btnKMStand, "btnKMStand").mid(1)
-                 << compared(6, 3, RightLabel(pnlB, QStringLiteral("KM")), txtKM, "txtKM", btnKM, "btnKM")
-                 << compared(7, 0, RightLabel(pnlB, QStringLiteral("Verbrauch")), txtVerbrauch, "txtVerbrauch",
-                             btnVerbrauch, "btnVerbrauch")
-                 << compared(7, 3, RightLabel(pnlB, QStringLiteral("PPtr")), txtPPtr, "txtPPtr", btnPPtr, "btnPPtr")
-                 << compared(8, 0, RightLabel(pnlB, QStringLiteral("Schnitt")), txtSchnitt, "txtSchnitt", btnSchnitt,
-                             "btnSchnitt");
+    // the odometer's caption stays: in the mode ATM it names the card payment
+    QList<QWidget*> standardOnly = AddNumberRows(pnlB, g, lblKMStand, 2).mid(1);
     auto* bkRow = new QHBoxLayout;
     optBKBezahlung = OptionGroup(pnlB, "optBKBezahlung", bkRow);
     g->addLayout(bkRow, 6, 1, 1, 2);
-    lblToleranz = RightLabel(pnlB, QStringLiteral("Toleranz überschritten"));
+    lblToleranz = MakeRightLabel(pnlB, QStringLiteral("Toleranz überschritten"));
     lblToleranz->setObjectName(QStringLiteral("lblToleranz"));
     auto* toleranceRow = new QHBoxLayout;
     optToleranz = OptionGroup(pnlB, "optToleranz", toleranceRow);
@@ -234,13 +195,10 @@ void frmBSetup::buildWindow()
     selection->addLayout(extra_);
     selection->addStretch(1);
 
-    criteria_ = {lstStation, lstStatus, txtSorte, txtFahrzeug, {txtMenge, btnMenge}, {txtPreis, btnPreis},
-                 {txtPreisL, btnPreisL}, {txtKMStand, btnKMStand}, {txtFPtr, btnFPtr}, {txtVerbrauch, btnVerbrauch},
-                 {txtRabatt, btnRabatt}, {txtKM, btnKM}, {txtPPtr, btnPPtr}, {txtSchnitt, btnSchnitt}};
-    QList<QLineEdit*> checked = criteria_.numberBoxes();
+    QList<QLineEdit*> checked = NumberBoxes();
     checked << txtSorte << txtFahrzeug;
     for (QLineEdit* b : checked)
-        b->installEventFilter(this);
+        WatchEntry(b);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
@@ -299,14 +257,8 @@ void frmBSetup::LoadValues()
         delete txtFeld.takeLast();
         delete lblFeld.takeLast();
     }
-    lstStation->clear();
-    lstStatus->clear();
-    const TankSelectionChoices choices = LoadTankSelectionChoices(Shell::MainDatabase);
-    lstStation->addItems(choices.stations);
-    lstStatus->addItems(choices.statuses);
-    if (!choices.ok)
-        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + choices.error, Prompt::Icon::Warning);
-    criteria_.clear();
+    const TankSelectionChoices choices = FillStationLists(Shell::MainDatabase, lstStation, lstStatus);
+    ClearCriteria();
 
     for (const QString& name : choices.userFields) {
         // the run keeps 51 entries; further user columns are not offered
@@ -316,7 +268,7 @@ void frmBSetup::LoadValues()
         auto* l = MakeNamedLabel(pnlB, QStringLiteral("lblFeld%1").arg(k).toLatin1().constData(), name);
         auto* t = MakeNamedBox(pnlB, QStringLiteral("txtFeld%1").arg(k).toLatin1().constData(), 80);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->installEventFilter(this);
+        WatchEntry(t);
         extra_->addWidget(l, k, 0);
         extra_->addWidget(t, k, 1);
         lblFeld << l;
@@ -342,7 +294,7 @@ void frmBSetup::LoadValues()
 ReportSelectionEntries frmBSetup::Entries() const
 {
     ReportSelectionEntries e;
-    criteria_.read(e);
+    ReadCriteria(e);
     e.toleranz = ChosenOf(optToleranz);
     e.bkBezahlung = ChosenOf(optBKBezahlung);
     e.staffBox = chkPersonalNr->isChecked();
@@ -354,7 +306,7 @@ ReportSelectionEntries frmBSetup::Entries() const
 
 void frmBSetup::SetEntries(const ReportSelectionEntries& e)
 {
-    criteria_.write(e);
+    WriteCriteria(e);
     Choose(optToleranz, e.toleranz);
     Choose(optBKBezahlung, e.bkBezahlung);
     chkPersonalNr->setChecked(e.staffBox);
@@ -378,11 +330,6 @@ bool frmBSetup::SelectionErzeugen()
     return BuildSelectionInto(sql, [this] {
         return BuildReportSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
     });
-}
-
-void frmBSetup::SetOperator(QPushButton* op)
-{
-    op->setText(NextOperator(op->text()));
 }
 
 // ---- Buttons -----------------------------------------------------------------------------
@@ -420,14 +367,14 @@ void frmBSetup::ClearEntries()
     for (const QString& name : ExtraFieldNames)
         e.extraFields.emplace_back(name, QString());
     SetEntries(e);
-    criteria_.clear();
+    ClearCriteria();
 }
 
 // ---- Checks ------------------------------------------------------------------------------
 
 bool frmBSetup::checkEntry(QLineEdit* b)
 {
-    if (!CheckSelectionText(b->text()) || !criteria_.check(b))
+    if (!CheckSelectionText(b->text()) || !CheckCriterion(b))
         return false;
     // the stored selection is cut at these characters; numbers cannot hold them
     if (!HoldsSplitCharacter(b->text()))
@@ -449,7 +396,7 @@ bool frmBSetup::CheckEntries()
         }
     }
     QList<QLineEdit*> boxes{txtSorte, txtFahrzeug};
-    for (QLineEdit* b : criteria_.numberBoxes()) {
+    for (QLineEdit* b : NumberBoxes()) {
         // the criteria hidden in the mode ATM add nothing and are not looked at
         if (!atm_ || !b->isHidden())
             boxes << b;
@@ -467,31 +414,8 @@ bool frmBSetup::CheckEntries()
 
 // ---- Window ------------------------------------------------------------------------------
 
-bool frmBSetup::eventFilter(QObject* watched, QEvent* event)
+void frmBSetup::EntryLeft(QLineEdit* b, const QFocusEvent* event)
 {
-    auto* b = qobject_cast<QLineEdit*>(watched);
-    if (b && event->type() == QEvent::FocusIn) {
-        SetBaseColour(b, EditDialog::FocusColour());
-    } else if (b && event->type() == QEvent::FocusOut) {
-        SetBaseColour(b, QApplication::palette().color(QPalette::Base));
-        if (!closed_ && FieldLeftWithinWindow(static_cast<QFocusEvent*>(event), this) && !checkEntry(b))
-            ReturnFocusToField(b);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmBSetup::done(int result)
-{
-    closed_ = true;
-    QDialog::done(result);
-}
-
-void frmBSetup::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        Abbrechen();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!Closed() && FieldLeftWithinWindow(event, this) && !checkEntry(b))
+        ReturnFocusToField(b);
 }

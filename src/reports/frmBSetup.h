@@ -1,14 +1,13 @@
 #pragma once
 #include "reports/report_selection.h"
+#include "shell/SelectionDialog.h"
 #include "transactions/fuel_criteria_boxes.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -21,7 +20,7 @@ class QTabBar;
 // marker, kept in BFieldSettings; on "Selektion" the criteria on the fuellings, from which
 // "&Schließen" builds the condition in sql (Continue true). The criteria are kept in
 // ReportSelectionValues, the extra criteria (user columns) for the program run only.
-class frmBSetup : public QDialog {
+class frmBSetup : public SelectionDialog, public FuelCriteriaControls {
     Q_OBJECT
 public:
     // The load step: the window, then LoadValues.
@@ -34,7 +33,6 @@ public:
     void FelderErzeugen();
     void SaveValues();
     void LoadValues();
-    void SetOperator(QPushButton* button);
     bool SelectionErzeugen();
 
     // The criteria as the controls hold them, and back.
@@ -61,34 +59,10 @@ public:
     QList<QCheckBox*> chkFeld;    // index 0 is the hidden template
     qint16 FieldBoxCount = 0;
 
-    QComboBox* lstStation = nullptr;
-    QComboBox* lstStatus = nullptr;
-    QPushButton* btnKillStation = nullptr;
+    // the criteria's controls are FuelCriteriaControls'
     QCheckBox* chkPersonalNr = nullptr;
     QCheckBox* chkFuhrparkNr = nullptr;
-    QLineEdit* txtSorte = nullptr;
-    QLineEdit* txtMenge = nullptr;
-    QPushButton* btnMenge = nullptr;
-    QLineEdit* txtFahrzeug = nullptr;
-    QLineEdit* txtPreis = nullptr;
-    QPushButton* btnPreis = nullptr;
-    QLineEdit* txtPreisL = nullptr;
-    QPushButton* btnPreisL = nullptr;
-    QLineEdit* txtFPtr = nullptr;
-    QPushButton* btnFPtr = nullptr;
-    QLineEdit* txtRabatt = nullptr;
-    QPushButton* btnRabatt = nullptr;
     QLabel* lblKMStand = nullptr;
-    QLineEdit* txtKMStand = nullptr;
-    QPushButton* btnKMStand = nullptr;
-    QLineEdit* txtKM = nullptr;
-    QPushButton* btnKM = nullptr;
-    QLineEdit* txtVerbrauch = nullptr;
-    QPushButton* btnVerbrauch = nullptr;
-    QLineEdit* txtPPtr = nullptr;
-    QPushButton* btnPPtr = nullptr;
-    QLineEdit* txtSchnitt = nullptr;
-    QPushButton* btnSchnitt = nullptr;
     QLabel* lblToleranz = nullptr;
     QList<QRadioButton*> optToleranz;      // "Aus", " Ja", "Nein"
     QList<QRadioButton*> optBKBezahlung;   // "Aus", " Ja", "Nein"
@@ -97,11 +71,9 @@ public:
     QStringList ExtraFieldNames;
     qint16 ExtraFieldCount = 0;
 
-    void done(int result) override;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EntryLeft(QLineEdit* box, const QFocusEvent* event) override;
+    void Cancel() override { Abbrechen(); }
 
 private:
     void buildWindow();
@@ -110,9 +82,6 @@ private:
     bool checkEntry(QLineEdit* box);
 
     bool atm_ = false;
-    // the box that had the focus loses it as the window goes; its entry is no longer checked
-    bool closed_ = false;
     QGridLayout* fields_ = nullptr;
     QGridLayout* extra_ = nullptr;
-    FuelCriteriaBoxes criteria_;
 };

@@ -1,6 +1,5 @@
 #include "reports/frmBericht.h"
 
-#include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/Twips.h"
 #include "reports/frmBDatei.h"
@@ -21,22 +20,18 @@
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/mouse_wheel.h"
-#include "shell/period_box.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
@@ -47,22 +42,6 @@ namespace {
 const QString kQuorvel = QStringLiteral("Quorvel");
 const QString kFormParameters = QStringLiteral("FormParameters");
 const QString kByDate = QStringLiteral(" ORDER BY Tankdaten.[Datum]");
-
-// Places a control on the tool panel at its position in twips.
-template <typename W>
-W* Place(W* w, int left, int top, int width = 0, int height = 0)
-{
-    if (width > 0)
-        w->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width), Twips::toPixels(height));
-    else
-        w->move(Twips::toPixels(left), Twips::toPixels(top));
-    return w;
-}
-
-double Today()
-{
-    return DaySerialFromDate(QDate::currentDate());
-}
 
 // Counts a running load or layout restore for as long as it lives.
 class LoadScope {
@@ -78,49 +57,26 @@ private:
 
 } // namespace
 
-frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
+frmBericht::frmBericht(QWidget* parent) : RunWindow(parent)
 {
     setObjectName(QStringLiteral("frmBericht"));
     resize(Twips::toPixels(12090), Twips::toPixels(6150));
 
-    pnlButtons = new QFrame(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    pnlButtons->setFixedHeight(Twips::toPixels(780));
-    QWidget* p = pnlButtons;
-
-    btnQuit = Place(MakeDialogButton(p, "btnQuit", QStringLiteral("&Schließen"), QStringLiteral("Fenster schließen")), 15, 15, 996, 360);
-    MakePanelLabel(p, QStringLiteral("von"), 1557, 84);
-    txtVon = Place(MakeNamedBox(p, "txtVon", 10), 1617, 50, 1140, 273);
-    btnVonExec = Place(MakeDialogButton(p, "btnVonExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 48, 228, 300);
-    btnVonNow = Place(MakeDialogButton(p, "btnVonNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf Zeitbereich stellen")), 3081, 48, 228, 300);
-    btnVonX = Place(MakeDialogButton(p, "btnVonX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3321, 48, 288, 300);
-    QLabel* lblGliederung = MakePanelLabel(p, QStringLiteral("Gliederung"), 4857, 96);
-    lstGliederung = Place(new QComboBox(p), 4917, 60, 1992, 312);
-    lstGliederung->setObjectName(QStringLiteral("lstGliederung"));
-    btnSelekt = Place(MakeDialogButton(p, "btnSelekt", QStringLiteral("&Selekt"), QStringLiteral("Selektion erstellen")), 7005, 15, 900, 360);
-    btnX = Place(MakeDialogButton(p, "btnX", QStringLiteral("&X"), QStringLiteral("Alle Einträge darstellen")), 7905, 15, 408, 360);
-    btnDatei = Place(MakeDialogButton(p, "btnDatei", QStringLiteral("&Datei"), QStringLiteral("Exportdatei erstellen")), 8313, 15, 888, 360);
-    btnDruck = Place(MakeDialogButton(p, "btnDruck", QStringLiteral("&Druck"), QStringLiteral("Einträge drucken")), 9201, 15, 888, 360);
-    btnPresetL = Place(MakeDialogButton(p, "btnPresetL", QStringLiteral("L"), QStringLiteral("Vorgaben laden")), 10089, 15, 405, 360);
-    btnPresetS = Place(MakeDialogButton(p, "btnPresetS", QStringLiteral("S"), QStringLiteral("Vorgaben speichern")), 10494, 15, 405, 360);
-    btnSpaltenbreiten = Place(MakeDialogButton(p, "btnSpaltenbreiten", QStringLiteral("|<>|"),
-                                               QStringLiteral("Standardeinstellungen für Tabelle laden")), 10899, 15, 405, 360);
-    btnHelp = Place(MakeDialogButton(p, "btnHelp", QStringLiteral("?"), QStringLiteral("Hilfe")), 11304, 15, 405, 360);
-    MakePanelLabel(p, QStringLiteral("bis"), 1238, 435);
-    btnDateInc = Place(MakeDialogButton(p, "btnDateInc", QStringLiteral("E"),
-                                        QStringLiteral("'E' schließt das angegebene Datum in die Selektion ein, 'A'  schließt den Tag aus")),
-                       1300, 390, 286, 299);
-    txtBis = Place(MakeNamedBox(p, "txtBis", 10), 1605, 393, 1164, 273);
-    btnBisExec = Place(MakeDialogButton(p, "btnBisExec", QStringLiteral("||"), QStringLiteral("Tabelle neu laden")), 2841, 408, 228, 300);
-    btnBisNow = Place(MakeDialogButton(p, "btnBisNow", QStringLiteral("!"), QStringLiteral("Datum/Zeit auf aktuelles Datum setzen")), 3081, 408, 228, 300);
-    btnBisX = Place(MakeDialogButton(p, "btnBisX", QStringLiteral("X"), QStringLiteral("Datum/Zeit löschen")), 3328, 403, 286, 299);
-    QLabel* lblSubGliederung = MakePanelLabel(p, QStringLiteral("Subgliederung"), 4857, 420);
-    lstSubGliederung = Place(new QComboBox(p), 4917, 384, 1992, 312);
-    lstSubGliederung->setObjectName(QStringLiteral("lstSubGliederung"));
+    BuildPeriodStart();
+    QLabel* lblGliederung = nullptr;
+    lstGliederung = AddPanelList("lstGliederung", QStringLiteral("Gliederung"), 4917, 0, lblGliederung);
+    AddSelectionButtons(7005);
+    btnDatei = AddPanelButton("btnDatei", QStringLiteral("&Datei"), QStringLiteral("Exportdatei erstellen"), 8313, 888);
+    btnDruck = AddPanelButton("btnDruck", QStringLiteral("&Druck"), QStringLiteral("Einträge drucken"), 9201, 888);
+    btnPresetL = AddPanelButton("btnPresetL", QStringLiteral("L"), QStringLiteral("Vorgaben laden"), 10089, 405);
+    btnPresetS = AddPanelButton("btnPresetS", QStringLiteral("S"), QStringLiteral("Vorgaben speichern"), 10494, 405);
+    AddTableButtons(10899);
+    BuildPeriodEnd();
+    QLabel* lblSubGliederung = nullptr;
+    lstSubGliederung = AddPanelList("lstSubGliederung", QStringLiteral("Subgliederung"), 4917, 1, lblSubGliederung);
     KeepCaptionsClear({{lblGliederung, btnVonX, lstGliederung}, {lblSubGliederung, btnBisX, lstSubGliederung}});
-    chkSummen = Place(new QCheckBox(QStringLiteral("Nur Summen"), p), 7005, 456);
-    chkSummen->setObjectName(QStringLiteral("chkSummen"));
-    chkSummen->adjustSize();
+    chkSummen = AddPanelCheck("chkSummen", QStringLiteral("Nur Summen"), 7005);
+    QWidget* p = pnlButtons;
     lblRecords = Place(MakeNamedLabel(p, "lblRecords", QStringLiteral("00000")), 9297, 444, 672, 192);
     lblRecords->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetTextColour(lblRecords, QColor(0, 0, 255));
@@ -129,33 +85,13 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     model_ = new ReportGridModel(this);
     rows_ = new ReportRowsFilter(this);
     rows_->setSourceModel(model_);
-    grdDaten = new QTableView(this);
-    grdDaten->setObjectName(QStringLiteral("grdDaten"));
-    grdDaten->setModel(rows_);
-    grdDaten->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdDaten->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdDaten->verticalHeader()->hide();
-    grdDaten->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grdDaten->horizontalHeader()->setSectionsMovable(true);
-    grdDaten->horizontalHeader()->setHighlightSections(false);
-    grdDaten->hide();
+    grdDaten = MakeGrid(this, "grdDaten", rows_);
     columns_ = new KeyedColumns(grdDaten, kMarkerWidth);
     columns_->SetDefaultWidthOf([this](int key) { return DefaultWidthOf(key); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(pnlButtons);
-    layout->addWidget(grdDaten, 1);
+    StackUnderPanel(grdDaten);
 
-    connect(btnQuit, &QPushButton::clicked, this, &QWidget::close);
-    connect(btnVonExec, &QPushButton::clicked, this, &frmBericht::btnVonExec_Click);
-    connect(btnBisExec, &QPushButton::clicked, this, &frmBericht::btnVonExec_Click);
-    connect(btnBisNow, &QPushButton::clicked, this, &frmBericht::btnBisNow_Click);
-    connect(btnVonNow, &QPushButton::clicked, this, &frmBericht::btnVonNow_Click);
-    connect(btnVonX, &QPushButton::clicked, this, &frmBericht::btnVonX_Click);
-    connect(btnBisX, &QPushButton::clicked, this, &frmBericht::btnBisX_Click);
-    connect(btnDateInc, &QPushButton::clicked, this, &frmBericht::btnDateInc_Click);
+    ConnectPeriod();
     connect(lstGliederung, &QComboBox::activated, this, &frmBericht::lstGliederung_Click);
     connect(lstSubGliederung, &QComboBox::activated, this, &frmBericht::lstSubGliederung_Click);
     // the box's state drives the grid, however it was changed (mouse, space bar, accessibility)
@@ -168,22 +104,11 @@ frmBericht::frmBericht(QWidget* parent) : QWidget(parent)
     connect(btnPresetS, &QPushButton::clicked, this, &frmBericht::btnPresetS_Click);
     connect(btnPresetL, &QPushButton::clicked, this, &frmBericht::btnPresetL_Click);
     connect(btnHelp, &QPushButton::clicked, this, &frmBericht::btnHelp_Click);
-    txtVon->installEventFilter(this);
-    txtBis->installEventFilter(this);
     InstallHelpContext(this, 11000);
     ApplyGlobalFont(this);
 
     // the load step: in the card-terminal mode no fuelling may carry Null as its card payment
-    if (Shell::ActiveOperationMode == QLatin1String("ATM")) {
-        BusyCursor busy;
-        try {
-            Shell::MainDatabase.Execute(
-                QStringLiteral("UPDATE Tankdaten SET [BK-Bezahlung] = 0 WHERE [BK-Bezahlung] IS NULL"));
-        } catch (const jet::Error& e) {
-            busy.done();
-            Prompt::message(QStringLiteral("Fehler beim Laden, Code: ") + e.description(), Prompt::Icon::Warning);
-        }
-    }
+    ZeroMissingCardPayments();
 }
 
 frmBericht::~frmBericht() = default;
@@ -208,10 +133,7 @@ void frmBericht::CreateWindowContent()
         LayoutOrder = ReadIniValue(kQuorvel, QStringLiteral("BLayoutOrder"), QStringLiteral("Fahrzeug"));
         SubLayoutOrder = ReadIniValue(kQuorvel, QStringLiteral("BSubLayoutOrder"), QString());
         FillLayoutLists();
-        QString interval = ReadIniValue(kQuorvel, QStringLiteral("FueldataInterval"), QStringLiteral("30"));
-        IntervalDays = ParseInt16OrDefault(interval, 30);
-        txtBis->setText(FormatDateText(Today()));
-        txtVon->setText(FormatDateText(Today() - IntervalDays));
+        IntervalDays = OpenPeriod();
         CreateSQLFromDate();
         FelderLaden();
         if (LadeTabelle(false))
@@ -278,7 +200,7 @@ void frmBericht::CreateSQLFromDate()
 QString frmBericht::BuildSQL()
 {
     SqlMain = kSqlMain;
-    SetTextColour(btnX, SqlSelect.isEmpty() ? btnQuit->palette().color(QPalette::ButtonText) : QColor(255, 0, 0));
+    MarkSelection(!SqlSelect.isEmpty());
     return BuildReportSql(SqlDateRange, SqlSelect, SqlSortOrder);
 }
 
@@ -331,18 +253,19 @@ bool frmBericht::LadeTabelle(bool MaintainCols)
 
 void frmBericht::EnableButtons()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{btnSelekt, btnX, btnDruck, btnDatei, btnSpaltenbreiten, btnVonX,
-                                                      btnBisX, btnVonNow, btnBisNow, btnVonExec, btnBisExec,
-                                                      btnPresetL, btnPresetS, chkSummen})
-        w->setEnabled(true);
+    SetToolsEnabled(true);
 }
 
 void frmBericht::DisableButtons()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{btnSelekt, btnX, btnDruck, btnDatei, btnSpaltenbreiten, btnVonX,
-                                                      btnBisX, btnVonNow, btnBisNow, btnVonExec, btnBisExec,
-                                                      btnPresetL, btnPresetS, chkSummen})
-        w->setEnabled(false);
+    SetToolsEnabled(false);
+}
+
+void frmBericht::SetToolsEnabled(bool enabled)
+{
+    SetAllEnabled({btnSelekt, btnX, btnDruck, btnDatei, btnSpaltenbreiten, btnVonX, btnBisX, btnVonNow, btnBisNow,
+                   btnVonExec, btnBisExec, btnPresetL, btnPresetS, chkSummen},
+                  enabled);
 }
 
 // ---- Column layout ---------------------------------------------------------------------
@@ -431,47 +354,6 @@ void frmBericht::LoadKeepingLayout()
     LadeTabelle(true);
     EnableButtons();
     LoadFinished();
-}
-
-void frmBericht::btnVonExec_Click()
-{
-    Reload();
-}
-
-void frmBericht::btnBisNow_Click()
-{
-    txtBis->setText(FormatDateText(Today()));
-    Reload();
-}
-
-void frmBericht::btnVonNow_Click()
-{
-    if (txtBis->text().isEmpty())
-        txtBis->setText(FormatDateText(Today()));
-    txtVon->setText(FormatDateText(DateFromText(txtBis->text()) - IntervalDays));
-    Reload();
-}
-
-void frmBericht::btnVonX_Click()
-{
-    txtVon->clear();
-    Reload();
-}
-
-void frmBericht::btnBisX_Click()
-{
-    txtBis->clear();
-    Reload();
-}
-
-void frmBericht::btnDateInc_Click()
-{
-    btnDateInc->setText(btnDateInc->text() == QLatin1String("E") ? QStringLiteral("A") : QStringLiteral("E"));
-}
-
-void frmBericht::DateBox_LostFocus(QLineEdit* box)
-{
-    LeavePeriodBox(box, palette().color(QPalette::Base));
 }
 
 void frmBericht::lstGliederung_Click()
@@ -583,7 +465,7 @@ void frmBericht::btnX_Click()
     DisableButtons();
     SqlSelect.clear();
     BuildSQL();
-    SetTextColour(btnX, btnQuit->palette().color(QPalette::ButtonText));
+    MarkSelection(false);
     FocusGrid();
     if (LadeTabelle(true))
         EnableButtons();
@@ -704,22 +586,6 @@ void frmBericht::FocusGrid()
 {
     if (grdDaten->isEnabled() && grdDaten->isVisible())
         grdDaten->setFocus();
-}
-
-bool frmBericht::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == txtVon || watched == txtBis) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusIn) {
-            SetBaseColour(box, QColor(255, 255, 0));
-        } else if (event->type() == QEvent::FocusOut) {
-            // a message box or another program taking over is no move to another control
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                DateBox_LostFocus(box);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmBericht::closeEvent(QCloseEvent* event)

@@ -1,14 +1,13 @@
 #pragma once
+#include "shell/RunWindow.h"
+
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTableView;
 class frmStart;
@@ -22,7 +21,7 @@ class ReportRowsFilter;
 // The fuel report: the fuellings of a date range, grouped and sub-grouped with sum rows,
 // narrowed by a selection, in a column layout that survives closing, with named presets.
 // Opened modeless from the main window's "&Berichte".
-class frmBericht : public QWidget {
+class frmBericht : public RunWindow {
     Q_OBJECT
 public:
     explicit frmBericht(QWidget* parent = nullptr);
@@ -73,13 +72,6 @@ public:
     bool ApplyReportPreset(const QString& value);
 
     // Handlers.
-    void btnVonExec_Click();
-    void btnBisNow_Click();
-    void btnVonNow_Click();
-    void btnVonX_Click();
-    void btnBisX_Click();
-    void btnDateInc_Click();
-    void DateBox_LostFocus(QLineEdit* box);
     void lstGliederung_Click();
     void lstSubGliederung_Click();
     void chkSummen_Click();
@@ -103,29 +95,14 @@ public:
     QString ActualPresetName;
     bool Loading() const { return loading_ > 0; }
 
-    // Controls.
-    QFrame* pnlButtons = nullptr;
+    // Controls (the period's and the shared buttons are RunWindow's).
     QTableView* grdDaten = nullptr;
-    QPushButton* btnQuit = nullptr;
-    QLineEdit* txtVon = nullptr;
-    QLineEdit* txtBis = nullptr;
-    QPushButton* btnVonExec = nullptr;
-    QPushButton* btnVonNow = nullptr;
-    QPushButton* btnVonX = nullptr;
-    QPushButton* btnBisExec = nullptr;
-    QPushButton* btnBisNow = nullptr;
-    QPushButton* btnBisX = nullptr;
-    QPushButton* btnDateInc = nullptr;
     QComboBox* lstGliederung = nullptr;
     QComboBox* lstSubGliederung = nullptr;
-    QPushButton* btnSelekt = nullptr;
-    QPushButton* btnX = nullptr;
     QPushButton* btnDatei = nullptr;
     QPushButton* btnDruck = nullptr;
     QPushButton* btnPresetL = nullptr;
     QPushButton* btnPresetS = nullptr;
-    QPushButton* btnSpaltenbreiten = nullptr;
-    QPushButton* btnHelp = nullptr;
     QCheckBox* chkSummen = nullptr;
     QLabel* lblRecords = nullptr;
 
@@ -134,10 +111,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Reload() override;
+    int PeriodDays() const override { return IntervalDays; }
 
 private:
-    void Reload();
+    void SetToolsEnabled(bool enabled);
     void LoadKeepingLayout();
     void FocusGrid();
     void RunWhenIdle(void (frmBericht::*handler)());

@@ -5,6 +5,7 @@
 #include "platform/StoredLimits.h"
 #include "reports/report_fields.h"
 #include "shell/conversions.h"
+#include "shell/fuelling_sums.h"
 #include "shell/list_model.h"
 
 #include <cmath>
@@ -32,17 +33,9 @@ double doubleOf(qint64 bits)
 
 } // namespace
 
-const QColor ReportGridModel::kGroupBack(64, 64, 255);
-const QColor ReportGridModel::kGroupText(255, 255, 255);
-const QColor ReportGridModel::kSubBack(168, 220, 255);
-const QColor ReportGridModel::kSubText(32, 32, 255);
-
-// Sums of one group or sub-group. Quantities are hundredths and amounts Currency units, both
-// added as integers; only the consumption is a double, as it is stored.
-struct ReportGridModel::Accumulators {
-    qint64 km = 0;
-    qint64 menge = 0;
-    qint64 preis = 0;
+// Sums of one group or sub-group: the held sums of both fuelling grids, and the consumption
+// as a double, as it is stored, for its average.
+struct ReportGridModel::Accumulators : FuellingSums {
     double verbrauch = 0;
     int verbrauchCount = 0;
     // the grade tracker: no grade seen, one grade (its text index), or several
@@ -63,7 +56,7 @@ struct ReportGridModel::Accumulators {
     }
 };
 
-ReportGridModel::ReportGridModel(QObject* parent) : QAbstractTableModel(parent)
+ReportGridModel::ReportGridModel(QObject* parent) : SumRowsModel(parent)
 {
     texts_.emplace_back();
     textIndex_.insert(QByteArray(""), 0);
@@ -256,38 +249,12 @@ int ReportGridModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int ReportGridModel::columnCount(const QModelIndex& parent) const
+SumRowsModel::SumLevel ReportGridModel::sumLevel(int row) const
 {
-    return parent.isValid() ? 0 : nrColumn() + 1;
-}
-
-QVariant ReportGridModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const int row = index.row();
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        return cellText(row, column);
-    case Qt::TextAlignmentRole: {
-        const int align = columnAlignment(column);
-        return align ? QVariant(align | int(Qt::AlignVCenter)) : QVariant();
-    }
-    case Qt::BackgroundRole:
-    case Qt::ForegroundRole: {
-        if (column == 0)
-            return {};
-        const RowKind kind = rowKind(row);
-        if (kind == RowKind::Data)
-            return {};
-        const bool group = kind == RowKind::GroupSum;
-        if (role == Qt::BackgroundRole)
-            return group ? kGroupBack : kSubBack;
-        return group ? kGroupText : kSubText;
-    }
-    default:
-        return {};
+    switch (rowKind(row)) {
+    case RowKind::GroupSum: return SumLevel::Outer;
+    case RowKind::SubSum: return SumLevel::Inner;
+    default: return SumLevel::None;
     }
 }
 
@@ -303,8 +270,7 @@ void ReportGridModel::appendSumRow(RowKind kind, const ReportLoadRequest& reques
 {
     const QString& field = kind == RowKind::GroupSum ? request.layoutOrder : request.subLayoutOrder;
     const bool cardPayment = field.compare(QLatin1String("BK-Bezahlung"), Qt::CaseInsensitive) == 0;
-    const QString shownValue = cardPayment ? (value == QLatin1String("-1") ? QStringLiteral("Ja") : QStringLiteral("Nein"))
-                                           : value;
+    const QString shownValue = cardPayment ? CardPaymentText(value) : value;
     SumRow sum{kind, {}};
     sum.cells.reserve(nrColumn());
     for (int column = 1; column <= nrColumn(); ++column) {
@@ -312,12 +278,8 @@ void ReportGridModel::appendSumRow(RowKind kind, const ReportLoadRequest& reques
         QString text;
         if (!field.isEmpty() && h.compare(field, Qt::CaseInsensitive) == 0) {
             text = shownValue;
-        } else if (h == QLatin1String("KM")) {
-            text = QString::number(acc.km);
-        } else if (h == QLatin1String("Menge")) {
-            text = FormatNumber(double(acc.menge) * 0.01, QStringLiteral("0.00"));
-        } else if (h == QLatin1String("Preis")) {
-            text = FormatNumber(double(acc.preis) / 10000.0, QStringLiteral("0.00"));
+        } else if (std::optional<QString> sum = SumCellText(h, acc)) {
+            text = std::move(*sum);
         } else if (h == QLatin1String("Verbrauch")) {
             if (acc.grades != Accumulators::Grades::Several && acc.verbrauchCount != 0) {
                 const double average = acc.verbrauch / acc.verbrauchCount;
@@ -522,8 +484,8 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                 const qint64 v = numberAt(mengeColumn, tag);
                 // stored values beyond any quantity are held at the limits, the sums too
                 const qint64 hundredths = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
-                group.menge = jet::heldSum(group.menge, hundredths);
-                sub.menge = jet::heldSum(sub.menge, hundredths);
+                group.addMenge(hundredths);
+                sub.addMenge(hundredths);
             }
             if (preisColumn > 0) {
                 const qint64 v = numberAt(preisColumn, tag);
@@ -531,14 +493,14 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                                      : tag == Tag::Integer ? jet::currencyUnitsOfWhole(v)
                                      : tag == Tag::Real    ? jet::currencyUnitsOfReal(doubleOf(v))
                                                            : 0;
-                group.preis = jet::heldSum(group.preis, units);
-                sub.preis = jet::heldSum(sub.preis, units);
+                group.addPreis(units);
+                sub.addPreis(units);
             }
             if (kmColumn > 0) {
                 const qint64 v = numberAt(kmColumn, tag);
                 const qint64 km = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
-                group.km = jet::heldSum(group.km, km);
-                sub.km = jet::heldSum(sub.km, km);
+                group.addKm(km);
+                sub.addKm(km);
             }
             if (verbrauchColumn > 0) {
                 const qint64 v = numberAt(verbrauchColumn, tag);

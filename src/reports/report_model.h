@@ -1,11 +1,10 @@
 #pragma once
 #include "platform/JetDatabase.h"
 #include "platform/PackedInts.h"
+#include "shell/SumRowsModel.h"
 
 #include <QAbstractProxyModel>
-#include <QAbstractTableModel>
 #include <QByteArray>
-#include <QColor>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -73,14 +72,10 @@ struct ReportLoadResult {
     QString error;             // the database's text of a failure
 };
 
-class ReportGridModel : public QAbstractTableModel {
+// Group sums are the outer sums, sub-group sums the inner ones.
+class ReportGridModel : public SumRowsModel {
     Q_OBJECT
 public:
-    static const QColor kGroupBack;
-    static const QColor kGroupText;
-    static const QColor kSubBack;
-    static const QColor kSubText;
-
     explicit ReportGridModel(QObject* parent = nullptr);
     ~ReportGridModel() override;
 
@@ -92,15 +87,16 @@ public:
 
     const QStringList& shownFields() const { return shown_; }
     int fieldColumnCount() const { return int(shown_.size()); }
-    int nrColumn() const { return int(shown_.size()) + 1; }
+    int nrColumn() const override { return int(shown_.size()) + 1; }
     QString headerText(int column) const;
     // Qt::AlignRight for the numbers of a fuelling, Qt::AlignLeft for other fields, 0 for
     // the marker and Nr columns (the grid's default).
-    int columnAlignment(int column) const;
+    int columnAlignment(int column) const override;
+    SumLevel sumLevel(int row) const override;
 
     RowKind rowKind(int row) const;
     QString marker(int row) const;     // "", "S" or "G"
-    QString cellText(int row, int column) const;
+    QString cellText(int row, int column) const override;
     // Tankdaten.Nr of a data row; -1 for a sum row or a Null Nr.
     qint64 rowNr(int row) const;
     int dataRowCount() const { return dataRows_; }
@@ -108,8 +104,6 @@ public:
     const std::vector<int>& sumRows() const { return sumRowIndexes_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:

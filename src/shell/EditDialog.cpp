@@ -240,6 +240,14 @@ EditDialog::ButtonRow EditDialog::AddButtonRow(QHBoxLayout* row, const char* con
     return b;
 }
 
+QLabel* EditDialog::MakeMessageLine()
+{
+    QLabel* line = MakeNamedLabel(this, "lblMessage");
+    line->setFrameShape(QFrame::Box);
+    line->hide();
+    return line;
+}
+
 EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip)
 {
     RecordHeader h;
@@ -247,9 +255,7 @@ EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLa
     ExemptFromFieldChecks(h.clear);
     h.nrLabel = MakeNamedLabel(this, "lblNrLabel", QStringLiteral("Nr:"));
     h.nr = MakeNamedLabel(this, "lblNr");
-    h.message = MakeNamedLabel(this, "lblMessage");
-    h.message->setFrameShape(QFrame::Box);
-    h.message->hide();
+    h.message = MakeMessageLine();
     for (QWidget* w : std::initializer_list<QWidget*>{h.clear, h.nrLabel, h.nr})
         top->addWidget(w);
     // the selection's own button
@@ -434,6 +440,52 @@ void ShowSavedRow(ListWindow& list)
 }
 
 } // namespace
+
+int EditDialog::SaveNewOrChanged(const std::function<bool()>& create, const std::function<int()>& change) const
+{
+    if (Mode == QLatin1String("N"))
+        return create() ? NewRowResult : 0;
+    if (Mode == QLatin1String("E"))
+        return change();
+    return 0;
+}
+
+void EditDialog::RefreshListAfterSave(ListWindow& list, SavedRow row)
+{
+    jet::Recordset& rs = list.datDaten->recordset();
+    if (row == SavedRow::Changed)
+        list.datDaten->RowChanged(rs.AbsolutePosition());
+    else
+        list.datDaten->RowAppended();
+    QApplication::processEvents();
+    rs.setBookmark(rs.LastModified());
+    if (rs.RecordCount() > 0)
+        list.grdDaten->show();
+}
+
+bool EditDialog::SaveListRow(ListWindow& list, SavedRow row, const RowStore& store,
+                             const std::function<void()>& afterShown)
+{
+    BusyCursor busy;
+    jet::Recordset& rs = list.datDaten->recordset();
+    try {
+        if (!store(rs, busy))
+            return false;
+        RefreshListAfterSave(list, row);
+        if (afterShown)
+            afterShown();
+        list.HiliteGrid();
+        return true;
+    } catch (const std::exception& e) {
+        if (rs.isOpen() && rs.editMode() != jet::Recordset::EditMode::None)
+            rs.CancelUpdate();
+        busy.done();
+        Warn((row == SavedRow::Appended ? QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ")
+                                        : QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: "))
+             + ErrorDescription(e));
+        return false;
+    }
+}
 
 bool EditDialog::SaveNewStationRow(const StationRowSave& save)
 {

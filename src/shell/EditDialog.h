@@ -10,6 +10,7 @@ namespace jet {
 class Recordset;
 }
 
+class BusyCursor;
 class ListWindow;
 class QCheckBox;
 class QFrame;
@@ -108,6 +109,29 @@ protected:
     void NewRowStored() { newRowStored_ = true; }
     static constexpr int NewRowResult = -1;
 
+    // The save of an editor of new and changed rows by Mode: for "N" NewRowResult once
+    // `create` stored the row (0 when it did not), for "E" the result of `change`; in any
+    // other mode nothing is saved here (0).
+    int SaveNewOrChanged(const std::function<bool()>& create, const std::function<int()>& change) const;
+
+    // The list after a save through its recordset: told of the appended or changed row, which
+    // becomes its current row, and its grid shown again when it holds rows. The caller
+    // highlights the row (ListWindow::HiliteGrid) once the rest of its save has run.
+    enum class SavedRow { Appended, Changed };
+    static void RefreshListAfterSave(ListWindow& list, SavedRow row);
+
+    // The save of a row that no station knows before it is stored, through the list's
+    // recordset and under the hourglass: `store` writes the row (AddNew or Edit, the fields,
+    // Update), or returns false to stop quietly after its own message (having ended the
+    // hourglass first). Then the list shows the row (RefreshListAfterSave), `afterShown` runs
+    // (a send to the stations: the row stays saved whatever they answer) and the row is
+    // highlighted. A failure drops the pending row or change and is reported ("Fehler beim
+    // Erzeugen eines Eintrags, Code: " for a new row, "Fehler beim Bearbeiten eines Eintrags,
+    // Code: " for a change); false then.
+    using RowStore = std::function<bool(jet::Recordset& rs, BusyCursor& busy)>;
+    static bool SaveListRow(ListWindow& list, SavedRow row, const RowStore& store,
+                            const std::function<void()>& afterShown = {});
+
     // The save of a row that the stations know (staff and vehicles), one flow for every such
     // editor. The row goes through the list's recordset.
     struct StationRowSave {
@@ -159,6 +183,9 @@ protected:
         QCheckBox* force = nullptr;
     };
     RecordHeader AddRecordHeader(QVBoxLayout* outer, QHBoxLayout* top, const QString& clearTip);
+    // The framed message line of an editor that talks to the stations (lblMessage), hidden
+    // until an exchange shows it.
+    QLabel* MakeMessageLine();
     // One box of an editor's grid: a caption (named "lbl" and the box's name without "txt")
     // in column `column` * `stride` and the box right of it; `maxLength` 0 leaves the length
     // open.

@@ -126,10 +126,6 @@ bool StationRowEditor::CheckWholeEntry(const QList<EntryBox>& boxes, EntryColour
 
 int StationRowEditor::SaveEntry()
 {
-    if (Mode == QLatin1String("N"))
-        return EintragErzeugen() ? NewRowResult : 0;
-    if (Mode == QLatin1String("E"))
-        return EintragBearbeiten();
     if (Mode == QLatin1String("S")) {
         const int r = SelectionErzeugen();
         const int result = r == 1 ? 3 : r;
@@ -137,7 +133,7 @@ int StationRowEditor::SaveEntry()
             SaveFieldValues();
         return result;
     }
-    return 0;
+    return SaveNewOrChanged([this] { return EintragErzeugen(); }, [this] { return EintragBearbeiten(); });
 }
 
 void StationRowEditor::BeforeShow()

@@ -189,6 +189,13 @@ QLabel* MakeNamedLabel(QWidget* parent, const char* name, const QString& caption
     return l;
 }
 
+QLabel* MakeRightLabel(QWidget* parent, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
 QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool alignRight)
 {
     auto* b = new QLineEdit(parent);

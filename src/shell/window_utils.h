@@ -54,6 +54,8 @@ class QLineEdit;
 class QColor;
 // A caption of a window, named for the tests and the help.
 QLabel* MakeNamedLabel(QWidget* parent, const char* name, const QString& caption = QString());
+// A caption that stands right-aligned before its box.
+QLabel* MakeRightLabel(QWidget* parent, const QString& caption);
 // A text box of a window, named, taking at most maxLength characters; numbers sit right.
 QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool alignRight = false);
 

@@ -314,16 +314,12 @@ bool frmIEdit::CheckChanges()
 
 int frmIEdit::SaveEntry()
 {
-    if (Mode == QLatin1String("N"))
-        return EintragErzeugen() ? -1 : 0;
-    if (Mode == QLatin1String("E"))
-        return EintragBearbeiten();
     if (Mode == QLatin1String("S")) {
         // only a loaded list closes the dialog; with nothing filled it stays open as it is
         const int r = SelectionErzeugen();
         return r == 2 ? 2 : 0;
     }
-    return 0;
+    return SaveNewOrChanged([this] { return EintragErzeugen(); }, [this] { return EintragBearbeiten(); });
 }
 
 DeliveryEntry frmIEdit::Entry() const
@@ -361,14 +357,7 @@ bool frmIEdit::Save(bool asNew, const QString& failure)
     bool rowWritten = false;
     try {
         const DeliverySaveResult saved = SaveDelivery(Shell::MainDatabase, rs, Entry(), how, booking, rowWritten);
-        if (how == DeliveryWrite::Edit)
-            list_.datDaten->RowChanged(rs.AbsolutePosition());
-        else
-            list_.datDaten->RowAppended();
-        QApplication::processEvents();
-        rs.setBookmark(rs.LastModified());
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
+        RefreshListAfterSave(list_, how == DeliveryWrite::Edit ? SavedRow::Changed : SavedRow::Appended);
         list_.HiliteGrid();
         if (saved.tankChanged)
             list_.RefreshTankList();

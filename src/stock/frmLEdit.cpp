@@ -63,10 +63,7 @@ frmLEdit::frmLEdit(frmLager& list, QWidget* parent) : EditDialog(parent), list_(
 void frmLEdit::buildWindow()
 {
     auto* outer = new QVBoxLayout(this);
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
+    lblMessage = MakeMessageLine();
     outer->addWidget(lblMessage);
 
     auto* top = new QHBoxLayout;
@@ -276,11 +273,7 @@ bool frmLEdit::CheckSalesPrice(QLineEdit* box) const
 int frmLEdit::SaveEntry()
 {
     DecodeSorte();
-    if (Mode == QLatin1String("N"))
-        return EintragErzeugen() ? -1 : 0;
-    if (Mode == QLatin1String("E"))
-        return EintragBearbeiten();
-    return 0;
+    return SaveNewOrChanged([this] { return EintragErzeugen(); }, [this] { return EintragBearbeiten(); });
 }
 
 void frmLEdit::writeFields(bool emptyAsNull)
@@ -315,27 +308,13 @@ void frmLEdit::writeFields(bool emptyAsNull)
 
 bool frmLEdit::EintragErzeugen()
 {
-    BusyCursor busy;
-    jet::Recordset& rs = list_.datDaten->recordset();
-    try {
+    // no station draws from a new tank yet: nothing is sent
+    return SaveListRow(list_, SavedRow::Appended, [this](jet::Recordset& rs, BusyCursor&) {
         rs.AddNew();
         writeFields(false);
         rs.Update();
-        // no station draws from a new tank yet: nothing is sent
-        list_.datDaten->RowAppended();
-        QApplication::processEvents();
-        rs.setBookmark(rs.LastModified());
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        list_.HiliteGrid();
         return true;
-    } catch (const std::exception& e) {
-        if (rs.isOpen() && rs.editMode() != jet::Recordset::EditMode::None)
-            rs.CancelUpdate();
-        busy.done();
-        Warn(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ") + ErrorDescription(e));
-        return false;
-    }
+    });
 }
 
 bool frmLEdit::BerechneDifferenz()
@@ -361,38 +340,26 @@ bool frmLEdit::StationsUpdate()
 
 int frmLEdit::EintragBearbeiten()
 {
-    BusyCursor busy;
-    jet::Recordset& rs = list_.datDaten->recordset();
-    try {
+    bool send = false;
+    const auto store = [&](jet::Recordset& rs, BusyCursor& busy) {
         // worked out before the row is written, while the table holds the old lock
-        const bool d = BerechneDifferenz();
-        const bool f = chkForce->isChecked();
-        if (ListWindow::NoStationLink() && (d || f)) {
+        send = BerechneDifferenz() || chkForce->isChecked();
+        if (ListWindow::NoStationLink() && send) {
             busy.done();
             Warn(QStringLiteral("In der verbindungslosen Betriebsart können die gewünschten Änderungen nicht "
                                 "durchgeführt werden"));
-            return 0;
+            return false;
         }
         rs.Edit();
         writeFields(true);
         rs.Update();
-        list_.datDaten->RowChanged(rs.AbsolutePosition());
-        QApplication::processEvents();
-        rs.setBookmark(rs.LastModified());
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        // the row stays saved whatever the stations answer
-        if (d || f)
+        return true;
+    };
+    // the row stays saved whatever the stations answer
+    return SaveListRow(list_, SavedRow::Changed, store, [&] {
+        if (send)
             StationsUpdate();
-        list_.HiliteGrid();
-        return 1;
-    } catch (const std::exception& e) {
-        if (rs.isOpen() && rs.editMode() != jet::Recordset::EditMode::None)
-            rs.CancelUpdate();
-        busy.done();
-        Warn(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ") + ErrorDescription(e));
-        return 0;
-    }
+    }) ? 1 : 0;
 }
 
 void frmLEdit::btnCalc1_Click()

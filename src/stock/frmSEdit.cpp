@@ -52,10 +52,7 @@ void frmSEdit::buildWindow()
     top->addStretch();
     outer->addLayout(top);
 
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFrameShape(QFrame::Box);
-    lblMessage->hide();
+    lblMessage = MakeMessageLine();
     outer->addWidget(lblMessage);
 
     auto* grid = new QGridLayout;
@@ -153,38 +150,20 @@ bool frmSEdit::CheckChanges()
 
 int frmSEdit::SaveEntry()
 {
-    if (Mode == QLatin1String("N"))
-        return EintragErzeugen() ? -1 : 0;
-    if (Mode == QLatin1String("E"))
-        return EintragBearbeiten();
-    return 0;
+    return SaveNewOrChanged([this] { return EintragErzeugen(); }, [this] { return EintragBearbeiten(); });
 }
 
 bool frmSEdit::EintragErzeugen()
 {
-    BusyCursor busy;
-    jet::Recordset& rs = list_.datDaten->recordset();
-    try {
+    return SaveListRow(list_, SavedRow::Appended, [this](jet::Recordset& rs, BusyCursor&) {
         rs.AddNew();
         rs.setValue(QStringLiteral("Nr"), txtNr->text().toInt());
         rs.setValue(QStringLiteral("Bezeichnung"), txtBezeichnung->text());
         rs.setValue(QStringLiteral("ZapfstellenBezeichnung"), txtZBezeichnung->text());
         rs.Update();
         NewRowStored();
-        list_.datDaten->RowAppended();
-        QApplication::processEvents();
-        rs.setBookmark(rs.LastModified());
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        list_.HiliteGrid();
         return true;
-    } catch (const std::exception& e) {
-        if (rs.isOpen() && rs.editMode() != jet::Recordset::EditMode::None)
-            rs.CancelUpdate();
-        busy.done();
-        Warn(QStringLiteral("Fehler beim Erzeugen eines Eintrags, Code: ") + ErrorDescription(e));
-        return false;
-    }
+    });
 }
 
 bool frmSEdit::StationsUpdate()
@@ -195,29 +174,20 @@ bool frmSEdit::StationsUpdate()
 
 int frmSEdit::EintragBearbeiten()
 {
-    BusyCursor busy;
-    jet::Recordset& rs = list_.datDaten->recordset();
-    try {
+    bool send = false;
+    const auto store = [&](jet::Recordset& rs, BusyCursor&) {
         // the slots are found through the tanks while these still hold the old number
-        bool send = false;
         if (txtZBezeichnung->text() != ZBezeichnungOrg)
             send = BuildGradeLabelRecords(Shell::MainDatabase, NrOrg, TrimBlanks(txtZBezeichnung->text()),
                                           Stock::StationConfigRecords);
+        // the store takes back its own half-written change
         SaveGradeChange(Shell::MainDatabase, rs,
                         {txtNr->text().toInt(), txtBezeichnung->text(), txtZBezeichnung->text()}, NrOrg);
-        list_.datDaten->RowChanged(rs.AbsolutePosition());
-        QApplication::processEvents();
-        rs.setBookmark(rs.LastModified());
-        if (rs.RecordCount() > 0)
-            list_.grdDaten->show();
-        // the grade stays saved whatever the stations answer
+        return true;
+    };
+    // the grade stays saved whatever the stations answer
+    return SaveListRow(list_, SavedRow::Changed, store, [&] {
         if (send)
             StationsUpdate();
-        list_.HiliteGrid();
-        return 1;
-    } catch (const std::exception& e) {
-        busy.done();
-        Warn(QStringLiteral("Fehler beim Bearbeiten eines Eintrags, Code: ") + ErrorDescription(e));
-        return 0;
-    }
+    }) ? 1 : 0;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
-#include "shell/EditDialog.h"
 #include "shell/conversions.h"
 #include "shell/help_topics.h"
 #include "shell/ini_access.h"
@@ -12,13 +11,10 @@
 #include "transactions/fuel_pickers.h"
 #include "transactions/transactions_state.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,11 +50,10 @@ frmTSelect::ListPick pickFromList(QWidget* parent, bool staff)
 } // namespace
 
 frmTSelect::frmTSelect(QString& join, QWidget* parent)
-    : QDialog(parent)
+    : SelectionDialog(parent)
     , join_(join)
 {
     setObjectName(QStringLiteral("frmTSelect"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     PickFromList = [this](bool staff) { return pickFromList(this, staff); };
     atm_ = Shell::IsAtm();
     buildWindow();
@@ -117,24 +112,7 @@ void frmTSelect::buildWindow()
     chkOverflow->setObjectName(QStringLiteral("chkOverflow"));
 
     auto* g = new QGridLayout;
-    auto label = [this](const QString& caption) {
-        auto* l = new QLabel(caption, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    // one entry with its operator button; returns the widgets of the row for hiding
-    auto compared = [&](int row, int column, const QString& caption, QLineEdit*& text, const char* textName,
-                        QPushButton*& op, const char* opName) {
-        text = box(this, textName);
-        op = MakeOperatorButton(this, opName);
-        connect(op, &QPushButton::clicked, this, [this, o = op] { SetOperator(o); });
-        operators_ << op;
-        QLabel* l = label(caption);
-        g->addWidget(l, row, column);
-        g->addWidget(text, row, column + 1);
-        g->addWidget(op, row, column + 2);
-        return QList<QWidget*>{l, text, op};
-    };
+    auto label = [this](const QString& caption) { return MakeRightLabel(this, caption); };
     g->addWidget(label(QStringLiteral("Station")), 0, 0);
     g->addWidget(lstStation, 0, 1);
     g->addWidget(btnKillStation, 0, 2);
@@ -154,30 +132,14 @@ void frmTSelect::buildWindow()
     g->addWidget(label(QStringLiteral("Sorte")), 2, 0);
     g->addWidget(txtSorte, 2, 1);
     g->addWidget(chkBKBezahlung, 2, 4, 1, 2);
-    compared(3, 0, QStringLiteral("Menge"), txtMenge, "txtMenge", btnMenge, "btnMenge");
-    txtFahrzeug = box(this, "txtFahrzeug");
-    g->addWidget(label(QStringLiteral("Kennzeichen")), 3, 3);
-    g->addWidget(txtFahrzeug, 3, 4);
-    compared(4, 0, QStringLiteral("Preis"), txtPreis, "txtPreis", btnPreis, "btnPreis");
-    compared(4, 3, QStringLiteral("Preis/L"), txtPreisL, "txtPreisL", btnPreisL, "btnPreisL");
-    compared(5, 0, QStringLiteral("FPtr"), txtFPtr, "txtFPtr", btnFPtr, "btnFPtr");
-    compared(5, 3, QStringLiteral("Rabatt"), txtRabatt, "txtRabatt", btnRabatt, "btnRabatt");
-    QList<QWidget*> standardOnly;
-    standardOnly << compared(6, 0, QStringLiteral("KM-Stand"), txtKMStand, "txtKMStand", btnKMStand, "btnKMStand")
-                 << compared(6, 3, QStringLiteral("KM"), txtKM, "txtKM", btnKM, "btnKM")
-                 << compared(7, 0, QStringLiteral("Verbrauch"), txtVerbrauch, "txtVerbrauch", btnVerbrauch, "btnVerbrauch")
-                 << compared(7, 3, QStringLiteral("PPtr"), txtPPtr, "txtPPtr", btnPPtr, "btnPPtr")
-                 << compared(8, 0, QStringLiteral("Schnitt"), txtSchnitt, "txtSchnitt", btnSchnitt, "btnSchnitt")
-                 << chkOverflow;
+    QList<QWidget*> standardOnly = AddNumberRows(this, g, label(QStringLiteral("KM-Stand")), 1);
+    standardOnly << chkOverflow;
     g->addWidget(chkOverflow, 8, 4, 1, 2);
 
-    criteria_ = {lstStation, lstStatus, txtSorte, txtFahrzeug, {txtMenge, btnMenge}, {txtPreis, btnPreis},
-                 {txtPreisL, btnPreisL}, {txtKMStand, btnKMStand}, {txtFPtr, btnFPtr}, {txtVerbrauch, btnVerbrauch},
-                 {txtRabatt, btnRabatt}, {txtKM, btnKM}, {txtPPtr, btnPPtr}, {txtSchnitt, btnSchnitt}};
-    QList<QLineEdit*> checked = criteria_.numberBoxes();
+    QList<QLineEdit*> checked = NumberBoxes();
     checked << txtSorte << txtFahrzeug;
     for (QLineEdit* b : checked)
-        b->installEventFilter(this);
+        WatchEntry(b);
 
     userLayout_ = new QGridLayout;
     auto* lblTemplate = MakeNamedLabel(this, "lblFeld");
@@ -218,15 +180,8 @@ void frmTSelect::LoadValues()
         delete txtFeld.takeAt(i);
         delete lblFeld.takeAt(i);
     }
-    lstStation->clear();
-    lstStatus->clear();
-    const TankSelectionChoices choices = LoadTankSelectionChoices(Shell::MainDatabase);
-    lstStation->addItems(choices.stations);
-    lstStatus->addItems(choices.statuses);
-    if (!choices.ok) {
-        // the dialog still opens, with what it could read, and can be left
-        Prompt::message(QStringLiteral("Fehler beim Laden des Fensters, Code: ") + choices.error, Prompt::Icon::Warning);
-    }
+    // the dialog still opens, with what it could read, and can be left
+    const TankSelectionChoices choices = FillStationLists(Shell::MainDatabase, lstStation, lstStatus);
     lstStation->setCurrentIndex(-1);
     lstStation->setEditText(QString());
     lstStatus->setCurrentIndex(-1);
@@ -239,7 +194,7 @@ void frmTSelect::LoadValues()
         const int n = int(userFieldNames_.size()) + 1;
         auto* l = MakeNamedLabel(this, "lblFeld", name);
         auto* t = box(this, "txtFeld", 80);
-        t->installEventFilter(this);
+        WatchEntry(t);
         userLayout_->addWidget(l, n, 0);
         userLayout_->addWidget(t, n, 1);
         lblFeld << l;
@@ -257,7 +212,7 @@ void frmTSelect::LoadValues()
 TankSelectionEntries frmTSelect::Entries() const
 {
     TankSelectionEntries e;
-    criteria_.read(e);
+    ReadCriteria(e);
     e.overflow = chkOverflow->isChecked();
     e.bkBezahlung = chkBKBezahlung->isChecked();
     e.markP = !lblP->isHidden();
@@ -269,7 +224,7 @@ TankSelectionEntries frmTSelect::Entries() const
 
 void frmTSelect::SetEntries(const TankSelectionEntries& e)
 {
-    criteria_.write(e);
+    WriteCriteria(e);
     chkOverflow->setChecked(e.overflow);
     chkBKBezahlung->setChecked(e.bkBezahlung);
     lblP->setVisible(e.markP);
@@ -291,11 +246,6 @@ bool frmTSelect::SelectionErzeugen()
     return BuildSelectionInto(sql, [this] {
         return BuildTankSelection(Entries(), atm_, Shell::SelectPersonalNr, Shell::SelectFuhrparkNr);
     });
-}
-
-void frmTSelect::SetOperator(QPushButton* op)
-{
-    op->setText(NextOperator(op->text()));
 }
 
 void frmTSelect::Weiter()
@@ -327,7 +277,7 @@ void frmTSelect::ClearEntries()
     for (const QString& name : userFieldNames_)
         e.userFields.emplace_back(name, QString());
     SetEntries(e);
-    criteria_.clear();
+    ClearCriteria();
 }
 
 void frmTSelect::LinkPersonal()
@@ -394,36 +344,13 @@ bool frmTSelect::checkField(QLineEdit* b)
 {
     if (!CheckSelectionText(b->text()))
         return false;
-    return txtFeld.contains(b) || criteria_.check(b);   // user columns are taken as typed
+    return txtFeld.contains(b) || CheckCriterion(b);   // user columns are taken as typed
 }
 
-bool frmTSelect::eventFilter(QObject* watched, QEvent* event)
+void frmTSelect::EntryLeft(QLineEdit* b, const QFocusEvent*)
 {
-    auto* b = qobject_cast<QLineEdit*>(watched);
-    if (b && event->type() == QEvent::FocusIn) {
-        SetBaseColour(b, EditDialog::FocusColour());
-    } else if (b && event->type() == QEvent::FocusOut) {
-        SetBaseColour(b, QApplication::palette().color(QPalette::Base));
-        if (!closed_ && !FocusGoesToExemptControl() && !checkField(b))
-            ReturnFocusToField(b);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmTSelect::done(int result)
-{
-    closed_ = true;
-    QDialog::done(result);
-}
-
-void frmTSelect::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        Abbrechen();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!Closed() && !FocusGoesToExemptControl() && !checkField(b))
+        ReturnFocusToField(b);
 }
 
 bool ShowFuelSelection(QWidget* parent, QString& join, QString& sql)

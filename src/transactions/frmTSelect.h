@@ -1,13 +1,12 @@
 #pragma once
+#include "shell/SelectionDialog.h"
 #include "transactions/fuel_criteria_boxes.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -18,7 +17,7 @@ class QPushButton;
 // the next opening. A link to the staff or vehicle list restricts the list either to the one
 // person or vehicle highlighted there or to the rows of that list's own selection; links take
 // effect at once, also when the dialog is then cancelled.
-class frmTSelect : public QDialog {
+class frmTSelect : public SelectionDialog, public FuelCriteriaControls {
     Q_OBJECT
 public:
     // join: the fuelling list's link to a staff or vehicle selection ("P..." / "F..."),
@@ -31,7 +30,6 @@ public:
     void SaveValues();
     void LoadValues();
     bool SelectionErzeugen();
-    void SetOperator(QPushButton* button);
 
     // The entries as the controls hold them, and back.
     TankSelectionEntries Entries() const;
@@ -58,47 +56,21 @@ public:
     QPushButton* btnQuit = nullptr;
     QPushButton* btnAbbrechen = nullptr;
     QPushButton* btnHelp = nullptr;
-    QComboBox* lstStation = nullptr;
-    QComboBox* lstStatus = nullptr;
-    QPushButton* btnKillStation = nullptr;
+    // the criteria's controls are FuelCriteriaControls'
     QPushButton* btnPersonal = nullptr;
     QPushButton* btnPX = nullptr;
     QLabel* lblP = nullptr;
     QPushButton* btnFuhrpark = nullptr;
     QPushButton* btnFX = nullptr;
     QLabel* lblF = nullptr;
-    QLineEdit* txtSorte = nullptr;
     QCheckBox* chkBKBezahlung = nullptr;
-    QLineEdit* txtMenge = nullptr;
-    QPushButton* btnMenge = nullptr;
-    QLineEdit* txtFahrzeug = nullptr;
-    QLineEdit* txtPreis = nullptr;
-    QPushButton* btnPreis = nullptr;
-    QLineEdit* txtPreisL = nullptr;
-    QPushButton* btnPreisL = nullptr;
-    QLineEdit* txtFPtr = nullptr;
-    QPushButton* btnFPtr = nullptr;
-    QLineEdit* txtRabatt = nullptr;
-    QPushButton* btnRabatt = nullptr;
-    QLineEdit* txtKMStand = nullptr;
-    QPushButton* btnKMStand = nullptr;
-    QLineEdit* txtKM = nullptr;
-    QPushButton* btnKM = nullptr;
-    QLineEdit* txtVerbrauch = nullptr;
-    QPushButton* btnVerbrauch = nullptr;
-    QLineEdit* txtPPtr = nullptr;
-    QPushButton* btnPPtr = nullptr;
-    QLineEdit* txtSchnitt = nullptr;
-    QPushButton* btnSchnitt = nullptr;
     QCheckBox* chkOverflow = nullptr;
     QList<QLabel*> lblFeld;       // index 0 is the hidden template
     QList<QLineEdit*> txtFeld;
 
-    void done(int result) override;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void EntryLeft(QLineEdit* box, const QFocusEvent* event) override;
+    void Cancel() override { Abbrechen(); }
 
 private:
     void buildWindow();
@@ -108,12 +80,8 @@ private:
 
     QString& join_;
     bool atm_ = false;
-    // the box that had the focus loses it as the window goes; its entry is no longer checked
-    bool closed_ = false;
     QStringList userFieldNames_;
     QGridLayout* userLayout_ = nullptr;
-    FuelCriteriaBoxes criteria_;
-    QList<QPushButton*> operators_;
 };
 
 // Opens the dialog as the fuelling list does; true when it handed back a condition in sql.
