@@ -6,10 +6,22 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
 namespace {
+
+// The files whose lock this process holds: flock locks belong to an open file, so a second
+// Lock of this process on the same file would wait for the first one in vain.
+QMutex heldMutex;
+QSet<QString>& heldFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
 
 // The file's lines; a missing file has none. unreadable is set when the file is there but
 // cannot be read: a write then would lose every line of it.
@@ -88,6 +100,8 @@ QString getString(const QString& section, const QString& key, const QString& def
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& path, Access access)
 {
+    // unprotected when the lock file cannot be made: the write then most likely fails too
+    const Lock lock(path);
     bool unreadable = false;
     QStringList lines = readLines(path, &unreadable);
     if (unreadable)
@@ -132,14 +146,34 @@ bool writeString(const QString& section, const QString& key, const QString& valu
         .ok();
 }
 
-Lock::Lock(const QString& path, int patienceMs) : lock_(std::make_unique<ExclusiveLock>(path))
+Lock::Lock(const QString& path, int patienceMs)
 {
+    const QString key = QFileInfo(path).absoluteFilePath();
+    {
+        const QMutexLocker locker(&heldMutex);
+        if (heldFiles().contains(key)) {
+            held_ = true;
+            return;
+        }
+    }
+    lock_ = std::make_unique<ExclusiveLock>(path);
     // the other holder only reads and writes one file: a short wait in small steps
     const QDeadlineTimer deadline(patienceMs);
     while (!(held_ = lock_->tryExclusive()) && lock_->fileOpen() && !deadline.hasExpired())
         QThread::msleep(5);
+    if (held_) {
+        key_ = key;
+        const QMutexLocker locker(&heldMutex);
+        heldFiles().insert(key_);
+    }
 }
 
-Lock::~Lock() = default;
+Lock::~Lock()
+{
+    if (!key_.isEmpty()) {
+        const QMutexLocker locker(&heldMutex);
+        heldFiles().remove(key_);
+    }
+}
 
 } // namespace IniFile

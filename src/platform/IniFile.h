@@ -23,6 +23,8 @@ enum class Access { Keep, OwnerOnly };
 // Writes key=value into the section, creating section and file as needed. The new file is
 // written beside the old one and takes its place only when whole (FileWrites). Returns false
 // when the file cannot be written (or the old one not read); the file then stays as it was.
+// The read and the write run under the file's Lock (below): another copy's write of any key
+// cannot come between them and put back a value this one has just stored.
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& path, Access access = Access::Keep);
 
@@ -31,7 +33,8 @@ bool writeString(const QString& section, const QString& key, const QString& valu
 // user of the installation can lock. A write puts a new file in the old one's place, so the
 // file's own inode could not carry the lock across it. The constructor waits up to
 // patienceMs for another holder; held() is false when that was not enough or when the lock
-// file cannot be made (the caller decides whether to go on unprotected).
+// file cannot be made (the caller decides whether to go on unprotected). A Lock taken while
+// this process already holds the file's lock is held at once and leaves it to the outer one.
 class Lock {
 public:
     explicit Lock(const QString& path, int patienceMs = 10000);
@@ -42,6 +45,7 @@ public:
 
 private:
     std::unique_ptr<ExclusiveLock> lock_;
+    QString key_;   // the file as this process's holders know it; empty for a nested Lock
     bool held_ = false;
 };
 

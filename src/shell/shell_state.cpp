@@ -1,5 +1,6 @@
 #include "shell/shell_state.h"
 
+#include "platform/ExclusiveLock.h"
 #include "platform/FileWrites.h"
 
 namespace Shell {
@@ -62,6 +63,9 @@ namespace {
 const bool ownFilesStated = [] {
     FileWrites::addOwnFileSource([] {
         QStringList files{Shell::IniFilePath, Shell::WorkgroupFilePath};
+        // the settings' lock: a file put in its place would no longer be the one locked
+        if (!Shell::IniFilePath.isEmpty())
+            files += ExclusiveLock::lockFileFor(Shell::IniFilePath);
         files += FileWrites::databaseFiles(Shell::DatabasePath);
         if (Shell::MainDatabase.isOpen())
             files += FileWrites::databaseFiles(Shell::MainDatabase.name());

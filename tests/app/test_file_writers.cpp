@@ -165,7 +165,10 @@ TEST_F(FileWriters, EveryWholeFileIsNewOrOldByteForByte)
             } else {
                 EXPECT_EQ(now, old);
             }
-            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"datei.txt"});
+            // nothing half-written is left behind; the settings keep their lock file beside them
+            QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            left.removeAll(QStringLiteral("datei.txt.lck"));
+            EXPECT_EQ(left, QStringList{"datei.txt"});
             OpenFolderToAll(folder);
         }
     }
@@ -214,8 +217,9 @@ TEST_F(FileWriters, TheProgramsOwnFilesAreNeverWrittenOver)
     putFile(Shell::IniFilePath, "[Quorvel]\r\nDBName=Quorvel.MDB\r\n");
     const QString link = dir.file("liste.csv");
     ASSERT_TRUE(QFile::link(dbPath, link));
-    const QString targets[] = {dbPath, dbPath + "-wal", Shell::IniFilePath, Shell::WorkgroupFilePath, link,
-                               dir.path() + "/./Quorvel.MDB"};
+    ASSERT_TRUE(IniFile::writeString("Quorvel", "InvoiceNr", "7", Shell::IniFilePath));   // makes its lock file
+    const QString targets[] = {dbPath, dbPath + "-wal", Shell::IniFilePath, Shell::IniFilePath + ".lck",
+                               Shell::WorkgroupFilePath, link, dir.path() + "/./Quorvel.MDB"};
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
         const QByteArray before = contentOf(target);

@@ -155,6 +155,7 @@ TEST_F(InvoiceCounter, ACounterThatCannotBeStoredPrintsNothing)
     writeTemplate(invoiceBody());
     auto w = open();
     // the lock file beside the INI cannot be opened: its name leads nowhere
+    QFile::remove(dir.path() + "/Quorvel.INI.lck");
     ASSERT_TRUE(QFile::link(dir.path() + "/fehlt/nirgends", dir.path() + "/Quorvel.INI.lck"));
     DialogAnswer answer;
     answerPrintDialog(answer);

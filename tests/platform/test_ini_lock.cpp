@@ -44,6 +44,7 @@ void raise(const QString& ini)
 } // namespace
 
 // Not a test of its own: the helper process. "raise" raises the counter kRaises times;
+// "place" writes another key kRaises times, as a window stores its placement;
 // "hold" takes the lock, reports "held" and keeps it until its standard input closes.
 TEST(IniLockHelper, Run)
 {
@@ -53,6 +54,11 @@ TEST(IniLockHelper, Run)
     if (qEnvironmentVariable(kModeVar) == QLatin1String("raise")) {
         for (int i = 0; i < kRaises; ++i)
             raise(ini);
+        return;
+    }
+    if (qEnvironmentVariable(kModeVar) == QLatin1String("place")) {
+        for (int i = 0; i < kRaises; ++i)
+            ASSERT_TRUE(IniFile::writeString("FormParameters", "frmRDruck", QString::number(i), ini));
         return;
     }
     const IniFile::Lock lock(ini);
@@ -102,4 +108,31 @@ TEST(IniLock, HeldByAnotherProcessUntilItEnds)
     holder->kill();
     ASSERT_TRUE(holder->waitForFinished(30000));
     EXPECT_TRUE(IniFile::Lock(ini, 0).held());
+}
+
+// Another copy that stores only its window placement reads and rewrites the whole file too:
+// it must never put back a counter older than the one just stored. A Lock taken inside one
+// this process holds is held at once.
+TEST(IniLock, AnotherKeysWriteNeverPutsBackTheCounter)
+{
+    TempDir dir;
+    const QString ini = dir.file("Quorvel.INI");
+    ASSERT_TRUE(IniFile::writeString("Quorvel", "InvoiceNr", "0", ini));
+    {
+        const IniFile::Lock outer(ini);
+        ASSERT_TRUE(outer.held());
+        EXPECT_TRUE(IniFile::Lock(ini, 0).held());
+    }
+    QObject owner;
+    QList<QProcess*> helpers;
+    for (int i = 0; i < 2; ++i)
+        helpers << startHelper(ini, "place", &owner);
+    for (int i = 0; i < kRaises; ++i)
+        raise(ini);
+    for (QProcess* p : helpers) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+    }
+    EXPECT_EQ(counter(ini), kRaises);
+    EXPECT_EQ(IniFile::getString("FormParameters", "frmRDruck", "", ini), QString::number(kRaises - 1));
 }
