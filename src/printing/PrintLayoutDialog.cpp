@@ -640,7 +640,17 @@ void PrintLayoutDialog::done(int result)
 {
     if (!stored_) {
         // a value that would come back cut is not stored: the dialog stays open for the
-        // texts to be shortened
+        // texts to be mended. A "#" in a text would end it there when it is read back, and
+        // shift every text behind it.
+        const PrintLayout layout = CurrentLayout();
+        if (std::any_of(layout.texts.begin(), layout.texts.end(),
+                        [](const QString& text) { return text.contains(QLatin1Char('#')); })) {
+            Prompt::message(QStringLiteral("Die Kopf- und Fußzeilentexte dürfen kein \u201E#\u201C enthalten, es "
+                                           "trennt die gespeicherten Einstellungen. Bitte entfernen Sie das "
+                                           "Zeichen."),
+                            Prompt::Icon::Warning);
+            return;
+        }
         if (const QString key = SettingTooLong(); !key.isEmpty()) {
             Prompt::message(QStringLiteral("Die Einstellung \u201E%1\u201C wird länger als 79 Zeichen und kann nicht "
                                            "vollständig gespeichert werden. Bitte kürzen Sie die Kopf- und "

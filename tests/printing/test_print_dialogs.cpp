@@ -753,6 +753,14 @@ TEST_F(PrintDialogs, FontAndSettingsThatWouldNotReadBackAreRefused)
             d.btnClose->click();
         }
         EXPECT_EQ(ReadIniValue("Quorvel", "PPrintConfig_4", "-"), "-") << "nothing stored";
+        // a "#" in a text would cut it and shift the texts behind it when read back
+        d.txtKopfR->setText(QStringLiteral("Seite #1"));
+        {
+            ScriptedPrompt prompt;
+            prompt.ok("Die Kopf- und Fußzeilentexte dürfen kein „#“ enthalten");
+            d.btnClose->click();
+        }
+        EXPECT_EQ(ReadIniValue("Quorvel", "PPrintConfig_4", "-"), "-") << "nothing stored";
         d.txtKopfR->setText(QString(37, 'R'));   // 40 + 37 + two "#": 79
         ScriptedPrompt prompt;
         d.btnClose->click();
