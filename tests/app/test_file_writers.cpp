@@ -10,6 +10,7 @@
 #include "platform/TextControl.h"
 #include "printing/export_file.h"
 #include "shell/ini_access.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestDatabase.h"
@@ -20,19 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 const QString kFull = QStringLiteral("Der Datenträger ist voll");
 const QString kNoRight = QStringLiteral("Keine Berechtigung zum Schreiben");
@@ -145,7 +133,7 @@ TEST_F(FileWriters, EveryWholeFileIsNewOrOldByteForByte)
             const QString folder = scratch.file("ziel");
             ASSERT_TRUE(QDir().mkdir(folder));
             const QString path = folder + "/datei.txt";
-            putFile(path, old);
+            PutFile(path, old);
             OpenFolderToAll(scratch.path());
             OpenFolderToAll(folder);
             OpenFileToAll(path);
@@ -158,7 +146,7 @@ TEST_F(FileWriters, EveryWholeFileIsNewOrOldByteForByte)
                 expected = expected.arg(path);
             expected.replace("%2", staffOrFleet);
             EXPECT_EQ(told, expected);
-            const QByteArray now = contentOf(path);
+            const QByteArray now = FileBytes(path);
             if (told == w.success) {
                 EXPECT_NE(now, old);
                 EXPECT_FALSE(now.isEmpty());
@@ -190,8 +178,8 @@ TEST_F(FileWriters, AppendedFilesHoldWholeLinesOnly)
         return QStringLiteral("%1 %2").arg(written).arg(CloseAndCheckFile(Link::kDataFileNumber) ? "ganz" : "unvollständig");
     });
     EXPECT_EQ(told, "10 ganz");
-    EXPECT_EQ(contentOf(fetch).size(), 1000);
-    EXPECT_TRUE(contentOf(fetch).endsWith("zz\r\n"));
+    EXPECT_EQ(FileBytes(fetch).size(), 1000);
+    EXPECT_TRUE(FileBytes(fetch).endsWith("zz\r\n"));
 
     const QString journal = dir.file("TDJNL_1.jnl");
     const QString journalTold = RunWithFileSizeLimit(1050, [&] {
@@ -203,7 +191,7 @@ TEST_F(FileWriters, AppendedFilesHoldWholeLinesOnly)
         return file.finish() ? QStringLiteral("ganz") : QStringLiteral("unvollständig");
     });
     EXPECT_EQ(journalTold, "unvollständig");
-    EXPECT_EQ(contentOf(journal).size(), 1000);
+    EXPECT_EQ(FileBytes(journal).size(), 1000);
 }
 
 // An export, a hand-over file or a template aimed at the database, its side files, the
@@ -213,8 +201,8 @@ TEST_F(FileWriters, TheProgramsOwnFilesAreNeverWrittenOver)
 {
     const QString previousWorkgroup = Shell::WorkgroupFilePath;
     Shell::WorkgroupFilePath = dir.file("Quorvel.mdw");
-    putFile(Shell::WorkgroupFilePath, "Arbeitsgruppe");
-    putFile(Shell::IniFilePath, "[Quorvel]\r\nDBName=Quorvel.MDB\r\n");
+    PutFile(Shell::WorkgroupFilePath, "Arbeitsgruppe");
+    PutFile(Shell::IniFilePath, "[Quorvel]\r\nDBName=Quorvel.MDB\r\n");
     const QString link = dir.file("liste.csv");
     ASSERT_TRUE(QFile::link(dbPath, link));
     ASSERT_TRUE(IniFile::writeString("Quorvel", "InvoiceNr", "7", Shell::IniFilePath));   // makes its lock file
@@ -222,7 +210,7 @@ TEST_F(FileWriters, TheProgramsOwnFilesAreNeverWrittenOver)
                                Shell::WorkgroupFilePath, link, dir.path() + "/./Quorvel.MDB"};
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
-        const QByteArray before = contentOf(target);
+        const QByteArray before = FileBytes(target);
         EXPECT_EQ(ExportResultText(WriteExportFile(target, ";", [](ExportLines& lines) {
                       lines.field(QStringLiteral("Nr"));
                       lines.endLine();
@@ -238,7 +226,7 @@ TEST_F(FileWriters, TheProgramsOwnFilesAreNeverWrittenOver)
         } catch (const TextControlError& e) {
             EXPECT_TRUE(e.text().endsWith(kDenied)) << e.text().toStdString();
         }
-        EXPECT_EQ(contentOf(target), before);
+        EXPECT_EQ(FileBytes(target), before);
     }
     // a folder that is not there is no refusal of the system
     EXPECT_EQ(ExportResultText(WriteExportFile(dir.file("fehlt/liste.csv"), ";", [](ExportLines&) {})),

@@ -1,4 +1,5 @@
 #include "platform/FileWrites.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -11,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // A text of n bytes that shows where it was cut.
 QByteArray filled(qsizetype n, char c)
@@ -104,7 +92,7 @@ TEST(FileWrites, WholeFileIsNewOrOldByteForByte)
         const QString target = folder + "/ziel.txt";
         const QByteArray old = filled(300, 'a');
         const QByteArray wanted = filled(c.newSize, 'A');
-        put(target, old);
+        PutFile(target, old);
         OpenFolderToAll(dir.path());
         OpenFolderToAll(folder);
         OpenFileToAll(target);
@@ -116,7 +104,7 @@ TEST(FileWrites, WholeFileIsNewOrOldByteForByte)
             return outcome(FileWrites::replaceFile(target, wanted, options));
         });
         EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(bytesOf(target), c.expected == "ok" ? wanted : old);
+        EXPECT_EQ(FileBytes(target), c.expected == "ok" ? wanted : old);
         // nothing is left beside it
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"ziel.txt"});
         OpenFolderToAll(folder);
@@ -127,13 +115,13 @@ TEST(FileWrites, ReplacementKeepsTheModeAndFollowsALink)
 {
     TempDir dir;
     const QString real = dir.file("echt.ini");
-    put(real, "alt");
+    PutFile(real, "alt");
     QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     const QString link = dir.file("link.ini");
     ASSERT_TRUE(QFile::link(real, link));
     ASSERT_TRUE(FileWrites::replaceFile(link, "neu").ok());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(bytesOf(real), "neu");
+    EXPECT_EQ(FileBytes(real), "neu");
     EXPECT_EQ(QFile::permissions(real) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
 
     // a new file gets what the creation mask leaves
@@ -162,7 +150,7 @@ TEST(FileWrites, NoFolderAndNoNameAreNotDenied)
     // a name as long as the system takes still leaves room for the file written beside it
     const QString longest = dir.file(QString(255, QLatin1Char('n')));
     EXPECT_TRUE(FileWrites::replaceFile(longest, "x").ok());
-    EXPECT_EQ(bytesOf(longest), "x");
+    EXPECT_EQ(FileBytes(longest), "x");
 }
 
 // A piece appended to a file that does not fit is taken back whole: the file ends where it
@@ -182,7 +170,7 @@ TEST(FileWrites, AppendedPieceIsWholeOrNotThere)
         return seen;
     });
     EXPECT_EQ(result, "ok|" + failed(FileWrites::Failure::DiskFull, "Der Datenträger ist voll") + "|ok");
-    EXPECT_EQ(bytesOf(path), filled(600, 'a') + filled(300, 'c'));
+    EXPECT_EQ(FileBytes(path), filled(600, 'a') + filled(300, 'c'));
 }
 
 // The program's own files, however they are named: through a link, with "./" or "..", a
@@ -191,7 +179,7 @@ TEST(FileWrites, OwnFilesAreRefusedUnderEveryName)
 {
     TempDir dir;
     const QString database = dir.file("Quorvel.MDB");
-    put(database, "SQLite format 3");
+    PutFile(database, "SQLite format 3");
     // the source lives on after the test: it names the database only while the test runs
     const auto current = std::make_shared<QString>(database);
     FileWrites::addOwnFileSource([current] { return FileWrites::databaseFiles(*current); });
@@ -209,7 +197,7 @@ TEST(FileWrites, OwnFilesAreRefusedUnderEveryName)
         EXPECT_TRUE(r.denied());
         EXPECT_EQ(r.text, "Zugriff auf Datei verweigert, möglicherweise von anderem Programm verwendet");
     }
-    EXPECT_EQ(bytesOf(database), "SQLite format 3");
+    EXPECT_EQ(FileBytes(database), "SQLite format 3");
     EXPECT_FALSE(QFile::exists(database + "-wal"));
     // a file held open for a while counts as long as it is held
     const QString journal = dir.file("TDJNL_1.jnl");
