@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "shell/ini_access.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,9 +270,13 @@ TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
         if (a->isSeparator())
             continue;
         EXPECT_FALSE(a->icon().isNull()) << a->toolTip().toStdString();
+        // from the icon theme the program's packages install, also without a desktop: the
+        // style's own pictures have nothing for bold or centred
+        EXPECT_FALSE(a->icon().name().isEmpty()) << a->toolTip().toStdString();
         shownTips << a->toolTip();
     }
     EXPECT_EQ(shownTips, formatTips);
+    KeepScreenshot(*w, QStringLiteral("invoice-document-window"));
 
     const QSize room = w->screen()->availableGeometry().size();
     const int page = Twips::toPixels(w->edtTX->PageWidth());
