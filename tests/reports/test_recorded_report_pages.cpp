@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "report_print_dialog.h"
 #include "platform/PageStore.h"
 #include "platform/PrintPreview.h"
 #include "printing/font_dialogs.h"
@@ -70,19 +71,8 @@ protected:
     void print(const std::function<void(frmPDVorschau&)>& inPreview)
     {
         frmBDruck d(*report, report.get());
-        d.txtUeber1->setText("Tankungen von Fahrzeug %Fahrzeug%");
-        d.txtUeber2->setText("Gliederung: %Gliederung%, %DatumVon% bis %DatumBis%");
-        d.txtKopfL->setText("Quorvel");
-        d.txtKopfR->setText("Bericht vom %d");
-        d.txtFussR->setText("Seite %s");
+        FillReportPrintDialog(d);
         d.chkGUmbruch->setChecked(true);
-        const qint32 colours[] = {0x000080, 0xC0E0FF, 0x004000, 0xD0FFD0};
-        for (int i = 0; i < 4; ++i) {
-            SetColourDialogRunner([&](qint32, QWidget*) { return colours[i]; });
-            d.RowColour_Click(i);
-        }
-        SetColourDialogRunner([](qint32, QWidget*) { return qint32(0xE0E0E0); });
-        d.btnKopfschattierung_Click();
         ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
             p.optOrientation[1]->click();   // the sum lines' fixed widths fit a landscape page
             p.document().setPageMemory(pageMemory);

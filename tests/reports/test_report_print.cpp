@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "report_print_dialog.h"
 #include "build_paths.h"
 #include "platform/PrintDocument.h"
 #include "printing/font_dialogs.h"
@@ -566,19 +567,8 @@ TEST_F(ReportPrint, GroupedReportToPdf)
     prompt.answer(Prompt::Answer::Yes, "Ausdruck starten?");
     openReport();
     frmBDruck d(*report, report.get());
-    d.txtUeber1->setText("Tankungen von Fahrzeug %Fahrzeug%");
-    d.txtUeber2->setText("Gliederung: %Gliederung%, %DatumVon% bis %DatumBis%");
-    d.txtKopfL->setText("Quorvel");
-    d.txtKopfR->setText("Bericht vom %d");
-    d.txtFussR->setText("Seite %s");
+    FillReportPrintDialog(d);
     d.UpDown1_Click(true);
-    const qint32 colours[] = {0x000080, 0xC0E0FF, 0x004000, 0xD0FFD0};
-    for (int i = 0; i < 4; ++i) {
-        SetColourDialogRunner([&](qint32, QWidget*) { return colours[i]; });
-        d.RowColour_Click(i);
-    }
-    SetColourDialogRunner([](qint32, QWidget*) { return qint32(0xE0E0E0); });
-    d.btnKopfschattierung_Click();
     int pages = 0;
     ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
         p.btnOK_Click();
