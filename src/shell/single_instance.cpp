@@ -1,5 +1,7 @@
 #include "shell/single_instance.h"
 
+#include "platform/Terminate.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -27,6 +29,12 @@ SingleInstance::SingleInstance(QString serverName)
     });
 }
 
+SingleInstance::~SingleInstance()
+{
+    if (cleanupId_ != 0)
+        Terminate::removeCleanup(cleanupId_);
+}
+
 bool SingleInstance::Claim()
 {
     {
@@ -41,6 +49,8 @@ bool SingleInstance::Claim()
     QLocalServer::removeServer(name_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     // When listening fails the copy still starts: the test is a courtesy, not a lock.
-    server_.listen(name_);
+    // A program that ends without unwinding to this object takes its socket file with it.
+    if (server_.listen(name_) && cleanupId_ == 0)
+        cleanupId_ = Terminate::addCleanup([this] { server_.close(); });
     return true;
 }

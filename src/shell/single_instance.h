@@ -13,6 +13,7 @@ public:
     static QString ServerNameForInstallation(const QString& iniPath);
 
     explicit SingleInstance(QString serverName);
+    ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
@@ -26,4 +27,5 @@ public:
 private:
     QString name_;
     QLocalServer server_;
+    int cleanupId_ = 0;
 };

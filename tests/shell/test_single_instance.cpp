@@ -1,4 +1,5 @@
 #include "shell/single_instance.h"
+#include "platform/Terminate.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -91,4 +92,21 @@ TEST(SingleInstance, NameFollowsTheInstallationsSettingsFile)
     EXPECT_TRUE(real.Claim());
     SingleInstance again(firma);
     EXPECT_FALSE(again.Claim());
+}
+
+TEST(SingleInstance, EndedProgramLeavesNoSocketBehind)
+{
+    TempDir dir;
+    const QString name = dir.file("q.sock");
+    const Terminate::Handler old = Terminate::setHandler(&Terminate::throwingHandler);
+    {
+        SingleInstance copy(name);
+        ASSERT_TRUE(copy.Claim());
+        ASSERT_TRUE(QFileInfo::exists(name));
+        EXPECT_THROW(Terminate::End(0), Terminate::ProgramTerminated);
+        EXPECT_FALSE(QFileInfo::exists(name));
+    }
+    // a copy that went away by itself must not be closed again by a later end
+    EXPECT_THROW(Terminate::End(0), Terminate::ProgramTerminated);
+    Terminate::setHandler(old);
 }
