@@ -280,6 +280,23 @@ TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
         shownTips << a->toolTip();
     }
     EXPECT_EQ(shownTips, formatTips);
+    // the navigation as well: the theme's arrows (or their symbolic variants)
+    const struct {
+        QPushButton* button;
+        const char* icon;
+        const char* tip;
+    } navigation[] = {{w->btnFirst, "go-first", "Erster Datensatz"},
+                      {w->btnPrev, "go-previous", "Datensatz zurück"},
+                      {w->btnNext, "go-next", "Datensatz vor"},
+                      {w->btnLast, "go-last", "Letzter Datensatz"}};
+    for (const auto& n : navigation) {
+        SCOPED_TRACE(n.icon);
+        EXPECT_TRUE(n.button->icon().name().startsWith(QString::fromLatin1(n.icon))) << n.button->icon().name().toStdString();
+        EXPECT_EQ(n.button->text(), "");
+        EXPECT_EQ(n.button->toolTip(), QString::fromUtf8(n.tip));
+        EXPECT_EQ(n.button->accessibleName(), QString::fromUtf8(n.tip));
+        EXPECT_EQ(n.button->width(), n.button->height());
+    }
     KeepScreenshot(*w, QStringLiteral("invoice-document-window"));
 
     const QSize room = w->screen()->availableGeometry().size();
@@ -297,6 +314,32 @@ TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
     const int y = ruler.height() / 2;
     EXPECT_EQ(QColor(ruler.pixel(textLeft + 2, y)), QColor(Qt::white));
     EXPECT_NE(QColor(ruler.pixel(textLeft - 3, y)), QColor(Qt::white));
+}
+
+// Without captions the navigation buttons stay in the tab order and a space bar presses them.
+TEST_F(DocumentWindowTest, NavigationButtonsByKeyboard)
+{
+    handOver(QByteArray("A1\r\nF") + QByteArray::number(f1) + "\r\nA2\r\nA3\r\n");
+    auto w = open();
+    w->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), w.get());
+    w->btnFirst->setFocus(Qt::TabFocusReason);
+    for (QPushButton* next : {w->btnPrev, w->btnNext, w->btnLast}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    const struct {
+        QPushButton* button;
+        int shown;
+    } presses[] = {{w->btnNext, 1}, {w->btnLast, 3}, {w->btnPrev, 2}, {w->btnFirst, 1}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.button->objectName().toStdString());
+        p.button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(p.button, Qt::Key_Space);
+        EXPECT_EQ(w->DocumentPtr, p.shown);
+        EXPECT_EQ(w->lblCount->text(), QStringLiteral("%1:3").arg(p.shown));
+    }
 }
 
 namespace {
