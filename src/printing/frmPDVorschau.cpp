@@ -450,20 +450,14 @@ void frmPDVorschau::showPageNumber()
     btnLetzteSeite->setEnabled(page > 0 && page < count);
 }
 
-void frmPDVorschau::DruckErzeugen()
+void frmPDVorschau::LayOut(const std::function<int()>& build)
 {
     TotalsFontSize = 12;
     if (parentWidget())
         setWindowIcon(parentWidget()->windowIcon());
     BusyCursor busy;
-    doc_.setPaperFrom(*printer_);
     try {
-        if (!rs)
-            throw jet::Error::fromNumber(jet::kObjectClosed);
-        const int pages = BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames,
-                                            Printing::PrintColumnWidths, today_,
-                                            [this] { laidOut(); },
-                                            PrinterEdges(*printer_));
+        const int pages = build();
         txtBis->setText(QString::number(pages));
         showBuilt();
     } catch (const LayoutStopped&) {
@@ -475,6 +469,17 @@ void frmPDVorschau::DruckErzeugen()
         Prompt::message(QStringLiteral("Fehler beim Erzeugen des Ausdrucks, Fehler: ") + errorText(e),
                         Prompt::Icon::Warning);
     }
+}
+
+void frmPDVorschau::DruckErzeugen()
+{
+    LayOut([this] {
+        doc_.setPaperFrom(*printer_);
+        if (!rs)
+            throw jet::Error::fromNumber(jet::kObjectClosed);
+        return BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames, Printing::PrintColumnWidths,
+                                 today_, [this] { laidOut(); }, PrinterEdges(*printer_));
+    });
 }
 
 bool frmPDVorschau::LoadBFieldnames()
@@ -496,13 +501,9 @@ bool frmPDVorschau::LoadBFieldnames()
 
 void frmPDVorschau::BerichtErzeugen()
 {
-    TotalsFontSize = 12;
-    if (parentWidget())
-        setWindowIcon(parentWidget()->windowIcon());
-    BusyCursor busy;
-    QCoreApplication::processEvents();
-    doc_.setPaperFrom(*printer_);
-    try {
+    LayOut([this] {
+        QCoreApplication::processEvents();
+        doc_.setPaperFrom(*printer_);
         LoadBFieldnames();
         // the table for the headings' fields is opened by the first heading that names one:
         // opening it keys every fuelling, seconds over ten million
@@ -524,19 +525,9 @@ void frmPDVorschau::BerichtErzeugen()
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
         hooks.yield = [this] { laidOut(); };
-        const int pages =
-            BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks, PrinterEdges(*printer_));
-        txtBis->setText(QString::number(pages));
-        showBuilt();
-    } catch (const LayoutStopped&) {
-        busy.done();
-        showBuilt();
-    } catch (const std::exception& e) {
-        busy.done();
-        showBuilt();
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen des Ausdrucks, Fehler: ") + errorText(e),
-                        Prompt::Icon::Warning);
-    }
+        return BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks,
+                                   PrinterEdges(*printer_));
+    });
 }
 
 QString frmPDVorschau::ChangeHeaderFields(const QString& src)

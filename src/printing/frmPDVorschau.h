@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class BusyCursor;
@@ -126,6 +127,10 @@ private:
     void takePrinter(const QString& name);
     void showOrientation();
     void showBuilt();
+    // Lays the document out with `build` (it returns the page count) under the hourglass: the
+    // page range and the status line follow it; a close meanwhile stops it quietly, and an
+    // error is reported.
+    void LayOut(const std::function<int()>& build);
     // Called after every row the builder adds: a page finished since is shown, then what the
     // user did meanwhile runs. Stops the layout when the window was closed meanwhile.
     void laidOut();
