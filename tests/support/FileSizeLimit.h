@@ -1,7 +1,9 @@
 #pragma once
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QWidget>
 
 #include <csignal>
 #include <functional>
@@ -37,6 +39,11 @@ inline QString RunWithFileSizeLimit(qint64 limit, const std::function<QString()>
         }
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
+        // Qt's painter hands large fills to a pool of threads that the child, forked from one
+        // thread of the parent, does not have: a window painted here would wait for them for
+        // ever. Nobody looks at what the child shows.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->setUpdatesEnabled(false);
         const QByteArray text = write().toUtf8();
         qsizetype done = 0;
         while (done < text.size()) {
