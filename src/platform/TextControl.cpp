@@ -160,13 +160,15 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         {
-            // the desk around the page
+            // the desk right of the page and below it
             QPainter desk(viewport());
             const QSizeF layout = document()->documentLayout()->documentSize();
             const QSizeF sheet(std::max(page_.width(), layout.width()), std::max(page_.height(), layout.height()));
-            const QRectF paper(-offset(), sheet * zoom_);
-            desk.setClipRegion(QRegion(event->rect()).subtracted(QRegion(paper.toAlignedRect())));
-            desk.fillRect(event->rect(), palette().window().color().darker(115));
+            const QRect paper = QRectF(-offset(), sheet * zoom_).toAlignedRect();
+            const QRect area = event->rect();
+            const QColor colour = palette().window().color().darker(115);
+            desk.fillRect(area.intersected(QRect(QPoint(paper.right() + 1, area.top()), area.bottomRight())), colour);
+            desk.fillRect(area.intersected(QRect(QPoint(area.left(), paper.bottom() + 1), area.bottomRight())), colour);
         }
         if (zoom_ == 1.0) {
             QTextEdit::paintEvent(event);
