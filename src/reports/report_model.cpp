@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace Reports {
 
@@ -31,7 +32,36 @@ double doubleOf(qint64 bits)
     return d;
 }
 
+// The scales of Hundredths and Thousandths; a value is read back as its whole number divided
+// by its scale, the very division keptReal checks.
+constexpr double kHundredths = 100.0;
+constexpr double kThousandths = 1000.0;
+// below 2^53 every whole number is a double of its own
+constexpr double kExactWhole = 9007199254740992.0;
+
 } // namespace
+
+double ReportGridModel::realOf(Tag tag, qint64 value)
+{
+    switch (tag) {
+    case Tag::Hundredths: return double(value) / kHundredths;
+    case Tag::Thousandths: return double(value) / kThousandths;
+    default: return doubleOf(value);
+    }
+}
+
+std::pair<ReportGridModel::Tag, qint64> ReportGridModel::keptReal(double d)
+{
+    for (const auto& [tag, scale] : {std::pair{Tag::Hundredths, kHundredths}, std::pair{Tag::Thousandths, kThousandths}}) {
+        const double scaled = d * scale;
+        if (!(std::fabs(scaled) < kExactWhole))   // also NaN and the infinities
+            continue;
+        const qint64 whole = std::llround(scaled);
+        if (bitsOf(realOf(tag, whole)) == bitsOf(d))   // read back bit for bit
+            return {tag, whole};
+    }
+    return {Tag::Real, bitsOf(d)};
+}
 
 // Sums of one group or sub-group: the held sums of both fuelling grids, and the consumption
 // as a double, as it is stored, for its average.
@@ -134,7 +164,9 @@ QString ReportGridModel::plainText(const Column& c, size_t i) const
     case Tag::Integer:
         return c.isDate ? StandardText(jet::fromSerial(double(v))) : QString::number(v);
     case Tag::Real:
-        return c.isDate ? StandardText(jet::fromSerial(doubleOf(v))) : StandardText(doubleOf(v));
+    case Tag::Hundredths:
+    case Tag::Thousandths:
+        return c.isDate ? StandardText(jet::fromSerial(realOf(c.tag(i), v))) : StandardText(realOf(c.tag(i), v));
     case Tag::Currency:
         return StandardText(double(v) / 10000.0);
     case Tag::Text:
@@ -150,11 +182,11 @@ QString ReportGridModel::dataCellText(int dataIndex, int column) const
     const Tag tag = c.tag(i);
     if (tag == Tag::Null)
         return {};
-    const bool numeric = tag == Tag::Integer || tag == Tag::Real || tag == Tag::Currency;
+    const bool numeric = tag == Tag::Integer || isReal(tag) || tag == Tag::Currency;
     if (c.format == Format::Plain || !numeric)
         return plainText(c, i);
     const double v = tag == Tag::Integer ? double(c.value(i))
-                     : tag == Tag::Real  ? doubleOf(c.value(i))
+                     : isReal(tag)       ? realOf(tag, c.value(i))
                                          : double(c.value(i)) / 10000.0;
     switch (c.format) {
     case Format::Plain:
@@ -339,8 +371,7 @@ public:
                         value = jet::currencyUnitsOfReal(d);
                         tag = Tag::Currency;
                     } else {
-                        value = bitsOf(d);
-                        tag = Tag::Real;
+                        std::tie(tag, value) = keptReal(d);
                     }
                     break;
                 }
@@ -483,7 +514,7 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
             if (mengeColumn > 0) {
                 const qint64 v = numberAt(mengeColumn, tag);
                 // stored values beyond any quantity are held at the limits, the sums too
-                const qint64 hundredths = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
+                const qint64 hundredths = tag == Tag::Integer ? v : isReal(tag) ? jet::heldRound(realOf(tag, v)) : 0;
                 group.addMenge(hundredths);
                 sub.addMenge(hundredths);
             }
@@ -491,21 +522,21 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                 const qint64 v = numberAt(preisColumn, tag);
                 const qint64 units = tag == Tag::Currency ? v
                                      : tag == Tag::Integer ? jet::currencyUnitsOfWhole(v)
-                                     : tag == Tag::Real    ? jet::currencyUnitsOfReal(doubleOf(v))
+                                     : isReal(tag)         ? jet::currencyUnitsOfReal(realOf(tag, v))
                                                            : 0;
                 group.addPreis(units);
                 sub.addPreis(units);
             }
             if (kmColumn > 0) {
                 const qint64 v = numberAt(kmColumn, tag);
-                const qint64 km = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
+                const qint64 km = tag == Tag::Integer ? v : isReal(tag) ? jet::heldRound(realOf(tag, v)) : 0;
                 group.addKm(km);
                 sub.addKm(km);
             }
             if (verbrauchColumn > 0) {
                 const qint64 v = numberAt(verbrauchColumn, tag);
-                const double d = tag == Tag::Real ? doubleOf(v) : tag == Tag::Integer ? double(v) : 0.0;
-                if (tag == Tag::Real || tag == Tag::Integer) {
+                const double d = isReal(tag) ? realOf(tag, v) : tag == Tag::Integer ? double(v) : 0.0;
+                if (isReal(tag) || tag == Tag::Integer) {
                     group.verbrauch += d;
                     sub.verbrauch += d;
                     if (d != 0) {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 // The grid of a fuel report: a marker column, one column per shown field and the hidden Nr
@@ -20,9 +21,11 @@
 // Data rows keep their raw values, per column and compactly: numbers as integers or
 // doubles, amounts as Currency units, texts as an index into one shared list of the
 // different texts, each column packed in blocks of as few bytes a value as the block needs
-// (a text or number that stays the same over a block costs nothing). A cell's text is made
-// when it is shown, printed or exported, always by cellText(), so every reader sees the
-// same text.
+// (a text or number that stays the same over a block costs nothing). A double that is
+// exactly a whole number of hundredths or thousandths (a consumption, a deviation in
+// percent, a price per litre) is kept as that number: two or three bytes where its bits
+// take seven or eight. A cell's text is made when it is shown, printed or exported, always
+// by cellText(), so every reader sees the same text.
 namespace Reports {
 
 // A growing array in fixed blocks: appending never moves what is stored, so a load of a
@@ -107,7 +110,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    enum class Tag : quint8 { Null, Integer, Real, Text, Currency };
+    // Real holds a double's bits; Hundredths and Thousandths a double that is exactly that
+    // many hundredths or thousandths, as the whole number (see realOf)
+    enum class Tag : quint8 { Null, Integer, Real, Text, Currency, Hundredths, Thousandths };
+    static bool isReal(Tag tag) { return tag == Tag::Real || tag == Tag::Hundredths || tag == Tag::Thousandths; }
+    // The double of a Real, Hundredths or Thousandths value.
+    static double realOf(Tag tag, qint64 value);
+    // How a double is kept: the smallest whole number of hundredths or thousandths that gives
+    // back exactly its bits, else its bits.
+    static std::pair<Tag, qint64> keptReal(double d);
     enum class Format : quint8 {
         Plain, Menge, ZeroEmpty, Preis, KM, Verbrauch, PreisL, KMStand, Schnitt, BKBezahlung
     };
