@@ -121,6 +121,8 @@ void ReportGridModel::SetGridHeader(const QStringList& shownFields)
         {"Schnitt", Format::Schnitt}, {"BK-Bezahlung", Format::BKBezahlung}};
     keepOverflow_ = false;
     nrSource_ = nrColumn();
+    sorteColumn_ = mengeColumn_ = preisColumn_ = -1;
+    readStamp_ = {};
     for (int k = 1; k <= int(shown_.size()); ++k) {
         columns_[size_t(k)].format = formats.value(shown_.at(k - 1), Format::Plain);
         if (columns_[size_t(k)].format == Format::Schnitt)
@@ -276,6 +278,53 @@ qint64 ReportGridModel::rowNr(int row) const
     return c.tag(r.index) == Tag::Integer ? c.value(r.index) : -1;
 }
 
+qint64 ReportGridModel::hundredthsAt(const Column& c, size_t i)
+{
+    const Tag tag = c.tag(i);
+    // stored values beyond any quantity are held at the limits, the sums too
+    return tag == Tag::Integer ? c.value(i) : isReal(tag) ? jet::heldRound(realOf(tag, c.value(i))) : 0;
+}
+
+qint64 ReportGridModel::unitsAt(const Column& c, size_t i)
+{
+    const Tag tag = c.tag(i);
+    const qint64 v = c.value(i);
+    return tag == Tag::Currency ? v
+           : tag == Tag::Integer ? jet::currencyUnitsOfWhole(v)
+           : isReal(tag)         ? jet::currencyUnitsOfReal(realOf(tag, v))
+                                 : 0;
+}
+
+bool ReportGridModel::holdsFigures() const
+{
+    return sorteColumn_ > 0 && mengeColumn_ > 0 && preisColumn_ > 0;
+}
+
+std::optional<ReportGridModel::FuellingFigures> ReportGridModel::figuresOf(int row) const
+{
+    if (!holdsFigures() || row < 0 || row >= int(rows_.size()))
+        return std::nullopt;
+    const RowRef r = rowRef(row);
+    if (r.sum)
+        return std::nullopt;
+    const Column& sorte = columns_[size_t(sorteColumn_)];
+    const Column& menge = columns_[size_t(mengeColumn_)];
+    FuellingFigures f;
+    switch (sorte.tag(r.index)) {
+    case Tag::Null: break;
+    case Tag::Text: f.grade = texts_[size_t(sorte.value(r.index))]; break;
+    // a number in a text field reads as SQLite's text of it, which only a whole number's is ours
+    case Tag::Integer: f.grade = QString::number(sorte.value(r.index)); break;
+    default: return std::nullopt;
+    }
+    // a Menge converted to Currency units on reading no longer holds its stored hundredths
+    if (menge.tag(r.index) == Tag::Currency)
+        return std::nullopt;
+    f.hundredths = hundredthsAt(menge, r.index);
+    f.units = unitsAt(columns_[size_t(preisColumn_)], r.index);
+    return f;
+}
+
 int ReportGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -423,12 +472,14 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
     beginResetModel();
     ReportLoadResult result;
     try {
+        // taken before the first row is read: a write while the rows are read makes it old
+        readStamp_ = db.changeStamp();
         jet::ForwardCursor cursor(db, request.sql);
         Reader reader(*this, cursor);
         const int n = int(shown_.size());
         int groupColumn = -1;
         int subColumn = -1;
-        int mengeColumn = -1, preisColumn = -1, kmColumn = -1, verbrauchColumn = -1, sorteColumn = -1;
+        int kmColumn = -1, verbrauchColumn = -1;
         for (int k = 1; k <= n; ++k) {
             const QString& f = shown_.at(k - 1);
             reader.prepare(columns_[size_t(k)], reader.fieldIndex(f));
@@ -436,11 +487,11 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                 groupColumn = k;
             if (!request.subLayoutOrder.isEmpty() && f.compare(request.subLayoutOrder, Qt::CaseInsensitive) == 0 && subColumn < 0)
                 subColumn = k;
-            if (f == QLatin1String("Menge")) mengeColumn = k;
-            else if (f == QLatin1String("Preis")) preisColumn = k;
+            if (f == QLatin1String("Menge")) mengeColumn_ = k;
+            else if (f == QLatin1String("Preis")) preisColumn_ = k;
             else if (f == QLatin1String("KM")) kmColumn = k;
             else if (f == QLatin1String("Verbrauch")) verbrauchColumn = k;
-            else if (f == QLatin1String("Sorte")) sorteColumn = k;
+            else if (f == QLatin1String("Sorte")) sorteColumn_ = k;
         }
         // a shown Nr field holds the Nr column's values already
         const int shownNr = int(shown_.indexOf(QStringLiteral("Nr"))) + 1;
@@ -511,19 +562,13 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                 return c.value(i);
             };
             Tag tag;
-            if (mengeColumn > 0) {
-                const qint64 v = numberAt(mengeColumn, tag);
-                // stored values beyond any quantity are held at the limits, the sums too
-                const qint64 hundredths = tag == Tag::Integer ? v : isReal(tag) ? jet::heldRound(realOf(tag, v)) : 0;
+            if (mengeColumn_ > 0) {
+                const qint64 hundredths = hundredthsAt(columns_[size_t(mengeColumn_)], i);
                 group.addMenge(hundredths);
                 sub.addMenge(hundredths);
             }
-            if (preisColumn > 0) {
-                const qint64 v = numberAt(preisColumn, tag);
-                const qint64 units = tag == Tag::Currency ? v
-                                     : tag == Tag::Integer ? jet::currencyUnitsOfWhole(v)
-                                     : isReal(tag)         ? jet::currencyUnitsOfReal(realOf(tag, v))
-                                                           : 0;
+            if (preisColumn_ > 0) {
+                const qint64 units = unitsAt(columns_[size_t(preisColumn_)], i);
                 group.addPreis(units);
                 sub.addPreis(units);
             }
@@ -545,8 +590,8 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                     }
                 }
             }
-            if (sorteColumn > 0) {
-                const Column& c = columns_[size_t(sorteColumn)];
+            if (sorteColumn_ > 0) {
+                const Column& c = columns_[size_t(sorteColumn_)];
                 if (c.tag(i) != Tag::Null) {
                     const quint32 index = c.tag(i) == Tag::Text ? quint32(c.value(i)) : intern(plainText(c, i).toUtf8());
                     const bool empty = index == 0;

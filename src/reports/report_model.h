@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,23 @@ public:
     // Rows that are sum rows, in order (the "Nur Summen" view).
     const std::vector<int>& sumRows() const { return sumRowIndexes_; }
 
+    // What the report read of a fuelling for the sums of its printout: the grade (Sorte, empty
+    // for Null), Menge in hundredths and Preis in Currency units, each as a reading of the
+    // fuelling from the database takes it (see ReadFuellingAmounts).
+    struct FuellingFigures {
+        QString grade;
+        qint64 hundredths = 0;
+        qint64 units = 0;
+    };
+    // Whether the report shows Sorte, Menge and Preis, and so holds every fuelling's figures.
+    bool holdsFigures() const;
+    // The figures of a data row; nullopt for a sum row, without holdsFigures(), and for a
+    // value the report keeps in another form than such a reading gives (a grade stored as a
+    // fraction). They are the database's as long as it is unchangedSince(readStamp()).
+    std::optional<FuellingFigures> figuresOf(int row) const;
+    // The database's stamp from before the rows were read (see jet::Database::changeStamp).
+    const jet::ChangeStamp& readStamp() const { return readStamp_; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -149,6 +167,9 @@ private:
     class Reader;
 
     QString plainText(const Column& c, size_t i) const;
+    // Menge in hundredths and Preis in Currency units, as the sums take them.
+    static qint64 hundredthsAt(const Column& c, size_t i);
+    static qint64 unitsAt(const Column& c, size_t i);
     QString dataCellText(int dataIndex, int column) const;
     quint32 intern(const QByteArray& utf8);
     void appendSumRow(RowKind kind, const ReportLoadRequest& request, const QString& value, const Accumulators& acc);
@@ -170,6 +191,8 @@ private:
     // row's index is its row less the sum rows above it, a sum row's the sum rows above it
     jet::PackedInts rows_;
     int nrSource_ = 0;                   // the column holding the Nr values (see valuesOf)
+    int sorteColumn_ = -1, mengeColumn_ = -1, preisColumn_ = -1;   // -1: not shown
+    jet::ChangeStamp readStamp_;
     std::vector<SumRow> sums_;
     std::vector<int> sumRowIndexes_;
     int dataRows_ = 0;
