@@ -339,6 +339,12 @@ void frmRDruck::MoveRecordPointer(const QString& direction)
     invoiceShown_ = true;
     lblCount->setText(QString::number(DocumentPtr) + QLatin1Char(':') + QString::number(RecCount));
     LoadLastDocument();
+    // the merge moves the input from placeholder to placeholder: the view is drawn once at
+    // its end instead of scrolled to each of them
+    QWidget* view = edtTX->editor()->viewport();
+    const bool drawn = view->updatesEnabled();
+    view->setUpdatesEnabled(false);
+    const auto draw = qScopeGuard([view, drawn] { view->setUpdatesEnabled(drawn); });
     InvoiceMerge merge(*edtTX, personalTable_, tankdatenTable_, settings_);
     merge.FillAddressData(addressNr_, invoiceNumbers_.value(DocumentPtr - 1));
     const QString fillError = merge.FillFuelData(invoiceFuelNrs_);

@@ -36,6 +36,9 @@ namespace {
 
 const QString kPlacementKey = QStringLiteral("PDVorschau");
 
+// Unwinds the layout when the window is closed while the document is built.
+struct LayoutStopped {};
+
 // The orientation last set on each printer in this program run: the component keeps it for
 // the printer as the old one did, so that a landscape list opens landscape again.
 QHash<QString, QPageLayout::Orientation>& rememberedOrientations()
@@ -393,6 +396,11 @@ void frmPDVorschau::btnOK_Click()
     building_ = false;
     VSPrinter->setLayoutRunning(false);
     showPageNumber();
+    // a close asked for meanwhile is carried out now that nothing works on the document
+    if (closeWanted_) {
+        closeWanted_ = false;
+        close();
+    }
 }
 
 void frmPDVorschau::showBuilt()
@@ -403,6 +411,14 @@ void frmPDVorschau::showBuilt()
 }
 
 void frmPDVorschau::laidOut()
+{
+    showLaidOut();
+    QCoreApplication::processEvents();
+    if (closeWanted_)
+        throw LayoutStopped{};
+}
+
+void frmPDVorschau::showLaidOut()
 {
     if (doc_.PageCount() == pagesSeen_)
         return;
@@ -434,24 +450,18 @@ void frmPDVorschau::showPageNumber()
     btnLetzteSeite->setEnabled(page > 0 && page < count);
 }
 
-void frmPDVorschau::DruckErzeugen()
+void frmPDVorschau::LayOut(const std::function<int()>& build)
 {
     TotalsFontSize = 12;
     if (parentWidget())
         setWindowIcon(parentWidget()->windowIcon());
     BusyCursor busy;
-    doc_.setPaperFrom(*printer_);
     try {
-        if (!rs)
-            throw jet::Error::fromNumber(jet::kObjectClosed);
-        const int pages = BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames,
-                                            Printing::PrintColumnWidths, today_,
-                                            [this] {
-                                                laidOut();
-                                                QCoreApplication::processEvents();
-                                            },
-                                            PrinterEdges(*printer_));
+        const int pages = build();
         txtBis->setText(QString::number(pages));
+        showBuilt();
+    } catch (const LayoutStopped&) {
+        busy.done();
         showBuilt();
     } catch (const std::exception& e) {
         busy.done();
@@ -459,6 +469,17 @@ void frmPDVorschau::DruckErzeugen()
         Prompt::message(QStringLiteral("Fehler beim Erzeugen des Ausdrucks, Fehler: ") + errorText(e),
                         Prompt::Icon::Warning);
     }
+}
+
+void frmPDVorschau::DruckErzeugen()
+{
+    LayOut([this] {
+        doc_.setPaperFrom(*printer_);
+        if (!rs)
+            throw jet::Error::fromNumber(jet::kObjectClosed);
+        return BuildListDocument(doc_, Mode, *rs, PrintSettings, Printing::RowFieldNames, Printing::PrintColumnWidths,
+                                 today_, [this] { laidOut(); }, PrinterEdges(*printer_));
+    });
 }
 
 bool frmPDVorschau::LoadBFieldnames()
@@ -480,13 +501,9 @@ bool frmPDVorschau::LoadBFieldnames()
 
 void frmPDVorschau::BerichtErzeugen()
 {
-    TotalsFontSize = 12;
-    if (parentWidget())
-        setWindowIcon(parentWidget()->windowIcon());
-    BusyCursor busy;
-    QCoreApplication::processEvents();
-    doc_.setPaperFrom(*printer_);
-    try {
+    LayOut([this] {
+        QCoreApplication::processEvents();
+        doc_.setPaperFrom(*printer_);
         LoadBFieldnames();
         // the table for the headings' fields is opened by the first heading that names one:
         // opening it keys every fuelling, seconds over ten million
@@ -520,20 +537,10 @@ void frmPDVorschau::BerichtErzeugen()
         ReportBuildHooks hooks;
         hooks.rowReached = [this](int row) { CurrentReportRow = row; };
         hooks.modeChanged = [this](const QString& mode) { Mode = mode; };
-        hooks.yield = [this] {
-            laidOut();
-            QCoreApplication::processEvents();
-        };
-        const int pages =
-            BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks, PrinterEdges(*printer_));
-        txtBis->setText(QString::number(pages));
-        showBuilt();
-    } catch (const std::exception& e) {
-        busy.done();
-        showBuilt();
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen des Ausdrucks, Fehler: ") + errorText(e),
-                        Prompt::Icon::Warning);
-    }
+        hooks.yield = [this] { laidOut(); };
+        return BuildReportDocument(doc_, *view, PrintSettings, TotalsFontSize, lookup, today_, hooks,
+                                   PrinterEdges(*printer_));
+    });
 }
 
 QString frmPDVorschau::ChangeHeaderFields(const QString& src)
@@ -591,8 +598,10 @@ void frmPDVorschau::btnClose_Click()
 
 void frmPDVorschau::done(int result)
 {
-    if (building_)
+    if (building_) {
+        closeWanted_ = true;
         return;
+    }
     {
         IniWrites ini;
         ini.add(SaveFormParameters(this, kPlacementKey, true));
@@ -612,8 +621,10 @@ void frmPDVorschau::keyPressEvent(QKeyEvent* event)
 
 void frmPDVorschau::closeEvent(QCloseEvent* event)
 {
-    // a close request while the document is built must not act on the half-built document
+    // A close while the document is built must not act on the half-built document: the
+    // layout stops at its next row and the window closes after it.
     if (building_) {
+        closeWanted_ = true;
         event->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class BusyCursor;
@@ -126,8 +127,14 @@ private:
     void takePrinter(const QString& name);
     void showOrientation();
     void showBuilt();
-    // Called after every row the builder adds: a page finished since is shown.
+    // Lays the document out with `build` (it returns the page count) under the hourglass: the
+    // page range and the status line follow it; a close meanwhile stops it quietly, and an
+    // error is reported.
+    void LayOut(const std::function<int()>& build);
+    // Called after every row the builder adds: a page finished since is shown, then what the
+    // user did meanwhile runs. Stops the layout when the window was closed meanwhile.
     void laidOut();
+    void showLaidOut();
     // The status line for the page shown.
     void showPageNumber();
     // What the header (or footer) event draws: the left text's font and text for the
@@ -141,6 +148,7 @@ private:
     QWidget* panelArea_ = nullptr;
     bool activated_ = false;
     bool building_ = false;
+    bool closeWanted_ = false;   // the window was closed while the document was built
     int pagesSeen_ = 0;   // the document's page count when the preview last looked
     bool headingTableWanted_ = false;   // the report's headings may open BRecordset
 };

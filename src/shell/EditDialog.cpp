@@ -471,6 +471,8 @@ bool EditDialog::SaveListRow(ListWindow& list, SavedRow row, const RowStore& sto
     try {
         if (!store(rs, busy))
             return false;
+        if (row == SavedRow::Appended)
+            NewRowStored();
         RefreshListAfterSave(list, row);
         if (afterShown)
             afterShown();

@@ -127,9 +127,10 @@ protected:
     // (a send to the stations: the row stays saved whatever they answer) and the row is
     // highlighted. A failure drops the pending row or change and is reported ("Fehler beim
     // Erzeugen eines Eintrags, Code: " for a new row, "Fehler beim Bearbeiten eines Eintrags,
-    // Code: " for a change); false then.
+    // Code: " for a change); false then. A new row counts as stored (NewRowStored) as soon as
+    // `store` returns true, so that a failure of the list's refresh never stores it twice.
     using RowStore = std::function<bool(jet::Recordset& rs, BusyCursor& busy)>;
-    static bool SaveListRow(ListWindow& list, SavedRow row, const RowStore& store,
+    bool SaveListRow(ListWindow& list, SavedRow row, const RowStore& store,
                             const std::function<void()>& afterShown = {});
 
     // The save of a row that the stations know (staff and vehicles), one flow for every such

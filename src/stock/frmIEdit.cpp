@@ -357,6 +357,10 @@ bool frmIEdit::Save(bool asNew, const QString& failure)
     bool rowWritten = false;
     try {
         const DeliverySaveResult saved = SaveDelivery(Shell::MainDatabase, rs, Entry(), how, booking, rowWritten);
+        // the delivery and its stock are booked: a failure from here on must not let a second
+        // "&Weiter" book them again
+        if (how != DeliveryWrite::Edit)
+            NewRowStored();
         RefreshListAfterSave(list_, how == DeliveryWrite::Edit ? SavedRow::Changed : SavedRow::Appended);
         list_.HiliteGrid();
         if (saved.tankChanged)

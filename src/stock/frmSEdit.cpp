@@ -161,7 +161,6 @@ bool frmSEdit::EintragErzeugen()
         rs.setValue(QStringLiteral("Bezeichnung"), txtBezeichnung->text());
         rs.setValue(QStringLiteral("ZapfstellenBezeichnung"), txtZBezeichnung->text());
         rs.Update();
-        NewRowStored();
         return true;
     });
 }

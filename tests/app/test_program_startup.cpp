@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QLocalServer>
 #include <QProcess>
 #include <QPointer>
 #include <QPushButton>
@@ -468,6 +469,8 @@ public:
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
             process_.waitForFinished();
+            // a killed copy leaves its socket file; the tests leave no files behind
+            QLocalServer::removeServer(name_);
         }
     }
     // True once the copy answers on its installation's socket; false when it ended first.

@@ -154,6 +154,7 @@ TEST_F(DocumentWindowTest, CorruptLinesAndMergeErrorsLeaveTheWindowUsable)
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_TRUE(broken->btnNext->isEnabled());
     EXPECT_TRUE(broken->edtTX->editor()->isEnabled());
+    EXPECT_TRUE(broken->edtTX->editor()->viewport()->updatesEnabled()) << "the view is drawn again";
 }
 
 TEST_F(DocumentWindowTest, InitTxMarginsAndTabStops)
@@ -233,6 +234,8 @@ TEST_F(DocumentWindowTest, GroupedInvoiceShownInTheWindow)
     int from = 0, t = 0;
     ASSERT_TRUE(w->edtTX->FindTable(from, t));
     ASSERT_EQ(w->edtTX->TableRowCount(t), 4);
+    // the merge does not draw the view at every placeholder, but it is drawn at its end
+    EXPECT_TRUE(w->edtTX->editor()->viewport()->updatesEnabled());
     EXPECT_EQ(w->edtTX->TableCellText(t, 2, 1), "Sorte: Diesel");
     EXPECT_EQ(w->edtTX->TableCellAttribute(t, 4, 1, 4), 240 + 240 * 256 + 240 * 65536);
     EXPECT_TRUE(w->edtTX->DocumentText().contains(QString::fromUtf8("Summe\t72,50 €\nMwSt\t14,50 €\nZahlbetrag\t87,00 €")))

@@ -262,12 +262,13 @@ TEST_F(Preview, NothingActsOnAHalfBuiltDocument)
         seen = true;
         EXPECT_FALSE(w->pnlButtons->isEnabled());
         EXPECT_FALSE(w->close()) << "no close while the document is built";
+        EXPECT_TRUE(w->isVisible());
     });
     w->btnOK_Click();
     EXPECT_TRUE(seen);
-    EXPECT_TRUE(w->isVisible());
+    // the close asked for meanwhile is carried out once the layout has stopped
+    EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->pnlButtons->isEnabled());
-    EXPECT_EQ(w->txtBis->text(), "1");
 }
 
 TEST_F(Preview, BuildErrorIsReportedAndTheBarStaysUsable)

@@ -3,6 +3,8 @@
 #include "support/FullDisk.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -140,4 +142,38 @@ TEST_F(PreviewPages, AFullDiskWhileLayingOutIsReportedAndKeepsThePagesBefore)
     EXPECT_EQ(w.lblSeite->text(), "Seite 1 von 1");
     EXPECT_FALSE(w.document().page(1).items.empty());
     EXPECT_TRUE(w.pnlButtons->isEnabled());
+}
+
+// A close while the pages are laid out (the window's close button, or Escape) stops the
+// layout at its next row and closes the window once nothing works on the document any more;
+// no message is shown.
+TEST_F(PreviewPages, AClosedWindowStopsTheLayoutAndCloses)
+{
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Escape" : "close");
+        frmPDVorschau& w = opened(byKey ? 0 : 300);
+        ScriptedPrompt prompt;   // any message box fails the test
+        int pagesAtClose = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (pagesAtClose == 0 && w.document().PageCount() >= 2) {
+                pagesAtClose = w.document().PageCount();
+                if (byKey) {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(&w, &esc);
+                } else {
+                    w.close();
+                }
+                EXPECT_TRUE(w.isVisible()) << "the window waits for the layout to stop";
+            }
+        });
+        watch.start();
+        w.btnOK_Click();
+        watch.stop();
+        ASSERT_GE(pagesAtClose, 2);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_LT(w.document().PageCount(), 6) << "the layout went on after the close";
+        EXPECT_LE(w.document().PageCount(), pagesAtClose + 1);
+    }
 }

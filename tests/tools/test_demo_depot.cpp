@@ -445,3 +445,39 @@ TEST(DemoStation, LeavesOtherInstallationsAndPortsAlone)
                                    plain + QStringLiteral("/Quorvel.INI"))
                     .isEmpty());
 }
+
+// The station's scenario on a disk that fills up: the tool says why and the scenario the
+// station read last stays whole.
+TEST_F(DemoDepot, ScenarioOnAFullDiskIsRefusedAndTheOldOneStays)
+{
+    const QString scenario = file(QStringLiteral("Voll.txt"));
+    const QByteArray old = QByteArrayLiteral("record alt\n");
+    {
+        QFile f(scenario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    // a file may not grow beyond two kilobytes: the station's staff and vehicle files fit, the
+    // scenario does not
+    const ToolRun full = run(QStringLiteral("bash"),
+                             {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 2; exec '" QUORVEL_BUILD_DIR
+                                                                   "/tools/quorvel-setup' --demo-station '%1' '%2'")
+                                                        .arg(folder(), scenario)});
+    EXPECT_EQ(full.exitCode, 3);
+    EXPECT_TRUE(full.errors.contains(QStringLiteral("Die Szenariodatei kann nicht geschrieben werden")))
+        << full.errors.toStdString();
+    EXPECT_TRUE(full.errors.contains(QStringLiteral("Der Datenträger ist voll"))) << full.errors.toStdString();
+    QFile kept(scenario);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("Voll")),
+              QStringList{QStringLiteral("Voll.txt")});
+
+    // with room, the same call writes it
+    const ToolRun room = setup({QStringLiteral("--demo-station"), folder(), scenario});
+    ASSERT_EQ(room.exitCode, 0) << room.errors.toStdString();
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("record "));
+    QFile::remove(scenario);
+}

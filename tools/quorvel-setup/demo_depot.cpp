@@ -6,8 +6,8 @@
 #include "link/station_records.h"
 #include "maintenance/master_data_files.h"
 #include "platform/Cp1252.h"
-#include "platform/FileWrites.h"
 #include "platform/Currency.h"
+#include "platform/FileWrites.h"
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetTypes.h"
@@ -359,11 +359,11 @@ QString DemoBuilder::bookStationBatch(int station, const QStringList& lines)
     if (lines.isEmpty())
         return {};
     const QString path = QDir(folder_).filePath(QStringLiteral("Demo_%1.tnk").arg(station));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Die Tankdatendatei kann nicht geschrieben werden: ") + path;
-    file.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    file.close();
+    if (const FileWrites::Result written = FileWrites::replaceFile(
+            path, Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        !written.ok())
+        return QStringLiteral("Die Tankdatendatei kann nicht geschrieben werden: ") + path + QStringLiteral(" (")
+               + written.text + QLatin1Char(')');
     const QString status = QStringLiteral("System") + (station == kSimulatedStation ? QStringLiteral("NORD") : QStringLiteral("SUED"));
     const bool ok = ImportTankungen(db_, path, status, 1, station);
     QFile::remove(path);
@@ -619,15 +619,16 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
 {
     const QDir dir(folder);
     const QString ini = dir.filePath(kIniName);
-    QFile system(dir.filePath(kSystemFileName));
-    if (!system.open(QIODevice::WriteOnly))
-        return QStringLiteral("Die Systemdatei kann nicht geschrieben werden: ") + system.fileName();
+    const QString systemFile = dir.filePath(kSystemFileName);
     // the twelfth word: prices with three decimals
-    system.write("V 1 0 30 120 0 5 1 0 0 1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
-    system.close();
+    if (const FileWrites::Result written = FileWrites::replaceFile(
+            systemFile, QByteArrayLiteral("V 1 0 30 120 0 5 1 0 0 1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"));
+        !written.ok())
+        return QStringLiteral("Die Systemdatei kann nicht geschrieben werden: ") + systemFile + QStringLiteral(" (")
+               + written.text + QLatin1Char(')');
     // whole paths: a bare file name would be looked for in the folder the program was started from
     for (const auto& [section, key, value] :
-         {std::tuple{"Quorvel", "SystemFile", system.fileName()},
+         {std::tuple{"Quorvel", "SystemFile", systemFile},
           {"Quorvel", "Fueldatafile", dir.filePath(QStringLiteral("Quorvel.tnk"))},
           {"Quorvel", "LogFileName", dir.filePath(QStringLiteral("Quorvel.log"))},
           // the backup of the administration window: the copy beside the database, the
@@ -787,10 +788,11 @@ QString WriteDemoStationScenario(const QString& folder, const QString& scenarioP
     } catch (const jet::Error& e) {
         return QStringLiteral("Fehler beim Lesen der Demo-Datenbank, Code: ") + e.description();
     }
-    QFile file(scenarioPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("Die Szenariodatei kann nicht geschrieben werden: ") + scenarioPath;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (const FileWrites::Result written
+        = FileWrites::replaceFile(scenarioPath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        !written.ok())
+        return QStringLiteral("Die Szenariodatei kann nicht geschrieben werden: ") + scenarioPath + QStringLiteral(" (")
+               + written.text + QLatin1Char(')');
     return {};
 }
 
