@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QThreadPool>
 
 #include <csignal>
 #include <functional>
@@ -23,6 +24,10 @@ inline QString RunWithFileSizeLimit(qint64 limit, const std::function<QString()>
         ADD_FAILURE() << "no pipe";
         return {};
     }
+    // Only the forking thread lives on in the child. Qt's pool would hand the child's work (a
+    // large fill of the raster engine) to its idle threads, which are not there, and wait for
+    // ever: the pool ends its threads first, and the child starts its own.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t child = ::fork();
     if (child < 0) {
         ADD_FAILURE() << "no child process";
@@ -30,6 +35,8 @@ inline QString RunWithFileSizeLimit(qint64 limit, const std::function<QString()>
     }
     if (child == 0) {
         ::close(pipeFds[0]);
+        // a child that hangs all the same ends, and the test fails, instead of the test run
+        ::alarm(300);
         ::signal(SIGXFSZ, SIG_IGN);
         if (limit > 0) {
             const rlimit size{rlim_t(limit), rlim_t(limit)};
