@@ -339,6 +339,33 @@ void Database::Rollback()
 
 bool Database::inTransaction() const { return isOpen() && c_->transDepth > 0; }
 
+ChangeStamp Database::changeStamp() const
+{
+    // an open transaction also counts when it was begun by SQL of our own (BEGIN through Execute)
+    if (!isOpen() || inTransaction() || !sqlite3_get_autocommit(handle()))
+        return {};
+    sqlite3* h = handle();
+    const auto pragma = [h](const char* name) {
+        Stmt st(h, QString::fromLatin1(name));
+        return st.step() ? st.column(0).toLongLong() : 0;
+    };
+    ChangeStamp stamp;
+    stamp.committedByOthers = pragma("PRAGMA data_version");
+    stamp.schemaVersion = pragma("PRAGMA schema_version");
+    stamp.writtenHere = sqlite3_total_changes64(h);
+    stamp.connection = c_->serial;
+    return stamp;
+}
+
+bool Database::unchangedSince(const ChangeStamp& earlier) const
+{
+    if (earlier.connection == 0)
+        return false;
+    const ChangeStamp now = changeStamp();
+    return now.connection == earlier.connection && now.committedByOthers == earlier.committedByOthers
+           && now.writtenHere == earlier.writtenHere && now.schemaVersion == earlier.schemaVersion;
+}
+
 QStringList Database::tableNames() const
 {
     return detail::readTableNames(handle());

@@ -14,6 +14,15 @@ namespace jet {
 
 namespace detail { struct Connection; }
 
+// What was written to an open database up to a moment, as far as telling goes (see
+// Database::changeStamp). A default stamp is none.
+struct ChangeStamp {
+    quint64 connection = 0;    // the connection's serial; 0: no stamp
+    qint64 committedByOthers = 0;   // SQLite's data version: moves with another connection's commit
+    qint64 writtenHere = 0;    // rows this connection inserted, changed or deleted since it opened
+    qint64 schemaVersion = 0;  // moves with every change of a table or index definition
+};
+
 // An open database file. A Database is a handle: copies share the one connection, and
 // Close() closes it for every copy (and for the recordsets opened from it, which then
 // throw kObjectClosed). A default-constructed Database is closed.
@@ -66,6 +75,15 @@ public:
     Recordset OpenRecordsetInSteps(const QString& sql, int firstRows);
     // All rows of one table in key order (table-type recordset; Seek works on it).
     Recordset OpenTable(const QString& tableName);
+
+    // A stamp of what was written to the database so far. A reader that keeps what it read
+    // takes one before it reads; while unchangedSince(that stamp) holds, nothing was written
+    // since, by this connection or any other (another program's included), and what it
+    // read is what the database holds. No stamp is taken while a transaction is open (its
+    // writes may still be undone), nor on a closed database.
+    ChangeStamp changeStamp() const;
+    // False for no stamp and for one of another connection (also of an earlier opening).
+    bool unchangedSince(const ChangeStamp& earlier) const;
 
     // Transactions; nested calls are allowed (the inner ones are savepoints).
     void BeginTrans();

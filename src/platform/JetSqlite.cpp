@@ -4,6 +4,7 @@
 #include "platform/StoredLimits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 #include <cmath>
 #include <vector>
@@ -114,6 +115,12 @@ Error errorOf(sqlite3* db, int rc, const QString& context)
 Error errorOf(const SQLite::Exception& e)
 {
     return errorOfCode(e.getErrorCode(), e.getExtendedErrorCode(), QString::fromUtf8(e.what()), {});
+}
+
+quint64 nextConnectionSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 Stmt::Stmt(sqlite3* db, const QString& sql) : db_(db)

@@ -17,8 +17,13 @@ namespace jet::detail {
 
 class Stmt;
 
+// A number for each connection the program opens, never given twice: a connection opened
+// later, even in the place of a closed one, is told apart from it (see Database::changeStamp).
+quint64 nextConnectionSerial();
+
 struct Connection {
     std::unique_ptr<SQLite::Database> db;
+    const quint64 serial = nextConnectionSerial();
     QString path;
     QString user;
     int transDepth = 0;

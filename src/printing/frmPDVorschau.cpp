@@ -511,14 +511,27 @@ void frmPDVorschau::BerichtErzeugen()
         const ReportPrintView* view = PrintSettings.ReportGrid;
         if (!view)
             throw jet::Error::fromNumber(jet::kObjectClosed);
-        // the fuellings' grades and amounts: for the first page one by one, so that it shows
-        // at once; then all in one pass, rather than a search per row (nullopt for a fuelling
-        // deleted since the report was loaded)
-        const auto range = NrRange(*view);
+        // the fuellings' grades and amounts (nullopt for a fuelling deleted since the report
+        // was loaded). While nothing was written to the database since the report read them,
+        // the report's own are the database's: a second copy would take as much memory again
+        // as the report's columns of them, some 70 MB over ten million fuellings. Else they
+        // are read, for the first page one by one, so that it shows at once, then all in one
+        // pass rather than a search per row; whether anything was written is asked again
+        // where that pass would begin.
+        bool fromReport = view->holdsAmounts() && Shell::MainDatabase.unchangedSince(view->readStamp());
+        bool pastFirstPage = false;
         std::optional<FuellingAmountTable> amounts;
-        const auto lookup = [&](qint64 nr) -> std::optional<FuellingAmounts> {
-            if (!amounts && doc_.PageCount() > 1 && range)
-                amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
+        const auto lookup = [&](int row, qint64 nr) -> std::optional<FuellingAmounts> {
+            if (!pastFirstPage && doc_.PageCount() > 1) {
+                pastFirstPage = true;
+                fromReport = fromReport && Shell::MainDatabase.unchangedSince(view->readStamp());
+                if (!fromReport)
+                    if (const auto range = NrRange(*view))
+                        amounts = ReadFuellingAmounts(Shell::MainDatabase, range->first, range->second);
+            }
+            if (fromReport)
+                if (std::optional<FuellingAmounts> f = view->amountsRead(row))
+                    return f;
             return amounts ? amounts->find(nr) : ReadFuellingAmount(Shell::MainDatabase, nr);
         };
         ReportBuildHooks hooks;

@@ -304,7 +304,7 @@ public:
 
 int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
                         const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
-                        const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,
+                        const std::function<std::optional<FuellingAmounts>(int row, qint64 nr)>& lookup,
                         const QString& today, const ReportBuildHooks& hooks, const QMargins& printerEdges)
 {
     ReportBuilder b(doc, settings, sumFontSize, hooks);
@@ -329,7 +329,7 @@ int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
             hooks.rowReached(r);
         const qint64 nr = view.nr(r);
         if (nr >= 0 && lookup)
-            if (const std::optional<FuellingAmounts> f = lookup(nr))
+            if (const std::optional<FuellingAmounts> f = lookup(r, nr))
                 totals.add(*f);
         const QString marker = view.marker(r);
         QColor back = kWhite;

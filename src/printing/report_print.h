@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Currency.h"
+#include "platform/JetDatabase.h"
 #include "platform/PackedInts.h"
 #include "printing/list_print.h"
 #include "printing/printing_state.h"
@@ -13,8 +14,14 @@
 #include <optional>
 #include <vector>
 
-namespace jet { class Database; }
 namespace print { class PrintDocument; }
+
+// What the printout adds up of one fuelling, looked up by its Nr.
+struct FuellingAmounts {
+    QString grade;          // an empty grade (also a Null one) counts under the empty name
+    qint64 hundredths = 0;  // Menge; Null counts 0
+    Currency amount;        // Preis; Null counts 0
+};
 
 // The fuel report as its printout reads it: the shown columns in the order the user sees them
 // (without the marker and the Nr column) and, for every row of the report from the first on
@@ -39,13 +46,13 @@ public:
     // True once the report was loaded again after the view was made: what the view read
     // before no longer belongs to it, and a print must stop.
     virtual bool reloaded() const { return false; }
-};
-
-// What the printout adds up of one fuelling, looked up by its Nr.
-struct FuellingAmounts {
-    QString grade;          // an empty grade (also a Null one) counts under the empty name
-    qint64 hundredths = 0;  // Menge; Null counts 0
-    Currency amount;        // Preis; Null counts 0
+    // Whether the report read the amounts of its fuellings (it shows Sorte, Menge and Preis).
+    virtual bool holdsAmounts() const { return false; }
+    // The amounts of a fuelling row as the report read them, taken as ReadFuellingAmount
+    // takes them; nullopt where the report cannot tell. They are the database's as long as
+    // nothing was written to it since readStamp().
+    virtual std::optional<FuellingAmounts> amountsRead(int /*row*/) const { return std::nullopt; }
+    virtual jet::ChangeStamp readStamp() const { return {}; }
 };
 
 // The amounts of the fuellings a report prints, found by Nr. A table keyed by Nr took some 70
@@ -128,12 +135,13 @@ struct ReportBuildHooks {
 
 // Builds the report print into the document: the rows of the view as one table (only the sum
 // rows with "Summen"), group rows and sub-group rows in their colours, and the totals per
-// grade from the fuellings themselves (lookup by Nr; nullopt for one that is gone). Any
+// grade from the fuellings themselves (lookup of a row's fuelling by the row and its Nr;
+// nullopt for one that is gone). Any
 // non-zero "Umbruch" ends each group with its grade lines and total and a new page (none
 // after the last row); 0 ends the report with the grade lines and the grand total. Returns
 // the page count; throws on an error (also when the report is loaded again while the build
 // yields), leaving the document unended.
 int BuildReportDocument(print::PrintDocument& doc, const ReportPrintView& view,
                         const Printing::PrintSettingsRecord& settings, qint16 sumFontSize,
-                        const std::function<std::optional<FuellingAmounts>(qint64 nr)>& lookup,
+                        const std::function<std::optional<FuellingAmounts>(int row, qint64 nr)>& lookup,
                         const QString& today, const ReportBuildHooks& hooks, const QMargins& printerEdges = {});

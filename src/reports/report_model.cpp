@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace Reports {
 
@@ -31,7 +32,36 @@ double doubleOf(qint64 bits)
     return d;
 }
 
+// The scales of Hundredths and Thousandths; a value is read back as its whole number divided
+// by its scale, the very division keptReal checks.
+constexpr double kHundredths = 100.0;
+constexpr double kThousandths = 1000.0;
+// below 2^53 every whole number is a double of its own
+constexpr double kExactWhole = 9007199254740992.0;
+
 } // namespace
+
+double ReportGridModel::realOf(Tag tag, qint64 value)
+{
+    switch (tag) {
+    case Tag::Hundredths: return double(value) / kHundredths;
+    case Tag::Thousandths: return double(value) / kThousandths;
+    default: return doubleOf(value);
+    }
+}
+
+std::pair<ReportGridModel::Tag, qint64> ReportGridModel::keptReal(double d)
+{
+    for (const auto& [tag, scale] : {std::pair{Tag::Hundredths, kHundredths}, std::pair{Tag::Thousandths, kThousandths}}) {
+        const double scaled = d * scale;
+        if (!(std::fabs(scaled) < kExactWhole))   // also NaN and the infinities
+            continue;
+        const qint64 whole = std::llround(scaled);
+        if (bitsOf(realOf(tag, whole)) == bitsOf(d))   // read back bit for bit
+            return {tag, whole};
+    }
+    return {Tag::Real, bitsOf(d)};
+}
 
 // Sums of one group or sub-group: the held sums of both fuelling grids, and the consumption
 // as a double, as it is stored, for its average.
@@ -91,6 +121,8 @@ void ReportGridModel::SetGridHeader(const QStringList& shownFields)
         {"Schnitt", Format::Schnitt}, {"BK-Bezahlung", Format::BKBezahlung}};
     keepOverflow_ = false;
     nrSource_ = nrColumn();
+    sorteColumn_ = mengeColumn_ = preisColumn_ = -1;
+    readStamp_ = {};
     for (int k = 1; k <= int(shown_.size()); ++k) {
         columns_[size_t(k)].format = formats.value(shown_.at(k - 1), Format::Plain);
         if (columns_[size_t(k)].format == Format::Schnitt)
@@ -134,7 +166,9 @@ QString ReportGridModel::plainText(const Column& c, size_t i) const
     case Tag::Integer:
         return c.isDate ? StandardText(jet::fromSerial(double(v))) : QString::number(v);
     case Tag::Real:
-        return c.isDate ? StandardText(jet::fromSerial(doubleOf(v))) : StandardText(doubleOf(v));
+    case Tag::Hundredths:
+    case Tag::Thousandths:
+        return c.isDate ? StandardText(jet::fromSerial(realOf(c.tag(i), v))) : StandardText(realOf(c.tag(i), v));
     case Tag::Currency:
         return StandardText(double(v) / 10000.0);
     case Tag::Text:
@@ -150,11 +184,11 @@ QString ReportGridModel::dataCellText(int dataIndex, int column) const
     const Tag tag = c.tag(i);
     if (tag == Tag::Null)
         return {};
-    const bool numeric = tag == Tag::Integer || tag == Tag::Real || tag == Tag::Currency;
+    const bool numeric = tag == Tag::Integer || isReal(tag) || tag == Tag::Currency;
     if (c.format == Format::Plain || !numeric)
         return plainText(c, i);
     const double v = tag == Tag::Integer ? double(c.value(i))
-                     : tag == Tag::Real  ? doubleOf(c.value(i))
+                     : isReal(tag)       ? realOf(tag, c.value(i))
                                          : double(c.value(i)) / 10000.0;
     switch (c.format) {
     case Format::Plain:
@@ -242,6 +276,53 @@ qint64 ReportGridModel::rowNr(int row) const
         return -1;
     const Column& c = valuesOf(nrColumn());
     return c.tag(r.index) == Tag::Integer ? c.value(r.index) : -1;
+}
+
+qint64 ReportGridModel::hundredthsAt(const Column& c, size_t i)
+{
+    const Tag tag = c.tag(i);
+    // stored values beyond any quantity are held at the limits, the sums too
+    return tag == Tag::Integer ? c.value(i) : isReal(tag) ? jet::heldRound(realOf(tag, c.value(i))) : 0;
+}
+
+qint64 ReportGridModel::unitsAt(const Column& c, size_t i)
+{
+    const Tag tag = c.tag(i);
+    const qint64 v = c.value(i);
+    return tag == Tag::Currency ? v
+           : tag == Tag::Integer ? jet::currencyUnitsOfWhole(v)
+           : isReal(tag)         ? jet::currencyUnitsOfReal(realOf(tag, v))
+                                 : 0;
+}
+
+bool ReportGridModel::holdsFigures() const
+{
+    return sorteColumn_ > 0 && mengeColumn_ > 0 && preisColumn_ > 0;
+}
+
+std::optional<ReportGridModel::FuellingFigures> ReportGridModel::figuresOf(int row) const
+{
+    if (!holdsFigures() || row < 0 || row >= int(rows_.size()))
+        return std::nullopt;
+    const RowRef r = rowRef(row);
+    if (r.sum)
+        return std::nullopt;
+    const Column& sorte = columns_[size_t(sorteColumn_)];
+    const Column& menge = columns_[size_t(mengeColumn_)];
+    FuellingFigures f;
+    switch (sorte.tag(r.index)) {
+    case Tag::Null: break;
+    case Tag::Text: f.grade = texts_[size_t(sorte.value(r.index))]; break;
+    // a number in a text field reads as SQLite's text of it, which only a whole number's is ours
+    case Tag::Integer: f.grade = QString::number(sorte.value(r.index)); break;
+    default: return std::nullopt;
+    }
+    // a Menge converted to Currency units on reading no longer holds its stored hundredths
+    if (menge.tag(r.index) == Tag::Currency)
+        return std::nullopt;
+    f.hundredths = hundredthsAt(menge, r.index);
+    f.units = unitsAt(columns_[size_t(preisColumn_)], r.index);
+    return f;
 }
 
 int ReportGridModel::rowCount(const QModelIndex& parent) const
@@ -339,8 +420,7 @@ public:
                         value = jet::currencyUnitsOfReal(d);
                         tag = Tag::Currency;
                     } else {
-                        value = bitsOf(d);
-                        tag = Tag::Real;
+                        std::tie(tag, value) = keptReal(d);
                     }
                     break;
                 }
@@ -392,12 +472,14 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
     beginResetModel();
     ReportLoadResult result;
     try {
+        // taken before the first row is read: a write while the rows are read makes it old
+        readStamp_ = db.changeStamp();
         jet::ForwardCursor cursor(db, request.sql);
         Reader reader(*this, cursor);
         const int n = int(shown_.size());
         int groupColumn = -1;
         int subColumn = -1;
-        int mengeColumn = -1, preisColumn = -1, kmColumn = -1, verbrauchColumn = -1, sorteColumn = -1;
+        int kmColumn = -1, verbrauchColumn = -1;
         for (int k = 1; k <= n; ++k) {
             const QString& f = shown_.at(k - 1);
             reader.prepare(columns_[size_t(k)], reader.fieldIndex(f));
@@ -405,11 +487,11 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                 groupColumn = k;
             if (!request.subLayoutOrder.isEmpty() && f.compare(request.subLayoutOrder, Qt::CaseInsensitive) == 0 && subColumn < 0)
                 subColumn = k;
-            if (f == QLatin1String("Menge")) mengeColumn = k;
-            else if (f == QLatin1String("Preis")) preisColumn = k;
+            if (f == QLatin1String("Menge")) mengeColumn_ = k;
+            else if (f == QLatin1String("Preis")) preisColumn_ = k;
             else if (f == QLatin1String("KM")) kmColumn = k;
             else if (f == QLatin1String("Verbrauch")) verbrauchColumn = k;
-            else if (f == QLatin1String("Sorte")) sorteColumn = k;
+            else if (f == QLatin1String("Sorte")) sorteColumn_ = k;
         }
         // a shown Nr field holds the Nr column's values already
         const int shownNr = int(shown_.indexOf(QStringLiteral("Nr"))) + 1;
@@ -480,32 +562,26 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                 return c.value(i);
             };
             Tag tag;
-            if (mengeColumn > 0) {
-                const qint64 v = numberAt(mengeColumn, tag);
-                // stored values beyond any quantity are held at the limits, the sums too
-                const qint64 hundredths = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
+            if (mengeColumn_ > 0) {
+                const qint64 hundredths = hundredthsAt(columns_[size_t(mengeColumn_)], i);
                 group.addMenge(hundredths);
                 sub.addMenge(hundredths);
             }
-            if (preisColumn > 0) {
-                const qint64 v = numberAt(preisColumn, tag);
-                const qint64 units = tag == Tag::Currency ? v
-                                     : tag == Tag::Integer ? jet::currencyUnitsOfWhole(v)
-                                     : tag == Tag::Real    ? jet::currencyUnitsOfReal(doubleOf(v))
-                                                           : 0;
+            if (preisColumn_ > 0) {
+                const qint64 units = unitsAt(columns_[size_t(preisColumn_)], i);
                 group.addPreis(units);
                 sub.addPreis(units);
             }
             if (kmColumn > 0) {
                 const qint64 v = numberAt(kmColumn, tag);
-                const qint64 km = tag == Tag::Integer ? v : tag == Tag::Real ? jet::heldRound(doubleOf(v)) : 0;
+                const qint64 km = tag == Tag::Integer ? v : isReal(tag) ? jet::heldRound(realOf(tag, v)) : 0;
                 group.addKm(km);
                 sub.addKm(km);
             }
             if (verbrauchColumn > 0) {
                 const qint64 v = numberAt(verbrauchColumn, tag);
-                const double d = tag == Tag::Real ? doubleOf(v) : tag == Tag::Integer ? double(v) : 0.0;
-                if (tag == Tag::Real || tag == Tag::Integer) {
+                const double d = isReal(tag) ? realOf(tag, v) : tag == Tag::Integer ? double(v) : 0.0;
+                if (isReal(tag) || tag == Tag::Integer) {
                     group.verbrauch += d;
                     sub.verbrauch += d;
                     if (d != 0) {
@@ -514,8 +590,8 @@ ReportLoadResult ReportGridModel::Load(const jet::Database& db, const ReportLoad
                     }
                 }
             }
-            if (sorteColumn > 0) {
-                const Column& c = columns_[size_t(sorteColumn)];
+            if (sorteColumn_ > 0) {
+                const Column& c = columns_[size_t(sorteColumn_)];
                 if (c.tag(i) != Tag::Null) {
                     const quint32 index = c.tag(i) == Tag::Text ? quint32(c.value(i)) : intern(plainText(c, i).toUtf8());
                     const bool empty = index == 0;

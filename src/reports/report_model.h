@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The grid of a fuel report: a marker column, one column per shown field and the hidden Nr
@@ -20,9 +22,11 @@
 // Data rows keep their raw values, per column and compactly: numbers as integers or
 // doubles, amounts as Currency units, texts as an index into one shared list of the
 // different texts, each column packed in blocks of as few bytes a value as the block needs
-// (a text or number that stays the same over a block costs nothing). A cell's text is made
-// when it is shown, printed or exported, always by cellText(), so every reader sees the
-// same text.
+// (a text or number that stays the same over a block costs nothing). A double that is
+// exactly a whole number of hundredths or thousandths (a consumption, a deviation in
+// percent, a price per litre) is kept as that number: two or three bytes where its bits
+// take seven or eight. A cell's text is made when it is shown, printed or exported, always
+// by cellText(), so every reader sees the same text.
 namespace Reports {
 
 // A growing array in fixed blocks: appending never moves what is stored, so a load of a
@@ -103,11 +107,36 @@ public:
     // Rows that are sum rows, in order (the "Nur Summen" view).
     const std::vector<int>& sumRows() const { return sumRowIndexes_; }
 
+    // What the report read of a fuelling for the sums of its printout: the grade (Sorte, empty
+    // for Null), Menge in hundredths and Preis in Currency units, each as a reading of the
+    // fuelling from the database takes it (see ReadFuellingAmounts).
+    struct FuellingFigures {
+        QString grade;
+        qint64 hundredths = 0;
+        qint64 units = 0;
+    };
+    // Whether the report shows Sorte, Menge and Preis, and so holds every fuelling's figures.
+    bool holdsFigures() const;
+    // The figures of a data row; nullopt for a sum row, without holdsFigures(), and for a
+    // value the report keeps in another form than such a reading gives (a grade stored as a
+    // fraction). They are the database's as long as it is unchangedSince(readStamp()).
+    std::optional<FuellingFigures> figuresOf(int row) const;
+    // The database's stamp from before the rows were read (see jet::Database::changeStamp).
+    const jet::ChangeStamp& readStamp() const { return readStamp_; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    enum class Tag : quint8 { Null, Integer, Real, Text, Currency };
+    // Real holds a double's bits; Hundredths and Thousandths a double that is exactly that
+    // many hundredths or thousandths, as the whole number (see realOf)
+    enum class Tag : quint8 { Null, Integer, Real, Text, Currency, Hundredths, Thousandths };
+    static bool isReal(Tag tag) { return tag == Tag::Real || tag == Tag::Hundredths || tag == Tag::Thousandths; }
+    // The double of a Real, Hundredths or Thousandths value.
+    static double realOf(Tag tag, qint64 value);
+    // How a double is kept: the smallest whole number of hundredths or thousandths that gives
+    // back exactly its bits, else its bits.
+    static std::pair<Tag, qint64> keptReal(double d);
     enum class Format : quint8 {
         Plain, Menge, ZeroEmpty, Preis, KM, Verbrauch, PreisL, KMStand, Schnitt, BKBezahlung
     };
@@ -138,6 +167,9 @@ private:
     class Reader;
 
     QString plainText(const Column& c, size_t i) const;
+    // Menge in hundredths and Preis in Currency units, as the sums take them.
+    static qint64 hundredthsAt(const Column& c, size_t i);
+    static qint64 unitsAt(const Column& c, size_t i);
     QString dataCellText(int dataIndex, int column) const;
     quint32 intern(const QByteArray& utf8);
     void appendSumRow(RowKind kind, const ReportLoadRequest& request, const QString& value, const Accumulators& acc);
@@ -159,6 +191,8 @@ private:
     // row's index is its row less the sum rows above it, a sum row's the sum rows above it
     jet::PackedInts rows_;
     int nrSource_ = 0;                   // the column holding the Nr values (see valuesOf)
+    int sorteColumn_ = -1, mengeColumn_ = -1, preisColumn_ = -1;   // -1: not shown
+    jet::ChangeStamp readStamp_;
     std::vector<SumRow> sums_;
     std::vector<int> sumRowIndexes_;
     int dataRows_ = 0;

@@ -28,6 +28,17 @@ QString ReportGridPrintView::marker(int row) const { return grid_.marker(row); }
 qint64 ReportGridPrintView::nr(int row) const { return grid_.rowNr(row); }
 QString ReportGridPrintView::cellText(int row, int key) const { return grid_.cellText(row, key); }
 
+bool ReportGridPrintView::holdsAmounts() const { return grid_.holdsFigures(); }
+jet::ChangeStamp ReportGridPrintView::readStamp() const { return grid_.readStamp(); }
+
+std::optional<FuellingAmounts> ReportGridPrintView::amountsRead(int row) const
+{
+    const std::optional<Reports::ReportGridModel::FuellingFigures> f = grid_.figuresOf(row);
+    if (!f)
+        return std::nullopt;
+    return FuellingAmounts{f->grade, f->hundredths, Currency::fromRaw(f->units)};
+}
+
 ReportGridPrintView::~ReportGridPrintView() { QObject::disconnect(watch_); }
 
 void ReportGridPrintView::watchReloads()

@@ -21,6 +21,9 @@ public:
     qint64 nr(int row) const override;
     QString cellText(int row, int key) const override;
     bool reloaded() const override { return reloaded_; }
+    bool holdsAmounts() const override;
+    std::optional<FuellingAmounts> amountsRead(int row) const override;
+    jet::ChangeStamp readStamp() const override;
 
 private:
     void watchReloads();

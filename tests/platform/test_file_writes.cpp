@@ -3,6 +3,8 @@
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 
@@ -213,3 +215,21 @@ TEST(FileWrites, OwnFilesAreRefusedUnderEveryName)
 }
 
 } // namespace
+
+// The child of a full-disk test runs on alone: the threads that drew for the parent are not
+// in it. What it draws must neither hang it nor fail the test.
+TEST(FileSizeLimitChild, DrawsWhatTheParentDrew)
+{
+    const auto draw = [] {
+        QImage image(1200, 900, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(200, 200, 200));
+        // a large blend is split across the drawing threads of Qt's pool
+        painter.fillRect(QRect(10, 10, 1000, 800), QColor(100, 20, 20, 128));
+        painter.end();
+        return image.pixel(500, 400);
+    };
+    const QRgb drawn = draw();   // the pool's threads now wait for more
+    const QString told = RunWithFileSizeLimit(0, [&] { return QString::number(draw()); });
+    EXPECT_EQ(told, QString::number(drawn));
+}

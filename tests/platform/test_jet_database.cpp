@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -254,4 +256,69 @@ TEST(JetDatabase, ALargerPageCacheEndsWithItsJob)
     {
         const LargerPageCache onClosed(db);   // a closed connection keeps what it has
     }
+}
+
+// A stamp tells whether anything was written since it was taken: a row or a definition by
+// this connection, a commit of another connection on the file (as another copy of the
+// program makes), and a transaction open when it was taken, whose writes may yet be undone.
+// A connection opened again is another one, whatever it finds.
+TEST(JetDatabase, AChangeStampTellsEveryWriteSinceItWasTaken)
+{
+    TempDir dir;
+    const QString path = dir.file("q.mdb");
+    makeFleet(path).Close();
+    using Step = std::function<void(jet::Database& db, jet::Database& other)>;
+    struct Case {
+        const char* what;
+        Step before;   // run before the stamp is taken
+        Step after;    // run after it
+        bool unchanged;
+    };
+    const Step none = [](jet::Database&, jet::Database&) {};
+    const std::vector<Case> cases{
+        {"reads only", none,
+         [](jet::Database& db, jet::Database& other) {
+             db.scalar("SELECT count(*) FROM Fuhrpark");
+             other.scalar("SELECT count(*) FROM Fuhrpark");
+         },
+         true},
+        {"a row changed here", none, [](jet::Database& db, jet::Database&) { db.Execute("UPDATE Fuhrpark SET Code = 7 WHERE Nr = 1"); },
+         false},
+        {"a row deleted by another connection", none,
+         [](jet::Database&, jet::Database& other) { other.Execute("DELETE FROM Fuhrpark WHERE Nr = 2"); }, false},
+        {"a row added in a transaction of another connection", none,
+         [](jet::Database&, jet::Database& other) {
+             other.BeginTrans();
+             other.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES ('HB-B 1', 900)");
+             other.CommitTrans();
+         },
+         false},
+        {"a field added here", none,
+         [](jet::Database& db, jet::Database&) { db.AppendField("Fuhrpark", {"Notiz", jet::FieldType::Text, 20}); }, false},
+        {"stamped in a transaction that is undone", [](jet::Database& db, jet::Database&) {
+             db.BeginTrans();
+             db.Execute("UPDATE Fuhrpark SET Code = 8 WHERE Nr = 1");
+         },
+         [](jet::Database& db, jet::Database&) { db.Rollback(); }, false},
+        {"stamped in a transaction begun by SQL", [](jet::Database& db, jet::Database&) { db.Execute("BEGIN"); },
+         [](jet::Database& db, jet::Database&) { db.Execute("ROLLBACK"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jet::Database db = jet::Database::open(path);
+        jet::Database other = jet::Database::open(path);
+        c.before(db, other);
+        const jet::ChangeStamp stamp = db.changeStamp();
+        c.after(db, other);
+        EXPECT_EQ(db.unchangedSince(stamp), c.unchanged);
+        EXPECT_TRUE(db.unchangedSince(db.changeStamp()));
+    }
+
+    jet::Database db = jet::Database::open(path);
+    const jet::ChangeStamp stamp = db.changeStamp();
+    db.Close();
+    EXPECT_FALSE(db.unchangedSince(stamp));
+    db = jet::Database::open(path);
+    EXPECT_FALSE(db.unchangedSince(stamp));
+    EXPECT_FALSE(db.unchangedSince({}));
 }

@@ -1,5 +1,9 @@
 #include "report_fixture.h"
+#include "platform/JetTypes.h"
+#include "shell/list_model.h"
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -274,6 +278,57 @@ TEST_F(ReportTest, ALongReportKeepsEveryCellThroughItsPackedBlocks)
             ASSERT_EQ(grid.cellText(r, columnOf("KM")), km == 0 ? QString() : QString::number(km)) << r;
         }
         EXPECT_EQ(next, booked.size());
+    }
+}
+
+// A double is kept as whole hundredths or thousandths only where that gives back its very
+// bits: every cell shows its stored double's shortest text, also at the ends of the type, of
+// the whole numbers a double holds exactly, a bit beside an exact hundredth, and in dates;
+// seeded, over several packed blocks.
+TEST_F(ReportTest, EveryStoredDoubleReadsBackAsStored)
+{
+    db.AppendField("Tankdaten", {"Faktor", jet::FieldType::Double});
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kWhole = 9007199254740992.0;   // 2^53
+    std::vector<double> values{0.0, 0.01, -0.01, 0.1 + 0.2, 1.459, -3.25, 2.675, 12.34, kMax, -kMax,
+                               kTiny, -kTiny, std::numeric_limits<double>::min(), kInf, -kInf, kWhole / 100,
+                               (kWhole - 1) / 100, -(kWhole - 1) / 1000, kWhole / 1000, 9.2233720368547758e18,
+                               -9.2233720368547758e18, std::nextafter(12.34, 13.0), std::nextafter(1.459, 0.0),
+                               std::nextafter(0.0, 1.0)};
+    std::mt19937_64 random(70);
+    const auto whole = [&](qint64 range) { return double(qint64(random() % quint64(2 * range)) - range); };
+    while (values.size() < 9000) {
+        switch (values.size() % 4) {
+        case 0: values.push_back(whole(qint64(1) << 40) / 100.0); break;
+        case 1: values.push_back(whole(qint64(1) << 40) / 1000.0); break;
+        case 2: {   // any finite double
+            double d;
+            do {
+                const quint64 bits = random();
+                std::memcpy(&d, &bits, sizeof d);
+            } while (!std::isfinite(d));
+            values.push_back(d);
+            break;
+        }
+        default: values.push_back(std::nextafter(whole(100000) / 100.0, random() % 2 ? kInf : -kInf)); break;
+        }
+    }
+    // quarter days are whole hundredths; a few seconds more are not
+    std::vector<double> dates;
+    Shell::MainDatabase.BeginTrans();
+    for (size_t i = 0; i < values.size(); ++i) {
+        dates.push_back(DateSerial(2024, 3, 1) + double(i) * 0.25 + (i % 2 ? (i % 7) / 86400.0 : 0.0));
+        addFuelling({{"Datum", dates.back()}, {"FPtr", qint64(i)}, {"Faktor", values[i]}});
+    }
+    Shell::MainDatabase.CommitTrans();
+
+    ASSERT_TRUE(load(QStringList{"Datum", "Faktor"}, "", "").ok);
+    ASSERT_EQ(grid.rowCount(), int(values.size()) + 1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(grid.cellText(int(i), 2), StandardText(values[i])) << i << ": " << values[i];
+        ASSERT_EQ(grid.cellText(int(i), 1), StandardText(jet::fromSerial(dates[i]))) << i;
     }
 }
 

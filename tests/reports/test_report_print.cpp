@@ -18,6 +18,7 @@
 #include "support/PdfPages.h"
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
+#include "support/StatementLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,8 +28,11 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <random>
 
 using Printing::PrintSettings;
 using print::PageItem;
@@ -161,14 +165,25 @@ protected:
         return report->model()->cellText(row, report->ColumnKeyAt(positionOf(header)));
     }
     // Prints the report through its dialog as set up (the headings empty unless the setup
-    // says otherwise) and keeps what the preview built.
-    Printed print(const std::function<void(frmBDruck&)>& setup = {})
+    // says otherwise) and keeps what the preview built; whileBuilding runs at the first turn
+    // of the event loop once the first page was begun.
+    Printed print(const std::function<void(frmBDruck&)>& setup = {}, const std::function<void()>& whileBuilding = {})
     {
         frmBDruck d(*report, report.get());
         if (setup)
             setup(d);
         Printed out;
         ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+            QTimer firstPage;
+            firstPage.setInterval(0);
+            QObject::connect(&firstPage, &QTimer::timeout, [&] {
+                if (p.document().PageCount() == 0)
+                    return;
+                firstPage.stop();
+                whileBuilding();
+            });
+            if (whileBuilding)
+                firstPage.start();
             p.btnOK_Click();
             out = capture(p.document());
         });
@@ -258,7 +273,7 @@ TEST_F(ReportPrint, PageBreakAfterEachGroup)
     preview.Mode = "B";
     preview.LoadBFieldnames();
     preview.BRecordset = db.OpenTable("Tankdaten");
-    const auto lookup = [&](qint64 nr) { return amounts.find(nr); };
+    const auto lookup = [&](int, qint64 nr) { return amounts.find(nr); };
     ReportBuildHooks hooks;
     hooks.rowReached = [&](int row) { preview.CurrentReportRow = row; };
     EXPECT_EQ(BuildReportDocument(preview.document(), view, PrintSettings, 12, lookup, TodayText(), hooks), 2);
@@ -266,6 +281,116 @@ TEST_F(ReportPrint, PageBreakAfterEachGroup)
     const Printed withOne = capture(preview.document());
     EXPECT_EQ(withOne.texts(1), one);
     EXPECT_EQ(withOne.texts(2), two);
+}
+
+// The amounts come from the database. While nothing was written to it since the report was
+// loaded, they are the report's own and no fuelling is read again; after a write of this
+// copy or of another, before the print or while its first page is laid out, the printout
+// adds up the fuellings as they are stored then (one deleted since counts nothing), while
+// the rows keep the report's texts.
+TEST_F(ReportPrint, AmountsAsStoredWhenThePrintBegins)
+{
+    using Change = std::function<void(jet::Database& other, const std::vector<qint64>& nrs)>;
+    struct Case {
+        const char* what;
+        Change before;         // after the report was loaded
+        Change whileBuilding;  // while the first page is laid out
+        QStringList pageOne;   // the page's texts from "Summe Diesel" on
+        QStringList pageTwo;   // from "Summe Super" on
+        bool fuellingsRead;
+    };
+    const QStringList one{"Summe Diesel", "Menge:", "10,00 L", "Preis:", "15,00 €", "Summe Super", "Menge:", "20,00 L",
+                          "Preis:", "30,00 €", "Gesamtpreis", "45,00 €"};
+    const QStringList two{"Summe Super", "45,00 L", "Preis:", "67,50 €"};
+    QStringList oneChanged = one;
+    oneChanged[2] = "15,00 L";
+    const std::vector<Case> cases{
+        {"nothing written", {}, {}, one, two, false},
+        {"a quantity changed by this copy",
+         [](jet::Database&, const std::vector<qint64>& nrs) {
+             Shell::MainDatabase.Execute("UPDATE Tankdaten SET Menge = 1500 WHERE Nr = ?", {nrs[0]});
+         },
+         {}, oneChanged, two, true},
+        {"a fuelling deleted by another copy",
+         [](jet::Database& other, const std::vector<qint64>& nrs) {
+             other.Execute("DELETE FROM Tankdaten WHERE Nr = ?", {nrs[2]});
+         },
+         {}, one, {}, true},
+        {"a quantity changed by another copy during the first page", {},
+         [](jet::Database& other, const std::vector<qint64>& nrs) {
+             other.Execute("UPDATE Tankdaten SET Menge = 4400 WHERE Nr = ?", {nrs[2]});
+         },
+         one, {"Summe Super", "49,00 L", "Preis:", "67,50 €"}, true},
+    };
+    ScriptedPrompt prompt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Execute("DELETE FROM Tankdaten");
+        std::vector<qint64> nrs{add("A", "Diesel", 1000, 15.0), add("A", "Super", 2000, 30.0),
+                                add("B", "Super", 4000, 60.0), add("B", QVariant(), 500, 7.5)};
+        openReport();
+        jet::Database other = jet::Database::open(dbPath);
+        if (c.before)
+            c.before(other, nrs);
+        StatementLog reads(Shell::MainDatabase.handle(), QStringLiteral("SELECT Nr, Sorte, Menge, Preis FROM Tankdaten"));
+        const Printed out = print({}, [&] {
+            if (c.whileBuilding)
+                c.whileBuilding(other, nrs);
+        });
+        ASSERT_EQ(out.pageCount(), 2);
+        EXPECT_EQ(cell(3, "Menge"), "40,00") << "the rows keep the report's texts";
+        EXPECT_TRUE(out.texts(2).contains("40,00"));
+        const QStringList pageOne = out.texts(1);
+        const QStringList pageTwo = out.texts(2);
+        EXPECT_EQ(pageOne.mid(pageOne.indexOf("Summe Diesel")), c.pageOne);
+        if (c.pageTwo.isEmpty())   // the fuelling without a grade alone
+            EXPECT_EQ(pageTwo.mid(pageTwo.size() - 3), QStringList({"5,00 L", "Preis:", "7,50 €"}));
+        else
+            EXPECT_EQ(pageTwo.mid(pageTwo.indexOf("Summe Super")), c.pageTwo);
+        EXPECT_EQ(!reads.matches.isEmpty(), c.fuellingsRead) << reads.matches.size();
+    }
+}
+
+// What the report keeps of each fuelling for its printout is what a reading of the fuelling
+// gives, at the ends of the quantities and amounts, beyond them (held), Null, texts and
+// numbers in their fields; seeded.
+TEST_F(ReportTest, TheReportsAmountsAreTheStoredOnes)
+{
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const QVariantList grades{QVariant(), "", "Diesel", "Süper", 5, 2.5};
+    const QVariantList quantities{QVariant(), 0, 4550, -250, kMax, kMin, 12.5, -0.5, 1e30, -1e30, "x"};
+    const QVariantList prices{QVariant(), 0, 12.5, 0.1, -7.25, 922337203685477.5807, -922337203685477.5808,
+                              1e20, -1e20, 3, "x"};
+    std::mt19937 random(70);
+    Shell::MainDatabase.BeginTrans();
+    for (int i = 0; i < 300; ++i)
+        fuelling({{"Fahrzeug", i % 3 ? "A" : "B"}, {"Sorte", grades[qsizetype(random() % grades.size())]},
+                  {"Menge", quantities[qsizetype(random() % quantities.size())]},
+                  {"Preis", prices[qsizetype(random() % prices.size())]}});
+    Shell::MainDatabase.CommitTrans();
+    ASSERT_TRUE(load(QStringList{"Fahrzeug", "Sorte", "Menge", "Preis"}, "Fahrzeug", "Sorte").ok);
+    const ReportGridPrintView view(grid, 1000);
+    ASSERT_TRUE(view.holdsAmounts());
+    EXPECT_TRUE(Shell::MainDatabase.unchangedSince(view.readStamp()));
+    int fuellings = 0;
+    for (int r = 0; r < view.rowCount(); ++r) {
+        if (view.nr(r) < 0) {
+            EXPECT_FALSE(view.amountsRead(r).has_value()) << r;
+            continue;
+        }
+        ++fuellings;
+        const std::optional<FuellingAmounts> kept = view.amountsRead(r);
+        const std::optional<FuellingAmounts> stored = ReadFuellingAmount(db, view.nr(r));
+        ASSERT_TRUE(kept && stored) << r;
+        EXPECT_EQ(kept->grade, stored->grade) << r;
+        EXPECT_EQ(kept->hundredths, stored->hundredths) << r;
+        EXPECT_EQ(kept->amount.raw(), stored->amount.raw()) << r;
+    }
+    EXPECT_EQ(fuellings, 300);
+
+    ASSERT_TRUE(load(QStringList{"Fahrzeug", "Sorte", "Menge"}, "Fahrzeug", "").ok);
+    EXPECT_FALSE(view.holdsAmounts()) << "without Preis";
 }
 
 // One grade: no lines per grade; the total names the grade (page break on) or reads

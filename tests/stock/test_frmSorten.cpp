@@ -9,6 +9,7 @@
 #include "stock/frmSEdit.h"
 #include "stock/frmSorten.h"
 #include "support/ModalCloser.h"
+#include "support/StatementLog.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,34 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
-#include <sqlite3.h>
 
 namespace {
-
-// The uniqueness queries the editor runs, by the field they look up, in their order.
-class GradeQueryLog {
-public:
-    explicit GradeQueryLog(sqlite3* handle) : handle_(handle)
-    {
-        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &GradeQueryLog::onStatement, this);
-    }
-    ~GradeQueryLog() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
-    QStringList fields;
-
-private:
-    static int onStatement(unsigned, void* self, void*, void* text)
-    {
-        // the recordset adds its row id to the select list; the condition stays as written
-        static const QRegularExpression lookup(QStringLiteral("FROM Sorten WHERE (\\w+) = \\?"));
-        const auto m = lookup.match(QString::fromUtf8(static_cast<const char*>(text)));
-        if (m.hasMatch())
-            static_cast<GradeQueryLog*>(self)->fields << m.captured(1);
-        return 0;
-    }
-    sqlite3* handle_;
-};
 
 void sendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -395,12 +371,13 @@ TEST_F(GradeWindows, EditorChecksNumberRequiredAndUniqueValues)
         e.txtBezeichnung->setText(c.name);
         e.txtZBezeichnung->setText(c.label);
         const int before = rowCount(QStringLiteral("Sorten"));
-        GradeQueryLog log(Shell::MainDatabase.handle());
+        // the recordset adds its row id to the select list; the condition stays as written
+        StatementLog log(Shell::MainDatabase.handle(), QStringLiteral("FROM Sorten WHERE (\\w+) = \\?"));
         ScriptedPrompt prompt;
         if (!c.message.isEmpty())
             prompt.ok(c.message);
         e.Weiter();
-        EXPECT_EQ(log.fields, c.queries);
+        EXPECT_EQ(log.matches, c.queries);
         EXPECT_EQ(prompt.pending(), 0u);
         if (c.message.isEmpty()) {
             EXPECT_EQ(e.Continue, c.grade >= 0 ? 1 : -1);

@@ -1,9 +1,8 @@
 #pragma once
-#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QWidget>
+#include <QThreadPool>
 
 #include <csignal>
 #include <functional>
@@ -25,6 +24,10 @@ inline QString RunWithFileSizeLimit(qint64 limit, const std::function<QString()>
         ADD_FAILURE() << "no pipe";
         return {};
     }
+    // Only the forking thread lives on in the child. Qt's pool would hand the child's work (a
+    // large fill of the raster engine) to its idle threads, which are not there, and wait for
+    // ever: the pool ends its threads first, and the child starts its own.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t child = ::fork();
     if (child < 0) {
         ADD_FAILURE() << "no child process";
@@ -32,6 +35,8 @@ inline QString RunWithFileSizeLimit(qint64 limit, const std::function<QString()>
     }
     if (child == 0) {
         ::close(pipeFds[0]);
+        // a child that hangs all the same ends, and the test fails, instead of the test run
+        ::alarm(300);
         ::signal(SIGXFSZ, SIG_IGN);
         if (limit > 0) {
             const rlimit size{rlim_t(limit), rlim_t(limit)};
@@ -39,11 +44,6 @@ inline QString RunWithFileSizeLimit(qint64 limit, const std::function<QString()>
         }
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
-        // Qt's painter hands large fills to a pool of threads that the child, forked from one
-        // thread of the parent, does not have: a window painted here would wait for them for
-        // ever. Nobody looks at what the child shows.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            window->setUpdatesEnabled(false);
         const QByteArray text = write().toUtf8();
         qsizetype done = 0;
         while (done < text.size()) {
