@@ -86,19 +86,23 @@ frmRDruck::frmRDruck(QWidget* parent) : QWidget(parent)
     strip->setContentsMargins(2, 1, 2, 1);
     strip->setSpacing(0);
     BuildEditorTools(strip);
-    const int square = Twips::toPixels(360);
     strip->addSpacing(8);
-    auto nav = [&](const char* name, const QString& caption, const QString& tip, const QString& direction) {
-        QPushButton* b = MakeDialogButton(pnlButtons, name, caption, tip);
-        b->setFixedSize(square, square);
+    auto nav = [&](const char* name, const char* icon, QStyle::StandardPixmap fallback, const char* tip,
+                   const QString& direction) {
+        QPushButton* b = PictureButton(name, icon, fallback, tip);
         connect(b, &QPushButton::clicked, this, [this, direction] { navigate(direction); });
         strip->addWidget(b);
         return b;
     };
-    btnFirst = nav("btnFirst", QStringLiteral("|<"), QStringLiteral("Erster Datensatz"), QStringLiteral("<<"));
-    btnPrev = nav("btnPrev", QStringLiteral("<"), QStringLiteral("Datensatz zurück"), QStringLiteral("<"));
-    btnNext = nav("btnNext", QStringLiteral(">"), QStringLiteral("Datensatz vor"), QStringLiteral(">"));
-    btnLast = nav("btnLast", QStringLiteral(">|"), QStringLiteral("Letzter Datensatz"), QStringLiteral(">>"));
+    // The symbolic arrows where the theme has them: Adwaita's plain ones are pale leftovers
+    // that look disabled when they are not. A theme without them gives its plain arrows
+    // (the icon loader drops the name's last part).
+    btnFirst = nav("btnFirst", "go-first-symbolic", QStyle::SP_MediaSkipBackward, "Erster Datensatz",
+                   QStringLiteral("<<"));
+    btnPrev = nav("btnPrev", "go-previous-symbolic", QStyle::SP_ArrowLeft, "Datensatz zurück", QStringLiteral("<"));
+    btnNext = nav("btnNext", "go-next-symbolic", QStyle::SP_ArrowRight, "Datensatz vor", QStringLiteral(">"));
+    btnLast = nav("btnLast", "go-last-symbolic", QStyle::SP_MediaSkipForward, "Letzter Datensatz",
+                  QStringLiteral(">>"));
     strip->addSpacing(8);
     lblCount = MakeNamedLabel(pnlButtons, "lblCount", QStringLiteral("000"));
     lblCount->setMinimumWidth(Twips::toPixels(900));

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -194,6 +195,8 @@ public:
     std::function<QString(const QString& title, const QString& filter)> ChoosePictureFile;
 
 private:
+    // A square tool-strip button showing the icon theme's picture, with its tool tip.
+    QPushButton* PictureButton(const char* name, const char* icon, QStyle::StandardPixmap fallback, const char* tip);
     void BuildEditorTools(QHBoxLayout* strip);
     void ConnectEditorEvents();
     void EditorClosingStep();

@@ -92,15 +92,25 @@ std::optional<int> frmRDruck::ZoomForEntry(const QString& entry, int viewWidthPi
     return std::max(kMinZoom, int(std::lround(value)));
 }
 
+QPushButton* frmRDruck::PictureButton(const char* name, const char* icon, QStyle::StandardPixmap fallback,
+                                      const char* tip)
+{
+    // square picture buttons, as the tool strip of a word processor has them; without a
+    // caption the tool tip is also the name a screen reader says
+    const QString text = QString::fromUtf8(tip);
+    QPushButton* button = MakeDialogButton(pnlButtons, name, QString(), text);
+    button->setIcon(ThemeIcon(QString::fromLatin1(icon), fallback));
+    button->setAccessibleName(text);
+    const int square = Twips::toPixels(360);
+    button->setFixedSize(square, square);
+    return button;
+}
+
 void frmRDruck::BuildEditorTools(QHBoxLayout* strip)
 {
-    // square picture buttons, as the tool strip of a word processor has them
-    const int square = Twips::toPixels(360);
     auto tool = [&](QPushButton*& button, const char* name, const char* icon, QStyle::StandardPixmap fallback,
                     const char* tip, auto handler) {
-        button = MakeDialogButton(pnlButtons, name, QString(), QString::fromUtf8(tip));
-        button->setIcon(ThemeIcon(QString::fromLatin1(icon), fallback));
-        button->setFixedSize(square, square);
+        button = PictureButton(name, icon, fallback, tip);
         connect(button, &QPushButton::clicked, this, handler);
         strip->addWidget(button);
         editorButtons << button;

@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -45,7 +47,10 @@ TextControl::FileWriter& fileWriter()
 int colorValue(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
 QColor fromColorValue(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
-// The rulers show the page's width in centimetres and the margins; they are a guide only.
+// The rulers measure the page as the editing view shows it: their zero lies at the page's left
+// and top edges and moves with the view's scrolling; the text column between the margins is
+// white, the margins are shaded and every centimetre has its tick (every fifth a longer one).
+// They are a guide only.
 class Ruler : public QWidget {
 public:
     Ruler(TextControl* control, Qt::Orientation orientation, QWidget* parent)
@@ -67,18 +72,16 @@ protected:
         const int from = h ? control_->MarginLeft() : control_->MarginTop();
         const int to = length - (h ? control_->MarginRight() : control_->MarginBottom());
         const double scale = control_->ZoomPercent() / 100.0 / kUnit;
-        // the editing view shows the text column from its left edge: the page's left edge lies
-        // one margin before it, and the ruler follows the view's horizontal scrolling
-        double origin = 0;
-        if (h) {
-            const QTextEdit* view = control_->editor();
-            origin = view->geometry().x() + view->frameWidth() - view->horizontalScrollBar()->value() - from * scale;
-        }
-        const QRectF text = h ? QRectF(origin + from * scale, 2, (to - from) * scale, height() - 4)
-                              : QRectF(2, from * scale, width() - 4, (to - from) * scale);
-        p.fillRect(text, Qt::white);
+        const QPointF corner = control_->pageOrigin() - QPointF(pos());
+        const double origin = h ? corner.x() : corner.y();
+        auto band = [&](double start, double end) {
+            return h ? QRectF(origin + start * scale, 2, (end - start) * scale, height() - 4)
+                     : QRectF(2, origin + start * scale, width() - 4, (end - start) * scale);
+        };
+        p.fillRect(band(0, length), palette().mid());
+        p.fillRect(band(from, to), Qt::white);
         p.setPen(Qt::darkGray);
-        for (int cm = 0, t = 0; t <= length; ++cm, t = cm * 567) {
+        for (int cm = 0, t = 0; t <= length; ++cm, t = cm * kTwipsPerCm) {
             const double at = origin + t * scale;
             const int tick = cm % 5 == 0 ? 8 : 4;
             if (h)
@@ -89,13 +92,16 @@ protected:
     }
 
 private:
+    static constexpr int kTwipsPerCm = 567;
     TextControl* control_;
     Qt::Orientation orientation_;
 };
 
-// The editing view: the document laid out once at 100 % and drawn at the control's zoom. At
-// 100 % it is the plain text editor; at any other zoom it paints the layout scaled, maps mouse
-// positions back into the layout and sizes its scroll bars for the scaled page.
+// The editing view: the page laid out once at 100 % (its margins are the margins of the
+// document's root frame, so the text stands where it will on paper) and drawn at the control's
+// zoom on a grey desk. At 100 % it is the plain text editor; at any other zoom it paints the
+// layout scaled, maps mouse positions back into the layout and sizes its scroll bars for the
+// scaled page.
 class ZoomView : public QTextEdit {
 public:
     explicit ZoomView(QWidget* parent) : QTextEdit(parent) {}
@@ -105,6 +111,17 @@ public:
     {
         zoom_ = zoom;
         adjustScrollBars();
+        if (zoom_ == 1.0) {
+            // the editor sizes its scroll bars again for the page at 100 %
+            QResizeEvent same(viewport()->size(), viewport()->size());
+            QTextEdit::resizeEvent(&same);
+        }
+        viewport()->update();
+    }
+    // the page's size in pixels at 100 %; the document may reach beyond it
+    void setPageSize(const QSizeF& size)
+    {
+        page_ = size;
         viewport()->update();
     }
     // a point of the viewport as a point of the document's layout
@@ -114,9 +131,24 @@ public:
     }
     void adjustScrollBars()
     {
-        if (zoom_ == 1.0)
+        if (zoom_ == 1.0) {
+            setPolicy(Qt::Horizontal, Qt::ScrollBarAsNeeded);
+            setPolicy(Qt::Vertical, Qt::ScrollBarAsNeeded);
             return;
+        }
+        // The editor would show or hide its scroll bars for the page at 100 % and this view
+        // for the zoomed one, each undoing the other's choice for ever; the zoomed page
+        // decides once, from the room there is without scroll bars.
         const QSizeF size = document()->documentLayout()->documentSize() * zoom_;
+        const QSize room = maximumViewportSize();
+        const int barHeight = horizontalScrollBar()->sizeHint().height();
+        const int barWidth = verticalScrollBar()->sizeHint().width();
+        bool wide = size.width() > room.width();
+        bool tall = size.height() > room.height();
+        wide = wide || (tall && size.width() > room.width() - barWidth);
+        tall = tall || (wide && size.height() > room.height() - barHeight);
+        setPolicy(Qt::Horizontal, wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setPolicy(Qt::Vertical, tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         const QSize view = viewport()->size();
         horizontalScrollBar()->setRange(0, std::max(0, qCeil(size.width()) - view.width()));
         horizontalScrollBar()->setPageStep(view.width());
@@ -127,6 +159,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        {
+            // the desk right of the page and below it
+            QPainter desk(viewport());
+            const QSizeF layout = document()->documentLayout()->documentSize();
+            const QSizeF sheet(std::max(page_.width(), layout.width()), std::max(page_.height(), layout.height()));
+            const QRect paper = QRectF(-offset(), sheet * zoom_).toAlignedRect();
+            const QRect area = event->rect();
+            const QColor colour = palette().window().color().darker(115);
+            desk.fillRect(area.intersected(QRect(QPoint(paper.right() + 1, area.top()), area.bottomRight())), colour);
+            desk.fillRect(area.intersected(QRect(QPoint(area.left(), paper.bottom() + 1), area.bottomRight())), colour);
+        }
         if (zoom_ == 1.0) {
             QTextEdit::paintEvent(event);
             return;
@@ -176,6 +219,13 @@ protected:
 
 private:
     QPointF offset() const { return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
+    void setPolicy(Qt::Orientation orientation, Qt::ScrollBarPolicy policy)
+    {
+        if (orientation == Qt::Horizontal && horizontalScrollBarPolicy() != policy)
+            setHorizontalScrollBarPolicy(policy);
+        if (orientation == Qt::Vertical && verticalScrollBarPolicy() != policy)
+            setVerticalScrollBarPolicy(policy);
+    }
     // The editor adds the scroll offset to the event's position: hand it the layout point
     // minus that offset.
     template <typename Handler>
@@ -192,6 +242,7 @@ private:
     }
 
     double zoom_ = 1.0;
+    QSizeF page_;
 };
 
 QTextCharFormat firstCharFormat(const QTextCursor& selection)
@@ -234,6 +285,7 @@ TextControl::TextControl(QWidget* parent) : QWidget(parent)
     row->addWidget(editor_, 1);
     layout->addLayout(row, 1);
     connect(editor_->horizontalScrollBar(), &QScrollBar::valueChanged, ruler_, qOverload<>(&QWidget::update));
+    connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, rulerV_, qOverload<>(&QWidget::update));
 
     // pictures from the desktop's theme; the letters stay the actions' names
     auto action = [this](const QString& text, const QString& tip, const char* icon, QStyle::StandardPixmap fallback,
@@ -305,15 +357,20 @@ void TextControl::adoptDocument(QTextDocument* doc)
         if (!doc->property("quorvelRtfPage").isValid())
             setPage(Rtf::pageSetup(*old));
     }
+    // the page's margins before the editor lays the document out
+    fitPageFrame();
     // the editor hands its wrap mode to the document it takes
     editor_->setWordWrapMode(WrapModeFor(*doc));
     editor_->setDocument(doc);
+    showPageCorner();
     // after the editor's own sizing of its scroll bars, which knows nothing of the zoom
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, editor_,
             [view = static_cast<ZoomView*>(editor_)] { view->adjustScrollBars(); });
     doc->clearUndoRedoStacks();
     connect(doc, &QTextDocument::contentsChanged, this, [this] {
         paged_.reset();
+        if (settingPage_)
+            return;
         emit TextChanged();
         emit ContentModified();
     });
@@ -324,12 +381,82 @@ void TextControl::adoptDocument(QTextDocument* doc)
     wasInTable_ = InputInTable();
 }
 
+namespace {
+
+// The page in the view's pixels at 100 %: the margins of the document's root frame and the
+// width the editor wraps at. The text column keeps the width the page's twips round to; the
+// right margin takes what the whole pixels of the page leave beside it.
+struct ViewPage {
+    double left, right, top, bottom;
+    int width;
+    double height;
+};
+
+ViewPage viewPage(const Rtf::PageSetup& p)
+{
+    const double left = p.marginLeft / kUnit;
+    const int column = std::max(1, qRound((p.width - p.marginLeft - p.marginRight) / kUnit));
+    const int width = std::max(qCeil(left + column), qRound(p.width / kUnit));
+    return {left, width - left - column, p.marginTop / kUnit, p.marginBottom / kUnit, width, p.height / kUnit};
+}
+
+} // namespace
+
+void TextControl::fitPageFrame()
+{
+    const ViewPage v = viewPage(page());
+    QTextFrameFormat f = document_->rootFrame()->frameFormat();
+    if (f.leftMargin() == v.left && f.rightMargin() == v.right && f.topMargin() == v.top
+        && f.bottomMargin() == v.bottom)
+        return;
+    f.setLeftMargin(v.left);
+    f.setRightMargin(v.right);
+    f.setTopMargin(v.top);
+    f.setBottomMargin(v.bottom);
+    // Qt takes a new format of a frame for an edit: it would go on the undo stack (an undo
+    // would move the text off its margins) and count as a change of the text. The page is
+    // no edit of the user's; the undo steps before it go with it.
+    settingPage_ = true;
+    const bool undo = document_->isUndoRedoEnabled();
+    document_->setUndoRedoEnabled(false);
+    document_->rootFrame()->setFrameFormat(f);
+    document_->setUndoRedoEnabled(undo);
+    settingPage_ = false;
+}
+
 void TextControl::applyLayoutWidth()
 {
-    const Rtf::PageSetup p = page();
-    editor_->setLineWrapColumnOrWidth(std::max(1, qRound((p.width - p.marginLeft - p.marginRight) / kUnit)));
+    fitPageFrame();
+    const ViewPage v = viewPage(page());
+    // each new width lays the whole document out again
+    if (editor_->lineWrapColumnOrWidth() != v.width)
+        editor_->setLineWrapColumnOrWidth(v.width);
+    static_cast<ZoomView*>(editor_)->setPageSize(QSizeF(v.width, v.height));
     ruler_->update();
     rulerV_->update();
+}
+
+void TextControl::showPageCorner()
+{
+    editor_->horizontalScrollBar()->setValue(0);
+    editor_->verticalScrollBar()->setValue(0);
+}
+
+void TextControl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Hidden, the view had no size of its own: what the editor scrolled to then to show the
+    // cursor (one margin into the page) means nothing now.
+    showPageCorner();
+    editor_->ensureCursorVisible();
+}
+
+QPointF TextControl::pageOrigin() const
+{
+    const QPoint viewport = editor_->viewport()->mapTo(this, QPoint(0, 0));
+    return QPointF(viewport) - QPointF(editor_->horizontalScrollBar()->value(), editor_->verticalScrollBar()->value());
 }
 
 void TextControl::setPage(const Rtf::PageSetup& p)
@@ -354,11 +481,12 @@ QString TextControl::DocumentText() const
 
 void TextControl::setDocumentText(const QString& text)
 {
-    if (text.isEmpty()) {
+    if (text.isEmpty())
         document_->clear();
-        return;
-    }
-    document_->setPlainText(text);
+    else
+        document_->setPlainText(text);
+    // either gives the document a new root frame, without the page's margins
+    fitPageFrame();
 }
 
 void TextControl::ResetContents()

@@ -2,6 +2,7 @@
 #include "platform/Rtf.h"
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -174,6 +175,9 @@ public:
 
     // --- wiring
     void Refresh();
+    // Where the view shows the page's top left corner, in this control's coordinates: one
+    // margin above and left of the text, moved by the view's scrolling. The rulers' zero.
+    QPointF pageOrigin() const;
 
     // The write of SaveDocument, replaceable by tests to make it fail.
     using FileWriter = std::function<bool(QIODevice& file, const QByteArray& data)>;
@@ -198,12 +202,16 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Rtf::PageSetup page() const { return Rtf::pageSetup(*document_); }
     void setPage(const Rtf::PageSetup& page);
     void adoptDocument(QTextDocument* doc);
     void applyLayoutWidth();
+    void fitPageFrame();
+    // scrolls the view to the page's top left corner: a new document is shown from there
+    void showPageCorner();
     QTextCursor cursor() const;
     void applyCursor(const QTextCursor& c);
     QTextTable* table(int tableId);
@@ -231,4 +239,5 @@ private:
     bool wasInTable_ = false;
     std::unique_ptr<QTextCursor> bulk_;
     int bulkDepth_ = 0;
+    bool settingPage_ = false;
 };

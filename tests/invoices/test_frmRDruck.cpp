@@ -16,7 +16,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <memory>
@@ -279,6 +283,23 @@ TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
         shownTips << a->toolTip();
     }
     EXPECT_EQ(shownTips, formatTips);
+    // the navigation as well: the theme's arrows (or their symbolic variants)
+    const struct {
+        QPushButton* button;
+        const char* icon;
+        const char* tip;
+    } navigation[] = {{w->btnFirst, "go-first", "Erster Datensatz"},
+                      {w->btnPrev, "go-previous", "Datensatz zurück"},
+                      {w->btnNext, "go-next", "Datensatz vor"},
+                      {w->btnLast, "go-last", "Letzter Datensatz"}};
+    for (const auto& n : navigation) {
+        SCOPED_TRACE(n.icon);
+        EXPECT_TRUE(n.button->icon().name().startsWith(QString::fromLatin1(n.icon))) << n.button->icon().name().toStdString();
+        EXPECT_EQ(n.button->text(), "");
+        EXPECT_EQ(n.button->toolTip(), QString::fromUtf8(n.tip));
+        EXPECT_EQ(n.button->accessibleName(), QString::fromUtf8(n.tip));
+        EXPECT_EQ(n.button->width(), n.button->height());
+    }
     KeepScreenshot(*w, QStringLiteral("invoice-document-window"));
 
     const QSize room = w->screen()->availableGeometry().size();
@@ -288,11 +309,161 @@ TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
     EXPECT_GE(w->edtTX->editor()->viewport()->width(), std::min(page, room.width() - 100));
     EXPECT_GT(w->height(), Twips::toPixels(6810));
 
-    // the ruler's white text column begins where the view's text does
+    // the ruler's white text column begins where the view's text does, one margin into the page
     const QImage ruler = w->edtTX->TXRuler()->grab().toImage();
     const QTextEdit* view = w->edtTX->editor();
-    const int textLeft = view->geometry().x() + view->frameWidth();
+    ASSERT_EQ(view->horizontalScrollBar()->value(), 0);
+    const int textLeft = view->geometry().x() + view->frameWidth() + qRound(w->edtTX->MarginLeft() / 15.0);
     const int y = ruler.height() / 2;
     EXPECT_EQ(QColor(ruler.pixel(textLeft + 2, y)), QColor(Qt::white));
     EXPECT_NE(QColor(ruler.pixel(textLeft - 3, y)), QColor(Qt::white));
+}
+
+// Without captions the navigation buttons stay in the tab order and a space bar presses them.
+TEST_F(DocumentWindowTest, NavigationButtonsByKeyboard)
+{
+    handOver(QByteArray("A1\r\nF") + QByteArray::number(f1) + "\r\nA2\r\nA3\r\n");
+    auto w = open();
+    w->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), w.get());
+    w->btnFirst->setFocus(Qt::TabFocusReason);
+    for (QPushButton* next : {w->btnPrev, w->btnNext, w->btnLast}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    const struct {
+        QPushButton* button;
+        int shown;
+    } presses[] = {{w->btnNext, 1}, {w->btnLast, 3}, {w->btnPrev, 2}, {w->btnFirst, 1}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.button->objectName().toStdString());
+        p.button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(p.button, Qt::Key_Space);
+        EXPECT_EQ(w->DocumentPtr, p.shown);
+        EXPECT_EQ(w->lblCount->text(), QStringLiteral("%1:3").arg(p.shown));
+    }
+}
+
+namespace {
+
+// The cm ticks of a ruler as the window shows them: their positions along the ruler in window
+// coordinates, and whether each is a long one (every fifth centimetre).
+struct Tick {
+    int at;
+    bool long_;
+};
+
+QList<Tick> RulerTicks(const QImage& window, const QWidget* ruler, Qt::Orientation orientation)
+{
+    const QRect r(ruler->mapTo(ruler->window(), QPoint(0, 0)), ruler->size());
+    const QColor ink(Qt::darkGray);
+    QList<Tick> ticks;
+    const bool h = orientation == Qt::Horizontal;
+    const int length = h ? r.width() : r.height();
+    for (int i = 0; i < length; ++i) {
+        // the ticks stand on the ruler's edge towards the page: the bottom or the right
+        auto pixel = [&](int in) {
+            return h ? QColor(window.pixel(r.left() + i, r.bottom() - in)) : QColor(window.pixel(r.right() - in, r.top() + i));
+        };
+        if (pixel(0) == ink)
+            ticks.append({(h ? r.left() : r.top()) + i, pixel(5) == ink});
+    }
+    return ticks;
+}
+
+// The top left corner of the pure blue in the given part of the picture.
+QPoint BlueCorner(const QImage& window, const QRect& part)
+{
+    QPoint corner(INT_MAX, INT_MAX);
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (QColor(window.pixel(x, y)) == QColor(Qt::blue)) {
+                corner.setX(std::min(corner.x(), x));
+                corner.setY(std::min(corner.y(), y));
+            }
+    return corner;
+}
+
+} // namespace
+
+// The rulers measure the page the view shows: their zero lies at the page's left and top
+// edges, every centimetre of the page has its tick, at each zoom of the list and when the
+// view is scrolled. The page's edges come from the picture: a blue first paragraph fills the
+// text column, which begins one margin into the page.
+TEST_F(DocumentWindowTest, RulersStartAtThePageEdgesAtEveryZoomAndScroll)
+{
+    handOver("00000001Ahrens\r\n");
+    auto w = open();
+    w->resize(640, 480);
+    TextControl& tx = *w->edtTX;
+    QTextCursor c(tx.document());
+    QTextBlockFormat blue;
+    blue.setBackground(Qt::blue);
+    c.mergeBlockFormat(blue);
+    c.movePosition(QTextCursor::End);
+    for (int i = 0; i < 60; ++i)
+        c.insertText(QStringLiteral("\nZeile %1").arg(i));
+    // the text cursor stands in the last line, away from the blue
+    tx.editor()->setTextCursor(c);
+    QApplication::processEvents();
+    QTextEdit* view = tx.editor();
+    const QRect viewport(view->viewport()->mapTo(w.get(), QPoint(0, 0)), view->viewport()->size());
+
+    for (const char* entry : {"100%", "200%", "50%", "Seitenbreite"}) {
+        const int index = w->cmbZoom->findText(QString::fromLatin1(entry));
+        ASSERT_GE(index, 0);
+        w->cmbZoom->setCurrentIndex(index);
+        emit w->cmbZoom->activated(index);
+        QApplication::processEvents();
+        const double scale = tx.ZoomPercent() / 100.0 / 15.0; // pixels per twip
+        const double cm = 567 * scale;
+        // unscrolled, and scrolled a little, so that the blue paragraph stays in view
+        for (const int scroll : {0, 30}) {
+            SCOPED_TRACE(std::string(entry) + " scrolled by " + std::to_string(scroll));
+            view->horizontalScrollBar()->setValue(scroll);
+            view->verticalScrollBar()->setValue(scroll);
+            QApplication::processEvents();
+            const QImage picture = w->grab().toImage();
+            const QPoint text = BlueCorner(picture, viewport);
+            ASSERT_LT(text.x(), INT_MAX);
+            const QPointF page(text.x() - tx.MarginLeft() * scale, text.y() - tx.MarginTop() * scale);
+            const struct {
+                const QWidget* ruler;
+                Qt::Orientation orientation;
+                double edge;
+                int length;
+            } rulers[] = {{tx.TXRuler(), Qt::Horizontal, page.x(), tx.PageWidth()},
+                          {tx.TXRulerV(), Qt::Vertical, page.y(), tx.PageHeight()}};
+            for (const auto& r : rulers) {
+                SCOPED_TRACE(r.orientation == Qt::Horizontal ? "horizontal" : "vertical");
+                const QList<Tick> ticks = RulerTicks(picture, r.ruler, r.orientation);
+                ASSERT_GE(ticks.size(), 2);
+                // every tick lies on a whole centimetre from the page's edge, the long ones on
+                // every fifth, and none before the page or beyond it
+                for (const Tick& t : ticks) {
+                    const double k = (t.at - r.edge) / cm;
+                    EXPECT_NEAR(t.at, r.edge + std::round(k) * cm, 1.0) << "tick at " << t.at;
+                    EXPECT_GE(std::round(k), 0) << "tick at " << t.at;
+                    EXPECT_LE(std::round(k) * 567, r.length) << "tick at " << t.at;
+                    if (t.long_) {
+                        EXPECT_EQ(int(std::round(k)) % 5, 0) << "tick at " << t.at;
+                    }
+                }
+                // the zero mark itself, where the page's edge is in the ruler
+                const QRect extent(r.ruler->mapTo(w.get(), QPoint(0, 0)), r.ruler->size());
+                const int first = r.orientation == Qt::Horizontal ? extent.left() : extent.top();
+                if (r.edge >= first) {
+                    EXPECT_NEAR(ticks.first().at, r.edge, 1.0);
+                    EXPECT_TRUE(ticks.first().long_);
+                }
+            }
+        }
+        if (tx.ZoomPercent() >= 100) {
+            // there was something to scroll, and the scrolling moved the page
+            EXPECT_GT(view->horizontalScrollBar()->maximum(), 30) << entry;
+            EXPECT_GT(view->verticalScrollBar()->maximum(), 30) << entry;
+        }
+    }
+    KeepScreenshot(*w, QStringLiteral("invoice-document-rulers"));
 }

@@ -527,3 +527,71 @@ TEST_F(Control, ViewScrollsAndClicksOverTheZoomedPage)
     EXPECT_EQ(tx.SelectionStart(), hit);
     EXPECT_NE(hit, second.position() + 5);
 }
+
+// The editor would size its scroll bars for the page at 100 % and the zoomed view for the
+// zoomed page, each taking the other's scroll bar away again: a page that fits the view at
+// 100 % but not at 200 % kept the program busy for ever. The zoomed page decides, and back
+// at 100 % the editor's own sizing holds again.
+TEST_F(Control, ZoomedViewSettlesItsScrollBars)
+{
+    tx.resize(900, 600);
+    tx.show();
+    tx.setDocumentText(QStringLiteral("Erste Zeile\nZweite Zeile"));
+    QTextEdit* view = tx.editor();
+    QScrollBar* across = view->horizontalScrollBar();
+    QScrollBar* down = view->verticalScrollBar();
+    const QSizeF page = tx.document()->documentLayout()->documentSize();
+    ASSERT_LT(page.width(), view->viewport()->width());
+    ASSERT_GT(2 * page.width(), view->viewport()->width());
+
+    tx.setZoomPercent(200);
+    QApplication::processEvents();
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_EQ(across->maximum(), qCeil(2 * page.width()) - view->viewport()->width());
+    EXPECT_FALSE(down->isVisible());
+
+    tx.setZoomPercent(100);
+    QApplication::processEvents();
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_EQ(across->maximum(), 0);
+    EXPECT_EQ(down->maximum(), 0);
+}
+
+// The view shows the page: the text stands one margin right of and below the page's corner,
+// in a column as wide as the page between its margins, whatever replaced the text. Setting a
+// margin is no edit of the text: nothing to undo, no change reported, and an undo of an edit
+// made afterwards leaves the text on the margins.
+TEST_F(Control, ViewShowsThePageMarginsAndAMarginIsNoEdit)
+{
+    tx.setDocumentText(QStringLiteral("Text"));
+    QSignalSpy changed(&tx, &TextControl::TextChanged);
+    tx.setPageWidth(11900);
+    tx.setMarginLeft(1500);
+    tx.setMarginRight(900);
+    tx.setMarginTop(750);
+    const auto corner = [this] {
+        return tx.document()->documentLayout()->blockBoundingRect(tx.document()->firstBlock()).topLeft();
+    };
+    const auto column = [this] { return tx.document()->firstBlock().layout()->lineAt(0).width(); };
+    EXPECT_EQ(corner(), QPointF(100, 50));
+    EXPECT_EQ(column(), qRound((11900 - 1500 - 900) / 15.0));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(tx.CanUndo(), 0);
+
+    tx.setSelectionStart(0);
+    tx.setSelectedText(QStringLiteral("Neuer "));
+    EXPECT_EQ(tx.CanUndo(), 1);
+    tx.Undo();
+    EXPECT_EQ(tx.DocumentText(), QStringLiteral("Text"));
+    EXPECT_EQ(tx.CanUndo(), 0);
+    EXPECT_EQ(corner(), QPointF(100, 50));
+
+    tx.setDocumentText(QStringLiteral("Anderer Text"));
+    EXPECT_EQ(corner(), QPointF(100, 50));
+    tx.ResetContents();
+    tx.setSelectedText(QStringLiteral("Leer"));
+    EXPECT_EQ(corner(), QPointF(100, 50));
+    load("{\\rtf1\\ansi\\paperw11900\\margl300\\margr600\\margt150 Vorlage}");
+    EXPECT_EQ(corner(), QPointF(20, 10));
+    EXPECT_EQ(column(), qRound((11900 - 300 - 600) / 15.0));
+}
