@@ -621,13 +621,17 @@ void TextControl::setTabStopPosition(int twips)
 
 QTextCursor TextControl::cursor() const
 {
-    return batch_ ? *batch_ : editor_->textCursor();
+    return batch_ ? *batch_ : bulkInput_ ? *bulkInput_ : editor_->textCursor();
 }
 
 void TextControl::applyCursor(const QTextCursor& c)
 {
     if (batch_)
         *batch_ = c;
+    if (bulkInput_) {
+        *bulkInput_ = c;
+        return;
+    }
     editor_->setTextCursor(c);
 }
 
@@ -714,13 +718,13 @@ QList<int> TextControl::FindTextAll(const QString& text, int start) const
 void TextControl::setBatchFormatting(bool on)
 {
     if (on && !batch_) {
-        batch_ = std::make_unique<QTextCursor>(editor_->textCursor());
+        batch_ = std::make_unique<QTextCursor>(cursor());
         batch_->beginEditBlock();
     } else if (!on && batch_) {
         batch_->endEditBlock();
         const QTextCursor c = *batch_;
         batch_.reset();
-        editor_->setTextCursor(c);
+        applyCursor(c);
     }
 }
 
@@ -730,6 +734,7 @@ void TextControl::beginBulkEdit()
         return;
     bulk_ = std::make_unique<QTextCursor>(document_);
     bulk_->beginEditBlock();
+    bulkInput_ = std::make_unique<QTextCursor>(cursor());
 }
 
 void TextControl::endBulkEdit()
@@ -739,6 +744,11 @@ void TextControl::endBulkEdit()
     if (bulk_)
         bulk_->endEditBlock();
     bulk_.reset();
+    if (bulkInput_) {
+        const QTextCursor input = *bulkInput_;
+        bulkInput_.reset();
+        applyCursor(input);
+    }
 }
 
 void TextControl::setSelectionAttributeA(int on)

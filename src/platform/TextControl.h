@@ -114,7 +114,9 @@ public:
     bool BatchFormatting() const { return batch_ != nullptr; }
     void setBatchFormatting(bool on);
     // Many edits as one: the view lays the document out once, when the outermost bulk edit
-    // ends, instead of after each edit (a table filled cell by cell).
+    // ends, instead of after each edit (a table filled cell by cell). The input moves with the
+    // edits but reaches the view only then: the view does not lay the text out to show it at
+    // each step.
     void beginBulkEdit();
     void endBulkEdit();
     void setSelectionAttributeA(int on); // bold
@@ -238,6 +240,7 @@ private:
     int objectPosition_ = -1;
     bool wasInTable_ = false;
     std::unique_ptr<QTextCursor> bulk_;
+    std::unique_ptr<QTextCursor> bulkInput_;   // the input while a bulk edit runs
     int bulkDepth_ = 0;
     bool settingPage_ = false;
 };

@@ -595,3 +595,27 @@ TEST_F(Control, ViewShowsThePageMarginsAndAMarginIsNoEdit)
     EXPECT_EQ(corner(), QPointF(20, 10));
     EXPECT_EQ(column(), qRound((11900 - 300 - 600) / 15.0));
 }
+
+// A bulk edit moves the input with its edits, but the view's input only once, at its end:
+// the view does not lay the text out to show every step of a merge.
+TEST_F(Control, BulkEditHandsTheInputToTheViewAtItsEnd)
+{
+    load("{\\rtf1\\ansi abc %Name% ghi}");
+    tx.setSelectionStart(1);
+    int viewMoves = 0;
+    QObject::connect(tx.editor(), &QTextEdit::cursorPositionChanged, [&] { ++viewMoves; });
+    tx.beginBulkEdit();
+    tx.beginBulkEdit();   // nested: the outermost end counts
+    replaceOutsideTables(QStringLiteral("%Name%"), QStringLiteral("Meier"));
+    tx.setSelectionStart(4);
+    tx.setSelectionLength(5);
+    EXPECT_EQ(tx.SelectedText(), "Meier");
+    tx.endBulkEdit();
+    EXPECT_EQ(viewMoves, 0);
+    EXPECT_EQ(tx.editor()->textCursor().position(), 1);
+    tx.endBulkEdit();
+    EXPECT_EQ(tx.editor()->textCursor().selectionStart(), 4);
+    EXPECT_EQ(tx.editor()->textCursor().selectedText(), "Meier");
+    EXPECT_EQ(tx.SelectedText(), "Meier");
+    EXPECT_EQ(tx.DocumentText(), "abc Meier ghi");
+}
