@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QThreadPool>
@@ -28,6 +29,13 @@ inline QString RunWithFileSizeLimit(qint64 limit, const std::function<QString()>
     // large fill of the raster engine) to its idle threads, which are not there, and wait for
     // ever: the pool ends its threads first, and the child starts its own.
     QThreadPool::globalInstance()->waitForDone();
+    // A thread the pool has ended may still be leaving, holding a lock of the memory
+    // allocator: a child forked then would find it locked for ever.
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    for (int i = 0; i < 5000 && threads() > 1; ++i)
+        ::usleep(1000);
     const pid_t child = ::fork();
     if (child < 0) {
         ADD_FAILURE() << "no child process";
