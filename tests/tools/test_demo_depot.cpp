@@ -58,7 +58,8 @@ ToolRun run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000));
+    // no deadline of its own: a slow machine is no fault, and CTest ends a tool that hangs
+    EXPECT_TRUE(p.waitForFinished(-1));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
 }

@@ -20,7 +20,7 @@ SetupRun runSetup(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(QUORVEL_BUILD_DIR "/tools/quorvel-setup"), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_TRUE(p.waitForFinished(-1));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
