@@ -374,6 +374,41 @@ TEST_F(ReportWindowTest, ABrokenPresetChangesNothing)
     EXPECT_EQ(w->lblRecords->text(), "3");
 }
 
+// A preset whose condition could leave its brackets (a back-quoted bracket) or run a query of
+// its own is not loaded: the load failure's message, and the report stays as it was. The same
+// preset with a plain condition loads.
+TEST_F(ReportWindowTest, APresetWhoseConditionWouldRunAsAQueryOfItsOwnIsRefused)
+{
+    auto w = open();
+    const QString before = w->ReportPresetNow();
+    const auto withCondition = [&](const QString& condition) {
+        QStringList fields = before.split('$');   // the sixth field is the condition
+        EXPECT_EQ(fields.size(), 8) << before.toStdString();
+        fields[5] = condition;
+        return fields.join('$');
+    };
+    const struct {
+        QString condition;
+        const char* message;
+    } refused[] = {
+        {"1=CAST(1 AS `(`)) UNION SELECT * FROM Personal WHERE (1=CAST(1 AS `)`)",
+         "Die gespeicherte Selektion schließt eine Klammer, die sie nicht geöffnet hat"},
+        {"EXISTS (WITH c(i) AS (SELECT 1) SELECT 1 FROM c)", "Die gespeicherte Selektion enthält \"WITH\""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.condition.toStdString());
+        ScriptedPrompt prompt;
+        prompt.ok(QString("Fehler beim Laden von Vorgaben. Code: ") + c.message);
+        EXPECT_FALSE(w->ApplyReportPreset(withCondition(c.condition)));
+        EXPECT_EQ(w->SqlSelect, "");
+        EXPECT_EQ(w->lblRecords->text(), "3");
+    }
+    ASSERT_TRUE(w->ApplyReportPreset(withCondition("Tankdaten.[Sorte] = 'Super'")));
+    EXPECT_EQ(w->SqlSelect, "Tankdaten.[Sorte] = 'Super'");
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    EXPECT_EQ(w->model()->rowNr(0), a2);
+}
+
 TEST_F(ReportWindowTest, CardPaymentModeFillsNullAndShortensTheFields)
 {
     db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});
