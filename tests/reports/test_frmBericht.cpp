@@ -374,6 +374,43 @@ TEST_F(ReportWindowTest, ABrokenPresetChangesNothing)
     EXPECT_EQ(w->lblRecords->text(), "3");
 }
 
+// A preset shows the sub-grouping it names, "<Keine>" as well as a field, whatever the list
+// showed before; and the grid follows what the list shows.
+TEST_F(ReportWindowTest, APresetShowsItsOwnSubGrouping)
+{
+    auto w = open();
+    const auto presetWith = [&](const QString& sub) {
+        const int at = w->lstSubGliederung->findText(sub);
+        EXPECT_GE(at, 0) << sub.toStdString();
+        w->lstSubGliederung->setCurrentIndex(at);
+        w->lstSubGliederung_Click();
+        return w->ReportPresetNow();
+    };
+    const QString byStatus = presetWith("Status");
+    const QString bySorte = presetWith("Sorte");
+    const QString none = presetWith("<Keine>");
+    ASSERT_TRUE(none.startsWith("Fahrzeug$<Keine>$")) << none.toStdString();
+    const struct {
+        const char* name;
+        QString before, preset, shown;
+        int rows;   // A, A, sums of A, B, sums of B
+    } cases[] = {
+        {"none after Status", byStatus, none, "<Keine>", 5},
+        {"Sorte after Status", byStatus, bySorte, "Sorte", 8},
+        {"Status after none", none, byStatus, "Status", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(w->ApplyReportPreset(c.before));
+        ASSERT_TRUE(w->ApplyReportPreset(c.preset));
+        EXPECT_EQ(w->lstSubGliederung->currentText(), c.shown);
+        EXPECT_EQ(w->SubLayoutOrder, c.shown == "<Keine>" ? QString() : c.shown);
+        EXPECT_EQ(w->SqlSortOrder, SortOrderFor("Fahrzeug", w->SubLayoutOrder));
+        EXPECT_EQ(w->model()->rowCount(), c.rows);
+        EXPECT_EQ(w->lstGliederung->currentText(), "Fahrzeug");
+    }
+}
+
 // A preset whose condition could leave its brackets (a back-quoted bracket) or run a query of
 // its own is not loaded: the load failure's message, and the report stays as it was. The same
 // preset with a plain condition loads.
