@@ -471,8 +471,10 @@ void frmKonfig::btnAuslagern_Click()
         txtAuslagerDatum->setFocus();
         return;
     }
-    const QString archive = ArchiveFileName(
-        ReadIniValue(kSection, QStringLiteral("RootDirectory"), Paths::kWindowsRoot), dateText);
+    // the question and the result name the file as it is written: a stored Windows path (the
+    // default root among them) lies in the INI file's folder
+    const QString archive = localPath(ArchiveFileName(
+        ReadIniValue(kSection, QStringLiteral("RootDirectory"), Paths::kWindowsRoot), dateText));
     if (Prompt::ask(QStringLiteral("Dieser Vorgang kopiert Ihre Datenbank nach: ") + archive
                         + QStringLiteral("\rund entfernt die gewählten Tankungen aus der aktuellen Datenbank.\r")
                         + QStringLiteral("Die Datenbank darf nur von Ihnen geöffnet worden sein."),
@@ -484,7 +486,7 @@ void frmKonfig::btnAuslagern_Click()
     DisableButtons_0();
     const QString database = localPath(Shell::DatabasePath);
     const ArchiveResult result = ArchiveFuellings(
-        Shell::MainDatabase, Shell::DatabaseLock, database, localPath(archive), ArchiveLimit(dateText),
+        Shell::MainDatabase, Shell::DatabaseLock, database, archive, ArchiveLimit(dateText),
         [&] { return OpenDatabaseWithRecovery(Shell::MainDatabase, database) == 0; }, [this](const QString& t) { progress(t); });
     if (result.outcome == ArchiveResult::Outcome::ReopenFailed)
         Terminate::End(0);

@@ -359,6 +359,7 @@ void PrintLayoutDialog::ShowShading() { PaintColourPanel(pnlKopfschattierung, la
 void PrintLayoutDialog::ShowLayout(const PrintLayout& layout)
 {
     layout_ = layout;
+    acceptedMargins_ = layout.margins;
     for (size_t i = 0; i < 4; ++i)
         margins_[i]->setText(layout.margins[i]);
     txtBreite->setText(layout.widthText);
@@ -403,21 +404,65 @@ void PrintLayoutDialog::StoreSettings()
     ini.add(WriteLayoutValues(kind_.iniPrefix, ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts)));
 }
 
-std::vector<std::pair<QString, QString>> PrintLayoutDialog::SettingValues() const
+PrintLayoutDialog::SettingValue PrintLayoutDialog::ListSettingValue(int k, const QString& key, const QString& value) const
 {
-    std::vector<std::pair<QString, QString>> out;
+    SettingValue v{key, value, {}, false};
+    switch (k) {
+    case 1:
+        v.fonts = {txtKoerper};
+        v.margins = true;
+        break;
+    case 2:
+        v.fonts = {txtKopfL, txtKopfR};
+        break;
+    case 3:
+        v.fonts = {txtFussL, txtFussR};
+        break;
+    default:   // the header and footer texts
+        break;
+    }
+    return v;
+}
+
+std::vector<PrintLayoutDialog::SettingValue> PrintLayoutDialog::SettingValues() const
+{
+    std::vector<SettingValue> out;
     const std::array<QString, 5> values = ListLayoutValues(CurrentLayout(), kind_.blankAfterHeaderFonts);
     for (size_t k = 0; k < values.size(); ++k)
-        out.emplace_back(kind_.iniPrefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[k]);
+        out.push_back(ListSettingValue(int(k) + 1, kind_.iniPrefix + QStringLiteral("PrintConfig_%1").arg(k + 1), values[k]));
     return out;
 }
 
-QString PrintLayoutDialog::SettingTooLong() const
+std::optional<PrintLayoutDialog::SettingValue>
+PrintLayoutDialog::SettingTooLong(const std::function<bool(const SettingValue&)>& concerned) const
 {
-    for (const auto& [key, value] : SettingValues())
-        if (!ReadsBackWhole(value))
-            return key;
-    return {};
+    for (SettingValue& v : SettingValues())
+        if ((!concerned || concerned(v)) && !ReadsBackWhole(v.value))
+            return std::move(v);
+    return std::nullopt;
+}
+
+QString PrintLayoutDialog::TooLongMessage(const SettingValue& setting) const
+{
+    if (setting.fonts.empty() && !setting.margins)
+        return QStringLiteral("Die Einstellung \u201E%1\u201C wird länger als 79 Zeichen und kann nicht vollständig "
+                              "gespeichert werden. Bitte kürzen Sie die Kopf- und Fußzeilentexte.")
+            .arg(setting.key);
+    QStringList names;
+    for (const QLineEdit* box : setting.fonts)
+        if (const BoxFont* font = FontOf(box))
+            names << QStringLiteral("\u201E%1\u201C").arg(font->name);
+    names.removeDuplicates();
+    QString cause = names.size() == 1 ? QStringLiteral("der Schriftart ") + names.front()
+                                      : QStringLiteral("den Schriftarten ") + names.join(QStringLiteral(" und "));
+    QString remedy = QStringLiteral("eine Schriftart mit kürzerem Namen");
+    if (setting.margins) {
+        cause += QStringLiteral(" und den Seitenrändern");
+        remedy += QStringLiteral(" oder Seitenränder mit weniger Stellen");
+    }
+    return QStringLiteral("Mit %1 wird die Einstellung \u201E%2\u201C länger als 79 Zeichen und kann nicht "
+                          "vollständig gespeichert werden. Bitte wählen Sie %3.")
+        .arg(cause, setting.key, remedy);
 }
 
 // ---- The field boxes --------------------------------------------------------------------
@@ -492,13 +537,13 @@ void PrintLayoutDialog::SetFont(QLineEdit* txtObj)
     // is refused now, not lost at the next opening
     const BoxFont before = *font;
     *font = *chosen;
-    if (const QString key = SettingTooLong(); !key.isEmpty()) {
+    const auto holdsThisFont = [txtObj](const SettingValue& v) {
+        return std::find(v.fonts.begin(), v.fonts.end(), txtObj) != v.fonts.end();
+    };
+    if (const std::optional<SettingValue> tooLong = SettingTooLong(holdsThisFont)) {
+        const QString message = TooLongMessage(*tooLong);
         *font = before;
-        Prompt::message(QStringLiteral("Mit der Schriftart \u201E%1\u201C wird die Einstellung \u201E%2\u201C länger "
-                                       "als 79 Zeichen und kann nicht vollständig gespeichert werden. Bitte wählen "
-                                       "Sie eine Schriftart mit kürzerem Namen.")
-                            .arg(chosen->name, key),
-                        Prompt::Icon::Warning);
+        Prompt::message(message, Prompt::Icon::Warning);
         return;
     }
     ShowFont(txtObj);
@@ -528,7 +573,7 @@ void PrintLayoutDialog::UpDown1_Click(bool up)
     ShowRules();
 }
 
-bool PrintLayoutDialog::MarginBox_LostFocus(QLineEdit* box)
+bool PrintLayoutDialog::MarginInRange(QLineEdit* box)
 {
     // only the left box forgives blanks around the number
     if (box == txtMarginLeft)
@@ -543,10 +588,29 @@ bool PrintLayoutDialog::MarginBox_LostFocus(QLineEdit* box)
     return true;
 }
 
+bool PrintLayoutDialog::MarginBox_LostFocus(QLineEdit* box)
+{
+    if (!MarginInRange(box))
+        return false;
+    // a margin written longer than before that makes the settings too long to come back
+    // whole is refused now, as a font is, not found out at closing; a box left as it was is
+    // not to blame for a value that was too long already
+    QString& accepted = acceptedMargins_[size_t(std::find(margins_.begin(), margins_.end(), box) - margins_.begin())];
+    if (box->text().size() > accepted.size())
+        if (const std::optional<SettingValue> tooLong = SettingTooLong([](const SettingValue& v) { return v.margins; })) {
+            Prompt::message(TooLongMessage(*tooLong), Prompt::Icon::Warning);
+            ReturnFocusToField(box);
+            return false;
+        }
+    accepted = box->text();
+    return true;
+}
+
 bool PrintLayoutDialog::CheckMargins()
 {
+    // a print needs the numbers only; their length matters to the stored settings alone
     for (QLineEdit* box : margins_)
-        if (!MarginBox_LostFocus(box))
+        if (!MarginInRange(box))
             return false;
     return true;
 }
@@ -633,34 +697,39 @@ void PrintLayoutDialog::keyPressEvent(QKeyEvent* event)
         event->accept();   // Enter presses no button of this dialog
         return;
     }
-    QDialog::keyPressEvent(event);   // Esc closes it
+    if (event->key() == Qt::Key_Escape) {
+        // Esc closes the dialog as "&Schließen" does, and also when its settings cannot be
+        // stored whole: then without storing them, so that it is always a way out
+        event->accept();
+        escaped_ = true;
+        reject();
+        escaped_ = false;
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PrintLayoutDialog::done(int result)
 {
     if (!stored_) {
         // a value that would come back cut is not stored: the dialog stays open for the
-        // texts to be mended. A "#" in a text would end it there when it is read back, and
-        // shift every text behind it.
+        // settings to be mended, unless it is left with Esc. A "#" in a text would end it
+        // there when it is read back, and shift every text behind it.
         const PrintLayout layout = CurrentLayout();
+        QString refusal;
         if (std::any_of(layout.texts.begin(), layout.texts.end(),
-                        [](const QString& text) { return text.contains(QLatin1Char('#')); })) {
-            Prompt::message(QStringLiteral("Die Kopf- und Fußzeilentexte dürfen kein \u201E#\u201C enthalten, es "
-                                           "trennt die gespeicherten Einstellungen. Bitte entfernen Sie das "
-                                           "Zeichen."),
-                            Prompt::Icon::Warning);
-            return;
-        }
-        if (const QString key = SettingTooLong(); !key.isEmpty()) {
-            Prompt::message(QStringLiteral("Die Einstellung \u201E%1\u201C wird länger als 79 Zeichen und kann nicht "
-                                           "vollständig gespeichert werden. Bitte kürzen Sie die Kopf- und "
-                                           "Fußzeilentexte.")
-                                .arg(key),
-                            Prompt::Icon::Warning);
+                        [](const QString& text) { return text.contains(QLatin1Char('#')); }))
+            refusal = QStringLiteral("Die Kopf- und Fußzeilentexte dürfen kein \u201E#\u201C enthalten, es trennt die "
+                                     "gespeicherten Einstellungen. Bitte entfernen Sie das Zeichen.");
+        else if (const std::optional<SettingValue> tooLong = SettingTooLong())
+            refusal = TooLongMessage(*tooLong);
+        if (refusal.isEmpty()) {
+            StoreSettings();
+        } else if (!escaped_) {
+            Prompt::message(refusal, Prompt::Icon::Warning);
             return;
         }
         stored_ = true;
-        StoreSettings();
     }
     QDialog::done(result);
 }

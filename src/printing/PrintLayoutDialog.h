@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class ListWindow;
@@ -64,7 +66,9 @@ struct PrintDialogKind {
 // the font of the table body, the rules under the header and over the footer (width and
 // colour), the page margins, the shading of the table's heading row, word wrap, and one box
 // per grid column. "&Druck" hands it all to the print preview with the list's rows; the
-// dialog stays open for another preview. Closing it (also with Esc) stores its settings.
+// dialog stays open for another preview. Closing it (also with Esc) stores its settings;
+// settings that would not come back whole keep it open with a message that says what to
+// change, except for Esc, which then closes it without storing them.
 //
 // A text box's font and the colours are chosen in the font and colour dialogs (double click
 // or Enter in a box); the dialog keeps them with its other settings in a PrintLayout.
@@ -137,17 +141,32 @@ protected:
     // What a member stores and reads, and its hand-over; the list dialogs' by default.
     virtual void LoadSettings();
     virtual void StoreSettings();
-    // The settings values as StoreSettings would write them now, by INI key.
-    virtual std::vector<std::pair<QString, QString>> SettingValues() const;
-    // The key of the first settings value that would not come back whole from the INI file;
-    // empty when all would.
-    QString SettingTooLong() const;
+    // A settings value as StoreSettings would write it now, and what of the dialog makes it
+    // long: the text boxes whose font names it holds and whether it holds the margins. A
+    // value with neither holds texts.
+    struct SettingValue {
+        QString key;
+        QString value;
+        std::vector<const QLineEdit*> fonts;
+        bool margins = false;
+    };
+    virtual std::vector<SettingValue> SettingValues() const;
+    // Value k (1 to 5) of the list dialogs, which the report's dialog keeps the same way.
+    SettingValue ListSettingValue(int k, const QString& key, const QString& value) const;
+    // The first settings value that would not come back whole from the INI file among those
+    // `concerned` picks (all without it); nothing when all would.
+    std::optional<SettingValue> SettingTooLong(const std::function<bool(const SettingValue&)>& concerned = {}) const;
+    // The warning for such a value: what makes it long and what to change.
+    QString TooLongMessage(const SettingValue& setting) const;
     // Fills the hand-over and opens the preview; false when it was refused.
     virtual bool HandOver();
     // Fills the dialog's fields of the hand-over that every member has from the controls.
     void FillPrintSettings() const;
     // The margin boxes checked again; false after the warning of the first bad one.
     bool CheckMargins();
+    // A margin box's number checked (a blank box takes "20"); false after the warning, the
+    // focus back in the box.
+    bool MarginInRange(QLineEdit* box);
     void ShowLayout(const PrintLayout& layout);
 
     // A text box whose font (and text colour) the font dialog sets: yellow while focused,
@@ -177,7 +196,9 @@ private:
     BoxFont* FontOf(const QLineEdit* box) const;
     std::vector<std::pair<QLineEdit*, BoxFont*>> textBoxes_;
     std::array<QLineEdit*, 4> margins_{};
+    std::array<QString, 4> acceptedMargins_ = PrintLayout{}.margins;   // as last accepted
     bool stored_ = false;
+    bool escaped_ = false;   // Esc closes also what cannot be stored whole, without storing it
 };
 
 // Opens a list's print dialog as every list does: the list's buttons disabled, the caption

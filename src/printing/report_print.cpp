@@ -218,10 +218,10 @@ ListTableLayout LayoutReportTable(const std::vector<ReportPrintColumn>& columns,
     return table;
 }
 
-QString GradeLineRow(const GradeTotals::Slot& slot)
+QStringList GradeLineRow(const GradeTotals::Slot& slot)
 {
-    return QStringLiteral("Summe ") + slot.name + QStringLiteral("|Menge:|") + litres(slot.hundredths)
-           + QStringLiteral("|Preis:|") + euros(slot.amount) + QLatin1Char(';');
+    return {QStringLiteral("Summe ") + slot.name, QStringLiteral("Menge:"), litres(slot.hundredths),
+            QStringLiteral("Preis:"), euros(slot.amount)};
 }
 
 QString GroupTotalFormat(const GradeTotals& t)
@@ -229,12 +229,12 @@ QString GroupTotalFormat(const GradeTotals& t)
     return t.gradeCount() < 2 ? QStringLiteral("4100|>2000|>1500|>2000|>1500;") : QStringLiteral("3000|>7000;");
 }
 
-QString GroupTotalRow(const GradeTotals& t)
+QStringList GroupTotalRow(const GradeTotals& t)
 {
     if (t.gradeCount() < 2)
-        return QStringLiteral("Summe ") + t.slot(1).name + QLatin1Char('|') + litres(t.totalHundredths())
-               + QStringLiteral("|Preis:|") + euros(t.totalAmount()) + QLatin1Char(';');
-    return QStringLiteral("Gesamtpreis|") + euros(t.totalAmount()) + QLatin1Char(';');
+        return {QStringLiteral("Summe ") + t.slot(1).name, litres(t.totalHundredths()), QStringLiteral("Preis:"),
+                euros(t.totalAmount())};
+    return {QStringLiteral("Gesamtpreis"), euros(t.totalAmount())};
 }
 
 QString GrandTotalFormat(const GradeTotals& t)
@@ -242,17 +242,18 @@ QString GrandTotalFormat(const GradeTotals& t)
     return t.gradeCount() < 2 ? QStringLiteral("3000|>2000|>1500|>2000|>1500;") : QStringLiteral("3000|>7000;");
 }
 
-QString GrandTotalRow(const GradeTotals& t)
+QStringList GrandTotalRow(const GradeTotals& t)
 {
     if (t.gradeCount() < 2)
-        return QStringLiteral("Gesamtmenge:|") + litres(t.totalHundredths()) + QStringLiteral("|Preis:|")
-               + euros(t.totalAmount()) + QLatin1Char(';');
-    return QStringLiteral("GesamtPreis|") + euros(t.totalAmount()) + QLatin1Char(';');
+        return {QStringLiteral("Gesamtmenge:"), litres(t.totalHundredths()), QStringLiteral("Preis:"),
+                euros(t.totalAmount())};
+    return {QStringLiteral("GesamtPreis"), euros(t.totalAmount())};
 }
 
 namespace {
 
-const QString kSumHeader = QStringLiteral("||||;");
+// the sum tables' heading row: five empty cells
+const QStringList kSumHeader(5);
 const QString kGradeFormat = QStringLiteral("3000|>2000|>1500|>2000|>1500;");
 
 class ReportBuilder {

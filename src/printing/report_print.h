@@ -117,10 +117,11 @@ QString ReportColumnWidthText(qint32 screenWidth);
 // colour too; then black, or white on a dark background.
 QColor SumRowTextColour(qint32 text, qint32 background);
 
-// The sum lines in the table syntax: quantities with " L", amounts with " €", both "0.00".
-QString GradeLineRow(const GradeTotals::Slot& slot);
-QString GroupTotalRow(const GradeTotals& totals);    // by the number of grades
-QString GrandTotalRow(const GradeTotals& totals);
+// The sum lines cell by cell, so that a grade's name may hold "|" or ";": quantities with
+// " L", amounts with " €", both "0.00".
+QStringList GradeLineRow(const GradeTotals::Slot& slot);
+QStringList GroupTotalRow(const GradeTotals& totals);    // by the number of grades
+QStringList GrandTotalRow(const GradeTotals& totals);
 QString GroupTotalFormat(const GradeTotals& totals);
 QString GrandTotalFormat(const GradeTotals& totals);
 

@@ -207,12 +207,19 @@ void frmBDruck::StoreSettings()
     ini.add(WriteReportPrintValues(ReportPrintValues(CurrentReportLayout())));
 }
 
-std::vector<std::pair<QString, QString>> frmBDruck::SettingValues() const
+std::vector<PrintLayoutDialog::SettingValue> frmBDruck::SettingValues() const
 {
-    std::vector<std::pair<QString, QString>> out;
+    std::vector<SettingValue> out;
     const std::array<QString, 9> values = ReportPrintValues(CurrentReportLayout());
-    for (size_t k = 0; k < values.size(); ++k)
-        out.emplace_back(QStringLiteral("BPrintConfig_%1").arg(k + 1), values[k]);
+    for (size_t k = 0; k < values.size(); ++k) {
+        const QString key = QStringLiteral("BPrintConfig_%1").arg(k + 1);
+        if (k < 5)
+            out.push_back(ListSettingValue(int(k) + 1, key, values[k]));
+        else if (k == 8)   // the headings' fonts
+            out.push_back({key, values[k], {txtUeber1, txtUeber2}, false});
+        else               // row colours and switches, the headings
+            out.push_back({key, values[k], {}, false});
+    }
     return out;
 }
 

@@ -42,7 +42,7 @@ public:
 protected:
     void LoadSettings() override;
     void StoreSettings() override;
-    std::vector<std::pair<QString, QString>> SettingValues() const override;
+    std::vector<SettingValue> SettingValues() const override;
     bool HandOver() override;
 
 private:

@@ -558,9 +558,11 @@ bool frmBericht::ApplyReportPreset(const QString& value)
     {
         LoadScope scope(loading_);
         LayoutLoading = true;
-        if (SelectComboItem(lstGliederung, LayoutOrder))
+        // the lists select the entries the preset names ("<Keine>" is one of them), not what
+        // the first list's handler has left of the sub-grouping
+        if (SelectComboItem(lstGliederung, preset->layoutOrder))
             lstGliederung_Click();
-        if (SelectComboItem(lstSubGliederung, SubLayoutOrder))
+        if (SelectComboItem(lstSubGliederung, preset->subLayoutOrder))
             lstSubGliederung_Click();
         if (lstSubGliederung->currentIndex() < 0 && lstSubGliederung->count() > 0) {
             lstSubGliederung->setCurrentIndex(0);

@@ -298,7 +298,7 @@ TEST_F(KonfigTest, ArchiveNeedsADateAndReportsAFailedDeleteAsItsOwnError)
         w.btnAuslagern_Click();
     }
     ScriptedPrompt prompt;
-    prompt.answer(Answer::Ok, "Dieser Vorgang kopiert Ihre Datenbank nach: " + dir.path() + "\\QV311205.mdb")
+    prompt.answer(Answer::Ok, "Dieser Vorgang kopiert Ihre Datenbank nach: " + dir.path() + "/QV311205.mdb")
         .ok("Fehler beim Auslagern der Tankdaten\rCode: ");
     w.txtAuslagerDatum->setText("31.12.2005");
     w.btnAuslagern_Click();
@@ -321,6 +321,23 @@ TEST_F(KonfigTest, ArchiveReportsTheArchiveItMade)
     w.btnAuslagern_Click();
     EXPECT_EQ(Shell::MainDatabase.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 0);
     EXPECT_EQ(integrityOf(dir.file("QV311205.mdb")), "ok");
+}
+
+// Without RootDirectory in the INI file the archive goes to the INI file's folder, the place
+// the default root stands for; the question and the result name that file, not the default.
+TEST_F(KonfigTest, ArchiveNamesTheFileItWrites)
+{
+    const qint64 nr = addFuelling("01.06.2025", 8, 0, 0);
+    frmKonfig w;
+    const QString written = dir.path() + "/QV010126.mdb";
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok, "Dieser Vorgang kopiert Ihre Datenbank nach: " + written + "\rund entfernt")
+        .ok("Auslagerungsdatenbank erzeugt als " + written);
+    w.txtAuslagerDatum->setText("01.01.2026");
+    w.btnAuslagern_Click();
+    EXPECT_TRUE(prompt.shown().at(1).text.endsWith(written)) << prompt.shown().at(1).text.toStdString();
+    EXPECT_EQ(fuellingNumbers(written), QList<qint64>({nr}));
+    EXPECT_EQ(Shell::MainDatabase.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 0);
 }
 
 TEST_F(KonfigTest, BackupAndRestoreWithoutUsableNamesSayTheNameIsMissing)

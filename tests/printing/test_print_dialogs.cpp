@@ -773,6 +773,71 @@ TEST_F(PrintDialogs, FontAndSettingsThatWouldNotReadBackAreRefused)
     EXPECT_EQ(again.CurrentLayout().shading, kWhiteColour) << "the settings behind the font come back";
 }
 
+// A long font name and wider margins: the margin box that makes the body settings longer than
+// the 79 characters read back is refused when it is left, with a message that names the font
+// and the margins; closing says the same, also with the texts emptied, and stays open; Esc
+// closes the dialog without storing.
+TEST_F(PrintDialogs, MarginsThatMakeTheSettingsTooLongAreNamed)
+{
+    staff();
+    frmPersonal& list = open<frmPersonal>();
+    // 20 characters: with four margins of one digit the body settings take 78 characters, one
+    // more with each margin of two digits; 80 lose only their last "#"
+    const QString font = "DejaVu Math TeX Gyre";
+    SetFontDialogRunner([&](const BoxFont&, QWidget*) {
+        BoxFont f;
+        f.name = font;
+        return std::optional<BoxFont>(f);
+    });
+    frmPDruck d(list, &list);
+    d.FelderErzeugen();
+    d.show();
+    {
+        ScriptedPrompt none;
+        for (QLineEdit* m : {d.txtMarginLeft, d.txtMarginRight, d.txtMarginTop, d.txtMarginBottom}) {
+            m->setText("5");
+            EXPECT_TRUE(d.MarginBox_LostFocus(m));
+        }
+        d.SetFont(d.txtKoerper);
+        ASSERT_EQ(d.CurrentLayout().body.name, font);
+        for (QLineEdit* m : {d.txtMarginLeft, d.txtMarginRight}) {
+            m->setText("20");
+            EXPECT_TRUE(d.MarginBox_LostFocus(m)) << "80 characters come back whole";
+        }
+    }
+    const QString named = "Mit der Schriftart \u201EDejaVu Math TeX Gyre\u201C und den Seitenrändern wird die "
+                          "Einstellung \u201EPPrintConfig_1\u201C länger als 79 Zeichen";
+    QApplication::setActiveWindow(&d);
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(named);
+        d.txtMarginTop->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), d.txtMarginTop);
+        d.txtMarginTop->setText("20");
+        d.txtMarginBottom->setFocus();   // leaving the box checks it; the box left as it was passes
+        QApplication::processEvents();   // the focus goes back
+        EXPECT_EQ(d.focusWidget(), d.txtMarginTop);
+        EXPECT_EQ(d.txtMarginTop->text(), "20");
+        EXPECT_TRUE(prompt.shown().at(0).text.endsWith("Bitte wählen Sie eine Schriftart mit kürzerem Namen oder "
+                                                       "Seitenränder mit weniger Stellen."));
+    }
+    for (QLineEdit* text : {d.txtKopfL, d.txtKopfR, d.txtFussL, d.txtFussR})
+        text->clear();
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(named);
+        d.btnClose->click();
+        EXPECT_TRUE(d.isVisible());
+    }
+    {
+        ScriptedPrompt none;
+        QTest::keyClick(d.txtKopfR, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    }
+    EXPECT_EQ(ReadIniValue("Quorvel", "PPrintConfig_1", "-"), "-") << "nothing stored";
+    EXPECT_EQ(ReadIniValue("Quorvel", "PPrintContent", "-"), "-");
+}
+
 // The five list print dialogs at the program's font: every caption whole inside the window,
 // and the field boxes right under the settings, with no empty band between them. A picture
 // of each dialog is kept to be looked at.

@@ -253,6 +253,36 @@ TEST_F(ReportPrintDialog, PresetsSaveAndLoad)
     EXPECT_EQ(d.txtUeber2->text(), "Monat") << "nothing after it";
 }
 
+// A print preset may bring fonts whose names make a value too long to come back from the INI
+// file: closing names those fonts and stays open; Esc closes without storing.
+TEST_F(ReportPrintDialog, FontsFromAPresetThatMakeAValueTooLongAreNamed)
+{
+    frmBDruck d(*report, report.get());
+    ReportPrintLayout wide = d.CurrentReportLayout();
+    wide.headingFonts[0].name = "Liberation Sans Narrow";
+    wide.headingFonts[1].name = "DejaVu Serif Condensed";
+    d.show();
+    {
+        ScriptedPrompt none;
+        ASSERT_TRUE(d.ApplyPrintPreset(ReportPrintPresetText(wide)));
+    }
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Mit den Schriftarten \u201ELiberation Sans Narrow\u201C und \u201EDejaVu Serif Condensed\u201C wird "
+                  "die Einstellung \u201EBPrintConfig_9\u201C länger als 79 Zeichen und kann nicht vollständig "
+                  "gespeichert werden. Bitte wählen Sie eine Schriftart mit kürzerem Namen.");
+        d.btnClose->click();
+        EXPECT_TRUE(d.isVisible());
+    }
+    {
+        ScriptedPrompt none;
+        QTest::keyClick(d.txtUeber1, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    }
+    for (int k = 1; k <= 9; ++k)
+        EXPECT_EQ(ini(k), "") << k;
+}
+
 // The stored forms split at "#" and "$": a header text refuses "#", every text "$" and the
 // character 254, as they are typed.
 TEST_F(ReportPrintDialog, SeparatorsAreRefusedWhenTyped)

@@ -374,6 +374,78 @@ TEST_F(ReportWindowTest, ABrokenPresetChangesNothing)
     EXPECT_EQ(w->lblRecords->text(), "3");
 }
 
+// A preset shows the sub-grouping it names, "<Keine>" as well as a field, whatever the list
+// showed before; and the grid follows what the list shows.
+TEST_F(ReportWindowTest, APresetShowsItsOwnSubGrouping)
+{
+    auto w = open();
+    const auto presetWith = [&](const QString& sub) {
+        const int at = w->lstSubGliederung->findText(sub);
+        EXPECT_GE(at, 0) << sub.toStdString();
+        w->lstSubGliederung->setCurrentIndex(at);
+        w->lstSubGliederung_Click();
+        return w->ReportPresetNow();
+    };
+    const QString byStatus = presetWith("Status");
+    const QString bySorte = presetWith("Sorte");
+    const QString none = presetWith("<Keine>");
+    ASSERT_TRUE(none.startsWith("Fahrzeug$<Keine>$")) << none.toStdString();
+    const struct {
+        const char* name;
+        QString before, preset, shown;
+        int rows;   // A, A, sums of A, B, sums of B
+    } cases[] = {
+        {"none after Status", byStatus, none, "<Keine>", 5},
+        {"Sorte after Status", byStatus, bySorte, "Sorte", 8},
+        {"Status after none", none, byStatus, "Status", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(w->ApplyReportPreset(c.before));
+        ASSERT_TRUE(w->ApplyReportPreset(c.preset));
+        EXPECT_EQ(w->lstSubGliederung->currentText(), c.shown);
+        EXPECT_EQ(w->SubLayoutOrder, c.shown == "<Keine>" ? QString() : c.shown);
+        EXPECT_EQ(w->SqlSortOrder, SortOrderFor("Fahrzeug", w->SubLayoutOrder));
+        EXPECT_EQ(w->model()->rowCount(), c.rows);
+        EXPECT_EQ(w->lstGliederung->currentText(), "Fahrzeug");
+    }
+}
+
+// A preset whose condition could leave its brackets (a back-quoted bracket) or run a query of
+// its own is not loaded: the load failure's message, and the report stays as it was. The same
+// preset with a plain condition loads.
+TEST_F(ReportWindowTest, APresetWhoseConditionWouldRunAsAQueryOfItsOwnIsRefused)
+{
+    auto w = open();
+    const QString before = w->ReportPresetNow();
+    const auto withCondition = [&](const QString& condition) {
+        QStringList fields = before.split('$');   // the sixth field is the condition
+        EXPECT_EQ(fields.size(), 8) << before.toStdString();
+        fields[5] = condition;
+        return fields.join('$');
+    };
+    const struct {
+        QString condition;
+        const char* message;
+    } refused[] = {
+        {"1=CAST(1 AS `(`)) UNION SELECT * FROM Personal WHERE (1=CAST(1 AS `)`)",
+         "Die gespeicherte Selektion schließt eine Klammer, die sie nicht geöffnet hat"},
+        {"EXISTS (WITH c(i) AS (SELECT 1) SELECT 1 FROM c)", "Die gespeicherte Selektion enthält \"WITH\""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.condition.toStdString());
+        ScriptedPrompt prompt;
+        prompt.ok(QString("Fehler beim Laden von Vorgaben. Code: ") + c.message);
+        EXPECT_FALSE(w->ApplyReportPreset(withCondition(c.condition)));
+        EXPECT_EQ(w->SqlSelect, "");
+        EXPECT_EQ(w->lblRecords->text(), "3");
+    }
+    ASSERT_TRUE(w->ApplyReportPreset(withCondition("Tankdaten.[Sorte] = 'Super'")));
+    EXPECT_EQ(w->SqlSelect, "Tankdaten.[Sorte] = 'Super'");
+    EXPECT_EQ(w->lblRecords->text(), "2");
+    EXPECT_EQ(w->model()->rowNr(0), a2);
+}
+
 TEST_F(ReportWindowTest, CardPaymentModeFillsNullAndShortensTheFields)
 {
     db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});

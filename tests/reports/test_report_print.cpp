@@ -412,6 +412,47 @@ TEST_F(ReportPrint, OneGrade)
               QStringList({"Summe Super", "40,00 L", "Preis:", "60,00 €"}));
 }
 
+// A "|" in a grade's name stays in its cell: the grade's line and its group's total print
+// whole, with the amounts beside them. The printout with a page break per group stays in the
+// build folder as a PDF to be looked at.
+TEST_F(ReportPrint, AGradeNameWithABarPrintsWhole)
+{
+    add("A", "Super|Plus", 10863, 180.22);
+    add("A", "Diesel", 1000, 15.0);
+    add("B", "Super|Plus", 2000, 33.1);
+    ScriptedPrompt prompt;
+    openReport();
+    const Printed off = print(noBreak);
+    EXPECT_EQ(off.tailFrom("Summe Super|Plus"),
+              QStringList({"Summe Super|Plus", "Menge:", "128,63 L", "Preis:", "213,32 €", "Summe Diesel", "Menge:",
+                           "10,00 L", "Preis:", "15,00 €", "GesamtPreis", "228,32 €"}));
+
+    const QString folder = QStringLiteral(QUORVEL_BUILD_DIR) + "/print_dialogs";
+    QDir().mkpath(folder);
+    const QString pdf = folder + "/bericht-sorte-mit-strich.pdf";
+    QFile::remove(pdf);
+    const auto toFile = FakePrinters::install({{"PDF", true, pdf}}, "PDF");
+    prompt.answer(Prompt::Answer::Yes, "Ausdruck starten?");
+    frmBDruck d(*report, report.get());
+    FillReportPrintDialog(d);
+    Printed on;
+    ModalOf<frmPDVorschau> preview([&](frmPDVorschau& p) {
+        p.btnOK_Click();
+        on = capture(p.document());
+        p.btnDrucken_Click();
+    });
+    d.btnDruck->click();
+    ASSERT_EQ(on.pageCount(), 2);
+    const QStringList one = on.texts(1);
+    const QStringList two = on.texts(2);
+    EXPECT_EQ(one.mid(one.indexOf("Summe Super|Plus")),
+              QStringList({"Summe Super|Plus", "Menge:", "108,63 L", "Preis:", "180,22 €", "Summe Diesel", "Menge:",
+                           "10,00 L", "Preis:", "15,00 €", "Gesamtpreis", "195,22 €"}));
+    EXPECT_EQ(two.mid(two.indexOf("Summe Super|Plus")),
+              QStringList({"Summe Super|Plus", "20,00 L", "Preis:", "33,10 €"}));
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+}
+
 // The totals are the grid's to the cent: amounts and quantities added in their own units,
 // not as binary fractions.
 TEST_F(ReportPrint, TotalsAreTheGridsToTheCent)
@@ -672,7 +713,7 @@ TEST(ReportTable, GradeSlots)
         g.add({QStringLiteral("S%1").arg(i), 1, {}});
     EXPECT_EQ(g.gradeCount(), 31);
     EXPECT_THROW(g.add({"S32", 1, {}}), std::runtime_error);
-    EXPECT_EQ(GroupTotalRow(g), "Gesamtpreis|2,24 €;");
+    EXPECT_EQ(GroupTotalRow(g), QStringList({"Gesamtpreis", "2,24 €"}));
 }
 
 // A grouped report with shaded sum rows and headings, printed to a PDF that stays in the build

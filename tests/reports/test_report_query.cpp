@@ -29,7 +29,7 @@ TEST(ReportQuery, QueryFromDatesSelectionAndOrder)
     const QString dates = DateRangeCondition("01.01.2012", "31.01.2012", "E");
     EXPECT_EQ(BuildReportSql({}, {}, byDate), "SELECT Tankdaten.* FROM Tankdaten  ORDER BY Tankdaten.[Datum]");
     EXPECT_EQ(BuildReportSql({}, "Sorte LIKE 'D*'", byDate),
-              "SELECT Tankdaten.* FROM Tankdaten  WHERE Sorte LIKE 'D*' ORDER BY Tankdaten.[Datum]");
+              "SELECT Tankdaten.* FROM Tankdaten  WHERE (Sorte LIKE 'D*') ORDER BY Tankdaten.[Datum]");
     EXPECT_EQ(BuildReportSql(dates, "Sorte LIKE 'D*'", byDate),
               "SELECT Tankdaten.* FROM Tankdaten  WHERE  Tankdaten.[Datum] >= 40909 AND  Tankdaten.[Datum] < 40940"
               " AND (Sorte LIKE 'D*') ORDER BY Tankdaten.[Datum]");
@@ -38,13 +38,29 @@ TEST(ReportQuery, QueryFromDatesSelectionAndOrder)
               " ORDER BY Tankdaten.[Datum]");
 }
 
-// A stored condition is taken only when it stays one condition inside its brackets.
+// A stored condition is taken only when it stays one condition inside its brackets, its quotes
+// read as the database reads them, and holds no query of its own.
 TEST(ReportQuery, StoredConditionsThatCouldLeaveTheirBracketsAreRefused)
 {
     const struct {
         QString condition;
         bool taken;
     } cases[] = {
+        // back quotes name a type or a column: the brackets inside them do not count
+        {"1=CAST(1 AS `(`)) OR (1=1 OR 1=CAST(1 AS `)`)", false},
+        {"1=CAST(1 AS `(`)) UNION SELECT * FROM Personal WHERE (1=CAST(1 AS `)`)", false},
+        {"Tankdaten.[Menge] > 5 AND `Kosten``(` = 'x'", true},
+        {"\"Kosten\"\"(\" = 'x' AND [Kosten(] = 'y' AND 'a''(' = 'a''('", true},
+        {"`Kosten`` = 1", false},
+        // a bracket name ends at the first "]": no doubling
+        {"[a]]) AND (1=1]", false},
+        // a query of its own, however it is written; the words inside quotes or other words
+        {"EXISTS (WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c) SELECT 1 FROM c WHERE i < 0)", false},
+        {"EXISTS (with c(i) AS (SELECT 1) SELECT 1 FROM c)", false},
+        {"EXISTS (WiTh\tc AS (SELECT 1) SELECT 1 FROM c)", false},
+        {"1=1 AND (recursive)", false},
+        {"Tankdaten.[Station] = 'WITH RECURSIVE' AND [With] = \"Recursive\" AND `with` = 1", true},
+        {"Withdrawn = 1 AND Without_Recursive = 2 AND with_ = 3 AND $with = 4 AND \u00e4with = 5", true},
         {"", true},
         {"Tankdaten.[Sorte] LIKE 'D*' AND (Tankdaten.[Menge] >= 100 OR Tankdaten.[Menge] <= 5)", true},
         {"Tankdaten.[Station] LIKE 'Hof ''Süd'';(' AND [Kosten)-Nr] = 'a--b/*'", true},

@@ -1,3 +1,4 @@
+#include "reports/report_layout.h"
 #include "reports/report_query.h"
 #include "reports/report_selection.h"
 #include "shell/conversions.h"
@@ -115,6 +116,36 @@ TEST(ReportSelectionSql, BuildsTheConditionInItsOrder)
         const SelectionSql s = BuildReportSelection(built(c), c.atm, c.personNr, c.vehicleNr);
         EXPECT_TRUE(s.ok) << c.name;
         EXPECT_EQ(s.sql.toStdString(), c.sql) << c.name;
+    }
+}
+
+// What the set-up dialog writes comes back from a preset whole: its quotes, brackets and
+// names never look like a condition that leaves its brackets or runs a query of its own,
+// whatever the entries and the user columns are called.
+TEST(ReportSelectionSql, WhatTheSetUpWritesLoadsFromAPreset)
+{
+    std::vector<SqlCase> cases(std::begin(kCases), std::end(kCases));
+    cases.push_back({"keywords, quotes and brackets in the entries and the names",
+                     [](auto& e) {
+                         e.station = "With (Recursive";
+                         e.status = "a`b) OR (c\"d";
+                         e.sorte = "[Super] 'Plus'";
+                         e.fahrzeug = "WITH*";
+                         e.extraFields = {{"WITH", "x"},      {"Recursive", ")"}, {"Kosten`(", "y"},
+                                          {"Kosten\"]", "z"}, {"Kosten[(", "("},  {"Kosten--/*", "--"}};
+                     },
+                     false, -1, -1, nullptr});
+    for (const SqlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SelectionSql s = BuildReportSelection(built(c), c.atm, c.personNr, c.vehicleNr);
+        ASSERT_TRUE(s.ok);
+        EXPECT_EQ(StoredConditionFault(s.sql), "") << s.sql.toStdString();
+        QString error;
+        const std::optional<ReportPresetValue> preset = ParseReportPreset(
+            ReportPresetText("Fahrzeug", "<Keine>", "800 ", "0 1 ", "01", s.sql, QStringList(kSelectionValueSlots)),
+            &error);
+        ASSERT_TRUE(preset.has_value()) << error.toStdString();
+        EXPECT_EQ(preset->select, s.sql.trimmed());
     }
 }
 
@@ -249,6 +280,15 @@ TEST_F(ReportSelectionQuery, AStoredOrStaysWithinTheDateRange)
     for (; !rs.IsEOF(); rs.MoveNext())
         nrs.push_back(rs.value("Nr").toLongLong());
     EXPECT_EQ(nrs, std::vector<qint64>({2, 3}));
+}
+
+// Without a date range a stored condition stands in brackets too: a UNION in it adds no rows
+// of another query but makes the query fail.
+TEST_F(ReportSelectionQuery, AConditionAloneJoinsNoRowsOfItsOwn)
+{
+    const QString condition = "Tankdaten.[Nr] < 0 UNION SELECT * FROM Tankdaten WHERE Tankdaten.[Nr] = 4";
+    EXPECT_EQ(StoredConditionFault(condition), "") << "the brackets are what keep it";
+    EXPECT_THROW(db.OpenRecordset(BuildReportSql({}, condition, SortOrderFor({}, {}))), jet::Error);
 }
 
 TEST_F(ReportSelectionQuery, TextsAreSearchedAsTypedAndTheToleranceBothWays)
