@@ -235,6 +235,16 @@ TEST_F(DemoDepot, StoredFiguresAreWhatTheFiguresCodeMeasures)
     EXPECT_GT(marked, 20);
 }
 
+// The deliveries are dated as the delivery dialog dates them, by whole days: the dialog shows
+// and keeps them as they are.
+TEST_F(DemoDepot, DeliveriesAreDatedByWholeDays)
+{
+    EXPECT_GE(value(QStringLiteral("SELECT count(*) FROM Lieferungen WHERE Datum = CAST(Datum AS INTEGER)")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Lieferungen WHERE Datum IS NULL OR Datum <> CAST(Datum AS INTEGER)"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(DemoDepot, RemindersAreDue)
 {
     const DueFlags due = CheckDueDates(Shell::MainDatabase);

@@ -328,7 +328,8 @@ void DemoBuilder::deliver(int tank, double time)
     const Tank& t = kTanks[tank - 1];
     const qint64 litres = (qint64(t.capacityLitres) * 90 / 100 - stockHundredths_[size_t(tank)] / 100) / 1000 * 1000;
     const qint64 price = kGrades[t.grade - 1].priceMilli * 10 - 400 + dice_.between(0, 500);   // ten-thousandths
-    const double when = std::floor(time) + 7.0 / 24;
+    // a whole day, as the delivery dialog stores the dates typed into it
+    const double when = std::floor(time);
     const bool first = deliveries_++ % 2 == 0;
     db_.Execute(QStringLiteral("INSERT INTO Lieferungen (Firma, Kontakt, Strasse, Ort, PLZ, Telefon1, Email, Notiz, Preis, "
                                "Sorte, Datum, Menge) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
