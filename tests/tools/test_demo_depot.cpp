@@ -423,7 +423,11 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Brutto \\S[^\t]*\t\\d"))));
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Netto \\S[^\t]*\t\\d"))));
     }
-    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Bäckerei Ahlers GmbH")));
+    // the address block reads without gaps, also for a firm
+    for (const QString& text : invoices)
+        EXPECT_FALSE(text.section(QStringLiteral("Rechnung Nr."), 0, 0).contains(QStringLiteral("  ")))
+            << text.left(400).toStdString();
+    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Firma Bäckerei Ahlers GmbH\n")));
     EXPECT_GE(PdfPageCount(file(QStringLiteral("rechnungen.pdf"))), recCount);
     if (const QString keep = qEnvironmentVariable("QUORVEL_PRINT_PDF"); !keep.isEmpty()) {
         QFile::remove(keep);

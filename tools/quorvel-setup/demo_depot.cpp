@@ -509,10 +509,13 @@ struct Customer {
     int town;
     std::array<int, 4> vehicles;   // Fuhrpark.Nr, 0 for none
 };
+// The template's address line is "%Anrede% %Vorname% %Name%": a firm's name goes into both
+// name fields, its trade as the first name, so that no field of the line is left empty and the
+// line reads "Firma Bäckerei Ahlers GmbH" without a gap.
 constexpr Customer kCustomers[] = {
-    {21, "Firma", "", "Bäckerei Ahlers GmbH", "Mühlenweg 4", 0, {1, 2, 3, 0}},
-    {22, "Firma", "", "Kröger Haustechnik KG", "Am Werkhof 17", 1, {13, 14, 15, 16}},
-    {23, "Firma", "", "Spedition Lindner e.K.", "Industriestraße 9", 2, {25, 26, 0, 0}},
+    {21, "Firma", "Bäckerei", "Ahlers GmbH", "Mühlenweg 4", 0, {1, 2, 3, 0}},
+    {22, "Firma", "Haustechnik", "Kröger KG", "Am Werkhof 17", 1, {13, 14, 15, 16}},
+    {23, "Firma", "Spedition", "Lindner e.K.", "Industriestraße 9", 2, {25, 26, 0, 0}},
     {24, "Herrn", "Uwe", "Overbeck", "Eschenpfad 12", 3, {4, 17, 28, 0}},
 };
 
