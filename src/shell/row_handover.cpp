@@ -24,3 +24,8 @@ QString HandOverText(const QVariant& value)
     }
     return StandardText(value);
 }
+
+QString HandedDay(const QString& value)
+{
+    return value.section(QLatin1Char(' '), 0, 0);
+}

@@ -19,3 +19,7 @@ void ClearRowHandOver();
 // A stored value as the hand-over writes it: as the list shows it, except that a zero date
 // (day 0, which stands for "no date") is "00:00:00", the text editors recognise it by.
 QString HandOverText(const QVariant& value);
+
+// The day of a handed date: a stored date that carries a time of day is handed as the list
+// shows it, "dd.mm.yyyy hh:mm:ss"; a box that takes a day alone shows the part before the blank.
+QString HandedDay(const QString& value);

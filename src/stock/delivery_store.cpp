@@ -44,8 +44,10 @@ void put(jet::Recordset& rs, const QString& field, const QString& text, const QV
         rs.setValue(field, QVariant());
 }
 
-void writeRow(jet::Recordset& rs, const DeliveryEntry& e, bool emptyAsNull)
+// `storedDatum` is the edited row's date, which a copy takes over when the entry keeps it.
+void writeRow(jet::Recordset& rs, const DeliveryEntry& e, DeliveryWrite how, const QVariant& storedDatum)
 {
+    const bool emptyAsNull = how != DeliveryWrite::New;
     for (const auto& [field, text] : DeliveryTexts(e))
         put(rs, field, text, text, emptyAsNull);
     put(rs, QStringLiteral("Preis"), e.preis, e.preis.isEmpty() ? QVariant() : QVariant(priceOf(e.preis).toDouble()),
@@ -54,8 +56,14 @@ void writeRow(jet::Recordset& rs, const DeliveryEntry& e, bool emptyAsNull)
         rs.setValue(QStringLiteral("Sorte"), *e.sorte);
     else if (emptyAsNull)
         rs.setValue(QStringLiteral("Sorte"), QVariant());
-    put(rs, QStringLiteral("Datum"), e.datum, e.datum.isEmpty() ? QVariant() : QVariant(DateFromText(e.datum)),
-        emptyAsNull);
+    if (e.datumAsStored && how != DeliveryWrite::New) {
+        // the edited row is left as it is
+        if (how == DeliveryWrite::Copy)
+            rs.setValue(QStringLiteral("Datum"), storedDatum);
+    } else {
+        put(rs, QStringLiteral("Datum"), e.datum, e.datum.isEmpty() ? QVariant() : QVariant(DateFromText(e.datum)),
+            emptyAsNull);
+    }
     put(rs, QStringLiteral("Menge"), e.menge, e.menge.isEmpty() ? QVariant() : QVariant(e.menge.toLongLong()),
         emptyAsNull);
 }
@@ -155,11 +163,14 @@ DeliverySaveResult SaveDelivery(jet::Database& db, jet::Recordset& rs, const Del
     try {
         // the tank first and the row last: until the commit the list's recordset is untouched
         result.tankChanged = bookTank(db, entry, how, booking);
+        // before AddNew, while the edited row is the current one
+        const QVariant storedDatum =
+            how == DeliveryWrite::Copy && entry.datumAsStored ? rs.value(QStringLiteral("Datum")) : QVariant();
         if (how == DeliveryWrite::Edit)
             rs.Edit();
         else
             rs.AddNew();
-        writeRow(rs, entry, how != DeliveryWrite::New);
+        writeRow(rs, entry, how, storedDatum);
         rs.Update();
         rowWritten = true;
         db.CommitTrans();

@@ -39,6 +39,10 @@ struct DeliveryEntry {
     QString preis;   // "1,500"
     QString menge;   // whole litres, "7"
     QString datum;   // "dd.mm.yyyy"
+    // The date box still shows the day of the edited row: the row keeps its stored date,
+    // with the time of day that a database written elsewhere may give it, and a copy takes
+    // that date over. A date typed anew is stored as a whole day.
+    bool datumAsStored = false;
     std::optional<QString> sorte;   // the chosen grade's name
 };
 

@@ -253,8 +253,12 @@ void frmIEdit::SetTextFields()
         } else if (name == QLatin1String("Nr")) {
             lblNr->setText(value);
         } else if (name == QLatin1String("Datum")) {
-            if (value != QLatin1String("00:00:00"))
-                txtDatum->setText(value);
+            // a date stored with a time of day (by another program) shows its day: the box
+            // holds a day alone, and the time would be cut into an entry the check refuses
+            if (value != QLatin1String("00:00:00")) {
+                handedDay_ = HandedDay(value);
+                txtDatum->setText(handedDay_);
+            }
         } else if (name == QLatin1String("Sorte")) {
             // selecting it loads the grade's tanks
             SelectComboItem(lstSorten, value);
@@ -337,6 +341,7 @@ DeliveryEntry frmIEdit::Entry() const
     e.preis = txtPreis->text();
     e.menge = txtMenge->text();
     e.datum = txtDatum->text();
+    e.datumAsStored = !handedDay_.isEmpty() && e.datum == handedDay_;
     const int k = lstSorten->currentIndex();
     if (k >= 0 && k < GradeNames.size())
         e.sorte = GradeNames[k];

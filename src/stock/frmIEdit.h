@@ -86,4 +86,6 @@ private:
     bool Save(bool asNew, const QString& failure);
 
     frmLieferungen& list_;
+    // The day the date box was filled with from the row; empty for none.
+    QString handedDay_;
 };

@@ -11,6 +11,7 @@
 #include "stock/frmLieferungen.h"
 #include "stock/stock_state.h"
 #include "support/ModalCloser.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestDatabase.h"
 
@@ -537,6 +538,45 @@ TEST_F(DeliveryWindows, AnEditOfAnUnknownGradeAndNoDate)
     d.Weiter();
     EXPECT_EQ(d.Continue, 1);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT Sorte FROM Lieferungen WHERE Nr = ?"), {middle}).isNull());
+}
+
+// A delivery dated with a time of day (a database written elsewhere) shows its day in the
+// date box; saved with that day it keeps its stored date, time included, and a copy takes it
+// over; a day typed anew is stored whole.
+TEST_F(DeliveryWindows, ADateWithATimeShowsItsDayAndStaysWhenTheDayDoes)
+{
+    const double seven = 46086 + 7.0 / 24;   // 05.03.2026 07:00
+    struct Case {
+        const char* day;   // typed into the date box, nullptr to leave it
+        bool asNew;
+        double stored;     // the saved row's Datum
+    };
+    const Case cases[] = {{nullptr, false, seven}, {"5.3.26", false, seven}, {nullptr, true, seven},
+                          {"06.03.2026", false, 46087}, {"06.03.2026", true, 46087}};
+    open(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.day ? c.day : "-") << (c.asNew ? " als neu" : ""));
+        exec(QStringLiteral("UPDATE Lieferungen SET Datum = ? WHERE Nr = ?"), {seven, middle});
+        deliveries->LadeTabelle(0);
+        selectDelivery(middle);
+        frmIEdit& d = openDialog(QStringLiteral("E"));
+        EXPECT_EQ(d.txtDatum->text(), QStringLiteral("05.03.2026"));
+        if (&c == cases)
+            KeepScreenshot(d, QStringLiteral("frmIEdit_Bearbeiten"));
+        if (c.day)
+            d.txtDatum->setText(QString::fromLatin1(c.day));
+        d.chkAlsNeu->setChecked(c.asNew);
+        ScriptedPrompt prompt;   // no message
+        d.Weiter();
+        EXPECT_EQ(d.Continue, 1);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(currentNr() != middle, c.asNew);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Datum * 1.0 FROM Lieferungen WHERE Nr = ?"), {currentNr()}).toDouble(),
+                  c.stored);
+        // the edited row itself: changed only by an edit of its day
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Datum * 1.0 FROM Lieferungen WHERE Nr = ?"), {middle}).toDouble(),
+                  c.asNew ? seven : c.stored);
+    }
 }
 
 TEST_F(DeliveryWindows, TheSelection)

@@ -23,9 +23,13 @@ ScriptedPrompt::ScriptedPrompt()
 ScriptedPrompt::~ScriptedPrompt()
 {
     Prompt::setHandler(std::move(previous_));
-    for (const Scripted& s : queue_)
-        ADD_FAILURE() << "message box never shown: "
-                      << (s.expected.isEmpty() ? std::string("(any text)") : "\"" + s.expected.toStdString() + "\"");
+    // the text is put together as a QString: gcc 12 warns falsely of an overflow (in its own
+    // string header) when a literal is added to a std::string here and inlined at -O2
+    for (const Scripted& s : queue_) {
+        const QString expected =
+            s.expected.isEmpty() ? QStringLiteral("(any text)") : QLatin1Char('"') + s.expected + QLatin1Char('"');
+        ADD_FAILURE() << "message box never shown: " << expected.toStdString();
+    }
 }
 
 ScriptedPrompt& ScriptedPrompt::answer(Prompt::Answer a, const QString& expectedText)

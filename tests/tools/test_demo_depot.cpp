@@ -236,6 +236,16 @@ TEST_F(DemoDepot, StoredFiguresAreWhatTheFiguresCodeMeasures)
     EXPECT_GT(marked, 20);
 }
 
+// The deliveries are dated as the delivery dialog dates them, by whole days: the dialog shows
+// and keeps them as they are.
+TEST_F(DemoDepot, DeliveriesAreDatedByWholeDays)
+{
+    EXPECT_GE(value(QStringLiteral("SELECT count(*) FROM Lieferungen WHERE Datum = CAST(Datum AS INTEGER)")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Lieferungen WHERE Datum IS NULL OR Datum <> CAST(Datum AS INTEGER)"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(DemoDepot, RemindersAreDue)
 {
     const DueFlags due = CheckDueDates(Shell::MainDatabase);
@@ -414,7 +424,11 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Brutto \\S[^\t]*\t\\d"))));
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Netto \\S[^\t]*\t\\d"))));
     }
-    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Bäckerei Ahlers GmbH")));
+    // the address block reads without gaps, also for a firm
+    for (const QString& text : invoices)
+        EXPECT_FALSE(text.section(QStringLiteral("Rechnung Nr."), 0, 0).contains(QStringLiteral("  ")))
+            << text.left(400).toStdString();
+    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Firma Bäckerei Ahlers GmbH\n")));
     EXPECT_GE(PdfPageCount(file(QStringLiteral("rechnungen.pdf"))), recCount);
     if (const QString keep = qEnvironmentVariable("QUORVEL_PRINT_PDF"); !keep.isEmpty()) {
         QFile::remove(keep);

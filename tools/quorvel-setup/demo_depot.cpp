@@ -328,7 +328,8 @@ void DemoBuilder::deliver(int tank, double time)
     const Tank& t = kTanks[tank - 1];
     const qint64 litres = (qint64(t.capacityLitres) * 90 / 100 - stockHundredths_[size_t(tank)] / 100) / 1000 * 1000;
     const qint64 price = kGrades[t.grade - 1].priceMilli * 10 - 400 + dice_.between(0, 500);   // ten-thousandths
-    const double when = std::floor(time) + 7.0 / 24;
+    // a whole day, as the delivery dialog stores the dates typed into it
+    const double when = std::floor(time);
     const bool first = deliveries_++ % 2 == 0;
     db_.Execute(QStringLiteral("INSERT INTO Lieferungen (Firma, Kontakt, Strasse, Ort, PLZ, Telefon1, Email, Notiz, Preis, "
                                "Sorte, Datum, Menge) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -508,10 +509,13 @@ struct Customer {
     int town;
     std::array<int, 4> vehicles;   // Fuhrpark.Nr, 0 for none
 };
+// The template's address line is "%Anrede% %Vorname% %Name%": a firm's name goes into both
+// name fields, its trade as the first name, so that no field of the line is left empty and the
+// line reads "Firma Bäckerei Ahlers GmbH" without a gap.
 constexpr Customer kCustomers[] = {
-    {21, "Firma", "", "Bäckerei Ahlers GmbH", "Mühlenweg 4", 0, {1, 2, 3, 0}},
-    {22, "Firma", "", "Kröger Haustechnik KG", "Am Werkhof 17", 1, {13, 14, 15, 16}},
-    {23, "Firma", "", "Spedition Lindner e.K.", "Industriestraße 9", 2, {25, 26, 0, 0}},
+    {21, "Firma", "Bäckerei", "Ahlers GmbH", "Mühlenweg 4", 0, {1, 2, 3, 0}},
+    {22, "Firma", "Haustechnik", "Kröger KG", "Am Werkhof 17", 1, {13, 14, 15, 16}},
+    {23, "Firma", "Spedition", "Lindner e.K.", "Industriestraße 9", 2, {25, 26, 0, 0}},
     {24, "Herrn", "Uwe", "Overbeck", "Eschenpfad 12", 3, {4, 17, 28, 0}},
 };
 
