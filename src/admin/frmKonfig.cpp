@@ -668,6 +668,7 @@ void frmKonfig::chooseDatabaseLocation()
     if (!copy || DatabaseFiles::sameFile(currentFile, chosen)) {
         if (!ini.write(kSection, QStringLiteral("DBName"), chosen))
             return;   // told by ini; the database stays where it is
+        ini.finish();   // the settings file is free again while the box is open
         Prompt::message(QStringLiteral("Der Ort der Datenbank wurde geändert. Das Programm wird nun beendet"),
                         Prompt::Icon::Warning);
         Terminate::End(0);
@@ -691,13 +692,14 @@ void frmKonfig::chooseDatabaseLocation()
         Shell::DatabaseLock.downgrade();
         return;   // the copy is there, but the program goes on with the database it has
     }
+    ini.finish();
     if (Prompt::askYesNo(QStringLiteral("Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?"))) {
         const QString source = workgroupFileIn(localPath(oldFolder));
         const QString target = workgroupFileIn(newFolder);
         const bool inPlace = DatabaseFiles::sameFile(source, target);
         if (inPlace || CopyDatabaseFile(source, target)) {
-            if (!ini.write(QStringLiteral("Options"), QStringLiteral("SystemDB"), target))
-                ini.finish();
+            ini.write(QStringLiteral("Options"), QStringLiteral("SystemDB"), target);
+            ini.finish();
             Prompt::message(QStringLiteral("Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet"),
                             Prompt::Icon::Warning);
             Terminate::End(0);

@@ -185,6 +185,7 @@ void frmSysKonfiguration::btnSortMethod_Click()
     if (!ini.write(kSection, QStringLiteral("SortMethod"),
                    optSortMode[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0")))
         return;   // told by ini; the method stays as it was
+    ini.finish();   // the settings file is free again while the box is open
     Prompt::message(QStringLiteral("Die Sortenmethode wurde konfiguriert.\n\rDas Programm wird beendet."),
                     Prompt::Icon::Warning);
     Terminate::End(0);
@@ -198,6 +199,7 @@ void frmSysKonfiguration::btnKMSyncro_Click()
     if (!ini.write(kSection, QStringLiteral("FleetSyncronisation"),
                    chkKMSyncro->isChecked() ? QStringLiteral("1") : QStringLiteral("0")))
         return;   // told by ini
+    ini.finish();
     Prompt::message(QStringLiteral("Die Synchronisierungsmethode wurde konfiguriert."), Prompt::Icon::Warning);
 }
 

@@ -67,7 +67,6 @@ constexpr double kMaxNextNr = 99999999;
 
 const QString kInvalidStoredNr = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig");
 const QString kInvalidNextNr = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig, sie wird nicht verwendet");
-const QString kWriteFailed = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden");
 
 void warn(const QString& text)
 {
@@ -355,14 +354,7 @@ bool frmRSetup::checkMargins()
 
 // ---- Handlers --------------------------------------------------------------------------
 
-bool frmRSetup::writeSetting(const QString& section, const QString& key, const QString& value)
-{
-    const bool written = WriteIniValue(section, key, value);
-    writeFailed_ = writeFailed_ || !written;
-    return written;
-}
-
-void frmRSetup::storeInvoiceNr()
+void frmRSetup::storeInvoiceNr(IniWrites& ini)
 {
     QString text = TrimBlanks(txtRechnungsnummer->text());
     const qint32 next = ParseInt32OrDefault(text, -1);
@@ -374,11 +366,11 @@ void frmRSetup::storeInvoiceNr()
     const qint32 last = next - 1;
     if (!pnlOpt->isHidden()) {
         if (optRN[1]->isChecked())
-            writeSetting(kQuorvel, kInvoiceNr, QString::number(last));
+            ini.write(kQuorvel, kInvoiceNr, QString::number(last));
         else if (document_.UpdateRechnungsNrs)
             document_.UpdateRechnungsNrs(last);
     } else if (!pnlCHK->isHidden() && chkRN->isChecked()) {
-        writeSetting(kQuorvel, kInvoiceNr, QString::number(last));
+        ini.write(kQuorvel, kInvoiceNr, QString::number(last));
     }
 }
 
@@ -391,16 +383,17 @@ void frmRSetup::btnWeiter_Click()
         storing_ = false;
         return;
     }
-    writeFailed_ = false;
-    storeInvoiceNr();
-    writeSetting(kQuorvel, QStringLiteral("FontName"), TrimBlanks(lblFont->text()));
-    writeSetting(kQuorvel, QStringLiteral("FontSize"), TrimBlanks(lblFontsize->text()));
+    // one action: another copy holding the settings file costs one wait, not one per key
+    IniWrites ini;
+    storeInvoiceNr(ini);
+    ini.write(kQuorvel, QStringLiteral("FontName"), TrimBlanks(lblFont->text()));
+    ini.write(kQuorvel, QStringLiteral("FontSize"), TrimBlanks(lblFontsize->text()));
     Margins millimetres{};
     for (int side = kLeft; side <= kBottom; ++side)
         millimetres[size_t(side)] = margins_[side]->text().toInt();
-    writeSetting(kPosition, kPageBorders, PageBordersText(millimetres));
+    ini.write(kPosition, kPageBorders, PageBordersText(millimetres));
     for (size_t i = 0; i < std::size(kDescriptors); ++i)
-        writeSetting(kQuorvel, QString::fromLatin1(kDescriptors[i].key), TrimBlanks(descriptors_[qsizetype(i)]->text()));
+        ini.write(kQuorvel, QString::fromLatin1(kDescriptors[i].key), TrimBlanks(descriptors_[qsizetype(i)]->text()));
 
     if (TextControl* tx = document_.edtTX) {
         tx->setMarginLeft(TwipsFromMillimetres(millimetres[kLeft]));
@@ -413,8 +406,7 @@ void frmRSetup::btnWeiter_Click()
     if (document_.edtTX)
         document_.edtTX->Refresh();
     // the document window has taken the settings; only the file did not
-    if (writeFailed_)
-        warn(kWriteFailed);
+    ini.finish();
     storing_ = false;
     accept();
 }

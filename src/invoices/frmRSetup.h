@@ -3,6 +3,7 @@
 #include <QList>
 #include <functional>
 
+class IniWrites;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -92,15 +93,13 @@ private:
     int marginIndex(const QLineEdit* box) const;
     // the margin boxes' entries checked once more before anything is stored
     bool checkMargins();
-    void storeInvoiceNr();
-    bool writeSetting(const QString& section, const QString& key, const QString& value);
+    void storeInvoiceNr(IniWrites& ini);
 
     InvoiceSettingsDocument document_;
     QList<QLineEdit*> margins_;      // left, right, top, bottom
     QList<QLineEdit*> descriptors_;  // in the order of their keys
     bool closed_ = false;            // the dialog goes: a box losing the focus is not checked
     bool storing_ = false;
-    bool writeFailed_ = false;
 };
 
 // Opens the settings, centred and modal over the document window; returns when they close.

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
 
 #include <sys/vfs.h>
 #include <utility>
@@ -15,6 +17,16 @@ Probe& probe()
     return current;
 }
 
+// What statfs reports for every FUSE mount, whatever lies behind it.
+constexpr unsigned long kFuseType = 0x65735546ul;
+
+QString mountInfoText()
+{
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    // the file has no size of its own to read up to: read it to its end
+    return f.open(QIODevice::ReadOnly) ? QFile::decodeName(f.readAll()) : QString();
+}
+
 bool systemSaysNetwork(const QString& path)
 {
     struct statfs info {};
@@ -22,7 +34,40 @@ bool systemSaysNetwork(const QString& path)
     const QString existing = file.exists() ? file.absoluteFilePath() : file.absolutePath();
     if (::statfs(QFile::encodeName(existing).constData(), &info) != 0)
         return false;
-    return isNetworkType(long(info.f_type));
+    if (isNetworkType(long(info.f_type)))
+        return true;
+    if ((static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul) != kFuseType)
+        return false;
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    return isNetworkMountType(mountTypeOf(mountInfoText(), resolved.isEmpty() ? existing : resolved));
+}
+
+// A field of a mountinfo line as it was before the kernel escaped blanks, tabs, line breaks
+// and backslashes in it ("\040").
+QString unescaped(const QString& field)
+{
+    QString out;
+    out.reserve(field.size());
+    const auto octal = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('7'); };
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == QLatin1Char('\\') && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2])
+            && octal(field[i + 3])) {
+            out += QChar(((field[i + 1].unicode() - '0') << 6) | ((field[i + 2].unicode() - '0') << 3)
+                         | (field[i + 3].unicode() - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// Whether the mount point holds the path: the point itself, or the path lies below it.
+bool holds(const QString& point, const QString& path)
+{
+    if (point == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == point || (path.startsWith(point) && path.at(point.size()) == QLatin1Char('/'));
 }
 
 } // namespace
@@ -47,6 +92,56 @@ bool isNetworkType(long type)
     default:
         return false;
     }
+}
+
+bool isNetworkMountType(const QString& type)
+{
+    // Each of these reaches another computer (a server, a cloud store, a cluster). A FUSE
+    // file system not named here is taken for what most are: a local disk seen another way
+    // (bindfs, mergerfs, ntfs-3g, an archive or an encrypted folder).
+    static const QSet<QString> network = {
+        // FUSE clients of network and cloud stores, by the name after "fuse."
+        QStringLiteral("sshfs"), QStringLiteral("rclone"), QStringLiteral("s3fs"), QStringLiteral("gcsfuse"),
+        QStringLiteral("davfs"), QStringLiteral("glusterfs"), QStringLiteral("cephfs"), QStringLiteral("ceph-fuse"),
+        QStringLiteral("ceph"), QStringLiteral("curlftpfs"), QStringLiteral("goofys"), QStringLiteral("geesefs"),
+        QStringLiteral("blobfuse"), QStringLiteral("blobfuse2"), QStringLiteral("juicefs"), QStringLiteral("seaweedfs"),
+        QStringLiteral("mfs"), QStringLiteral("moosefs"), QStringLiteral("lizardfs"), QStringLiteral("smbnetfs"),
+        QStringLiteral("fuse-nfs"), QStringLiteral("afpfs"), QStringLiteral("httpfs"), QStringLiteral("httpdirfs"),
+        QStringLiteral("webdavfs"), QStringLiteral("onedriver"), QStringLiteral("google-drive-ocamlfuse"),
+        QStringLiteral("ossfs"), QStringLiteral("s3ql"), QStringLiteral("mountpoint-s3"), QStringLiteral("xtreemfs"),
+        // the desktops' mounts of remote places (SMB, SFTP, WebDAV, FTP)
+        QStringLiteral("gvfsd-fuse"), QStringLiteral("kio-fuse"),
+        // the kernel's own network file systems, as mountinfo names them
+        QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"), QStringLiteral("smb3"),
+        QStringLiteral("smbfs"), QStringLiteral("9p"), QStringLiteral("afs"), QStringLiteral("ncpfs"),
+        QStringLiteral("coda"), QStringLiteral("lustre"), QStringLiteral("gfs2"), QStringLiteral("ocfs2"),
+        QStringLiteral("beegfs"), QStringLiteral("gpfs"), QStringLiteral("orangefs"), QStringLiteral("pvfs2"),
+    };
+    QString name = type.trimmed().toLower();
+    if (name.startsWith(QLatin1String("fuse.")))
+        name.remove(0, 5);
+    return network.contains(name);
+}
+
+QString mountTypeOf(const QString& mountInfo, const QString& path)
+{
+    QString best;
+    QString type;
+    bool found = false;
+    for (const QString& line : mountInfo.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // id, parent, device, root, mount point, options, optional fields ..., "-", type, source, options
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const qsizetype dash = fields.indexOf(QStringLiteral("-"), 6);
+        if (fields.size() < 6 || dash < 0 || dash + 1 >= fields.size())
+            continue;
+        const QString point = unescaped(fields[4]);
+        if (!holds(point, path) || (found && point.size() < best.size()))
+            continue;
+        best = point;
+        type = unescaped(fields[dash + 1]);
+        found = true;
+    }
+    return type;
 }
 
 bool onNetwork(const QString& path)

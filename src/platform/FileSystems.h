@@ -14,6 +14,17 @@ bool onNetwork(const QString& path);
 // Whether a file system type as statfs() reports it (f_type) is a network file system.
 bool isNetworkType(long type);
 
+// FUSE (statfs says only "FUSE") carries local and network file systems alike; the system's
+// table of mounts names which one: "fuse.sshfs", "fuse.rclone", "fuseblk" (a disk through
+// ntfs-3g) ... Whether such a type, as /proc/self/mountinfo gives it, reaches another computer.
+bool isNetworkMountType(const QString& type);
+
+// The file system type of the mount that holds the path (absolute, links resolved): the mount
+// point that is the longest leading part of the path, the later mount where two share a point
+// (it covers the earlier one). mountInfo is the text of /proc/self/mountinfo; mount points in
+// it are written with octal escapes ("\040" a blank). Empty when no mount holds the path.
+QString mountTypeOf(const QString& mountInfo, const QString& path);
+
 // Replaces the answer of onNetwork (tests); an empty probe restores the system's. Returns the
 // previous one.
 using Probe = std::function<bool(const QString& path)>;

@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
 namespace {
 
 // The files whose lock this process holds: flock locks belong to an open file, so a second
@@ -21,6 +25,63 @@ QSet<QString>& heldFiles()
 {
     static QSet<QString> files;
     return files;
+}
+
+void holdFile(const QString& key, bool held)
+{
+    const QMutexLocker locker(&heldMutex);
+    if (held)
+        heldFiles().insert(key);
+    else
+        heldFiles().remove(key);
+}
+
+// The actions this thread runs, the outermost first.
+thread_local std::vector<IniFile::Action*> actions;
+
+bool realPause(const QDeadlineTimer& deadline, int)
+{
+    // the other holder only reads and writes one file: a short wait in small steps
+    if (deadline.hasExpired())
+        return false;
+    QThread::msleep(5);
+    return true;
+}
+
+IniFile::LockPause& lockPause()
+{
+    static IniFile::LockPause pause = &realPause;
+    return pause;
+}
+
+// The folder a failure of the file is about: where the file really lies.
+QString folderOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalPath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absolutePath() : folder;
+}
+
+// Why the lock file could not be opened (systemError as its open left it): the writer's words
+// for what the system says of the folder, else the lock file itself is in the way (not a
+// plain file, a link).
+IniFile::WriteFailure lockFileFailure(const QString& path, int systemError)
+{
+    switch (systemError) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+    case ENOSPC:
+    case EDQUOT:
+        return {false, FileWrites::failureOf(systemError).text, folderOf(path)};
+    default:
+        return {false, QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden").arg(path + QStringLiteral(".lck")),
+                folderOf(path)};
+    }
 }
 
 // The file's lines; a missing file has none. unreadable is set when the file is there but
@@ -100,12 +161,19 @@ QString getString(const QString& section, const QString& key, const QString& def
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& path, Access access)
 {
-    // unprotected when the lock file cannot be made: the write then most likely fails too
+    // told to the innermost action: an outer one's writes did not fail
+    const auto failed = [](WriteFailure failure) {
+        if (!actions.empty() && !actions.back()->failure_)
+            actions.back()->failure_ = std::move(failure);
+        return false;
+    };
     const Lock lock(path);
+    if (!lock.held())
+        return failed(lock.failure());
     bool unreadable = false;
     QStringList lines = readLines(path, &unreadable);
     if (unreadable)
-        return false;
+        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path), folderOf(path)});
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int lastEntryOfSection = -1;
@@ -142,8 +210,9 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     }
     FileWrites::Options options;
     options.ownerOnly = access == Access::OwnerOnly;
-    return FileWrites::replaceFile(path, Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")), options)
-        .ok();
+    const FileWrites::Result result =
+        FileWrites::replaceFile(path, Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")), options);
+    return result.ok() || failed({false, result.text, folderOf(path)});
 }
 
 Lock::Lock(const QString& path, int patienceMs)
@@ -156,24 +225,78 @@ Lock::Lock(const QString& path, int patienceMs)
             return;
         }
     }
-    lock_ = std::make_unique<ExclusiveLock>(path);
-    // the other holder only reads and writes one file: a short wait in small steps
-    const QDeadlineTimer deadline(patienceMs);
-    while (!(held_ = lock_->tryExclusive()) && lock_->fileOpen() && !deadline.hasExpired())
-        QThread::msleep(5);
-    if (held_) {
+    // inside an action the lock is the outermost action's: taken once, given back at its end
+    Action* action = actions.empty() ? nullptr : actions.front();
+    if (action) {
+        const auto refused = action->refused_.find(key);
+        if (refused != action->refused_.end()) {
+            failure_ = refused->second;
+            return;
+        }
+    }
+    auto lock = std::make_unique<ExclusiveLock>(path);
+    int openError = 0;
+    const auto tryOnce = [&] {
+        errno = 0;
+        held_ = lock->tryExclusive();
+        if (!lock->fileOpen())
+            openError = errno;
+        return held_;
+    };
+    if (!tryOnce() && lock->fileOpen() && patienceMs > 0) {
+        if (action && action->waiting_)
+            action->waiting_(true);
+        const QDeadlineTimer deadline(patienceMs);
+        for (int pauses = 0; !held_ && lock->fileOpen() && lockPause()(deadline, pauses); ++pauses)
+            tryOnce();
+        if (action && action->waiting_)
+            action->waiting_(false);
+    }
+    if (!held_) {
+        failure_ = lock->fileOpen() ? WriteFailure{true, {}, folderOf(path)} : lockFileFailure(path, openError);
+        if (action)
+            action->refused_.emplace(key, failure_);
+        return;
+    }
+    holdFile(key, true);
+    if (action) {
+        action->locks_.emplace(key, std::move(lock));
+    } else {
+        lock_ = std::move(lock);
         key_ = key;
-        const QMutexLocker locker(&heldMutex);
-        heldFiles().insert(key_);
     }
 }
 
 Lock::~Lock()
 {
-    if (!key_.isEmpty()) {
-        const QMutexLocker locker(&heldMutex);
-        heldFiles().remove(key_);
-    }
+    if (!key_.isEmpty())
+        holdFile(key_, false);
+}
+
+Action::Action(std::function<void(bool waiting)> waiting) : waiting_(std::move(waiting))
+{
+    actions.push_back(this);
+}
+
+Action::~Action()
+{
+    release();
+    actions.erase(std::remove(actions.begin(), actions.end(), this), actions.end());
+}
+
+void Action::release()
+{
+    for (const auto& held : locks_)
+        holdFile(held.first, false);
+    locks_.clear();
+    refused_.clear();
+}
+
+LockPause setLockPause(LockPause pause)
+{
+    LockPause previous = std::move(lockPause());
+    lockPause() = pause ? std::move(pause) : LockPause(&realPause);
+    return previous;
 }
 
 } // namespace IniFile

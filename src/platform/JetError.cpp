@@ -25,6 +25,7 @@ QString standardDescription(int number)
         return QStringLiteral("Die Änderungen wurden nicht übernommen, weil sie in einem Index oder "
                               "Primärschlüssel doppelte Werte erzeugen würden.");
     case kFileNotFound: return QStringLiteral("Die Datei wurde nicht gefunden.");
+    case kDiskFull: return QStringLiteral("Der Datenträger ist voll.");
     case kReadOnly: return QStringLiteral("Aktualisieren nicht möglich. Datenbank oder Objekt ist schreibgeschützt.");
     case kBadLogin: return QStringLiteral("Kein gültiger Kontoname oder kein gültiges Kennwort.");
     case kPathNotValid: return QStringLiteral("Der Pfad ist nicht zulässig.");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <unistd.h>
 #include <cmath>
 #include <vector>
@@ -65,10 +66,21 @@ void installBusyWait(Connection& c, int timeoutMs)
 
 namespace {
 
-Error errorOfCode(int rc, int extended, const QString& message, const QString& context)
+// The system's errors of a write that did not fit. SQLite calls only ENOSPC "full"; a quota or
+// a file size limit reaches it as an I/O error.
+bool diskFull(int systemError)
+{
+    return systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT;
+}
+
+Error errorOfCode(int rc, int extended, const QString& message, const QString& context, int systemError = 0)
 {
     const QString detail = context.isEmpty() ? message : context + QLatin1String(": ") + message;
     switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return Error::fromNumber(kDiskFull);
+    case SQLITE_IOERR:
+        return diskFull(systemError) ? Error::fromNumber(kDiskFull) : Error(kGenericError, detail);
     case SQLITE_CONSTRAINT:
         if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY
             || extended == SQLITE_CONSTRAINT_ROWID)
@@ -109,7 +121,7 @@ Error errorOf(sqlite3* db, int rc, const QString& context)
 {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    return errorOfCode(rc, extended, message, context);
+    return errorOfCode(rc, extended, message, context, db ? sqlite3_system_errno(db) : 0);
 }
 
 Error errorOf(const SQLite::Exception& e)

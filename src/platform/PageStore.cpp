@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryFile>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace print {
@@ -245,18 +246,27 @@ void PageStore::append(const Page& page)
 
 void PageStore::writeOut()
 {
+    // the writer's words for the system's reason ("Der Datenträger ist voll"): Qt has none for a
+    // write that went through only in part
+    const auto failed = [](const QString& reason) {
+        return PrintError(
+            QStringLiteral("Die Seiten des Ausdrucks können nicht zwischengespeichert werden: %1").arg(reason).toStdString());
+    };
     if (!file_) {
         auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("quorvel-seiten-XXXXXX")));
-        if (!file->open())
-            throw PrintError(QStringLiteral("Die Seiten des Ausdrucks können nicht zwischengespeichert werden: %1")
-                                 .arg(file->errorString())
-                                 .toStdString());
+        // unbuffered, so that a piece the disk did not take is not left behind in Qt's buffer,
+        // where every later read of the pages before it would try to write it again
+        // (QTemporaryFile has that open only as QFile's)
+        errno = 0;
+        if (!static_cast<QFile&>(*file).open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            throw failed(FileWrites::failureOf(errno).text);
         file_ = std::move(file);
     }
-    if (!file_->seek(fileBytes_) || !FileWrites::write(*file_, memory_) || !FileWrites::flush(*file_))
-        throw PrintError(QStringLiteral("Die Seiten des Ausdrucks können nicht zwischengespeichert werden: %1")
-                             .arg(file_->errorString())
-                             .toStdString());
+    // a piece that does not fit is cut off again: the pages before it stay readable
+    const FileWrites::Result written =
+        file_->seek(fileBytes_) ? FileWrites::append(*file_, memory_) : FileWrites::failureOf(EIO);
+    if (!written.ok())
+        throw failed(written.text);
     fileBytes_ += memory_.size();
     memory_.truncate(0);   // keeps its room for the next piece
 }

@@ -393,6 +393,7 @@ void frmPDVorschau::btnOK_Click()
     else
         DruckErzeugen();
     pnlButtons->setEnabled(true);
+    offerPrinting();
     building_ = false;
     VSPrinter->setLayoutRunning(false);
     showPageNumber();
@@ -434,6 +435,18 @@ void frmPDVorschau::showLaidOut()
         showPageNumber();
 }
 
+void frmPDVorschau::offerPrinting()
+{
+    // a document that could not be laid out whole is never printed as if it were: its pages
+    // may be looked at, no more
+    const bool whole = incomplete_.isEmpty();
+    btnDrucken->setEnabled(whole);
+    for (QRadioButton* option : optPages)
+        option->setEnabled(whole);
+    txtVon->setEnabled(whole);
+    txtBis->setEnabled(whole);
+}
+
 void frmPDVorschau::showPageNumber()
 {
     const int page = VSPrinter->page();
@@ -443,6 +456,9 @@ void frmPDVorschau::showPageNumber()
         text = QStringLiteral("Seite %1 von %2").arg(page).arg(count);
     if (building_)
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(Seiten werden erstellt …)");
+    else if (!incomplete_.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(". "))
+              + QStringLiteral("Die Vorschau ist unvollständig und kann nicht gedruckt werden: ") + incomplete_;
     lblSeite->setText(text);
     btnErsteSeite->setEnabled(page > 1);
     btnVorigeSeite->setEnabled(page > 1);
@@ -456,6 +472,7 @@ void frmPDVorschau::LayOut(const std::function<int()>& build)
     if (parentWidget())
         setWindowIcon(parentWidget()->windowIcon());
     BusyCursor busy;
+    incomplete_.clear();
     try {
         const int pages = build();
         txtBis->setText(QString::number(pages));
@@ -464,9 +481,10 @@ void frmPDVorschau::LayOut(const std::function<int()>& build)
         busy.done();
         showBuilt();
     } catch (const std::exception& e) {
+        incomplete_ = errorText(e);
         busy.done();
         showBuilt();
-        Prompt::message(QStringLiteral("Fehler beim Erzeugen des Ausdrucks, Fehler: ") + errorText(e),
+        Prompt::message(QStringLiteral("Fehler beim Erzeugen des Ausdrucks, Fehler: ") + incomplete_,
                         Prompt::Icon::Warning);
     }
 }
@@ -562,7 +580,7 @@ QString frmPDVorschau::ChangeHeaderFields(const QString& src)
 
 void frmPDVorschau::btnDrucken_Click()
 {
-    if (building_ || doc_.PageCount() == 0)
+    if (building_ || doc_.PageCount() == 0 || !incomplete_.isEmpty())
         return;
     if (txtVon->text().isEmpty())
         txtVon->setText(QStringLiteral("1"));

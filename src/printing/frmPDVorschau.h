@@ -28,7 +28,8 @@ class QRadioButton;
 // header and footer, the report headings and the font of a total block across a page break.
 // Each page is shown as soon as it is laid out; the status line below the pages tells the page
 // shown and the page count (growing while the layout runs) and leads to the first, previous,
-// next and last page. Printing waits for the whole layout.
+// next and last page. Printing waits for the whole layout; a layout that failed leaves its
+// pages to be looked at, and the status line says why they cannot be printed.
 class frmPDVorschau : public QDialog {
     Q_OBJECT
 public:
@@ -135,8 +136,10 @@ private:
     // user did meanwhile runs. Stops the layout when the window was closed meanwhile.
     void laidOut();
     void showLaidOut();
-    // The status line for the page shown.
+    // The status line for the page shown, and why the document is not whole when it is not.
     void showPageNumber();
+    // The print button and the page range, for a document laid out whole only.
+    void offerPrinting();
     // What the header (or footer) event draws: the left text's font and text for the
     // component, the right text and the rule.
     void drawBand(const Printing::PrintTextBlock& left, const Printing::PrintTextBlock& right, bool header);
@@ -149,6 +152,7 @@ private:
     bool activated_ = false;
     bool building_ = false;
     bool closeWanted_ = false;   // the window was closed while the document was built
+    QString incomplete_;   // why the layout stopped before the end; empty for a whole document
     int pagesSeen_ = 0;   // the document's page count when the preview last looked
     bool headingTableWanted_ = false;   // the report's headings may open BRecordset
 };

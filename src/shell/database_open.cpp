@@ -122,7 +122,8 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
     }
     putBackupInPlace(path, scratch, backup);
     busy.done();
-    reportRestoreAndEnd(scratch, backup);
+    // with no file set aside, the current database is the backup's copy at the database's place
+    reportRestoreAndEnd(scratch.isEmpty() ? path : scratch, backup);
 }
 
 // compactedAtScratch: the repair made its compacted copy but could not put it in place. That

@@ -262,6 +262,25 @@ bool SaveFormParameters(const QWidget* window, const QString& windowKey, bool ke
     return WriteIniValue(kFormSection, windowKey, PlacementText(CurrentPlacement(window), keepState, stored));
 }
 
+QString SettingsNotSavedText(const std::optional<IniFile::WriteFailure>& failure)
+{
+    if (!failure)
+        return kSettingsNotSaved;
+    if (failure->heldElsewhere)
+        return kSettingsHeldElsewhere;
+    return kSettingsNotSaved + QLatin1Char('\r') + failure->reason + QStringLiteral(": ") + failure->folder;
+}
+
+IniWrites::IniWrites()
+    : action_([this](bool waiting) {
+          if (waiting)
+              busy_.emplace();
+          else
+              busy_.reset();
+      })
+{
+}
+
 bool IniWrites::write(const QString& section, const QString& key, const QString& value, IniFile::Access access)
 {
     return add(WriteIniValue(section, key, value, access));
@@ -275,9 +294,11 @@ bool IniWrites::add(bool written)
 
 bool IniWrites::finish()
 {
-    if (!ok_ && !told_) {
+    action_.release();
+    const bool written = ok();
+    if (!written && !told_) {
         told_ = true;
-        Prompt::message(kSettingsNotSaved, Prompt::Icon::Warning);
+        Prompt::message(SettingsNotSavedText(action_.failure()), Prompt::Icon::Warning);
     }
-    return ok_;
+    return written;
 }

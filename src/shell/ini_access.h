@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/IniFile.h"
+#include "shell/BusyCursor.h"
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -15,15 +17,25 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    IniFile::Access access = IniFile::Access::Keep);
 
-// The message of settings that could not be written.
+// The message of settings that could not be written; the reason and its folder follow it.
 inline const QString kSettingsNotSaved = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden");
+// The message of settings whose file another copy of the program kept for itself.
+inline const QString kSettingsHeldElsewhere = QStringLiteral(
+    "Die Einstellungen werden gerade von einer anderen Programmkopie verwendet und konnten nicht gespeichert werden.");
 
-// The settings one action writes (a window that closes, a dialog's "OK"): every write is
-// checked, and a failure is told once per action, when it ends (finish(), or the end of the
-// object's life), never silently.
+// What the user is told of a failed settings write: that another copy holds the file, or the
+// reason and the folder ("...\rDer Datenträger ist voll: /opt/quorvel").
+QString SettingsNotSavedText(const std::optional<IniFile::WriteFailure>& failure);
+
+// The settings one action writes (a window that closes, a dialog's "OK"), made while the
+// object lives, by itself or by any routine it calls (SaveFormParameters): every write is
+// checked. Another copy holding the settings file costs the action one wait (under the
+// hourglass), not one per key; when the file cannot be had, the action's writes fail without
+// waiting again. A failure is told once per action, when it ends (finish(), or the end of
+// the object's life), never silently.
 class IniWrites {
 public:
-    IniWrites() = default;
+    IniWrites();
     ~IniWrites() { finish(); }
     IniWrites(const IniWrites&) = delete;
     IniWrites& operator=(const IniWrites&) = delete;
@@ -32,11 +44,16 @@ public:
                IniFile::Access access = IniFile::Access::Keep);
     // A write made by another routine (SaveFormParameters).
     bool add(bool written);
-    bool ok() const { return ok_; }
-    // Tells the user when a write failed (once); returns whether all were written.
+    bool ok() const { return ok_ && !action_.failure(); }
+    // Gives the settings file back to other copies, then tells the user when a write failed
+    // (once); returns whether all were written. Call it before anything that keeps the user
+    // (a message box, a question), so that no other copy waits meanwhile; a write after it
+    // waits for the file again.
     bool finish();
 
 private:
+    std::optional<BusyCursor> busy_;   // while a write waits for another copy
+    IniFile::Action action_;
     bool ok_ = true;
     bool told_ = false;
 };

@@ -3,6 +3,7 @@
 #include "admin_fixture.h"
 #include "shell/database_files.h"
 #include "shell/database_open.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
@@ -195,6 +196,21 @@ TEST_F(BackupTest, IsRefusedWhileAnotherCopyHoldsTheDatabase)
     ASSERT_TRUE(other.lockShared());
 
     EXPECT_EQ(backup().outcome, FileJobResult::Outcome::InUse);
+    expectUnchanged();
+}
+
+// The compacted copy does not fit on the disk: the backup fails in German words, and the
+// database and the old backup stay as they were.
+TEST_F(BackupTest, AFullDiskIsToldInGermanAndChangesNothing)
+{
+    OpenFolderToAll(dir.path());
+    for (const QString& file : {db, db + "-wal", db + "-shm", names.backup})
+        OpenFileToAll(file);
+    const QString told = RunWithFileSizeLimit(48 * 1024, [&] {
+        const FileJobResult result = backup();
+        return QStringLiteral("%1 %2 %3").arg(int(result.outcome)).arg(result.errorNumber).arg(result.errorText);
+    });
+    EXPECT_EQ(told, QStringLiteral("%1 3026 Der Datenträger ist voll.").arg(int(FileJobResult::Outcome::Failed)));
     expectUnchanged();
 }
 

@@ -34,7 +34,8 @@ TEST_F(InvoiceNrOnAFullDisk, TheClosingDocumentWindowTellsAndTheSettingsStayWhol
             texts << r.text;
         return texts.join(QLatin1Char('|'));
     });
-    EXPECT_EQ(told, "Die Einstellungen konnten nicht gespeichert werden");
+    EXPECT_EQ(told, "Die Einstellungen konnten nicht gespeichert werden\rDer Datenträger ist voll: "
+                        + QFileInfo(Shell::IniFilePath).canonicalPath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), before);
     EXPECT_EQ(storedInvoiceNr(), "41");

@@ -465,7 +465,8 @@ TEST_F(InvoiceSettingsTest, AFailedSettingsWriteIsReported)
     prompt.ok("Die Einstellungen konnten nicht gespeichert werden");
     auto d = dialog();
     d->btnWeiter->click();
-    EXPECT_EQ(prompt.texts(), QStringList{"Die Einstellungen konnten nicht gespeichert werden"});
+    EXPECT_EQ(prompt.texts(),
+              QStringList{"Die Einstellungen konnten nicht gespeichert werden\rDer Ordner existiert nicht: " + dir.file("gone")});
     EXPECT_FALSE(QFile::exists(Shell::IniFilePath));
     EXPECT_EQ(document.changed, 1); // the open document has taken them all the same
 }

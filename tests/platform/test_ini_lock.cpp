@@ -1,6 +1,8 @@
 // The INI file's lock between processes: a counter read, raised and written back under it is
 // never lost to another process doing the same, although every write replaces the file.
+#include "platform/ExclusiveLock.h"
 #include "platform/IniFile.h"
+#include "support/ScriptedLockPause.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -25,6 +27,21 @@ QProcess* startHelper(const QString& ini, const char* mode, QObject* parent)
     p->setProcessEnvironment(env);
     p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=IniLockHelper.Run")});
     return p;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The keys a window's close writes, as the report window writes them.
+QStringList closingKeys()
+{
+    QStringList keys;
+    for (int k = 1; k <= 11; ++k)
+        keys << QStringLiteral("Key%1").arg(k);
+    return keys;
 }
 
 int counter(const QString& ini)
@@ -135,4 +152,116 @@ TEST(IniLock, AnotherKeysWriteNeverPutsBackTheCounter)
     }
     EXPECT_EQ(counter(ini), kRaises);
     EXPECT_EQ(IniFile::getString("FormParameters", "frmRDruck", "", ini), QString::number(kRaises - 1));
+}
+
+namespace {
+
+// A settings file with one key, and another copy of the program holding its lock.
+class HeldIni : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(IniFile::writeString("Quorvel", "InvoiceNr", "7", ini));
+        before = bytesOf(ini);
+        ASSERT_TRUE(other.tryExclusive());
+    }
+    TempDir dir;
+    QString ini = dir.file("Quorvel.INI");
+    QByteArray before;
+    ExclusiveLock other{ini};
+};
+
+} // namespace
+
+// Another copy's read-and-rewrite could otherwise put back the file as it was before this
+// write, and a key reported stored would be gone: a write whose lock another holder keeps
+// fails, and the file stays as it was.
+TEST_F(HeldIni, NoWriteIsMadeWithoutTheLock)
+{
+    {
+        ScriptedLockPause pause(1);
+        EXPECT_FALSE(IniFile::writeString("Quorvel", "InvoiceNr", "8", ini));
+    }
+    EXPECT_EQ(bytesOf(ini), before);
+    other.release();
+    {
+        ScriptedLockPause pause(0);
+        EXPECT_TRUE(IniFile::writeString("Quorvel", "InvoiceNr", "8", ini));
+    }
+    EXPECT_EQ(IniFile::getString("Quorvel", "InvoiceNr", "", ini), "8");
+}
+
+// A window's close writes eleven keys: while another copy holds the file, the action waits
+// once (and says so at its start and end), every write fails, and the action knows why.
+TEST_F(HeldIni, AnActionWaitsOnceAndItsWritesFailWithoutWaitingAgain)
+{
+    std::vector<bool> waiting;
+    {
+        ScriptedLockPause pause(1);
+        IniFile::Action action([&](bool w) { waiting.push_back(w); });
+        for (const QString& key : closingKeys())
+            EXPECT_FALSE(IniFile::writeString("FormParameters", key, "1 2 3 4 0", ini)) << key.toStdString();
+        ASSERT_TRUE(action.failure());
+        EXPECT_TRUE(action.failure()->heldElsewhere);
+    }
+    EXPECT_EQ(waiting, (std::vector<bool>{true, false}));
+    EXPECT_EQ(bytesOf(ini), before);
+}
+
+// The other copy lets go while the action waits: the action takes the lock and writes all.
+TEST_F(HeldIni, AHolderThatLetsGoDuringTheWaitLetsTheActionWriteAll)
+{
+    ScriptedLockPause pause(1, [&](int p) {
+        if (p == 2)
+            other.release();
+        return true;
+    });
+    IniFile::Action action;
+    for (const QString& key : closingKeys())
+        EXPECT_TRUE(IniFile::writeString("FormParameters", key, key, ini)) << key.toStdString();
+    EXPECT_FALSE(action.failure());
+    EXPECT_EQ(pause.pauses(), 3);
+    for (const QString& key : closingKeys())
+        EXPECT_EQ(IniFile::getString("FormParameters", key, "", ini), key);
+    EXPECT_EQ(IniFile::getString("Quorvel", "InvoiceNr", "", ini), "7");
+}
+
+// No other copy comes between two writes of one action; it may once the action has let go.
+TEST(IniLock, AnActionHoldsTheLockFromItsFirstWriteUntilItLetsGo)
+{
+    TempDir dir;
+    const QString ini = dir.file("Quorvel.INI");
+    ExclusiveLock probe(ini);
+    const auto free = [&] {
+        const bool got = probe.tryExclusive();
+        probe.release();
+        return got;
+    };
+    ScriptedLockPause pause(0);
+    IniFile::Action action;
+    ASSERT_TRUE(IniFile::writeString("Quorvel", "A", "1", ini));
+    EXPECT_FALSE(free()) << "held after the first write";
+    ASSERT_TRUE(IniFile::writeString("Quorvel", "B", "2", ini));
+    EXPECT_FALSE(free()) << "held after the second write";
+    action.release();
+    EXPECT_TRUE(free());
+    // the next write of the action takes it again
+    ASSERT_TRUE(IniFile::writeString("Quorvel", "C", "3", ini));
+    EXPECT_FALSE(free());
+}
+
+// A lock file that cannot be made is no other copy: the write fails at once with the writer's
+// reason and the folder it is about.
+TEST(IniLock, ALockFileThatCannotBeMadeNamesTheReasonAndTheFolder)
+{
+    TempDir dir;
+    const QString ini = dir.file("fehlt/Quorvel.INI");
+    ScriptedLockPause pause(0);
+    IniFile::Action action;
+    EXPECT_FALSE(IniFile::writeString("Quorvel", "A", "1", ini));
+    ASSERT_TRUE(action.failure());
+    EXPECT_FALSE(action.failure()->heldElsewhere);
+    EXPECT_EQ(action.failure()->reason, "Der Ordner existiert nicht");
+    EXPECT_EQ(action.failure()->folder, dir.file("fehlt"));
+    EXPECT_FALSE(QFile::exists(ini));
 }

@@ -1,5 +1,6 @@
 #include "platform/JetWorkspace.h"
 #include "platform/PageCache.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -217,6 +218,42 @@ TEST(JetDatabase, ACopyThatFailsLeavesTheOldTargetAsItWas)
     jet::Database old = jet::Database::open(dir.file("backup.mdb"));
     EXPECT_EQ(old.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
     EXPECT_EQ(old.scalar("SELECT count(*) FROM Fuhrpark WHERE Code = 5001").toInt(), 0);
+}
+
+// A write the disk does not take is told as the full disk it is, in German, whether SQLite
+// calls it "full" (no room in the file) or an I/O error (a quota, a file size limit).
+TEST(JetDatabase, AFullDiskIsToldInGerman)
+{
+    TempDir dir;
+    const QString path = dir.file("q.mdb");
+    {
+        jet::Database db = makeFleet(path);
+        db.Execute("CREATE TABLE Notizen (Text TEXT)");
+        db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                   "INSERT INTO Notizen SELECT hex(randomblob(500)) FROM n");
+        // no page beyond the ones there are
+        db.scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(db.scalar("PRAGMA page_count").toLongLong()));
+        try {
+            db.Execute("INSERT INTO Notizen SELECT Text FROM Notizen");
+            ADD_FAILURE() << "the file grew";
+        } catch (const jet::Error& e) {
+            EXPECT_EQ(e.number(), jet::kDiskFull);
+            EXPECT_EQ(e.description(), "Der Datenträger ist voll.");
+        }
+        db.Close();
+    }
+    // a compacted copy (the backup's first step) that the disk does not take whole
+    OpenFolderToAll(dir.path());
+    OpenFileToAll(path);
+    const QString told = RunWithFileSizeLimit(64 * 1024, [&] {
+        try {
+            jet::CompactDatabase(path, dir.file("kompakt.mdb"));
+            return QStringLiteral("kompaktiert");
+        } catch (const jet::Error& e) {
+            return QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
+        }
+    });
+    EXPECT_EQ(told, "3026 Der Datenträger ist voll.");
 }
 
 TEST(JetDatabase, DatesAreDaySerials)

@@ -166,8 +166,12 @@ TEST(PageStore, ATablePageTakesAFewKilobytes)
     EXPECT_EQ(itemTexts(store.read(0)), itemTexts(tablePage(1)));
 }
 
+// What a full disk under the page file is told as.
+const QString kFullDiskText =
+    QStringLiteral("Die Seiten des Ausdrucks können nicht zwischengespeichert werden: Der Datenträger ist voll");
+
 // The disk fills while the pages go to the file: the append that does not fit fails with the
-// component's error, and every page before it is read back whole.
+// component's error, naming the full disk, and every page before it is read back whole.
 TEST(PageStore, AFullDiskFailsTheAppendAndKeepsThePagesBefore)
 {
     PageStore store(0);
@@ -178,8 +182,7 @@ TEST(PageStore, AFullDiskFailsTheAppendAndKeepsThePagesBefore)
             for (; appended < 10000; ++appended)
                 store.append(tablePage(appended));
         } catch (const print::PrintError& e) {
-            EXPECT_TRUE(QString::fromStdString(e.what()).startsWith("Die Seiten des Ausdrucks können nicht zwischengespeichert werden"))
-                << e.what();
+            EXPECT_EQ(QString::fromStdString(e.what()), kFullDiskText);
         }
     }
     ASSERT_LT(appended, 10000) << "the disk never filled";
@@ -189,7 +192,8 @@ TEST(PageStore, AFullDiskFailsTheAppendAndKeepsThePagesBefore)
 }
 
 // The same on a file system that really refuses: a child process whose files may not grow
-// beyond 2 MB (the signal of the limit ignored, so that the write fails instead).
+// beyond 2 MB (the signal of the limit ignored, so that the write fails instead). The full disk
+// is named, not left to Qt's "unknown error" of a write that went through in part.
 TEST(PageStore, AFileSizeLimitFailsTheAppendAndKeepsThePagesBefore)
 {
     const pid_t child = fork();
@@ -206,7 +210,9 @@ TEST(PageStore, AFileSizeLimitFailsTheAppendAndKeepsThePagesBefore)
                 for (; appended < 10000; ++appended)
                     store.append(tablePage(appended));
                 code = 2;   // never refused
-            } catch (const print::PrintError&) {
+            } catch (const print::PrintError& e) {
+                if (QString::fromStdString(e.what()) != kFullDiskText)
+                    code = 5;
             }
             for (int n = 0; n < appended && code == 0; ++n)
                 if (itemTexts(store.read(n)) != itemTexts(tablePage(n)))
@@ -219,5 +225,6 @@ TEST(PageStore, AFileSizeLimitFailsTheAppendAndKeepsThePagesBefore)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: never refused, 3: a page read back differs, 4: refused too early";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: never refused, 3: a page read back differs, 4: refused too early, "
+                                        "5: the full disk not named";
 }

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -125,23 +127,36 @@ TEST_F(PreviewPages, ButtonsAndKeysLeadThroughThePages)
     }
 }
 
-// The disk fills while the pages go to their file: the error is told as a build error, and the
-// pages laid out before it can still be looked at.
+// The disk fills while the pages go to their file: the error is told as a build error naming
+// the full disk, the pages laid out before it can still be looked at, and the status line says
+// why the preview is not offered for printing: the print button and the page range stay off,
+// and the print handler does nothing.
 TEST_F(PreviewPages, AFullDiskWhileLayingOutIsReportedAndKeepsThePagesBefore)
 {
     frmPDVorschau& w = opened(300);
     w.document().setPageMemory(0);
+    const QString reason =
+        QStringLiteral("Die Seiten des Ausdrucks können nicht zwischengespeichert werden: Der Datenträger ist voll");
     ScriptedPrompt prompt;
-    prompt.ok("Fehler beim Erzeugen des Ausdrucks, Fehler: Die Seiten des Ausdrucks können nicht zwischengespeichert werden");
+    prompt.ok("Fehler beim Erzeugen des Ausdrucks, Fehler: " + reason);
     {
         FullDisk disk(QStringLiteral("quorvel-seiten"), 0);
         w.btnOK_Click();
     }
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_EQ(w.VSPrinter->page(), 1);
-    EXPECT_EQ(w.lblSeite->text(), "Seite 1 von 1");
+    EXPECT_EQ(w.lblSeite->text(),
+              "Seite 1 von 1. Die Vorschau ist unvollständig und kann nicht gedruckt werden: " + reason);
     EXPECT_FALSE(w.document().page(1).items.empty());
     EXPECT_TRUE(w.pnlButtons->isEnabled());
+    EXPECT_TRUE(w.btnClose->isEnabled());
+    EXPECT_FALSE(w.btnDrucken->isEnabled());
+    for (QRadioButton* option : w.optPages)
+        EXPECT_FALSE(option->isEnabled());
+    EXPECT_FALSE(w.txtVon->isEnabled());
+    EXPECT_FALSE(w.txtBis->isEnabled());
+    w.btnDrucken_Click();   // no "Ausdruck starten?": the prompt has nothing queued for it
+    EXPECT_EQ(prompt.shown().size(), 1u);
 }
 
 // A close while the pages are laid out (the window's close button, or Escape) stops the

@@ -5,10 +5,12 @@
 #include "reports/report_fields.h"
 #include "reports/report_layout.h"
 #include "reports/reports_state.h"
+#include "platform/ExclusiveLock.h"
 #include "shell/ini_access.h"
 #include "support/PanelCaptions.h"
 #include "support/ModalCloser.h"
 #include "support/Screenshot.h"
+#include "support/ScriptedLockPause.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAccessible>
@@ -251,6 +253,42 @@ TEST_F(ReportWindowTest, ClosingWritesTheLayoutAndTheNextOpeningPutsItBack)
     EXPECT_EQ(w->ColumnWidthAt(1), 2000);
     EXPECT_EQ(w->ColumnWidthAt(2), 1300);
     EXPECT_EQ(ReportSelectionValues[2], "M-Q*");
+}
+
+// Closing stores eleven keys. While another copy holds the settings file, the close waits
+// once, under the hourglass, stores none of them and tells once; with the file free again
+// the next close stores all of them.
+TEST_F(ReportWindowTest, ClosingWhileAnotherCopyHoldsTheSettingsWaitsOnceAndStoresNothing)
+{
+    const auto iniText = [] {
+        QFile f(Shell::IniFilePath);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    const QStringList keys = {"Bericht=", "BLayoutOrder=", "BSubLayoutOrder=", "ReportColWidths_1=",
+                              "ReportColWidths_2=", "ReportColSequence=", "BFieldSettings_1=", "BFieldSettings_2=",
+                              "BFieldSettings_3=", "BFieldSettings_4=", "BFieldSettings_5="};
+    {
+        auto w = open();
+        const QString before = iniText();
+        ExclusiveLock other(Shell::IniFilePath);
+        ASSERT_TRUE(other.tryExclusive());
+        ScriptedPrompt prompt;
+        prompt.ok(kSettingsHeldElsewhere);
+        ScriptedLockPause pause(1);
+        w->close();
+        EXPECT_EQ(prompt.texts(), QStringList{kSettingsHeldElsewhere});
+        EXPECT_TRUE(pause.hourglassEachTime());
+        EXPECT_EQ(iniText(), before);
+    }
+    {
+        auto w = open();
+        ScriptedPrompt prompt;   // no box
+        ScriptedLockPause pause(0);
+        w->close();
+    }
+    const QString stored = iniText();
+    for (const QString& key : keys)
+        EXPECT_TRUE(stored.contains("\r\n" + key)) << key.toStdString();
 }
 
 // Without a stored layout each column starts wide enough for its caption and for what it

@@ -256,9 +256,10 @@ TEST_F(DatabaseOpenTest, MissingDatabaseIsRestoredFromACopyOfTheBackup)
     makeDatabase(backup, 7);
     ScriptedPrompt prompt;
     prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3024\rWollen Sie die Sicherungskopie einlesen?")
-        .ok(finalMessage("", backup));
+        .ok(finalMessage(db, backup));
     expectEnd();
-    EXPECT_EQ(prompt.shown().at(1).text, finalMessage("", backup));
+    // nothing was set aside: the current database is the backup's copy at the database's place
+    EXPECT_EQ(prompt.shown().at(1).text, finalMessage(db, backup));
     EXPECT_EQ(rowCount(db), 7);
     EXPECT_EQ(rowCount(backup), 7);
     EXPECT_FALSE(QFile::exists(scratch));

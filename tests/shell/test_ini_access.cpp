@@ -1,7 +1,13 @@
+#include "platform/ExclusiveLock.h"
 #include "shell/ini_access.h"
 #include "shell_test_support.h"
+#include "support/FileSizeLimit.h"
+#include "support/ScriptedLockPause.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -191,4 +197,73 @@ TEST(WindowPlacement, CentresTheSizeTheWindowOpensWith)
     const int frame = std::max(inner.left() - shownAt.left(), inner.top() - shownAt.top());
     EXPECT_LE(std::abs(shownAt.center().x() - screen.center().x()), frame + 1);
     EXPECT_LE(std::abs(shownAt.center().y() - screen.center().y()), frame + 1);
+}
+
+namespace {
+
+QByteArray iniBytes()
+{
+    QFile f(Shell::IniFilePath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Another copy keeps the settings file while an action stores eleven keys: one wait under the
+// hourglass, nothing written, the user told once that another copy has the settings.
+TEST(IniWrites, AnotherCopyHoldingTheSettingsCostsOneWaitAndIsToldOnce)
+{
+    ScratchIni ini;
+    ASSERT_TRUE(WriteIniValue("Quorvel", "InvoiceNr", "7"));
+    const QByteArray before = iniBytes();
+    ExclusiveLock other(ini.path());
+    ASSERT_TRUE(other.tryExclusive());
+    ScriptedPrompt prompt;
+    prompt.ok(kSettingsHeldElsewhere);
+    {
+        ScriptedLockPause pause(1);
+        {
+            IniWrites writes;
+            for (int k = 1; k <= 11; ++k)
+                EXPECT_FALSE(writes.write("FormParameters", QStringLiteral("Key%1").arg(k), "1 2 3 4 0"));
+            EXPECT_FALSE(writes.ok());
+        }
+        EXPECT_TRUE(pause.hourglassEachTime());
+    }
+    EXPECT_EQ(prompt.texts(), QStringList{kSettingsHeldElsewhere});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(iniBytes(), before);
+}
+
+// A folder where no file can be made, the settings file itself writable (as a second user of
+// an installation may find it): the message names the reason and the folder, whether or not
+// the lock file was made before.
+TEST(IniWrites, AFolderWhereNoFileCanBeMadeIsNamedWithTheReason)
+{
+    for (const bool lockFileMade : {true, false}) {
+        SCOPED_TRACE(lockFileMade ? "lock file made before" : "no lock file yet");
+        ScratchIni ini;
+        ini.write("[Quorvel]\r\nInvoiceNr=7\r\n");
+        if (lockFileMade) {
+            ASSERT_TRUE(WriteIniValue("Quorvel", "InvoiceNr", "7"));
+        }
+        const QByteArray before = iniBytes();
+        const QString folder = QFileInfo(ini.path()).canonicalPath();
+        OpenFileToAll(ini.path());
+        MakeFolderReadOnly(folder);
+        const QString told = RunWithFileSizeLimit(0, [] {
+            ScriptedPrompt prompt;
+            prompt.ok();
+            {
+                IniWrites writes;
+                writes.write("Quorvel", "InvoiceNr", "8");
+                writes.write("FormParameters", "Start", "1 2 3 4 0");
+            }
+            return prompt.texts().join(QLatin1Char('|'));
+        });
+        OpenFolderToAll(folder);
+        EXPECT_EQ(told, kSettingsNotSaved + "\rKeine Berechtigung zum Schreiben: " + folder);
+        EXPECT_EQ(iniBytes(), before);
+        EXPECT_EQ(QFile::exists(ini.path() + ".lck"), lockFileMade);
+    }
 }
