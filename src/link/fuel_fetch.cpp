@@ -331,16 +331,11 @@ void restoreMainWindow(FetchProgress* window)
 }
 } // namespace
 
-QString StationDataFileName(const QString& configuredName, qint32 stationNr)
-{
-    const QString suffix = QStringLiteral("_%1").arg(stationNr);
-    const qsizetype dot = configuredName.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return configuredName + suffix;
-    return configuredName.left(dot) + suffix + configuredName.mid(dot);
-}
-
-std::optional<qint32> StationOfDataFile(const QString& configuredName, const QString& path)
+namespace {
+// The numbered names under a configured name, as a pattern for a file's own name: the file of
+// each station and the copies kept of it ("Quorvel_3.tnk", "Quorvel_3-20261213101500.tnk"),
+// the station's number captured. Nothing when the number goes into a folder's name.
+std::optional<QRegularExpression> numberedNames(const QString& configuredName)
 {
     // only the file's own name counts: a folder may be named anything
     QString configured = configuredName;
@@ -354,10 +349,73 @@ std::optional<qint32> StationOfDataFile(const QString& configuredName, const QSt
     const QString before = nameDot < 0 ? name : name.left(nameDot);
     const QString after = nameDot < 0 ? QString() : name.mid(nameDot);
     // a kept copy carries the moment after the number: "Quorvel_3-20261213101500.tnk"
-    const QRegularExpression pattern(QStringLiteral("^%1_([0-9]{1,9})(?:-[0-9]+)*%2$")
-                                         .arg(QRegularExpression::escape(before), QRegularExpression::escape(after)),
-                                     QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(QFileInfo(path).fileName());
+    return QRegularExpression(QStringLiteral("^%1_([0-9]{1,9})(?:-[0-9]+)*%2$")
+                                  .arg(QRegularExpression::escape(before), QRegularExpression::escape(after)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// The files the station link lives on, as the settings name them: the fuel-data files (a
+// fetched fuelling waits in its station's file until it is booked) and the system files
+// (every import takes its price decimals from one), each also numbered per station, and the
+// log of a fetch. No export, template or hand-over file may go over one of them.
+struct LinkFile {
+    const char* key;
+    const char* fallback;
+    bool perStation;
+};
+constexpr LinkFile kLinkFiles[] = {
+    {"Fueldatafile", "Quorvel.tnk", true},
+    {"SystemFile", "Quorvel.sys", true},
+    {"LogFileName", "Quorvel.log", false},
+};
+
+QString configuredName(const LinkFile& file)
+{
+    return ReadIniValue(kSection, QLatin1String(file.key), QLatin1String(file.fallback));
+}
+
+const bool linkFilesStated = [] {
+    FileWrites::addOwnFileSource([] {
+        QStringList files;
+        for (const LinkFile& file : kLinkFiles) {
+            const QString configured = configuredName(file);
+            files += LocalFilePath(configured);
+            if (file.perStation)
+                for (const StationLink& link : Link::InterfaceTable)
+                    files += LocalFilePath(StationDataFileName(configured, link.Nr));
+        }
+        return files;
+    });
+    // every station's files, also of a station not (or no longer) in the table, and the copies kept
+    FileWrites::addOwnFilePatternSource([] {
+        std::vector<FileWrites::OwnFilePattern> patterns;
+        for (const LinkFile& file : kLinkFiles) {
+            const QString configured = configuredName(file);
+            const std::optional<QRegularExpression> names = numberedNames(configured);
+            if (file.perStation && names)
+                patterns.push_back({QFileInfo(LocalFilePath(configured)).absolutePath(), *names});
+        }
+        return patterns;
+    });
+    return true;
+}();
+} // namespace
+
+QString StationDataFileName(const QString& configuredName, qint32 stationNr)
+{
+    const QString suffix = QStringLiteral("_%1").arg(stationNr);
+    const qsizetype dot = configuredName.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return configuredName + suffix;
+    return configuredName.left(dot) + suffix + configuredName.mid(dot);
+}
+
+std::optional<qint32> StationOfDataFile(const QString& configuredName, const QString& path)
+{
+    const std::optional<QRegularExpression> pattern = numberedNames(configuredName);
+    if (!pattern)
+        return std::nullopt;
+    const QRegularExpressionMatch match = pattern->match(QFileInfo(path).fileName());
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toInt();

@@ -24,6 +24,25 @@ struct flock waitingByte(short type)
     return range;
 }
 
+// Opens the lock file the one way it may be opened: never through a link, never waiting for a
+// FIFO's other end, and kept only when it is a plain file. Someone who may write the folder
+// can put anything under the lock file's name; the program only ever locks what it opens.
+// -1 (and errno) when the file is missing or cannot be used.
+int openLockFile(const QString& lockPath, int createFlags = 0, mode_t mode = 0)
+{
+    const int fd = ::open(QFile::encodeName(lockPath).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | createFlags, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 bool tryFlock(int fd, int operation)
 {
     int rc;
@@ -62,7 +81,7 @@ ExclusiveLock& ExclusiveLock::operator=(ExclusiveLock&& other) noexcept
 
 int ExclusiveLock::MarkWaitingWriter(const QString& databasePath)
 {
-    const int fd = ::open(QFile::encodeName(lockFileFor(databasePath)).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openLockFile(lockFileFor(databasePath));
     if (fd < 0)
         return -1;
     struct flock range = waitingByte(F_RDLCK);
@@ -75,7 +94,7 @@ int ExclusiveLock::MarkWaitingWriter(const QString& databasePath)
 
 bool ExclusiveLock::WriterWaiting(const QString& databasePath)
 {
-    const int fd = ::open(QFile::encodeName(lockFileFor(databasePath)).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openLockFile(lockFileFor(databasePath));
     if (fd < 0)
         return errno != ENOENT;   // no lock file: no copy runs that could wait
     struct flock range = waitingByte(F_WRLCK);
@@ -95,12 +114,12 @@ bool ExclusiveLock::openFile()
         return true;
     if (lockPath_.isEmpty())
         return false;
-    const QByteArray path = QFile::encodeName(lockPath_);
     // The first copy makes the file for every user of the installation: a copy started by
     // another user must be able to lock it too, whatever the umask of the first one was.
-    // The lock file is never deleted: a copy that deleted it could leave another copy
-    // holding a lock on a file that nobody else can find any more.
-    fd_ = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, kEveryUser);
+    // Only a file this copy has just made is opened up so; a file that was there already is
+    // left as it is, whoever made it. The lock file is never deleted: a copy that deleted it
+    // could leave another copy holding a lock on a file that nobody else can find any more.
+    fd_ = openLockFile(lockPath_, O_CREAT | O_EXCL, kEveryUser);
     if (fd_ >= 0) {
         ::fchmod(fd_, kEveryUser);
         return true;
@@ -109,13 +128,8 @@ bool ExclusiveLock::openFile()
         return false;
     // flock needs no right to write: a file that another user made read-only to this one
     // (as earlier versions did) is locked through a descriptor that only reads
-    fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & kEveryUser) != kEveryUser)
-        ::fchmod(fd_, kEveryUser);   // the maker of an old file opens it up for the others
-    return true;
+    fd_ = openLockFile(lockPath_);
+    return fd_ >= 0;
 }
 
 bool ExclusiveLock::lockShared()

@@ -8,8 +8,11 @@
 // operation that needs the database alone converts it to an exclusive lock, without
 // waiting, and refuses when another copy still holds the file. The locks are flock(2)
 // locks: they belong to the open file, so two ExclusiveLock objects conflict even within
-// one process, and the system drops them when a copy dies. The file is made writable for
-// every user and opened only for reading, so copies of different users lock one another.
+// one process, and the system drops them when a copy dies (a copy killed on the spot leaves
+// a file that the next copy locks at once). The copy that makes the file makes it writable
+// for every user, and every copy opens it only for reading, so copies of different users
+// lock one another. The file is only ever locked: a link, a FIFO or anything else that is not
+// a plain file under its name is not opened, and a file that was there already keeps its mode.
 class ExclusiveLock {
 public:
     enum class Mode { None, Shared, Exclusive };
@@ -26,9 +29,9 @@ public:
     static QString lockFileFor(const QString& databasePath);
     QString lockFilePath() const { return lockPath_; }
     Mode mode() const { return mode_; }
-    // False when the lock file could not be opened (a missing folder, or one where this user
-    // may not create it): a refusal then says nothing about other copies, and the database
-    // is not protected against them.
+    // False when the lock file could not be opened (a missing folder, one where this user
+    // may not create it, or something other than a plain file under its name): a refusal
+    // then says nothing about other copies, and the database is not protected against them.
     bool fileOpen() const { return fd_ >= 0; }
 
     // Takes (or goes back to) the shared lock without waiting. False when another copy

@@ -5,8 +5,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -52,24 +55,98 @@ std::vector<std::function<QStringList()>>& ownFileSources()
     return sources;
 }
 
+std::vector<std::function<std::vector<OwnFilePattern>()>>& ownPatternSources()
+{
+    static std::vector<std::function<std::vector<OwnFilePattern>()>> sources;
+    return sources;
+}
+
 std::vector<QString>& heldFiles()
 {
     static std::vector<QString> files;
     return files;
 }
 
-// A path as the file system resolves it: links and "." and ".." followed. A file that does
-// not exist yet is named by its folder's canonical path.
-QString canonical(const QString& path)
+// Where a name leads, as the file system knows it: the file itself (its device and inode),
+// or, for a name that leads to no file yet, the folder it would be made in (device and
+// inode) and the name there. Nowhere when not even that folder is there.
+struct Place {
+    enum class Kind { Nowhere, File, NewName } kind = Kind::Nowhere;
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray name;   // NewName: the name in the folder
+
+    bool operator==(const Place&) const = default;
+    bool isSomewhere() const { return kind != Kind::Nowhere; }
+};
+
+Place fileAt(const struct stat& st)
 {
-    const QFileInfo info(path);
-    const QString whole = info.canonicalFilePath();
-    if (!whole.isEmpty())
-        return whole;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (!folder.isEmpty())
-        return folder + QLatin1Char('/') + info.fileName();
-    return QDir::cleanPath(info.absoluteFilePath());
+    return {Place::Kind::File, st.st_dev, st.st_ino, {}};
+}
+
+Place placeOf(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0)
+        return fileAt(st);
+    // a link that leads nowhere yet: a file written through it is made where its last link points
+    for (int hops = 0; hops < 40 && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            return {};
+        target.truncate(n);
+        const qsizetype slash = name.lastIndexOf('/');
+        name = target.startsWith('/') || slash < 0 ? target : name.left(slash + 1) + target;
+    }
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+    const QByteArray file = name.mid(slash + 1);
+    if (file.isEmpty() || file == "." || file == ".." || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return {Place::Kind::NewName, st.st_dev, st.st_ino, file};
+}
+
+// Whether place is one of the files a pattern names: a new name in the pattern's folder, or a
+// file that is there under one of the pattern's names (reached by whatever name).
+bool inPattern(const OwnFilePattern& pattern, const Place& place)
+{
+    if (pattern.folder.isEmpty() || !pattern.name.isValid())
+        return false;
+    const Place folder = placeOf(pattern.folder);
+    if (folder.kind != Place::Kind::File)
+        return false;
+    if (place.kind == Place::Kind::NewName)
+        return place.device == folder.device && place.inode == folder.inode
+            && pattern.name.match(QFile::decodeName(place.name)).hasMatch();
+    const QDir dir(pattern.folder);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.name.match(entry).hasMatch() && placeOf(dir.filePath(entry)) == place)
+            return true;
+    return false;
+}
+
+bool isOwnPlace(const Place& place)
+{
+    if (!place.isSomewhere())
+        return false;
+    const auto same = [&](const QString& own) { return !own.isEmpty() && placeOf(own) == place; };
+    for (const auto& source : ownFileSources())
+        for (const QString& own : source())
+            if (same(own))
+                return true;
+    for (const QString& own : heldFiles())
+        if (same(own))
+            return true;
+    for (const auto& source : ownPatternSources())
+        for (const OwnFilePattern& pattern : source())
+            if (inPattern(pattern, place))
+                return true;
+    return false;
 }
 
 // Writes all of bytes at offset, as far as the system takes them; the system's error or 0.
@@ -175,6 +252,14 @@ Replacement::~Replacement()
 {
     if (file_.isOpen())
         cancel();
+    closeFolder();
+}
+
+void Replacement::closeFolder()
+{
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
 }
 
 void Replacement::fail(const Result& result)
@@ -188,9 +273,44 @@ void Replacement::fail(int systemError)
     fail(failureOf(systemError));
 }
 
+namespace {
+
+const Result kOwnFile{Failure::OwnFile, QStringLiteral("Zugriff auf Datei verweigert, möglicherweise von anderem Programm verwendet")};
+
+// Whether the system gives a nameless file a name: through /proc, as any user may.
+bool canBeNamed(int fd)
+{
+    struct stat st {};
+    return ::stat(("/proc/self/fd/" + QByteArray::number(fd)).constData(), &st) == 0;
+}
+
+// A new file is held (flock) while it is written: another write of the same target leaves a
+// file so held alone, and takes one that nobody holds for what a copy ended hard left behind.
+// False only when another holds it; where the file system keeps no such locks, nobody takes
+// a file for a leftover either (see heldByNobody).
+bool holdAsWritten(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+bool heldByNobody(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
 bool Replacement::open()
 {
     result_ = {};
+    closeFolder();
+    temp_.clear();
+    inPlace_ = false;
     const QFileInfo given(target_);
     // a name of blanks alone names no file the user could find again
     if (target_.isEmpty() || given.fileName().trimmed().isEmpty()) {
@@ -198,7 +318,7 @@ bool Replacement::open()
         return false;
     }
     if (options_.foreign && isOwnFile(target_)) {
-        fail(Result{Failure::OwnFile, QStringLiteral("Zugriff auf Datei verweigert, möglicherweise von anderem Programm verwendet")});
+        fail(kOwnFile);
         return false;
     }
     // a link is followed: the file it names is replaced, the link stays
@@ -214,21 +334,31 @@ bool Replacement::open()
         fail(ENOENT);
         return false;
     }
+    // The folder is held from here on: the new file is made in it and put under the target's
+    // name in it, whatever its path leads to meanwhile.
+    folder_ = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        fail(errno);
+        return false;
+    }
+    name_ = info.fileName();
+    const QByteArray name = QFile::encodeName(name_);
     struct stat old {};
-    const bool existed = ::stat(QFile::encodeName(target_).constData(), &old) == 0;
+    const bool existed = ::fstatat(folder_, name.constData(), &old, 0) == 0;
+    if (options_.foreign) {
+        // what is under the name now, in the folder as it is held
+        struct stat folderNow {};
+        const bool own = existed ? isOwnPlace(fileAt(old))
+                                 : ::fstat(folder_, &folderNow) == 0
+                                       && isOwnPlace({Place::Kind::NewName, folderNow.st_dev, folderNow.st_ino, name});
+        if (own) {
+            fail(kOwnFile);
+            return false;
+        }
+    }
     const mode_t mode = options_.ownerOnly ? mode_t(0600) : existed ? mode_t(old.st_mode & 07777) : mode_t(0666);
 
-    QString temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        // the target's name in front (up to a length that leaves room within the system's
-        // limit for a name), so that a file left by a crash says what it was to become
-        temp = folder + QStringLiteral("/.") + info.fileName().left(120)
-               + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = openNew(mode);
     if (fd < 0) {
         const int e = errno;
         if ((e == EACCES || e == EPERM) && options_.inPlaceWhenNoRoomBeside && existed)
@@ -236,49 +366,178 @@ bool Replacement::open()
         fail(e);
         return false;
     }
+    file_.setTarget(target_);
     // the old file's mode is set on the new one before it takes its place (the creation mask
     // would otherwise narrow it); a file that is new keeps what the creation mask leaves
-    if ((existed || options_.ownerOnly) && ::fchmod(fd, mode) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(QFile::encodeName(temp).constData());
-        fail(e);
-        return false;
-    }
-    ::close(fd);
-    // opened by name, so that the file keeps its name for the disk (tests pick files by it)
-    file_.setFileName(temp);
     errno = 0;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (((existed || options_.ownerOnly) && ::fchmod(fd, mode) != 0)
+        || !file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const int e = errno;
-        ::unlink(QFile::encodeName(temp).constData());
+        if (!temp_.isEmpty())
+            ::unlinkat(folder_, temp_.constData(), 0);
+        temp_.clear();
+        if (file_.isOpen())
+            file_.close();
+        else
+            ::close(fd);
         fail(e != 0 ? e : EIO);
         return false;
     }
     return true;
 }
 
+// The new file in the target's folder, without a name where the file system allows it: a
+// copy ended hard while it writes then leaves nothing behind. Elsewhere it gets a hidden name
+// at once. Either way it is held as being written until it has taken the target's place.
+int Replacement::openNew(mode_t mode)
+{
+    int fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        if (canBeNamed(fd) && holdAsWritten(fd))
+            return fd;
+        ::close(fd);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return -1;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = hiddenName();
+        fd = ::openat(folder_, temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+        if (fd < 0)
+            continue;
+        // Another write of the target may have taken the file for a leftover just before it
+        // was held; it is still ours when it is held and still under its name.
+        struct stat mine {};
+        struct stat named {};
+        if (holdAsWritten(fd) && ::fstat(fd, &mine) == 0
+            && ::fstatat(folder_, temp_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named))
+            return fd;
+        ::close(fd);
+    }
+    const int e = fd < 0 ? errno : EEXIST;
+    temp_.clear();
+    errno = e;
+    return -1;
+}
+
+// A name beside the target that no other file has: the target's name in front (up to a
+// length that leaves room within the system's limit for a name), so that a file left by a
+// crash says what it was to become.
+QByteArray Replacement::hiddenName() const
+{
+    return QFile::encodeName(QStringLiteral(".") + name_.left(120)
+                             + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+// The whole new file gets its hidden name (it has none while it is written where it can).
+bool Replacement::giveName()
+{
+    if (!temp_.isEmpty())
+        return true;
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(file_.handle());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = hiddenName();
+        if (::linkat(AT_FDCWD, handle.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// What a write of this target left when its copy was ended hard before the new file took the
+// target's place: files of the hidden names this target's writes use, made by this user, that
+// nobody holds as being written. Nothing else is touched, and nothing of another user.
+void Replacement::removeLeftovers() const
+{
+    const QByteArray prefix = QFile::encodeName(QStringLiteral(".") + name_.left(120) + QLatin1Char('.'));
+    const auto isHiddenName = [&prefix](const QByteArray& name) {
+        if (name.size() != prefix.size() + 12 || !name.startsWith(prefix) || !name.endsWith(".tmp"))
+            return false;
+        for (const char c : name.mid(prefix.size(), 8))
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                return false;
+        return true;
+    };
+    const int listing = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (isHiddenName(QByteArray(entry->d_name)))
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const QByteArray& name : names) {
+        // opened to be written where it may be: a network file system locks only such a file
+        const auto openLeft = [this, &name](int access) {
+            return ::openat(folder_, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        };
+        int fd = openLeft(O_RDWR);
+        if (fd < 0)
+            fd = openLeft(O_RDONLY);
+        if (fd < 0)
+            continue;
+        struct stat left {};
+        struct stat named {};
+        if (::fstat(fd, &left) == 0 && S_ISREG(left.st_mode) && left.st_uid == ::geteuid() && heldByNobody(fd)
+            && ::fstatat(folder_, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(left, named))
+            ::unlinkat(folder_, name.constData(), 0);
+        ::close(fd);
+    }
+}
+
 // The target written where it is: its old bytes are kept to be put back on a failure. They
-// fit again where they were, so a full disk cannot keep them out.
+// fit again where they were, so a full disk cannot keep them out. Only a plain file that has
+// no other name: a write in place reaches every name of the file, and a file with another
+// name elsewhere may be anybody's.
 bool Replacement::openInPlace()
 {
-    QFile old(target_);
-    if (!old.open(QIODevice::ReadOnly)) {
+    const int fd = ::openat(folder_, QFile::encodeName(name_).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno == ELOOP ? EACCES : errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
         fail(EACCES);
         return false;
     }
-    inPlaceOld_ = old.readAll();
-    if (old.error() != QFileDevice::NoError) {
-        fail(EIO);
+    if (options_.foreign && isOwnPlace(fileAt(st))) {
+        ::close(fd);
+        fail(kOwnFile);
         return false;
     }
-    old.close();
-    // read and write: a file opened only to be written is emptied at once
-    file_.setFileName(target_);
-    errno = 0;
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
-        const int e = errno;
-        fail(e != 0 ? e : EACCES);
+    inPlaceOld_.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(inPlaceOld_.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            inPlaceOld_.clear();
+            fail(EIO);
+            return false;
+        }
+        if (n == 0)
+            break;
+        inPlaceOld_.append(buffer, n);
+    }
+    file_.setTarget(target_);
+    if (!file_.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        inPlaceOld_.clear();
+        fail(EACCES);
         return false;
     }
     inPlace_ = true;
@@ -311,23 +570,26 @@ Result Replacement::commit()
         cancel();
         return result_;
     }
-    file_.close();
     if (inPlace_) {
+        file_.close();
         inPlaceOld_.clear();
         return result_;
     }
-    const QByteArray temp = QFile::encodeName(file_.fileName());
-    if (::rename(temp.constData(), QFile::encodeName(target_).constData()) != 0) {
+    // whole and on the disk: now it gets a name, and at once the target's
+    if (!giveName() || ::renameat(folder_, temp_.constData(), folder_, QFile::encodeName(name_).constData()) != 0) {
         fail(errno);
-        ::unlink(temp.constData());
+        cancel();
         return result_;
     }
+    temp_.clear();
+    file_.close();
     // the new name itself reaches the disk with the folder
-    const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    const int folder = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
+    removeLeftovers();
     return result_;
 }
 
@@ -343,8 +605,11 @@ void Replacement::cancel()
         inPlaceOld_.clear();
         return;
     }
+    // the name goes while the file is still held, so that nobody else takes it meanwhile
+    if (!temp_.isEmpty())
+        ::unlinkat(folder_, temp_.constData(), 0);
+    temp_.clear();
     file_.close();
-    ::unlink(QFile::encodeName(file_.fileName()).constData());
 }
 
 Result replaceFile(const QString& target, const QByteArray& bytes, Options options, const StandIn& standIn)
@@ -384,6 +649,11 @@ void addOwnFileSource(std::function<QStringList()> source)
     ownFileSources().push_back(std::move(source));
 }
 
+void addOwnFilePatternSource(std::function<std::vector<OwnFilePattern>()> source)
+{
+    ownPatternSources().push_back(std::move(source));
+}
+
 void OwnFileHold::hold(const QString& path)
 {
     release();
@@ -416,18 +686,7 @@ QStringList databaseFiles(const QString& path)
 
 bool isOwnFile(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QString wanted = canonical(path);
-    const auto same = [&](const QString& own) { return !own.isEmpty() && canonical(own) == wanted; };
-    for (const auto& source : ownFileSources())
-        for (const QString& own : source())
-            if (same(own))
-                return true;
-    for (const QString& own : heldFiles())
-        if (same(own))
-            return true;
-    return false;
+    return isOwnPlace(placeOf(path));
 }
 
 } // namespace FileWrites

@@ -2,16 +2,22 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
+#include <vector>
 
 // Every file the program writes goes through here, so that one rule holds for all of them:
 // a failure is never taken for success, and a file the program had is never left cut off.
 // - A file written whole (settings, exports, templates, hand-over and master-data files) is
 //   written beside its target, every count and the last flush checked, synced to the disk,
-//   and only then renamed over the target. On any failure the target stays as it was.
+//   and only then renamed over the target. On any failure the target stays as it was. The
+//   new file has no name while it is written where the file system allows it, so a copy of
+//   the program ended hard leaves nothing behind; elsewhere it has a hidden name, and what a
+//   copy ended hard left under that name is removed by the next write of the same target.
 // - A file written line by line while the program works (the fuel-data file and the log of
 //   a fetch, the station journals, the protocol file) takes each piece whole or not at all:
 //   a piece that does not fit is cut off again and the failure reported.
@@ -72,10 +78,22 @@ struct Options {
     bool foreign = false;
     // Where no file can be made beside the target but the target itself may be written,
     // write the target in place, with the same checks; a failure puts the old bytes back.
+    // Only a plain file with no other name: written in place, it would change under each.
     bool inPlaceWhenNoRoomBeside = false;
     // The new file is readable and writable by its owner alone (a file holding a secret);
     // otherwise it keeps the mode of the file it replaces.
     bool ownerOnly = false;
+};
+
+// The file a Replacement writes, as the Disk sees it: under its target's name, since it has
+// none of its own while it is written.
+class TargetFile : public QFile {
+public:
+    void setTarget(const QString& target) { target_ = target; }
+    QString fileName() const override { return target_; }
+
+private:
+    QString target_;
 };
 
 // A file written in pieces and put in place of its target when complete. Nothing is
@@ -102,11 +120,19 @@ private:
     friend Result replaceFile(const QString&, const QByteArray&, Options, const std::function<bool(QIODevice&, const QByteArray&)>&);
     void fail(const Result& result);
     void fail(int systemError);
+    int openNew(mode_t mode);
+    bool giveName();
+    QByteArray hiddenName() const;
+    void removeLeftovers() const;
     bool openInPlace();
+    void closeFolder();
 
     QString target_;
     Options options_;
-    QFile file_;
+    TargetFile file_;
+    int folder_ = -1;         // the target's folder, held from open() to the end
+    QString name_;            // the target's name in it
+    QByteArray temp_;         // the new file's hidden name in the folder; empty while it has none
     QByteArray inPlaceOld_;   // the target's old bytes, while it is written in place
     bool inPlace_ = false;
     Result result_;
@@ -131,6 +157,13 @@ Result append(QFileDevice& file, const QByteArray& bytes);
 // states them here: a source that is asked at every check (the database, the settings
 // file, the workgroup file as they are now) ...
 void addOwnFileSource(std::function<QStringList()> source);
+// ... the files named by a rule (one per station): every file in `folder` whose name matches
+// `name` (a pattern for the whole name), whether it is there yet or not ...
+struct OwnFilePattern {
+    QString folder;
+    QRegularExpression name;
+};
+void addOwnFilePatternSource(std::function<std::vector<OwnFilePattern>()> source);
 // ... and the files it holds open for a while (a journal, the protocol file).
 class OwnFileHold {
 public:
@@ -146,9 +179,11 @@ private:
     QString path_;
 };
 
-// Whether path names one of the program's own files (compared as canonical paths, so that
-// a symbolic link or "./" names the file it leads to). A database counts with the side
-// files SQLite and the program keep beside it.
+// Whether path names one of the program's own files. Files are compared by what they are,
+// not by their names: a link, a hard link, "./" or a second mount of the same file is the
+// file. A name that leads to no file yet (a database's side file, a link that leads nowhere)
+// is compared by the folder it would be made in and its name there. A database counts with
+// the side files SQLite and the program keep beside it.
 bool isOwnFile(const QString& path);
 // The side files of a database at path.
 QStringList databaseFiles(const QString& path);

@@ -2,6 +2,8 @@
 
 #include "platform/ExclusiveLock.h"
 #include "platform/FileWrites.h"
+#include "platform/Paths.h"
+#include "shell/ini_access.h"
 
 namespace Shell {
 QString IniFilePath = QStringLiteral("Quorvel.INI");
@@ -59,16 +61,21 @@ bool IsAtm()
 
 namespace {
 // The files the program lives on. An export, a template or a hand-over file that names one of
-// them is refused: written over, the database or the settings would be lost.
+// them is refused: written over, the database or the settings would be lost. The backup and
+// the place a damaged database is set aside are the way back when the database is lost.
 const bool ownFilesStated = [] {
     FileWrites::addOwnFileSource([] {
-        QStringList files{Shell::IniFilePath, Shell::WorkgroupFilePath};
+        QStringList files{Shell::IniFilePath};
         // the settings' lock: a file put in its place would no longer be the one locked
         if (!Shell::IniFilePath.isEmpty())
             files += ExclusiveLock::lockFileFor(Shell::IniFilePath);
+        files += FileWrites::databaseFiles(Shell::WorkgroupFilePath);
         files += FileWrites::databaseFiles(Shell::DatabasePath);
         if (Shell::MainDatabase.isOpen())
             files += FileWrites::databaseFiles(Shell::MainDatabase.name());
+        for (const char* key : {"DBBakName", "DBScratchName"})
+            files += FileWrites::databaseFiles(Paths::resolveIn(
+                ReadIniValue(QStringLiteral("Quorvel"), QLatin1String(key), QString()), Paths::folderOf(Shell::IniFilePath)));
         return files;
     });
     return true;

@@ -10,6 +10,7 @@
 #include "platform/TextControl.h"
 #include "printing/export_file.h"
 #include "shell/ini_access.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompt.h"
@@ -19,6 +20,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,8 @@ const QString kDenied = QStringLiteral("Zugriff auf Datei verweigert, möglicher
 
 class FileWriters : public DatabaseTest {
 protected:
+    TempDir secondDir;   // where a test mounts the installation's folder a second time
+
     void SetUp() override
     {
         DatabaseTest::SetUp();
@@ -194,46 +199,112 @@ TEST_F(FileWriters, AppendedFilesHoldWholeLinesOnly)
     EXPECT_EQ(FileBytes(journal).size(), 1000);
 }
 
+// What the three writers of a file the user names (an export, the hand-over file, a template)
+// say when they write target, one line each ("" for a success).
+QString writeAsTheUser(const QString& target)
+{
+    const QString exported = ExportResultText(WriteExportFile(target, ";", [](ExportLines& lines) {
+        lines.field(QStringLiteral("Nr"));
+        lines.endLine();
+    }));
+    const QString handedOver = Invoices::WriteDocumentDataFile(target, "10000000Sorte\r\n");
+    TextControl tx;
+    tx.document()->setPlainText(QStringLiteral("Vorlage"));
+    QString saved;
+    try {
+        tx.SaveDocument(target);
+    } catch (const TextControlError& e) {
+        saved = e.text();
+    }
+    return exported + "\n" + handedOver + "\n" + saved;
+}
+
+QString refusedAsTheUser(const QString& target)
+{
+    return kDenied + "\nZugriff auf Dokumentdatei verweigert, möglicherweise von anderem Programm verwendet\n"
+           + QStringLiteral("Die Datei %1 kann nicht geschrieben werden: ").arg(target) + kDenied;
+}
+
 // An export, a hand-over file or a template aimed at the database, its side files, the
-// settings, the workgroup file or a link to the database: refused in the words for a file the
-// system refuses, nothing written.
+// settings, the workgroup file, a file the settings name for the program's work (the system
+// file, the fuel-data files of every station and the copies kept of them, the fetch's log,
+// the backup and the place a damaged database is set aside), or at any of them through a
+// link or a hard link: refused in the words for a file the system refuses, nothing written.
 TEST_F(FileWriters, TheProgramsOwnFilesAreNeverWrittenOver)
 {
     const QString previousWorkgroup = Shell::WorkgroupFilePath;
     Shell::WorkgroupFilePath = dir.file("Quorvel.mdw");
     PutFile(Shell::WorkgroupFilePath, "Arbeitsgruppe");
-    PutFile(Shell::IniFilePath, "[Quorvel]\r\nDBName=Quorvel.MDB\r\n");
+    PutFile(Shell::IniFilePath, "[Quorvel]\r\nDBName=Quorvel.MDB\r\nSystemFile=Quorvel.sys\r\n"
+                                "Fueldatafile=C:\\Programme\\Quorvel\\Quorvel.tnk\r\nLogFileName=Holen.log\r\n"
+                                "DBBakName=Sicherung.mdb\r\nDBScratchName=Ablage.mdb\r\nRFilename=Rechnung.rtf\r\n");
+    for (const char* name : {"Quorvel.sys", "Quorvel_3.tnk", "Quorvel_3-20240301101500.tnk", "Holen.log", "Sicherung.mdb",
+                             "Rechnung.rtf"})
+        PutFile(dir.file(name), name);
     const QString link = dir.file("liste.csv");
     ASSERT_TRUE(QFile::link(dbPath, link));
+    const QString hardLink = dir.file("Docdata.dat");
+    ASSERT_EQ(::link(QFile::encodeName(dbPath).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_TRUE(QFile::link(dbPath + "-journal", dir.file("journal.csv")));   // lead where nothing is yet
+    ASSERT_TRUE(QFile::link(dbPath + "-wal", dir.file("wal.csv")));
     ASSERT_TRUE(IniFile::writeString("Quorvel", "InvoiceNr", "7", Shell::IniFilePath));   // makes its lock file
     const QString targets[] = {dbPath, dbPath + "-wal", Shell::IniFilePath, Shell::IniFilePath + ".lck",
-                               Shell::WorkgroupFilePath, link, dir.path() + "/./Quorvel.MDB"};
+                               Shell::WorkgroupFilePath, link, dir.path() + "/./Quorvel.MDB", hardLink,
+                               dir.file("journal.csv"), dir.file("wal.csv"), dir.file("Quorvel.sys"),
+                               dir.file("Quorvel.tnk"), dir.file("Quorvel_3.tnk"), dir.file("Quorvel_17.tnk"),
+                               dir.file("Quorvel_3-20240301101500.tnk"), dir.file("Holen.log"),
+                               dir.file("Sicherung.mdb"), dir.file("Ablage.mdb")};
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
         const QByteArray before = FileBytes(target);
-        EXPECT_EQ(ExportResultText(WriteExportFile(target, ";", [](ExportLines& lines) {
-                      lines.field(QStringLiteral("Nr"));
-                      lines.endLine();
-                  })),
-                  kDenied);
-        EXPECT_EQ(Invoices::WriteDocumentDataFile(target, "10000000Sorte\r\n"),
-                  "Zugriff auf Dokumentdatei verweigert, möglicherweise von anderem Programm verwendet");
-        TextControl tx;
-        tx.document()->setPlainText(QStringLiteral("Vorlage"));
-        try {
-            tx.SaveDocument(target);
-            ADD_FAILURE() << "the template was saved";
-        } catch (const TextControlError& e) {
-            EXPECT_TRUE(e.text().endsWith(kDenied)) << e.text().toStdString();
-        }
+        EXPECT_EQ(writeAsTheUser(target), refusedAsTheUser(target));
         EXPECT_EQ(FileBytes(target), before);
     }
+    for (const char* absent : {"Quorvel.MDB-journal", "Quorvel.tnk", "Quorvel_17.tnk", "Ablage.mdb"})
+        EXPECT_FALSE(QFile::exists(dir.file(absent))) << absent;
+    // the invoice template stays the user's document, wherever the settings name it
+    EXPECT_EQ(writeAsTheUser(dir.file("Rechnung.rtf")), "Datei erzeugt\n\n");
     // a folder that is not there is no refusal of the system
     EXPECT_EQ(ExportResultText(WriteExportFile(dir.file("fehlt/liste.csv"), ";", [](ExportLines&) {})),
               "Fehler beim Erstellen der Datei\rCode: Der Ordner existiert nicht");
     // the database is still a database
     EXPECT_EQ(scalar("SELECT count(*) FROM Personal").toInt(), 1000);
     Shell::WorkgroupFilePath = previousWorkgroup;
+}
+
+// The installation's folder mounted a second time shows the program's files under other
+// paths: they are refused all the same.
+TEST_F(FileWriters, TheProgramsOwnFilesAreRefusedThroughASecondMount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a folder a second time";
+    PutFile(dir.file("Quorvel_3.tnk"), "Tankung");
+    const QString second = secondDir.path();
+    const QByteArray database = FileBytes(dbPath);
+    const QByteArray settings = FileBytes(Shell::IniFilePath);
+    const ChildEnd end = RunInChild(
+        [&] {
+            QStringList seen;
+            for (const char* name : {"/Quorvel.MDB", "/Quorvel.INI", "/Quorvel_3.tnk", "/Quorvel.MDB-journal"})
+                seen += writeAsTheUser(second + name) == refusedAsTheUser(second + name) ? "verweigert" : "geschrieben";
+            return seen.join(' ');
+        },
+        [&] {
+            EnterOwnMountNamespace();
+            if (::mount(QFile::encodeName(dir.path()).constData(), QFile::encodeName(second).constData(), nullptr, MS_BIND,
+                        nullptr)
+                != 0)
+                ::_exit(kChildCannotPrepare);
+        });
+    if (end.exitedWith(kChildCannotPrepare))
+        GTEST_SKIP() << "this machine makes no mount namespace for a child";
+    EXPECT_TRUE(end.endedNormally());
+    EXPECT_EQ(end.text, "verweigert verweigert verweigert verweigert");
+    EXPECT_EQ(FileBytes(dbPath), database);
+    EXPECT_EQ(FileBytes(Shell::IniFilePath), settings);
+    EXPECT_EQ(FileBytes(dir.file("Quorvel_3.tnk")), "Tankung");
+    EXPECT_FALSE(QFile::exists(dbPath + "-journal"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Personal").toInt(), 1000);
 }
 
 // Settings that do not reach the disk are told once per action, however many there were.

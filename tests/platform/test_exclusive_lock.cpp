@@ -1,8 +1,12 @@
 #include "platform/ExclusiveLock.h"
+#include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 using Mode = ExclusiveLock::Mode;
@@ -19,6 +25,7 @@ namespace {
 const char* const kHolderVar = "QUORVEL_TEST_LOCK_HOLDER";
 const char* const kDatabaseHolderVar = "QUORVEL_TEST_DATABASE_HOLDER";
 const char* const kOtherUserVar = "QUORVEL_TEST_OTHER_USER_HOLDER";
+const char* const kAloneVar = "QUORVEL_TEST_ALONE_HOLDER";
 constexpr uid_t kNobody = 65534;
 
 // Starts this test program again as a second program copy running one helper test, with the
@@ -74,6 +81,18 @@ TEST(ExclusiveLockHelper, HoldShared)
         GTEST_SKIP() << "runs only as the helper process";
     ExclusiveLock lock(db);
     ASSERT_TRUE(lock.lockShared());
+    reportHeldAndWait();
+}
+
+// Not a test of its own: the body of the copy that ALockFileLeftByAKilledCopyWorksAtOnce
+// kills while it holds the database alone.
+TEST(ExclusiveLockHelper, HoldAlone)
+{
+    const QString db = qEnvironmentVariable(kAloneVar);
+    if (db.isEmpty())
+        GTEST_SKIP() << "runs only as the helper process";
+    ExclusiveLock lock(db);
+    ASSERT_TRUE(lock.tryExclusive());
     reportHeldAndWait();
 }
 
@@ -230,6 +249,100 @@ TEST(ExclusiveLock, ACopyOfAnotherUserLocksAFileItMayOnlyRead)
     QProcess other;
     ASSERT_TRUE(startHolder(other, kOtherUserVar, db, "ExclusiveLockHelper.HoldSharedAsAnotherUser"));
     expectSharedUntilTheHolderEnds(other, db);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// Whoever may write the installation's folder can put a link, a FIFO or a folder under a
+// lock file's name. The program refuses such a lock file as one it cannot open, at once, and
+// changes nothing on what a link leads to (the program may run as root). Each case runs in a
+// child, so that a copy that waited for a FIFO would end in failure rather than hang the run.
+TEST(ExclusiveLock, ALockFileThatIsNoPlainFileIsRefusedAndLeftAlone)
+{
+    const auto link = [](const char* suffix) {
+        return [suffix](const QString& lockFile, const QString& secret) { QFile::link(secret + suffix, lockFile); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& lockFile, const QString& secret)> plant;
+        mode_t secretMode;
+    };
+    const Case cases[] = {
+        {"link to a private file", link(""), 0600},
+        {"link to a setuid program", link(""), 04755},
+        {"link to a file not there yet", link(".neu"), 0600},
+        {"FIFO", [](const QString& lockFile, const QString&) { ::mkfifo(QFile::encodeName(lockFile).constData(), 0666); },
+         0600},
+        {"folder", [](const QString& lockFile, const QString&) { QDir().mkdir(lockFile); }, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString secret = dir.file("secret.key");
+        PutFile(secret, "geheim");
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), c.secretMode), 0);
+        const QString db = dir.file("Quorvel.MDB");
+        const QString ini = dir.file("Quorvel.INI");
+        c.plant(ExclusiveLock::lockFileFor(db), secret);
+        c.plant(ExclusiveLock::lockFileFor(ini), secret);
+        const ChildEnd end = RunInChild(
+            [&] {
+                ExclusiveLock lock(db);
+                const bool shared = lock.lockShared();
+                const bool alone = lock.tryExclusive();
+                const bool marked = ExclusiveLock::MarkWaitingWriter(db) >= 0;
+                return QStringLiteral("geteilt %1 allein %2 offen %3 markiert %4 wartend %5 INI %6")
+                    .arg(shared)
+                    .arg(alone)
+                    .arg(lock.fileOpen())
+                    .arg(marked)
+                    .arg(ExclusiveLock::WriterWaiting(db))
+                    .arg(IniFile::Lock(ini).held());
+            },
+            {}, 30);
+        EXPECT_TRUE(end.endedNormally());
+        // a lock file that cannot be asked counts as a waiting writer: a long booking pauses
+        EXPECT_EQ(end.text.toStdString(), "geteilt 0 allein 0 offen 0 markiert 0 wartend 1 INI 0");
+        EXPECT_EQ(modeOf(secret), c.secretMode);
+        EXPECT_EQ(FileBytes(secret), "geheim");
+        EXPECT_FALSE(QFile::exists(secret + ".neu"));
+    }
+}
+
+// A lock file that was there already, even one this user made, keeps its mode: only a file
+// the program has just made itself is opened up for every user.
+TEST(ExclusiveLock, ALockFileThatWasThereKeepsItsMode)
+{
+    TempDir dir;
+    const QString db = dir.file("Quorvel.MDB");
+    PutFile(ExclusiveLock::lockFileFor(db), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(ExclusiveLock::lockFileFor(db)).constData(), 0644), 0);
+    ExclusiveLock lock(db);
+    EXPECT_TRUE(lock.lockShared());
+    EXPECT_TRUE(lock.tryExclusive());
+    EXPECT_EQ(modeOf(lock.lockFilePath()), 0644u);
+}
+
+// A copy killed while it held the database alone leaves its lock file behind; the next copy
+// has the database at once, alone if it likes.
+TEST(ExclusiveLock, ALockFileLeftByAKilledCopyWorksAtOnce)
+{
+    TempDir dir;
+    const QString db = dir.file("Quorvel.MDB");
+    QProcess holder;
+    ASSERT_TRUE(startHolder(holder, kAloneVar, db, "ExclusiveLockHelper.HoldAlone"));
+    ExclusiveLock mine(db);
+    EXPECT_FALSE(mine.lockShared());
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(QFile::exists(mine.lockFilePath()));
+    EXPECT_TRUE(mine.tryExclusive());
+    EXPECT_EQ(mine.mode(), Mode::Exclusive);
 }
 
 // Where this user can neither open nor make the lock file, there is no lock: the caller is

@@ -1,4 +1,6 @@
 #include "platform/FileWrites.h"
+#include "platform/IniFile.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -7,9 +9,14 @@
 #include <QPainter>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -74,6 +81,7 @@ TEST(FileWrites, WholeFileIsNewOrOldByteForByte)
         bool readOnlyFolder;
         bool inPlace;          // the writer may write the target in place
         QString expected;      // "ok" or the failure
+        bool secondName = false;   // the target has another name in another folder
     };
     const Case cases[] = {
         {"fits in Qt's buffer", 1000, 600, false, false, failed(F::DiskFull, "Der Datenträger ist voll")},
@@ -85,6 +93,9 @@ TEST(FileWrites, WholeFileIsNewOrOldByteForByte)
          failed(F::DiskFull, "Der Datenträger ist voll")},
         {"read-only folder, in place, large", 100000, 40000, true, true,
          failed(F::DiskFull, "Der Datenträger ist voll")},
+        // written in place it would change the file under its other name as well
+        {"read-only folder, in place, a file with two names", 1000, 0, true, true,
+         failed(F::Denied, "Keine Berechtigung zum Schreiben"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +106,9 @@ TEST(FileWrites, WholeFileIsNewOrOldByteForByte)
         const QByteArray old = filled(300, 'a');
         const QByteArray wanted = filled(c.newSize, 'A');
         PutFile(target, old);
+        if (c.secondName) {
+            ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(dir.file("anders.txt")).constData()), 0);
+        }
         OpenFolderToAll(dir.path());
         OpenFolderToAll(folder);
         OpenFileToAll(target);
@@ -175,23 +189,54 @@ TEST(FileWrites, AppendedPieceIsWholeOrNotThere)
     EXPECT_EQ(FileBytes(path), filled(600, 'a') + filled(300, 'c'));
 }
 
-// The program's own files, however they are named: through a link, with "./" or "..", a
-// side file of the database that does not exist yet.
+// The program's own files, however they are named: through a link, a hard link, with "./" or
+// "..", a side file of the database that does not exist yet, also through a link that leads
+// to it, and the files a rule names (one per station), there or not yet.
 TEST(FileWrites, OwnFilesAreRefusedUnderEveryName)
 {
     TempDir dir;
     const QString database = dir.file("Quorvel.MDB");
     PutFile(database, "SQLite format 3");
-    // the source lives on after the test: it names the database only while the test runs
+    const QString station = dir.file("Quorvel_3.tnk");
+    PutFile(station, "Tankung");
+    // the sources live on after the test: they name the files only while the test runs
     const auto current = std::make_shared<QString>(database);
     FileWrites::addOwnFileSource([current] { return FileWrites::databaseFiles(*current); });
+    FileWrites::addOwnFilePatternSource([current] {
+        if (current->isEmpty())
+            return std::vector<FileWrites::OwnFilePattern>{};
+        return std::vector<FileWrites::OwnFilePattern>{
+            {QFileInfo(*current).absolutePath(), QRegularExpression(QStringLiteral("^Quorvel_[0-9]+\\.tnk$"))}};
+    });
+    ASSERT_TRUE(QDir().mkdir(dir.file("unter")));
+    const auto hardLink = [](const QString& file, const QString& name) {
+        return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+    const auto symLink = [](const char* target, const QString& name) {
+        return ::symlink(target, QFile::encodeName(name).constData()) == 0;
+    };
     const QString link = dir.file("verweis.csv");
     ASSERT_TRUE(QFile::link(database, link));
-    ASSERT_TRUE(QDir().mkdir(dir.file("unter")));
+    ASSERT_TRUE(hardLink(database, dir.file("unter/hart.csv")));
+    ASSERT_TRUE(hardLink(station, dir.file("unter/tank.csv")));
+    ASSERT_TRUE(QFile::link(database + "-journal", dir.file("unter/journal.csv")));
+    ASSERT_TRUE(symLink("../Quorvel.MDB-wal", dir.file("unter/wal.csv")));
+    ASSERT_TRUE(symLink("journal.csv", dir.file("unter/kette.csv")));
     FileWrites::Options foreign;
     foreign.foreign = true;
-    const QString names[] = {database, link, dir.path() + "/./Quorvel.MDB", dir.path() + "/unter/../Quorvel.MDB",
-                             database + "-wal", database + ".lck"};
+    const QString names[] = {database,
+                             link,
+                             dir.file("unter/hart.csv"),
+                             dir.path() + "/./Quorvel.MDB",
+                             dir.path() + "/unter/../Quorvel.MDB",
+                             database + "-wal",
+                             database + ".lck",
+                             dir.file("unter/journal.csv"),
+                             dir.file("unter/wal.csv"),
+                             dir.file("unter/kette.csv"),
+                             station,
+                             dir.file("unter/tank.csv"),
+                             dir.file("Quorvel_12.tnk")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const FileWrites::Result r = FileWrites::replaceFile(name, "Nr;Name;\r\n", foreign);
@@ -200,7 +245,9 @@ TEST(FileWrites, OwnFilesAreRefusedUnderEveryName)
         EXPECT_EQ(r.text, "Zugriff auf Datei verweigert, möglicherweise von anderem Programm verwendet");
     }
     EXPECT_EQ(FileBytes(database), "SQLite format 3");
-    EXPECT_FALSE(QFile::exists(database + "-wal"));
+    EXPECT_EQ(FileBytes(station), "Tankung");
+    for (const char* absent : {"Quorvel.MDB-wal", "Quorvel.MDB-journal", "Quorvel_12.tnk"})
+        EXPECT_FALSE(QFile::exists(dir.file(absent))) << absent;
     // a file held open for a while counts as long as it is held
     const QString journal = dir.file("TDJNL_1.jnl");
     {
@@ -208,10 +255,208 @@ TEST(FileWrites, OwnFilesAreRefusedUnderEveryName)
         EXPECT_TRUE(FileWrites::isOwnFile(journal));
     }
     EXPECT_FALSE(FileWrites::isOwnFile(journal));
-    // another file in the same folder is written
-    EXPECT_TRUE(FileWrites::replaceFile(dir.file("export.csv"), "x", foreign).ok());
+    // other files in the same folders are written, also names that only look like a station's
+    for (const char* other : {"export.csv", "Quorvel_x.tnk", "Quorvel_3.csv", "unter/Quorvel.MDB"})
+        EXPECT_TRUE(FileWrites::replaceFile(dir.file(other), "x", foreign).ok()) << other;
     current->clear();
     EXPECT_FALSE(FileWrites::isOwnFile(database));
+    EXPECT_FALSE(FileWrites::isOwnFile(station));
+}
+
+// A second mount of the installation's folder shows its files under other paths; they are
+// the same files all the same.
+TEST(FileWrites, OwnFilesAreRefusedThroughASecondMount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a folder a second time";
+    TempDir dir;
+    const QString installation = dir.file("installation");
+    const QString second = dir.file("zweit");
+    ASSERT_TRUE(QDir().mkdir(installation));
+    ASSERT_TRUE(QDir().mkdir(second));
+    const QString database = installation + "/Quorvel.MDB";
+    PutFile(database, "SQLite format 3");
+    const auto current = std::make_shared<QString>(database);
+    FileWrites::addOwnFileSource([current] { return FileWrites::databaseFiles(*current); });
+    const ChildEnd end = RunInChild(
+        [&] {
+            FileWrites::Options foreign;
+            foreign.foreign = true;
+            QStringList seen;
+            for (const char* name : {"/Quorvel.MDB", "/Quorvel.MDB-wal", "/liste.csv"})
+                seen += outcome(FileWrites::replaceFile(second + name, "Nr;Name;\r\n", foreign));
+            return seen.join(QLatin1Char('|'));
+        },
+        [&] {
+            EnterOwnMountNamespace();
+            if (::mount(QFile::encodeName(installation).constData(), QFile::encodeName(second).constData(), nullptr,
+                        MS_BIND, nullptr)
+                != 0)
+                ::_exit(kChildCannotPrepare);
+        });
+    current->clear();
+    if (end.exitedWith(kChildCannotPrepare))
+        GTEST_SKIP() << "this machine makes no mount namespace for a child";
+    EXPECT_TRUE(end.endedNormally());
+    const QString own = failed(FileWrites::Failure::OwnFile,
+                               "Zugriff auf Datei verweigert, möglicherweise von anderem Programm verwendet");
+    EXPECT_EQ(end.text, own + "|" + own + "|ok");
+    EXPECT_EQ(FileBytes(database), "SQLite format 3");
+    EXPECT_FALSE(QFile::exists(database + "-wal"));
+    EXPECT_EQ(FileBytes(installation + "/liste.csv"), "Nr;Name;\r\n");   // written through the second mount
+}
+
+// The names a write of datei.txt gives its new file while it is not whole.
+const QRegularExpression kHiddenName(QStringLiteral("^\\.datei\\.txt\\.[0-9a-f]{8}\\.tmp$"));
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A disk on which the copy of the program is ended on the spot (kill -9): in the middle of a
+// write, or when all is written and on the disk but the new file has not taken the target's
+// place yet. The test fails when the child was not killed.
+class KillingDisk : public FileWrites::Disk {
+public:
+    explicit KillingDisk(bool whenWritten) : whenWritten_(whenWritten), previous_(FileWrites::setDisk(this)) {}
+    ~KillingDisk() override { FileWrites::setDisk(previous_); }
+    KillingDisk(const KillingDisk&) = delete;
+    KillingDisk& operator=(const KillingDisk&) = delete;
+    qint64 write(QFileDevice& file, const QByteArray& bytes) override
+    {
+        if (whenWritten_)
+            return Disk::write(file, bytes);
+        Disk::write(file, bytes.left(bytes.size() / 2));
+        ::raise(SIGKILL);
+        return -1;
+    }
+    bool sync(QFileDevice& file) override
+    {
+        const bool synced = Disk::sync(file);
+        if (whenWritten_)
+            ::raise(SIGKILL);
+        return synced;
+    }
+
+private:
+    bool whenWritten_;
+    FileWrites::Disk* previous_;
+};
+
+// A copy ended hard while it writes the settings or an export leaves the old file as it was
+// and nothing beside it.
+TEST(FileWrites, ACopyEndedHardWhileItWritesLeavesNothingBehind)
+{
+    struct Case {
+        const char* name;
+        bool whenWritten;
+        bool settings;
+    };
+    const Case cases[] = {
+        {"export, in the middle", false, false},
+        {"export, written but not in place", true, false},
+        {"settings, in the middle", false, true},
+        {"settings, written but not in place", true, true},
+    };
+    const QByteArray old = "[Quorvel]\r\nInvoiceNr=7\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString target = dir.file("datei.txt");
+        PutFile(target, old);
+        const ChildEnd end = RunInChild([&] {
+            KillingDisk disk(c.whenWritten);
+            if (c.settings)
+                IniFile::writeString("Quorvel", "RFilename", QString(70000, QLatin1Char('x')), target);
+            else
+                FileWrites::replaceFile(target, filled(100000, 'A'));
+            return QStringLiteral("nicht beendet");
+        });
+        EXPECT_TRUE(end.killedBy(SIGKILL)) << end.text.toStdString();
+        EXPECT_EQ(FileBytes(target), old);
+        QStringList left = entriesOf(dir.path());
+        left.removeAll(QStringLiteral("datei.txt.lck"));   // the settings' lock file stays
+        EXPECT_EQ(left, QStringList{"datei.txt"});
+    }
+}
+
+// Where the system cannot give a nameless file a name later (no /proc, as in some containers),
+// the new file has a hidden name from the start. What a copy ended hard leaves under it goes
+// with the next write of the same target.
+TEST(FileWrites, WithoutNamelessFilesALeftoverGoesWithTheNextWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can take /proc away from a child";
+    TempDir dir;
+    const QString target = dir.file("datei.txt");
+    PutFile(target, "alt");
+    const ChildEnd end = RunInChild(
+        [&] {
+            const QString first = outcome(FileWrites::replaceFile(target, "neu"));
+            if (first != QLatin1String("ok"))
+                return first;
+            KillingDisk disk(true);
+            FileWrites::replaceFile(target, filled(1000, 'A'));
+            return QStringLiteral("nicht beendet");
+        },
+        [] {
+            EnterOwnMountNamespace();
+            if (::umount2("/proc", MNT_DETACH) != 0)
+                ::_exit(kChildCannotPrepare);
+        });
+    if (end.exitedWith(kChildCannotPrepare))
+        GTEST_SKIP() << "this machine makes no mount namespace for a child";
+    EXPECT_TRUE(end.killedBy(SIGKILL)) << end.text.toStdString();
+    EXPECT_EQ(FileBytes(target), "neu");
+    const QStringList left = entriesOf(dir.path());
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    EXPECT_TRUE(kHiddenName.match(left[0]).hasMatch()) << left[0].toStdString();
+    EXPECT_EQ(FileBytes(dir.file(left[0])), filled(1000, 'A'));
+
+    EXPECT_TRUE(FileWrites::replaceFile(target, "neuer").ok());
+    EXPECT_EQ(FileBytes(target), "neuer");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"datei.txt"});
+}
+
+// A write removes beside its target what earlier writes of that target left: plain files of
+// this user under the hidden names. What only looks so stays, and so does the file of a
+// write still under way, a link, a folder, another user's file.
+TEST(FileWrites, AWriteRemovesWhatEarlierWritesOfItsTargetLeft)
+{
+    TempDir dir;
+    const QString target = dir.file("datei.txt");
+    PutFile(target, "alt");
+    const QString elsewhere = dir.file("woanders.txt");
+    PutFile(elsewhere, "bleibt");
+    for (const char* left : {".datei.txt.0123abcd.tmp", ".datei.txt.fedcba98.tmp"})
+        PutFile(dir.file(left), "halb");
+    QStringList staying = {".andere.txt.0123abcd.tmp", ".datei.txt.0123ABCD.tmp", ".datei.txt.0123abc.tmp",
+                           ".datei.txt.0123abcd.tmp~", "datei.txt.0123abcd.tmp"};
+    for (const QString& name : staying)
+        PutFile(dir.file(name), "fremd");
+    ASSERT_TRUE(QFile::link(elsewhere, dir.file(".datei.txt.11111111.tmp")));
+    ASSERT_TRUE(QDir().mkdir(dir.file(".datei.txt.22222222.tmp")));
+    const QString underWay = dir.file(".datei.txt.33333333.tmp");
+    PutFile(underWay, "halb");
+    QFile held(underWay);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    staying += {".datei.txt.11111111.tmp", ".datei.txt.22222222.tmp", ".datei.txt.33333333.tmp", "datei.txt",
+                "woanders.txt"};
+    if (::geteuid() == 0) {
+        const QString others = dir.file(".datei.txt.44444444.tmp");
+        PutFile(others, "halb");
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        staying += ".datei.txt.44444444.tmp";
+    }
+    staying.sort();
+
+    ASSERT_TRUE(FileWrites::replaceFile(target, "neu").ok());
+    EXPECT_EQ(FileBytes(target), "neu");
+    EXPECT_EQ(entriesOf(dir.path()), staying);
+    EXPECT_EQ(FileBytes(elsewhere), "bleibt");
+    EXPECT_EQ(FileBytes(underWay), "halb");
 }
 
 } // namespace

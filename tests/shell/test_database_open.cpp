@@ -4,6 +4,7 @@
 #include "platform/Terminate.h"
 #include "shell/database_open.h"
 #include "shell/shell_state.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -415,6 +417,48 @@ TEST_F(DatabaseOpenTest, WithoutALockFileTheDatabaseIsNotOpened)
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_FALSE(Shell::MainDatabase.isOpen());
     EXPECT_FALSE(QFile::exists(db + ".lck"));
+}
+
+// Whoever may write the installation's folder can put a link or a FIFO under the lock file's
+// name. The program neither waits for the FIFO nor opens up what the link leads to: it says
+// that the lock file cannot be opened, and ends. Each case runs in a child, so that a copy
+// that waited would fail the test rather than hang the run.
+TEST_F(DatabaseOpenTest, ALockFileThatIsNoPlainFileEndsTheProgramAtOnce)
+{
+    makeDatabase(db, 10);
+    const QString secret = dir.file("secret.key");
+    {
+        QFile made(secret);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QString lockFile = db + ".lck";
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"link", [&] { return QFile::link(secret, lockFile); }},
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(lockFile).constData(), 0666) == 0; }},
+    };
+    const QString told = "Die Sperrdatei " + lockFile + " kann nicht geöffnet werden";
+    for (const auto& [name, plant] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(lockFile);
+        ASSERT_TRUE(plant());
+        const ChildEnd end = RunInChild(
+            [&] {
+                ScriptedPrompt prompt;
+                prompt.ok(told);
+                QString ended = QStringLiteral("offen");
+                try {
+                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+                } catch (const Terminate::ProgramTerminated&) {
+                    ended = QStringLiteral("beendet");
+                }
+                return ended + "|" + prompt.texts().join('|');
+            },
+            {}, 60);
+        EXPECT_TRUE(end.endedNormally());
+        EXPECT_TRUE(end.text.startsWith("beendet|" + told)) << end.text.toStdString();
+        EXPECT_EQ(QFile::permissions(secret) & 0x0777, QFile::ReadUser | QFile::WriteUser);
+    }
 }
 
 // A database on a network file system: a second computer that has it open keeps this copy
