@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Invoices;
 
@@ -180,7 +181,6 @@ void frmRDruck::load()
         const qint32 nr = ParseInt32OrDefault(stored, -1);
         if (nr > -1)
             ActualRechnungsNr = nr;
-        knownCounter_ = ActualRechnungsNr;
         settings_.addressDocFields =
             LoadAddressDocFields(Shell::MainDatabase.tableDef(QStringLiteral("Personal")).fieldNames());
         LoadAddressFile();
@@ -399,13 +399,13 @@ bool frmRDruck::takeShownNumber(bool& moved)
     const qint32 nr = ParseInt32OrDefault(text, -1);
     if (nr < 0)
         return true;
-    const TakenInvoiceNr taken = TakeInvoiceNr(nr, knownCounter_, numbersFromCounter_);
-    knownCounter_ = taken.stored;
+    const bool mine = ownNumbers_.contains(nr);
+    const TakenInvoiceNr taken = TakeInvoiceNr(nr, mine);
     pendingNumber_ = {};
     if (taken.ok && taken.nr >= 0 && taken.before < taken.nr)
-        pendingNumber_ = {taken.nr, taken.before, highestPrinted_};
+        pendingNumber_ = {taken.nr, taken.before, highestPrinted_, !ownNumbers_.contains(taken.nr)};
     if (taken.nr != nr) {
-        // another run gave this number out meanwhile: this invoice and the ones after it
+        // another run may have printed this number: this invoice and the ones after it
         // count on behind that run's numbers
         QStringList rest = invoiceNumbers_.mid(DocumentPtr - 1);
         qint32 last = taken.nr < 0 ? std::numeric_limits<qint32>::max() : taken.nr - 1;
@@ -417,28 +417,41 @@ bool frmRDruck::takeShownNumber(bool& moved)
     }
     if (!taken.ok)
         return false;
+    if (taken.nr >= 0)
+        ownNumbers_.insert(taken.nr);
     highestPrinted_ = std::max(highestPrinted_, taken.nr);
     return true;
 }
 
 void frmRDruck::givePendingNumberBack()
 {
-    if (pendingNumber_.nr < 0)
+    const PendingNumber pending = std::exchange(pendingNumber_, {});
+    if (pending.nr < 0 || pending.counterBefore < 0)
         return;
-    if (pendingNumber_.counterBefore >= 0 && GiveBackInvoiceNr(pendingNumber_.nr, pendingNumber_.counterBefore)) {
-        knownCounter_ = pendingNumber_.counterBefore;
-        highestPrinted_ = pendingNumber_.highestBefore;
+    const GiveBack back = GiveBackInvoiceNr(pending.nr, pending.counterBefore);
+    if (back == GiveBack::Failed)
+        return;
+    highestPrinted_ = pending.highestBefore;
+    // free again: another run may take it now
+    if (back == GiveBack::Returned && pending.newlyOwn)
+        ownNumbers_.remove(pending.nr);
+}
+
+void frmRDruck::claimChosenNumbers(qint32 counterBefore, qint32 counterAfter, bool renumbered)
+{
+    for (const QString& text : std::as_const(invoiceNumbers_)) {
+        QString copy = text;
+        const qint32 nr = ParseInt32OrDefault(copy, -1);
+        if (nr >= 0 && nr <= counterAfter && (renumbered || nr > counterBefore))
+            ownNumbers_.insert(nr);
     }
-    pendingNumber_ = {};
 }
 
 bool frmRDruck::storeHighestPrinted()
 {
     if (highestPrinted_ < 0)
         return true;
-    const TakenInvoiceNr taken = TakeInvoiceNr(highestPrinted_, knownCounter_, false);
-    knownCounter_ = taken.stored;
-    return taken.ok;
+    return TakeInvoiceNr(highestPrinted_, true).ok;
 }
 
 QString frmRDruck::CounterNotStoredText(const QString& number)

@@ -178,7 +178,9 @@ void frmRDruck::printCommand(PrintWhat what)
             return moved;
         };
         if (what == PrintWhat::Document && invoiceShown_ && takeNumber()) {
-            // the invoice shown carried a number another run has printed meanwhile
+            // the invoice shown carried a number another run may have printed meanwhile; its
+            // new number stays free until the user prints it
+            givePendingNumberBack();
             busy.reset();
             Prompt::message(kNumberMoved.arg(invoiceNumbers_.value(DocumentPtr - 1)), Prompt::Icon::Warning);
             focusStep();

@@ -92,19 +92,29 @@ protected:
     QString storedInvoiceNr() { return ReadIniValue(Q, "InvoiceNr", QStringLiteral("(fehlt)")); }
 
     // The text of each page of the printed PDF, blanks folded.
-    QStringList printedPages() const
+    QStringList printedPages() const { return printedPages(pdf()); }
+    static QStringList printedPages(const QString& pdf)
     {
         QStringList pages;
-        const int n = PdfPageCount(pdf());
+        const int n = PdfPageCount(pdf);
         for (int i = 1; i <= n; ++i) {
             QProcess p;
             p.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"), QString::number(i), pdf(),
+                    {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"), QString::number(i), pdf,
                      QStringLiteral("-")});
             p.waitForFinished();
             pages << QString::fromUtf8(p.readAllStandardOutput()).simplified();
         }
         return pages;
+    }
+
+    // The invoice number on each printed page (the template puts it second).
+    static QStringList numbersPrinted(const QStringList& pages)
+    {
+        QStringList numbers;
+        for (const QString& page : pages)
+            numbers << page.section(QLatin1Char(' '), 1, 1);
+        return numbers;
     }
 
     // The print dialog as a user answers it: the range (0: as offered), the copies, or cancel.
