@@ -454,13 +454,17 @@ bool frmRDruck::storeHighestPrinted()
     return TakeInvoiceNr(highestPrinted_, true).ok;
 }
 
-QString frmRDruck::CounterNotStoredText(const QString& number)
+QString frmRDruck::CounterNotStoredText(const QString& number, bool numberUsed)
 {
-    return QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert werden (die "
-                          "Einstellungsdatei ist nicht beschreibbar oder gesperrt). Damit keine Nummer doppelt "
-                          "vergeben wird, tragen Sie vor dem nächsten Lauf unter \"Einstellungen\" die nächste "
-                          "Nummer ein.")
-        .arg(number);
+    const QString failed = QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert "
+                                          "werden (die Einstellungsdatei ist nicht beschreibbar oder gesperrt).")
+                               .arg(number);
+    // Only a number on paper can be given out twice; before the first page the counter in
+    // the file is still right and there is nothing for the user to enter.
+    if (!numberUsed)
+        return failed + QStringLiteral(" Die Rechnung wurde nicht gedruckt.");
+    return failed + QStringLiteral(" Damit keine Nummer doppelt vergeben wird, tragen Sie vor dem nächsten Lauf unter "
+                                   "\"Einstellungen\" die nächste Nummer ein.");
 }
 
 void frmRDruck::EnableControls()
@@ -523,7 +527,7 @@ void frmRDruck::closeEvent(QCloseEvent* event)
     // behind a number given out or a start number chosen for the next run, and numbers
     // loaded but never printed stay free.
     if (InvoicesPrinted && !storeHighestPrinted())
-        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
+        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_), true), Prompt::Icon::Warning);
     IniWrites ini;
     ini.add(SaveFormParameters(this, kPlacementKey, true));
     ini.finish();

@@ -96,8 +96,9 @@ public:
     void mnuSave_Click();
     void mnuSetup_Click();
     void mnuHelp_Click();
-    // The warning when the last number issued could not be stored.
-    static QString CounterNotStoredText(const QString& number);
+    // The warning when the last number issued could not be stored; it asks for the next
+    // number in the settings only when a number was used (a page of it printed).
+    static QString CounterNotStoredText(const QString& number, bool numberUsed);
     // The save dialog and the write; true when the document was written.
     bool SaveDocumentAs();
     bool DocumentSaved = false;

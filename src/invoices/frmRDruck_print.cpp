@@ -164,17 +164,18 @@ void frmRDruck::printCommand(PrintWhat what)
         const int copies = std::max(1, printer.copyCount());
         printer.setCopyCount(1);
         QApplication::processEvents();
+        bool pagesOut = false;
 
         // Each invoice's number is taken, and stored, before its first page is drawn: a run
         // ended hard afterwards never gives it out again.
-        auto takeNumber = [this]() {
+        auto takeNumber = [this, &pagesOut]() {
             bool moved = false;
             const QString number = invoiceNumbers_.value(DocumentPtr - 1);
             const bool ok = takeShownNumber(moved);
             if (moved)
                 mergeShownAgain();
             if (!ok)
-                throw PrintFailure(CounterNotStoredText(number));
+                throw PrintFailure(CounterNotStoredText(number, pagesOut));
             return moved;
         };
         if (what == PrintWhat::Document && invoiceShown_ && takeNumber()) {
@@ -219,6 +220,7 @@ void frmRDruck::printCommand(PrintWhat what)
                         job.page(*edtTX, page);
                         // from here on the numbers of this run are used, whatever follows
                         InvoicesPrinted = true;
+                        pagesOut = true;
                         pendingNumber_ = {};
                     }
                     if (!PrintContinue) {
@@ -249,7 +251,8 @@ void frmRDruck::printCommand(PrintWhat what)
             throw PrintFailure(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden"));
         InvoicesPrinted = true;
         if (!storeHighestPrinted())
-            Prompt::message(CounterNotStoredText(Invoices::InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
+            Prompt::message(CounterNotStoredText(Invoices::InvoiceNumberText(highestPrinted_), true),
+                            Prompt::Icon::Warning);
         QApplication::processEvents();
         restoreWindow();
         DataChanged = changedBefore;
