@@ -181,6 +181,7 @@ void frmRDruck::load()
         const qint32 nr = ParseInt32OrDefault(stored, -1);
         if (nr > -1)
             ActualRechnungsNr = nr;
+        counterSeen_ = ActualRechnungsNr;
         settings_.addressDocFields =
             LoadAddressDocFields(Shell::MainDatabase.tableDef(QStringLiteral("Personal")).fieldNames());
         LoadAddressFile();
@@ -401,9 +402,15 @@ bool frmRDruck::takeShownNumber(bool& moved)
         return true;
     const bool mine = ownNumbers_.contains(nr);
     const TakenInvoiceNr taken = TakeInvoiceNr(nr, mine);
+    counterSeen_ = taken.stored;
     pendingNumber_ = {};
-    if (taken.ok && taken.nr >= 0 && taken.before < taken.nr)
+    if (taken.ok && taken.nr >= 0 && taken.before < taken.nr) {
         pendingNumber_ = {taken.nr, taken.before, highestPrinted_, !ownNumbers_.contains(taken.nr)};
+        if (!runStart_.tookNumber) {
+            runStart_.tookNumber = true;
+            runStart_.counterBefore = taken.before;
+        }
+    }
     if (taken.nr != nr) {
         // another run may have printed this number: this invoice and the ones after it
         // count on behind that run's numbers
@@ -432,13 +439,32 @@ void frmRDruck::givePendingNumberBack()
     if (back == GiveBack::Failed)
         return;
     highestPrinted_ = pending.highestBefore;
-    // free again: another run may take it now
-    if (back == GiveBack::Returned && pending.newlyOwn)
-        ownNumbers_.remove(pending.nr);
+    if (back == GiveBack::Returned) {
+        // free again: another run may take it now
+        counterSeen_ = pending.counterBefore;
+        if (pending.newlyOwn)
+            ownNumbers_.remove(pending.nr);
+    }
+}
+
+void frmRDruck::giveRunNumbersBack()
+{
+    pendingNumber_ = {};
+    InvoicesPrinted = runStart_.printedBefore;
+    if (!runStart_.tookNumber)
+        return;
+    highestPrinted_ = runStart_.highestBefore;
+    if (runStart_.counterBefore < 0 || counterSeen_ <= runStart_.counterBefore)
+        return;
+    if (GiveBackInvoiceNr(counterSeen_, runStart_.counterBefore) == GiveBack::Returned) {
+        counterSeen_ = runStart_.counterBefore;
+        ownNumbers_ = runStart_.ownBefore;
+    }
 }
 
 void frmRDruck::claimChosenNumbers(qint32 counterBefore, qint32 counterAfter, bool renumbered)
 {
+    counterSeen_ = counterAfter;
     for (const QString& text : std::as_const(invoiceNumbers_)) {
         QString copy = text;
         const qint32 nr = ParseInt32OrDefault(copy, -1);
@@ -451,7 +477,9 @@ bool frmRDruck::storeHighestPrinted()
 {
     if (highestPrinted_ < 0)
         return true;
-    return TakeInvoiceNr(highestPrinted_, true).ok;
+    const TakenInvoiceNr taken = TakeInvoiceNr(highestPrinted_, true);
+    counterSeen_ = taken.stored;
+    return taken.ok;
 }
 
 QString frmRDruck::CounterNotStoredText(const QString& number, bool numberUsed)

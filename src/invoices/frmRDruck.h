@@ -131,11 +131,12 @@ private:
     QStringList invoiceFuelNrs_;
     QString templateFileName_;
     Invoices::InvoicePointer pointer_;
-    // The invoice numbers: the highest number printed since the window opened, and the
-    // numbers this window may print although the counter has reached them: those it took
-    // itself and those its user chose (set by hand at or below the counter, or passed over by
-    // a start number for the next run). Any other number at or below the counter may be on
-    // another run's invoice.
+    // The invoice numbers: the counter as this window last read or wrote it, the highest
+    // number printed since the window opened, and the numbers this window may print although
+    // the counter has reached them: those it took itself and those its user chose (set by
+    // hand at or below the counter, or passed over by a start number for the next run). Any
+    // other number at or below the counter may be on another run's invoice.
+    qint32 counterSeen_ = -1;
     qint32 highestPrinted_ = -1;
     QSet<qint32> ownNumbers_;
     bool invoiceShown_ = false;
@@ -156,6 +157,16 @@ private:
         bool newlyOwn = false;
     } pendingNumber_;
     void givePendingNumberBack();
+    // The numbers as a print run found them, until its first number is taken: given back
+    // when the run's job reached no queue, as if nothing had been printed.
+    struct RunStart {
+        bool tookNumber = false;
+        qint32 counterBefore = -1;
+        qint32 highestBefore = -1;
+        QSet<qint32> ownBefore;
+        bool printedBefore = false;
+    } runStart_;
+    void giveRunNumbersBack();
     // After the settings: the loaded numbers the user chose count as this window's own.
     void claimChosenNumbers(qint32 counterBefore, qint32 counterAfter, bool renumbered);
     void mergeShownAgain();

@@ -16,7 +16,8 @@
 #include <memory>
 
 // The document window over a hand-over file and a template, with a PDF printer "PDF" as the
-// current printer and an unusable one, "Kaputt", beside it.
+// current printer; beside it an unusable one, "Kaputt", one whose folder is missing, one whose
+// queue takes no jobs, "Abweisend", and one that drops every job it is handed, "Verwerfend".
 class DocumentWindowFixture : public InvoiceTest {
 protected:
     void SetUp() override
@@ -24,7 +25,11 @@ protected:
         InvoiceTest::SetUp();
         WriteIniValue(Q, "RootDirectory", dir.path() + "/");
         WriteIniValue(Q, "InvoiceNr", "41");
-        printers = FakePrinters::install({{"PDF", true, pdf()}, {"Kaputt", false, {}}, {"Ohne Ordner", true, dir.path() + "/fehlt/x.pdf"}},
+        printers = FakePrinters::install({{"PDF", true, pdf()},
+                                          {"Kaputt", false, {}},
+                                          {"Ohne Ordner", true, dir.path() + "/fehlt/x.pdf"},
+                                          {"Abweisend", true, dir.path() + "/abweisend.pdf", false, true},
+                                          {"Verwerfend", true, dir.path() + "/verwerfend.pdf", true, false}},
                                          "PDF");
         ASSERT_TRUE(UseInstalledPrinter("PDF"));
     }
