@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Invoices;
 
@@ -180,7 +181,7 @@ void frmRDruck::load()
         const qint32 nr = ParseInt32OrDefault(stored, -1);
         if (nr > -1)
             ActualRechnungsNr = nr;
-        knownCounter_ = ActualRechnungsNr;
+        counterSeen_ = ActualRechnungsNr;
         settings_.addressDocFields =
             LoadAddressDocFields(Shell::MainDatabase.tableDef(QStringLiteral("Personal")).fieldNames());
         LoadAddressFile();
@@ -399,13 +400,19 @@ bool frmRDruck::takeShownNumber(bool& moved)
     const qint32 nr = ParseInt32OrDefault(text, -1);
     if (nr < 0)
         return true;
-    const TakenInvoiceNr taken = TakeInvoiceNr(nr, knownCounter_, numbersFromCounter_);
-    knownCounter_ = taken.stored;
+    const bool mine = ownNumbers_.contains(nr);
+    const TakenInvoiceNr taken = TakeInvoiceNr(nr, mine);
+    counterSeen_ = taken.stored;
     pendingNumber_ = {};
-    if (taken.ok && taken.nr >= 0 && taken.before < taken.nr)
-        pendingNumber_ = {taken.nr, taken.before, highestPrinted_};
+    if (taken.ok && taken.nr >= 0 && taken.before < taken.nr) {
+        pendingNumber_ = {taken.nr, taken.before, highestPrinted_, !ownNumbers_.contains(taken.nr)};
+        if (!runStart_.tookNumber) {
+            runStart_.tookNumber = true;
+            runStart_.counterBefore = taken.before;
+        }
+    }
     if (taken.nr != nr) {
-        // another run gave this number out meanwhile: this invoice and the ones after it
+        // another run may have printed this number: this invoice and the ones after it
         // count on behind that run's numbers
         QStringList rest = invoiceNumbers_.mid(DocumentPtr - 1);
         qint32 last = taken.nr < 0 ? std::numeric_limits<qint32>::max() : taken.nr - 1;
@@ -417,37 +424,75 @@ bool frmRDruck::takeShownNumber(bool& moved)
     }
     if (!taken.ok)
         return false;
+    if (taken.nr >= 0)
+        ownNumbers_.insert(taken.nr);
     highestPrinted_ = std::max(highestPrinted_, taken.nr);
     return true;
 }
 
 void frmRDruck::givePendingNumberBack()
 {
-    if (pendingNumber_.nr < 0)
+    const PendingNumber pending = std::exchange(pendingNumber_, {});
+    if (pending.nr < 0 || pending.counterBefore < 0)
         return;
-    if (pendingNumber_.counterBefore >= 0 && GiveBackInvoiceNr(pendingNumber_.nr, pendingNumber_.counterBefore)) {
-        knownCounter_ = pendingNumber_.counterBefore;
-        highestPrinted_ = pendingNumber_.highestBefore;
+    const GiveBack back = GiveBackInvoiceNr(pending.nr, pending.counterBefore);
+    if (back == GiveBack::Failed)
+        return;
+    highestPrinted_ = pending.highestBefore;
+    if (back == GiveBack::Returned) {
+        // free again: another run may take it now
+        counterSeen_ = pending.counterBefore;
+        if (pending.newlyOwn)
+            ownNumbers_.remove(pending.nr);
     }
+}
+
+void frmRDruck::giveRunNumbersBack()
+{
     pendingNumber_ = {};
+    InvoicesPrinted = runStart_.printedBefore;
+    if (!runStart_.tookNumber)
+        return;
+    highestPrinted_ = runStart_.highestBefore;
+    if (runStart_.counterBefore < 0 || counterSeen_ <= runStart_.counterBefore)
+        return;
+    if (GiveBackInvoiceNr(counterSeen_, runStart_.counterBefore) == GiveBack::Returned) {
+        counterSeen_ = runStart_.counterBefore;
+        ownNumbers_ = runStart_.ownBefore;
+    }
+}
+
+void frmRDruck::claimChosenNumbers(qint32 counterBefore, qint32 counterAfter, bool renumbered)
+{
+    counterSeen_ = counterAfter;
+    for (const QString& text : std::as_const(invoiceNumbers_)) {
+        QString copy = text;
+        const qint32 nr = ParseInt32OrDefault(copy, -1);
+        if (nr >= 0 && nr <= counterAfter && (renumbered || nr > counterBefore))
+            ownNumbers_.insert(nr);
+    }
 }
 
 bool frmRDruck::storeHighestPrinted()
 {
     if (highestPrinted_ < 0)
         return true;
-    const TakenInvoiceNr taken = TakeInvoiceNr(highestPrinted_, knownCounter_, false);
-    knownCounter_ = taken.stored;
+    const TakenInvoiceNr taken = TakeInvoiceNr(highestPrinted_, true);
+    counterSeen_ = taken.stored;
     return taken.ok;
 }
 
-QString frmRDruck::CounterNotStoredText(const QString& number)
+QString frmRDruck::CounterNotStoredText(const QString& number, bool numberUsed)
 {
-    return QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert werden (die "
-                          "Einstellungsdatei ist nicht beschreibbar oder gesperrt). Damit keine Nummer doppelt "
-                          "vergeben wird, tragen Sie vor dem nächsten Lauf unter \"Einstellungen\" die nächste "
-                          "Nummer ein.")
-        .arg(number);
+    const QString failed = QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert "
+                                          "werden (die Einstellungsdatei ist nicht beschreibbar oder gesperrt).")
+                               .arg(number);
+    // Only a number on paper can be given out twice; before the first page the counter in
+    // the file is still right and there is nothing for the user to enter.
+    if (!numberUsed)
+        return failed + QStringLiteral(" Die Rechnung wurde nicht gedruckt.");
+    return failed + QStringLiteral(" Damit keine Nummer doppelt vergeben wird, tragen Sie vor dem nächsten Lauf unter "
+                                   "\"Einstellungen\" die nächste Nummer ein.");
 }
 
 void frmRDruck::EnableControls()
@@ -510,7 +555,7 @@ void frmRDruck::closeEvent(QCloseEvent* event)
     // behind a number given out or a start number chosen for the next run, and numbers
     // loaded but never printed stay free.
     if (InvoicesPrinted && !storeHighestPrinted())
-        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
+        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_), true), Prompt::Icon::Warning);
     IniWrites ini;
     ini.add(SaveFormParameters(this, kPlacementKey, true));
     ini.finish();

@@ -2,6 +2,7 @@
 #include "invoices/invoice_merge.h"
 #include "platform/JetRecordset.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -95,8 +96,9 @@ public:
     void mnuSave_Click();
     void mnuSetup_Click();
     void mnuHelp_Click();
-    // The warning when the last number issued could not be stored.
-    static QString CounterNotStoredText(const QString& number);
+    // The warning when the last number issued could not be stored; it asks for the next
+    // number in the settings only when a number was used (a page of it printed).
+    static QString CounterNotStoredText(const QString& number, bool numberUsed);
     // The save dialog and the write; true when the document was written.
     bool SaveDocumentAs();
     bool DocumentSaved = false;
@@ -129,18 +131,20 @@ private:
     QStringList invoiceFuelNrs_;
     QString templateFileName_;
     Invoices::InvoicePointer pointer_;
-    // The invoice numbers: the counter as this window last saw it in the file, the highest
-    // number printed since the window opened, whether the loaded numbers still come from the
-    // counter (the settings can set them by hand), and the step that showed the invoice.
-    qint32 knownCounter_ = -1;
+    // The invoice numbers: the counter as this window last read or wrote it, the highest
+    // number printed since the window opened, and the numbers this window may print although
+    // the counter has reached them: those it took itself and those its user chose (set by
+    // hand at or below the counter, or passed over by a start number for the next run). Any
+    // other number at or below the counter may be on another run's invoice.
+    qint32 counterSeen_ = -1;
     qint32 highestPrinted_ = -1;
-    bool numbersFromCounter_ = true;
+    QSet<qint32> ownNumbers_;
     bool invoiceShown_ = false;
     Invoices::InvoicePointer stepFrom_;
     QString stepDirection_;
     // Takes the number of the invoice shown before its first page is drawn; moved when
-    // another run had given it out and the invoices count on behind that run's. False when
-    // the counter could not be stored: the invoice must not be printed.
+    // another run may have given it out and the invoices count on behind that run's. False
+    // when the counter could not be stored: the invoice must not be printed.
     bool takeShownNumber(bool& moved);
     // Stores the highest number printed unless the file holds a higher one; false on failure.
     bool storeHighestPrinted();
@@ -150,8 +154,21 @@ private:
         qint32 nr = -1;
         qint32 counterBefore = -1;
         qint32 highestBefore = -1;
+        bool newlyOwn = false;
     } pendingNumber_;
     void givePendingNumberBack();
+    // The numbers as a print run found them, until its first number is taken: given back
+    // when the run's job reached no queue, as if nothing had been printed.
+    struct RunStart {
+        bool tookNumber = false;
+        qint32 counterBefore = -1;
+        qint32 highestBefore = -1;
+        QSet<qint32> ownBefore;
+        bool printedBefore = false;
+    } runStart_;
+    void giveRunNumbersBack();
+    // After the settings: the loaded numbers the user chose count as this window's own.
+    void claimChosenNumbers(qint32 counterBefore, qint32 counterAfter, bool renumbered);
     void mergeShownAgain();
     // the placeholders a template may hold, and whether the template file loaded last holds one
     QStringList placeholderNames_;

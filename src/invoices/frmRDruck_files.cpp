@@ -138,16 +138,21 @@ void frmRDruck::mnuSetup_Click()
 {
     if (printRunning_)
         return;
+    auto counter = [] {
+        return StoredInvoiceNr(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()))
+            .value_or(-1);
+    };
+    const qint32 before = counter();
+    bool renumbered = false;
     ShowInvoiceSettings(this, {RecCount,
-                               [this](qint32 last) {
+                               [this, &renumbered](qint32 last) {
                                    UpdateRechnungsNrs(last);
-                                   // numbers set by hand are printed as set
-                                   numbersFromCounter_ = false;
+                                   renumbered = true;
                                },
                                [this] { DataChanged = true; }, edtTX});
-    // a start number chosen for the next run is the user's, not another run's
-    knownCounter_ = StoredInvoiceNr(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()))
-                        .value_or(-1);
+    // Numbers set by hand at or below the counter are printed as set (a lost invoice printed
+    // again); a start number chosen for the next run is the user's, not another run's.
+    claimChosenNumbers(before, counter(), renumbered);
     focusStep();
 }
 

@@ -46,6 +46,7 @@ public:
     void page(TextControl& tx, int n)
     {
         if (!painter_.isActive()) {
+            started_ = true;
             if (!painter_.begin(&printer_))
                 throw PrintFailure(QStringLiteral("Der Drucker kann nicht geöffnet werden"));
         } else if (!printer_.newPage()) {
@@ -57,10 +58,13 @@ public:
     }
     // Ends the job; false when the printer did not take it.
     bool end() { return !painter_.isActive() || painter_.end(); }
+    // Whether a page was drawn, so that a job went to the printer.
+    bool started() const { return started_; }
 
 private:
     QPrinter& printer_;
     QPainter painter_;
+    bool started_ = false;
 };
 
 const QString kPrinterUnavailable = QStringLiteral(
@@ -164,21 +168,28 @@ void frmRDruck::printCommand(PrintWhat what)
         const int copies = std::max(1, printer.copyCount());
         printer.setCopyCount(1);
         QApplication::processEvents();
+        // a queue that takes no jobs would swallow the run without a word
+        if (const QString refusal = QueueRefusal(printer); !refusal.isEmpty())
+            throw PrintFailure(refusal);
+        runStart_ = {false, -1, highestPrinted_, ownNumbers_, InvoicesPrinted};
+        bool pagesOut = false;
 
         // Each invoice's number is taken, and stored, before its first page is drawn: a run
         // ended hard afterwards never gives it out again.
-        auto takeNumber = [this]() {
+        auto takeNumber = [this, &pagesOut]() {
             bool moved = false;
             const QString number = invoiceNumbers_.value(DocumentPtr - 1);
             const bool ok = takeShownNumber(moved);
             if (moved)
                 mergeShownAgain();
             if (!ok)
-                throw PrintFailure(CounterNotStoredText(number));
+                throw PrintFailure(CounterNotStoredText(number, pagesOut));
             return moved;
         };
         if (what == PrintWhat::Document && invoiceShown_ && takeNumber()) {
-            // the invoice shown carried a number another run has printed meanwhile
+            // the invoice shown carried a number another run may have printed meanwhile; its
+            // new number stays free until the user prints it
+            givePendingNumberBack();
             busy.reset();
             Prompt::message(kNumberMoved.arg(invoiceNumbers_.value(DocumentPtr - 1)), Prompt::Icon::Warning);
             focusStep();
@@ -217,6 +228,7 @@ void frmRDruck::printCommand(PrintWhat what)
                         job.page(*edtTX, page);
                         // from here on the numbers of this run are used, whatever follows
                         InvoicesPrinted = true;
+                        pagesOut = true;
                         pendingNumber_ = {};
                     }
                     if (!PrintContinue) {
@@ -245,9 +257,16 @@ void frmRDruck::printCommand(PrintWhat what)
         }
         if (!job.end())
             throw PrintFailure(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden"));
+        // Qt hands the job over without learning whether a queue took it: a job that never
+        // reached one has printed nothing, and its numbers are free again.
+        if (const QString lost = job.started() ? JobNotTaken(printer) : QString(); !lost.isEmpty()) {
+            giveRunNumbersBack();
+            throw PrintFailure(lost);
+        }
         InvoicesPrinted = true;
         if (!storeHighestPrinted())
-            Prompt::message(CounterNotStoredText(Invoices::InvoiceNumberText(highestPrinted_)), Prompt::Icon::Warning);
+            Prompt::message(CounterNotStoredText(Invoices::InvoiceNumberText(highestPrinted_), true),
+                            Prompt::Icon::Warning);
         QApplication::processEvents();
         restoreWindow();
         DataChanged = changedBefore;

@@ -41,16 +41,18 @@ QString ValueText(const QVariant& v)
     return text == QLatin1String("00:00:00") ? QString() : text;
 }
 
-// The text of a placeholder cell of the fuelling table.
+// The text of a placeholder cell of the fuelling table. A quantity or an amount stored
+// beyond its field (a damaged row, another program's value) is printed at the field's limit,
+// as the sums hold theirs: the Long hundredths of Menge, the currency range of Preis.
 QString FuelCellText(const QString& field, const QVariant& v)
 {
     const QString plain = ValueText(v);
     if (plain.isEmpty())
         return {};
     if (field == QLatin1String("Menge"))
-        return FormatNumber(NumberOf(v) * 0.01, QStringLiteral("0.00"));
+        return FormatNumber(double(jet::heldLong(v)) * 0.01, QStringLiteral("0.00"));
     if (field == QLatin1String("Preis"))
-        return FormatNumber(NumberOf(v), QStringLiteral("0.00"));
+        return CentsText(jet::currencyUnits(v), 1, 1);
     if (field == QLatin1String("Preis/L"))
         return FormatNumber(NumberOf(v), QStringLiteral("0.000"));
     if (field == QLatin1String("BK-Bezahlung"))

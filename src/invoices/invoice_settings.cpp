@@ -75,7 +75,7 @@ std::optional<qint32> StoredInvoiceNr(QString text)
     return nr;
 }
 
-TakenInvoiceNr TakeInvoiceNr(qint32 nr, qint32 known, bool mayMove)
+TakenInvoiceNr TakeInvoiceNr(qint32 nr, bool mine)
 {
     TakenInvoiceNr taken;
     taken.nr = nr;
@@ -86,7 +86,7 @@ TakenInvoiceNr TakeInvoiceNr(qint32 nr, qint32 known, bool mayMove)
     taken.before = taken.stored = stored;
     if (!lock.held())
         return taken;
-    if (mayMove && stored != known && stored >= nr)
+    if (!mine && stored >= nr)
         taken.nr = stored == std::numeric_limits<qint32>::max() ? -1 : stored + 1;
     if (taken.nr <= stored) {
         taken.ok = true;
@@ -98,14 +98,14 @@ TakenInvoiceNr TakeInvoiceNr(qint32 nr, qint32 known, bool mayMove)
     return taken;
 }
 
-bool GiveBackInvoiceNr(qint32 nr, qint32 before)
+GiveBack GiveBackInvoiceNr(qint32 nr, qint32 before)
 {
     const IniFile::Lock lock(Shell::IniFilePath);
     if (!lock.held())
-        return false;
+        return GiveBack::Failed;
     if (StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNrKey, QString())).value_or(-1) != nr)
-        return true;
-    return WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(before));
+        return GiveBack::Kept;
+    return WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(before)) ? GiveBack::Returned : GiveBack::Failed;
 }
 
 } // namespace Invoices

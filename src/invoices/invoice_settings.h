@@ -43,20 +43,26 @@ std::optional<qint32> StoredInvoiceNr(QString text);
 
 // Takes invoice number nr for printing, under the INI file's lock so that no other run (a
 // second user's copy of the program) can come between: reads the counter ("InvoiceNr")
-// again, and when someone else changed it from `known` to nr or beyond and mayMove, the
-// number moves on behind the stored one. Then stores the number as the last one issued
-// unless the file holds a higher one already (another run's, or a start number chosen for
-// the next run), so the counter never goes back. A negative nr takes nothing.
+// again, and when nr is at or below it, nr may have been printed by another run meanwhile:
+// unless it is `mine` (a number this window took itself, or one its user chose), the number
+// moves on behind the stored one. Then stores the number as the last one issued unless the
+// file holds a higher one already (another run's, or a start number chosen for the next
+// run), so the counter never goes back. A negative nr takes nothing.
 struct TakenInvoiceNr {
     qint32 nr = -1;     // the number to print; -1 when none is left below the 32-bit limit
     qint32 before = -1; // the counter in the file as it was read
     qint32 stored = -1; // the counter in the file afterwards
     bool ok = false;    // false: the lock or the write failed, and nr must not be printed
 };
-TakenInvoiceNr TakeInvoiceNr(qint32 nr, qint32 known, bool mayMove);
-// Gives a number taken but never printed back (the printer failed before its first page):
-// under the lock, the counter goes back to `before` only while it still holds nr, so no
-// number another run took since is ever given out again. False when the write failed.
-bool GiveBackInvoiceNr(qint32 nr, qint32 before);
+TakenInvoiceNr TakeInvoiceNr(qint32 nr, bool mine);
+// Gives numbers taken but never printed back (the printer failed before their first page,
+// or no queue took the job): under the lock, the counter goes back from nr to `before` only
+// while it still holds nr, so no number another run took since is ever given out again.
+enum class GiveBack {
+    Returned, // the counter holds `before` again
+    Kept,     // another run took a number since: nr stays used, unprinted
+    Failed,   // the lock or the write failed: the counter still holds nr
+};
+GiveBack GiveBackInvoiceNr(qint32 nr, qint32 before);
 
 } // namespace Invoices

@@ -123,6 +123,12 @@ qint64 currencyUnitsOfReal(double value)
     return unitsOfReal(value).value_or(limitOnSide(value < 0));
 }
 
+qint32 heldLong(const QVariant& value)
+{
+    const qint64 whole = isWhole(value) ? value.toLongLong() : heldRound(value.toDouble());
+    return qint32(std::clamp<qint64>(whole, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
 qint64 heldSum(qint64 a, qint64 b)
 {
     qint64 sum = 0;

@@ -1,6 +1,7 @@
 #include "platform/PrintDocument.h"
 
 #include "platform/PageStore.h"
+#include "platform/PrinterRegistry.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -735,6 +736,8 @@ void PrintDocument::print(QPrinter& printer, int from, int to, const QString& ti
     printer.setDocName(title);
     printer.setFullPage(true);
     printer.setPageOrientation(orientation_ == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (const QString refusal = QueueRefusal(printer); !refusal.isEmpty())
+        throw PrintError(refusal.toStdString());
     QPainter painter;
     if (!painter.begin(&printer))
         throw PrintError(QStringLiteral("Der Drucker \"%1\" kann nicht geöffnet werden").arg(printer.printerName()).toStdString());
@@ -747,6 +750,9 @@ void PrintDocument::print(QPrinter& printer, int from, int to, const QString& ti
     }
     if (!painter.end())
         throw PrintError("Der Ausdruck konnte nicht abgeschlossen werden");
+    // a print no queue took has not come out, whatever Qt said
+    if (const QString lost = JobNotTaken(printer); !lost.isEmpty())
+        throw PrintError(lost.toStdString());
 }
 
 } // namespace print

@@ -200,7 +200,8 @@ public:
     // Prints pages from..to on the printer, full page, in the document's orientation, under
     // the title, reading one page at a time from the page store; an end beyond the last page
     // prints to the last. Throws PrintError, for the caller to report, for a range that starts
-    // outside the document or after its end, and when the printer cannot be opened.
+    // outside the document or after its end, when the printer cannot be opened, and when its
+    // queue takes no jobs or did not take this one.
     void print(QPrinter& printer, int from, int to, const QString& title) const;
 
 private:

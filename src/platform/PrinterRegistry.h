@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -18,9 +19,26 @@ public:
     virtual bool usable(const QString& name) const = 0;
     // A printer set up for that name (an unknown name gives a printer that is not valid).
     virtual std::unique_ptr<QPrinter> printer(const QString& name) const = 0;
+
+    // What Qt does not tell of a print job: a queue can be idle and enabled and still refuse
+    // every job (cupsreject), and Qt hands a finished job over without learning whether the
+    // queue took it. Both are asked of the printer a job goes to; a printer without a queue
+    // (a file) takes every job, and so does one the system cannot tell about.
+    // Whether the printer's queue takes jobs now.
+    virtual bool acceptsJobs(const QPrinter& printer) const = 0;
+    // Right after a job has ended on the printer: nothing when its queue took the job,
+    // else the system's reason (empty when it gives none).
+    virtual std::optional<QString> jobRefused(const QPrinter& printer) const = 0;
 };
 
 // The installed registry, the system's unless a test installed another.
 PrinterRegistry& Printers();
 // Installs a registry (nullptr: the system's again); returns the one installed before.
 std::unique_ptr<PrinterRegistry> InstallPrinters(std::unique_ptr<PrinterRegistry> registry);
+
+// The checks every print job makes through the installed registry, each giving the text of
+// the failure to report after "Fehler beim Drucken, Code: ", or an empty text when all is
+// well: before the first page whether the queue takes jobs, after the end whether it took
+// the job.
+QString QueueRefusal(const QPrinter& printer);
+QString JobNotTaken(const QPrinter& printer);

@@ -24,6 +24,10 @@ constexpr qint64 kMaxCurrencyUnits = 9223372036854775807LL;
 qint64 currencyUnitsOfWhole(qint64 whole);
 qint64 currencyUnitsOfReal(double value);
 
+// The number of a Long (32-bit) field as shown: a stored whole number or real, rounded, held
+// at -2147483648 and 2147483647; NaN is 0.
+qint32 heldLong(const QVariant& value);
+
 // Display arithmetic on 64-bit numbers and amounts in ten-thousandths, held at
 // +-kMaxCurrencyUnits; NaN rounds to 0.
 qint64 heldSum(qint64 a, qint64 b);

@@ -357,10 +357,16 @@ void TextControl::adoptDocument(QTextDocument* doc)
         if (!doc->property("quorvelRtfPage").isValid())
             setPage(Rtf::pageSetup(*old));
     }
-    // the page's margins before the editor lays the document out
-    fitPageFrame();
+    // Qt lays a paragraph out whole whenever it is asked to, and the editor asks once for
+    // each setting it gives a document it takes: a template of one long paragraph was laid
+    // out four times on its way in. The document meets the editor with the page's margins
+    // and the editor's wrap width already set (a new width lays out the document still shown,
+    // not this one), and without a page size, which Qt does not lay out until the editor
+    // gives it the page's width: once.
+    applyLayoutWidth();
     // the editor hands its wrap mode to the document it takes
     editor_->setWordWrapMode(WrapModeFor(*doc));
+    doc->setPageSize(QSizeF(0, 0));
     editor_->setDocument(doc);
     showPageCorner();
     // after the editor's own sizing of its scroll bars, which knows nothing of the zoom
@@ -377,7 +383,6 @@ void TextControl::adoptDocument(QTextDocument* doc)
     connect(editor_, &QTextEdit::cursorPositionChanged, this, &TextControl::onCursorMoved, Qt::UniqueConnection);
     if (old && old != doc)
         delete old;
-    applyLayoutWidth();
     wasInTable_ = InputInTable();
 }
 

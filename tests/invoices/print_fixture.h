@@ -16,7 +16,8 @@
 #include <memory>
 
 // The document window over a hand-over file and a template, with a PDF printer "PDF" as the
-// current printer and an unusable one, "Kaputt", beside it.
+// current printer; beside it an unusable one, "Kaputt", one whose folder is missing, one whose
+// queue takes no jobs, "Abweisend", and one that drops every job it is handed, "Verwerfend".
 class DocumentWindowFixture : public InvoiceTest {
 protected:
     void SetUp() override
@@ -24,7 +25,11 @@ protected:
         InvoiceTest::SetUp();
         WriteIniValue(Q, "RootDirectory", dir.path() + "/");
         WriteIniValue(Q, "InvoiceNr", "41");
-        printers = FakePrinters::install({{"PDF", true, pdf()}, {"Kaputt", false, {}}, {"Ohne Ordner", true, dir.path() + "/fehlt/x.pdf"}},
+        printers = FakePrinters::install({{"PDF", true, pdf()},
+                                          {"Kaputt", false, {}},
+                                          {"Ohne Ordner", true, dir.path() + "/fehlt/x.pdf"},
+                                          {"Abweisend", true, dir.path() + "/abweisend.pdf", false, true},
+                                          {"Verwerfend", true, dir.path() + "/verwerfend.pdf", true, false}},
                                          "PDF");
         ASSERT_TRUE(UseInstalledPrinter("PDF"));
     }
@@ -92,19 +97,29 @@ protected:
     QString storedInvoiceNr() { return ReadIniValue(Q, "InvoiceNr", QStringLiteral("(fehlt)")); }
 
     // The text of each page of the printed PDF, blanks folded.
-    QStringList printedPages() const
+    QStringList printedPages() const { return printedPages(pdf()); }
+    static QStringList printedPages(const QString& pdf)
     {
         QStringList pages;
-        const int n = PdfPageCount(pdf());
+        const int n = PdfPageCount(pdf);
         for (int i = 1; i <= n; ++i) {
             QProcess p;
             p.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"), QString::number(i), pdf(),
+                    {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"), QString::number(i), pdf,
                      QStringLiteral("-")});
             p.waitForFinished();
             pages << QString::fromUtf8(p.readAllStandardOutput()).simplified();
         }
         return pages;
+    }
+
+    // The invoice number on each printed page (the template puts it second).
+    static QStringList numbersPrinted(const QStringList& pages)
+    {
+        QStringList numbers;
+        for (const QString& page : pages)
+            numbers << page.section(QLatin1Char(' '), 1, 1);
+        return numbers;
     }
 
     // The print dialog as a user answers it: the range (0: as offered), the copies, or cancel.

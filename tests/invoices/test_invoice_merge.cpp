@@ -1,5 +1,6 @@
 #include "invoice_fixture.h"
 #include "invoices/invoice_merge.h"
+#include "platform/StoredLimits.h"
 #include "platform/TextControl.h"
 #include "shell/ini_access.h"
 
@@ -275,6 +276,45 @@ TEST_F(InvoiceMergeTest, SumsOfStoredExtremesAreHeldAtTheLimits)
         // the sign of what was stored
         EXPECT_EQ(sums.startsWith(QStringLiteral("Summe\t-")), c.prices.first() < 0) << sums.toStdString();
     }
+}
+
+// A single fuelling stored beyond its fields prints at the fields' limits, as the sums hold
+// theirs: the quantity at the Long field's, the price at the currency column's, which is also
+// what the invoice's sum says of it. Never a 301-digit amount wrapped over a page.
+TEST_F(InvoiceMergeTest, FuellingCellsOfStoredExtremesAreHeldAtTheFieldsLimits)
+{
+    const QString largest = CentsText(jet::kMaxCurrencyUnits, 1, 1);
+    const QString smallest = CentsText(-jet::kMaxCurrencyUnits, 1, 1);
+    struct Case {
+        const char* what;
+        QVariant menge;
+        QVariant preis;
+        QString mengeText;
+        QString preisText;
+    } cases[] = {
+        {"largest whole quantity", std::numeric_limits<qint64>::max(), 12.5, "21474836,47", "12,50"},
+        {"smallest whole quantity", std::numeric_limits<qint64>::min(), 12.5, "-21474836,48", "12,50"},
+        {"quantity beyond as a real", 1e300, 12.5, "21474836,47", "12,50"},
+        {"quantity below as a real", -1e300, 12.5, "-21474836,48", "12,50"},
+        {"the Long field's own largest", 2147483647, 12.5, "21474836,47", "12,50"},
+        {"quantity one beyond", qint64(2147483648), 12.5, "21474836,47", "12,50"},
+        {"price beyond the column", 1234, 1e300, "12,34", largest},
+        {"price below the column", 1234, -1e300, "12,34", smallest},
+        {"whole price beyond the column", 1234, qint64(1e15), "12,34", largest},
+        {"the column's own largest", 1234, 922337203685477.5807, "12,34", largest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM Tankdaten");
+        const qint64 nr = fuel("Diesel", 100, 1);
+        // written past the program's own checks, as another program would
+        exec("UPDATE Tankdaten SET Menge = ?, Preis = ? WHERE Nr = ?", {c.menge, c.preis, nr});
+        merge("%Summe%\\par " + Row({"%Menge%", "%Preis%"}), 1, nrs({nr}));
+        EXPECT_EQ(fillError, "");
+        EXPECT_EQ(table(), (QList<QStringList>{QStringList({c.mengeText, c.preisText})}));
+        EXPECT_EQ(sumLines(), QString("Summe\t" + c.preisText + " €\n"));
+    }
+    EXPECT_EQ(largest.size(), 18) << largest.toStdString(); // 15 digits, the comma and two decimals
 }
 
 TEST_F(InvoiceMergeTest, DescriptorsFromTheSettingsAndOneHoldingItsPlaceholder)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,15 +23,15 @@ const char* const kChildFolder = "QUORVEL_TEST_INVOICE_RUN_FOLDER";
 
 class InvoiceCounter : public DocumentWindowFixture {
 protected:
-    // Another copy of the program (this test program, running the helper below) on the same
-    // installation: it prints every invoice of the hand-over file and then waits, window open.
-    void startOtherCopy(QProcess& other)
+    // Another copy of the program (this test program, running one of the helpers below) on
+    // the same installation: it prints from the hand-over file and then waits, window open.
+    void startOtherCopy(QProcess& other, const QString& helper = QStringLiteral("PrintsAllAndWaits"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildFolder, dir.path());
         other.setProcessEnvironment(env);
         other.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=InvoiceCounterOtherCopy.PrintsAllAndWaits")});
+                    {QStringLiteral("--gtest_filter=InvoiceCounterOtherCopy.") + helper});
         ASSERT_TRUE(other.waitForStarted());
         QByteArray out;
         while (!out.contains("printed") && other.waitForReadyRead(60000))
@@ -43,13 +44,6 @@ protected:
         other.kill();
         ASSERT_TRUE(other.waitForFinished(30000));
         EXPECT_EQ(other.exitStatus(), QProcess::CrashExit);
-    }
-    static QStringList numbersPrinted(const QStringList& pages)
-    {
-        QStringList numbers;
-        for (const QString& page : pages)
-            numbers << page.section(QLatin1Char(' '), 1, 1);
-        return numbers;
     }
 };
 
@@ -78,6 +72,67 @@ TEST_F(InvoiceCounter, AHardEndAndAnotherCopysRunNeverGiveANumberTwice)
     mine->close();
     auto next = open();
     EXPECT_EQ(next->InvoiceNumbers().first(), "00000048");
+}
+
+// Two copies, each with a run of its own over the same addresses and numbered from the same
+// counter: a number the other copy printed is never printed here again, also after this
+// window printed a higher number itself (the counter then holds this window's number). The
+// window's own number is printed again as often as asked.
+TEST_F(InvoiceCounter, ANumberTheOtherCopyPrintedIsNeverPrintedHereAgain)
+{
+    WriteIniValue(Q, "InvoiceNr", "16");
+    QByteArray mine, others;
+    const QStringList names{"Ahlers", "Kröger", "Overbeck", "Lindner"};
+    for (int nr = 1; nr <= 4; ++nr) {
+        address(nr, names[nr - 1]);
+        const qint64 f = fuelling(nr, march(nr), {{"Sorte", "Diesel"}, {"Menge", 1000}, {"Preis", 12.5}});
+        const QByteArray lines = "A" + QByteArray::number(nr) + "\r\nF" + QByteArray::number(f) + "\r\n";
+        mine += lines;
+        if (nr > 1)
+            others += lines; // the other copy's run covers one day: without Ahlers
+    }
+    writeTemplate(invoiceBody());
+    handOver(mine);
+    auto a = open();
+    ASSERT_EQ(a->InvoiceNumbers(), QStringList({"00000017", "00000018", "00000019", "00000020"}));
+
+    // the other copy shows its first invoice, Kröger's 17, and prints it
+    handOver(others);
+    QProcess b;
+    startOtherCopy(b, QStringLiteral("PrintsTheFirstAndWaits"));
+    const QStringList otherPages = printedPages(dir.path() + "/andere.pdf");
+    ASSERT_EQ(otherPages.size(), 1);
+    EXPECT_TRUE(otherPages[0].startsWith("Rechnung 00000017 an Kröger")) << otherPages[0].toStdString();
+    EXPECT_EQ(storedInvoiceNr(), "17");
+
+    // this window prints its third invoice, Overbeck's 19, and once more: its own number
+    DialogAnswer answer;
+    answerPrintDialog(answer);
+    for (int i = 0; i < 3; ++i)
+        a->btnNext->click();
+    for (int twice = 0; twice < 2; ++twice) {
+        QFile::remove(pdf());
+        a->mnuDruck1->trigger();
+        EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000019"}));
+        EXPECT_EQ(storedInvoiceNr(), "19");
+    }
+
+    // its first invoice, Ahlers, still shows 17: the other copy's number moves on
+    a->btnFirst->click();
+    ASSERT_TRUE(a->edtTX->DocumentText().startsWith("Rechnung 00000017 an Ahlers"));
+    QFile::remove(pdf());
+    {
+        ScriptedPrompt prompt;
+        prompt.ok("Die Rechnungsnummer der angezeigten Rechnung ist inzwischen in einem anderen Lauf vergeben worden. "
+                  "Die Rechnung trägt jetzt die Nummer 00000020");
+        a->mnuDruck1->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_EQ(storedInvoiceNr(), "19"); // shown, not yet printed: still free
+    a->mnuDruck1->trigger();
+    EXPECT_TRUE(printedPages().value(0).startsWith("Rechnung 00000020 an Ahlers")) << printedPages().value(0).toStdString();
+    EXPECT_EQ(storedInvoiceNr(), "20");
+    killHard(b);
 }
 
 // The counter never goes back behind a number printed, and a start number chosen for the next
@@ -171,14 +226,12 @@ TEST_F(InvoiceCounter, ACounterThatCannotBeStoredPrintsNothing)
 
 } // namespace
 
-// Not a test of its own: the other copy of AHardEndAndAnotherCopysRunNeverGiveANumberTwice. It
-// opens the installation of the test that started it, prints every invoice, reports
-// "printed" and waits with the window open until it is killed.
-TEST(InvoiceCounterOtherCopy, PrintsAllAndWaits)
+namespace {
+
+// Runs as the other copy of a test: opens the installation of the test that started it,
+// prints, reports "printed" and waits with the window open until it is killed.
+void PrintAndWait(const QString& folder, const std::function<void(frmRDruck&)>& print)
 {
-    const QString folder = qEnvironmentVariable(kChildFolder);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the other copy";
     Shell::IniFilePath = QDir(folder).filePath("Quorvel.INI");
     Shell::WorkgroupWorkspace = jet::Workspace(QStringLiteral("Admin"));
     Shell::MainDatabase = Shell::WorkgroupWorkspace.OpenDatabase(QDir(folder).filePath("Quorvel.MDB"));
@@ -188,12 +241,37 @@ TEST(InvoiceCounterOtherCopy, PrintsAllAndWaits)
     SetPrintDialogRunner([](QPrinter&, QWidget*, PrintDialogPages&) { return true; });
     frmRDruck w;
     w.show();
-    ASSERT_EQ(w.RecCount, 3);
-    w.mnuDruck2->trigger();
+    print(w);
     ASSERT_TRUE(w.InvoicesPrinted);
     std::puts("printed");
     std::fflush(stdout);
     QFile in;
     ASSERT_TRUE(in.open(stdin, QIODevice::ReadOnly));
     in.readAll(); // until killed
+}
+
+} // namespace
+
+// Not tests of their own: the other copies of AHardEndAndAnotherCopysRunNeverGiveANumberTwice
+// (every invoice printed) and ANumberTheOtherCopyPrintedIsNeverPrintedHereAgain (the first).
+TEST(InvoiceCounterOtherCopy, PrintsAllAndWaits)
+{
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the other copy";
+    PrintAndWait(folder, [](frmRDruck& w) {
+        ASSERT_EQ(w.RecCount, 3);
+        w.mnuDruck2->trigger();
+    });
+}
+
+TEST(InvoiceCounterOtherCopy, PrintsTheFirstAndWaits)
+{
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the other copy";
+    PrintAndWait(folder, [](frmRDruck& w) {
+        w.btnNext->click();
+        w.mnuDruck1->trigger();
+    });
 }

@@ -2,6 +2,7 @@
 #include "invoices/frmRechnung.h"
 #include "platform/TextControl.h"
 #include "shell/shell_state.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -268,6 +270,103 @@ TEST_F(InvoicePrint, AFailedRunKeepsTheNumbersOfWhatWasPrinted)
         expectWindowBack(*w);
         w->close();
         EXPECT_EQ(storedInvoiceNr(), "41");
+    }
+}
+
+// A queue that takes no jobs is told before the first page (nothing is drawn), a job the queue
+// dropped after the last (every page drawn, none on paper): either way nothing counts as
+// printed, the counter stays, and a printer that takes the job then gives out the same numbers.
+TEST_F(InvoicePrint, APrintNoQueueTookIsToldAndUsesNoNumber)
+{
+    threeInvoices();
+    writeTemplate(invoiceBody());
+    const struct {
+        const char* printer;
+        const char* message;
+        int pagesOfTheRun;      // drawn into the printer's file; -1: no file at all
+        int pagesOfTheDocument;
+    } cases[] = {
+        {"Abweisend", "Fehler beim Drucken, Code: Der Drucker nimmt derzeit keine Druckaufträge an", -1, -1},
+        {"Verwerfend",
+         "Fehler beim Drucken, Code: Der Drucker hat den Druckauftrag nicht angenommen (Printer not accepting jobs.)", 3,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        WriteIniValue(Q, "InvoiceNr", "41");
+        QFile::remove(pdf());
+        const QString file = dir.path() + "/" + QString::fromLatin1(c.printer).toLower() + ".pdf";
+        auto w = open();
+        ASSERT_TRUE(UseInstalledPrinter(c.printer));
+        DialogAnswer answer;
+        answerPrintDialog(answer);
+        {
+            ScriptedPrompt prompt;
+            prompt.ok(c.message);
+            w->mnuDruck2->trigger();
+            EXPECT_EQ(PdfPageCount(file), c.pagesOfTheRun);
+            prompt.ok(c.message);
+            w->mnuDruck1->trigger(); // the invoice the run ended on
+            EXPECT_EQ(PdfPageCount(file), c.pagesOfTheDocument);
+        }
+        EXPECT_EQ(answer.shown, 2);
+        EXPECT_FALSE(w->InvoicesPrinted);
+        expectWindowBack(*w);
+        EXPECT_EQ(storedInvoiceNr(), "41");
+
+        ASSERT_TRUE(UseInstalledPrinter("PDF"));
+        w->mnuDruck2->trigger();
+        EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000042", "00000043", "00000044"}));
+        w->close();
+        EXPECT_EQ(storedInvoiceNr(), "44");
+    }
+}
+
+// The counter cannot be stored on a full disk. Before any page of the run went out, the
+// message says the invoice was not printed and asks for nothing; once one did, it asks for
+// the next number to be entered under "Einstellungen".
+TEST_F(InvoicePrint, AFullDiskAsksForTheNextNumberOnlyWhenOneWasUsed)
+{
+    threeInvoices();
+    writeTemplate(invoiceBody());
+    const QString advice = "tragen Sie vor dem nächsten Lauf unter \"Einstellungen\" die nächste Nummer ein.";
+    const struct {
+        const char* what;
+        bool fullFromTheStart; // else full once the first invoice's page is drawn
+        const char* number;    // the one that cannot be stored
+        QStringList printed;
+        const char* stored;
+    } cases[] = {
+        {"full before the run", true, "00000042", {}, "41"},
+        {"full after the first invoice", false, "00000043", {"00000042"}, "42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIniValue(Q, "InvoiceNr", "41");
+        QFile::remove(pdf());
+        auto w = open();
+        DialogAnswer answer{1, 1, 1};
+        answerPrintDialog(answer);
+        ScriptedPrompt prompt;
+        prompt.ok("Fehler beim Drucken, Code: Die Rechnungsnummer " + QString::fromLatin1(c.number)
+                  + " konnte nicht als zuletzt vergebene Nummer gespeichert werden");
+        {
+            std::optional<FullDisk> disk;
+            if (c.fullFromTheStart)
+                disk.emplace("Quorvel.INI", 0);
+            PrintWatch watch(*w, [&](const QString&) {
+                if (!disk)
+                    disk.emplace("Quorvel.INI", 0);
+            });
+            w->mnuDruck2->trigger();
+            EXPECT_EQ(storedInvoiceNr(), c.stored);
+        }
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        const QString text = prompt.shown()[0].text;
+        EXPECT_EQ(text.endsWith(advice), !c.printed.isEmpty()) << text.toStdString();
+        EXPECT_EQ(text.endsWith("Die Rechnung wurde nicht gedruckt."), c.printed.isEmpty()) << text.toStdString();
+        EXPECT_EQ(numbersPrinted(printedPages()), c.printed);
+        EXPECT_EQ(w->InvoicesPrinted, !c.printed.isEmpty());
     }
 }
 

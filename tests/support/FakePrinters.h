@@ -4,16 +4,21 @@
 #include <QPrinter>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A set of printers a test installs for its lifetime: each either prints into a PDF file or
-// is known but unusable. Restores the registry installed before.
+// is known but unusable. A printer can stand for a queue that takes no jobs (refused before
+// the first page) or one that drops the job it was handed (refused after the end), while its
+// pages still go into the file. Restores the registry installed before.
 class FakePrinters : public PrinterRegistry {
 public:
     struct Entry {
         QString name;
         bool usable = true;
         QString pdfFile;   // where a usable printer's output goes
+        bool acceptsJobs = true; // false: the queue says it takes no jobs
+        bool takesJob = true;    // false: a job handed to the queue is refused
     };
 
     FakePrinters(std::vector<Entry> entries, QString defaultName) : entries_(std::move(entries)), default_(std::move(defaultName)) {}
@@ -61,7 +66,28 @@ public:
         return p;
     }
 
+    bool acceptsJobs(const QPrinter& printer) const override
+    {
+        const Entry* e = queueOf(printer);
+        return !e || e->acceptsJobs;
+    }
+    std::optional<QString> jobRefused(const QPrinter& printer) const override
+    {
+        const Entry* e = queueOf(printer);
+        if (!e || e->takesJob)
+            return std::nullopt;
+        return QStringLiteral("Printer not accepting jobs.");
+    }
+
 private:
+    // The entry a printer of this registry prints through: its output file tells.
+    const Entry* queueOf(const QPrinter& printer) const
+    {
+        for (const Entry& e : entries_)
+            if (e.usable && !e.pdfFile.isEmpty() && e.pdfFile == printer.outputFileName())
+                return &e;
+        return nullptr;
+    }
     const Entry* find(const QString& name) const
     {
         for (const Entry& e : entries_)
