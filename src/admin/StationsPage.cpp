@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -93,7 +94,10 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     // the station panel
     pnlStation = new QGroupBox(this);
     pnlStation->setObjectName(QStringLiteral("pnlStation"));
-    auto* panel = new QGridLayout(pnlStation);
+    // the station's fields, and beside them the tank chooser while it is open
+    auto* sides = new QHBoxLayout(pnlStation);
+    auto* panel = new QGridLayout;
+    sides->addLayout(panel);
     lblStationHeader = MakeNamedLabel(pnlStation, "lblStationHeader");
     panel->addWidget(lblStationHeader, 0, 0, 1, 6);
     txtBezeichnung = MakeNamedBox(pnlStation, "txtBezeichnung", 25);
@@ -181,6 +185,8 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     grdLager->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLager->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLager->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // as high as the station's fields beside it; a long list scrolls
+    grdLager->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     btnLWeiter = MakeDialogButton(pnlLager, "btnLWeiter", QStringLiteral("&Weiter"),
                                   QStringLiteral("Änderungen sichern, Fenster schließen"));
     btnLAbbrechen = MakeDialogButton(pnlLager, "btnLAbbrechen", QStringLiteral("&Abbrechen"),
@@ -189,9 +195,9 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     chooser->addWidget(btnLWeiter, 1, 0);
     chooser->addWidget(btnLAbbrechen, 1, 1);
     pnlLager->hide();
-    panel->addWidget(pnlLager, 0, 6, 12, 1);
+    sides->addWidget(pnlLager);
     pnlStation->hide();
-    tab->addWidget(pnlStation);
+    tab->addWidget(pnlStation, 0, Qt::AlignHCenter);
 
     // the grid
     datStationen = new ListModel(this);
@@ -638,36 +644,56 @@ void StationsPage::btnSWeiter_Click()
     focusStationGrid();
 }
 
+void StationsPage::activateLayoutsFrom(QWidget* widget)
+{
+    // now, not at the next pass of the event loop: the sizes are read right after
+    QWidget* frame = window();
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (QLayout* l = w->layout())
+            l->activate();
+        if (w == frame)
+            break;
+    }
+}
+
+StationsPage::WindowGrowth StationsPage::showGrowing(QWidget* panel)
+{
+    QWidget* frame = window();
+    WindowGrowth growth{frame->size(), {}};
+    panel->show();
+    // the layout grows the window to what the tab needs at the least; the station panel
+    // stands centred at the width it asks for, so that its controls keep their sizes
+    activateLayoutsFrom(panel);
+    if (const int wanted = pnlStation->sizeHint().width() - pnlStation->width(); wanted > 0) {
+        frame->resize(frame->width() + wanted, frame->height());
+        activateLayoutsFrom(pnlStation);
+    }
+    growth.grown = frame->size();
+    return growth;
+}
+
+void StationsPage::hideShrinking(QWidget* panel, WindowGrowth& growth)
+{
+    panel->hide();
+    QWidget* frame = window();
+    if (growth.before.isValid() && frame->size() == growth.grown) {
+        // the minimum size without the panel first, or the window could not shrink
+        activateLayoutsFrom(panel->parentWidget());
+        frame->resize(growth.before);
+    }
+    growth = {};
+}
+
 void StationsPage::showStationPanel()
 {
     if (pnlStation->isVisible())
         return;
-    QWidget* frame = window();
-    sizeBeforeStationPanel_ = frame->size();
-    pnlStation->show();
-    // the layout grows the window now, not at the next pass of the event loop
-    if (QLayout* outer = frame->layout())
-        outer->activate();
-    sizeWithStationPanel_ = frame->size();
+    stationPanelGrowth_ = showGrowing(pnlStation);
 }
 
 void StationsPage::hideStationPanel()
 {
-    pnlStation->hide();
-    if (!sizeBeforeStationPanel_.isValid())
-        return;
-    QWidget* frame = window();
-    if (frame->size() == sizeWithStationPanel_) {
-        // the minimum size without the panel first, or the window could not shrink
-        for (QWidget* w = pnlStation->parentWidget(); w; w = w->parentWidget()) {
-            if (QLayout* l = w->layout())
-                l->activate();
-            if (w == frame)
-                break;
-        }
-        frame->resize(sizeBeforeStationPanel_);
-    }
-    sizeBeforeStationPanel_ = {};
+    hideShrinking(pnlStation, stationPanelGrowth_);
 }
 
 void StationsPage::btnSAbbrechen_Click()
@@ -918,11 +944,18 @@ void StationsPage::btnELagerX_Click(int index)
 
 void StationsPage::LadeLagerGrid()
 {
-    pnlLager->show();
+    int columns = 0;
+    for (const auto& [column, twips] : {std::pair{0, 600}, {1, 2000}, {2, 2000}}) {
+        grdLager->setColumnWidth(column, Twips::toPixels(ColumnWidths::ScaledDefault(twips, grdLager->font())));
+        columns += grdLager->columnWidth(column);
+    }
+    // the three columns side by side, with room for the scroll bar of a long list
+    grdLager->setMinimumWidth(columns + 2 * grdLager->frameWidth()
+                              + grdLager->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdLager));
+    if (pnlLager->isHidden())
+        chooserGrowth_ = showGrowing(pnlLager);
     btnSWeiter->setEnabled(false);
     btnSAbbrechen->setEnabled(false);
-    for (const auto& [column, twips] : {std::pair{0, 600}, {1, 2000}, {2, 2000}})
-        grdLager->setColumnWidth(column, Twips::toPixels(ColumnWidths::ScaledDefault(twips, grdLager->font())));
     grdLager->setRowCount(1);
     const QString header[] = {QStringLiteral("Nr"), QStringLiteral("Lager"), QStringLiteral("Sorte")};
     for (int c = 0; c < 3; ++c)
@@ -957,7 +990,7 @@ void StationsPage::btnLWeiter_Click()
 
 void StationsPage::btnLAbbrechen_Click()
 {
-    pnlLager->hide();
+    hideShrinking(pnlLager, chooserGrowth_);
     btnSWeiter->setEnabled(true);
     btnSAbbrechen->setEnabled(true);
 }

@@ -118,8 +118,16 @@ private:
     void endStationsUpdate();
     void finishStationSave(bool stored);
     void rebuildAllLinks();
-    // The edit panel of a station grows the window as far as it needs; hidden again, the
-    // window goes back to the size it had before (unless the user has sized it since).
+    // A panel of the tab (the station panel, the tank chooser in it) grows the window as far
+    // as it needs; hidden again, the window goes back to the size it had before (unless the
+    // user has sized it since).
+    struct WindowGrowth {
+        QSize before;
+        QSize grown;
+    };
+    WindowGrowth showGrowing(QWidget* panel);
+    void hideShrinking(QWidget* panel, WindowGrowth& growth);
+    void activateLayoutsFrom(QWidget* widget);
     void showStationPanel();
     void hideStationPanel();
 
@@ -137,7 +145,7 @@ private:
     QString storedSchnittstelle_;
     QString storedSystemID_;
     QString storedAktiv_;
-    QSize sizeBeforeStationPanel_;
-    QSize sizeWithStationPanel_;
+    WindowGrowth stationPanelGrowth_;
+    WindowGrowth chooserGrowth_;
     std::unique_ptr<LinkProgress> stationProgress_; // the window's message line as the link reports into it
 };

@@ -17,6 +17,7 @@ std::function<QString(QWidget*, const QString&)> ChooseDatabaseFile = [](QWidget
     dialog.setDirectory(FileDialogStart());
     if (!preset.isEmpty())
         dialog.selectFile(preset);
+    PrepareFileDialog(dialog);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                    : QString();
 };

@@ -27,6 +27,7 @@ QString RealDialog(QWidget* owner, DocumentFileMode mode, const QString& initial
         dialog.setDirectory(FileDialogStart(info.absolutePath()));
         dialog.selectFile(info.fileName());
     }
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

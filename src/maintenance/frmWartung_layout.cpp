@@ -182,8 +182,8 @@ void frmWartung::BuildMaintenanceTab()
           {"btnAdjustDate", "Datum Korrektur", "Datum der Tankdaten korrigieren"}});
     FillRow(pnlA, Row(a),
          {{"btnPersonal", "&Personal", "Personal an Zielsystem schicken"},
-          {"btnPersonalX", "X"},
-          {"btnFuhrpark", "&Fuhrpark"},
+          {"btnPersonalX", "X", "Personaldatei im Zielsystem löschen"},
+          {"btnFuhrpark", "&Fuhrpark", "Fuhrpark an Zielsystem schicken"},
           {"btnFuhrparkX", "X", "Fuhrpark im Zielsystem löschen"},
           {"btnSprachen", "&Sprachen", "Sprachdatei an Zielsystem schicken"},
           {"btnSprachenX", "X", "Sprachdatei im Zielsystem löschen"},
@@ -268,7 +268,7 @@ void frmWartung::BuildJournalTab()
          {{"btnATMGetJournal", "BK Journal Holen"},
           {"btnATMCount", "BK Journal Einträge", "Anzahl der BK-Journaleinträge ermitteln"},
           {"btnATMClear", "BK Journal Löschen", "BK-Journaldaten in der Station löschen"},
-          {"btnViewATMJournal", "BK Journal Anzeigen"}});
+          {"btnViewATMJournal", "BK Journal Anzeigen", "BK-Journaldaten anzeigen"}});
     FillRow(pnlC, Row(c),
          {{"btnBKTagessumme", "BK-Tagessumme"},
           {"lblBKLokalLabel", "Lokal:"},

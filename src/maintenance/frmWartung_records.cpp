@@ -287,6 +287,7 @@ void frmWartung::btnTankdatenImport_Click()
             dlgFile.setDirectory(FileDialogStart(QFileInfo(path).absolutePath()));
             dlgFile.selectFile(QFileInfo(path).fileName());
         }
+        PrepareFileDialog(dlgFile);
         if (dlgFile.exec() != QDialog::Accepted || dlgFile.selectedFiles().isEmpty())
             return;
         path = dlgFile.selectedFiles().constFirst();

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +30,13 @@ std::optional<QString> ChooseExportFile(QWidget* owner, const QString& preset)
     dlgFile.setFileMode(QFileDialog::AnyFile);
     dlgFile.setDefaultSuffix(QStringLiteral("csv"));
     dlgFile.setNameFilters({QStringLiteral("CSV-Dateien (*.csv)"), QStringLiteral("Alle Dateien (*)")});
-    if (!preset.isEmpty())
-        dlgFile.selectFile(preset);
+    // in the folder the export would write the named file to, else in the data folder like
+    // the program's other file dialogs, never in the folder the program was started from
+    const QString target = preset.isEmpty() ? QString() : ExportFilePath(preset);
+    dlgFile.setDirectory(FileDialogStart(target.isEmpty() ? QString() : QFileInfo(target).absolutePath()));
+    if (!target.isEmpty())
+        dlgFile.selectFile(QFileInfo(target).fileName());
+    PrepareFileDialog(dlgFile);
     if (dlgFile.exec() != QDialog::Accepted || dlgFile.selectedFiles().isEmpty())
         return std::nullopt;
     return dlgFile.selectedFiles().constFirst();

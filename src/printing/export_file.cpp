@@ -78,11 +78,16 @@ bool ExportLines::flush()
     return !failed_;
 }
 
+QString ExportFilePath(const QString& path)
+{
+    return Paths::resolveIn(path, Paths::folderOf(Shell::IniFilePath));
+}
+
 ExportResult WriteExportFile(const QString& path, const QString& separator,
                              const std::function<void(ExportLines& lines)>& produce)
 {
     ExportResult result;
-    const QString local = Paths::resolveIn(path, Paths::folderOf(Shell::IniFilePath));
+    const QString local = ExportFilePath(path);
     const bool existed = QFileInfo::exists(local);
     const std::unique_ptr<ExportTarget> target = Printing::MakeExportTarget();
     const auto failed = [&](const QString& error) {

@@ -77,6 +77,10 @@ struct ExportResult {
     bool keptOldFile = false;   // a failure left an existing file of that name as it was
 };
 
+// The file an export named `path` (as typed) is written to: a stored Windows path maps as every
+// stored path does, a relative name lies in the installation's folder.
+QString ExportFilePath(const QString& path);
+
 // Writes an export file: `path` as typed (a stored Windows path maps as every stored path
 // does), the lines made by `produce`. A jet::Error or other exception thrown by produce
 // ends the export as a failure; nothing of it reaches the file.

@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
+#include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 
@@ -14,18 +15,24 @@
 #include <QFile>
 #include <QDir>
 #include <QFileDialog>
+#include <QAbstractFileIconProvider>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QFileSystemModel>
 #include <QFrame>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 
@@ -137,6 +144,105 @@ QString FileDialogStart(const QString& preset)
                             Paths::folderOf(Shell::IniFilePath));
 }
 
+namespace {
+
+// The columns of Qt's file system model.
+enum FileColumn { kFileName, kFileSize, kFileType, kFileDate };
+
+// A file's modification time as the program writes a date and a time.
+QString FileDateText(const QDateTime& modified)
+{
+    const double serial = DaySerialFromDateTime(modified.toLocalTime());
+    return FormatDateText(serial) + QLatin1Char(' ') + FormatTimeText(serial, false);
+}
+
+// The file dialog's model as the detail view shows it: Qt's model writes sizes and dates in
+// the system's locale ("14 Dec"), whatever language the program speaks; here they are German.
+class GermanFileDetails : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid()
+            || (index.column() != kFileSize && index.column() != kFileDate))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kFileDate)
+            return FileDateText(files->lastModified(source));
+        // a folder has no size of its own
+        return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+    }
+};
+
+// Grows the file dialog as it is shown, laid out but not yet on the screen, until every
+// column of its detail view stands in the view; the name column keeps its width.
+class ColumnsInView : public QObject {
+public:
+    ColumnsInView(QWidget* dialog, QTreeView* details) : QObject(dialog), details_(details)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* dialog = static_cast<QWidget*>(watched);
+        const QHeaderView* header = details_->header();
+        int columns = 0;
+        for (int column = 0; column < header->count(); ++column)
+            columns += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+        // room for the vertical scroll bar of a long folder as well
+        const int view = details_->width() - 2 * details_->frameWidth()
+            - details_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, details_);
+        if (columns > view)
+            dialog->resize(dialog->width() + columns - view, dialog->height());
+        return false;
+    }
+
+private:
+    QTreeView* details_;
+};
+
+} // namespace
+
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!details)
+        return;   // the desktop's own dialog
+    dialog.setProxyModel(new GermanFileDetails(&dialog));
+    // Qt sizes the columns for English texts ("mp3Folder", "10/29/81 02:02PM"): the type
+    // column cut "Verzeichnis" short. Each gets room for its caption and for the widest text
+    // it shows here: a large size, a folder's or a file of the dialog's kind's type, a date.
+    QStringList types;
+    if (const QAbstractFileIconProvider* icons = dialog.iconProvider())
+        types << icons->type(QFileInfo(dialog.directory().absolutePath()));
+    if (!dialog.defaultSuffix().isEmpty())
+        types << QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + dialog.defaultSuffix(), QMimeDatabase::MatchExtension).comment();
+    const QFontMetrics metrics = details->fontMetrics();
+    const auto widest = [&](const QStringList& texts) {
+        int width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        return width;
+    };
+    const int margins = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1)
+        + metrics.averageCharWidth();
+    const std::pair<int, int> room[] = {
+        {kFileSize, widest({QLocale().formattedDataSize(Q_INT64_C(999) << 30)})},
+        {kFileType, widest(types)},
+        {kFileDate, widest({FileDateText(QDateTime(QDate(2028, 12, 28), QTime(20, 28)))})},
+    };
+    QHeaderView* header = details->header();
+    for (const auto& [column, text] : room)
+        header->resizeSection(column, std::max({header->sectionSize(column), header->sectionSizeHint(column), text + margins}));
+    new ColumnsInView(&dialog, details);
+}
+
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
     // Qt's own dialog on every desktop: it can carry the status line that names the folder
@@ -144,6 +250,7 @@ QString BrowseForFolder(QWidget* owner, const QString& title, const QString& sta
     QFileDialog dialog(owner, title, FileDialogStart(startFolder));
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
+    PrepareFileDialog(dialog);
     auto* status = new QLabel(&dialog);
     status->setObjectName(QStringLiteral("lblStatus"));
     status->setMinimumWidth(1);

@@ -34,6 +34,13 @@ void ShapePictureBox(QLabel* pictureBox);
 // the program happened to be started from.
 QString FileDialogStart(const QString& preset = {});
 
+class QFileDialog;
+// Qt's own file dialog as the program shows it (a desktop's native dialog keeps its own ways):
+// the detail view's sizes and dates in the program's German texts, its columns of size, type
+// and date wide enough for them, and the dialog as wide as its columns need. Called once the
+// dialog's folder and default suffix are set, right before it is shown.
+void PrepareFileDialog(QFileDialog& dialog);
+
 // The folder dialog: starts at startFolder (see FileDialogStart), shows the folder under the cursor in its status
 // line, returns the chosen folder's path, or "" when the user cancels.
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);

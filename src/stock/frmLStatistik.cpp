@@ -18,11 +18,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QColor kTotalBackground(224, 224, 224);
+// The window's design size in twips, less the frame and title bar the old forms counted in.
+constexpr int kDesignWidth = 5025 - 120;
+constexpr int kDesignHeight = 3615 - 400;
+constexpr int kGridWidth = 4849;
+constexpr int kGridHeight = 2600;
 
 void setCell(QTableWidget* grid, int row, int column, const QString& text)
 {
@@ -41,6 +47,8 @@ frmLStatistik::frmLStatistik(QWidget* parent)
     setObjectName(QStringLiteral("frmLStatistik"));
     setWindowTitle(Prompt::kTitle + QStringLiteral("-Lieferanten Statistik"));
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(Twips::toPixels(30), Twips::toPixels(30), Twips::toPixels(30), Twips::toPixels(30));
+    outer->setSpacing(Twips::toPixels(60));
     auto* top = new QHBoxLayout;
     btnClose = MakeDialogButton(this, "btnClose", QStringLiteral("&Schließen"));
     btnClose->setFixedWidth(Twips::toPixels(1800));
@@ -65,26 +73,30 @@ frmLStatistik::frmLStatistik(QWidget* parent)
     grdData->verticalHeader()->hide();
     grdData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdData->setFixedSize(Twips::toPixels(4849), Twips::toPixels(2600));
+    grdData->setFixedSize(Twips::toPixels(kGridWidth), Twips::toPixels(kGridHeight));
     outer->addWidget(grdData);
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(btnAblage, &QPushButton::clicked, this, &frmLStatistik::btnAblage_Click);
     ApplyGlobalFont(this);
     ProcessData();
+    // the design size, or more where the program's font needs it
+    setFixedSize(sizeHint().expandedTo(QSize(Twips::toPixels(kDesignWidth), Twips::toPixels(kDesignHeight))));
 }
 
 void frmLStatistik::ProcessData()
 {
     BusyCursor busy;
     grdData->setEnabled(false);
+    // a row as high as a line of the grid's font, as the grid's rows were before they are sized
+    grdData->verticalHeader()->setDefaultSectionSize(grdData->fontMetrics().height() + 4);
     grdData->setRowCount(2);
     const QString header[] = {QStringLiteral("Sorte"), QStringLiteral("Menge"), QStringLiteral("Preis")};
     for (int c = 0; c < 3; ++c)
         setCell(grdData, 0, c, header[c]);
     grdData->setColumnWidth(1, Twips::toPixels(1800));
     grdData->setColumnWidth(2, Twips::toPixels(1500));
-    grdData->setColumnWidth(0, Twips::toPixels(4849 - 3320));
+    fitNameColumn();
     try {
         // the list's query without its sort order: all deliveries or the selection
         const std::vector<GradeDeliveries> grades = DeliveriesPerGrade(Shell::MainDatabase, Stock::DeliveryListSql);
@@ -112,14 +124,39 @@ void frmLStatistik::ProcessData()
         RowHeightsTwips = StatisticsRowHeights(standard, n);
         for (int r = 0; r < int(RowHeightsTwips.size()); ++r)
             grdData->setRowHeight(r, Twips::toPixels(RowHeightsTwips[size_t(r)]));
+        fitNameColumn();
         for (int c = 1; c < 3; ++c)
             grdData->item(n + 1, c)->setBackground(kTotalBackground);
+        // the total is the current cell, but the window opens at the header row and the grade
+        // names: the grid must not scroll to it when it is shown
+        grdData->setAutoScroll(false);
         grdData->setCurrentCell(n + 1, 2);
+        grdData->setAutoScroll(true);
         grdData->setEnabled(true);
     } catch (const std::exception& e) {
         busy.done();
         Prompt::message(QStringLiteral("Fehler beim Berechnen, Code: ") + ErrorDescription(e), Prompt::Icon::Warning);
     }
+}
+
+void frmLStatistik::fitNameColumn()
+{
+    // The grade names get what the grid leaves beside the two columns of figures (the old
+    // grid's border is the frame here), less the vertical scroll bar when the rows need it;
+    // a name that needs more widens the grid rather than being cut.
+    const int frame = 2 * grdData->frameWidth();
+    const int figures = grdData->columnWidth(1) + grdData->columnWidth(2);
+    int rows = 0;
+    for (int r = 0; r < grdData->rowCount(); ++r)
+        rows += grdData->rowHeight(r);
+    const int bar = rows > Twips::toPixels(kGridHeight) - frame
+        ? grdData->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdData)
+        : 0;
+    const int room = Twips::toPixels(kGridWidth) - frame - figures - bar;
+    // (the table keeps the measure protected; every item view offers it)
+    const int names = std::max(room, static_cast<const QAbstractItemView*>(grdData)->sizeHintForColumn(0));
+    grdData->setColumnWidth(0, names);
+    grdData->setFixedWidth(frame + names + figures + bar);
 }
 
 std::vector<std::vector<QString>> frmLStatistik::GridTexts() const

@@ -80,6 +80,8 @@ void frmTSelect::buildWindow()
     connect(btnAbbrechen, &QPushButton::clicked, this, &frmTSelect::Abbrechen);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
 
+    // The controls are made row by row, left column before right, as the dialog reads: the
+    // order they are made in is the order Tab takes through them.
     auto combo = [this](const char* name) {
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
@@ -87,10 +89,10 @@ void frmTSelect::buildWindow()
         return c;
     };
     lstStation = combo("lstStation");
-    lstStatus = combo("lstStatus");
     btnKillStation = MakeDialogButton(this, "btnKillStation", QStringLiteral("X"), QStringLiteral("Vorhandene Einträge entfernen"));
     btnPersonal = MakeDialogButton(this, "btnPersonal", QStringLiteral("Personal"), QStringLiteral("Verknüpfung mit Personal herstellen"));
     btnPX = MakeDialogButton(this, "btnPX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Personal entfernen"));
+    lstStatus = combo("lstStatus");
     btnFuhrpark = MakeDialogButton(this, "btnFuhrpark", QStringLiteral("Fuhrpark"), QStringLiteral("Verknüpfung mit Fuhrpark herstellen"));
     btnFX = MakeDialogButton(this, "btnFX", QStringLiteral("X"), QStringLiteral("Verknüpfung mit Fuhrpark entfernen"));
     for (QLabel** mark : {&lblP, &lblF}) {
@@ -105,11 +107,6 @@ void frmTSelect::buildWindow()
     connect(btnFuhrpark, &QPushButton::clicked, this, &frmTSelect::LinkFuhrpark);
     connect(btnPX, &QPushButton::clicked, this, &frmTSelect::UnlinkPersonal);
     connect(btnFX, &QPushButton::clicked, this, &frmTSelect::UnlinkFuhrpark);
-
-    chkBKBezahlung = new QCheckBox(QStringLiteral("BK-Bezahlung"), this);
-    chkBKBezahlung->setObjectName(QStringLiteral("chkBKBezahlung"));
-    chkOverflow = new QCheckBox(QStringLiteral("Schnitt Toleranz überschritten"), this);
-    chkOverflow->setObjectName(QStringLiteral("chkOverflow"));
 
     auto* g = new QGridLayout;
     auto label = [this](const QString& caption) { return MakeRightLabel(this, caption); };
@@ -131,8 +128,12 @@ void frmTSelect::buildWindow()
     txtSorte = box(this, "txtSorte");
     g->addWidget(label(QStringLiteral("Sorte")), 2, 0);
     g->addWidget(txtSorte, 2, 1);
+    chkBKBezahlung = new QCheckBox(QStringLiteral("BK-Bezahlung"), this);
+    chkBKBezahlung->setObjectName(QStringLiteral("chkBKBezahlung"));
     g->addWidget(chkBKBezahlung, 2, 4, 1, 2);
     QList<QWidget*> standardOnly = AddNumberRows(this, g, label(QStringLiteral("KM-Stand")), 1);
+    chkOverflow = new QCheckBox(QStringLiteral("Schnitt Toleranz überschritten"), this);
+    chkOverflow->setObjectName(QStringLiteral("chkOverflow"));
     standardOnly << chkOverflow;
     g->addWidget(chkOverflow, 8, 4, 1, 2);
 

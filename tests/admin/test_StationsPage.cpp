@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -858,4 +859,51 @@ TEST_F(StationsTab, TheWindowGoesBackToItsSizeWhenThePanelCloses)
     window->resize(chosen);
     w().btnSAbbrechen->click();
     EXPECT_EQ(window->size(), chosen);
+}
+
+// Opening a pump's tank chooser leaves the station editor as it was: every control of the
+// panel keeps its place and size, while the chooser shows its columns without scrolling; in
+// the window as it opens and in one the user has made wider.
+TEST_F(StationsTab, TheTankChooserLeavesTheEditorAsItWas)
+{
+    start();
+    // the panel's controls, the chooser's aside
+    const auto editor = [this] {
+        std::map<QString, QString> places;
+        for (QWidget* c : w().pnlStation->findChildren<QWidget*>()) {
+            if (c == w().pnlLager || w().pnlLager->isAncestorOf(c) || !c->isVisibleTo(w().pnlStation))
+                continue;
+            const QPoint at = c->mapTo(w().pnlStation, QPoint(0, 0));
+            places[c->objectName() + QLatin1Char('@') + QString::number(quintptr(c), 16)] =
+                QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(c->width()).arg(c->height());
+        }
+        return places;
+    };
+    for (const int wider : {0, 300}) {
+        SCOPED_TRACE(wider);
+        window->resize(window->size() + QSize(wider, 0));
+        edit(1);
+        QCoreApplication::processEvents();
+        const auto before = editor();
+        ASSERT_GT(before.size(), 30u);
+        KeepScreenshot(*window, QStringLiteral("station-editor"));
+        w().btnELager[1]->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w().pnlLager->isVisible());
+        const auto opened = editor();
+        for (const auto& [name, place] : before) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(opened.count(name));
+            EXPECT_EQ(opened.at(name), place);
+        }
+        QTableWidget* grid = w().grdLager;
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            EXPECT_GE(grid->viewport()->width(), grid->columnViewportPosition(c) + grid->columnWidth(c)) << c;
+        KeepScreenshot(*window, QStringLiteral("station-editor-tank-chooser"));
+        w().btnLAbbrechen->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor(), before);
+        w().btnSAbbrechen->click();
+    }
 }

@@ -16,13 +16,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -317,6 +321,91 @@ TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
     const int y = ruler.height() / 2;
     EXPECT_EQ(QColor(ruler.pixel(textLeft + 2, y)), QColor(Qt::white));
     EXPECT_NE(QColor(ruler.pixel(textLeft - 3, y)), QColor(Qt::white));
+}
+
+namespace {
+
+const char* const kOnXDisplay = "QUORVEL_TEST_ON_X_DISPLAY";
+
+// A picture as the tool strip draws it.
+QImage ToolPicture(const QIcon& icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// What a clerk sees under a window manager without a desktop session: the window opened by a
+// second copy of this program on an X display of its own (Xvfb, with openbox where it is
+// installed), with no desktop named in its environment. Qt then names the icon theme
+// "hicolor", which holds none of the tools' pictures.
+TEST_F(DocumentWindowTest, PicturesUnderAWindowManagerWithoutADesktop)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed: there is no X display to open the window on";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* desktop : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                "GNOME_DESKTOP_SESSION_ID", "QT_QPA_PLATFORMTHEME", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(desktop));
+    env.insert(QStringLiteral("QUORVEL_TEST_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kOnXDisplay), QStringLiteral("1"));
+    QProcess copy;
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    // the window manager comes up beside the program, as a session's start script starts it
+    copy.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                         QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("if command -v openbox >/dev/null; then openbox & fi; exec \"$0\" \"$@\""),
+                         QCoreApplication::applicationFilePath(),
+                         QStringLiteral("--gtest_filter=DocumentWindowOnAnXDisplay.*")});
+    ASSERT_TRUE(copy.waitForStarted());
+    ASSERT_TRUE(copy.waitForFinished(300000));
+    const QString out = QString::fromLocal8Bit(copy.readAll());
+    EXPECT_EQ(copy.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+class DocumentWindowOnAnXDisplay : public DocumentWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocumentWindowTest::SetUp();
+        if (!qEnvironmentVariableIsSet(kOnXDisplay))
+            GTEST_SKIP() << "runs only as the copy on an X display of its own";
+    }
+};
+
+// The formatting and tab tools show the pictures of their names, not Qt's stand-ins: those
+// would give "Rechtsbündig" and "Tabulatoreinstellungen" the arrow of "Datensatz vor",
+// "Linksbündig" the one of "Datensatz zurück", and "Fett" and "Kursiv" two triangles.
+TEST_F(DocumentWindowOnAnXDisplay, PicturesOfTheTools)
+{
+    ASSERT_EQ(QApplication::platformName(), "xcb");
+    // the theme Qt names without a desktop, before the window asked for any picture
+    EXPECT_EQ(QIcon::themeName(), "hicolor");
+    handOver("00000001Ahrens\r\n");
+    auto w = open();
+    QApplication::processEvents();
+    std::map<QString, QIcon> tools;
+    for (QAction* a : w->edtTX->TXButtonBar()->actions())
+        tools[a->toolTip()] = a->icon();
+    for (QPushButton* b : w->editorButtons)
+        tools[b->toolTip()] = b->icon();
+    const QStringList named{"Fett", "Kursiv", "Linksbündig", "Rechtsbündig", "Tabulatoreinstellungen"};
+    for (const QString& tip : named) {
+        SCOPED_TRACE(tip.toStdString());
+        ASSERT_TRUE(tools.count(tip));
+        const QIcon& icon = tools[tip];
+        EXPECT_FALSE(icon.name().isEmpty());   // a theme's picture of that name
+        for (QPushButton* arrow : {w->btnFirst, w->btnPrev, w->btnNext, w->btnLast}) {
+            EXPECT_FALSE(arrow->icon().name().isEmpty()) << arrow->toolTip().toStdString();
+            EXPECT_NE(ToolPicture(icon), ToolPicture(arrow->icon())) << arrow->toolTip().toStdString();
+        }
+    }
+    EXPECT_NE(ToolPicture(tools["Fett"]), ToolPicture(tools["Kursiv"]));
+    EXPECT_NE(ToolPicture(tools["Linksbündig"]), ToolPicture(tools["Rechtsbündig"]));
+    KeepScreenshot(*w, QStringLiteral("invoice-document-window-x11"));
 }
 
 // Without captions the navigation buttons stay in the tab order and a space bar presses them.

@@ -135,6 +135,22 @@ protected:
         return port && port->isOpen();
     }
     QPushButton* button(const QString& name) const { return window->button(name); }
+    // Each button of the window with its caption and tool tip.
+    struct ButtonTexts {
+        const char* name;
+        const char* caption;
+        const char* tip;
+    };
+    void expectButtonTexts(std::initializer_list<ButtonTexts> buttons) const
+    {
+        for (const ButtonTexts& b : buttons) {
+            SCOPED_TRACE(b.name);
+            QPushButton* found = button(QString::fromLatin1(b.name));
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->text().toStdString(), b.caption);
+            EXPECT_EQ(found->toolTip().toStdString(), b.tip);
+        }
+    }
     bool shown(const QWidget* w) const { return !w->isHidden(); }
 
     TempDir dir;

@@ -31,6 +31,19 @@ protected:
 
 } // namespace
 
+// Each button that opens a window or a file says so in its tool tip.
+TEST_F(WindowOpenersTest, OpenersSayWhatTheyOpen)
+{
+    open();
+    expectButtonTexts({
+        {"btnProtokoll", "&Protokollierung", "Protokollierung konfigurieren"},
+        {"btnSwitches", "Schalter", "Geräteschalter verwalten"},
+        {"btnSysConfig", "Konfiguration", "Systemkonfiguration einstellen"},
+        {"btnViewJournal", "Journal Anzeigen", "TDS Journaldaten anzeigen"},
+        {"btnViewATMJournal", "BK Journal Anzeigen", "BK-Journaldaten anzeigen"},
+    });
+}
+
 TEST_F(WindowOpenersTest, ServiceWindowsOpenForTheChosenStationOverTheHiddenMaintenanceWindow)
 {
     frmWartung& w = open();

@@ -6,6 +6,7 @@
 #include "link/fleet_sync.h"
 #include "maintenance/file_transfer.h"
 #include "platform/Cp1252.h"
+#include "support/Screenshot.h"
 
 #include <QFile>
 
@@ -52,6 +53,22 @@ protected:
 private:
     QString savedId_;
 };
+
+// Each file button and its "X" says in its tool tip what it sends or deletes.
+TEST_F(TransferTest, FileButtonsSayWhatTheyDo)
+{
+    open();
+    expectButtonTexts({
+        {"btnSystem", "&Systemdatei", "Konfigurationsdatei and Zielsystem schicken"},
+        {"btnPersonal", "&Personal", "Personal an Zielsystem schicken"},
+        {"btnPersonalX", "X", "Personaldatei im Zielsystem löschen"},
+        {"btnFuhrpark", "&Fuhrpark", "Fuhrpark an Zielsystem schicken"},
+        {"btnFuhrparkX", "X", "Fuhrpark im Zielsystem löschen"},
+        {"btnSprachen", "&Sprachen", "Sprachdatei an Zielsystem schicken"},
+        {"btnSprachenX", "X", "Sprachdatei im Zielsystem löschen"},
+    });
+    KeepScreenshot(*window, QStringLiteral("maintenance-window"));
+}
 
 TEST_F(TransferTest, StaffFileReachesTheStationUnderItsIdentities)
 {

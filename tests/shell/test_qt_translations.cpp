@@ -1,12 +1,9 @@
-#include "shell/qt_translations.h"
+#include "support/GermanQtTexts.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,12 +18,8 @@ QString LabelText(const QWidget& dialog, const char* name)
 // "Neuer Ort", and the standard buttons of every dialog.
 TEST(QtTranslations, StandardDialogsSpeakGerman)
 {
-    QTranslator* translator = InstallQtTranslations();
-    ASSERT_NE(translator, nullptr) << "Qt's German translations are not installed";
-    const auto remove = qScopeGuard([translator] {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
-    });
+    const GermanQtTexts german;
+    ASSERT_TRUE(german.installed()) << "Qt's German translations are not installed";
 
     QFileDialog files(nullptr, QStringLiteral("Systemdatei"));
     files.setOption(QFileDialog::DontUseNativeDialog);

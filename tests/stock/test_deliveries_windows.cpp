@@ -13,6 +13,7 @@
 #include "support/ModalCloser.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -656,4 +658,43 @@ TEST_F(DeliveryWindows, TheStatisticsOfTheListedDeliveries)
     prompt.ok(QStringLiteral("Fehler beim Berechnen, Code: "));
     frmLStatistik broken(&w);
     EXPECT_FALSE(broken.grdData->isEnabled());
+}
+
+// The statistics open at the top left: the header row in view and every grade name whole in
+// the first column, with a few grades and with more than the grid shows at once.
+TEST_F(DeliveryWindows, TheStatisticsOpenAtTheTopLeftWithTheGradesWhole)
+{
+    const QStringList demo{"Super E10", "AdBlue", "Heizöl EL", "Super Plus", "Diesel Winter", "Autogas",
+                           "Kerosin", "Super E5", "Bio-Diesel", "Erdgas"};
+    for (const int grades : {2, int(demo.size())}) {
+        SCOPED_TRACE(grades);
+        exec(QStringLiteral("DELETE FROM Lieferungen"));
+        insert(QStringLiteral("Lieferungen"), {{"Firma", "Anker"}, {"Sorte", "Diesel"}, {"Menge", 5000}, {"Preis", 1.5}});
+        for (int i = 0; i + 1 < grades; ++i)
+            insert(QStringLiteral("Lieferungen"), {{"Firma", "Anker"}, {"Sorte", demo[i]}, {"Menge", 100 + i}, {"Preis", 2}});
+        Stock::DeliveryListSql = QStringLiteral("SELECT * FROM Lieferungen ");
+        frmLStatistik s;
+        s.show();
+        QApplication::processEvents();
+        QTableWidget* grid = s.grdData;
+        ASSERT_EQ(grid->rowCount(), grades + 2);
+        EXPECT_EQ(grid->currentRow(), grades + 1);   // the total is the current cell all the same
+        EXPECT_EQ(grid->currentColumn(), 2);
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        // the three columns in the grid's width: no scrolling sideways
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(grid->rowViewportPosition(0), 0);
+        // a few grades fit the grid as the rows' heights give it, and the window has its design size
+        if (grades == 2) {
+            EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+            EXPECT_GE(grid->rowHeight(1), grid->fontMetrics().height());
+            EXPECT_EQ(s.size(), QSize(Twips::toPixels(5025 - 120), Twips::toPixels(3615 - 400)));
+        }
+        KeepScreenshot(s, QStringLiteral("delivery-statistics-%1").arg(grades));
+        // the first column holds its widest text, the rows out of view too (a hidden grid
+        // measures them all)
+        s.hide();
+        EXPECT_GE(grid->columnWidth(0), static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(0));
+    }
 }

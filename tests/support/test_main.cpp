@@ -10,7 +10,9 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // offscreen, unless a test starts this program again on a display of its own
+    const QByteArray platform = qgetenv("QUORVEL_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     // No test may see the machine's own printers (a depot's PC has some, a desktop a PDF
     // queue): CUPS is pointed at a server that is not there and the variables naming a default
     // printer are dropped, so the system has none; tests print on the registry they install.

@@ -1,4 +1,5 @@
 #include "fuel_editor_fixture.h"
+#include "support/Screenshot.h"
 #include "transactions/frmTSelect.h"
 #include "transactions/transactions_state.h"
 
@@ -232,6 +233,48 @@ TEST_F(FuelSelectionDialogTest, ModeAtmShowsTheCardPaymentAndHidesStaffAndOdomet
     d.txtRabatt->setText("3");
     d.Weiter();
     EXPECT_EQ(d.sql, "Tankdaten.Rabatt = 3 AND Tankdaten.[BK-Bezahlung] = -1 ");
+}
+
+// Tab goes through the dialog as it reads: the buttons along the top, then the rows one by one,
+// each row's left column before its right one, then the user columns, and round again; in the
+// mode ATM over the controls that mode shows.
+TEST_F(FuelSelectionDialogTest, TabFollowsTheRowsOfTheDialog)
+{
+    const QStringList top{"btnQuit", "btnAbbrechen", "btnHelp", "lstStation", "btnKillStation"};
+    const QStringList numbers{"txtMenge", "btnMenge",  "txtFahrzeug", "txtPreis",  "btnPreis",
+                              "txtPreisL", "btnPreisL", "txtFPtr",    "btnFPtr",  "txtRabatt", "btnRabatt"};
+    const QStringList odometer{"txtKMStand", "btnKMStand",   "txtKM",    "btnKM",      "txtVerbrauch", "btnVerbrauch",
+                               "txtPPtr",    "btnPPtr",      "txtSchnitt", "btnSchnitt", "chkOverflow"};
+    const struct {
+        const char* mode;
+        QStringList order;
+    } cases[] = {
+        {"", top + QStringList{"btnPersonal", "btnPX", "lstStatus", "btnFuhrpark", "btnFX", "txtSorte"} + numbers
+                 + odometer + QStringList{"txtFeld"}},
+        {"ATM", top + QStringList{"lstStatus", "btnFuhrpark", "btnFX", "txtSorte", "chkBKBezahlung"} + numbers
+                    + QStringList{"txtFeld"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (c.mode == QLatin1String("ATM")) {
+            exec("UPDATE Daten SET OperationMode = 'ATM'");
+            UpgradeDatabaseSchema(Shell::MainDatabase);
+        }
+        Shell::ActiveOperationMode = QString::fromLatin1(c.mode);
+        frmTSelect d(join);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.btnQuit->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ScriptedPrompt prompt;   // leaving the empty boxes warns of nothing
+        QStringList walked{QApplication::focusWidget()->objectName()};
+        for (qsizetype i = 0; i < c.order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        EXPECT_EQ(walked, c.order + QStringList{"btnQuit"});
+        KeepScreenshot(d, QStringLiteral("fuel-selection") + (*c.mode ? QStringLiteral("-atm") : QString()));
+    }
 }
 
 // A database that cannot be read says so; the dialog opens all the same and can be left.
