@@ -105,13 +105,18 @@ bool InvoiceCounter::othersNumber(qint32 nr) const
 
 qint32 InvoiceCounter::nextOwn(qint32 after) const
 {
-    qint32 nr = after;
-    do {
-        if (nr == std::numeric_limits<qint32>::max())
-            return -1;
-        ++nr;
-    } while (othersNumber(nr));
-    return nr;
+    // over each rise at once: another copy's start number may have passed millions
+    qint64 nr = qint64(after) + 1;
+    for (bool over = true; over;) {
+        over = false;
+        for (const auto& rise : others_) {
+            if (nr > rise.first && nr <= rise.second) {
+                nr = qint64(rise.second) + 1;
+                over = true;
+            }
+        }
+    }
+    return nr > std::numeric_limits<qint32>::max() ? -1 : qint32(nr);
 }
 
 TakenInvoiceNr InvoiceCounter::take(qint32 nr)

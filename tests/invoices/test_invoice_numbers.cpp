@@ -403,7 +403,8 @@ TEST_F(InvoiceCounter, ARunNoQueueTookGivesItsNumbersBack)
 
 // A settings action that cannot write tells so only after it gave the settings file back:
 // another copy's invoice run, started while the box is open, prints instead of waiting for
-// the file and stopping. This window's run then counts on behind it.
+// the file and stopping. The start number the action could not store is no write of this
+// window's: its run counts on behind the other copy's.
 TEST_F(InvoiceCounter, AnotherCopyPrintsWhileAFailedSettingsWriteIsTold)
 {
     threeInvoices();
@@ -422,6 +423,8 @@ TEST_F(InvoiceCounter, AnotherCopyPrintsWhileAFailedSettingsWriteIsTold)
             auto* d = qobject_cast<frmRSetup*>(&modal);
             ASSERT_NE(d, nullptr);
             FullDisk disk("Quorvel.INI", 0);
+            d->optRN[1]->setChecked(true);
+            d->txtRechnungsnummer->setText("100");
             d->btnWeiter->click();
         });
         w->mnuSetup->trigger();
