@@ -129,7 +129,8 @@ OrderStep Settings(bool weiter, int option, const char* next, const QStringList&
 
 // Whatever order the invoices are printed in, here alone or while another copy prints the
 // same addresses, a number is on paper for one invoice only: this window prints the numbers
-// it loaded or printed as they are, and moves only those another copy gave out, with a word.
+// it loaded or printed as they are, and moves only those another copy gave out ("Dokument
+// drucken" says so and prints nothing).
 TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
 {
     using S = OrderStep;
