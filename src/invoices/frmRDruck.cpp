@@ -181,7 +181,7 @@ void frmRDruck::load()
         const qint32 nr = ParseInt32OrDefault(stored, -1);
         if (nr > -1)
             ActualRechnungsNr = nr;
-        counterSeen_ = ActualRechnungsNr;
+        counter_ = InvoiceCounter(ActualRechnungsNr);
         settings_.addressDocFields =
             LoadAddressDocFields(Shell::MainDatabase.tableDef(QStringLiteral("Personal")).fieldNames());
         LoadAddressFile();
@@ -400,34 +400,39 @@ bool frmRDruck::takeShownNumber(bool& moved)
     const qint32 nr = ParseInt32OrDefault(text, -1);
     if (nr < 0)
         return true;
-    const bool mine = ownNumbers_.contains(nr);
-    const TakenInvoiceNr taken = TakeInvoiceNr(nr, mine);
-    counterSeen_ = taken.stored;
+    const TakenInvoiceNr taken = counter_.take(nr);
     pendingNumber_ = {};
     if (taken.ok && taken.nr >= 0 && taken.before < taken.nr) {
-        pendingNumber_ = {taken.nr, taken.before, highestPrinted_, !ownNumbers_.contains(taken.nr)};
+        pendingNumber_ = {taken.nr, taken.before, highestPrinted_};
         if (!runStart_.tookNumber) {
             runStart_.tookNumber = true;
             runStart_.counterBefore = taken.before;
         }
     }
     if (taken.nr != nr) {
-        // another run may have printed this number: this invoice and the ones after it
-        // count on behind that run's numbers
-        QStringList rest = invoiceNumbers_.mid(DocumentPtr - 1);
-        qint32 last = taken.nr < 0 ? std::numeric_limits<qint32>::max() : taken.nr - 1;
-        Invoices::UpdateRechnungsNrs(rest, last);
-        for (qsizetype k = 0; k < rest.size(); ++k)
-            invoiceNumbers_[DocumentPtr - 1 + k] = rest[k];
-        ActualRechnungsNr = last;
+        moveBehindCounter(taken.nr, taken.before);
         moved = true;
     }
     if (!taken.ok)
         return false;
-    if (taken.nr >= 0)
-        ownNumbers_.insert(taken.nr);
     highestPrinted_ = std::max(highestPrinted_, taken.nr);
     return true;
+}
+
+void frmRDruck::moveBehindCounter(qint32 nr, qint32 counter)
+{
+    invoiceNumbers_[DocumentPtr - 1] = InvoiceNumberText(nr);
+    qint32 last = nr;
+    for (qsizetype k = DocumentPtr; k < invoiceNumbers_.size(); ++k) {
+        QString text = invoiceNumbers_[k];
+        const qint32 later = ParseInt32OrDefault(text, -1);
+        // the window's own numbers below the counter stay, printed or not
+        if (later < 0 || (later <= counter && !counter_.othersNumber(later)))
+            continue;
+        last = last < 0 ? -1 : counter_.nextOwn(last);
+        invoiceNumbers_[k] = InvoiceNumberText(last);
+    }
+    ActualRechnungsNr = last;
 }
 
 void frmRDruck::givePendingNumberBack()
@@ -435,16 +440,8 @@ void frmRDruck::givePendingNumberBack()
     const PendingNumber pending = std::exchange(pendingNumber_, {});
     if (pending.nr < 0 || pending.counterBefore < 0)
         return;
-    const GiveBack back = GiveBackInvoiceNr(pending.nr, pending.counterBefore);
-    if (back == GiveBack::Failed)
-        return;
-    highestPrinted_ = pending.highestBefore;
-    if (back == GiveBack::Returned) {
-        // free again: another run may take it now
-        counterSeen_ = pending.counterBefore;
-        if (pending.newlyOwn)
-            ownNumbers_.remove(pending.nr);
-    }
+    if (counter_.giveBack(pending.nr, pending.counterBefore) != GiveBack::Failed)
+        highestPrinted_ = pending.highestBefore;
 }
 
 void frmRDruck::giveRunNumbersBack()
@@ -454,32 +451,13 @@ void frmRDruck::giveRunNumbersBack()
     if (!runStart_.tookNumber)
         return;
     highestPrinted_ = runStart_.highestBefore;
-    if (runStart_.counterBefore < 0 || counterSeen_ <= runStart_.counterBefore)
-        return;
-    if (GiveBackInvoiceNr(counterSeen_, runStart_.counterBefore) == GiveBack::Returned) {
-        counterSeen_ = runStart_.counterBefore;
-        ownNumbers_ = runStart_.ownBefore;
-    }
-}
-
-void frmRDruck::claimChosenNumbers(qint32 counterBefore, qint32 counterAfter, bool renumbered)
-{
-    counterSeen_ = counterAfter;
-    for (const QString& text : std::as_const(invoiceNumbers_)) {
-        QString copy = text;
-        const qint32 nr = ParseInt32OrDefault(copy, -1);
-        if (nr >= 0 && nr <= counterAfter && (renumbered || nr > counterBefore))
-            ownNumbers_.insert(nr);
-    }
+    if (runStart_.counterBefore >= 0 && counter_.seen() > runStart_.counterBefore)
+        counter_.giveBack(counter_.seen(), runStart_.counterBefore);
 }
 
 bool frmRDruck::storeHighestPrinted()
 {
-    if (highestPrinted_ < 0)
-        return true;
-    const TakenInvoiceNr taken = TakeInvoiceNr(highestPrinted_, true);
-    counterSeen_ = taken.stored;
-    return taken.ok;
+    return highestPrinted_ < 0 || counter_.keep(highestPrinted_).ok;
 }
 
 QString frmRDruck::CounterNotStoredText(const QString& number, bool numberUsed)

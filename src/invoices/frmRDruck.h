@@ -1,8 +1,8 @@
 #pragma once
 #include "invoices/invoice_merge.h"
+#include "invoices/invoice_settings.h"
 #include "platform/JetRecordset.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -96,8 +96,9 @@ public:
     void mnuSave_Click();
     void mnuSetup_Click();
     void mnuHelp_Click();
-    // The warning when the last number issued could not be stored; it asks for the next
-    // number in the settings only when a number was used (a page of it printed).
+    // The warning when an invoice number could not be stored as the last one issued; it asks
+    // for the next number in the settings only for a number used (a page of it printed), as
+    // then the counter may be behind the invoices on paper.
     static QString CounterNotStoredText(const QString& number, bool numberUsed);
     // The save dialog and the write; true when the document was written.
     bool SaveDocumentAs();
@@ -131,21 +132,20 @@ private:
     QStringList invoiceFuelNrs_;
     QString templateFileName_;
     Invoices::InvoicePointer pointer_;
-    // The invoice numbers: the counter as this window last read or wrote it, the highest
-    // number printed since the window opened, and the numbers this window may print although
-    // the counter has reached them: those it took itself and those its user chose (set by
-    // hand at or below the counter, or passed over by a start number for the next run). Any
-    // other number at or below the counter may be on another run's invoice.
-    qint32 counterSeen_ = -1;
+    // The invoice numbers: the counter as this window uses it (which numbers another copy
+    // gave out), and the highest number printed since the window opened.
+    Invoices::InvoiceCounter counter_;
     qint32 highestPrinted_ = -1;
-    QSet<qint32> ownNumbers_;
     bool invoiceShown_ = false;
     Invoices::InvoicePointer stepFrom_;
     QString stepDirection_;
     // Takes the number of the invoice shown before its first page is drawn; moved when
-    // another run may have given it out and the invoices count on behind that run's. False
-    // when the counter could not be stored: the invoice must not be printed.
+    // another copy gave it out, and the invoices count on behind the counter. False when the
+    // counter could not be stored: the invoice must not be printed.
     bool takeShownNumber(bool& moved);
+    // The invoice shown gets `nr`, and each after it that holds another copy's number or one
+    // above the counter (which the moved numbers reach) the next free one.
+    void moveBehindCounter(qint32 nr, qint32 counter);
     // Stores the highest number printed unless the file holds a higher one; false on failure.
     bool storeHighestPrinted();
     // The number taken for the invoice shown while none of its pages is drawn yet, and the
@@ -154,7 +154,6 @@ private:
         qint32 nr = -1;
         qint32 counterBefore = -1;
         qint32 highestBefore = -1;
-        bool newlyOwn = false;
     } pendingNumber_;
     void givePendingNumberBack();
     // The numbers as a print run found them, until its first number is taken: given back
@@ -163,12 +162,9 @@ private:
         bool tookNumber = false;
         qint32 counterBefore = -1;
         qint32 highestBefore = -1;
-        QSet<qint32> ownBefore;
         bool printedBefore = false;
     } runStart_;
     void giveRunNumbersBack();
-    // After the settings: the loaded numbers the user chose count as this window's own.
-    void claimChosenNumbers(qint32 counterBefore, qint32 counterAfter, bool renumbered);
     void mergeShownAgain();
     // the placeholders a template may hold, and whether the template file loaded last holds one
     QStringList placeholderNames_;

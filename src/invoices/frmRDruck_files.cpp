@@ -138,21 +138,11 @@ void frmRDruck::mnuSetup_Click()
 {
     if (printRunning_)
         return;
-    auto counter = [] {
-        return StoredInvoiceNr(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()))
-            .value_or(-1);
-    };
-    const qint32 before = counter();
-    bool renumbered = false;
-    ShowInvoiceSettings(this, {RecCount,
-                               [this, &renumbered](qint32 last) {
-                                   UpdateRechnungsNrs(last);
-                                   renumbered = true;
-                               },
-                               [this] { DataChanged = true; }, edtTX});
-    // Numbers set by hand at or below the counter are printed as set (a lost invoice printed
-    // again); a start number chosen for the next run is the user's, not another run's.
-    claimChosenNumbers(before, counter(), renumbered);
+    // A start number stored for the next run is this window's write of the counter; whatever
+    // else moved the counter while the dialog was open was another copy's.
+    ShowInvoiceSettings(this, {RecCount, [this](qint32 last) { UpdateRechnungsNrs(last); },
+                               [this] { DataChanged = true; }, edtTX,
+                               [this](qint32 last) { return counter_.storeChosen(last); }});
     focusStep();
 }
 

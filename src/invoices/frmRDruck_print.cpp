@@ -171,19 +171,20 @@ void frmRDruck::printCommand(PrintWhat what)
         // a queue that takes no jobs would swallow the run without a word
         if (const QString refusal = QueueRefusal(printer); !refusal.isEmpty())
             throw PrintFailure(refusal);
-        runStart_ = {false, -1, highestPrinted_, ownNumbers_, InvoicesPrinted};
-        bool pagesOut = false;
+        runStart_ = {false, -1, highestPrinted_, InvoicesPrinted};
 
         // Each invoice's number is taken, and stored, before its first page is drawn: a run
-        // ended hard afterwards never gives it out again.
-        auto takeNumber = [this, &pagesOut]() {
+        // ended hard afterwards never gives it out again. So when one cannot be stored, the
+        // counter still holds every number printed: this invoice is not printed, and there is
+        // nothing for the user to enter.
+        auto takeNumber = [this]() {
             bool moved = false;
             const QString number = invoiceNumbers_.value(DocumentPtr - 1);
             const bool ok = takeShownNumber(moved);
             if (moved)
                 mergeShownAgain();
             if (!ok)
-                throw PrintFailure(CounterNotStoredText(number, pagesOut));
+                throw PrintFailure(CounterNotStoredText(number, false));
             return moved;
         };
         if (what == PrintWhat::Document && invoiceShown_ && takeNumber()) {
@@ -228,7 +229,6 @@ void frmRDruck::printCommand(PrintWhat what)
                         job.page(*edtTX, page);
                         // from here on the numbers of this run are used, whatever follows
                         InvoicesPrinted = true;
-                        pagesOut = true;
                         pendingNumber_ = {};
                     }
                     if (!PrintContinue) {

@@ -364,13 +364,19 @@ void frmRSetup::storeInvoiceNr(IniWrites& ini)
     }
     // the file keeps the last number issued, the box shows the next one
     const qint32 last = next - 1;
+    auto store = [&] {
+        if (document_.StoreInvoiceNr)
+            ini.add(document_.StoreInvoiceNr(last));
+        else
+            ini.write(kQuorvel, kInvoiceNr, QString::number(last));
+    };
     if (!pnlOpt->isHidden()) {
         if (optRN[1]->isChecked())
-            ini.write(kQuorvel, kInvoiceNr, QString::number(last));
+            store();
         else if (document_.UpdateRechnungsNrs)
             document_.UpdateRechnungsNrs(last);
     } else if (!pnlCHK->isHidden() && chkRN->isChecked()) {
-        ini.write(kQuorvel, kInvoiceNr, QString::number(last));
+        store();
     }
 }
 

@@ -18,6 +18,9 @@ struct InvoiceSettingsDocument {
     std::function<void(qint32 lastNr)> UpdateRechnungsNrs; // numbers them lastNr + 1, + 2, ...
     std::function<void()> SetDataChanged;                // the document counts as changed
     TextControl* edtTX = nullptr;                        // takes the margins on storing
+    // Stores lastNr as InvoiceNr (the start of the next run) through the window's counter,
+    // which then knows the write as its own; false when it failed. Unset: written directly.
+    std::function<bool(qint32 lastNr)> StoreInvoiceNr;
 };
 
 // The settings of the invoice document: the printer invoices print on, the document's

@@ -5,6 +5,7 @@
 #include "shell/shell_state.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,37 +76,114 @@ std::optional<qint32> StoredInvoiceNr(QString text)
     return nr;
 }
 
-TakenInvoiceNr TakeInvoiceNr(qint32 nr, bool mine)
+namespace {
+
+qint32 storedCounter()
+{
+    return StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNrKey, QString())).value_or(-1);
+}
+
+bool writeCounter(qint32 nr)
+{
+    return WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(nr));
+}
+
+} // namespace
+
+void InvoiceCounter::read(qint32 stored)
+{
+    if (stored > seen_)
+        others_.append({seen_, stored});
+    seen_ = stored;
+}
+
+bool InvoiceCounter::othersNumber(qint32 nr) const
+{
+    return std::any_of(others_.cbegin(), others_.cend(),
+                       [nr](const auto& rise) { return nr > rise.first && nr <= rise.second; });
+}
+
+qint32 InvoiceCounter::nextOwn(qint32 after) const
+{
+    // over each rise at once: another copy's start number may have passed millions
+    qint64 nr = qint64(after) + 1;
+    for (bool over = true; over;) {
+        over = false;
+        for (const auto& rise : others_) {
+            if (nr > rise.first && nr <= rise.second) {
+                nr = qint64(rise.second) + 1;
+                over = true;
+            }
+        }
+    }
+    return nr > std::numeric_limits<qint32>::max() ? -1 : qint32(nr);
+}
+
+TakenInvoiceNr InvoiceCounter::take(qint32 nr)
+{
+    return raise(nr, false);
+}
+
+TakenInvoiceNr InvoiceCounter::keep(qint32 nr)
+{
+    return raise(nr, true);
+}
+
+TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
 {
     TakenInvoiceNr taken;
     taken.nr = nr;
     if (nr < 0)
         return taken;
     const IniFile::Lock lock(Shell::IniFilePath);
-    const qint32 stored = StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNrKey, QString())).value_or(-1);
+    const qint32 stored = storedCounter();
+    read(stored);
     taken.before = taken.stored = stored;
     if (!lock.held())
         return taken;
-    if (!mine && stored >= nr)
-        taken.nr = stored == std::numeric_limits<qint32>::max() ? -1 : stored + 1;
+    if (!printed && othersNumber(nr))
+        taken.nr = nextOwn(stored);
     if (taken.nr <= stored) {
         taken.ok = true;
         return taken;
     }
-    taken.ok = WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(taken.nr));
+    taken.ok = writeCounter(taken.nr);
     if (taken.ok)
-        taken.stored = taken.nr;
+        taken.stored = seen_ = taken.nr;
     return taken;
 }
 
-GiveBack GiveBackInvoiceNr(qint32 nr, qint32 before)
+GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
 {
     const IniFile::Lock lock(Shell::IniFilePath);
     if (!lock.held())
         return GiveBack::Failed;
-    if (StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNrKey, QString())).value_or(-1) != nr)
+    const qint32 stored = storedCounter();
+    read(stored);
+    if (stored != nr)
         return GiveBack::Kept;
-    return WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(before)) ? GiveBack::Returned : GiveBack::Failed;
+    // numbers another copy took since `before` was read stay used
+    qint32 back = before;
+    for (const auto& rise : std::as_const(others_)) {
+        if (rise.second <= nr)
+            back = std::max(back, rise.second);
+    }
+    if (back >= nr)
+        return GiveBack::Kept;
+    if (!writeCounter(back))
+        return GiveBack::Failed;
+    seen_ = back;
+    return GiveBack::Returned;
+}
+
+bool InvoiceCounter::storeChosen(qint32 last)
+{
+    const IniFile::Lock lock(Shell::IniFilePath);
+    read(storedCounter());
+    if (!writeCounter(last))
+        return false;
+    seen_ = last;
+    return true;
 }
 
 } // namespace Invoices

@@ -1,7 +1,9 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <array>
 #include <optional>
+#include <utility>
 
 // The invoice document's settings as the INI file keeps them: the page margins (section
 // "Position", key "PageBorders") and the last invoice number issued ("Quorvel", "InvoiceNr").
@@ -41,28 +43,63 @@ QString PageBordersText(const Margins& millimetres);
 // The last invoice number issued as stored: a whole number of 0 or more, else nothing.
 std::optional<qint32> StoredInvoiceNr(QString text);
 
-// Takes invoice number nr for printing, under the INI file's lock so that no other run (a
-// second user's copy of the program) can come between: reads the counter ("InvoiceNr")
-// again, and when nr is at or below it, nr may have been printed by another run meanwhile:
-// unless it is `mine` (a number this window took itself, or one its user chose), the number
-// moves on behind the stored one. Then stores the number as the last one issued unless the
-// file holds a higher one already (another run's, or a start number chosen for the next
-// run), so the counter never goes back. A negative nr takes nothing.
+// What a take of an invoice number found and did.
 struct TakenInvoiceNr {
     qint32 nr = -1;     // the number to print; -1 when none is left below the 32-bit limit
     qint32 before = -1; // the counter in the file as it was read
     qint32 stored = -1; // the counter in the file afterwards
     bool ok = false;    // false: the lock or the write failed, and nr must not be printed
 };
-TakenInvoiceNr TakeInvoiceNr(qint32 nr, bool mine);
-// Gives numbers taken but never printed back (the printer failed before their first page,
-// or no queue took the job): under the lock, the counter goes back from nr to `before` only
-// while it still holds nr, so no number another run took since is ever given out again.
+// What giving numbers back did to the counter.
 enum class GiveBack {
-    Returned, // the counter holds `before` again
-    Kept,     // another run took a number since: nr stays used, unprinted
-    Failed,   // the lock or the write failed: the counter still holds nr
+    Returned, // the counter holds the number given back to
+    Kept,     // another run took a number since: the numbers stay used, unprinted
+    Failed,   // the lock or the write failed: the counter is as it was
 };
-GiveBack GiveBackInvoiceNr(qint32 nr, qint32 before);
+
+// The last invoice number issued ("InvoiceNr") as one document window uses it, shared with
+// every other copy of the program on the installation. A number belongs to another copy
+// exactly when the stored counter rose to it or past it by a write that was not this
+// window's. The window makes each of its changes of the counter here, under the settings
+// file's lock, and keeps the value it last wrote or read: a counter found higher than that
+// at the next read rose by other writes, and only the numbers in between are another copy's.
+// Every other number stays the window's own: those it loaded and has not printed, those it
+// printed, those its user set by hand, and the start the settings dialog stored.
+class InvoiceCounter {
+public:
+    // The counter as the window read it when it numbered its invoices; -1 when it held no
+    // valid number.
+    explicit InvoiceCounter(qint32 read = -1) : seen_(read) {}
+
+    // Takes nr for an invoice about to be printed: another copy's number moves on to the next
+    // number behind the counter that is no other copy's. Stores the number as the last one
+    // issued unless the file holds a higher one already, so the counter never goes back. A
+    // negative nr takes nothing.
+    TakenInvoiceNr take(qint32 nr);
+    // Stores nr, a number printed, unless the file holds a higher one; ok is false on failure.
+    TakenInvoiceNr keep(qint32 nr);
+    // Gives numbers taken but never printed back (the printer failed before their first
+    // page, or no queue took the job): the counter goes back from nr to `before` only while
+    // it still holds nr, and never behind a number another copy took meanwhile.
+    GiveBack giveBack(qint32 nr, qint32 before);
+    // Stores `last` as the last number issued, a start the user chose in the settings, as one
+    // of the settings action the caller runs (it tells a failed write); false when it failed.
+    bool storeChosen(qint32 last);
+
+    // Whether nr is another copy's, as far as this window has seen the counter.
+    bool othersNumber(qint32 nr) const;
+    // The first number above `after` that is no other copy's; -1 when none is left.
+    qint32 nextOwn(qint32 after) const;
+    // The counter as this window last read or wrote it.
+    qint32 seen() const { return seen_; }
+
+private:
+    TakenInvoiceNr raise(qint32 nr, bool printed);
+    // Notes a counter read under the lock: what it rose by since the last read or write.
+    void read(qint32 stored);
+    qint32 seen_;
+    // the numbers the counter rose past by other writes: from (exclusive) and to (inclusive)
+    QList<std::pair<qint32, qint32>> others_;
+};
 
 } // namespace Invoices

@@ -2,8 +2,11 @@
 // run gives them out, never moved back behind a number printed or a start number chosen.
 #include "print_fixture.h"
 #include "invoices/frmRSetup.h"
+#include "invoices/document_data.h"
+#include "platform/IniFile.h"
 #include "platform/JetWorkspace.h"
 #include "platform/TextControl.h"
+#include "support/FullDisk.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 
@@ -13,7 +16,11 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
+#include <csignal>
 #include <cstdio>
+#include <list>
+#include <optional>
+#include <utility>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -25,7 +32,8 @@ class InvoiceCounter : public DocumentWindowFixture {
 protected:
     // Another copy of the program (this test program, running one of the helpers below) on
     // the same installation: it prints from the hand-over file and then waits, window open.
-    void startOtherCopy(QProcess& other, const QString& helper = QStringLiteral("PrintsAllAndWaits"))
+    void startOtherCopy(QProcess& other, const QString& helper = QStringLiteral("PrintsAllAndWaits"),
+                        bool waitUntilPrinted = true)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildFolder, dir.path());
@@ -33,6 +41,8 @@ protected:
         other.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=InvoiceCounterOtherCopy.") + helper});
         ASSERT_TRUE(other.waitForStarted());
+        if (!waitUntilPrinted)
+            return;
         QByteArray out;
         while (!out.contains("printed") && other.waitForReadyRead(60000))
             out += other.readAllStandardOutput();
@@ -74,65 +84,194 @@ TEST_F(InvoiceCounter, AHardEndAndAnotherCopysRunNeverGiveANumberTwice)
     EXPECT_EQ(next->InvoiceNumbers().first(), "00000048");
 }
 
-// Two copies, each with a run of its own over the same addresses and numbered from the same
-// counter: a number the other copy printed is never printed here again, also after this
-// window printed a higher number itself (the counter then holds this window's number). The
-// window's own number is printed again as often as asked.
-TEST_F(InvoiceCounter, ANumberTheOtherCopyPrintedIsNeverPrintedHereAgain)
+// One step of an order in which a clerk prints, here or in another copy of the program.
+struct OrderStep {
+    enum What {
+        Document,          // "Dokument drucken" of this window's invoice `invoice`
+        DocumentCancelled, // the same, the print dialog left with "Abbrechen"
+        All,               // "Alle Datensätze drucken"
+        AllAborted,        // the same, "Druck Abbrechen" at its first page
+        OtherFirst,        // another copy prints its first invoice and stays open
+        OtherDiesOnSecond, // another copy prints all and is killed once it took the second number
+        SettingsAround,    // "Einstellungen" open here while another copy prints all, then left
+    } what;
+    int invoice = 0;
+    // the pages the step printed ("number an name"; another copy's in its own file; none: not
+    // looked at), the box it showed (a part of its text), the counter afterwards
+    std::optional<QStringList> printed;
+    QString box;
+    const char* counter = nullptr;
+    // SettingsAround: left with "Weiter" (else "Abbrechen"), its option and next number (none:
+    // as proposed)
+    bool weiter = false;
+    int option = 0;
+    const char* next = nullptr;
+};
+
+// The pages of invoices as the tests' template prints them: "00000017 an Kröger".
+QStringList Pages(std::initializer_list<std::pair<int, const char*>> invoices)
 {
-    WriteIniValue(Q, "InvoiceNr", "16");
-    QByteArray mine, others;
+    QStringList pages;
+    for (const auto& [nr, name] : invoices)
+        pages << InvoiceNumberText(nr) + " an " + QString::fromUtf8(name);
+    return pages;
+}
+
+OrderStep Printing(OrderStep::What what, int invoice, const QStringList& printed, const char* counter,
+                   const QString& box = {})
+{
+    return {what, invoice, printed, box, counter};
+}
+OrderStep Settings(bool weiter, int option, const char* next, const QStringList& othersPrinted, const char* counter)
+{
+    return {OrderStep::SettingsAround, 0, othersPrinted, {}, counter, weiter, option, next};
+}
+
+// Whatever order the invoices are printed in, here alone or while another copy prints the
+// same addresses, a number is on paper for one invoice only: this window prints the numbers
+// it loaded or printed as they are, and moves only those another copy gave out ("Dokument
+// drucken" says so and prints nothing).
+TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
+{
+    using S = OrderStep;
     const QStringList names{"Ahlers", "Kröger", "Overbeck", "Lindner"};
+    QList<qint64> fuellings;
     for (int nr = 1; nr <= 4; ++nr) {
         address(nr, names[nr - 1]);
-        const qint64 f = fuelling(nr, march(nr), {{"Sorte", "Diesel"}, {"Menge", 1000}, {"Preis", 12.5}});
-        const QByteArray lines = "A" + QByteArray::number(nr) + "\r\nF" + QByteArray::number(f) + "\r\n";
-        mine += lines;
-        if (nr > 1)
-            others += lines; // the other copy's run covers one day: without Ahlers
+        fuellings << fuelling(nr, march(nr), {{"Sorte", "Diesel"}, {"Menge", 1000}, {"Preis", 12.5}});
     }
     writeTemplate(invoiceBody());
-    handOver(mine);
-    auto a = open();
-    ASSERT_EQ(a->InvoiceNumbers(), QStringList({"00000017", "00000018", "00000019", "00000020"}));
-
-    // the other copy shows its first invoice, Kröger's 17, and prints it
-    handOver(others);
-    QProcess b;
-    startOtherCopy(b, QStringLiteral("PrintsTheFirstAndWaits"));
-    const QStringList otherPages = printedPages(dir.path() + "/andere.pdf");
-    ASSERT_EQ(otherPages.size(), 1);
-    EXPECT_TRUE(otherPages[0].startsWith("Rechnung 00000017 an Kröger")) << otherPages[0].toStdString();
-    EXPECT_EQ(storedInvoiceNr(), "17");
-
-    // this window prints its third invoice, Overbeck's 19, and once more: its own number
-    DialogAnswer answer;
-    answerPrintDialog(answer);
-    for (int i = 0; i < 3; ++i)
-        a->btnNext->click();
-    for (int twice = 0; twice < 2; ++twice) {
-        QFile::remove(pdf());
-        a->mnuDruck1->trigger();
-        EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000019"}));
-        EXPECT_EQ(storedInvoiceNr(), "19");
+    const QString moved = "ist inzwischen in einem anderen Lauf vergeben worden. Die Rechnung trägt jetzt die Nummer ";
+    const QStringList allFirst = Pages({{1, "Ahlers"}, {2, "Kröger"}, {3, "Overbeck"}, {4, "Lindner"}});
+    const QStringList allBehind = Pages({{5, "Ahlers"}, {6, "Kröger"}, {7, "Overbeck"}, {8, "Lindner"}});
+    const struct {
+        const char* what;
+        const char* start;       // the counter when this window opens
+        bool otherWithoutFirst;  // the other copy's run leaves out Ahlers
+        std::vector<OrderStep> steps;
+    } cases[] = {
+        {"2 then 1", "0", false,
+         {Printing(S::Document, 2, Pages({{2, "Kröger"}}), "2"),
+          Printing(S::Document, 1, Pages({{1, "Ahlers"}}), "2")}},
+        {"3, 1, 2", "0", false,
+         {Printing(S::Document, 3, Pages({{3, "Overbeck"}}), "3"),
+          Printing(S::Document, 1, Pages({{1, "Ahlers"}}), "3"),
+          Printing(S::Document, 2, Pages({{2, "Kröger"}}), "3")}},
+        {"2 then all", "0", false,
+         {Printing(S::Document, 2, Pages({{2, "Kröger"}}), "2"), Printing(S::All, 0, allFirst, "4")}},
+        {"a print dialog cancelled in between", "0", false,
+         {Printing(S::Document, 2, Pages({{2, "Kröger"}}), "2"), Printing(S::DocumentCancelled, 1, {}, "2"),
+          Printing(S::Document, 3, Pages({{3, "Overbeck"}}), "3"),
+          Printing(S::Document, 1, Pages({{1, "Ahlers"}}), "3")}},
+        {"all aborted at the first, then 3 and 2", "0", false,
+         {Printing(S::AllAborted, 0, Pages({{1, "Ahlers"}}), "1", "Drucken Abgebrochen"),
+          Printing(S::Document, 3, Pages({{3, "Overbeck"}}), "3"),
+          Printing(S::Document, 2, Pages({{2, "Kröger"}}), "3")}},
+        // the other copy shows its first invoice, Kröger's 17, and prints it; this window
+        // prints its third twice (its own number), then its first: 17 is the other's; its
+        // other invoices keep their numbers, printed (19) or not (18)
+        {"the other copy's first, then here 3, 3, 1", "16", true,
+         {Printing(S::OtherFirst, 0, Pages({{17, "Kröger"}}), "17"),
+          Printing(S::Document, 3, Pages({{19, "Overbeck"}}), "19"),
+          Printing(S::Document, 3, Pages({{19, "Overbeck"}}), "19"),
+          Printing(S::Document, 1, {}, "19", moved + "00000020"),
+          Printing(S::Document, 1, Pages({{20, "Ahlers"}}), "20"),
+          Printing(S::All, 0, Pages({{20, "Ahlers"}, {18, "Kröger"}, {19, "Overbeck"}, {21, "Lindner"}}), "21")}},
+        {"the other copy killed while printing, then all here", "0", false,
+         {{S::OtherDiesOnSecond, 0, std::nullopt, {}, "2"},
+          Printing(S::All, 0, Pages({{3, "Ahlers"}, {4, "Kröger"}, {5, "Overbeck"}, {6, "Lindner"}}), "6")}},
+        {"settings open around the other copy's run, cancelled", "0", false,
+         {Settings(false, 0, nullptr, allFirst, "4"), Printing(S::All, 0, allBehind, "8")}},
+        {"settings open around the other copy's run, Weiter as proposed", "0", false,
+         {Settings(true, 0, nullptr, allFirst, "4"), Printing(S::Document, 2, {}, "4", moved + "00000005"),
+          Printing(S::All, 0, allBehind, "8")}},
+        {"settings open around the other copy's run, renumbered from 20", "0", false,
+         {Settings(true, 0, "20", allFirst, "4"),
+          Printing(S::All, 0, Pages({{20, "Ahlers"}, {21, "Kröger"}, {22, "Overbeck"}, {23, "Lindner"}}), "23")}},
+        {"settings open around the other copy's run, next run from 100", "0", false,
+         {Settings(true, 1, "100", allFirst, "99"),
+          Printing(S::All, 0, Pages({{100, "Ahlers"}, {101, "Kröger"}, {102, "Overbeck"}, {103, "Lindner"}}),
+                   "103")}},
+    };
+    const QString othersPdf = dir.path() + "/andere.pdf";
+    auto pagesOf = [](const QString& file) {
+        QStringList pages = printedPages(file);
+        for (QString& page : pages)
+            page = page.section(QLatin1Char(' '), 1, 3);
+        return pages;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIniValue(Q, "InvoiceNr", c.start);
+        QByteArray mine, others;
+        for (int nr = 1; nr <= 4; ++nr) {
+            const QByteArray lines =
+                "A" + QByteArray::number(nr) + "\r\nF" + QByteArray::number(fuellings[nr - 1]) + "\r\n";
+            mine += lines;
+            if (nr > 1 || !c.otherWithoutFirst)
+                others += lines;
+        }
+        handOver(mine);
+        auto w = open();
+        handOver(others); // what the other copy reads when it opens
+        std::list<QProcess> otherCopies;
+        DialogAnswer answer;
+        answerPrintDialog(answer);
+        int n = 0;
+        for (const OrderStep& step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n));
+            const bool here = step.what <= S::AllAborted;
+            QFile::remove(here ? pdf() : othersPdf);
+            ScriptedPrompt prompt;
+            if (!step.box.isEmpty())
+                prompt.ok(step.box);
+            answer.confirm = step.what != S::DocumentCancelled;
+            if (step.what == S::Document || step.what == S::DocumentCancelled) {
+                w->btnFirst->click();
+                for (int i = 1; i < step.invoice; ++i)
+                    w->btnNext->click();
+                w->mnuDruck1->trigger();
+            } else if (step.what == S::All) {
+                w->mnuDruck2->trigger();
+            } else if (step.what == S::AllAborted) {
+                PrintWatch watch(*w, [&](const QString&) { w->btnAbort->click(); });
+                w->mnuDruck2->trigger();
+            } else if (step.what == S::OtherFirst) {
+                startOtherCopy(otherCopies.emplace_back(), QStringLiteral("PrintsTheFirstAndWaits"));
+            } else if (step.what == S::OtherDiesOnSecond) {
+                QProcess& other = otherCopies.emplace_back();
+                startOtherCopy(other, QStringLiteral("DiesOnTheSecond"), false);
+                ASSERT_TRUE(other.waitForFinished(60000));
+                EXPECT_EQ(other.exitStatus(), QProcess::CrashExit) << other.readAllStandardError().toStdString();
+            } else {
+                ModalCloser closer([&](QWidget& modal) {
+                    auto* d = qobject_cast<frmRSetup*>(&modal);
+                    ASSERT_NE(d, nullptr);
+                    startOtherCopy(otherCopies.emplace_back());
+                    if (!step.weiter) {
+                        d->btnAbbrechen->click();
+                        return;
+                    }
+                    d->optRN[step.option]->setChecked(true);
+                    if (step.next)
+                        d->txtRechnungsnummer->setText(step.next);
+                    d->btnWeiter->click();
+                });
+                w->mnuSetup->trigger();
+                EXPECT_EQ(closer.count(), 1);
+            }
+            if (step.printed) {
+                EXPECT_EQ(pagesOf(here ? pdf() : othersPdf), *step.printed);
+            }
+            EXPECT_EQ(storedInvoiceNr(), QString::fromLatin1(step.counter));
+        }
+        w->close();
+        EXPECT_EQ(storedInvoiceNr(), QString::fromLatin1(c.steps.back().counter));
+        for (QProcess& other : otherCopies) {
+            if (other.state() != QProcess::NotRunning)
+                killHard(other);
+        }
     }
-
-    // its first invoice, Ahlers, still shows 17: the other copy's number moves on
-    a->btnFirst->click();
-    ASSERT_TRUE(a->edtTX->DocumentText().startsWith("Rechnung 00000017 an Ahlers"));
-    QFile::remove(pdf());
-    {
-        ScriptedPrompt prompt;
-        prompt.ok("Die Rechnungsnummer der angezeigten Rechnung ist inzwischen in einem anderen Lauf vergeben worden. "
-                  "Die Rechnung trägt jetzt die Nummer 00000020");
-        a->mnuDruck1->trigger();
-    }
-    EXPECT_FALSE(QFile::exists(pdf()));
-    EXPECT_EQ(storedInvoiceNr(), "19"); // shown, not yet printed: still free
-    a->mnuDruck1->trigger();
-    EXPECT_TRUE(printedPages().value(0).startsWith("Rechnung 00000020 an Ahlers")) << printedPages().value(0).toStdString();
-    EXPECT_EQ(storedInvoiceNr(), "20");
-    killHard(b);
 }
 
 // The counter never goes back behind a number printed, and a start number chosen for the next
@@ -178,7 +317,9 @@ TEST_F(InvoiceCounter, StartNumbersChosenInTheSettingsAgainstARun)
 }
 
 // "Dokument drucken" of an invoice whose number another copy printed meanwhile: the invoice
-// is merged again under the next free number and the user asked to look at it first.
+// is merged again under the next free number and the user asked to look at it first. That
+// number is given back meanwhile: when another copy takes it, it is that copy's, and the
+// invoice moves on once more.
 TEST_F(InvoiceCounter, ThePrintedNumberOfTheInvoiceShownMovesOn)
 {
     threeInvoices();
@@ -188,19 +329,119 @@ TEST_F(InvoiceCounter, ThePrintedNumberOfTheInvoiceShownMovesOn)
     WriteIniValue(Q, "InvoiceNr", "45"); // another copy has printed up to 45
     DialogAnswer answer;
     answerPrintDialog(answer);
+    const QString moved = "Die Rechnungsnummer der angezeigten Rechnung ist inzwischen in einem anderen Lauf vergeben "
+                          "worden. Die Rechnung trägt jetzt die Nummer ";
     {
         ScriptedPrompt prompt;
-        prompt.ok("Die Rechnungsnummer der angezeigten Rechnung ist inzwischen in einem anderen Lauf vergeben worden. "
-                  "Die Rechnung trägt jetzt die Nummer 00000046");
+        prompt.ok(moved + "00000046");
         w->mnuDruck1->trigger();
     }
     EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_EQ(storedInvoiceNr(), "45");
     EXPECT_EQ(w->InvoiceNumbers(), QStringList({"00000046", "00000047", "00000048"}));
     EXPECT_TRUE(w->edtTX->DocumentText().startsWith("Rechnung 00000046 an Ahrens"));
-    w->mnuDruck1->trigger();
-    EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000046"}));
-    w->close();
+
+    WriteIniValue(Q, "InvoiceNr", "46"); // the other copy prints the next invoice of its own
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(moved + "00000047");
+        w->mnuDruck1->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(pdf()));
     EXPECT_EQ(storedInvoiceNr(), "46");
+    w->mnuDruck1->trigger();
+    EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000047"}));
+    w->close();
+    EXPECT_EQ(storedInvoiceNr(), "47");
+}
+
+// A run that no queue took gives its numbers back, to the counter and as numbers this window
+// can tell from another copy's: taken by another copy afterwards, they are that copy's. A
+// number another copy took during the run is never given back.
+TEST_F(InvoiceCounter, ARunNoQueueTookGivesItsNumbersBack)
+{
+    threeInvoices();
+    writeTemplate(invoiceBody());
+    const struct {
+        const char* what;
+        const char* takenDuringTheRun; // the counter as another copy leaves it at the first page
+        const char* givenBackTo;
+        const char* takenAfterwards;   // the same, after the run
+        QStringList printedThen;
+        const char* stored;
+    } cases[] = {
+        {"another copy's run afterwards", nullptr, "41", "44", {"00000045", "00000046", "00000047"}, "47"},
+        {"another copy's invoice during the run", "43", "43", nullptr, {"00000042", "00000044", "00000045"}, "45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIniValue(Q, "InvoiceNr", "41");
+        QFile::remove(pdf());
+        auto w = open();
+        ASSERT_TRUE(UseInstalledPrinter("Verwerfend"));
+        DialogAnswer answer;
+        answerPrintDialog(answer);
+        {
+            ScriptedPrompt prompt;
+            prompt.ok("Der Drucker hat den Druckauftrag nicht angenommen");
+            bool taken = false;
+            PrintWatch watch(*w, [&](const QString&) {
+                if (c.takenDuringTheRun && !std::exchange(taken, true))
+                    WriteIniValue(Q, "InvoiceNr", c.takenDuringTheRun);
+            });
+            w->mnuDruck2->trigger();
+        }
+        EXPECT_EQ(storedInvoiceNr(), c.givenBackTo);
+        if (c.takenAfterwards)
+            WriteIniValue(Q, "InvoiceNr", c.takenAfterwards);
+        ASSERT_TRUE(UseInstalledPrinter("PDF"));
+        w->mnuDruck2->trigger();
+        EXPECT_EQ(numbersPrinted(printedPages()), c.printedThen);
+        w->close();
+        EXPECT_EQ(storedInvoiceNr(), c.stored);
+    }
+}
+
+// A settings action that cannot write tells so only after it gave the settings file back:
+// another copy's invoice run, started while the box is open, prints instead of waiting for
+// the file and stopping. The start number the action could not store is no write of this
+// window's: its run counts on behind the other copy's.
+TEST_F(InvoiceCounter, AnotherCopyPrintsWhileAFailedSettingsWriteIsTold)
+{
+    threeInvoices();
+    writeTemplate(invoiceBody());
+    auto w = open();
+    QProcess other;
+    int boxes = 0;
+    const Prompt::Handler unexpected = Prompt::setHandler([&](const Prompt::Request& r) {
+        ++boxes;
+        EXPECT_TRUE(r.text.startsWith(kSettingsNotSaved)) << r.text.toStdString();
+        startOtherCopy(other);
+        return Prompt::Answer::Ok;
+    });
+    {
+        ModalCloser closer([&](QWidget& modal) {
+            auto* d = qobject_cast<frmRSetup*>(&modal);
+            ASSERT_NE(d, nullptr);
+            FullDisk disk("Quorvel.INI", 0);
+            d->optRN[1]->setChecked(true);
+            d->txtRechnungsnummer->setText("100");
+            d->btnWeiter->click();
+        });
+        w->mnuSetup->trigger();
+        EXPECT_EQ(closer.count(), 1);
+    }
+    Prompt::setHandler(unexpected);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(numbersPrinted(printedPages(dir.path() + "/andere.pdf")),
+              QStringList({"00000042", "00000043", "00000044"}));
+    EXPECT_EQ(storedInvoiceNr(), "44");
+    DialogAnswer answer;
+    answerPrintDialog(answer);
+    w->mnuDruck2->trigger();
+    EXPECT_EQ(numbersPrinted(printedPages()), QStringList({"00000045", "00000046", "00000047"}));
+    if (other.state() != QProcess::NotRunning)
+        killHard(other);
 }
 
 // A counter that cannot be stored stops the run before the invoice is printed, and says so.
@@ -239,6 +480,9 @@ void PrintAndWait(const QString& folder, const std::function<void(frmRDruck&)>& 
     const auto printers = FakePrinters::install({{"PDF", true, QDir(folder).filePath("andere.pdf")}}, "PDF");
     ASSERT_TRUE(UseInstalledPrinter("PDF"));
     SetPrintDialogRunner([](QPrinter&, QWidget*, PrintDialogPages&) { return true; });
+    // the settings file held by the test's own copy fails this run at once instead of after
+    // the lock's patience: the test never waits on the clock
+    IniFile::setLockPause([](const QDeadlineTimer&, int) { return false; });
     frmRDruck w;
     w.show();
     print(w);
@@ -253,14 +497,31 @@ void PrintAndWait(const QString& folder, const std::function<void(frmRDruck&)>& 
 } // namespace
 
 // Not tests of their own: the other copies of AHardEndAndAnotherCopysRunNeverGiveANumberTwice
-// (every invoice printed) and ANumberTheOtherCopyPrintedIsNeverPrintedHereAgain (the first).
+// and EveryOrderOfPrintingGivesEachNumberOnce.
 TEST(InvoiceCounterOtherCopy, PrintsAllAndWaits)
 {
     const QString folder = qEnvironmentVariable(kChildFolder);
     if (folder.isEmpty())
         GTEST_SKIP() << "runs only as the other copy";
+    PrintAndWait(folder, [](frmRDruck& w) { w.mnuDruck2->trigger(); });
+}
+
+// Killed as kill -9 would kill it, once its second invoice's number is stored and before any
+// page of it is drawn.
+TEST(InvoiceCounterOtherCopy, DiesOnTheSecond)
+{
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the other copy";
     PrintAndWait(folder, [](frmRDruck& w) {
-        ASSERT_EQ(w.RecCount, 3);
+        // the run lets events through before it draws each page: the first pass after the
+        // number is stored ends the program
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [] {
+            if (ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()) == "2")
+                ::raise(SIGKILL);
+        });
+        watch.start(0);
         w.mnuDruck2->trigger();
     });
 }

@@ -322,10 +322,12 @@ TEST_F(InvoicePrint, APrintNoQueueTookIsToldAndUsesNoNumber)
     }
 }
 
-// The counter cannot be stored on a full disk. Before any page of the run went out, the
-// message says the invoice was not printed and asks for nothing; once one did, it asks for
-// the next number to be entered under "Einstellungen".
-TEST_F(InvoicePrint, AFullDiskAsksForTheNextNumberOnlyWhenOneWasUsed)
+// The counter cannot be stored on a full disk. Each invoice's number is stored before its
+// first page is drawn, so the number that cannot be stored is on no paper: the message says
+// the invoice was not printed and asks for nothing, also after invoices of the run went out
+// (the counter holds their numbers). Only a counter behind a number on paper (set back by
+// another copy meanwhile) makes closing ask for the next number under "Einstellungen".
+TEST_F(InvoicePrint, AFullDiskAsksForTheNextNumberOnlyWhenTheCounterIsBehindThePaper)
 {
     threeInvoices();
     writeTemplate(invoiceBody());
@@ -333,12 +335,14 @@ TEST_F(InvoicePrint, AFullDiskAsksForTheNextNumberOnlyWhenOneWasUsed)
     const struct {
         const char* what;
         bool fullFromTheStart; // else full once the first invoice's page is drawn
+        const char* setBack;   // what another copy sets the counter to before the disk fills
         const char* number;    // the one that cannot be stored
         QStringList printed;
         const char* stored;
     } cases[] = {
-        {"full before the run", true, "00000042", {}, "41"},
-        {"full after the first invoice", false, "00000043", {"00000042"}, "42"},
+        {"full before the run", true, nullptr, "00000042", {}, "41"},
+        {"full after the first invoice", false, nullptr, "00000043", {"00000042"}, "42"},
+        {"set back by another copy, then full", false, "10", "00000043", {"00000042"}, "10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,18 +359,32 @@ TEST_F(InvoicePrint, AFullDiskAsksForTheNextNumberOnlyWhenOneWasUsed)
             if (c.fullFromTheStart)
                 disk.emplace("Quorvel.INI", 0);
             PrintWatch watch(*w, [&](const QString&) {
-                if (!disk)
-                    disk.emplace("Quorvel.INI", 0);
+                if (disk)
+                    return;
+                if (c.setBack)
+                    WriteIniValue(Q, "InvoiceNr", c.setBack);
+                disk.emplace("Quorvel.INI", 0);
             });
             w->mnuDruck2->trigger();
             EXPECT_EQ(storedInvoiceNr(), c.stored);
+            ASSERT_EQ(prompt.shown().size(), 1u);
+            const QString text = prompt.shown()[0].text;
+            EXPECT_TRUE(text.endsWith(" Die Rechnung wurde nicht gedruckt.")) << text.toStdString();
+            EXPECT_FALSE(text.contains(advice)) << text.toStdString();
+            EXPECT_EQ(numbersPrinted(printedPages()), c.printed);
+            EXPECT_EQ(w->InvoicesPrinted, !c.printed.isEmpty());
+            if (c.setBack) {
+                // 42 is on paper, the counter holds 10 and the disk is still full
+                prompt.ok("Die Rechnungsnummer 00000042 konnte nicht als zuletzt vergebene Nummer gespeichert werden");
+                prompt.ok(kSettingsNotSaved); // nor where the window was
+                w->close();
+                ASSERT_EQ(prompt.shown().size(), 3u);
+                EXPECT_TRUE(prompt.shown()[1].text.endsWith(advice)) << prompt.shown()[1].text.toStdString();
+            }
         }
-        ASSERT_EQ(prompt.shown().size(), 1u);
-        const QString text = prompt.shown()[0].text;
-        EXPECT_EQ(text.endsWith(advice), !c.printed.isEmpty()) << text.toStdString();
-        EXPECT_EQ(text.endsWith("Die Rechnung wurde nicht gedruckt."), c.printed.isEmpty()) << text.toStdString();
-        EXPECT_EQ(numbersPrinted(printedPages()), c.printed);
-        EXPECT_EQ(w->InvoicesPrinted, !c.printed.isEmpty());
+        if (!c.setBack)
+            w->close(); // the counter holds every number printed: nothing to tell
+        EXPECT_EQ(storedInvoiceNr(), c.stored);
     }
 }
 
