@@ -1,16 +1,19 @@
 #include "platform/FileWrites.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -67,65 +70,146 @@ std::vector<QString>& heldFiles()
     return files;
 }
 
+// How often this process has read a folder's entries.
+std::atomic<std::size_t> folderReadings{0};
+
+// The names in a folder (held open as fd, which is closed) that keep is true for.
+std::vector<QByteArray> namesIn(int fd, const std::function<bool(const QByteArray&)>& keep)
+{
+    std::vector<QByteArray> names;
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    ++folderReadings;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (keep(name))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 // Where a name leads, as the file system knows it: the file itself (its device and inode),
 // or, for a name that leads to no file yet, the folder it would be made in (device and
-// inode) and the name there. Nowhere when not even that folder is there.
+// inode) and the name there. Nowhere when not even that folder is there. Of a file, also
+// the name where its links end and that name's folder, how many names it has and whether
+// something is mounted on that name: with these, which file a pattern names is known from
+// this one name, without looking at the others in the folder.
 struct Place {
     enum class Kind { Nowhere, File, NewName } kind = Kind::Nowhere;
     dev_t device = 0;
     ino_t inode = 0;
-    QByteArray name;   // NewName: the name in the folder
+    QByteArray name;   // the name in the folder where the links end
+    // File: that folder, the file's names, whether it is mounted on its name on its own (or
+    // reached by a link that the system follows otherwise than its text says: the name is unsure)
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+    nlink_t links = 0;
+    bool mounted = false;
 
-    bool operator==(const Place&) const = default;
+    // Two places are the same file, or the same new name in the same folder.
+    bool same(const Place& other) const
+    {
+        return kind == other.kind && device == other.device && inode == other.inode
+            && (kind != Kind::NewName || name == other.name);
+    }
     bool isSomewhere() const { return kind != Kind::Nowhere; }
+    // Another name of the file may lie anywhere on its file system, unseen from this one.
+    bool mayHaveOtherNames() const { return kind == Kind::File && (links > 1 || mounted); }
 };
 
-Place fileAt(const struct stat& st)
+// Where name leads, taken from the folder at (an open folder, or AT_FDCWD for the working
+// folder): the links at its end followed as the system would follow them, up to its limit.
+Place placeAt(int at, QByteArray name)
 {
-    return {Place::Kind::File, st.st_dev, st.st_ino, {}};
-}
-
-Place placeOf(const QString& path)
-{
-    if (path.isEmpty())
+    if (name.isEmpty())
         return {};
-    QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0)
-        return fileAt(st);
-    // a link that leads nowhere yet: a file written through it is made where its last link points
-    for (int hops = 0; hops < 40 && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+    struct statx st {};
+    const auto look = [&st, at](const QByteArray& path) {
+        return ::statx(at, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO | STATX_NLINK,
+                       &st)
+            == 0;
+    };
+    // the file as the system reaches it: the walk below finds its name
+    struct stat reached {};
+    const bool reaches = ::fstatat(at, name.constData(), &reached, 0) == 0;
+    bool there = look(name);
+    for (int hops = 0; there && S_ISLNK(st.stx_mode); ++hops) {
         QByteArray target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
-        if (n <= 0 || n >= target.size())
+        const ssize_t n = ::readlinkat(at, name.constData(), target.data(), size_t(target.size()));
+        if (hops == 40 || n <= 0 || n >= target.size())
             return {};
         target.truncate(n);
         const qsizetype slash = name.lastIndexOf('/');
         name = target.startsWith('/') || slash < 0 ? target : name.left(slash + 1) + target;
+        there = look(name);
     }
     const qsizetype slash = name.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
-    const QByteArray file = name.mid(slash + 1);
-    if (file.isEmpty() || file == "." || file == ".." || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    QByteArray file = name.mid(slash + 1);
+    struct stat folderSt {};
+    const bool inFolder = ::fstatat(at, folder.constData(), &folderSt, 0) == 0 && S_ISDIR(folderSt.st_mode);
+    const dev_t device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    if (reaches && (!there || device != reached.st_dev || st.stx_ino != reached.st_ino)) {
+        // a link the system follows otherwise than its text says (/proc/self/fd/...): the file
+        // is known, its name is not
+        Place place{Place::Kind::File, reached.st_dev, reached.st_ino, {}};
+        place.links = reached.st_nlink;
+        place.mounted = true;
+        return place;
+    }
+    if (there) {
+        // a folder itself ("/x/.", "/x/") has no name in one
+        if (file.isEmpty() || file == "." || file == "..")
+            file.clear();
+        Place place{Place::Kind::File, device, st.stx_ino, file};
+        if (inFolder) {
+            place.folderDevice = folderSt.st_dev;
+            place.folderInode = folderSt.st_ino;
+        }
+        place.links = st.stx_nlink;
+        // where the system cannot say, a file on another device than its folder is mounted
+        place.mounted = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ? (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0
+                                                                        : place.device != folderSt.st_dev;
+        return place;
+    }
+    if (file.isEmpty() || file == "." || file == ".." || !inFolder)
         return {};
-    return {Place::Kind::NewName, st.st_dev, st.st_ino, file};
+    return {Place::Kind::NewName, folderSt.st_dev, folderSt.st_ino, file};
+}
+
+Place placeOf(const QString& path)
+{
+    return placeAt(AT_FDCWD, QFile::encodeName(path));
 }
 
 // Whether place is one of the files a pattern names: a new name in the pattern's folder, or a
-// file that is there under one of the pattern's names (reached by whatever name).
+// file that is there under one of the pattern's names (reached by whatever name). The one
+// name asked about says it, unless the file may have other names: only then is the folder
+// read, for a file on the folder's own file system.
 bool inPattern(const OwnFilePattern& pattern, const Place& place)
 {
     if (pattern.folder.isEmpty() || !pattern.name.isValid())
         return false;
-    const Place folder = placeOf(pattern.folder);
-    if (folder.kind != Place::Kind::File)
+    struct stat folder {};
+    if (::stat(QFile::encodeName(pattern.folder).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         return false;
+    const auto named = [&pattern](const QByteArray& name) {
+        return !name.isEmpty() && pattern.name.match(QFile::decodeName(name)).hasMatch();
+    };
     if (place.kind == Place::Kind::NewName)
-        return place.device == folder.device && place.inode == folder.inode
-            && pattern.name.match(QFile::decodeName(place.name)).hasMatch();
-    const QDir dir(pattern.folder);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (pattern.name.match(entry).hasMatch() && placeOf(dir.filePath(entry)) == place)
+        return place.device == folder.st_dev && place.inode == folder.st_ino && named(place.name);
+    if (place.folderDevice == folder.st_dev && place.folderInode == folder.st_ino && named(place.name))
+        return true;
+    if (!place.mayHaveOtherNames() || place.device != folder.st_dev)
+        return false;
+    const int fd = ::open(QFile::encodeName(pattern.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray& entry : namesIn(fd, named))
+        if (placeOf(pattern.folder + QLatin1Char('/') + QFile::decodeName(entry)).same(place))
             return true;
     return false;
 }
@@ -134,7 +218,7 @@ bool isOwnPlace(const Place& place)
 {
     if (!place.isSomewhere())
         return false;
-    const auto same = [&](const QString& own) { return !own.isEmpty() && placeOf(own) == place; };
+    const auto same = [&](const QString& own) { return !own.isEmpty() && placeOf(own).same(place); };
     for (const auto& source : ownFileSources())
         for (const QString& own : source())
             if (same(own))
@@ -147,6 +231,74 @@ bool isOwnPlace(const Place& place)
             if (inPattern(pattern, place))
                 return true;
     return false;
+}
+
+// The hidden names a write gives its new file while it is not whole: "." + the target's name
+// (up to 120 characters) + "." + 8 hex digits + ".tmp". prefix is what comes before the digits.
+bool isHiddenName(const QByteArray& name, const QByteArray& prefix)
+{
+    if (name.size() != prefix.size() + 12 || !name.startsWith(prefix) || !name.endsWith(".tmp"))
+        return false;
+    for (const char c : name.mid(prefix.size(), 8))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+bool isAnyHiddenName(const QByteArray& name)
+{
+    return name.size() > 14 && name.startsWith('.') && name.at(name.size() - 13) == '.'
+        && isHiddenName(name, name.left(name.size() - 12));
+}
+
+// A folder as the file system knows it, as long as it is there: its birth, where the system
+// records it, tells it from a folder made later under the same inode.
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 bornSeconds = 0;
+    quint32 bornNanoseconds = 0;
+    auto operator<=>(const FolderId&) const = default;
+};
+
+// What copies ended hard left in the folders this process writes: each folder is read once,
+// at the first write in it, and what lies there under a hidden name is kept here until a write
+// of its target comes (and removes what is still a leftover then). A copy ended hard while
+// this one runs leaves its file to the next start: written with a name only where the system
+// has no nameless files, such files are rare, and they are hidden and harmless meanwhile.
+QMutex sweepMutex;
+std::map<FolderId, std::vector<QByteArray>>& sweptFolders()
+{
+    static std::map<FolderId, std::vector<QByteArray>> folders;
+    return folders;
+}
+
+// The hidden names of one target (prefix as in isHiddenName) in the folder open as fd, as the
+// folder was found at this process's first write in it; taken, so that each is tried once.
+std::vector<QByteArray> takeLeftovers(int fd, const QByteArray& prefix)
+{
+    struct statx st {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    FolderId id{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+    if (st.stx_mask & STATX_BTIME) {
+        id.bornSeconds = st.stx_btime.tv_sec;
+        id.bornNanoseconds = st.stx_btime.tv_nsec;
+    }
+    const QMutexLocker locker(&sweepMutex);
+    auto folder = sweptFolders().find(id);
+    if (folder == sweptFolders().end())
+        folder = sweptFolders()
+                     .emplace(id, namesIn(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), &isAnyHiddenName))
+                     .first;
+    std::vector<QByteArray> taken;
+    std::erase_if(folder->second, [&](const QByteArray& name) {
+        if (!isHiddenName(name, prefix))
+            return false;
+        taken.push_back(name);
+        return true;
+    });
+    return taken;
 }
 
 // Writes all of bytes at offset, as far as the system takes them; the system's error or 0.
@@ -345,16 +497,10 @@ bool Replacement::open()
     const QByteArray name = QFile::encodeName(name_);
     struct stat old {};
     const bool existed = ::fstatat(folder_, name.constData(), &old, 0) == 0;
-    if (options_.foreign) {
-        // what is under the name now, in the folder as it is held
-        struct stat folderNow {};
-        const bool own = existed ? isOwnPlace(fileAt(old))
-                                 : ::fstat(folder_, &folderNow) == 0
-                                       && isOwnPlace({Place::Kind::NewName, folderNow.st_dev, folderNow.st_ino, name});
-        if (own) {
-            fail(kOwnFile);
-            return false;
-        }
+    // what is under the name now, in the folder as it is held
+    if (options_.foreign && isOwnPlace(placeAt(folder_, name))) {
+        fail(kOwnFile);
+        return false;
     }
     const mode_t mode = options_.ownerOnly ? mode_t(0600) : existed ? mode_t(old.st_mode & 07777) : mode_t(0666);
 
@@ -451,31 +597,12 @@ bool Replacement::giveName()
 
 // What a write of this target left when its copy was ended hard before the new file took the
 // target's place: files of the hidden names this target's writes use, made by this user, that
-// nobody holds as being written. Nothing else is touched, and nothing of another user.
+// nobody holds as being written. Nothing else is touched, and nothing of another user. The
+// folder is read for them once per start (takeLeftovers); each is checked again here.
 void Replacement::removeLeftovers() const
 {
-    const QByteArray prefix = QFile::encodeName(QStringLiteral(".") + name_.left(120) + QLatin1Char('.'));
-    const auto isHiddenName = [&prefix](const QByteArray& name) {
-        if (name.size() != prefix.size() + 12 || !name.startsWith(prefix) || !name.endsWith(".tmp"))
-            return false;
-        for (const char c : name.mid(prefix.size(), 8))
-            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-                return false;
-        return true;
-    };
-    const int listing = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return;
-    }
-    std::vector<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir))
-        if (isHiddenName(QByteArray(entry->d_name)))
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
+    const std::vector<QByteArray> names =
+        takeLeftovers(folder_, QFile::encodeName(QStringLiteral(".") + name_.left(120) + QLatin1Char('.')));
     for (const QByteArray& name : names) {
         // opened to be written where it may be: a network file system locks only such a file
         const auto openLeft = [this, &name](int access) {
@@ -512,10 +639,19 @@ bool Replacement::openInPlace()
         fail(EACCES);
         return false;
     }
-    if (options_.foreign && isOwnPlace(fileAt(st))) {
-        ::close(fd);
-        fail(kOwnFile);
-        return false;
+    if (options_.foreign) {
+        const Place place = placeAt(folder_, QFile::encodeName(name_));
+        // another file under the name since it was opened: this one is no longer the target
+        if (place.kind != Place::Kind::File || place.device != st.st_dev || place.inode != st.st_ino) {
+            ::close(fd);
+            fail(EACCES);
+            return false;
+        }
+        if (isOwnPlace(place)) {
+            ::close(fd);
+            fail(kOwnFile);
+            return false;
+        }
     }
     inPlaceOld_.clear();
     char buffer[65536];
@@ -687,6 +823,17 @@ QStringList databaseFiles(const QString& path)
 bool isOwnFile(const QString& path)
 {
     return isOwnPlace(placeOf(path));
+}
+
+std::size_t foldersRead()
+{
+    return folderReadings;
+}
+
+void forgetSweeps()
+{
+    const QMutexLocker locker(&sweepMutex);
+    sweptFolders().clear();
 }
 
 } // namespace FileWrites

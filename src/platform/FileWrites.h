@@ -17,7 +17,8 @@
 //   and only then renamed over the target. On any failure the target stays as it was. The
 //   new file has no name while it is written where the file system allows it, so a copy of
 //   the program ended hard leaves nothing behind; elsewhere it has a hidden name, and what a
-//   copy ended hard left under that name is removed by the next write of the same target.
+//   copy ended hard left under that name is removed by the next write of the same target
+//   (each folder is looked through for such files once per start, at the first write in it).
 // - A file written line by line while the program works (the fuel-data file and the log of
 //   a fetch, the station journals, the protocol file) takes each piece whole or not at all:
 //   a piece that does not fit is cut off again and the failure reported.
@@ -187,5 +188,14 @@ private:
 bool isOwnFile(const QString& path);
 // The side files of a database at path.
 QStringList databaseFiles(const QString& path);
+
+// How often this process has read the entries of a folder (tests): once per folder it writes
+// in, for what copies ended hard left there, and to find the other names of a file that has
+// more than one (a hard link, a file mounted on its name). Nothing else reads a folder, so a
+// write costs the same however many files its folder holds.
+std::size_t foldersRead();
+// Forgets which folders were looked through for what copies ended hard left, as a new start
+// of the program would (tests).
+void forgetSweeps();
 
 } // namespace FileWrites

@@ -66,7 +66,7 @@ QString folderOf(const QString& path)
 
 // Why the lock file could not be opened (systemError as its open left it): the writer's words
 // for what the system says of the folder, else the lock file itself is in the way (not a
-// plain file, a link).
+// plain file, a link), and the text names it: no folder to add.
 IniFile::WriteFailure lockFileFailure(const QString& path, int systemError)
 {
     switch (systemError) {
@@ -79,8 +79,7 @@ IniFile::WriteFailure lockFileFailure(const QString& path, int systemError)
     case EDQUOT:
         return {false, FileWrites::failureOf(systemError).text, folderOf(path)};
     default:
-        return {false, QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden").arg(path + QStringLiteral(".lck")),
-                folderOf(path)};
+        return {false, QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden").arg(path + QStringLiteral(".lck")), {}};
     }
 }
 
@@ -173,7 +172,7 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     bool unreadable = false;
     QStringList lines = readLines(path, &unreadable);
     if (unreadable)
-        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path), folderOf(path)});
+        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path), {}});
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int lastEntryOfSection = -1;

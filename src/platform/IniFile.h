@@ -28,7 +28,7 @@ enum class Access { Keep, OwnerOnly };
 struct WriteFailure {
     bool heldElsewhere = false;   // another holder (another copy of the program) kept its Lock
     QString reason;               // otherwise the German reason: "Der Datenträger ist voll" ...
-    QString folder;               // the folder that the reason is about
+    QString folder;               // the folder that the reason is about; empty when the reason names its file
 };
 
 // Writes key=value into the section, creating section and file as needed. The new file is

@@ -268,7 +268,8 @@ QString SettingsNotSavedText(const std::optional<IniFile::WriteFailure>& failure
         return kSettingsNotSaved;
     if (failure->heldElsewhere)
         return kSettingsHeldElsewhere;
-    return kSettingsNotSaved + QLatin1Char('\r') + failure->reason + QStringLiteral(": ") + failure->folder;
+    const QString about = failure->folder.isEmpty() ? QString() : QStringLiteral(": ") + failure->folder;
+    return kSettingsNotSaved + QLatin1Char('\r') + failure->reason + about;
 }
 
 IniWrites::IniWrites()

@@ -306,6 +306,47 @@ TEST(FileWrites, OwnFilesAreRefusedThroughASecondMount)
     EXPECT_EQ(FileBytes(installation + "/liste.csv"), "Nr;Name;\r\n");   // written through the second mount
 }
 
+// A station's file mounted on another name (as only root can) shows nothing of its own name
+// there: it is refused all the same.
+TEST(FileWrites, AnOwnFileMountedOnAnotherNameIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a file on another name";
+    TempDir dir;
+    const QString data = dir.file("daten");
+    ASSERT_TRUE(QDir().mkdir(data));
+    const QString station = data + "/Quorvel_3.tnk";
+    PutFile(station, "Tankung");
+    const QString mounted = dir.file("liste.csv");
+    PutFile(mounted, "");
+    const auto current = std::make_shared<QString>(data);
+    FileWrites::addOwnFilePatternSource([current] {
+        if (current->isEmpty())
+            return std::vector<FileWrites::OwnFilePattern>{};
+        return std::vector<FileWrites::OwnFilePattern>{{*current, QRegularExpression(QStringLiteral("^Quorvel_[0-9]+\\.tnk$"))}};
+    });
+    const ChildEnd end = RunInChild(
+        [&] {
+            FileWrites::Options foreign;
+            foreign.foreign = true;
+            foreign.inPlaceWhenNoRoomBeside = true;
+            return outcome(FileWrites::replaceFile(mounted, "Nr;Name;\r\n", foreign));
+        },
+        [&] {
+            EnterOwnMountNamespace();
+            if (::mount(QFile::encodeName(station).constData(), QFile::encodeName(mounted).constData(), nullptr, MS_BIND,
+                        nullptr)
+                != 0)
+                ::_exit(kChildCannotPrepare);
+        });
+    current->clear();
+    if (end.exitedWith(kChildCannotPrepare))
+        GTEST_SKIP() << "this machine makes no mount namespace for a child";
+    EXPECT_EQ(end.text, failed(FileWrites::Failure::OwnFile,
+                               "Zugriff auf Datei verweigert, möglicherweise von anderem Programm verwendet"));
+    EXPECT_EQ(FileBytes(station), "Tankung");
+}
+
 // The names a write of datei.txt gives its new file while it is not whole.
 const QRegularExpression kHiddenName(QStringLiteral("^\\.datei\\.txt\\.[0-9a-f]{8}\\.tmp$"));
 
@@ -414,6 +455,7 @@ TEST(FileWrites, WithoutNamelessFilesALeftoverGoesWithTheNextWrite)
     EXPECT_TRUE(kHiddenName.match(left[0]).hasMatch()) << left[0].toStdString();
     EXPECT_EQ(FileBytes(dir.file(left[0])), filled(1000, 'A'));
 
+    FileWrites::forgetSweeps();   // as at a start (see AWriteRemovesWhatEarlierWritesOfItsTargetLeft)
     EXPECT_TRUE(FileWrites::replaceFile(target, "neuer").ok());
     EXPECT_EQ(FileBytes(target), "neuer");
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"datei.txt"});
@@ -452,11 +494,145 @@ TEST(FileWrites, AWriteRemovesWhatEarlierWritesOfItsTargetLeft)
     }
     staying.sort();
 
+    // as at a start: where the system keeps no birth time of a folder, this one may have the
+    // number of one an earlier test wrote in
+    FileWrites::forgetSweeps();
     ASSERT_TRUE(FileWrites::replaceFile(target, "neu").ok());
     EXPECT_EQ(FileBytes(target), "neu");
     EXPECT_EQ(entriesOf(dir.path()), staying);
     EXPECT_EQ(FileBytes(elsewhere), "bleibt");
     EXPECT_EQ(FileBytes(underWay), "halb");
+}
+
+// Whether a name is one of the program's own files is told from that name: the folder of the
+// numbered files is not read, however many files it holds. Only a file with a name elsewhere
+// that the one asked about cannot show (a hard link) has that folder looked through.
+TEST(FileWrites, OwnFilesAreToldWithoutReadingTheirFolder)
+{
+    TempDir dir;
+    const QString data = dir.file("daten");
+    ASSERT_TRUE(QDir().mkdir(data));
+    ASSERT_TRUE(QDir().mkdir(dir.file("unter")));
+    for (int i = 0; i < 300; ++i)
+        PutFile(data + QStringLiteral("/Quorvel_%1-20240301%2.tnk").arg(i % 7 + 1).arg(i, 6, 10, QLatin1Char('0')), "alt");
+    const QString station = data + "/Quorvel_3.tnk";
+    PutFile(station, "Tankung");
+    const QString kept = data + "/Quorvel_5-20240301000011.tnk";
+    const QString settings = data + "/Quorvel.INI";
+    PutFile(settings, "[Quorvel]\r\nInvoiceNr=7\r\n");
+    const auto current = std::make_shared<QString>(data);
+    FileWrites::addOwnFilePatternSource([current] {
+        if (current->isEmpty())
+            return std::vector<FileWrites::OwnFilePattern>{};
+        return std::vector<FileWrites::OwnFilePattern>{
+            {*current, QRegularExpression(QStringLiteral("^Quorvel_[0-9]+(-[0-9]{14})?\\.tnk$"))}};
+    });
+    ASSERT_TRUE(QFile::link("../daten/Quorvel_3.tnk", dir.file("unter/verweis.csv")));
+    ASSERT_TRUE(QFile::link("verweis.csv", dir.file("unter/kette.csv")));
+    ASSERT_TRUE(QFile::link(data + "/Quorvel_9.tnk", dir.file("unter/neu.csv")));   // leads where nothing is yet
+    ASSERT_EQ(::link(QFile::encodeName(kept).constData(), QFile::encodeName(dir.file("unter/hart.csv")).constData()), 0);
+    for (const QString& other : {data + "/liste.csv", dir.file("unter/liste.csv"), dir.file("unter/Quorvel_4.tnk")})
+        PutFile(other, "alt");
+    FileWrites::Options foreign;
+    foreign.foreign = true;
+    // the first write in a folder looks through it once, for what copies ended hard left there
+    ASSERT_TRUE(FileWrites::replaceFile(data + "/liste.csv", "erste", foreign).ok());
+    ASSERT_TRUE(FileWrites::replaceFile(dir.file("unter/liste.csv"), "erste", foreign).ok());
+    const std::size_t read = FileWrites::foldersRead();
+
+    struct Case {
+        QString name;
+        bool own;
+    };
+    const Case cases[] = {
+        {station, true},
+        {data + "/./Quorvel_3.tnk", true},
+        {dir.file("unter/../daten/Quorvel_3.tnk"), true},
+        {dir.file("unter/verweis.csv"), true},
+        {dir.file("unter/kette.csv"), true},
+        {kept, true},
+        {data + "/Quorvel_12.tnk", true},
+        {dir.file("unter/neu.csv"), true},
+        {data + "/liste.csv", false},
+        {dir.file("unter/liste.csv"), false},
+        {data + "/Quorvel_x.tnk", false},
+        {data + "/Quorvel_3-2024.tnk", false},
+        {dir.file("unter/Quorvel_4.tnk"), false},
+        {dir.file("unter/Quorvel_3.tnk"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(FileWrites::isOwnFile(c.name), c.own);
+        const FileWrites::Result r = FileWrites::replaceFile(c.name, "neu", foreign);
+        EXPECT_EQ(r.failure, c.own ? FileWrites::Failure::OwnFile : FileWrites::Failure::None);
+    }
+    EXPECT_TRUE(IniFile::writeString("Quorvel", "InvoiceNr", "8", settings));
+    EXPECT_EQ(FileWrites::foldersRead(), read);
+
+    const FileWrites::Result r = FileWrites::replaceFile(dir.file("unter/hart.csv"), "neu", foreign);
+    EXPECT_EQ(r.failure, FileWrites::Failure::OwnFile);
+    EXPECT_EQ(FileWrites::foldersRead(), read + 1);
+    EXPECT_EQ(FileBytes(station), "Tankung");
+    EXPECT_EQ(FileBytes(kept), "alt");
+    EXPECT_EQ(FileBytes(dir.file("unter/Quorvel_3.tnk")), "neu");
+    for (const char* absent : {"/Quorvel_12.tnk", "/Quorvel_9.tnk"})
+        EXPECT_FALSE(QFile::exists(data + absent)) << absent;
+    current->clear();
+}
+
+// What copies ended hard left in a folder is looked for once per start, at the first write in
+// the folder, and goes with the next write of its target. What a copy ended hard leaves while
+// this one runs waits for the next start.
+TEST(FileWrites, LeftoversAreLookedForOncePerStartAndFolder)
+{
+    TempDir dir;
+    for (const char* name : {"datei.txt", "andere.txt"})
+        PutFile(dir.file(name), "alt");
+    for (const char* left : {".datei.txt.0123abcd.tmp", ".andere.txt.89abcdef.tmp"})
+        PutFile(dir.file(left), "halb");
+    FileWrites::forgetSweeps();
+    const std::size_t before = FileWrites::foldersRead();
+    ASSERT_TRUE(FileWrites::replaceFile(dir.file("datei.txt"), "1").ok());
+    EXPECT_EQ(FileWrites::foldersRead(), before + 1);
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{".andere.txt.89abcdef.tmp", "andere.txt", "datei.txt"}));
+
+    PutFile(dir.file(".datei.txt.11112222.tmp"), "halb");   // a copy ended hard since
+    ASSERT_TRUE(FileWrites::replaceFile(dir.file("datei.txt"), "2").ok());
+    ASSERT_TRUE(FileWrites::replaceFile(dir.file("andere.txt"), "2").ok());
+    EXPECT_EQ(FileWrites::foldersRead(), before + 1);
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{".datei.txt.11112222.tmp", "andere.txt", "datei.txt"}));
+
+    FileWrites::forgetSweeps();   // as at a new start
+    ASSERT_TRUE(FileWrites::replaceFile(dir.file("datei.txt"), "3").ok());
+    EXPECT_EQ(FileWrites::foldersRead(), before + 2);
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{"andere.txt", "datei.txt"}));
+    EXPECT_EQ(FileBytes(dir.file("datei.txt")), "3");
+}
+
+// A folder removed and made again at the same place is another folder, even where the system
+// gives it the same number: its first write looks through it.
+TEST(FileWrites, AFolderMadeAgainIsLookedThroughAgain)
+{
+    TempDir dir;
+    const QString folder = dir.file("ziel");
+    const auto inode = [&folder] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const ino_t first = inode();
+    ASSERT_TRUE(FileWrites::replaceFile(folder + "/datei.txt", "alt").ok());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkdir(folder));
+    struct statx born {};
+    if (inode() == first
+        && (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_BTIME, &born) != 0
+            || !(born.stx_mask & STATX_BTIME)))
+        GTEST_SKIP() << "this file system gives the new folder the old one's number and keeps no birth time";
+    PutFile(folder + "/datei.txt", "alt");
+    PutFile(folder + "/.datei.txt.0123abcd.tmp", "halb");
+    ASSERT_TRUE(FileWrites::replaceFile(folder + "/datei.txt", "neu").ok());
+    EXPECT_EQ(entriesOf(folder), QStringList{"datei.txt"});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(ReadIniValue, MissingEmptyCaseAndLength)
 {
@@ -265,5 +267,58 @@ TEST(IniWrites, AFolderWhereNoFileCanBeMadeIsNamedWithTheReason)
         EXPECT_EQ(told, kSettingsNotSaved + "\rKeine Berechtigung zum Schreiben: " + folder);
         EXPECT_EQ(iniBytes(), before);
         EXPECT_EQ(QFile::exists(ini.path() + ".lck"), lockFileMade);
+    }
+}
+
+// A lock file that is no file to lock (a link, a FIFO, a folder put under its name) and a
+// settings file that cannot be read: the message names the file once, with what is wrong
+// with it, and nothing is written.
+TEST(IniWrites, ALockFileOrSettingsFileInTheWayIsNamedOnce)
+{
+    enum class Planted { LinkAsLockFile, FifoAsLockFile, FolderAsLockFile, FolderAsSettingsFile };
+    struct Case {
+        const char* name;
+        Planted planted;
+        QString text;   // after the path
+    };
+    const Case cases[] = {
+        {"a link as lock file", Planted::LinkAsLockFile, ".lck kann nicht geöffnet werden"},
+        {"a FIFO as lock file", Planted::FifoAsLockFile, ".lck kann nicht geöffnet werden"},
+        {"a folder as lock file", Planted::FolderAsLockFile, ".lck kann nicht geöffnet werden"},
+        {"a folder as settings file", Planted::FolderAsSettingsFile, " kann nicht gelesen werden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchIni ini;
+        const QString lockFile = ini.path() + ".lck";
+        const QString elsewhere = QFileInfo(ini.path()).absolutePath() + "/woanders.txt";
+        QFile(elsewhere).open(QIODevice::WriteOnly);
+        switch (c.planted) {
+        case Planted::LinkAsLockFile:
+            ASSERT_TRUE(QFile::link(elsewhere, lockFile));
+            break;
+        case Planted::FifoAsLockFile:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile).constData(), 0666), 0);
+            break;
+        case Planted::FolderAsLockFile:
+            ASSERT_TRUE(QDir().mkdir(lockFile));
+            break;
+        case Planted::FolderAsSettingsFile:
+            ASSERT_TRUE(QDir().mkdir(ini.path()));
+            break;
+        }
+        if (c.planted != Planted::FolderAsSettingsFile)
+            ini.write("[Quorvel]\r\nInvoiceNr=7\r\n");
+        const QByteArray before = iniBytes();
+        ScriptedPrompt prompt;
+        prompt.ok();
+        {
+            IniWrites writes;
+            EXPECT_FALSE(writes.write("Quorvel", "InvoiceNr", "8"));
+        }
+        const QString file = c.planted == Planted::FolderAsSettingsFile ? "Die Datei " : "Die Sperrdatei ";
+        EXPECT_EQ(prompt.texts(), QStringList{kSettingsNotSaved + "\r" + file + ini.path() + c.text});
+        EXPECT_EQ(iniBytes(), before);
+        EXPECT_EQ(QFileInfo(elsewhere).size(), 0);
     }
 }

@@ -1,0 +1,124 @@
+// The writes the program makes most often, in a data folder that fills up: an invoice number
+// taken (the settings file written under its lock) and a list exported onto a name that is
+// there already, with 0, 10,000 and 100,000 kept fuel-data files beside them.
+//
+//   file_writes_bench [--rounds N] [folder]   (default: 200 rounds, the temporary folder)
+//
+// Each write runs at least 5 and up to N times, within about two seconds; prints the medians
+// and their ratio to the empty folder's. Target: at 100,000 files each within 1.5 times the
+// empty folder.
+#include "invoices/invoice_settings.h"
+#include "link/fuel_fetch.h"
+#include "printing/export_file.h"
+#include "shell/shell_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The data folder with files kept copies of the stations' fuel-data files beside the settings.
+void Prepare(const QString& folder, int files)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile ini(folder + "/Quorvel.INI");
+    if (!ini.open(QIODevice::WriteOnly)
+        || ini.write("[Quorvel]\r\nDBName=Quorvel.MDB\r\nFueldatafile=Quorvel.tnk\r\nSystemFile=Quorvel.sys\r\n"
+                     "LogFileName=Quorvel.log\r\nInvoiceNr=1\r\n")
+               < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(ini.fileName()));
+        std::exit(1);
+    }
+    ini.close();
+    for (int i = 0; i < files; ++i) {
+        // as a fetch keeps them: station, then the moment of the fetch
+        const QString kept = QStringLiteral("%1/%2").arg(folder, StationDataFileName(QStringLiteral("Quorvel.tnk"), i % 40 + 1));
+        const QString name = kept.left(kept.size() - 4) + QStringLiteral("-%1.tnk").arg(20200101000000LL + i);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(name));
+            std::exit(1);
+        }
+        ::close(fd);
+    }
+    Shell::IniFilePath = folder + "/Quorvel.INI";
+}
+
+// The median milliseconds of a write run at least 5 and up to rounds times, within about 2 s.
+double MedianMs(int rounds, const std::function<bool()>& write)
+{
+    std::vector<double> ms;
+    QElapsedTimer total;
+    total.start();
+    while (int(ms.size()) < rounds && (ms.size() < 5 || total.elapsed() < 2000)) {
+        QElapsedTimer one;
+        one.start();
+        if (!write()) {
+            std::fprintf(stderr, "a write failed\n");
+            std::exit(1);
+        }
+        ms.push_back(double(one.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int rounds = 200;
+    QString base = QDir::tempPath();
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(5, args[++i].toInt());
+        else
+            base = args[i];
+    }
+    const QString folder = base + "/quorvel_file_writes_bench";
+    double settings0 = 0;
+    double export0 = 0;
+    std::printf("%10s %14s %8s %14s %8s\n", "files", "settings ms", "ratio", "export ms", "ratio");
+    for (const int files : {0, 10000, 100000}) {
+        Prepare(folder, files);
+        const QString list = folder + "/liste.csv";
+        qint32 nr = 1;
+        const auto takeNr = [&nr] { return Invoices::TakeInvoiceNr(++nr, true).ok; };
+        const auto exportList = [&list] {
+            return WriteExportFile(list, QStringLiteral(";"), [](ExportLines& lines) {
+                       for (int row = 0; row < 20; ++row) {
+                           lines.field(QStringLiteral("Zeile %1").arg(row));
+                           lines.field(QStringLiteral("12,50"));
+                           lines.endLine();
+                       }
+                   }).outcome
+                   == ExportResult::Outcome::Written;
+        };
+        // the first of each: the list's name is there from then on
+        takeNr();
+        exportList();
+        const double settings = MedianMs(rounds, takeNr);
+        const double exported = MedianMs(rounds, exportList);
+        if (files == 0) {
+            settings0 = settings;
+            export0 = exported;
+        }
+        std::printf("%10d %14.3f %8.2f %14.3f %8.2f\n", files, settings, settings / settings0, exported,
+                    exported / export0);
+        std::fflush(stdout);
+    }
+    QDir(folder).removeRecursively();
+    return 0;
+}
