@@ -74,7 +74,7 @@ QString BuildReportSql(const QString& dateRange, const QString& select, const QS
 
 namespace {
 
-// The reasons one reading of the condition gives, in the order they are told.
+// What one reading of the condition has against it: the first of its faults, or "".
 QString ReadingFault(const jet::StatementReading& r)
 {
     if (!r.readable) {
@@ -88,6 +88,8 @@ QString ReadingFault(const jet::StatementReading& r)
         return QStringLiteral("Die gespeicherte Selektion enthält einen Platzhalter");
     if (r.selects > 1 || r.recursive)
         return QStringLiteral("Die gespeicherte Selektion enthält eine Abfrage");
+    // a list SQLite reads straight from one table ("IN (SELECT Nr FROM t)") is no query it
+    // codes; it may read the fuellings and nothing else
     for (const QString& table : r.tablesRead)
         if (table.compare(QLatin1String("Tankdaten"), Qt::CaseInsensitive) != 0)
             return QStringLiteral("Die gespeicherte Selektion liest die Tabelle \"%1\"").arg(table);
