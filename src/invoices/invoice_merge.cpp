@@ -443,7 +443,8 @@ void InvoiceMerge::fillFuelTable(const QStringList& fuelNrs)
                 const QVariant v = tankdaten_.value(field);
                 text = FuelCellText(field, v);
                 if (!text.isEmpty() && field == QLatin1String("Menge")) {
-                    groupAmount = jet::heldSum(groupAmount, jet::heldRound(NumberOf(v)));
+                    // the quantity as its cell shows it, held at the Long field's limits
+                    groupAmount = jet::heldSum(groupAmount, jet::heldLong(v));
                     amountCol = c;
                 }
                 if (!text.isEmpty() && field == QLatin1String("Preis")) {

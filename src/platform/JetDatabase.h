@@ -4,6 +4,7 @@
 #include "platform/JetTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 #include <vector>
@@ -21,6 +22,21 @@ struct ChangeStamp {
     qint64 committedByOthers = 0;   // SQLite's data version: moves with another connection's commit
     qint64 writtenHere = 0;    // rows this connection inserted, changed or deleted since it opened
     qint64 schemaVersion = 0;  // moves with every change of a table or index definition
+};
+
+// What SQLite makes of a statement, learnt by preparing it and never running it: a query that
+// would never end is read as quickly as any other. The counts and names come from SQLite's
+// own reading (its authorizer), not from a second reading of the text.
+struct StatementReading {
+    bool readable = false;     // SQLite prepared it: its words, names and brackets are valid
+    QString unknownColumn;     // not readable because it names this column, which it reads from no table
+    bool followed = false;     // something other than blanks stands after the first statement
+    int parameters = 0;        // ?, ?NNN, :name, @name, #name, $name (the highest number)
+    int selects = 0;           // every SELECT SQLite codes: the statement's own and each subquery
+    bool recursive = false;    // a recursive common table expression
+    QStringList tablesRead;    // each table read, once, as the schema names it
+    QStringList functions;     // each function called (LIKE is "like"), once, in lower case
+    bool otherActions = false; // anything else (a write, a pragma, a transaction, an attach)
 };
 
 // An open database file. A Database is a handle: copies share the one connection, and
@@ -124,6 +140,10 @@ public:
     // checkpoint), so that it survives a power loss. Throws kRecordLocked when readers kept
     // the checkpoint from finishing.
     void MakeDurable();
+
+    // The first statement of `sql` as SQLite reads it (see StatementReading). Throws for a
+    // failure of the database itself (busy, damaged), not for a statement it cannot read.
+    StatementReading readStatement(const QString& sql) const;
 
     sqlite3* handle() const;   // for what this class does not offer
 

@@ -1,5 +1,6 @@
 #include "platform/PrinterRegistry.h"
 
+#include <QHash>
 #include <QLibrary>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -22,10 +23,7 @@ public:
     // when the queue is unknown or the option missing.
     std::optional<QByteArray> destOption(const QString& printerName, const char* option) const
     {
-        // Qt names an instance of a queue "queue/instance"
-        const QByteArray name = printerName.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-        const QByteArray instance = printerName.section(QLatin1Char('/'), 1).toLocal8Bit();
-        Dest* dest = getNamedDest_(nullptr, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+        Dest* dest = namedDest(printerName);
         if (!dest)
             return std::nullopt;
         const char* value = getOption_(option, dest->numOptions, dest->options);
@@ -35,14 +33,24 @@ public:
         freeDests_(1, dest);
         return result;
     }
-    // The status of the library's last request in this thread: IPP codes from 0x400 on are
-    // errors (0x506: the printer takes no jobs).
-    std::optional<QString> lastError() const
+    // The status of the library's last request in this thread when it is an error: IPP codes
+    // from 0x400 on (0x506: the printer takes no jobs).
+    std::optional<int> lastError() const
     {
-        if (lastError_() < 0x400)
-            return std::nullopt;
-        return QString::fromUtf8(lastErrorString_());
+        const int status = lastError_();
+        return status >= kFirstError ? std::optional<int>(status) : std::nullopt;
     }
+    // Whether the system knows the queue.
+    bool knows(const QString& printerName) const
+    {
+        Dest* dest = namedDest(printerName);
+        if (dest)
+            freeDests_(1, dest);
+        return dest != nullptr;
+    }
+
+    static constexpr int kFirstError = 0x0400;
+    static constexpr int kServiceUnavailable = 0x0502;
 
 private:
     struct Option {
@@ -57,6 +65,14 @@ private:
         Option* options;
     };
 
+    Dest* namedDest(const QString& printerName) const
+    {
+        // Qt names an instance of a queue "queue/instance"
+        const QByteArray name = printerName.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+        const QByteArray instance = printerName.section(QLatin1Char('/'), 1).toLocal8Bit();
+        return getNamedDest_(nullptr, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+    }
+
     Cups()
     {
         QLibrary lib(QStringLiteral("cups"), 2);
@@ -66,15 +82,13 @@ private:
         getOption_ = reinterpret_cast<decltype(getOption_)>(lib.resolve("cupsGetOption"));
         freeDests_ = reinterpret_cast<decltype(freeDests_)>(lib.resolve("cupsFreeDests"));
         lastError_ = reinterpret_cast<decltype(lastError_)>(lib.resolve("cupsLastError"));
-        lastErrorString_ = reinterpret_cast<decltype(lastErrorString_)>(lib.resolve("cupsLastErrorString"));
-        loaded_ = getNamedDest_ && getOption_ && freeDests_ && lastError_ && lastErrorString_;
+        loaded_ = getNamedDest_ && getOption_ && freeDests_ && lastError_;
     }
 
     Dest* (*getNamedDest_)(void* http, const char* name, const char* instance) = nullptr;
     const char* (*getOption_)(const char* name, int count, Option* options) = nullptr;
     void (*freeDests_)(int count, Dest* dests) = nullptr;
     int (*lastError_)() = nullptr;
-    const char* (*lastErrorString_)() = nullptr;
     bool loaded_ = false;
 };
 
@@ -112,13 +126,18 @@ public:
         const Cups* cups = Cups::get();
         return !cups || cups->destOption(printer.printerName(), "printer-is-accepting-jobs") != QByteArray("false");
     }
-    std::optional<QString> jobRefused(const QPrinter& printer) const override
+    std::optional<JobRefusal> jobRefused(const QPrinter& printer) const override
     {
         if (!queued(printer))
             return std::nullopt;
         // Qt's last request of the library was the job's submission
         const Cups* cups = Cups::get();
-        return cups ? cups->lastError() : std::nullopt;
+        const std::optional<int> status = cups ? cups->lastError() : std::nullopt;
+        if (!status)
+            return std::nullopt;
+        // a queue deleted after it was chosen fails the job as a missing file would; a system
+        // that cannot be reached knows no queue at all
+        return JobRefusal{*status, *status != Cups::kServiceUnavailable && !cups->knows(printer.printerName())};
     }
 };
 
@@ -133,6 +152,37 @@ QString printerText(const QPrinter& printer)
 {
     return printer.printerName().isEmpty() ? QStringLiteral("Der Drucker")
                                            : QStringLiteral("Der Drucker \"%1\"").arg(printer.printerName());
+}
+
+// The reason of a refused job in words: the IPP status codes a queue or the print system gives.
+QString refusalReason(const PrinterRegistry::JobRefusal& refusal)
+{
+    if (refusal.queueGone)
+        return QStringLiteral("die Druckerwarteschlange gibt es nicht mehr");
+    static const QHash<int, const char*> reasons{
+        {0x0400, "die Anfrage war fehlerhaft"},
+        {0x0401, "der Zugriff ist verboten"},
+        {0x0402, "eine Anmeldung ist nötig"},
+        {0x0403, "der Benutzer darf auf diesem Drucker nicht drucken"},
+        {0x0404, "der Auftrag ist nicht ausführbar"},
+        {0x0405, "das Drucksystem hat nicht rechtzeitig geantwortet"},
+        {0x0406, "die Druckerwarteschlange gibt es nicht"},
+        {0x0407, "die Druckerwarteschlange gibt es nicht mehr"},
+        {0x0408, "der Auftrag ist zu groß"},
+        {0x040A, "das Dokumentformat wird nicht unterstützt"},
+        {0x0500, "interner Fehler des Drucksystems"},
+        {0x0501, "der Vorgang wird nicht unterstützt"},
+        {0x0502, "das Drucksystem ist nicht erreichbar"},
+        {0x0504, "Fehler am Gerät"},
+        {0x0505, "vorübergehender Fehler des Drucksystems"},
+        {0x0506, "die Warteschlange nimmt keine Aufträge an"},
+        {0x0507, "der Drucker ist beschäftigt"},
+        {0x0508, "der Auftrag wurde abgebrochen"},
+        {0x1000, "die Anmeldung wurde abgebrochen"},
+    };
+    if (const char* reason = reasons.value(refusal.status))
+        return QString::fromUtf8(reason);
+    return QStringLiteral("Fehler 0x%1 des Drucksystems").arg(refusal.status, 4, 16, QLatin1Char('0'));
 }
 
 } // namespace
@@ -160,9 +210,8 @@ QString QueueRefusal(const QPrinter& printer)
 
 QString JobNotTaken(const QPrinter& printer)
 {
-    const std::optional<QString> reason = Printers().jobRefused(printer);
-    if (!reason)
+    const std::optional<PrinterRegistry::JobRefusal> refusal = Printers().jobRefused(printer);
+    if (!refusal)
         return {};
-    return printerText(printer) + QStringLiteral(" hat den Druckauftrag nicht angenommen")
-           + (reason->isEmpty() ? QString() : QStringLiteral(" (%1)").arg(*reason));
+    return printerText(printer) + QStringLiteral(" hat den Druckauftrag nicht angenommen (%1)").arg(refusalReason(*refusal));
 }

@@ -541,7 +541,7 @@ bool frmBericht::ApplyReportPreset(const QString& value)
     // every field is read before anything is changed: a preset that cannot be read leaves
     // the report, its settings and BFieldSettings as they were
     QString error;
-    const std::optional<ReportPresetValue> preset = ParseReportPreset(value, &error);
+    const std::optional<ReportPresetValue> preset = ParseReportPreset(value, Shell::MainDatabase, &error);
     if (!preset) {
         Prompt::message(QStringLiteral("Fehler beim Laden von Vorgaben. Code: ") + error, Prompt::Icon::Warning);
         return false;

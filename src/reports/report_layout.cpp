@@ -156,7 +156,7 @@ QString ReportPresetText(const QString& layoutOrder, const QString& subLayoutOrd
            + SelectionValuesText(selectionValues) + end;
 }
 
-std::optional<ReportPresetValue> ParseReportPreset(const QString& text, QString* error)
+std::optional<ReportPresetValue> ParseReportPreset(const QString& text, const jet::Database& db, QString* error)
 {
     const auto fail = [error](const QString& reason) -> std::optional<ReportPresetValue> {
         if (error)
@@ -197,9 +197,9 @@ std::optional<ReportPresetValue> ParseReportPreset(const QString& text, QString*
     preset.fieldSettings = fields.at(4);
     preset.fieldSettings.remove(QLatin1Char(' '));
     preset.select = TrimBlanks(fields.at(5));
-    // the condition is run as it stands: one that could end the statement or leave its
-    // brackets is not taken
-    if (const QString fault = StoredConditionFault(preset.select); !fault.isEmpty())
+    // the condition is run as it stands: only one the database reads as a single condition
+    // over the fuellings is taken
+    if (const QString fault = StoredConditionFault(db, preset.select); !fault.isEmpty())
         return fail(fault);
 
     bool overflow = false;

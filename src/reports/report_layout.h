@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+namespace jet { class Database; }
+
 // The stored forms of a report grid's layout and of the report's selection entries, shared
 // by every window that keeps a report grid (the fuel report, the invoice run).
 namespace Reports {
@@ -78,7 +80,9 @@ QString ReportPresetText(const QString& layoutOrder, const QString& subLayoutOrd
                          const QString& keyList, const QString& fieldSettings, const QString& select,
                          const QStringList& selectionValues);
 // Reads all seven fields; nothing when one is missing or cannot be read (a width or key that
-// is no number, more than 101 selection entries), with the reason in `error`.
-std::optional<ReportPresetValue> ParseReportPreset(const QString& text, QString* error = nullptr);
+// is no number, more than 101 selection entries, a condition the database does not read as
+// one condition over the fuellings: StoredConditionFault), with the reason in `error`.
+std::optional<ReportPresetValue> ParseReportPreset(const QString& text, const jet::Database& db,
+                                                   QString* error = nullptr);
 
 } // namespace Reports

@@ -1,10 +1,10 @@
 #include "reports/report_query.h"
 
+#include "platform/JetDatabase.h"
 #include "platform/JetTypes.h"
 #include "shell/conversions.h"
 
 #include <cmath>
-#include <string_view>
 
 namespace Reports {
 
@@ -74,100 +74,54 @@ QString BuildReportSql(const QString& dateRange, const QString& select, const QS
 
 namespace {
 
-// The characters SQLite reads a word from (a name, a keyword, a number): ASCII letters and
-// digits, "_", "$" and every character beyond ASCII.
-bool isWordChar(QChar c)
+// What one reading of the condition has against it: the first of its faults, or "".
+QString ReadingFault(const jet::StatementReading& r)
 {
-    const char16_t u = c.unicode();
-    return u >= 0x80 || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
-           || u == u'$';
-}
-
-// A keyword as SQLite knows it: the whole word, ASCII letters in any case (keyword in capitals).
-bool isKeyword(QStringView word, std::string_view keyword)
-{
-    if (size_t(word.size()) != keyword.size())
-        return false;
-    for (size_t i = 0; i < keyword.size(); ++i) {
-        char16_t u = word[qsizetype(i)].unicode();
-        if (u >= u'a' && u <= u'z')
-            u = char16_t(u - (u'a' - u'A'));
-        if (u != char16_t(keyword[i]))
-            return false;
+    if (!r.readable) {
+        if (!r.unknownColumn.isEmpty())
+            return QStringLiteral("Die gespeicherte Selektion nennt das Feld \"%1\", das es nicht gibt").arg(r.unknownColumn);
+        return QStringLiteral("Die gespeicherte Selektion ist keine einzelne Bedingung");
     }
-    return true;
-}
-
-// The character that closes a quoted text or name opened by c, or none: '...' a text, "..."
-// and `...` names, in which a doubled quote character stands for itself; [...] a name that
-// the first "]" ends.
-QChar closingQuote(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\'':
-    case u'"':
-    case u'`':
-        return c;
-    case u'[':
-        return QLatin1Char(']');
-    default:
-        return {};
-    }
+    if (r.followed)
+        return QStringLiteral("Die gespeicherte Selektion enthält mehr als eine Anweisung");
+    if (r.parameters > 0)
+        return QStringLiteral("Die gespeicherte Selektion enthält einen Platzhalter");
+    if (r.selects > 1 || r.recursive)
+        return QStringLiteral("Die gespeicherte Selektion enthält eine Abfrage");
+    // a list SQLite reads straight from one table ("IN (SELECT Nr FROM t)") is no query it
+    // codes; it may read the fuellings and nothing else
+    for (const QString& table : r.tablesRead)
+        if (table.compare(QLatin1String("Tankdaten"), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("Die gespeicherte Selektion liest die Tabelle \"%1\"").arg(table);
+    // the selections write LIKE and nothing else that calls a function
+    for (const QString& function : r.functions)
+        if (function != QLatin1String("like"))
+            return QStringLiteral("Die gespeicherte Selektion ruft die Funktion \"%1\" auf").arg(function);
+    if (r.otherActions)
+        return QStringLiteral("Die gespeicherte Selektion enthält eine unerlaubte Anweisung");
+    return {};
 }
 
 } // namespace
 
-QString StoredConditionFault(const QString& condition)
+QString StoredConditionFault(const jet::Database& db, const QString& condition)
 {
-    const QString unclosed = QStringLiteral("Die gespeicherte Selektion ist unvollständig");
     if (condition.contains(QChar(0)))
         return QStringLiteral("Die gespeicherte Selektion enthält ein Nullzeichen");
-    // read as the database's tokenizer reads it, so that no quote it knows lets a bracket or a
-    // keyword pass unseen
-    const qsizetype n = condition.size();
-    int depth = 0;
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = condition.at(i);
-        if (const QChar close = closingQuote(c); !close.isNull()) {
-            const bool doubled = c != QLatin1Char('[');
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
-                    return unclosed;
-                if (condition.at(j) != close)
-                    continue;
-                if (doubled && j + 1 < n && condition.at(j + 1) == close)
-                    ++j;
-                else
-                    break;
-            }
-            i = j + 1;
-            continue;
+    if (condition.trimmed().isEmpty())
+        return {};
+    try {
+        // alone after WHERE no bracket stands before it, so one it closes without opening it
+        // is an error there; in its brackets, as the report puts it, no second clause fits
+        for (const QString& sql :
+             {kSqlMain + QStringLiteral(" WHERE ") + condition, BuildReportSql({}, condition, {})}) {
+            if (const QString fault = ReadingFault(db.readStatement(sql)); !fault.isEmpty())
+                return fault;
         }
-        if (isWordChar(c)) {
-            qsizetype j = i + 1;
-            while (j < n && isWordChar(condition.at(j)))
-                ++j;
-            // a query of its own (WITH, WITH RECURSIVE) may never end; the program's own
-            // selections never write one
-            const QStringView word = QStringView(condition).mid(i, j - i);
-            if (isKeyword(word, "WITH") || isKeyword(word, "RECURSIVE"))
-                return QStringLiteral("Die gespeicherte Selektion enthält \"%1\"").arg(word);
-            i = j;
-            continue;
-        }
-        const QChar next = i + 1 < n ? condition.at(i + 1) : QChar();
-        if (c == QLatin1Char(';'))
-            return QStringLiteral("Die gespeicherte Selektion enthält ein \";\"");
-        if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('*')))
-            return QStringLiteral("Die gespeicherte Selektion enthält einen Kommentar");
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth < 0)
-            return QStringLiteral("Die gespeicherte Selektion schließt eine Klammer, die sie nicht geöffnet hat");
-        ++i;
+    } catch (const jet::Error& e) {
+        return e.description();
     }
-    return depth == 0 ? QString() : unclosed;
+    return {};
 }
 
 } // namespace Reports

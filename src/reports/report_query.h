@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace jet { class Database; }
+
 // The SQL of the fuel report: date range, selection and the order that follows the grouping.
 // Every field is written as Tankdaten.[Field], so that names with "-", "/" or blanks (KM-Stand,
 // Preis/L, KM-ULimit, user columns) work in the date range, the sort order and the grouping.
@@ -29,12 +31,12 @@ QString SortOrderFor(const QString& layoutOrder, const QString& subLayoutOrder);
 QString BuildReportSql(const QString& dateRange, const QString& select, const QString& sortOrder);
 
 // Why a stored selection condition (a preset's) cannot become part of the report's query, or
-// "" when it can. It must stay one condition inside the brackets it is put in: no ";" that ends
-// the statement, no comment that hides the rest, no NUL, and its brackets closed outside the
-// quoted texts and names, read as the database reads them: '...' a text, "..." and `...`
-// names (a doubled quote character stays inside), [...] a name up to the first "]". Nor may
-// it hold the words WITH or RECURSIVE outside them: a query of its own may never end, and
-// the program's selections never write one.
-QString StoredConditionFault(const QString& condition);
+// "" when it can. The database itself reads it, as the report puts it, without running it: it
+// must be one condition over the fuellings, alone after WHERE as well as in its brackets (so
+// that it closes no bracket it has not opened and adds no clause, statement or UNION of its
+// own), with no placeholder, no query of its own (a subquery, WITH) and no function but the
+// LIKE the selections write. A query of its own may never end; the program's selections never
+// write one.
+QString StoredConditionFault(const jet::Database& db, const QString& condition);
 
 } // namespace Reports

@@ -2,13 +2,24 @@
 // the user may have edited by hand): every reader takes any text, refuses with a reason or
 // gives values within their bounds, and what it gives is written back and read again alike.
 #include "fuzz_support.h"
+#include "platform/JetDatabase.h"
 #include "reports/report_layout.h"
+#include "shell/schema.h"
 
+#include <QDir>
 #include <algorithm>
+
+namespace {
+// the database a preset's condition is read against
+jet::Database* database = nullptr;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzSetUp(argc, argv);
+    static jet::Database db = jet::Database::create(QDir(fuzzDir().path()).filePath(QStringLiteral("Quorvel.mdb")));
+    CreateDatabaseTables(db);
+    database = &db;
     return 0;
 }
 
@@ -33,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString selection = Cp1252::decode(parts[3]);
 
     QString error;
-    if (const auto value = Reports::ParseReportPreset(preset, &error)) {
+    if (const auto value = Reports::ParseReportPreset(preset, *database, &error)) {
         checkWidths(value->widths);
         FUZZ_CHECK(value->selectionValues.size() <= Reports::kSelectionValueSlots);
         // written as the report window writes it, it reads again to the same values
@@ -41,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString again = Reports::ReportPresetText(
                 value->layoutOrder, value->subLayoutOrder, Reports::WidthListText(value->widths),
                 Reports::KeySequenceText(value->keys), value->fieldSettings, value->select, value->selectionValues);
-            const auto reread = Reports::ParseReportPreset(again);
+            const auto reread = Reports::ParseReportPreset(again, *database);
             FUZZ_CHECK(reread.has_value());
             FUZZ_CHECK(reread->widths == value->widths);
             FUZZ_CHECK(reread->keys == value->keys);

@@ -249,8 +249,8 @@ TEST_F(InvoiceMergeTest, SumsOfStoredExtremesAreHeldAtTheLimits)
         {"two largest prices", {largest, largest}, {100, 100}, {largest}, {200}},
         {"two smallest prices", {-largest, -largest}, {100, 100}, {-largest}, {200}},
         {"beyond the column", {1e300, 5}, {100, 100}, {1e300}, {200}},
-        {"largest quantities", {1, 1}, {std::numeric_limits<qint64>::max(), 1000}, {2},
-         {std::numeric_limits<qint64>::max()}},
+        // a quantity beyond the Long field counts as the field's largest, which its cell shows
+        {"largest quantities", {1, 1}, {std::numeric_limits<qint64>::max(), 1000}, {1, 1}, {2147483647, 1000}},
     };
     const QByteArray body =
         "%Summe%|%GSumme%|%BMwSt%|%Summe1%\\par " + Row(kFuelRow);
@@ -315,6 +315,44 @@ TEST_F(InvoiceMergeTest, FuellingCellsOfStoredExtremesAreHeldAtTheFieldsLimits)
         EXPECT_EQ(sumLines(), QString("Summe\t" + c.preisText + " €\n"));
     }
     EXPECT_EQ(largest.size(), 18) << largest.toStdString(); // 15 digits, the comma and two decimals
+}
+
+// A group row sums the quantities as their cells show them: one stored beyond the Long field
+// adds the field's limit its cell prints, never the number stored.
+TEST_F(InvoiceMergeTest, AGroupRowSumsTheQuantitiesItsCellsShow)
+{
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const struct {
+        const char* what;
+        QVariantList stored;
+        QStringList cells;
+        const char* groupQuantity;
+    } cases[] = {
+        {"largest whole quantity", {largest}, {"21474836,47"}, "21474836,47"},
+        {"largest and ten litres", {largest, 1000}, {"21474836,47", "10,00"}, "21474846,47"},
+        {"twice beyond as a real", {1e300, 1e300}, {"21474836,47", "21474836,47"}, "42949672,94"},
+        {"below, whole and real", {-largest - 1, -1e300}, {"-21474836,48", "-21474836,48"}, "-42949672,96"},
+        {"one beyond", {qint64(2147483648)}, {"21474836,47"}, "21474836,47"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM Tankdaten");
+        QList<qint64> list;
+        for (const QVariant& menge : c.stored) {
+            list << fuel("Diesel", 100, 1);
+            // written past the program's own checks, as another program would
+            exec("UPDATE Tankdaten SET Menge = ? WHERE Nr = ?", {menge, list.last()});
+        }
+        list << fuel("Super", 100, 1);   // a second group, so that the first gets its group row
+        merge(Row(kFuelRow), 1, nrs(list), Grouped("Sorte"));
+        EXPECT_EQ(fillError, "");
+        const QList<QStringList> rows = table();
+        ASSERT_EQ(rows.size(), c.stored.size() + 3);
+        for (int i = 0; i < c.cells.size(); ++i)
+            EXPECT_EQ(rows[i].value(1), c.cells[i]);
+        EXPECT_EQ(rows[c.cells.size()].value(0), "Sorte: Diesel");
+        EXPECT_EQ(rows[c.cells.size()].value(1), c.groupQuantity);
+    }
 }
 
 TEST_F(InvoiceMergeTest, DescriptorsFromTheSettingsAndOneHoldingItsPlaceholder)

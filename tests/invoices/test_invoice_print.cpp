@@ -288,8 +288,9 @@ TEST_F(InvoicePrint, APrintNoQueueTookIsToldAndUsesNoNumber)
     } cases[] = {
         {"Abweisend", "Fehler beim Drucken, Code: Der Drucker nimmt derzeit keine Druckaufträge an", -1, -1},
         {"Verwerfend",
-         "Fehler beim Drucken, Code: Der Drucker hat den Druckauftrag nicht angenommen (Printer not accepting jobs.)", 3,
-         1},
+         "Fehler beim Drucken, Code: Der Drucker hat den Druckauftrag nicht angenommen "
+         "(die Warteschlange nimmt keine Aufträge an)",
+         3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);

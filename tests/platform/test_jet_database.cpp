@@ -359,3 +359,37 @@ TEST(JetDatabase, AChangeStampTellsEveryWriteSinceItWasTaken)
     EXPECT_FALSE(db.unchangedSince(stamp));
     EXPECT_FALSE(db.unchangedSince({}));
 }
+
+// A statement is read as SQLite reads it, prepared and never run: a write changes nothing, a
+// query that would never end returns at once, and what it reads and calls is told as SQLite
+// names it.
+TEST(JetDatabase, AStatementIsReadNeverRun)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("fleet.mdb"));
+    const jet::StatementReading write = db.readStatement(
+        "DELETE FROM Fuhrpark WHERE Code IN (SELECT Code FROM Fuhrpark WHERE abs(Code) > 0);  \n\t");
+    EXPECT_TRUE(write.readable);
+    EXPECT_FALSE(write.followed);
+    EXPECT_TRUE(write.otherActions);
+    EXPECT_EQ(write.selects, 1);
+    EXPECT_EQ(write.tablesRead, QStringList({"Fuhrpark"}));
+    EXPECT_EQ(write.functions, QStringList({"abs"}));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+
+    const jet::StatementReading endless = db.readStatement(
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT i FROM c WHERE i < 0 AND "
+        "? IS NULL; -- and more");
+    EXPECT_TRUE(endless.readable);
+    EXPECT_TRUE(endless.followed);   // a comment after the end is something after it too
+    EXPECT_TRUE(endless.recursive);
+    EXPECT_EQ(endless.parameters, 1);
+    EXPECT_FALSE(endless.otherActions);
+
+    const jet::StatementReading unknown = db.readStatement("SELECT Fuhrpark.Gibtsnicht FROM Fuhrpark");
+    EXPECT_FALSE(unknown.readable);
+    EXPECT_EQ(unknown.unknownColumn, "Fuhrpark.Gibtsnicht");
+    EXPECT_FALSE(db.readStatement("SELECT (1").readable);
+    // the connection's statements are read with nothing noted any more
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Fuhrpark WHERE Farbe LIKE 'rot*'").toInt(), 5);
+}

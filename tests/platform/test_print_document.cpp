@@ -385,6 +385,35 @@ TEST(PrinterRegistry, InstalledSetReplacesTheSystemsAndIsRestored)
     (void)system;
 }
 
+// A job the queue did not take is told with its reason in German, whatever the print system
+// said: its own words are English ("No such file or directory" for a queue deleted while the
+// print dialog was open).
+TEST(PrinterRegistry, AJobNotTakenIsToldInGerman)
+{
+    TempDir dir;
+    const struct {
+        int status;
+        bool gone;
+        const char* reason;
+    } cases[] = {
+        {0x0506, false, "die Warteschlange nimmt keine Aufträge an"},
+        {0x0500, true, "die Druckerwarteschlange gibt es nicht mehr"},
+        {0x0500, false, "interner Fehler des Drucksystems"},
+        {0x0502, false, "das Drucksystem ist nicht erreichbar"},
+        {0x0403, false, "der Benutzer darf auf diesem Drucker nicht drucken"},
+        {0x0412, false, "Fehler 0x0412 des Drucksystems"},   // a status the program does not name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        FakePrinters::Entry queue{"Warteschlange", true, dir.file("out.pdf"), true, false, c.status, c.gone};
+        auto guard = FakePrinters::install({queue}, "Warteschlange");
+        EXPECT_EQ(JobNotTaken(*Printers().printer("Warteschlange")),
+                  QString("Der Drucker hat den Druckauftrag nicht angenommen (%1)").arg(QString::fromUtf8(c.reason)));
+    }
+    auto guard = FakePrinters::install({{"PDF", true, dir.file("out.pdf")}}, "PDF");
+    EXPECT_EQ(JobNotTaken(*Printers().printer("PDF")), "");
+}
+
 // A table wider than the room between the margins (9638 twips on A4 with 2 cm margins) is
 // drawn reduced to it, columns, cell spacing and font together, also on the pages it goes on
 // to; a table that fits (the 1-twip filler column, which shows nothing, not counted) keeps its

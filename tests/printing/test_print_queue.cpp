@@ -22,7 +22,14 @@ TEST_F(PrintQueue, APrintNoQueueTookIsToldInThePreview)
         {{"Abweisend", true, dir.file("abweisend.pdf"), false, true},
          "Fehler beim Drucken, Code: Der Drucker nimmt derzeit keine Druckaufträge an", -1},
         {{"Verwerfend", true, dir.file("verwerfend.pdf"), true, false},
-         "Fehler beim Drucken, Code: Der Drucker hat den Druckauftrag nicht angenommen (Printer not accepting jobs.)", 2},
+         "Fehler beim Drucken, Code: Der Drucker hat den Druckauftrag nicht angenommen "
+         "(die Warteschlange nimmt keine Aufträge an)",
+         2},
+        // deleted while the print dialog was open: the system's words are "No such file or directory"
+        {{"Gelöscht", true, dir.file("geloescht.pdf"), true, false, 0x0500, true},
+         "Fehler beim Drucken, Code: Der Drucker hat den Druckauftrag nicht angenommen "
+         "(die Druckerwarteschlange gibt es nicht mehr)",
+         2},
         {{"PDF", true, dir.file("druck.pdf")}, "", 2},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/JetTypes.h"
 #include "reports/report_model.h"
 #include "reports/report_query.h"
 #include "shell/conversions.h"
@@ -9,6 +10,22 @@
 // A fresh database with fuellings written field by field, and the report grid over them.
 // the INI section the report windows keep their settings in
 inline const QString Q = QStringLiteral("Quorvel");
+
+// A fresh database whose fuellings have the user columns (texts) a derived fixture names, each
+// named as it stands, whatever SQL it looks like.
+class FuellingColumnsTest : public DatabaseTest {
+protected:
+    explicit FuellingColumnsTest(QStringList columns) : columns_(std::move(columns)) {}
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        for (const QString& name : columns_)
+            exec("ALTER TABLE Tankdaten ADD COLUMN " + jet::quoteName(name) + " TEXT");
+    }
+
+private:
+    QStringList columns_;
+};
 
 class ReportTest : public DatabaseTest {
 protected:

@@ -449,8 +449,8 @@ TEST_F(ReportWindowTest, APresetShowsItsOwnSubGrouping)
     }
 }
 
-// A preset whose condition could leave its brackets (a back-quoted bracket) or run a query of
-// its own is not loaded: the load failure's message, and the report stays as it was. The same
+// A preset whose condition could leave its brackets (a back-quoted bracket, a placeholder's
+// quote), run a query of its own or hold a placeholder is not loaded: the load failure's message, and the report stays as it was. The same
 // preset with a plain condition loads.
 TEST_F(ReportWindowTest, APresetWhoseConditionWouldRunAsAQueryOfItsOwnIsRefused)
 {
@@ -467,8 +467,11 @@ TEST_F(ReportWindowTest, APresetWhoseConditionWouldRunAsAQueryOfItsOwnIsRefused)
         const char* message;
     } refused[] = {
         {"1=CAST(1 AS `(`)) UNION SELECT * FROM Personal WHERE (1=CAST(1 AS `)`)",
-         "Die gespeicherte Selektion schließt eine Klammer, die sie nicht geöffnet hat"},
-        {"EXISTS (WITH c(i) AS (SELECT 1) SELECT 1 FROM c)", "Die gespeicherte Selektion enthält \"WITH\""},
+         "Die gespeicherte Selektion ist keine einzelne Bedingung"},
+        {"EXISTS (WITH c(i) AS (SELECT 1) SELECT 1 FROM c)", "Die gespeicherte Selektion enthält eine Abfrage"},
+        // a placeholder named up to the next ")": its quote opens no text
+        {"@a(') IS NULL) OR (1=1 OR @a(')", "Die gespeicherte Selektion ist keine einzelne Bedingung"},
+        {":a IS NULL", "Die gespeicherte Selektion enthält einen Platzhalter"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.condition.toStdString());

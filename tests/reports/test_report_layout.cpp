@@ -1,4 +1,5 @@
 #include "reports/report_layout.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -99,14 +100,17 @@ TEST(ReportLayout, SelectionBeyondThreeHundredEightyCharactersIsCut)
     EXPECT_EQ(back[2], "");
 }
 
-TEST(ReportLayout, PresetOfTheExample)
+// A preset's condition is read against the program's database.
+class StoredReportPreset : public DatabaseTest {};
+
+TEST_F(StoredReportPreset, PresetOfTheExample)
 {
     const QString text = ReportPresetText("Fahrzeug", "", "1800 900 800 650 ", "0 1 2 3 4 ", "0111", "", {});
     const QString selection = SelectionValuesText({});
     EXPECT_EQ(text, "Fahrzeug$<Keine>$1800 900 800 650 $0 1 2 3 4 $0 1 1 1 $ $" + selection + "$");
 
     QString error;
-    const auto preset = ParseReportPreset(text, &error);
+    const auto preset = ParseReportPreset(text, db, &error);
     ASSERT_TRUE(preset) << error.toStdString();
     EXPECT_EQ(preset->layoutOrder, "Fahrzeug");
     EXPECT_EQ(preset->subLayoutOrder, "<Keine>");
@@ -117,13 +121,13 @@ TEST(ReportLayout, PresetOfTheExample)
     EXPECT_EQ(preset->selectionValues.size(), 101);
 }
 
-TEST(ReportLayout, PresetRoundTripWithSelectionAndEmptySettings)
+TEST_F(StoredReportPreset, PresetRoundTripWithSelectionAndEmptySettings)
 {
     QStringList values(51);
     values[2] = "M-Q*";
     const QString text =
         ReportPresetText("", "Sorte", "30000 2 ", "0 2 1 3 ", "", "Tankdaten.[Fahrzeug] LIKE 'M-Q*'", values);
-    const auto preset = ParseReportPreset(text);
+    const auto preset = ParseReportPreset(text, db);
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->layoutOrder, "<Keine>");
     EXPECT_EQ(preset->subLayoutOrder, "Sorte");
@@ -134,10 +138,10 @@ TEST(ReportLayout, PresetRoundTripWithSelectionAndEmptySettings)
     EXPECT_EQ(preset->selectionValues[1], "");
 }
 
-TEST(ReportLayout, BrokenPresetsAreRefusedWhole)
+TEST_F(StoredReportPreset, BrokenPresetsAreRefusedWhole)
 {
     const QString good = ReportPresetText("Fahrzeug", "", "800 ", "0 1 2 ", "01", "", {});
-    ASSERT_TRUE(ParseReportPreset(good));
+    ASSERT_TRUE(ParseReportPreset(good, db));
     QString tooMany = sep;
     for (int i = 0; i < 102; ++i)
         tooMany += "v " + QString(sep);
@@ -151,7 +155,7 @@ TEST(ReportLayout, BrokenPresetsAreRefusedWhole)
     };
     for (const QString& text : broken) {
         QString error;
-        EXPECT_FALSE(ParseReportPreset(text, &error)) << text.left(40).toStdString();
+        EXPECT_FALSE(ParseReportPreset(text, db, &error)) << text.left(40).toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
 }

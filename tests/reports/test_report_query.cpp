@@ -1,5 +1,6 @@
 #include "reports/report_fields.h"
 #include "reports/report_query.h"
+#include "report_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,45 +39,93 @@ TEST(ReportQuery, QueryFromDatesSelectionAndOrder)
               " ORDER BY Tankdaten.[Datum]");
 }
 
-// A stored condition is taken only when it stays one condition inside its brackets, its quotes
-// read as the database reads them, and holds no query of its own.
-TEST(ReportQuery, StoredConditionsThatCouldLeaveTheirBracketsAreRefused)
+// The fuellings with the user columns whose names look like SQL to a reader that is not the
+// database's own.
+class StoredConditionCheck : public FuellingColumnsTest {
+protected:
+    StoredConditionCheck()
+        : FuellingColumnsTest({"Kosten`(", "Kosten\"(", "Kosten(", "Kosten)-Nr", "With", "Withdrawn", "Without_Recursive",
+                               "with_", "with$", "\u00e4with"})
+    {
+    }
+};
+
+// A stored condition is taken only when the database reads it as one condition over the
+// fuellings, in its brackets and without them, with no placeholder and no query of its own.
+// Each parameter form below is one token to the database (a name up to the next ")" or blank),
+// so the quote or bracket inside it opens nothing.
+TEST_F(StoredConditionCheck, OnlyOneConditionOverTheFuellingsIsTaken)
 {
+    const QString notOne = "Die gespeicherte Selektion ist keine einzelne Bedingung";
+    const QString query = "Die gespeicherte Selektion enthält eine Abfrage";
+    const QString placeholder = "Die gespeicherte Selektion enthält einen Platzhalter";
+    const QString nul = "Die gespeicherte Selektion enthält ein Nullzeichen";
+    const QString recursive = "EXISTS (WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c) SELECT 1 FROM c)";
+    const QString crossJoin = "EXISTS (SELECT 1 FROM Tankdaten a, Tankdaten b, Tankdaten c WHERE a.Nr + b.Nr + c.Nr < 0)";
     const struct {
         QString condition;
-        bool taken;
+        QString fault;   // "": taken
     } cases[] = {
         // back quotes name a type or a column: the brackets inside them do not count
-        {"1=CAST(1 AS `(`)) OR (1=1 OR 1=CAST(1 AS `)`)", false},
-        {"1=CAST(1 AS `(`)) UNION SELECT * FROM Personal WHERE (1=CAST(1 AS `)`)", false},
-        {"Tankdaten.[Menge] > 5 AND `Kosten``(` = 'x'", true},
-        {"\"Kosten\"\"(\" = 'x' AND [Kosten(] = 'y' AND 'a''(' = 'a''('", true},
-        {"`Kosten`` = 1", false},
+        {"1=CAST(1 AS `(`)) OR (1=1 OR 1=CAST(1 AS `)`)", notOne},
+        {"1=CAST(1 AS `(`)) UNION SELECT * FROM Personal WHERE (1=CAST(1 AS `)`)", notOne},
+        {"Tankdaten.[Menge] > 5 AND `Kosten``(` = 'x'", ""},
+        {"\"Kosten\"\"(\" = 'x' AND [Kosten(] = 'y' AND 'a''(' = 'a''('", ""},
+        {"`Kosten`` = 1", notOne},
         // a bracket name ends at the first "]": no doubling
-        {"[a]]) AND (1=1]", false},
+        {"[a]]) AND (1=1]", notOne},
         // a query of its own, however it is written; the words inside quotes or other words
-        {"EXISTS (WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c) SELECT 1 FROM c WHERE i < 0)", false},
-        {"EXISTS (with c(i) AS (SELECT 1) SELECT 1 FROM c)", false},
-        {"EXISTS (WiTh\tc AS (SELECT 1) SELECT 1 FROM c)", false},
-        {"1=1 AND (recursive)", false},
-        {"Tankdaten.[Station] = 'WITH RECURSIVE' AND [With] = \"Recursive\" AND `with` = 1", true},
-        {"Withdrawn = 1 AND Without_Recursive = 2 AND with_ = 3 AND $with = 4 AND \u00e4with = 5", true},
-        {"", true},
-        {"Tankdaten.[Sorte] LIKE 'D*' AND (Tankdaten.[Menge] >= 100 OR Tankdaten.[Menge] <= 5)", true},
-        {"Tankdaten.[Station] LIKE 'Hof ''Süd'';(' AND [Kosten)-Nr] = 'a--b/*'", true},
-        {"Sorte = 'Diesel' OR 1=1", true},   // taken: the brackets keep it inside the range
-        {"Sorte = 'Diesel'; DELETE FROM Tankdaten", false},
-        {"Sorte = 'Diesel' -- the rest", false},
-        {"Sorte = 'Diesel' /* the rest */", false},
-        {"1=1) OR (1=1", false},
-        {"(Sorte = 'Diesel'", false},
-        {"Sorte = 'Diesel", false},
-        {"[Sorte = 'Diesel'", false},
-        {QString("Sorte = 'D") + QChar(0) + "'", false},
-        {QString("Sorte = 'D'") + QChar(0), false},
+        {"EXISTS (WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c) SELECT 1 FROM c WHERE i < 0)", query},
+        {"EXISTS (with c(i) AS (SELECT 1) SELECT 1 FROM c)", query},
+        {"EXISTS (WiTh\tc AS (SELECT 1) SELECT 1 FROM c)", query},
+        {"1=1 AND (recursive)", "Die gespeicherte Selektion nennt das Feld \"recursive\", das es nicht gibt"},
+        {"Tankdaten.[Station] = 'WITH RECURSIVE' AND [With] = \"Recursive\" AND `with` = 1", ""},
+        {"Withdrawn = 1 AND Without_Recursive = 2 AND with_ = 3 AND with$ = 4 AND \u00e4with = 5", ""},
+        {"", ""},
+        {"Tankdaten.[Sorte] LIKE 'D*' AND (Tankdaten.[Menge] >= 100 OR Tankdaten.[Menge] <= 5)", ""},
+        {"Tankdaten.[Station] LIKE 'Hof ''Süd'';(' AND [Kosten)-Nr] = 'a--b/*'", ""},
+        {"Sorte = 'Diesel' OR 1=1", ""},   // taken: the brackets keep it inside the range
+        {"Sorte = 'Diesel'; DELETE FROM Tankdaten", "Die gespeicherte Selektion enthält mehr als eine Anweisung"},
+        {"Sorte = 'Diesel' -- the rest", notOne},   // the comment hides the closing bracket
+        {"Sorte = 'Diesel' /* the rest */", ""},    // a comment that ends hides nothing
+        {"1=1) OR (1=1", notOne},
+        {"(Sorte = 'Diesel'", notOne},
+        {"Sorte = 'Diesel", notOne},
+        {"[Sorte = 'Diesel'", notOne},
+        {QString("Sorte = 'D") + QChar(0) + "'", nul},
+        {QString("Sorte = 'D'") + QChar(0), nul},
+        // placeholders: a quote, back quote or bracket inside one is part of its name
+        {"@a(') IS NULL) OR (1=1 OR @a(')", notOne},
+        {":a(') IS NULL) OR (1=1 OR :a(')", notOne},
+        {"#a(') IS NULL) OR (1=1 OR #a(')", notOne},
+        {"$a(') IS NULL) OR (1=1 OR $a(')", notOne},
+        {"@a(`) IS NULL) OR (1=1 OR @a(`)", notOne},
+        {"@a([) IS NULL) OR (1=1 OR @a(])", notOne},
+        {"@a(') IS NULL) OR " + recursive + " OR (@a(')", notOne},
+        {"@a(') IS NULL OR " + recursive + " OR @a(') IS NULL", placeholder},
+        {"@a(') IS NULL) UNION SELECT * FROM Tankdaten WHERE (@a(')", notOne},
+        {"@a(') IS NULL) OR " + crossJoin + " OR (@a(')", notOne},
+        {":a IS NULL", placeholder},
+        {"? IS NULL", placeholder},
+        {"?7 = 1", placeholder},
+        {"$with = 4", placeholder},
+        // a query or a clause of its own, in plain words
+        {crossJoin, query},
+        {"Tankdaten.[Nr] < 0 UNION SELECT * FROM Tankdaten", query},
+        {"Tankdaten.[Nr] IN (SELECT Nr FROM Tankdaten WHERE Nr > 0)", query},
+        // a list read straight from a table, which no query of its own reads: the fuellings only
+        {"Tankdaten.[PPtr] IN (SELECT Nr FROM Personal)", "Die gespeicherte Selektion liest die Tabelle \"Personal\""},
+        {"Tankdaten.[Menge] > 0 ORDER BY 1", notOne},
+        {"Tankdaten.[Menge] > 0 LIMIT 1", notOne},
+        // functions: the selections write LIKE only
+        {"abs(Tankdaten.[Menge]) > 0", "Die gespeicherte Selektion ruft die Funktion \"abs\" auf"},
+        {"Tankdaten.[Sorte] GLOB 'D*'", "Die gespeicherte Selektion ruft die Funktion \"glob\" auf"},
+        {"Tankdaten.[Sorte] LIKE 'D*' ESCAPE '!'", ""},
+        // a field the fuellings do not have
+        {"Tankdaten.[Gibtsnicht] = 1", "Die gespeicherte Selektion nennt das Feld \"Tankdaten.Gibtsnicht\", das es nicht gibt"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StoredConditionFault(c.condition).isEmpty(), c.taken) << c.condition.toStdString();
+        EXPECT_EQ(StoredConditionFault(db, c.condition), c.fault) << c.condition.toStdString();
 }
 
 TEST(ReportQuery, SortOrderFollowsTheGrouping)

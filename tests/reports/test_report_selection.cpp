@@ -2,6 +2,7 @@
 #include "reports/report_query.h"
 #include "reports/report_selection.h"
 #include "shell/conversions.h"
+#include "report_fixture.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -119,11 +120,37 @@ TEST(ReportSelectionSql, BuildsTheConditionInItsOrder)
     }
 }
 
-// What the set-up dialog writes comes back from a preset whole: its quotes, brackets and
-// names never look like a condition that leaves its brackets or runs a query of its own,
-// whatever the entries and the user columns are called.
-TEST(ReportSelectionSql, WhatTheSetUpWritesLoadsFromAPreset)
+// The user columns of the set-up's conditions, some named like SQL.
+class SetUpConditions : public FuellingColumnsTest {
+protected:
+    SetUpConditions()
+        : FuellingColumnsTest({"KostenNr", "Kosten-Nr", "BK-Bezahlung", "WITH", "Recursive", "Kosten`(", "Kosten\"]",
+                               "Kosten[(", "Kosten--/*", "Kosten]Stelle"})
+    {
+    }
+};
+
+// What the set-up dialog writes comes back from a preset whole and selects the same fuellings:
+// its quotes, brackets and names never look like a condition that leaves its brackets or runs
+// a query of its own, whatever the entries and the user columns are called.
+TEST_F(SetUpConditions, WhatTheSetUpWritesLoadsFromAPreset)
 {
+    const auto add = [](int nr, const char* station, const char* sorte, int menge, const char* overflow) {
+        addFuelling({{"Nr", nr}, {"Datum", 45000 + nr}, {"Station", station}, {"Status", "System"}, {"Sorte", sorte},
+                     {"Menge", menge}, {"Fahrzeug", "HO-1"}, {"Preis", 12.5}, {"Preis/L", 1.3}, {"FPtr", 9},
+                     {"PPtr", 7}, {"Rabatt", 3}, {"KM-Stand", 2000}, {"Verbrauch", 7.5}, {"KM", 600},
+                     {"Schnitt", 6.0}, {"#Overflow", overflow}, {"KostenNr", "123"}, {"BK-Bezahlung", -1}});
+    };
+    add(1, "Nord", "Diesel", 1000, ">");
+    add(2, "Nord", "Diesel", 3000, "");
+    add(3, "Hof Süd", "Super", 1500, "<");
+    const auto nrs = [](const QString& select) {
+        std::vector<qint64> found;
+        jet::Recordset rs = Shell::MainDatabase.OpenRecordset(BuildReportSql({}, select, SortOrderFor({}, {})));
+        for (; !rs.IsEOF(); rs.MoveNext())
+            found.push_back(rs.value("Nr").toLongLong());
+        return found;
+    };
     std::vector<SqlCase> cases(std::begin(kCases), std::end(kCases));
     cases.push_back({"keywords, quotes and brackets in the entries and the names",
                      [](auto& e) {
@@ -139,13 +166,14 @@ TEST(ReportSelectionSql, WhatTheSetUpWritesLoadsFromAPreset)
         SCOPED_TRACE(c.name);
         const SelectionSql s = BuildReportSelection(built(c), c.atm, c.personNr, c.vehicleNr);
         ASSERT_TRUE(s.ok);
-        EXPECT_EQ(StoredConditionFault(s.sql), "") << s.sql.toStdString();
+        EXPECT_EQ(StoredConditionFault(db, s.sql), "") << s.sql.toStdString();
         QString error;
         const std::optional<ReportPresetValue> preset = ParseReportPreset(
             ReportPresetText("Fahrzeug", "<Keine>", "800 ", "0 1 ", "01", s.sql, QStringList(kSelectionValueSlots)),
-            &error);
+            db, &error);
         ASSERT_TRUE(preset.has_value()) << error.toStdString();
         EXPECT_EQ(preset->select, s.sql.trimmed());
+        EXPECT_EQ(nrs(preset->select), nrs(s.sql));
     }
 }
 
@@ -282,12 +310,12 @@ TEST_F(ReportSelectionQuery, AStoredOrStaysWithinTheDateRange)
     EXPECT_EQ(nrs, std::vector<qint64>({2, 3}));
 }
 
-// Without a date range a stored condition stands in brackets too: a UNION in it adds no rows
-// of another query but makes the query fail.
+// A UNION is no condition: a stored one is refused, and even run, without a date range, its
+// brackets make the query fail instead of adding rows of another query.
 TEST_F(ReportSelectionQuery, AConditionAloneJoinsNoRowsOfItsOwn)
 {
     const QString condition = "Tankdaten.[Nr] < 0 UNION SELECT * FROM Tankdaten WHERE Tankdaten.[Nr] = 4";
-    EXPECT_EQ(StoredConditionFault(condition), "") << "the brackets are what keep it";
+    EXPECT_EQ(StoredConditionFault(db, condition), "Die gespeicherte Selektion enthält eine Abfrage");
     EXPECT_THROW(db.OpenRecordset(BuildReportSql({}, condition, SortOrderFor({}, {}))), jet::Error);
 }
 

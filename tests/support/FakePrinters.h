@@ -9,8 +9,8 @@
 
 // A set of printers a test installs for its lifetime: each either prints into a PDF file or
 // is known but unusable. A printer can stand for a queue that takes no jobs (refused before
-// the first page) or one that drops the job it was handed (refused after the end), while its
-// pages still go into the file. Restores the registry installed before.
+// the first page) or one that drops the job it was handed (refused after the end, with the
+// print system's status, or deleted meanwhile), while its pages still go into the file. Restores the registry installed before.
 class FakePrinters : public PrinterRegistry {
 public:
     struct Entry {
@@ -19,6 +19,8 @@ public:
         QString pdfFile;   // where a usable printer's output goes
         bool acceptsJobs = true; // false: the queue says it takes no jobs
         bool takesJob = true;    // false: a job handed to the queue is refused
+        int refusal = 0x0506;    // then with this status (IPP's: the queue takes no jobs)
+        bool gone = false;       // and the queue deleted (while the print dialog was open)
     };
 
     FakePrinters(std::vector<Entry> entries, QString defaultName) : entries_(std::move(entries)), default_(std::move(defaultName)) {}
@@ -71,12 +73,12 @@ public:
         const Entry* e = queueOf(printer);
         return !e || e->acceptsJobs;
     }
-    std::optional<QString> jobRefused(const QPrinter& printer) const override
+    std::optional<JobRefusal> jobRefused(const QPrinter& printer) const override
     {
         const Entry* e = queueOf(printer);
         if (!e || e->takesJob)
             return std::nullopt;
-        return QStringLiteral("Printer not accepting jobs.");
+        return JobRefusal{e->refusal, e->gone};
     }
 
 private:
