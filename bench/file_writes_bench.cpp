@@ -95,7 +95,8 @@ int main(int argc, char** argv)
         Prepare(folder, files);
         const QString list = folder + "/liste.csv";
         qint32 nr = 1;
-        const auto takeNr = [&nr] { return Invoices::TakeInvoiceNr(++nr, true).ok; };
+        Invoices::InvoiceCounter counter;
+        const auto takeNr = [&nr, &counter] { return counter.take(++nr).ok; };
         const auto exportList = [&list] {
             return WriteExportFile(list, QStringLiteral(";"), [](ExportLines& lines) {
                        for (int row = 0; row < 20; ++row) {
