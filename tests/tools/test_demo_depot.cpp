@@ -37,8 +37,12 @@
 #include "build_paths.h"
 
 #include <QAction>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -212,6 +216,64 @@ TEST_F(DemoDepot, RemindersAreDue)
 }
 
 // The station as scripts/run.sh starts it, fetched by the program's fetch.
+// A printed page's display list as far as its texts go: every text drawn, in drawing order.
+class PageTextRecorder : public QPaintDevice {
+public:
+    QStringList texts;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 794;
+        case PdmHeight: return 1123;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList& texts) : QPaintEngine(QPaintEngine::AllFeatures), texts_(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts_ << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        QStringList& texts_;
+    };
+    mutable Engine engine_{texts};
+};
+
+// The texts of each page of the document as it prints, one string a page.
+QStringList PrintedPageTexts(TextControl& tx)
+{
+    QStringList pages;
+    for (int page = 1; page <= tx.PageCount(); ++page) {
+        PageTextRecorder recorder;
+        QPainter painter(&recorder);
+        tx.setPrintDevice(&painter);
+        tx.PrintPage(page);
+        tx.setPrintDevice(nullptr);
+        painter.end();
+        pages << recorder.texts.join(QLatin1Char(' '));
+    }
+    return pages;
+}
+
 QString shownDateTime(double serial) { return DateTimeFromDaySerial(serial).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
 
 // A second start right after a fetch (the fuellings stored are minutes old) as well: the
@@ -402,6 +464,34 @@ TEST_F(DemoDepot, ReportPresetsLoadIntoTheReportWindow)
     }
 }
 
+// The run window's address grid shows the demo's customers whole in its default widths: a
+// firm's trade stands in "Vorname".
+TEST_F(DemoDepot, TheRunWindowShowsTheCustomersNamesWhole)
+{
+    frmRechnung run;
+    run.show();
+    run.CreateWindowContent();
+    QTableView* grid = run.grdPersonal;
+    const QAbstractItemModel* model = grid->model();
+    ASSERT_GE(model->rowCount(), 3);
+    const QFontMetrics metrics(grid->font());
+    // the frame and padding a cell draws around its text
+    const int cellMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    QStringList seen;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        if (caption != QLatin1String("Anrede") && caption != QLatin1String("Vorname") && caption != QLatin1String("Name"))
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            seen << text;
+            EXPECT_GE(grid->horizontalHeader()->sectionSize(column), metrics.horizontalAdvance(text) + cellMargins)
+                << caption.toStdString() << ": " << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("Bäckerei")));
+}
+
 // A fresh demo's "Rechnungen" lists customers with fuellings, and its "&Druck" shows each
 // invoice merged whole into the demo's template: nothing of a placeholder is left, the sums
 // are there, and all of them print.
@@ -419,6 +509,7 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         SetCurrentPrinter(nullptr);
     });
     QStringList invoices;
+    std::vector<QStringList> pages;   // the texts each invoice's printed pages draw
     int recCount = 0;
     QTimer inDocumentWindow;
     QObject::connect(&inDocumentWindow, &QTimer::timeout, [&] {
@@ -429,6 +520,7 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         for (int i = 0; i < recCount; ++i) {
             document->btnNext->click();
             invoices << document->edtTX->DocumentText();
+            pages.push_back(PrintedPageTexts(*document->edtTX));
         }
         document->mnuDruck2->trigger();
         document->close();
@@ -449,11 +541,27 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Brutto \\S[^\t]*\t\\d"))));
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Netto \\S[^\t]*\t\\d"))));
     }
+    // Each invoice closes with its sums and the closing sentence on one page; one of a single
+    // grade fits its page (the empty lines of the other grades' sums included).
+    const QString closing = QStringLiteral("Bitte überweisen Sie den Betrag innerhalb von 14 Tagen.");
+    int singleGrade = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(invoices[qsizetype(i)].left(200).toStdString());
+        ASSERT_FALSE(pages[i].isEmpty());
+        EXPECT_TRUE(pages[i].first().contains(QStringLiteral("Rechnung Nr. 0000000")));
+        EXPECT_TRUE(pages[i].last().contains(closing));
+        EXPECT_TRUE(pages[i].last().contains(QStringLiteral("Zahlbetrag")));
+        if (invoices[qsizetype(i)].count(QStringLiteral("Brutto ")) == 1) {
+            ++singleGrade;
+            EXPECT_EQ(pages[i].size(), 1);
+        }
+    }
+    EXPECT_GE(singleGrade, 2);
     // the address block reads without gaps, also for a firm
     for (const QString& text : invoices)
         EXPECT_FALSE(text.section(QStringLiteral("Rechnung Nr."), 0, 0).contains(QStringLiteral("  ")))
             << text.left(400).toStdString();
-    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Firma Bäckerei Ahlers GmbH\n")));
+    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Firma Bäckerei Ahlers KG\n")));
     EXPECT_GE(PdfPageCount(file(QStringLiteral("rechnungen.pdf"))), recCount);
     if (const QString keep = qEnvironmentVariable("QUORVEL_PRINT_PDF"); !keep.isEmpty()) {
         QFile::remove(keep);

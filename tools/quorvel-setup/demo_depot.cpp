@@ -521,10 +521,11 @@ struct Customer {
 };
 // The template's address line is "%Anrede% %Vorname% %Name%": a firm's name goes into both
 // name fields, its trade as the first name, so that no field of the line is left empty and the
-// line reads "Firma Bäckerei Ahlers GmbH" without a gap.
+// line reads "Firma Bäckerei Ahlers KG" without a gap. The names are short enough for the
+// run window's name columns at their default widths.
 constexpr Customer kCustomers[] = {
-    {21, "Firma", "Bäckerei", "Ahlers GmbH", "Mühlenweg 4", 0, {1, 2, 3, 0}},
-    {22, "Firma", "Haustechnik", "Kröger KG", "Am Werkhof 17", 1, {13, 14, 15, 16}},
+    {21, "Firma", "Bäckerei", "Ahlers KG", "Mühlenweg 4", 0, {1, 2, 3, 0}},
+    {22, "Firma", "Heizung", "Kröger KG", "Am Werkhof 17", 1, {13, 14, 0, 0}},
     {23, "Firma", "Spedition", "Lindner e.K.", "Industriestraße 9", 2, {25, 26, 0, 0}},
     {24, "Herrn", "Uwe", "Overbeck", "Eschenpfad 12", 3, {4, 17, 28, 0}},
 };
@@ -551,8 +552,10 @@ void DemoBuilder::customers()
 // The invoice template: the depot's letterhead, the address block, the period, the fuelling
 // table (its one row the placeholder row; the run's group rows go between its rows) and the
 // sums. The station prices include VAT, so the invoice shows the sums that take the amounts
-// as gross ones: by grade (a line for each of the depot's grades) gross and net, then the
-// net total, the VAT in it and the total.
+// as gross ones: by grade (a line for each of the depot's grades, gross and net side by side)
+// then the net total, the VAT in it and the total. The merge leaves the line of a grade the
+// customer did not take empty: one line each, and rows with little space around their text,
+// keep a month of a customer's fuellings of one grade and the closing sentence on one page.
 QByteArray invoiceTemplate()
 {
     // CP1252 as RTF escapes: the file stays plain ASCII
@@ -567,8 +570,8 @@ QByteArray invoiceTemplate()
         }
         return out;
     };
-    // the table's edges; the headings above it stand at the same places
-    const QByteArray cells = "\\trowd\\trgaph70\\cellx2000\\cellx3600\\cellx5100\\cellx6400\\cellx6800"
+    // the table's edges; the headings above it stand where the cells' texts begin and end
+    const QByteArray cells = "\\trowd\\trgaph30\\cellx2000\\cellx3600\\cellx5100\\cellx6400\\cellx6800"
                              "\\cellx8100\\cellx9600\\cellx10000";
     QByteArray t = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                    "\\paperw11900\\paperh16800\\margl850\\margr850\\margt992\\margb992\n";
@@ -578,18 +581,17 @@ QByteArray invoiceTemplate()
     t += "\\pard\\plain\\f0\\fs20\\tx6400 Kundennummer: %KundenNr%\\tab Datum: %Heute%\\par\n";
     t += rtfText("Leistungszeitraum: %DatumVon% bis %DatumBis%") + "\\par\n\\par\n";
     t += rtfText("Für die Betankungen Ihrer Fahrzeuge an unseren Tankstellen berechnen wir Ihnen:") + "\\par\n\\par\n";
-    t += "\\pard\\plain\\f0\\fs18\\b\\tx2070\\tx3670\\tqr\\tx6330\\tqr\\tx8030\\tqr\\tx9530 "
+    t += "\\pard\\plain\\f0\\fs18\\b\\tx2030\\tx3630\\tqr\\tx6370\\tqr\\tx8070\\tqr\\tx9570 "
          "Datum\\tab Fahrzeug\\tab Sorte\\tab Liter\\tab Preis/l\\tab Betrag\\par\n";
     t += cells + "\\pard\\plain\\intbl\\f0\\fs18 %Datum%\\cell\\pard\\intbl %Fahrzeug%\\cell\\pard\\intbl %Sorte%\\cell"
                  "\\pard\\intbl\\qr %Menge%\\cell\\pard\\intbl l\\cell\\pard\\intbl\\qr %Preis/L%\\cell"
                  "\\pard\\intbl\\qr %Preis%\\cell\\pard\\intbl \\'80\\cell\\row\n";
-    t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx9900 ";
+    // a grade's gross sum (its amount ending at 4500) and its net sum from 5400 (ending at the margin)
+    t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx4500\\tx5400\\tqr\\tx9900 ";
     for (int n = 1; n <= int(std::size(kGrades)); ++n)
-        t += "%Summe" + QByteArray::number(n) + "%\\par\n";
-    t += "\\par\n";
-    for (int n = 1; n <= int(std::size(kGrades)); ++n)
-        t += "%BSumme" + QByteArray::number(n) + "%\\par\n";
-    t += "\\par\n%BSumme%\\par\n%BMwSt%\\par\n\\b %BGSumme%\\b0\\par\n";
+        t += "%Summe" + QByteArray::number(n) + "%\\tab %BSumme" + QByteArray::number(n) + "%\\par\n";
+    t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx9900 "
+         "%BSumme%\\par\n%BMwSt%\\par\n\\b %BGSumme%\\b0\\par\n";
     t += "\\pard\\plain\\f0\\fs20\\par\n" + rtfText("Bitte überweisen Sie den Betrag innerhalb von 14 Tagen.") + "\\par\n}";
     return t;
 }
