@@ -30,6 +30,8 @@
 #include "support/FakePrinters.h"
 #include "support/PdfPages.h"
 #include "support/ScriptedPrompt.h"
+#include "transactions/frmTankDaten.h"
+#include "support/Screenshot.h"
 #include "support/StationSimulator.h"
 #include "support/TempDir.h"
 #include "demo_fixture.h"
@@ -328,6 +330,12 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
             EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = ?"), {vehicle}).toInt(), odometer);
         }
     }
+    frmTankDaten list;
+    list.show();
+    list.CreateWindowContent();
+    list.grdDaten->scrollToBottom();
+    QApplication::processEvents();
+    KeepScreenshot(list, QStringLiteral("demo-fuellings-after-fetch"));
 }
 
 // The station's dates for fuellings it is handed undated: counted back from the moment it is
@@ -490,6 +498,7 @@ TEST_F(DemoDepot, TheRunWindowShowsTheCustomersNamesWhole)
         }
     }
     EXPECT_TRUE(seen.contains(QStringLiteral("Bäckerei")));
+    KeepScreenshot(run, QStringLiteral("demo-run-window"));
 }
 
 // A fresh demo's "Rechnungen" lists customers with fuellings, and its "&Druck" shows each
@@ -521,6 +530,8 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
             document->btnNext->click();
             invoices << document->edtTX->DocumentText();
             pages.push_back(PrintedPageTexts(*document->edtTX));
+            if (i == 1)
+                KeepScreenshot(*document, QStringLiteral("demo-invoice-2-after-next"));
         }
         document->mnuDruck2->trigger();
         document->close();

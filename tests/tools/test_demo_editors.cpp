@@ -14,6 +14,7 @@
 #include "transactions/frmStatus.h"
 #include "vehicles/frmFuhrpark.h"
 #include "support/ScriptedPrompt.h"
+#include "support/Screenshot.h"
 #include "demo_fixture.h"
 
 #include <QApplication>
@@ -98,6 +99,8 @@ public:
             }
             pressed_ = editor;
             ++opened_;
+            if (opened_ == 1)
+                KeepScreenshot(*editor, QStringLiteral("demo-editor-") + editor->objectName());
             QPushButton* weiter = nullptr;
             for (QPushButton* b : editor->findChildren<QPushButton*>())
                 if (b->text() == QLatin1String("&Weiter") && b->isVisible())
