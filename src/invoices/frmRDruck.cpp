@@ -358,6 +358,8 @@ void frmRDruck::MoveRecordPointer(const QString& direction)
         Prompt::message(fillError, Prompt::Icon::Warning);
     }
     merge.FillSumData();
+    // the merge left the input after the last sum: each invoice is read from its head
+    edtTX->ShowFromStart();
     // the merge is no edit of the user's: undo must not take the invoice back to the template
     edtTX->document()->clearUndoRedoStacks();
     DataChanged = false;

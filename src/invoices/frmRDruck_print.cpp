@@ -40,7 +40,9 @@ private:
 // abort after a page break nor a page missing from a shorter invoice leaves an empty sheet.
 class PrintJob {
 public:
-    explicit PrintJob(QPrinter& printer) : printer_(printer) {}
+    // The job carries the program's name in the printer's queue, as the lists' and the
+    // report's do.
+    explicit PrintJob(QPrinter& printer) : printer_(printer) { printer_.setDocName(kPrintJobName); }
     ~PrintJob() { end(); }
 
     void page(TextControl& tx, int n)
@@ -159,7 +161,8 @@ void frmRDruck::printCommand(PrintWhat what)
         Shell::PrintDlgOrientation = 0;
         CurrentPrinter().setPageOrientation(QPageLayout::Portrait);
         Shell::PrintDlgFlags = 1048580; // no selection, no print to file
-        if (!ShowPrintDialog(parentWidget() ? parentWidget() : this))
+        // owned by this window, so that it and this window stay in front of the run window
+        if (!ShowPrintDialog(this))
             return;
         const int from = Shell::PrintDlgFromPage;
         const int to = Shell::PrintDlgToPage;

@@ -447,6 +447,12 @@ void TextControl::showPageCorner()
     editor_->verticalScrollBar()->setValue(0);
 }
 
+void TextControl::ShowFromStart()
+{
+    setSelectionStart(0);
+    showPageCorner();
+}
+
 void TextControl::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -97,6 +97,9 @@ public:
     void setTabStopPosition(int twips); // 0 removes the stop
 
     // --- text
+    // The input at the document's start, the view at the first page's top left corner: a
+    // document filled in by code is shown from its head, not where the filling ended.
+    void ShowFromStart();
     int SelectionStart() const;
     void setSelectionStart(int position);
     int SelectionLength() const;

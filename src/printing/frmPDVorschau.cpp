@@ -602,7 +602,7 @@ void frmPDVorschau::btnDrucken_Click()
             if (!okFrom || !okTo)
                 throw print::PrintError("Typen unverträglich");
         }
-        doc_.print(*printer_, from, to, QStringLiteral("Quorvel Druckausgabe"));
+        doc_.print(*printer_, from, to, kPrintJobName);
     } catch (const std::exception& e) {
         busy.done();
         Prompt::message(QStringLiteral("Fehler beim Drucken, Code: ") + errorText(e), Prompt::Icon::Warning);

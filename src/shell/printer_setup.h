@@ -7,6 +7,9 @@
 class QPrinter;
 class QWidget;
 
+// The name every print job of the program carries in the printer's queue.
+inline const QString kPrintJobName = QStringLiteral("Quorvel Druckausgabe");
+
 // The program's current printer: the one the print dialogs, the preview and the invoice
 // printing print on, and the one the printer set-up dialog changes. At first the default
 // printer of the printer registry.

@@ -180,6 +180,7 @@ void frmLEdit::SetTextFields()
         } else if (name == QLatin1String("EK-Preis")) {
             if (!value.isEmpty())
                 txtEKPreis->setText(FormatNumber(Number(value), QStringLiteral("0.000")));
+            EKPreisShown_ = txtEKPreis->text();
         } else if (name == QLatin1String("VK-Preis")) {
             VKPreisOrg = 0;
             if (!value.isEmpty()) {
@@ -190,6 +191,7 @@ void frmLEdit::SetTextFields()
         } else if (name == QLatin1String("Wert")) {
             if (!value.isEmpty())
                 txtWert->setText(FormatNumber(Number(value), QStringLiteral("0.00")));
+            WertShown_ = txtWert->text();
         } else if (name == QLatin1String("Sperre")) {
             if (!value.isEmpty() && Number(value) != 0)
                 chkSperre->setChecked(true);
@@ -250,9 +252,14 @@ bool frmLEdit::CheckChanges()
     return true;
 }
 
+bool frmLEdit::Untouched(const QLineEdit* box, const QString& shown) const
+{
+    return Mode == QLatin1String("E") && box->text() == shown;
+}
+
 bool frmLEdit::SalesPriceUntouched() const
 {
-    return Mode == QLatin1String("E") && txtVKPreis->text() == VKPreisShown_;
+    return Untouched(txtVKPreis, VKPreisShown_);
 }
 
 bool frmLEdit::CheckSalesPrice(QLineEdit* box) const
@@ -294,11 +301,13 @@ void frmLEdit::writeFields(bool emptyAsNull)
     put(QStringLiteral("Kapazität"), txtKapazitaet, true);
     put(QStringLiteral("Meldestand"), txtMeldestand, true);
     put(QStringLiteral("Menge"), txtMenge, true);
-    put(QStringLiteral("EK-Preis"), txtEKPreis, false);
-    // an untouched price keeps its stored decimals instead of the three the box shows
+    // an untouched price or value keeps its stored decimals instead of those the box shows
+    if (!Untouched(txtEKPreis, EKPreisShown_))
+        put(QStringLiteral("EK-Preis"), txtEKPreis, false);
     if (!SalesPriceUntouched())
         put(QStringLiteral("VK-Preis"), txtVKPreis, false);
-    put(QStringLiteral("Wert"), txtWert, false);
+    if (!Untouched(txtWert, WertShown_))
+        put(QStringLiteral("Wert"), txtWert, false);
     if (chkSperre->isChecked())
         rs.setValue(QStringLiteral("Sperre"), -1);
     else if (emptyAsNull)

@@ -78,8 +78,14 @@ private:
     // passes as it is, so that a tank priced above it can still have its stock changed.
     bool CheckSalesPrice(QLineEdit* box) const;
     bool SalesPriceUntouched() const;
+    // A changed tank's box still showing what was loaded into it: its field keeps the
+    // stored value with all its decimals (a delivery's mixed price and the fetch's value
+    // carry four), not the fewer the box shows.
+    bool Untouched(const QLineEdit* box, const QString& shown) const;
 
     QString VKPreisShown_;   // the sales price as loaded into its box
+    QString EKPreisShown_;   // the purchase price as loaded
+    QString WertShown_;      // the value as loaded
 
     frmLager& list_;
 };

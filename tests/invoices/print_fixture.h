@@ -113,6 +113,18 @@ protected:
         return pages;
     }
 
+    // The printed PDF's title: the name of the job it was printed as.
+    static QString printedTitle(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished();
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Title:")))
+                return line.mid(6).trimmed();
+        return {};
+    }
+
     // The invoice number on each printed page (the template puts it second).
     static QStringList numbersPrinted(const QStringList& pages)
     {
@@ -129,13 +141,15 @@ protected:
         int copies = 1;
         bool confirm = true;
         int shown = 0;
+        QList<QWidget*> owners;   // the window each showing was owned by
         PrintDialogPages offered;
         QPageLayout::Orientation orientation = QPageLayout::Landscape;
     };
     void answerPrintDialog(DialogAnswer& a)
     {
-        SetPrintDialogRunner([&a](QPrinter& printer, QWidget*, PrintDialogPages& pages) {
+        SetPrintDialogRunner([&a](QPrinter& printer, QWidget* owner, PrintDialogPages& pages) {
             ++a.shown;
+            a.owners << owner;
             a.offered = pages;
             a.orientation = printer.pageLayout().orientation();
             if (!a.confirm)

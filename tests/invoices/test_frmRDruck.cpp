@@ -4,6 +4,8 @@
 #include "platform/Twips.h"
 #include "shell/ini_access.h"
 #include "support/ScriptedPrompt.h"
+#include "support/FakePrinters.h"
+#include "shell/printer_setup.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -13,6 +15,9 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QDir>
+#include <QTimer>
+#include <QScopeGuard>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -113,6 +118,33 @@ TEST_F(DocumentWindowTest, NumbersTheInvoicesAndNavigates)
     w->btnNext->click();
     EXPECT_EQ(firstLine(*w), "Rechnung 00000101 an Berger");
     EXPECT_EQ(w->ActualRechnungsNr, 44);
+}
+
+// Each merged invoice is shown from its head, whichever way it was reached: the merge ends
+// with the input after the last sum, far down an invoice taller than the view.
+TEST_F(DocumentWindowTest, EachInvoiceIsShownFromItsHead)
+{
+    QByteArray lines;
+    for (int i = 0; i < 80; ++i)
+        lines += "Zeile\\par ";
+    writeTemplate("Rechnung %RechnungsNr% an %Name%\\par " + lines
+                  + "\\trowd\\trgaph70\\cellx3000\\cellx6000\\pard\\intbl %Menge%\\cell %Preis%\\cell\\row\\pard "
+                    "%Summe%\\par ");
+    handOver(QByteArray("A1\r\nF") + QByteArray::number(f1) + "\r\nA2\r\nF" + QByteArray::number(f2) + "\r\nA3\r\n");
+    auto w = open();
+    w->resize(800, 500);
+    QApplication::processEvents();
+    QScrollBar* scroll = w->edtTX->editor()->verticalScrollBar();
+    for (QPushButton* step : {w->btnNext, w->btnNext, w->btnLast, w->btnPrev, w->btnFirst}) {
+        SCOPED_TRACE((step->toolTip() + QLatin1Char(' ') + w->lblCount->text()).toStdString());
+        step->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(firstLine(*w).startsWith(QStringLiteral("Rechnung 000")));
+        EXPECT_GT(scroll->maximum(), 0);   // taller than the view
+        EXPECT_EQ(scroll->value(), 0);
+        EXPECT_EQ(w->edtTX->SelectionStart(), 0);
+        EXPECT_EQ(w->edtTX->SelectionLength(), 0);
+    }
 }
 
 TEST_F(DocumentWindowTest, NoInvoicesAndNoValidNumber)
@@ -363,7 +395,7 @@ TEST_F(DocumentWindowTest, PicturesUnderAWindowManagerWithoutADesktop)
     ASSERT_TRUE(copy.waitForFinished(300000));
     const QString out = QString::fromLocal8Bit(copy.readAll());
     EXPECT_EQ(copy.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << out.toStdString();
 }
 
 class DocumentWindowOnAnXDisplay : public DocumentWindowTest {
@@ -406,6 +438,81 @@ TEST_F(DocumentWindowOnAnXDisplay, PicturesOfTheTools)
     EXPECT_NE(ToolPicture(tools["Fett"]), ToolPicture(tools["Kursiv"]));
     EXPECT_NE(ToolPicture(tools["Linksbündig"]), ToolPicture(tools["Rechtsbündig"]));
     KeepScreenshot(*w, QStringLiteral("invoice-document-window-x11"));
+}
+
+// The window manager's stacking of the program's windows, bottom to top, as X window ids;
+// empty when it cannot be read.
+QList<WId> WindowStacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished() || xprop.exitCode() != 0)
+        return {};
+    QList<WId> ids;
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    for (const QString& id : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << WId(id.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// The document window over its run window, under a window manager: its print dialog comes up
+// in front of it, and the run window stays behind both.
+TEST_F(DocumentWindowOnAnXDisplay, ThePrintDialogStaysInFrontOfItsDocumentWindow)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "xprop is not installed: the window manager's stacking cannot be read";
+    handOver(QByteArray("A1\r\nF") + QByteArray::number(f1) + "\r\n");
+    const auto printers = FakePrinters::install({{"PDF", true, dir.path() + "/druck.pdf"}}, "PDF");
+    ASSERT_TRUE(UseInstalledPrinter(QStringLiteral("PDF")));
+    const auto restore = qScopeGuard([] {
+        SetPrintDialogRunner({});
+        SetCurrentPrinter(nullptr);
+    });
+    QWidget run;
+    run.setWindowTitle(QStringLiteral("Quorvel 3-Rechnungen"));
+    run.setGeometry(40, 40, 900, 700);
+    run.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run));
+    // opened as the run window's "&Druck" opens it
+    frmRDruck document(&run);
+    document.setWindowFlag(Qt::Window);
+    document.setGeometry(200, 120, 900, 700);
+    document.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
+    document.btnNext->click();
+    ASSERT_EQ(firstLine(document), QStringLiteral("Rechnung 00000001 an Ahrens"));
+    document.repaint();   // the picture shows the invoice, not the template drawn before it
+
+    // the dialog as the real one stands: a modal dialog owned by the window it was asked from
+    QList<WId> stacking;
+    QWidget* owner = nullptr;
+    SetPrintDialogRunner([&](QPrinter&, QWidget* dialogOwner, PrintDialogPages&) {
+        owner = dialogOwner;
+        QDialog dialog(dialogOwner);
+        dialog.setWindowTitle(QStringLiteral("Drucken"));
+        dialog.resize(420, 300);
+        QTimer::singleShot(0, &dialog, [&] {
+            if (QTest::qWaitForWindowActive(&dialog)) {
+                stacking = WindowStacking();
+                stacking.removeIf([&](WId id) {
+                    return id != run.winId() && id != document.winId() && id != dialog.winId();
+                });
+                stacking << dialog.winId();   // the dialog's own id last: compared below
+                if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty())
+                    QApplication::primaryScreen()->grabWindow(0).save(
+                        QDir(folder).filePath(QStringLiteral("invoice-print-dialog-stacking.png")));
+            }
+            dialog.reject();
+        });
+        dialog.exec();
+        return false;
+    });
+    ScriptedPrompt prompt;
+    document.mnuDruck1->trigger();
+    EXPECT_EQ(owner, &document);
+    ASSERT_EQ(stacking.size(), 4) << "the stacking could not be read";
+    const WId dialogId = stacking.takeLast();
+    EXPECT_EQ(stacking, (QList<WId>{run.winId(), document.winId(), dialogId}));
 }
 
 // Without captions the navigation buttons stay in the tab order and a space bar presses them.

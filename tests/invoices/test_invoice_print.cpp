@@ -434,6 +434,31 @@ TEST_F(InvoicePrint, CommandsDuringARunAreRefused)
 // A whole run as the user makes it: the run window hands three addresses over, the document
 // window opens on them and prints every invoice. With QUORVEL_PRINT_PDF set, the printed
 // file is kept there (pdftoppm renders it to look at).
+// Both print commands of a document window opened over a run window: the print dialog is
+// the document window's own, and the job carries the program's name in the queue.
+TEST_F(InvoicePrint, TheDialogIsTheDocumentWindowsAndTheJobIsNamed)
+{
+    threeInvoices();
+    writeTemplate(invoiceBody());
+    QWidget runWindow;
+    runWindow.show();
+    frmRDruck document(&runWindow);
+    document.setWindowFlag(Qt::Window);
+    document.show();
+    document.btnFirst->click();
+    for (QAction* command : {document.mnuDruck1, document.mnuDruck2}) {
+        SCOPED_TRACE(command->text().toStdString());
+        QFile::remove(pdf());
+        DialogAnswer answer;
+        answerPrintDialog(answer);
+        ScriptedPrompt prompt;
+        command->trigger();
+        EXPECT_EQ(answer.owners, QList<QWidget*>{&document});
+        EXPECT_EQ(printedTitle(pdf()), kPrintJobName);
+        EXPECT_GE(PdfPageCount(pdf()), 1);
+    }
+}
+
 TEST_F(InvoicePrint, ThreeInvoicesFromTheRunWindowToPaper)
 {
     const double today = DaySerialFromDate(QDate::currentDate());
@@ -456,12 +481,14 @@ TEST_F(InvoicePrint, ThreeInvoicesFromTheRunWindowToPaper)
     frmRechnung run;
     run.CreateWindowContent();
     bool printed = false;
+    QWidget* documentWindow = nullptr;
     QTimer inDocumentWindow;
     QObject::connect(&inDocumentWindow, &QTimer::timeout, [&] {
         auto* document = qobject_cast<frmRDruck*>(QApplication::activeModalWidget());
         if (!document || printed)
             return;
         printed = true;
+        documentWindow = document;
         document->mnuDruck2->trigger();
         document->close();
     });
@@ -471,6 +498,9 @@ TEST_F(InvoicePrint, ThreeInvoicesFromTheRunWindowToPaper)
 
     EXPECT_TRUE(printed);
     EXPECT_EQ(answer.shown, 1);
+    // the dialog belongs to the document window, which stays in front of the run window
+    EXPECT_EQ(answer.owners, QList<QWidget*>{documentWindow});
+    EXPECT_EQ(printedTitle(pdf()), kPrintJobName);
     const QStringList pages = printedPages();
     ASSERT_EQ(pages.size(), 3);
     EXPECT_TRUE(pages[0].startsWith("Rechnung 00000042 Anna Abel")) << pages[0].toStdString();

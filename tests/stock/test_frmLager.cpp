@@ -463,6 +463,35 @@ TEST_F(TankWindows, AQuantityTheFieldCannotHoldFailsTheSave)
     EXPECT_EQ(e.Continue, 0);
 }
 
+// A delivery's mixed price and the fetch's bookings leave four decimals in the purchase
+// price and the value: a change of another box keeps them, a typed one is stored as typed.
+TEST_F(TankWindows, UntouchedPurchasePriceAndValueKeepTheirDecimals)
+{
+    exec(QStringLiteral("UPDATE Lager SET [EK-Preis] = 1.4851, Wert = 9594.2905 WHERE Nr = 2"));
+    openList();
+    selectTank(2);
+    ScriptedPrompt prompt;
+    {
+        frmLEdit& e = openEditor(QStringLiteral("E"));
+        EXPECT_EQ(e.txtEKPreis->text(), "1,485");
+        EXPECT_EQ(e.txtWert->text(), "9594,29");
+        e.txtBezeichnung->setText(QStringLiteral("West 2a"));
+        e.Weiter();
+        EXPECT_NE(e.Continue, 0);
+    }
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT [EK-Preis] FROM Lager WHERE Nr = 2")).toDouble(), 1.4851);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT Wert FROM Lager WHERE Nr = 2")).toDouble(), 9594.2905);
+    {
+        frmLEdit& e = openEditor(QStringLiteral("E"));
+        e.txtEKPreis->setText(QStringLiteral("1,49"));
+        e.txtWert->setText(QStringLiteral("9600"));
+        e.Weiter();
+        EXPECT_NE(e.Continue, 0);
+    }
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT [EK-Preis] FROM Lager WHERE Nr = 2")).toDouble(), 1.49);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT Wert FROM Lager WHERE Nr = 2")).toDouble(), 9600);
+}
+
 TEST_F(TankWindows, AStoredPriceAboveThePumpsLimitStillLetsTheStockChange)
 {
     exec(QStringLiteral("UPDATE Lager SET [VK-Preis] = 70.1234 WHERE Nr = 2"));

@@ -512,6 +512,47 @@ QString StationSimulator::answerMasterData(const QString& command)
     return {};
 }
 
+namespace {
+
+// The terminal's own packing of a date and time into a record: years since 1980, month, day,
+// hour, minute and second in 6, 4, 5, 5, 6 and 6 bits, as 8 hexadecimal digits.
+QString packedDateTime(const QDateTime& at)
+{
+    const QDate d = at.date();
+    const QTime t = at.time();
+    const quint32 packed = (quint32(d.year() - 1980) << 26) | (quint32(d.month()) << 22) | (quint32(d.day()) << 17)
+                           | (quint32(t.hour()) << 12) | (quint32(t.minute()) << 6) | quint32(t.second());
+    return QStringLiteral("%1").arg(packed, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// Where a standard record holds its date and time.
+constexpr int kRecordDateOffset = 34;
+
+void dateUndatedFuellings(StationTerminal& t)
+{
+    if (t.undatedFuellings.empty())
+        return;
+    const QDateTime now = t.clockNow ? t.clockNow() : QDateTime::currentDateTime();
+    int longest = 1;
+    for (const auto& f : t.undatedFuellings)
+        longest = std::max(longest, f.secondsBefore);
+    double scale = 1.0;
+    if (t.undatedNotBefore.isValid()) {
+        const qint64 room = t.undatedNotBefore.secsTo(now) - 1;
+        if (room < longest)
+            scale = std::max<qint64>(room, 0) / double(longest);
+    }
+    for (const auto& f : t.undatedFuellings) {
+        const qint64 before = std::max<qint64>(1, qint64(f.secondsBefore * scale));
+        QString record = f.record;
+        record.replace(kRecordDateOffset, 8, packedDateTime(now.addSecs(-before)));
+        t.records.push_back(record);
+    }
+    t.undatedFuellings.clear();
+}
+
+} // namespace
+
 QString StationSimulator::answer(const QString& command)
 {
     for (const auto& [prefix, letter] : terminal_.refusals)
@@ -522,6 +563,8 @@ QString StationSimulator::answer(const QString& command)
                                   answerProtocol})
         if (QString reply = area(terminal_, command); !reply.isEmpty())
             return reply;
+    if (command == QLatin1String("J0") || (command.startsWith(QLatin1Char('R')) && command.size() == 5))
+        dateUndatedFuellings(terminal_);
     if (command == QLatin1String("J0"))
         return QStringLiteral("0%1").arg(terminal_.records.size(), 5, 16, QLatin1Char('0')).toUpper();
     if (command.startsWith(QLatin1Char('R')) && command.size() == 5) {

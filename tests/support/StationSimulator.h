@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,18 @@ class QSocketNotifier;
 struct StationTerminal {
     QString systemId = QStringLiteral("ABC123");
     std::vector<QString> records; // raw fuel records as the terminal reports them
+    // Fuellings that drivers finish just before the station is first asked for its records
+    // (J0 or R): each a raw record whose date and time the terminal sets then, secondsBefore
+    // that moment by its clock, and appends to the records in the order given. None is dated
+    // at or before undatedNotBefore (when set): the fuellings then close up between it and
+    // that moment, keeping their order; with no room between them, a second before it.
+    struct UndatedFuelling {
+        QString record;
+        int secondsBefore = 0;
+    };
+    std::vector<UndatedFuelling> undatedFuellings;
+    QDateTime undatedNotBefore;
+    std::function<QDateTime()> clockNow;   // the terminal's clock for those dates; the machine's when unset
     bool locked = false;          // locked for data transfer (X1 .. X2)
     bool busy = false;            // a driver is fuelling: the lock is refused
     // Commands that are answered with a fixed reply letter instead of being carried out,

@@ -30,13 +30,21 @@
 #include "support/FakePrinters.h"
 #include "support/PdfPages.h"
 #include "support/ScriptedPrompt.h"
+#include "transactions/frmTankDaten.h"
+#include "support/Screenshot.h"
+#include "support/StationSimulator.h"
 #include "support/TempDir.h"
+#include "demo_fixture.h"
 #include "vehicles/vehicle_fields.h"
 #include "build_paths.h"
 
 #include <QAction>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -47,106 +55,6 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out, errors;
-};
-
-ToolRun run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    // no deadline of its own: a slow machine is no fault, and CTest ends a tool that hangs
-    EXPECT_TRUE(p.waitForFinished(-1));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-ToolRun setup(const QStringList& args) { return run(QStringLiteral(QUORVEL_BUILD_DIR "/tools/quorvel-setup"), args); }
-
-// A function of scripts/demo_station.sh, called the way scripts/run.sh calls it.
-ToolRun stationScript(const QString& call)
-{
-    return run(QStringLiteral("bash"), {QStringLiteral("-c"),
-                                        QStringLiteral(". '" QUORVEL_SOURCE_DIR "/scripts/demo_station.sh' && ") + call});
-}
-
-// The demo depot, built once for the tests of this file.
-class DemoDepot : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir_ = new TempDir;
-        const ToolRun made = setup({QStringLiteral("--demo"), folder(), QStringLiteral("demo"), QStringLiteral("0x2C5")});
-        ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override
-    {
-        savedIni_ = Shell::IniFilePath;
-        Shell::IniFilePath = file(QStringLiteral("Quorvel.INI"));
-        Shell::MainDatabase = jet::Workspace(QStringLiteral("ORBA")).OpenDatabase(file(QStringLiteral("Quorvel.MDB")));
-        Shell::DatabasePath = file(QStringLiteral("Quorvel.MDB"));
-    }
-    void TearDown() override
-    {
-        Shell::MainDatabase.Close();
-        Shell::IniFilePath = savedIni_;
-    }
-    static QString folder() { return dir_->file(QStringLiteral("demo")); }
-    static QString file(const QString& name) { return folder() + QLatin1Char('/') + name; }
-    static QVariant value(const QString& sql, const QVariantList& params = {})
-    {
-        return Shell::MainDatabase.scalar(sql, params);
-    }
-    // Starts the demo's simulated station as scripts/run.sh does; its PID, or "" (a failure).
-    static QString startStation()
-    {
-        const ToolRun started =
-            stationScript(QStringLiteral("demo_station_start '%1' '%2' && echo \"PID=$DEMO_STATION_PID\"")
-                              .arg(QStringLiteral(QUORVEL_BUILD_DIR), folder()));
-        EXPECT_EQ(started.exitCode, 0) << started.errors.toStdString();
-        const QString pid = started.out.section(QStringLiteral("PID="), 1).trimmed();
-        EXPECT_FALSE(pid.isEmpty()) << started.out.toStdString();
-        return pid;
-    }
-    // The links to the demo's stations, opened as the program opens them.
-    static bool connectStations()
-    {
-        std::vector<StationRow> stations;
-        jet::Recordset s = Shell::MainDatabase.OpenRecordset(
-            QStringLiteral("SELECT Nr, SystemID, Schnittstelle, Modem, Aktiv FROM Stationen ORDER BY Nr"));
-        for (; !s.IsEOF(); s.MoveNext())
-            stations.push_back({s.value(QStringLiteral("Nr")).toInt(), s.value(QStringLiteral("SystemID")).toString(),
-                                s.value(QStringLiteral("Schnittstelle")).toString(), s.value(QStringLiteral("Modem")).toString(),
-                                s.value(QStringLiteral("Aktiv")).toInt() != 0});
-        Shell::LinkSetup.ConnectionMode = 0;
-        Link::UnlockPause = 20;
-        return BuildInterfaceList(stations, true) && OpenAllConnections(nullptr);
-    }
-    static void disconnectStations()
-    {
-        CloseAllConnections();
-        UnloadLinkControls();
-        Link::UnlockPause = 500;
-        CloseFile(Link::kLogFileNumber);
-    }
-
-private:
-    static TempDir* dir_;
-    QString savedIni_;
-};
-TempDir* DemoDepot::dir_ = nullptr;
-
-bool none(const QVariant& v) { return v.isNull() || v.toDouble() == 0; }
-
-} // namespace
 
 TEST_F(DemoDepot, HoldsEveryTableTheWindowsReadWithTheSameRowsEveryTime)
 {
@@ -160,7 +68,7 @@ TEST_F(DemoDepot, HoldsEveryTableTheWindowsReadWithTheSameRowsEveryTime)
     EXPECT_GE(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE Status = 'Fremdtankung'")).toInt(), 3);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE [KM-Stand] < -1")).toInt(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT count(DISTINCT FPtr) FROM Tankdaten")).toInt(), 30);
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Stationen WHERE Aktiv = -1")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Stationen WHERE Aktiv = 1")).toInt(), 1);
     // the fuellings end yesterday, the odometers follow them
     EXPECT_LT(value(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble(),
               DaySerialFromDate(QDate::currentDate()));
@@ -246,6 +154,61 @@ TEST_F(DemoDepot, DeliveriesAreDatedByWholeDays)
               0);
 }
 
+// The fetch takes a tank's value out at the pumps' price, a delivery mixes the purchase price
+// from the tank's value and its own: the demo's pumps sell at the purchase price, so a tank's
+// value per litre stays that price and each mixed price lies between the prices it mixed.
+TEST_F(DemoDepot, StockValuesStayBetweenThePricesMixed)
+{
+    // The pumps take their prices in thousandths: the value per litre moves off the purchase
+    // price by the rounding with each litre sold, well below half a cent over a tank's fill.
+    constexpr double kRounding = 0.005;
+    jet::Recordset tanks = Shell::MainDatabase.OpenRecordset(QStringLiteral(
+        "SELECT Lager.Nr, Sorten.Bezeichnung AS Grade, Menge, Wert, [EK-Preis] FROM Lager JOIN Sorten ON Sorten.Nr = Lager.Sorte"));
+    int mixed = 0;
+    for (; !tanks.IsEOF(); tanks.MoveNext()) {
+        const QString grade = tanks.value(QStringLiteral("Grade")).toString();
+        SCOPED_TRACE(grade.toStdString());
+        // what the pumps sold at, and what came in
+        const auto pumpPrice = [&](const char* where, double day) {
+            return value(QStringLiteral("SELECT [Preis/L] FROM Tankdaten WHERE Sorte = ? AND Status LIKE 'System*' AND %1")
+                             .arg(QLatin1String(where)),
+                         {grade, day});
+        };
+        double low = value(QStringLiteral("SELECT min([Preis/L]) FROM Tankdaten WHERE Sorte = ? AND Status LIKE 'System*'"),
+                           {grade}).toDouble();
+        double high = value(QStringLiteral("SELECT max([Preis/L]) FROM Tankdaten WHERE Sorte = ? AND Status LIKE 'System*'"),
+                            {grade}).toDouble();
+        jet::Recordset deliveries = Shell::MainDatabase.OpenRecordset(
+            QStringLiteral("SELECT Datum * 1.0 AS Serial, Preis FROM Lieferungen WHERE Sorte = ? ORDER BY Datum"), {grade});
+        for (; !deliveries.IsEOF(); deliveries.MoveNext()) {
+            const double day = deliveries.value(QStringLiteral("Serial")).toDouble();
+            const double price = deliveries.value(QStringLiteral("Preis")).toDouble();
+            low = std::min(low, price);
+            high = std::max(high, price);
+            // the pumps' price the day before and the day after: the tank's purchase price
+            // before the delivery and the mixed one after it
+            const QVariant before = pumpPrice("Datum < ? ORDER BY Datum DESC LIMIT 1", day);
+            const QVariant after = pumpPrice("Datum >= ? ORDER BY Datum LIMIT 1", day + 1);
+            if (before.isNull() || after.isNull())
+                continue;
+            SCOPED_TRACE(DateTimeFromDaySerial(day).toString(QStringLiteral("dd.MM.yyyy")).toStdString());
+            EXPECT_GE(after.toDouble(), std::min(before.toDouble(), price) - kRounding);
+            EXPECT_LE(after.toDouble(), std::max(before.toDouble(), price) + kRounding);
+            ++mixed;
+        }
+        const double litres = tanks.value(QStringLiteral("Menge")).toDouble() / 100;
+        ASSERT_GT(litres, 0);
+        const double perLitre = tanks.value(QStringLiteral("Wert")).toDouble() / litres;
+        const double purchase = tanks.value(QStringLiteral("EK-Preis")).toDouble();
+        EXPECT_NEAR(perLitre, purchase, kRounding);
+        for (const double p : {perLitre, purchase}) {
+            EXPECT_GE(p, low - kRounding);
+            EXPECT_LE(p, high + kRounding);
+        }
+    }
+    EXPECT_GE(mixed, 8);
+}
+
 TEST_F(DemoDepot, RemindersAreDue)
 {
     const DueFlags due = CheckDueDates(Shell::MainDatabase);
@@ -255,42 +218,174 @@ TEST_F(DemoDepot, RemindersAreDue)
 }
 
 // The station as scripts/run.sh starts it, fetched by the program's fetch.
+// A printed page's display list as far as its texts go: every text drawn, in drawing order.
+class PageTextRecorder : public QPaintDevice {
+public:
+    QStringList texts;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 794;
+        case PdmHeight: return 1123;
+        case PdmWidthMM: return 210;
+        case PdmHeightMM: return 297;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(QStringList& texts) : QPaintEngine(QPaintEngine::AllFeatures), texts_(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts_ << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        QStringList& texts_;
+    };
+    mutable Engine engine_{texts};
+};
+
+// The texts of each page of the document as it prints, one string a page.
+QStringList PrintedPageTexts(TextControl& tx)
+{
+    QStringList pages;
+    for (int page = 1; page <= tx.PageCount(); ++page) {
+        PageTextRecorder recorder;
+        QPainter painter(&recorder);
+        tx.setPrintDevice(&painter);
+        tx.PrintPage(page);
+        tx.setPrintDevice(nullptr);
+        painter.end();
+        pages << recorder.texts.join(QLatin1Char(' '));
+    }
+    return pages;
+}
+
+QString shownDateTime(double serial) { return DateTimeFromDaySerial(serial).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
+
+// A second start right after a fetch (the fuellings stored are minutes old) as well: the
+// station dates its fuellings after those stored and before the fetch that reads them.
 TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
 {
-    const QString pid = startStation();
-    ASSERT_FALSE(pid.isEmpty());
-    const auto stop = qScopeGuard([&] { stationScript(QStringLiteral("demo_station_stop ") + pid); });
+    for (const char* round : {"first start", "second start right after the fetch"}) {
+        SCOPED_TRACE(round);
+        const QString pid = startStation();
+        ASSERT_FALSE(pid.isEmpty());
+        const auto stop = qScopeGuard([&] { stationScript(QStringLiteral("demo_station_stop ") + pid); });
 
-    const QString device = IniFile::getString(QStringLiteral("Ports"), QStringLiteral("Com1"), QString(), Shell::IniFilePath);
-    EXPECT_TRUE(device.startsWith(QStringLiteral("/dev/pts/"))) << device.toStdString();
+        const QString device =
+            IniFile::getString(QStringLiteral("Ports"), QStringLiteral("Com1"), QString(), Shell::IniFilePath);
+        EXPECT_TRUE(device.startsWith(QStringLiteral("/dev/pts/"))) << device.toStdString();
 
-    // what the station holds: the scenario's records
-    QFile scenario(file(QStringLiteral("DemoStation.txt")));
-    ASSERT_TRUE(scenario.open(QIODevice::ReadOnly));
-    std::vector<StationFuelRecord> held;
-    for (const QByteArray& line : scenario.readAll().split('\n'))
-        if (line.startsWith("record "))
-            held.push_back(StationFuelRecord::Parse(QString::fromLatin1(line.mid(7)), false));
-    ASSERT_EQ(held.size(), 6u);
-    const int before = value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt();
+        // what the station holds: the scenario's fuellings, still without their dates
+        QFile scenario(file(QStringLiteral("DemoStation.txt")));
+        ASSERT_TRUE(scenario.open(QIODevice::ReadOnly));
+        std::vector<StationFuelRecord> held;
+        for (const QByteArray& line : scenario.readAll().split('\n'))
+            if (line.startsWith("fuelling "))
+                held.push_back(StationFuelRecord::Parse(QString::fromLatin1(line.split(' ').value(2)), false));
+        ASSERT_EQ(held.size(), 6u);
+        const int before = value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt();
+        const double lastStored = value(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble();
 
-    ScriptedPrompt prompt;
-    ASSERT_TRUE(connectStations());
-    FetchFuelData(Shell::MainDatabase, nullptr);
-    EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
-    disconnectStations();
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(connectStations());
+        FetchFuelData(Shell::MainDatabase, nullptr);
+        const double fetched = DaySerialFromDateTime(QDateTime::currentDateTime());
+        EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
+        disconnectStations();
 
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), before + 6);
-    for (const StationFuelRecord& r : held) {
-        QString vehicleText = r.VehicleId.left(5), odometerText = r.Odometer;
-        const int vehicle = HexToLong(vehicleText), odometer = HexToLong(odometerText);
-        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE FPtr = ? AND [KM-Stand] = ? "
-                                       "AND Status = 'SystemNORD' AND KM > 0 AND Verbrauch > 0"),
-                        {vehicle, odometer})
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), before + 6);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE Datum > ? AND Datum < ?"),
+                        {lastStored, fetched})
                       .toInt(),
-                  1)
-            << vehicle;
-        EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = ?"), {vehicle}).toInt(), odometer);
+                  6)
+            << "stored until " << shownDateTime(lastStored).toStdString() << ", fetched "
+            << shownDateTime(fetched).toStdString() << ", the newest dated "
+            << shownDateTime(value(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble()).toStdString();
+        for (const StationFuelRecord& r : held) {
+            QString vehicleText = r.VehicleId.left(5), odometerText = r.Odometer;
+            const int vehicle = HexToLong(vehicleText), odometer = HexToLong(odometerText);
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE FPtr = ? AND [KM-Stand] = ? "
+                                           "AND Status = 'SystemNORD' AND KM > 0 AND Verbrauch > 0"),
+                            {vehicle, odometer})
+                          .toInt(),
+                      1)
+                << vehicle;
+            EXPECT_EQ(value(QStringLiteral("SELECT [KM-Stand] FROM Fuhrpark WHERE Nr = ?"), {vehicle}).toInt(), odometer);
+        }
+    }
+    frmTankDaten list;
+    list.show();
+    list.CreateWindowContent();
+    list.grdDaten->scrollToBottom();
+    QApplication::processEvents();
+    KeepScreenshot(list, QStringLiteral("demo-fuellings-after-fetch"));
+}
+
+// The station's dates for fuellings it is handed undated: counted back from the moment it is
+// first asked for them, and closed up after the last stored one when that is only seconds old.
+TEST(DemoStation, DatesItsNewFuellingsBeforeItIsAskedForThem)
+{
+    const QDateTime asked(QDate(2026, 3, 9), QTime(14, 49, 0));
+    const QString undated = QStringLiteral("+A00000FA000001234000011F30000C1F30000000005CF");
+    struct Case {
+        const char* what;
+        QDateTime notBefore;
+        const char* dated;   // hh:mm:ss of the records in their order
+    };
+    const Case cases[] = {
+        {"room enough", QDateTime(QDate(2026, 3, 9), QTime(13, 0)), "14:34:00 14:43:00 14:46:00"},
+        {"none set", QDateTime(), "14:34:00 14:43:00 14:46:00"},
+        // the last stored 90 seconds ago: the same order within those seconds
+        {"last stored 90 seconds before", asked.addSecs(-90), "14:47:31 14:48:25 14:48:43"},
+        {"last stored after the moment", asked.addSecs(60), "14:48:59 14:48:59 14:48:59"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StationSimulator sim;
+        sim.terminal().systemId = QStringLiteral("DEM001");
+        sim.terminal().locked = true;
+        sim.terminal().clockNow = [&] { return asked; };
+        sim.terminal().undatedNotBefore = c.notBefore;
+        sim.terminal().undatedFuellings = {{undated, 900}, {undated, 360}, {undated, 180}};
+        EXPECT_TRUE(sim.terminal().records.empty());
+        const auto ask = [&](const QString& command) {
+            const QString frame = QStringLiteral("%DEM001") + command;
+            return QString::fromLatin1(sim.respond((frame + QString::fromLatin1(StationSimulator::Checksum(frame.toLatin1())))
+                                                       .toLatin1()
+                                                   + "\r\n"));
+        };
+        EXPECT_EQ(ask(QStringLiteral("J0")).mid(7, 6), QStringLiteral("000003"));
+        QStringList dated;
+        for (int n = 0; n < 3; ++n) {
+            const StationFuelRecord r =
+                StationFuelRecord::Parse(ask(QStringLiteral("R%1").arg(n, 4, 10, QLatin1Char('0'))).mid(8, 46), false);
+            QString packed = r.DateTime;
+            const PackedDateTime at = PackedDateTime::Unpack(quint32(HexToLong(packed)));
+            EXPECT_EQ(at.DateText(), QStringLiteral("20260309"));
+            dated << at.TimeText().insert(4, QLatin1Char(':')).insert(2, QLatin1Char(':'));
+            EXPECT_EQ(r.Raw(false).left(34), undated.left(34));
+        }
+        EXPECT_EQ(dated.join(QLatin1Char(' ')).toStdString(), c.dated);
+        // asked again later: the dates stay
+        sim.terminal().clockNow = [&] { return asked.addSecs(3600); };
+        EXPECT_EQ(ask(QStringLiteral("J0")).mid(7, 6), QStringLiteral("000003"));
     }
 }
 
@@ -377,6 +472,35 @@ TEST_F(DemoDepot, ReportPresetsLoadIntoTheReportWindow)
     }
 }
 
+// The run window's address grid shows the demo's customers whole in its default widths: a
+// firm's trade stands in "Vorname".
+TEST_F(DemoDepot, TheRunWindowShowsTheCustomersNamesWhole)
+{
+    frmRechnung run;
+    run.show();
+    run.CreateWindowContent();
+    QTableView* grid = run.grdPersonal;
+    const QAbstractItemModel* model = grid->model();
+    ASSERT_GE(model->rowCount(), 3);
+    const QFontMetrics metrics(grid->font());
+    // the frame and padding a cell draws around its text
+    const int cellMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    QStringList seen;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        if (caption != QLatin1String("Anrede") && caption != QLatin1String("Vorname") && caption != QLatin1String("Name"))
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            seen << text;
+            EXPECT_GE(grid->horizontalHeader()->sectionSize(column), metrics.horizontalAdvance(text) + cellMargins)
+                << caption.toStdString() << ": " << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("Bäckerei")));
+    KeepScreenshot(run, QStringLiteral("demo-run-window"));
+}
+
 // A fresh demo's "Rechnungen" lists customers with fuellings, and its "&Druck" shows each
 // invoice merged whole into the demo's template: nothing of a placeholder is left, the sums
 // are there, and all of them print.
@@ -394,6 +518,7 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         SetCurrentPrinter(nullptr);
     });
     QStringList invoices;
+    std::vector<QStringList> pages;   // the texts each invoice's printed pages draw
     int recCount = 0;
     QTimer inDocumentWindow;
     QObject::connect(&inDocumentWindow, &QTimer::timeout, [&] {
@@ -404,6 +529,9 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         for (int i = 0; i < recCount; ++i) {
             document->btnNext->click();
             invoices << document->edtTX->DocumentText();
+            pages.push_back(PrintedPageTexts(*document->edtTX));
+            if (i == 1)
+                KeepScreenshot(*document, QStringLiteral("demo-invoice-2-after-next"));
         }
         document->mnuDruck2->trigger();
         document->close();
@@ -424,11 +552,27 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Brutto \\S[^\t]*\t\\d"))));
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Netto \\S[^\t]*\t\\d"))));
     }
+    // Each invoice closes with its sums and the closing sentence on one page; one of a single
+    // grade fits its page (the empty lines of the other grades' sums included).
+    const QString closing = QStringLiteral("Bitte überweisen Sie den Betrag innerhalb von 14 Tagen.");
+    int singleGrade = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(invoices[qsizetype(i)].left(200).toStdString());
+        ASSERT_FALSE(pages[i].isEmpty());
+        EXPECT_TRUE(pages[i].first().contains(QStringLiteral("Rechnung Nr. 0000000")));
+        EXPECT_TRUE(pages[i].last().contains(closing));
+        EXPECT_TRUE(pages[i].last().contains(QStringLiteral("Zahlbetrag")));
+        if (invoices[qsizetype(i)].count(QStringLiteral("Brutto ")) == 1) {
+            ++singleGrade;
+            EXPECT_EQ(pages[i].size(), 1);
+        }
+    }
+    EXPECT_GE(singleGrade, 2);
     // the address block reads without gaps, also for a firm
     for (const QString& text : invoices)
         EXPECT_FALSE(text.section(QStringLiteral("Rechnung Nr."), 0, 0).contains(QStringLiteral("  ")))
             << text.left(400).toStdString();
-    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Firma Bäckerei Ahlers GmbH\n")));
+    EXPECT_TRUE(invoices.join(QString()).contains(QStringLiteral("Firma Bäckerei Ahlers KG\n")));
     EXPECT_GE(PdfPageCount(file(QStringLiteral("rechnungen.pdf"))), recCount);
     if (const QString keep = qEnvironmentVariable("QUORVEL_PRINT_PDF"); !keep.isEmpty()) {
         QFile::remove(keep);
@@ -493,6 +637,6 @@ TEST_F(DemoDepot, ScenarioOnAFullDiskIsRefusedAndTheOldOneStays)
     ASSERT_EQ(room.exitCode, 0) << room.errors.toStdString();
     kept.close();
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(kept.readAll().contains("record "));
+    EXPECT_TRUE(kept.readAll().contains("fuelling "));
     QFile::remove(scenario);
 }

@@ -17,6 +17,7 @@
 #include "reports/report_layout.h"
 #include "shell/conversions.h"
 #include "shell/shell_state.h"
+#include "stock/delivery_store.h"
 #include "transactions/fuel_save.h"
 
 #include <vector>
@@ -60,7 +61,7 @@ struct Grade {
     int nr;
     const char* name;
     const char* pump;
-    int priceMilli;   // the stations' price per litre in thousandths
+    int priceMilli;   // the depot's purchase price per litre when the year begins, in thousandths
 };
 // each pump slot its own grade, so that the vehicle editor names four different ones
 constexpr Grade kGrades[] = {{1, "Diesel", "DIESEL", 1489},
@@ -147,14 +148,15 @@ struct Fuelling {
 
 QString hex(quint32 value, int width) { return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper(); }
 
-// A line of the fuel-data file, as the fetch writes it for a station's record.
-QString fuelDataLine(const Fuelling& f, const QString& installationId)
+// A line of the fuel-data file, as the fetch writes it for a station's record sold at
+// priceMilli per litre.
+QString fuelDataLine(const Fuelling& f, const QString& installationId, qint64 priceMilli)
 {
     const QDateTime t = DateTimeFromDaySerial(f.time);
     return QStringList{QString(f.slot), QStringLiteral("+"), hex(quint32(f.hundredths), 8), hex(quint32(f.odometer), 8),
                        hex(quint32(f.driver), 5) + installationId, hex(quint32(f.vehicle), 5) + installationId,
                        t.toString(QStringLiteral("yyyyMMdd")), t.toString(QStringLiteral("HHmmss")),
-                       hex(quint32(kGrades[f.grade - 1].priceMilli), 4)}
+                       hex(quint32(priceMilli), 4)}
         .join(QLatin1Char(' '));
 }
 
@@ -188,6 +190,11 @@ private:
     std::vector<Person> staff_;
     std::array<qint64, 5> stockHundredths_{};   // by Lager.Nr
     std::array<qint64, 5> ekPrice_{};           // ten-thousandths per litre
+    // The depot fuels its own fleet at cost: a tank's pumps sell at its purchase price, set
+    // anew (in thousandths, as the pumps take it) after each delivery. The fetch takes the
+    // value out at the pumps' price, so the tank's value per litre stays its purchase price
+    // and a delivery's mixed price stays between the prices it mixes.
+    std::array<qint64, 5> pumpPriceMilli_{};
     int deliveries_ = 0;
 };
 
@@ -202,27 +209,29 @@ void DemoBuilder::masterData()
         db_.Execute(QStringLiteral("INSERT INTO Status (Status) VALUES (?)"), {QString::fromLatin1(status)});
 
     for (const Tank& t : kTanks) {
-        const qint64 sale = kGrades[t.grade - 1].priceMilli;
-        ekPrice_[size_t(t.nr)] = sale * 10 - 250;   // bought some 2.5 cents below the station price
+        pumpPriceMilli_[size_t(t.nr)] = kGrades[t.grade - 1].priceMilli;
+        ekPrice_[size_t(t.nr)] = pumpPriceMilli_[size_t(t.nr)] * 10;
         stockHundredths_[size_t(t.nr)] = qint64(t.startLitres) * 100;
         db_.Execute(QStringLiteral("INSERT INTO Lager (Nr, Bezeichnung, Sorte, Kapazität, Meldestand, Menge, \"EK-Preis\", "
                                    "\"VK-Preis\", Wert, Sperre) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                     {t.nr, QString::fromUtf8(t.name), t.grade, qint64(t.capacityLitres) * 100,
                      qint64(t.reorderLitres) * 100, stockHundredths_[size_t(t.nr)],
-                     jet::currencyValue(ekPrice_[size_t(t.nr)]), sale / 1000.0,
+                     jet::currencyValue(ekPrice_[size_t(t.nr)]), pumpPriceMilli_[size_t(t.nr)] / 1000.0,
                      jet::currencyValue(qint64(t.startLitres) * ekPrice_[size_t(t.nr)])});
     }
+    // the interface and the active flag as the station editor writes them (two stop bits,
+    // 1 for active): a station opened there and left unchanged keeps its row and its link
     db_.Execute(QStringLiteral("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, Ort, SystemID, Schnittstelle, "
                                "Modem, Aktiv, LagerA, LagerB, LagerC, LagerD, Schalter) VALUES "
-                               "(?, 'Betriebshof Nord', 'NORD', 'Quorbach', 'DEM001', ?, NULL, -1, 1, 2, 3, -1, "
+                               "(?, 'Betriebshof Nord', 'NORD', 'Quorbach', 'DEM001', ?, NULL, 1, 1, 2, 3, -1, "
                                "'Waschanlage;Tor')"),
-                {kSimulatedStation, QStringLiteral("F,%1,9600,n,8,1").arg(kSimulatedPort)});
+                {kSimulatedStation, QStringLiteral("F,%1,9600,n,8,2").arg(kSimulatedPort)});
     // reached over the network and switched off: the fetch leaves it alone. Its one pump is
     // D, a slot the northern station leaves free: a pump slot means the same tank at every
     // station, so the vehicle editor can offer each slot's grade.
     db_.Execute(QStringLiteral("INSERT INTO Stationen (Nr, Bezeichnung, KurzBezeichnung, Ort, SystemID, Schnittstelle, "
                                "Modem, Aktiv, LagerA, LagerB, LagerC, LagerD) VALUES "
-                               "(2, 'Außenlager Süd', 'SUED', 'Kiefernfeld', 'DEM002', 'F,2,9600,n,8,1', "
+                               "(2, 'Außenlager Süd', 'SUED', 'Kiefernfeld', 'DEM002', 'F,2,9600,n,8,2', "
                                "'TCP,192.168.178.42,4001', 0, -1, -1, -1, 4)"));
 
     // staff: drivers with cards, addresses in invented towns
@@ -327,7 +336,9 @@ void DemoBuilder::deliver(int tank, double time)
 {
     const Tank& t = kTanks[tank - 1];
     const qint64 litres = (qint64(t.capacityLitres) * 90 / 100 - stockHundredths_[size_t(tank)] / 100) / 1000 * 1000;
-    const qint64 price = kGrades[t.grade - 1].priceMilli * 10 - 400 + dice_.between(0, 500);   // ten-thousandths
+    // in thousandths as the delivery dialog keeps a price, a little above or below the
+    // price of the year's start
+    const qint64 priceMilli = kGrades[t.grade - 1].priceMilli - 25 + dice_.between(0, 50);
     // a whole day, as the delivery dialog stores the dates typed into it
     const double when = std::floor(time);
     const bool first = deliveries_++ % 2 == 0;
@@ -339,19 +350,18 @@ void DemoBuilder::deliver(int tank, double time)
                  first ? QStringLiteral("Quorbach") : QStringLiteral("Ahornstedt"),
                  first ? QStringLiteral("99901") : QStringLiteral("99918"), QStringLiteral("0999 4711"),
                  QStringLiteral("dispo@lieferant.example"), QStringLiteral("in ") + QString::fromUtf8(t.name),
-                 double(price) / 10000.0, gradeName(t.grade), when, litres});
-    // the tank: the new stock at the mixed purchase price
+                 double(priceMilli) / 1000.0, gradeName(t.grade), when, litres});
+    // the tank as the delivery dialog books it: the stock added, the value grown by the
+    // delivery's, the purchase price mixed from both; then the pumps' new price
     const qint64 stock = stockHundredths_[size_t(tank)];
-    const qint64 newStock = stock + litres * 100;
-    ekPrice_[size_t(tank)] = (std::max<qint64>(stock, 0) * ekPrice_[size_t(tank)] + litres * 100 * price)
-                             / std::max<qint64>(newStock, 1);
-    db_.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ?, Wert = ?, \"EK-Preis\" = ? WHERE Nr = ?"),
-                {litres * 100,
-                 jet::currencyValue(jet::currencyUnits(db_.scalar(QStringLiteral("SELECT Wert FROM Lager WHERE Nr = ?"),
-                                                                  {tank}))
-                                    + litres * price),
-                 jet::currencyValue(ekPrice_[size_t(tank)]), tank});
-    stockHundredths_[size_t(tank)] = newStock;
+    const Currency value = Currency::fromRaw(
+        jet::currencyUnits(db_.scalar(QStringLiteral("SELECT Wert FROM Lager WHERE Nr = ?"), {tank})) + litres * priceMilli * 10);
+    ekPrice_[size_t(tank)] = MixedPrice(value, litres + StockLitres(stock)).raw();
+    pumpPriceMilli_[size_t(tank)] = (ekPrice_[size_t(tank)] + 5) / 10;
+    db_.Execute(QStringLiteral("UPDATE Lager SET Menge = Menge + ?, Wert = ?, \"EK-Preis\" = ?, \"VK-Preis\" = ? WHERE Nr = ?"),
+                {litres * 100, jet::currencyValue(value.raw()), jet::currencyValue(ekPrice_[size_t(tank)]),
+                 pumpPriceMilli_[size_t(tank)] / 1000.0, tank});
+    stockHundredths_[size_t(tank)] = stock + litres * 100;
 }
 
 // A station's fuellings, written as its fuel-data file and booked by the import.
@@ -435,7 +445,7 @@ QString DemoBuilder::book(const std::vector<Fuelling>& fuellings)
             deliver(tank, f.time);
         }
         stockHundredths_[size_t(tank)] -= f.hundredths;
-        batch << fuelDataLine(f, installationId_);
+        batch << fuelDataLine(f, installationId_, pumpPriceMilli_[size_t(tank)]);
     }
     return flush();
 }
@@ -511,10 +521,11 @@ struct Customer {
 };
 // The template's address line is "%Anrede% %Vorname% %Name%": a firm's name goes into both
 // name fields, its trade as the first name, so that no field of the line is left empty and the
-// line reads "Firma Bäckerei Ahlers GmbH" without a gap.
+// line reads "Firma Bäckerei Ahlers KG" without a gap. The names are short enough for the
+// run window's name columns at their default widths.
 constexpr Customer kCustomers[] = {
-    {21, "Firma", "Bäckerei", "Ahlers GmbH", "Mühlenweg 4", 0, {1, 2, 3, 0}},
-    {22, "Firma", "Haustechnik", "Kröger KG", "Am Werkhof 17", 1, {13, 14, 15, 16}},
+    {21, "Firma", "Bäckerei", "Ahlers KG", "Mühlenweg 4", 0, {1, 2, 3, 0}},
+    {22, "Firma", "Heizung", "Kröger KG", "Am Werkhof 17", 1, {13, 14, 0, 0}},
     {23, "Firma", "Spedition", "Lindner e.K.", "Industriestraße 9", 2, {25, 26, 0, 0}},
     {24, "Herrn", "Uwe", "Overbeck", "Eschenpfad 12", 3, {4, 17, 28, 0}},
 };
@@ -523,10 +534,12 @@ void DemoBuilder::customers()
 {
     for (const Customer& c : kCustomers) {
         const Town& town = kTowns[c.town];
-        db_.Execute(QStringLiteral("INSERT INTO Personal (Nr, Anrede, Vorname, Name, Sperre, KundenNr, Strasse, PLZ, Ort, "
-                                   "Telefon1, Email) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?)"),
+        // a card code as the staff's and no group, as the staff editor stores an address:
+        // it keeps none without a code, and stores no groups as 0
+        db_.Execute(QStringLiteral("INSERT INTO Personal (Nr, Anrede, Vorname, Name, Code, Sperre, Gruppe, KundenNr, Strasse, "
+                                   "PLZ, Ort, Telefon1, Email) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?)"),
                     {c.nr, QString::fromUtf8(c.salutation), QString::fromUtf8(c.firstName), QString::fromUtf8(c.name),
-                     QStringLiteral("K-%1").arg(5000 + c.nr), QString::fromUtf8(c.street),
+                     1000 + c.nr * 37, QStringLiteral("K-%1").arg(5000 + c.nr), QString::fromUtf8(c.street),
                      QString::fromLatin1(town.postcode), QString::fromUtf8(town.name),
                      QStringLiteral("0999 %1").arg(300000 + c.nr * 1111),
                      QStringLiteral("buchhaltung%1@kunde.example").arg(c.nr)});
@@ -539,8 +552,10 @@ void DemoBuilder::customers()
 // The invoice template: the depot's letterhead, the address block, the period, the fuelling
 // table (its one row the placeholder row; the run's group rows go between its rows) and the
 // sums. The station prices include VAT, so the invoice shows the sums that take the amounts
-// as gross ones: by grade (a line for each of the depot's grades) gross and net, then the
-// net total, the VAT in it and the total.
+// as gross ones: by grade (a line for each of the depot's grades, gross and net side by side)
+// then the net total, the VAT in it and the total. The merge leaves the line of a grade the
+// customer did not take empty: one line each, and rows with little space around their text,
+// keep a month of a customer's fuellings of one grade and the closing sentence on one page.
 QByteArray invoiceTemplate()
 {
     // CP1252 as RTF escapes: the file stays plain ASCII
@@ -555,8 +570,8 @@ QByteArray invoiceTemplate()
         }
         return out;
     };
-    // the table's edges; the headings above it stand at the same places
-    const QByteArray cells = "\\trowd\\trgaph70\\cellx2000\\cellx3600\\cellx5100\\cellx6400\\cellx6800"
+    // the table's edges; the headings above it stand where the cells' texts begin and end
+    const QByteArray cells = "\\trowd\\trgaph30\\cellx2000\\cellx3600\\cellx5100\\cellx6400\\cellx6800"
                              "\\cellx8100\\cellx9600\\cellx10000";
     QByteArray t = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                    "\\paperw11900\\paperh16800\\margl850\\margr850\\margt992\\margb992\n";
@@ -566,18 +581,17 @@ QByteArray invoiceTemplate()
     t += "\\pard\\plain\\f0\\fs20\\tx6400 Kundennummer: %KundenNr%\\tab Datum: %Heute%\\par\n";
     t += rtfText("Leistungszeitraum: %DatumVon% bis %DatumBis%") + "\\par\n\\par\n";
     t += rtfText("Für die Betankungen Ihrer Fahrzeuge an unseren Tankstellen berechnen wir Ihnen:") + "\\par\n\\par\n";
-    t += "\\pard\\plain\\f0\\fs18\\b\\tx2070\\tx3670\\tqr\\tx6330\\tqr\\tx8030\\tqr\\tx9530 "
+    t += "\\pard\\plain\\f0\\fs18\\b\\tx2030\\tx3630\\tqr\\tx6370\\tqr\\tx8070\\tqr\\tx9570 "
          "Datum\\tab Fahrzeug\\tab Sorte\\tab Liter\\tab Preis/l\\tab Betrag\\par\n";
     t += cells + "\\pard\\plain\\intbl\\f0\\fs18 %Datum%\\cell\\pard\\intbl %Fahrzeug%\\cell\\pard\\intbl %Sorte%\\cell"
                  "\\pard\\intbl\\qr %Menge%\\cell\\pard\\intbl l\\cell\\pard\\intbl\\qr %Preis/L%\\cell"
                  "\\pard\\intbl\\qr %Preis%\\cell\\pard\\intbl \\'80\\cell\\row\n";
-    t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx9900 ";
+    // a grade's gross sum (its amount ending at 4500) and its net sum from 5400 (ending at the margin)
+    t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx4500\\tx5400\\tqr\\tx9900 ";
     for (int n = 1; n <= int(std::size(kGrades)); ++n)
-        t += "%Summe" + QByteArray::number(n) + "%\\par\n";
-    t += "\\par\n";
-    for (int n = 1; n <= int(std::size(kGrades)); ++n)
-        t += "%BSumme" + QByteArray::number(n) + "%\\par\n";
-    t += "\\par\n%BSumme%\\par\n%BMwSt%\\par\n\\b %BGSumme%\\b0\\par\n";
+        t += "%Summe" + QByteArray::number(n) + "%\\tab %BSumme" + QByteArray::number(n) + "%\\par\n";
+    t += "\\pard\\plain\\f0\\fs20\\par\n\\pard\\plain\\f0\\fs20\\tqr\\tx9900 "
+         "%BSumme%\\par\n%BMwSt%\\par\n\\b %BGSumme%\\b0\\par\n";
     t += "\\pard\\plain\\f0\\fs20\\par\n" + rtfText("Bitte überweisen Sie den Betrag innerhalb von 14 Tagen.") + "\\par\n}";
     return t;
 }
@@ -746,18 +760,25 @@ QString WriteDemoStationScenario(const QString& folder, const QString& scenarioP
         if (!known.isEmpty() && known.first().startsWith(QLatin1Char('!')))
             return known.first().mid(1);
         lines << known;
-        // never before what is stored already, so the new ones are the latest of their vehicles
+        // The station dates the new fuellings when the program first asks for them, minutes
+        // before that moment: whenever a user fetches, they were made before. Never at or
+        // before what is stored already, so the new ones are the latest of their vehicles.
         const double last = db.scalar(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble();
-        double time = std::max(DaySerialFromDateTime(now) - 50.0 / 1440, last + 1.0 / 1440);
-        time = std::floor(time * 86400) / 86400;
+        lines << QStringLiteral("after ") + DateTimeFromDaySerial(last).toString(QStringLiteral("yyyyMMddHHmmss"));
         Dice dice(quint32(now.toSecsSinceEpoch()));
+        // seconds before the fetch, the last some two to five minutes, each earlier one four
+        // to nine minutes before the next
+        std::vector<int> before{dice.between(120, 300)};
+        while (before.size() < 6)
+            before.insert(before.begin(), before.front() + dice.between(4, 9) * 60);
         std::vector<int> chosen;
         while (chosen.size() < 6) {
             const int nr = dice.between(1, 30);
             if (std::find(chosen.begin(), chosen.end(), nr) == chosen.end())
                 chosen.push_back(nr);
         }
-        for (const int nr : chosen) {
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            const int nr = chosen[i];
             jet::Recordset v = db.OpenRecordset(
                 QStringLiteral("SELECT \"KM-Stand\", Verbrauch, Sorte, MaxMenge FROM Fuhrpark WHERE Nr = ?"), {nr});
             if (v.IsEOF())
@@ -769,14 +790,11 @@ QString WriteDemoStationScenario(const QString& folder, const QString& scenarioP
             const int hundredths = int(std::min(v.value(QStringLiteral("MaxMenge")).toDouble() * 100,
                                                 std::round(km * nominal * dice.around(1.0, 0.07))));
             const QVariant driver = db.scalar(QStringLiteral("SELECT PPtr FROM Tankdaten WHERE FPtr = ? ORDER BY Datum DESC LIMIT 1"), {nr});
-            const QDateTime at = DateTimeFromDaySerial(time);
-            PackedDateTime packed;
-            packed.YearOffset = at.date().year() - 1980;
-            packed.Month = at.date().month();
-            packed.Day = at.date().day();
-            packed.Hour = at.time().hour();
-            packed.Minute = at.time().minute();
-            packed.Second = at.time().second();
+            // the pump's price: that of the tank behind it
+            const QVariant price = db.scalar(
+                QStringLiteral("SELECT [VK-Preis] FROM Lager WHERE Nr = (SELECT %1 FROM Stationen WHERE Nr = ?)")
+                    .arg(super ? QStringLiteral("LagerB") : QStringLiteral("LagerA")),
+                {kSimulatedStation});
             StationFuelRecord r;
             r.Status = QStringLiteral("+");
             r.PumpSlot = super ? QStringLiteral("B") : QStringLiteral("A");
@@ -784,10 +802,9 @@ QString WriteDemoStationScenario(const QString& folder, const QString& scenarioP
             r.Odometer = hex(quint32(odometer + qint64(km)), 8);
             r.StaffId = hex(quint32(driver.isNull() ? 1 : driver.toInt()), 5) + installation;
             r.VehicleId = hex(quint32(nr), 5) + installation;
-            r.DateTime = hex(packed.Pack(), 8);
-            r.Price = hex(quint32(kGrades[super ? 1 : 0].priceMilli), 4);
-            lines << QStringLiteral("record ") + r.Raw(false);
-            time += dice.between(4, 9) / 1440.0;
+            r.DateTime = QStringLiteral("00000000");   // the station's to set
+            r.Price = hex(quint32(std::llround(price.toDouble() * 1000)), 4);
+            lines << QStringLiteral("fuelling %1 ").arg(before[i]) + r.Raw(false);
         }
     } catch (const jet::Error& e) {
         return QStringLiteral("Fehler beim Lesen der Demo-Datenbank, Code: ") + e.description();

@@ -21,8 +21,10 @@ inline const QString kDemoSection = QStringLiteral("Demo");
 inline const QString kDemoStationKey = QStringLiteral("Station");
 
 // Writes the scenario file of the station simulator for the demo's simulated station: its
-// address and a handful of new fuellings of the demo's vehicles, just before `now` (never
-// before the last fuelling stored), with odometers beyond the vehicles' current readings.
+// address and a handful of new fuellings of the demo's vehicles, which the station dates
+// minutes before it is first asked for them (never before the last fuelling stored), with
+// odometers beyond the vehicles' current readings and the pumps' prices. `now` seeds the
+// choice of vehicles and quantities.
 // Refuses (returns an error text) when folder holds no demo installation or when its port
 // has been pointed at a device that is not a pseudo terminal of an earlier demo run.
 QString WriteDemoStationScenario(const QString& folder, const QString& scenarioPath, const QDateTime& now);

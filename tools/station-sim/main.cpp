@@ -9,6 +9,9 @@
 //   busy on                a driver is fuelling: the lock is refused
 //   locked on              the station is already locked
 //   record <46 characters> a stored fuel record (repeat for more)
+//   fuelling <s> <46 characters>  a fuel record the station dates when it is first asked for
+//                          its records: s seconds before that moment (repeat for more)
+//   after <yyyyMMddhhmmss> no such fuelling is dated at or before this moment (they close up)
 //   fault <kind> [count]   the next count replies (default 1) get a fault; kinds:
 //                          noreply, checksum, address, split, noise, lowercase, bareack,
 //                          lost (carried out, reply lost), cut (carried out, then the line dies)
@@ -34,6 +37,7 @@
 #include "support/StationSimulator.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
@@ -99,6 +103,10 @@ int main(int argc, char** argv)
                 sim.terminal().accountCapacity = size_t(std::max(0, arg.toInt()));
             else if (key == QLatin1String("record"))
                 sim.terminal().records.push_back(arg);
+            else if (key == QLatin1String("fuelling") && w.size() > 2)
+                sim.terminal().undatedFuellings.push_back({w[2], arg.toInt()});
+            else if (key == QLatin1String("after"))
+                sim.terminal().undatedNotBefore = QDateTime::fromString(arg, QStringLiteral("yyyyMMddHHmmss"));
             else if (key == QLatin1String("usage"))
                 sim.terminal().usage = arg.left(1);
             else if (key == QLatin1String("atmstatus"))
