@@ -237,7 +237,8 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
         return fail('Q', e.number());
     }
     const bool targetExisted = QFileInfo::exists(target);
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // never waiting for the other end of a FIFO planted under the name
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int code = errno;
         db.Close();
