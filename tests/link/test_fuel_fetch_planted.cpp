@@ -114,3 +114,18 @@ TEST_F(FetchIntoDatabase, AnImportOfAPlantedFuelDataFileBooksNothing)
             return QStringLiteral("Fehler beim Öffnen der Datei '%1' zum Lesen\rCode: 75, %2").arg(path, reason);
         });
 }
+
+// A copy is kept only of the station's own fuel-data file: nothing planted under its name is
+// copied (a link's private file would else lie in the shared folder for anybody to read).
+TEST_F(FetchIntoDatabase, NoCopyIsKeptOfAPlantedFuelDataFile)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
+    ExpectEveryPlantedRefused(
+        path, dir.file(QStringLiteral("privat/schluessel")),
+        [&] {
+            const QString kept = KeepDataFileCopy(path);
+            return kept.isEmpty() ? QString() : FileBytes(kept);
+        },
+        [](const QString&) { return QString(); });
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Quorvel_1-*")}, QDir::AllEntries | QDir::System), QStringList{});
+}
