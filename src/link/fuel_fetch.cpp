@@ -65,6 +65,12 @@ QString& refusalReason()
     return reason;
 }
 
+// The reason a file was refused for, after its code; nothing when the system refused it.
+QString withReason()
+{
+    return refusalReason().isEmpty() ? QString() : QStringLiteral(", ") + refusalReason();
+}
+
 // The log and the fuel-data files lie where other users of the installation may put
 // anything under their names: they are opened only as plain files of their own (PlainFile).
 int openFile(int number, const QString& path, bool forReading)
@@ -462,14 +468,6 @@ QString KeepDataFileCopy(const QString& path)
     }
     return kept;
 }
-
-namespace {
-// The reason a file was refused for, after its code; nothing when the system refused it.
-QString withReason()
-{
-    return refusalReason().isEmpty() ? QString() : QStringLiteral(", ") + refusalReason();
-}
-} // namespace
 
 bool OpenDataFile(const QString& path, int forReading)
 {
