@@ -3,10 +3,12 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/Paths.h"
+#include "platform/PlainFile.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 
 #include <QFile>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -65,6 +67,8 @@ QString WriteDocumentDataFile(const QString& path, const QByteArray& bytes)
 {
     FileWrites::Options options;
     options.foreign = true;
+    // the program's own name in a folder others may write: a link under it is replaced, not followed
+    options.replaceName = true;
     // a folder where only the file itself may be written: the file is written in place
     options.inPlaceWhenNoRoomBeside = true;
     const FileWrites::Result result = FileWrites::replaceFile(path, bytes, options, FileWriter());
@@ -91,18 +95,17 @@ DocumentData ReadDocumentData(const QString& path, qint32 lastNr)
 {
     DocumentData d;
     d.actualNr = lastNr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        d.error = file.error() == QFileDevice::PermissionsError
+    // read only as a plain file of its own: a link or a FIFO planted under the name is refused
+    const PlainFile::Contents contents = PlainFile::readAll(path);
+    if (!contents.ok()) {
+        const PlainFile::Opened& why = contents.opened;
+        d.error = why.refusal == PlainFile::Refusal::System && (why.error == EACCES || why.error == EPERM)
                       ? kAccessDenied
-                      : QStringLiteral("Fehler beim Lesen der Dokumentdaten. Code: ") + file.errorString();
+                      : QStringLiteral("Fehler beim Lesen der Dokumentdaten. Code: ")
+                            + (why.notPlain() ? QStringLiteral("'%1': %2").arg(path, why.reason()) : why.reason());
         return d;
     }
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        d.error = QStringLiteral("Fehler beim Lesen der Dokumentdaten. Code: ") + file.errorString();
-        return d;
-    }
+    const QByteArray& all = contents.bytes;
     QStringList lines = Cp1252::decode(all).split(QLatin1Char('\n'));
     // the text after the last line end is a line only when it holds something
     if (!lines.isEmpty() && lines.last().isEmpty())

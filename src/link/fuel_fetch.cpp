@@ -14,6 +14,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/JetError.h"
+#include "platform/PlainFile.h"
 #include "platform/Terminate.h"
 #include "shell/conversions.h"
 #include "shell/exchange_guard.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 
 namespace {
@@ -37,7 +39,7 @@ const QString kSection = QStringLiteral("Quorvel");
 // A numbered file and every byte that reached it since it was opened. While it is open it
 // is one of the program's own files: no export may be written over it.
 struct NumberedFile {
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<FileWrites::TargetFile> file;
     QByteArray written;
     std::unique_ptr<FileWrites::OwnFileHold> held;
 };
@@ -55,14 +57,35 @@ constexpr int kFileAccessError = 75;
 constexpr int kTypeMismatch = 13;
 constexpr int kGeneralError = 5;
 
+// Why the last numbered file could not be opened, when it was refused for what stood under
+// its name (a link, a FIFO, a hard link, a folder): the messages then name the reason.
+QString& refusalReason()
+{
+    static QString reason;
+    return reason;
+}
+
+// The reason a file was refused for, after its code; nothing when the system refused it.
+QString withReason()
+{
+    return refusalReason().isEmpty() ? QString() : QStringLiteral(", ") + refusalReason();
+}
+
+// The log and the fuel-data files lie where other users of the installation may put
+// anything under their names: they are opened only as plain files of their own (PlainFile).
 int openFile(int number, const QString& path, bool forReading)
 {
     CloseFile(number);
-    auto file = std::make_unique<QFile>(path);
+    refusalReason().clear();
+    auto file = std::make_unique<FileWrites::TargetFile>();
     // unbuffered: each line is on the system, whole or taken back, when PrintLine returns
-    const QIODevice::OpenMode mode =
-        forReading ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
-    if (!file->open(mode)) {
+    const PlainFile::Opened opened =
+        PlainFile::open(*file, path, forReading ? PlainFile::Access::Read : PlainFile::Access::Rewrite);
+    if (!opened.ok()) {
+        if (opened.notPlain()) {
+            refusalReason() = opened.reason();
+            return kFileAccessError;
+        }
         const QFileInfo info(path);
         if (forReading && !info.exists())
             return kFileNotFound;
@@ -432,11 +455,12 @@ QString KeepDataFileCopy(const QString& path)
         const QString mark = n == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
         kept = info.dir().filePath(dot < 0 ? name + mark : name.left(dot) + mark + name.mid(dot));
     }
-    QFile source(path);
+    const PlainFile::Contents source = PlainFile::readAll(path);
+    // a new name of its own: nothing under it yet that could be followed
     QFile copy(kept);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!source.ok() || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return {};
-    const bool written = FileWrites::write(copy, source.readAll()) && FileWrites::sync(copy);
+    const bool written = FileWrites::write(copy, source.bytes) && FileWrites::sync(copy);
     copy.close();
     if (!written) {
         copy.remove();
@@ -454,7 +478,8 @@ bool OpenDataFile(const QString& path, int forReading)
     if (error == kFileNotFound)
         LinkWarning(QStringLiteral("Datei '%1' zum %2 nicht gefunden").arg(path, purpose));
     else
-        LinkWarning(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum %2\rCode: %3").arg(path, purpose).arg(error));
+        LinkWarning(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum %2\rCode: %3").arg(path, purpose).arg(error)
+                    + withReason());
     return false;
 }
 
@@ -467,6 +492,8 @@ bool OpenLogFile()
         return true;
     if (error == kFileNotFound)
         LinkWarning(QStringLiteral("Logdatei nicht gefunden (%1)").arg(path));
+    else if (!refusalReason().isEmpty())
+        LinkWarning(QStringLiteral("Fehler beim Öffnen der Logdatei\rCode: %1, '%2': %3").arg(error).arg(path, refusalReason()));
     else
         LinkWarning(QStringLiteral("Fehler beim Öffnen der Logdatei\rCode: %1").arg(error));
     return false;
@@ -499,12 +526,16 @@ bool CloseAndCheckFile(int fileNumber)
     QFile& file = *it->second.file;
     const QByteArray written = it->second.written;
     const QString path = file.fileName();
-    const bool synced = FileWrites::sync(file);
+    struct stat st {};
+    const bool synced = FileWrites::sync(file) && ::fstat(file.handle(), &st) == 0;
     openFiles().erase(it);
     if (!synced)
         return false;
-    QFile back(path);
-    return back.open(QIODevice::ReadOnly) && back.readAll() == written;
+    // read back under its name: what the import will read is the file that was written
+    FileWrites::TargetFile back;
+    struct stat backSt {};
+    return PlainFile::open(back, path, PlainFile::Access::Read).ok() && ::fstat(back.handle(), &backSt) == 0
+           && backSt.st_dev == st.st_dev && backSt.st_ino == st.st_ino && back.readAll() == written;
 }
 
 bool FileIsOpen(int fileNumber)

@@ -12,6 +12,7 @@ using jet::PreparedQuery;
 #include "platform/ExclusiveLock.h"
 #include "platform/JetDatabase.h"
 #include "platform/PageCache.h"
+#include "platform/PlainFile.h"
 #include "platform/StoredLimits.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
@@ -878,8 +879,8 @@ void EnsureBookedRecordsTable(jet::Database& db)
 bool HoldsUnbookedRecords(jet::Database& db, const QString& filePath, qint32 stationNr)
 {
     // without a database there is nothing to compare with, nor anything to book into
-    QFile file(filePath);
-    if (!db.isOpen() || !file.open(QIODevice::ReadOnly))
+    FileWrites::TargetFile file;
+    if (!db.isOpen() || !PlainFile::open(file, filePath, PlainFile::Access::Read).ok())
         return false;
     const std::vector<FileLine> lines = readLines(file);
     if (lines.empty())
@@ -964,8 +965,8 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
         return false;
     // file #1 stays open as the program's record that the import holds the file
     const auto closeDataFile = qScopeGuard([] { CloseFile(Link::kDataFileNumber); });
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    FileWrites::TargetFile file;
+    if (!PlainFile::open(file, filePath, PlainFile::Access::Read).ok())
         return false;
     import->trace(QStringLiteral("Tankdatendatei geöffnet"));
 

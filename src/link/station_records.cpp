@@ -4,6 +4,7 @@
 #include "link/link_messages.h"
 #include "link/station_frame.h"
 #include "platform/Cp1252.h"
+#include "platform/PlainFile.h"
 #include "platform/Paths.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
@@ -151,9 +152,14 @@ void ReadPriceDecimals()
     auto failed = [](int code) {
         LinkWarning(QStringLiteral("Fehler beim Ermitteln der Preisdezimalen, Code: %1").arg(code));
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failed(53); // file not found
+    // the system file is read only as a plain file of its own: see PlainFile
+    FileWrites::TargetFile file;
+    if (const PlainFile::Opened opened = PlainFile::open(file, path, PlainFile::Access::Read); !opened.ok()) {
+        if (opened.notPlain())
+            LinkWarning(QStringLiteral("Fehler beim Ermitteln der Preisdezimalen, Code: 75, '%1': %2")
+                            .arg(path, opened.reason()));
+        else
+            failed(53); // file not found
         return;
     }
     if (file.atEnd()) {

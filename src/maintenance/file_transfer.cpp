@@ -8,6 +8,7 @@
 #include "link/transport.h"
 #include "maintenance/station_replies.h"
 #include "platform/Cp1252.h"
+#include "platform/PlainFile.h"
 #include "platform/Prompt.h"
 
 #include <QFile>
@@ -43,15 +44,26 @@ QString StationSystemFileName(const QString& configuredName, qint32 stationNr)
 }
 
 FileTransferResult SendFileToStation(const QString& path, int entry, LinkProgress* progress,
-                                     const FileTransferHooks& hooks)
+                                     const FileTransferHooks& hooks, bool pickedByUser)
 {
     FileTransferResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileWrites::TargetFile file;
+    bool opened = true;
+    QString failure;
+    if (pickedByUser) {
+        file.setFileName(path);
+        file.setTarget(path);
+        opened = file.open(QIODevice::ReadOnly);
+        failure = file.errorString();
+    } else if (const PlainFile::Opened plain = PlainFile::open(file, path, PlainFile::Access::Read); !plain.ok()) {
+        opened = false;
+        failure = QStringLiteral("'%1': %2").arg(path, plain.reason());
+    }
+    if (!opened) {
         if (!QFileInfo::exists(path))
             LinkWarning(QStringLiteral("Datei nicht gefunden"));
         else
-            LinkWarning(QStringLiteral("Fehler beim Öffnen der Datei\rCode: ") + file.errorString());
+            LinkWarning(QStringLiteral("Fehler beim Öffnen der Datei\rCode: ") + failure);
         return result;
     }
     result.opened = true;

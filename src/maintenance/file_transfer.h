@@ -29,8 +29,10 @@ struct FileTransferHooks {
 // passed over. Replies, the no-reply question and the abort act as the transfer has always
 // done; when the last line read was a staff, vehicle or language line the station is told to
 // renew its checksum (X7) at the end, also after a stop. The messages are shown here.
+// A file at a name the program makes (the settings name it) is read only when it is a plain
+// file of its own (see PlainFile); one the user picked in a dialog is read as the user chose.
 FileTransferResult SendFileToStation(const QString& path, int entry, LinkProgress* progress,
-                                     const FileTransferHooks& hooks = {});
+                                     const FileTransferHooks& hooks = {}, bool pickedByUser = false);
 
 // The reply letters a system-data record accepts: the fault letters "@" to "_", a blank,
 // and "0" to "2".

@@ -124,7 +124,7 @@ public:
     bool CreateKontenDatei(const QString& path);
     // Sends the file line by line to the station of CommPtr; the caller has run the frame up
     // to the opened link, shown the status controls (and the monitor) and set CommBusy.
-    void SendFile(const QString& path);
+    void SendFile(const QString& path, bool pickedByUser = false);
     void btnPersonal_Click();
     void btnPersonalX_Click();
     void btnFuhrpark_Click();

@@ -101,12 +101,12 @@ bool frmWartung::CreateKontenDatei(const QString& path)
     return WriteFile(static_cast<int>(MasterDataFile::Kontendatei), path);
 }
 
-void frmWartung::SendFile(const QString& path)
+void frmWartung::SendFile(const QString& path, bool pickedByUser)
 {
     FileTransferHooks hooks;
     hooks.systemDataAnswered = [this] { SetLocked(false); };
     hooks.processEvents = [] { QApplication::processEvents(); };
-    SendFileToStation(LocalFilePath(path.trimmed()), CommPtr, MessageLine(), hooks);
+    SendFileToStation(LocalFilePath(path.trimmed()), CommPtr, MessageLine(), hooks, pickedByUser);
 }
 
 void frmWartung::ShowMonitor()
@@ -224,6 +224,7 @@ void frmWartung::btnSystem_Click()
     const EntryStation chosen =
         lstSysteme->currentIndex() < 0 ? EntryStation{} : StationNumberOfEntry(lstSysteme->currentText());
     QString name = FileNameSetting("SystemFile", "Quorvel.sys");
+    bool pickedByUser = false;
     if (chosen.kind == EntryNumber::Found) {
         name = StationSystemFileName(name, chosen.nr);
         if (!QFileInfo::exists(LocalFilePath(name))) {
@@ -231,6 +232,7 @@ void frmWartung::btnSystem_Click()
             if (picked.isEmpty())
                 return;
             name = picked;
+            pickedByUser = true;
         }
         if (!QFileInfo::exists(LocalFilePath(name))) {
             Warn(QStringLiteral("Die Systemdatei ") + name + QStringLiteral(" kann nicht gefunden werden"));
@@ -242,7 +244,7 @@ void frmWartung::btnSystem_Click()
     ShowStatusControls(true);
     lblMessage->clear();
     Link::CommBusy = true;
-    SendFile(name);
+    SendFile(name, pickedByUser);
     CloseTransfer(*this, false);
     lblMessage->clear();
 }

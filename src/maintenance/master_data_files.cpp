@@ -168,6 +168,8 @@ MasterDataFileResult WriteMasterDataFile(jet::Database& db, MasterDataFile kind,
         // the old file stays until the new one is whole
         FileWrites::Options options;
         options.foreign = true;
+        // the settings name it for the stations: a link under the name is replaced, not followed
+        options.replaceName = true;
         FileWrites::Replacement file(path, options);
         if (!file.open())
             throw jet::Error(75, file.result().text);

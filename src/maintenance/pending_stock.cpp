@@ -3,6 +3,7 @@
 #include "platform/FileWrites.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetError.h"
+#include "platform/PlainFile.h"
 
 #include <QFile>
 #include <utility>
@@ -63,7 +64,10 @@ PendingStockWriter SetPendingStockWriter(PendingStockWriter replacement)
 QString WritePendingStock(const QString& path, const std::vector<TankBooking>& bookings)
 {
     // beside the old name and renamed when whole: a half-written file is never found
-    return FileWrites::replaceFile(path, PendingStockText(bookings), {}, writer()).text;
+    // a name of the program's own beside the database: a link under it is replaced, not followed
+    FileWrites::Options options;
+    options.replaceName = true;
+    return FileWrites::replaceFile(path, PendingStockText(bookings), options, writer()).text;
 }
 
 PendingStockBooking BookPendingStock(jet::Database& db, const QString& path)
@@ -74,14 +78,17 @@ PendingStockBooking BookPendingStock(jet::Database& db, const QString& path)
         return result;
     result.found = true;
     std::optional<std::vector<TankBooking>> bookings;
-    if (file.open(QIODevice::ReadOnly))
-        bookings = ParsePendingStock(file.readAll());
-    file.close();
+    // read only as a plain file of its own: nothing planted under the name is booked
+    const PlainFile::Contents contents = PlainFile::readAll(path);
+    if (contents.ok())
+        bookings = ParsePendingStock(contents.bytes);
     if (!bookings) {
         result.fileFault = true;
         result.error = QStringLiteral("Die Datei %1 kann nicht gelesen werden oder ist unvollständig, die Mengen darin "
                                       "sind nicht gebucht")
                            .arg(path);
+        if (contents.opened.notPlain())
+            result.error += QStringLiteral(": ") + contents.opened.reason();
         return result;
     }
     try {

@@ -3,6 +3,7 @@
 #include "link/station_records.h"
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
+#include "platform/PlainFile.h"
 
 #include <QLocale>
 #include <cmath>
@@ -171,11 +172,14 @@ QString CardJournalCountText(qint64 pointer)
 
 bool JournalFile::create(const QString& path)
 {
-    file_.setFileName(path);
     failed_ = false;
-    // unbuffered: a piece that does not fit is taken back while it is still the last one
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    error_.clear();
+    // The journal folder may be shared: only a plain file of its own is written (PlainFile),
+    // unbuffered, so that a piece that does not fit is taken back while it is still the last one.
+    if (const PlainFile::Opened opened = PlainFile::open(file_, path, PlainFile::Access::Rewrite); !opened.ok()) {
+        error_ = QStringLiteral("'%1': %2").arg(path, opened.reason());
         return false;
+    }
     held_.hold(path);
     return true;
 }

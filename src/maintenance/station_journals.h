@@ -85,10 +85,12 @@ public:
     bool finish();
     bool isOpen() const { return file_.isOpen(); }
     QString fileName() const { return file_.fileName(); }
-    QString errorString() const { return file_.errorString(); }
+    // Why create() failed: the file and the reason.
+    QString errorString() const { return error_; }
 
 private:
-    QFile file_;
+    FileWrites::TargetFile file_;
+    QString error_;
     bool failed_ = false;
     // an open journal is one of the program's own files: no export goes over it
     FileWrites::OwnFileHold held_;

@@ -1,5 +1,7 @@
 #include "platform/ExclusiveLock.h"
 
+#include "platform/PlainFile.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -24,23 +26,11 @@ struct flock waitingByte(short type)
     return range;
 }
 
-// Opens the lock file the one way it may be opened: never through a link, never waiting for a
-// FIFO's other end, and kept only when it is a plain file. Someone who may write the folder
-// can put anything under the lock file's name; the program only ever locks what it opens.
+// Opens the lock file the one way a name the program makes may be opened (see PlainFile).
 // -1 (and errno) when the file is missing or cannot be used.
 int openLockFile(const QString& lockPath, int createFlags = 0, mode_t mode = 0)
 {
-    const int fd = ::open(QFile::encodeName(lockPath).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | createFlags, mode);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return PlainFile::open(lockPath, PlainFile::Access::Lock, createFlags, mode).fd;
 }
 
 bool tryFlock(int fd, int operation)

@@ -474,10 +474,10 @@ bool Replacement::open()
         return false;
     }
     // a link is followed: the file it names is replaced, the link stays
-    if (given.isSymLink())
+    if (given.isSymLink() && !options_.replaceName)
         target_ = given.exists() ? given.canonicalFilePath() : given.symLinkTarget();
     const QFileInfo info(target_);
-    if (info.isDir()) {
+    if (info.isDir() && !(options_.replaceName && info.isSymLink())) {
         fail(EISDIR);
         return false;
     }
@@ -496,13 +496,15 @@ bool Replacement::open()
     name_ = info.fileName();
     const QByteArray name = QFile::encodeName(name_);
     struct stat old {};
-    const bool existed = ::fstatat(folder_, name.constData(), &old, 0) == 0;
+    const bool existed = ::fstatat(folder_, name.constData(), &old, options_.replaceName ? AT_SYMLINK_NOFOLLOW : 0) == 0;
     // what is under the name now, in the folder as it is held
     if (options_.foreign && isOwnPlace(placeAt(folder_, name))) {
         fail(kOwnFile);
         return false;
     }
-    const mode_t mode = options_.ownerOnly ? mode_t(0600) : existed ? mode_t(old.st_mode & 07777) : mode_t(0666);
+    // what replaces a link, a FIFO or the like under the name is made as a new file
+    const bool keepsMode = existed && (S_ISREG(old.st_mode) || !options_.replaceName);
+    const mode_t mode = options_.ownerOnly ? mode_t(0600) : keepsMode ? mode_t(old.st_mode & 07777) : mode_t(0666);
 
     const int fd = openNew(mode);
     if (fd < 0) {
@@ -516,7 +518,7 @@ bool Replacement::open()
     // the old file's mode is set on the new one before it takes its place (the creation mask
     // would otherwise narrow it); a file that is new keeps what the creation mask leaves
     errno = 0;
-    if (((existed || options_.ownerOnly) && ::fchmod(fd, mode) != 0)
+    if (((keepsMode || options_.ownerOnly) && ::fchmod(fd, mode) != 0)
         || !file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const int e = errno;
         if (!temp_.isEmpty())

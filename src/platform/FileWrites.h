@@ -84,6 +84,10 @@ struct Options {
     // The new file is readable and writable by its owner alone (a file holding a secret);
     // otherwise it keeps the mode of the file it replaces.
     bool ownerOnly = false;
+    // A name the program makes itself (a hand-over file), in a folder others may write: the
+    // name itself is replaced. A link under it is replaced by the new file, and the file it
+    // led to is left alone; otherwise a link is followed (a file the user picked through it).
+    bool replaceName = false;
 };
 
 // The file a Replacement writes, as the Disk sees it: under its target's name, since it has

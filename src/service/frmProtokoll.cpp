@@ -9,6 +9,7 @@
 #include "link/transport.h"
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
+#include "platform/PlainFile.h"
 #include "platform/Prompt.h"
 #include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
@@ -195,10 +196,11 @@ void frmProtokoll::btnStart_Click()
             return;
         }
         // the name stays as stored (a Windows path from the INI file); the file goes where it maps to
-        logFile_.setFileName(LocalFilePath(lblFile->text()));
-        // unbuffered: a record that does not fit is taken back while it is the last one
-        if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            Warn(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: ") + logFile_.errorString());
+        // only a plain file of its own (PlainFile), unbuffered: a record that does not fit is
+        // taken back while it is the last one
+        const QString path = LocalFilePath(lblFile->text());
+        if (const PlainFile::Opened opened = PlainFile::open(logFile_, path, PlainFile::Access::Rewrite); !opened.ok()) {
+            Warn(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: '%1': %2").arg(path, opened.reason()));
             return;
         }
         logFileHeld_.hold(logFile_.fileName());

@@ -79,7 +79,7 @@ private:
 
     QPointer<QWidget> maintenanceWindow_;
     std::unique_ptr<LinkProgress> progress_;
-    QFile logFile_;
+    FileWrites::TargetFile logFile_;
     // the open protocol file is one of the program's own files: no export goes over it
     FileWrites::OwnFileHold logFileHeld_;
     bool reading_ = false;

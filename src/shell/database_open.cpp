@@ -237,13 +237,18 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
         return fail('Q', e.number());
     }
     const bool targetExisted = QFileInfo::exists(target);
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // The target is tried before the copy is made. Never through a link: the copy replaces the
+    // name itself, and a try through a link would make a file wherever the link leads. Never
+    // waiting for the other end of a FIFO either.
+    const int fd = ::open(QFile::encodeName(target).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != ELOOP) {
         const int code = errno;
         db.Close();
         return fail('Z', code);
     }
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     try {
         db.CopyTo(target);
     } catch (const jet::Error& e) {

@@ -1,5 +1,6 @@
 #include "invoices/document_data.h"
 #include "platform/Cp1252.h"
+#include "support/PlantedNames.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -147,6 +148,40 @@ TEST_F(DocumentDataRead, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(ReadDocumentData(path, 0).documentLines, QStringList());
     // a folder that does not exist
     EXPECT_TRUE(WriteDocumentDataFile(dir.path() + "/fehlt/Docdata.dat", "x").startsWith("Fehler beim Erzeugen"));
+}
+
+// The hand-over file's name planted by another user of the installation: its writing
+// replaces the name itself (the file a link or a hard link led to is left alone), and only a
+// folder under the name is refused.
+TEST_F(DocumentDataRead, AWriteReplacesWhatWasPlantedUnderTheName)
+{
+    const QString path = dir.path() + "/Docdata.dat";
+    const QByteArray bytes = "10000000Sorte\r\n\r\n\r\nA2\r\n";
+    for (const PlantedKind& kind : PlantedKinds()) {
+        SCOPED_TRACE(kind.what);
+        const PlantedName planted(path, kind.kind, dir.path() + "/privat/schluessel");
+        const QString failure = WriteDocumentDataFile(path, bytes);
+        if (kind.kind == PlantedKind::Folder) {
+            EXPECT_EQ(failure, "Fehler beim Erzeugen der Dokumentdaten. Code: Ungültiger Dateiname");
+            planted.expectUntouched();
+        } else {
+            EXPECT_EQ(failure, "");
+            planted.expectPrivateUntouched();
+            ExpectOwnFileWith(path, bytes);
+        }
+    }
+}
+
+TEST_F(DocumentDataRead, APlantedFileIsNotRead)
+{
+    const QString path = dir.path() + "/Docdata.dat";
+    ExpectEveryPlantedRefused(
+        path, dir.path() + "/privat/schluessel",
+        [&] {
+            const DocumentData d = ReadDocumentData(path, 3);
+            return d.read ? QStringLiteral("gelesen") : d.error;
+        },
+        [&](const QString& reason) { return QStringLiteral("Fehler beim Lesen der Dokumentdaten. Code: '%1': %2").arg(path, reason); });
 }
 
 TEST(DocumentNumbers, EightDigitsAtLeast)

@@ -1,6 +1,7 @@
 // The master-data commands and the price decimals of the system file.
 #include "link_fixture.h"
 #include "link/station_records.h"
+#include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QFile>
@@ -90,6 +91,26 @@ protected:
         LinkTest::TearDown();
     }
 };
+
+// The system file's name planted by another user of the installation: it is not read, and
+// the price decimals stay at three.
+TEST_F(PriceDecimalsTest, APlantedSystemFileIsNotRead)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel.sys"));
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("SystemFile"), path);
+    ExpectEveryPlantedRefused(
+        path, dir.file(QStringLiteral("privat/schluessel")),
+        [] {
+            Link::PriceDecimals = 1;
+            return BoxAnd([] {
+                ReadPriceDecimals();
+                return QStringLiteral("|%1").arg(Link::PriceDecimals);
+            });
+        },
+        [&](const QString& reason) {
+            return QStringLiteral("Fehler beim Ermitteln der Preisdezimalen, Code: 75, '%1': %2|3").arg(path, reason);
+        });
+}
 
 TEST_F(PriceDecimalsTest, TwelfthTokenOfTheFirstVLine)
 {

@@ -4,6 +4,7 @@
 #include "journals_fixture.h"
 #include "shell/frmStart.h"
 #include "support/FullDisk.h"
+#include "support/PlantedNames.h"
 
 #include <QTimer>
 #include <set>
@@ -631,4 +632,29 @@ TEST_F(JournalTest, CardTerminalReset)
         EXPECT_EQ(Link::CommBusy, answer == A::No);
     }
     EXPECT_EQ(received(0), (QStringList{"U1", "U1", "U1"}));
+}
+
+// A journal's name planted by another user of the installation: the journal is not fetched,
+// and neither the planted name nor the file it leads to is written.
+TEST_F(JournalTest, APlantedJournalFileIsRefusedAndLeftAsItWas)
+{
+    addStdEntries(3);
+    frmWartung& w = open();
+    w.cmbJrnlRange->setCurrentIndex(4);
+    const QString path = journalPath(kStdName);
+    for (const PlantedKind& kind : PlantedKinds()) {
+        SCOPED_TRACE(kind.what);
+        const PlantedName planted(path, kind.kind, dir.file(QStringLiteral("privat/schluessel")));
+        const QMap<QString, QByteArray> before = FolderContents(journalDir);
+        const qsizetype seen = sims[0].commands().size();
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Fehler beim Holen der Journaldaten, Code: '%1': %2").arg(path, QString::fromUtf8(kind.reason)));
+        w.btnGetJournal_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        planted.expectUntouched();
+        EXPECT_EQ(FolderContents(journalDir), before);
+        for (const QString& command : sims[0].commands().mid(seen))
+            EXPECT_FALSE(command.mid(7).startsWith(QLatin1String("MJ"))) << command.toStdString();
+        EXPECT_FALSE(Link::CommBusy);
+    }
 }

@@ -269,9 +269,8 @@ TEST_F(RecordsTest, FetchWithoutItsLogSendsNothing)
 // the file does not hold.
 TEST_F(RecordsTest, WriteErrorStopsTheFetchWithoutTheClear)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), stationFile()));
+    // the disk is full from the first byte of the fuel-data file on
+    FullDisk disk(QFileInfo(stationFile()).fileName(), 0);
     frmWartung& w = open();
     sims[0].terminal().records = {record(17, 1), record(17, 2)};
     ScriptedPrompt prompt;

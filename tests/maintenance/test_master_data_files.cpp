@@ -2,8 +2,10 @@
 // table, and the rows that are refused rather than cut to other digits.
 #include "link/fleet_sync.h"
 #include "maintenance/master_data_files.h"
+#include "maintenance/pending_stock.h"
 #include "platform/Cp1252.h"
 #include "shell/shell_state.h"
+#include "support/PlantedNames.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -115,6 +117,65 @@ TEST_F(MasterDataFilesTest, AccountFileLines)
 
 // Nothing is written, the old file stays: an empty table, a row whose values the stations
 // cannot take as they stand, a row the file cannot be written from.
+// Files written whole at names the settings give them (a master-data file, the pending stock
+// file beside the database), planted by another user of the installation: the write replaces
+// the name itself and leaves the file a link or a hard link led to alone. Only a folder under
+// the name is refused, with the file's own message.
+TEST_F(MasterDataFilesTest, AWholeFileReplacesWhatWasPlantedUnderItsName)
+{
+    person(26, "Meier", 1, 0, 0);
+    struct Writer {
+        const char* what;
+        QString name;
+        std::function<QString(const QString& path)> write;
+        QString refusal;   // the message for a folder under the name
+    };
+    const std::vector<Writer> writers = {
+        {"staff file", QStringLiteral("Quorvel.Per"),
+         [this](const QString& path) { return WriteMasterDataFile(db, MasterDataFile::Personaldatei, path).warning; },
+         QStringLiteral("Fehler beim Erstellen der Personaldatei\rCode: Ungültiger Dateiname")},
+        {"pending stock file", QStringLiteral("Quorvel.MDB.lagerabgleich"),
+         [](const QString& path) { return WritePendingStock(path, {{1, 1500}}); }, QStringLiteral("Ungültiger Dateiname")},
+    };
+    for (const Writer& writer : writers) {
+        const QString target = dir.file(writer.name);
+        ASSERT_EQ(writer.write(target), QString()) << writer.what;
+        const QByteArray written = FileBytes(target);
+        QFile::remove(target);
+        for (const PlantedKind& kind : PlantedKinds()) {
+            SCOPED_TRACE(std::string(writer.what) + ", " + kind.what);
+            const PlantedName planted(target, kind.kind, dir.file(QStringLiteral("privat/schluessel")));
+            const QString failure = writer.write(target);
+            if (kind.kind == PlantedKind::Folder) {
+                EXPECT_EQ(failure, writer.refusal);
+                planted.expectUntouched();
+            } else {
+                EXPECT_EQ(failure, QString());
+                planted.expectPrivateUntouched();
+                ExpectOwnFileWith(target, written);
+            }
+        }
+    }
+}
+
+// The pending stock file is read only as a plain file of its own: nothing planted under its
+// name is booked.
+TEST_F(MasterDataFilesTest, APlantedPendingStockFileBooksNothing)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel.MDB.lagerabgleich"));
+    ExpectEveryPlantedRefused(
+        path, dir.file(QStringLiteral("privat/schluessel")),
+        [&] {
+            const PendingStockBooking booking = BookPendingStock(db, path);
+            return booking.booked ? QStringLiteral("gebucht") : booking.error;
+        },
+        [&](const QString& reason) {
+            return QStringLiteral("Die Datei %1 kann nicht gelesen werden oder ist unvollständig, die Mengen darin "
+                                  "sind nicht gebucht: %2")
+                .arg(path, reason);
+        });
+}
+
 TEST_F(MasterDataFilesTest, RefusedFilesKeepTheOldOne)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "link/fleet_sync.h"
 #include "maintenance/file_transfer.h"
 #include "platform/Cp1252.h"
+#include "support/PlantedNames.h"
 #include "support/Screenshot.h"
 
 #include <QFile>
@@ -531,3 +532,27 @@ TEST_F(TransferTest, FileButtonsWhileAnotherExchangeRuns)
 }
 
 } // namespace
+
+// A file sent at a name the settings give it is read only as a plain file of its own: nothing
+// planted under the name reaches the station. A file the user picks in the dialog is the
+// user's choice, a link included.
+TEST_F(TransferTest, APlantedFileIsNotSentButAPickedLinkIs)
+{
+    const QString path = dir.file(QStringLiteral("Anlage_2"));
+    ExpectEveryPlantedRefused(
+        path, dir.file(QStringLiteral("privat/schluessel")),
+        [&] { return BoxAnd([&] { return SendFileToStation(path, 1, nullptr).opened ? QStringLiteral("|gelesen") : QString(); }); },
+        [&](const QString& reason) { return QStringLiteral("Fehler beim Öffnen der Datei\rCode: '%1': %2").arg(path, reason); });
+
+    frmWartung& w = open();
+    choose(1); // station 2
+    IniFile::writeString("Quorvel", "SystemFile", "Anlage", Shell::IniFilePath);
+    writeFile("Andere.sys", {"V 9"});
+    ASSERT_TRUE(QFile::link(dir.file("Andere.sys"), dir.file("Verweis.sys")));
+    w.ChooseSystemFile = [&](const QString&) { return dir.file("Verweis.sys"); };
+    {
+        ScriptedPrompt prompt;
+        w.btnSystem_Click();
+    }
+    EXPECT_EQ(sims[1].terminal().systemData, QStringList{"09" + QString(54, '0')});
+}

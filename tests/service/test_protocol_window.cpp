@@ -2,6 +2,7 @@
 #include "link/station_port.h"
 #include "service/frmProtokoll.h"
 #include "shell/ini_access.h"
+#include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -230,4 +231,24 @@ TEST_F(ProtocolWindowTest, ALinkClosedUnderTheReadingStopsIt)
     CloseConnection(0);
     ASSERT_TRUE(pumpUntil([&] { return !w->OutputRunning(); }));
     EXPECT_FALSE(w->LinkShownOpen());
+}
+
+// The protocol file's name, planted by another user of the installation: the recording does
+// not start, and neither the planted name nor the file it leads to is written.
+TEST_F(ProtocolWindowTest, APlantedProtocolFileIsRefusedAndLeftAsItWas)
+{
+    for (const PlantedKind& kind : PlantedKinds()) {
+        SCOPED_TRACE(kind.what);
+        const PlantedName planted(logPath, kind.kind, dir.file("privat/schluessel"));
+        const QMap<QString, QByteArray> before = FolderContents(dir.path());
+        auto w = openWindow();
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Fehler beim Öffnen oder Schließen einer Datei, Code: '%1': %2")
+                      .arg(logPath, QString::fromUtf8(kind.reason)));
+        w->btnStart->click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_NE(w->LogMode, "Run");
+        planted.expectUntouched();
+        EXPECT_EQ(FolderContents(dir.path()), before);
+    }
 }

@@ -5,6 +5,7 @@
 #include "shell/database_open.h"
 #include "shell/shell_state.h"
 #include "support/ChildProcess.h"
+#include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
@@ -322,6 +323,43 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     }
     EXPECT_TRUE(CopyDatabaseFile(backup, db));
     EXPECT_EQ(rowCount(db), 3);
+}
+
+// A copy's name planted by another user of the installation (the import's safety copy lies
+// beside the database): the copy replaces the name itself, and the file a link or a hard link
+// led to stays as it was. A link that leads nowhere yet makes no file where it leads; a folder
+// is refused, and so is a FIFO that nobody reads, at once.
+TEST_F(DatabaseOpenTest, ACopyReplacesWhatWasPlantedUnderItsName)
+{
+    makeDatabase(backup, 3);
+    const QString target = dir.file("Quorvel.tdi");
+    for (const PlantedKind& kind : PlantedKinds()) {
+        SCOPED_TRACE(kind.what);
+        const PlantedName planted(target, kind.kind, dir.file("privat/schluessel"));
+        ScriptedPrompt prompt;
+        if (kind.kind == PlantedKind::Folder) {
+            prompt.ok("Fehler beim Erstellen der Datenbankkopie\rCode: Z21");
+            EXPECT_FALSE(CopyDatabaseFile(backup, target));
+            planted.expectUntouched();
+            continue;
+        }
+        EXPECT_TRUE(CopyDatabaseFile(backup, target));
+        planted.expectPrivateUntouched();
+        EXPECT_EQ(rowCount(target), 3);
+    }
+
+    const QString nowhere = dir.file("privat/neu");
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::link(nowhere, target));
+    EXPECT_TRUE(CopyDatabaseFile(backup, target));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(rowCount(target), 3);
+
+    QFile::remove(target);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+    const QString boxes = OpenInChild([&] { return BoxAnd([&] { return CopyDatabaseFile(backup, target) ? QStringLiteral("|kopiert") : QString(); }); });
+    EXPECT_EQ(boxes, QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: Z6"));
 }
 
 // Runs a call with the file permissions of an ordinary user; root would write anywhere.

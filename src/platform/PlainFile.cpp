@@ -1,0 +1,154 @@
+#include "platform/PlainFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PlainFile {
+namespace {
+
+// errno says the same to a caller that asks it (EINVAL for what is under the name)
+Opened refused(Refusal refusal, int error = 0)
+{
+    errno = refusal == Refusal::System ? error : EINVAL;
+    Opened opened;
+    opened.refusal = refusal;
+    opened.error = error;
+    return opened;
+}
+
+Refusal refusalOf(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return Refusal::Link;
+    if (S_ISDIR(st.st_mode))
+        return Refusal::Folder;
+    if (!S_ISREG(st.st_mode))
+        return Refusal::NotPlain;
+    return Refusal::None;
+}
+
+// What stopped the open itself: a FIFO opened for writing without a reader, a folder opened
+// for writing and a link all fail there. The name is looked at only to say which it was.
+Opened failedOpen(const QByteArray& name, int error)
+{
+    if (error == ELOOP)
+        return refused(Refusal::Link);
+    struct stat st {};
+    if (error != ENOENT && error != EEXIST && ::lstat(name.constData(), &st) == 0 && refusalOf(st) != Refusal::None)
+        return refused(refusalOf(st));
+    return refused(Refusal::System, error);
+}
+
+} // namespace
+
+QString Opened::reason() const
+{
+    switch (refusal) {
+    case Refusal::None:
+        return {};
+    case Refusal::Link:
+        return QStringLiteral("Die Datei ist eine Verknüpfung");
+    case Refusal::Folder:
+        return QStringLiteral("Die Datei ist ein Ordner");
+    case Refusal::NotPlain:
+        return QStringLiteral("Die Datei ist keine gewöhnliche Datei");
+    case Refusal::MoreNames:
+        return QStringLiteral("Die Datei hat noch einen anderen Namen");
+    case Refusal::System:
+        break;
+    }
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Die Datei oder ihr Ordner existiert nicht");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Keine Berechtigung");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Der Datenträger ist voll");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+Opened open(const QString& path, Access access, int createFlags, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return refused(Refusal::System, ENOENT);
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    switch (access) {
+    case Access::Read: flags |= O_RDONLY; break;
+    case Access::Rewrite: flags |= O_WRONLY | O_CREAT; break;   // never O_TRUNC: see below
+    case Access::Lock: flags |= O_RDONLY | createFlags; break;
+    }
+    const int fd = ::open(name.constData(), flags, mode);
+    if (fd < 0)
+        return failedOpen(name, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return refused(Refusal::System, e);
+    }
+    Refusal refusal = refusalOf(st);
+    if (refusal == Refusal::None && access != Access::Lock && st.st_nlink != 1)
+        refusal = Refusal::MoreNames;
+    if (refusal != Refusal::None) {
+        ::close(fd);
+        return refused(refusal);
+    }
+    // a plain file: it is read and written as any, waiting where a disk makes one wait
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0
+        || (access == Access::Rewrite && ::ftruncate(fd, 0) != 0)) {
+        const int e = errno;
+        ::close(fd);
+        return refused(Refusal::System, e);
+    }
+    Opened opened;
+    opened.fd = fd;
+    return opened;
+}
+
+Opened open(FileWrites::TargetFile& file, const QString& path, Access access)
+{
+    if (file.isOpen())
+        file.close();
+    file.setTarget(path);
+    Opened opened = open(path, access);
+    if (!opened.ok())
+        return opened;
+    const QIODevice::OpenMode mode =
+        access == Access::Rewrite ? QIODevice::WriteOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+    if (!file.open(opened.fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return refused(Refusal::System, EBADF);
+    }
+    return opened;
+}
+
+Contents readAll(const QString& path)
+{
+    Contents contents;
+    FileWrites::TargetFile file;
+    contents.opened = open(file, path, Access::Read);
+    if (!contents.opened.ok())
+        return contents;
+    contents.bytes = file.readAll();
+    contents.read = file.error() == QFileDevice::NoError;
+    if (!contents.read)
+        contents.opened = refused(Refusal::System, EIO);
+    file.close();
+    contents.opened.fd = -1;
+    return contents;
+}
+
+} // namespace PlainFile

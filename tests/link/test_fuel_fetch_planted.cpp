@@ -1,0 +1,131 @@
+// The fetch's log and fuel-data files lie in a folder that other users of the installation may
+// write. Whatever they plant under those names is refused with the file's message: the fetch
+// writes nowhere else, and the station keeps every record for the next fetch.
+#include "fetch_db_fixture.h"
+#include "support/PlantedNames.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+// The folder as the fetch may leave it: the log may tell what was done, the database is its own.
+QMap<QString, QByteArray> fetchFolder(const QString& folder)
+{
+    QMap<QString, QByteArray> contents = FolderContents(folder);
+    for (const QString& name : contents.keys())
+        if (name == QLatin1String("Quorvel.log") || name.startsWith(QLatin1String("Quorvel.MDB")))
+            contents.remove(name);
+    return contents;
+}
+
+} // namespace
+
+TEST_F(FetchIntoDatabase, APlantedLogStopsTheFetchBeforeAnyStation)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel.log"));
+    const std::vector<QString> held = {record(17, 1, 5000, 1100)};
+    openBoth();
+    for (const PlantedKind& kind : PlantedKinds()) {
+        SCOPED_TRACE(kind.what);
+        stations[0].terminal().records = held;
+        const PlantedName planted(path, kind.kind, dir.file(QStringLiteral("privat/schluessel")));
+        const QMap<QString, QByteArray> before = FolderContents(dir.path());
+        {
+            ScriptedPrompt prompt;
+            prompt.ok(QStringLiteral("Fehler beim Öffnen der Logdatei\rCode: 75, '%1': %2").arg(path, QString::fromUtf8(kind.reason)));
+            prompt.ok(QStringLiteral("Die Logdatei kann nicht geöffnet werden"));
+            FetchFuelData(Shell::MainDatabase, &label);
+            EXPECT_EQ(prompt.pending(), 0u);
+        }
+        planted.expectUntouched();
+        EXPECT_EQ(FolderContents(dir.path()), before);
+        EXPECT_TRUE(stations[0].commands().isEmpty());
+        EXPECT_EQ(stations[0].terminal().records, held);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 0);
+        EXPECT_FALSE(Link::CommBusy);
+    }
+}
+
+TEST_F(FetchIntoDatabase, APlantedFuelDataFileKeepsTheRecordsInTheStation)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
+    const std::vector<QString> held = {record(17, 1, 5000, 1100), record(18, 2, 3000, 1500)};
+    openBoth();
+    for (const PlantedKind& kind : PlantedKinds()) {
+        SCOPED_TRACE(kind.what);
+        const qsizetype seen = stations[0].commands().size();
+        stations[0].terminal().records = held;
+        const PlantedName planted(path, kind.kind, dir.file(QStringLiteral("privat/schluessel")));
+        const QMap<QString, QByteArray> before = fetchFolder(dir.path());
+        {
+            ScriptedPrompt prompt;
+            prompt.ok(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum Schreiben\rCode: 75, %2")
+                          .arg(path, QString::fromUtf8(kind.reason)));
+            FetchFuelData(Shell::MainDatabase, &label);
+            EXPECT_EQ(prompt.pending(), 0u);
+        }
+        planted.expectUntouched();
+        EXPECT_EQ(fetchFolder(dir.path()), before);
+        // neither locked nor read nor cleared
+        EXPECT_EQ(received(0).mid(seen), QStringList{QStringLiteral("J0")});
+        EXPECT_EQ(stations[0].terminal().records, held);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 0);
+        EXPECT_EQ(logLines().last(), QStringLiteral("Datei ") + path + QStringLiteral(" öffnen."));
+    }
+}
+
+// The fuel-data file linked to the database: the database stays whole and the records stay
+// in the station.
+TEST_F(FetchIntoDatabase, AFuelDataFileLinkedToTheDatabaseLeavesTheDatabaseWhole)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
+    const QString database = Shell::MainDatabase.name();
+    ASSERT_TRUE(QFile::link(database, path));
+    const qint64 size = QFileInfo(database).size();
+    const std::vector<QString> held = {record(17, 1, 5000, 1100)};
+    stations[0].terminal().records = held;
+    openBoth();
+    {
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum Schreiben\rCode: 75, Die Datei ist eine Verknüpfung")
+                      .arg(path));
+        FetchFuelData(Shell::MainDatabase, &label);
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(QFileInfo(database).size(), size);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Stationen")).toInt(), 2);
+    EXPECT_EQ(stations[0].terminal().records, held);
+}
+
+// The import reads the station's fuel-data file only as a plain file of its own: nothing
+// planted under the name is booked.
+TEST_F(FetchIntoDatabase, AnImportOfAPlantedFuelDataFileBooksNothing)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
+    ExpectEveryPlantedRefused(
+        path, dir.file(QStringLiteral("privat/schluessel")),
+        [&] {
+            return BoxAnd([&] {
+                return ImportTankungen(Shell::MainDatabase, path, QStringLiteral("SystemNord"), 1, 1)
+                           ? QStringLiteral("|gebucht")
+                           : QString();
+            });
+        },
+        [&](const QString& reason) {
+            return QStringLiteral("Fehler beim Öffnen der Datei '%1' zum Lesen\rCode: 75, %2").arg(path, reason);
+        });
+}
+
+// A copy is kept only of the station's own fuel-data file: nothing planted under its name is
+// copied (a link's private file would else lie in the shared folder for anybody to read).
+TEST_F(FetchIntoDatabase, NoCopyIsKeptOfAPlantedFuelDataFile)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
+    ExpectEveryPlantedRefused(
+        path, dir.file(QStringLiteral("privat/schluessel")),
+        [&] {
+            const QString kept = KeepDataFileCopy(path);
+            return kept.isEmpty() ? QString() : FileBytes(kept);
+        },
+        [](const QString&) { return QString(); });
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Quorvel_1-*")}, QDir::AllEntries | QDir::System), QStringList{});
+}
