@@ -27,10 +27,16 @@ struct flock waitingByte(short type)
 }
 
 // Opens the lock file the one way a name the program makes may be opened (see PlainFile).
-// -1 (and errno) when the file is missing or cannot be used.
-int openLockFile(const QString& lockPath, int createFlags = 0, mode_t mode = 0)
+// -1 (and errno) when the file is missing or cannot be used; refusal then says why.
+int openLockFile(const QString& lockPath, QString* refusal = nullptr, int createFlags = 0, mode_t mode = 0)
 {
-    return PlainFile::open(lockPath, PlainFile::Access::Lock, createFlags, mode).fd;
+    const PlainFile::Opened opened = PlainFile::open(lockPath, PlainFile::Access::Lock, createFlags, mode);
+    if (!opened.ok() && refusal) {
+        const int e = errno;
+        *refusal = opened.reason();
+        errno = e;
+    }
+    return opened.fd;
 }
 
 bool tryFlock(int fd, int operation)
@@ -53,6 +59,7 @@ ExclusiveLock::~ExclusiveLock()
 
 ExclusiveLock::ExclusiveLock(ExclusiveLock&& other) noexcept
     : lockPath_(std::move(other.lockPath_)),
+      refusal_(std::move(other.refusal_)),
       fd_(std::exchange(other.fd_, -1)),
       mode_(std::exchange(other.mode_, Mode::None))
 {
@@ -63,6 +70,7 @@ ExclusiveLock& ExclusiveLock::operator=(ExclusiveLock&& other) noexcept
     if (this != &other) {
         release();
         lockPath_ = std::move(other.lockPath_);
+        refusal_ = std::move(other.refusal_);
         fd_ = std::exchange(other.fd_, -1);
         mode_ = std::exchange(other.mode_, Mode::None);
     }
@@ -109,7 +117,7 @@ bool ExclusiveLock::openFile()
     // Only a file this copy has just made is opened up so; a file that was there already is
     // left as it is, whoever made it. The lock file is never deleted: a copy that deleted it
     // could leave another copy holding a lock on a file that nobody else can find any more.
-    fd_ = openLockFile(lockPath_, O_CREAT | O_EXCL, kEveryUser);
+    fd_ = openLockFile(lockPath_, &refusal_, O_CREAT | O_EXCL, kEveryUser);
     if (fd_ >= 0) {
         ::fchmod(fd_, kEveryUser);
         return true;
@@ -118,7 +126,7 @@ bool ExclusiveLock::openFile()
         return false;
     // flock needs no right to write: a file that another user made read-only to this one
     // (as earlier versions did) is locked through a descriptor that only reads
-    fd_ = openLockFile(lockPath_);
+    fd_ = openLockFile(lockPath_, &refusal_);
     return fd_ >= 0;
 }
 

@@ -33,6 +33,9 @@ public:
     // may not create it, or something other than a plain file under its name): a refusal
     // then says nothing about other copies, and the database is not protected against them.
     bool fileOpen() const { return fd_ >= 0; }
+    // Why the lock file could not be opened, in German, when something other than a plain
+    // file is under its name or the system refused it; empty while it is open.
+    QString openRefusal() const { return fd_ >= 0 ? QString() : refusal_; }
 
     // Takes (or goes back to) the shared lock without waiting. False when another copy
     // holds the database alone or the lock file cannot be opened.
@@ -59,6 +62,7 @@ private:
     bool openFile();
 
     QString lockPath_;
+    QString refusal_;
     int fd_ = -1;
     Mode mode_ = Mode::None;
 };

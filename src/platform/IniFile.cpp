@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -66,8 +67,8 @@ QString folderOf(const QString& path)
 
 // Why the lock file could not be opened (systemError as its open left it): the writer's words
 // for what the system says of the folder, else the lock file itself is in the way (not a
-// plain file, a link), and the text names it: no folder to add.
-IniFile::WriteFailure lockFileFailure(const QString& path, int systemError)
+// plain file, a link): the text names it with what is wrong with it, and no folder is added.
+IniFile::WriteFailure lockFileFailure(const QString& path, int systemError, const QString& refusal)
 {
     switch (systemError) {
     case EACCES:
@@ -78,24 +79,48 @@ IniFile::WriteFailure lockFileFailure(const QString& path, int systemError)
     case ENOSPC:
     case EDQUOT:
         return {false, FileWrites::failureOf(systemError).text, folderOf(path)};
-    default:
-        return {false, QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden").arg(path + QStringLiteral(".lck")), {}};
+    default: {
+        QString text = QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden").arg(path + QStringLiteral(".lck"));
+        if (!refusal.isEmpty())
+            text += QStringLiteral(": ") + refusal;
+        return {false, text, {}};
+    }
     }
 }
 
-// The file's lines; a missing file has none. unreadable is set when the file is there but
-// cannot be read: a write then would lose every line of it.
-QStringList readLines(const QString& path, bool* unreadable = nullptr)
+// Why a settings file that is there could not be read, in German.
+QString readFailure(int systemError)
+{
+    switch (systemError) {
+    case EISDIR:
+        return QStringLiteral("Die Datei ist ein Ordner");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Keine Berechtigung zum Lesen");
+    case EIO:
+        return QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
+    default:
+        return QStringLiteral("Lesefehler (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+    }
+}
+
+// The file's lines; a missing file has none. readError is set to the system's error when the
+// file is there but cannot be read (0 otherwise): a write then would lose every line of it.
+QStringList readLines(const QString& path, int* readError = nullptr)
 {
     QFile f(path);
+    errno = 0;
     if (!f.open(QIODevice::ReadOnly)) {
-        if (unreadable)
-            *unreadable = f.exists();
+        // Qt refuses a folder itself, without a system error
+        const int e = QFileInfo(path).isDir() ? EISDIR : errno != 0 ? errno : EIO;
+        if (readError)
+            *readError = f.exists() ? e : 0;
         return {};
     }
+    errno = 0;
     const QByteArray bytes = f.readAll();
-    if (unreadable)
-        *unreadable = f.error() != QFileDevice::NoError;
+    if (readError)
+        *readError = f.error() == QFileDevice::NoError ? 0 : errno != 0 ? errno : EIO;
     QString text = Cp1252::decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -169,10 +194,10 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     const Lock lock(path);
     if (!lock.held())
         return failed(lock.failure());
-    bool unreadable = false;
-    QStringList lines = readLines(path, &unreadable);
-    if (unreadable)
-        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path), {}});
+    int readError = 0;
+    QStringList lines = readLines(path, &readError);
+    if (readError != 0)
+        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, readFailure(readError)), {}});
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int lastEntryOfSection = -1;
@@ -252,7 +277,7 @@ Lock::Lock(const QString& path, int patienceMs)
             action->waiting_(false);
     }
     if (!held_) {
-        failure_ = lock->fileOpen() ? WriteFailure{true, {}, folderOf(path)} : lockFileFailure(path, openError);
+        failure_ = lock->fileOpen() ? WriteFailure{true, {}, folderOf(path)} : lockFileFailure(path, openError, lock->openRefusal());
         if (action)
             action->refused_.emplace(key, failure_);
         return;

@@ -282,10 +282,11 @@ TEST(IniWrites, ALockFileOrSettingsFileInTheWayIsNamedOnce)
         QString text;   // after the path
     };
     const Case cases[] = {
-        {"a link as lock file", Planted::LinkAsLockFile, ".lck kann nicht geöffnet werden"},
-        {"a FIFO as lock file", Planted::FifoAsLockFile, ".lck kann nicht geöffnet werden"},
-        {"a folder as lock file", Planted::FolderAsLockFile, ".lck kann nicht geöffnet werden"},
-        {"a folder as settings file", Planted::FolderAsSettingsFile, " kann nicht gelesen werden"},
+        {"a link as lock file", Planted::LinkAsLockFile, ".lck kann nicht geöffnet werden: Die Datei ist eine Verknüpfung"},
+        {"a FIFO as lock file", Planted::FifoAsLockFile,
+         ".lck kann nicht geöffnet werden: Die Datei ist keine gewöhnliche Datei"},
+        {"a folder as lock file", Planted::FolderAsLockFile, ".lck kann nicht geöffnet werden: Die Datei ist ein Ordner"},
+        {"a folder as settings file", Planted::FolderAsSettingsFile, " kann nicht gelesen werden: Die Datei ist ein Ordner"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
