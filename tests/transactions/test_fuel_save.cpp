@@ -553,3 +553,36 @@ TEST_F(FuelSaveTest, UntouchedAmountPriceAndDiscountKeepTheirStoredValues)
         EXPECT_EQ(field(nr, "Rabatt").toInt(), c.rabattSaved.toInt());
     }
 }
+
+// A takeover's reading is the first of a new odometer and as a rule lower than the old
+// one's: the fuelling is saved, changed or new, without kilometres measured back to the old
+// odometer, and the following fuelling counts its kilometres from it.
+TEST_F(FuelSaveTest, TakeoverBelowTheOldOdometerIsSaved)
+{
+    struct Case {
+        const char* name;
+        bool stored;   // opened from the list, else entered as a new one
+    };
+    for (const Case& c : {Case{"saved unchanged", true}, Case{"entered", false}}) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Tankdaten");
+        addFuelling(at(9, 8), 137097, 3000);
+        const qint32 next = addFuelling(at(11, 8), 522, 4000);
+        qint32 nr = c.stored ? addFuelling(at(10, 12), -22, 2600) : -1;
+        ScriptedPrompt prompt;
+        auto e = c.stored ? editFuelling(nr) : newFuelling("10.03.2024", "12:00:00", "26,00", "22", 1);
+        EXPECT_EQ(e->OdometerOption(), 1);
+        EXPECT_EQ(e->txtKMStand->text(), "22");
+        EXPECT_EQ(e->lblKM->text(), "");
+        EXPECT_EQ(e->lblKMDanach->text(), "500");
+        e->Weiter();
+        ASSERT_EQ(e->Continue, -1);
+        if (!c.stored)
+            nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+        EXPECT_EQ(field(nr, "KM-Stand").toInt(), -22);
+        EXPECT_EQ(field(nr, "KM").toInt(), 0);
+        EXPECT_EQ(field(next, "KM").toInt(), 500);
+        EXPECT_DOUBLE_EQ(field(next, "Verbrauch").toDouble(), 8);
+        EXPECT_EQ(rows(), 3);
+    }
+}
