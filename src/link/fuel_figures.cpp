@@ -283,7 +283,9 @@ EditorFigures compute(const EditorInputs& in)
     const bool followingTakeover = in.following && in.following->odometer && *in.following->odometer < 0;
     const bool followingStoredZero = in.following && in.following->odometer && *in.following->odometer == 0;
 
-    if (hasReading && previous)
+    // a takeover's reading is the first of a new odometer: nothing is measured back from it,
+    // as the fetch measures nothing (a lower reading than the old odometer's is no fault)
+    if (hasReading && previous && in.odometerOption != 1)
         f.km = reading - *previous;
     if (hasReading && following && !followingTakeover)
         f.kmToNext = *following - reading;

@@ -209,8 +209,8 @@ struct EditorFigures {
     bool highestReading = false;         // no later reading of the vehicle and grade is known
 };
 // The editor shows a neighbour's reading without its sign and counts from it, so after a
-// takeover without reading (-1) the kilometres count from 1; a following takeover gets no
-// kilometres from this fuelling. Negative kilometres are shown for the user to mend; the
+// takeover without reading (-1) the kilometres count from 1; a takeover ("Übernahme") gets
+// no kilometres from the previous fuelling and a following takeover none from this one. Negative kilometres are shown for the user to mend; the
 // check before saving refuses them.
 EditorFigures compute(const EditorInputs& in);
 // The reading a neighbour shows: its magnitude, none for Null and 0.

@@ -418,6 +418,9 @@ void frmTEdit::SetTextFields()
                 EintragNr = qint32(wholeNumber(value));
         }
     }
+    PreisShown_ = txtPreis->text();
+    PreisLShown_ = txtPreisL->text();
+    RabattShown_ = txtRabatt->text();
     if (LagerStation.isEmpty() || LagerSorte.isEmpty())
         LagerMenge = 0;
 
@@ -865,6 +868,13 @@ FuellingSave frmTEdit::BuildCommonSave(bool changed)
     e.preisL = NumberFromText(txtPreisL->text());
     e.rabatt = qint32(wholeNumber(txtRabatt->text()));
     if (changed) {
+        // the fetch stores the amount in ten-thousandths, the box shows hundredths
+        if (txtPreis->text() == PreisShown_)
+            e.preis.reset();
+        if (txtPreisL->text() == PreisLShown_)
+            e.preisL.reset();
+        if (txtRabatt->text() == RabattShown_)
+            e.rabatt.reset();
         s.vehicle = {FahrzeugNr != FahrzeugNrSave, FahrzeugNr, true};
         if (LagerMenge != 0)
             s.giveBack = StockBooking{LagerStationSave, LagerSorteSave, qint32(std::llround(LagerMenge))};

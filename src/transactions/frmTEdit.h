@@ -153,6 +153,11 @@ private:
     EditorFigures currentFigures() const;
     void showDeviation(const ConsumptionDeviation& d);
 
+    // The amount, price per litre and discount as the row filled their boxes: a changed
+    // fuelling whose box still reads so keeps its stored value, decimals the box does not
+    // show included.
+    QString PreisShown_, PreisLShown_, RabattShown_;
+
     Neighbours neighbours_;
     bool save(bool changed);
     void setKmStandLocked(bool locked);

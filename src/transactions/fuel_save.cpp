@@ -74,9 +74,12 @@ void writeEntry(jet::Recordset& row, const FuellingEntry& e, bool atm)
     row.setValue(QStringLiteral("Menge"), e.menge);
     row.setValue(QStringLiteral("FPtr"), e.fptr);
     row.setValue(QStringLiteral("Fahrzeug"), textOrNull(e.fahrzeug));
-    row.setValue(QStringLiteral("Preis"), e.preis);
-    row.setValue(QStringLiteral("Preis/L"), e.preisL);
-    row.setValue(QStringLiteral("Rabatt"), e.rabatt);
+    if (e.preis)
+        row.setValue(QStringLiteral("Preis"), *e.preis);
+    if (e.preisL)
+        row.setValue(QStringLiteral("Preis/L"), *e.preisL);
+    if (e.rabatt)
+        row.setValue(QStringLiteral("Rabatt"), *e.rabatt);
     row.setValue(QStringLiteral("#Overflow"), textOrNull(e.overflow));
     if (atm)
         return;

@@ -23,8 +23,11 @@ struct FuellingEntry {
     QString personal, fahrzeug;       // driver's name, vehicle's licence plate
     qint32 menge = 0;                 // hundredths of a litre
     qint32 pptr = 0, fptr = 0;        // staff and vehicle numbers as shown (0 when empty)
-    double preis = 0, preisL = 0;     // amount, price per litre
-    qint32 rabatt = 0;                // hundredths of the currency per litre
+    // Amount, price per litre and discount (hundredths of the currency per litre). None: a
+    // changed fuelling keeps what it holds, as for a box left as the editor filled it, which
+    // shows fewer decimals than the fetch stores.
+    std::optional<double> preis = 0.0, preisL = 0.0;
+    std::optional<qint32> rabatt = 0;
     qint32 km = 0;
     double verbrauch = 0, schnitt = 0;
     OdometerKind odometerKind = OdometerKind::NotChosen;

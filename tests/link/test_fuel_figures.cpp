@@ -272,8 +272,10 @@ TEST(FuelEditorFigures, ComputedFromTheBoxesAndTheNeighbours)
         {"following with Null reading", 12000, QVariant(QMetaType::fromType<int>()), "12500", 0, tolerance5, 500, {},
          "8,00", "0,00", "", "", true},
         {"reading below the previous one", 480, {}, "475", 0, tolerance5, -5, {}, "", "", "", "", false},
-        {"takeover keeps kilometres, no consumption", 12000, 12900, "12500", 1, tolerance5, 500, 400, "", "", "",
-         "9,00", false},
+        // a new odometer: nothing is measured back to the old one's reading, higher or lower
+        {"takeover counts no kilometres back, no consumption", 12000, 12900, "12500", 1, tolerance5, {}, 400, "", "",
+         "", "9,00", false},
+        {"takeover below the old odometer", 12000, 12900, "25", 1, tolerance5, {}, 12875, "", "", "", "0,28", false},
         {"no reading given", 12000, 12900, "", 2, tolerance5, {}, {}, "", "", "", "", false},
     };
     for (const auto& c : cases) {

@@ -495,3 +495,94 @@ TEST(FuelDeviation, ComparedAsTheShownTwoDecimalFigure)
     EXPECT_EQ(DeviationOf("7,19", vehicle).mark, "<");
     EXPECT_TRUE(DeviationOf("8,00", VehicleNominal{QVariant(), 10.0}).text.isEmpty());
 }
+
+// The fetch stores the amount in ten-thousandths and may store a price per litre with more
+// decimals than the boxes show: a changed fuelling whose boxes still read as the row filled
+// them keeps those values whole; a typed or emptied one is stored as the box reads.
+TEST_F(FuelSaveTest, UntouchedAmountPriceAndDiscountKeepTheirStoredValues)
+{
+    struct Case {
+        const char* name;
+        QVariant rabatt;   // as stored
+        std::function<void(frmTEdit&)> change;
+        double preis, preisL;
+        QVariant rabattSaved;
+    };
+    const std::vector<Case> cases = {
+        {"saved unchanged", 2, [](frmTEdit&) {}, 45.6104, 1.5871, 2},
+        {"no discount stored", QVariant(), [](frmTEdit&) {}, 45.6104, 1.5871, QVariant()},
+        {"another box changed",
+         2,
+         [](frmTEdit& e) {
+             e.txtMenge->setText("29,00");
+             e.UpdateConsumption();
+         },
+         45.6104, 1.5871, 2},
+        {"typed",
+         2,
+         [](frmTEdit& e) {
+             e.txtPreis->setText("45,6");
+             e.txtPreisL->setText("1,6");
+             e.txtRabatt->setText("3");
+         },
+         45.6, 1.6, 3},
+        {"emptied",
+         2,
+         [](frmTEdit& e) {
+             e.txtPreis->clear();
+             e.txtPreisL->clear();
+             e.txtRabatt->clear();
+         },
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Tankdaten");
+        const qint32 nr = addFuelling(at(10, 12), 12500, 2874);
+        exec("UPDATE Tankdaten SET Preis = 45.6104, [Preis/L] = 1.5871, Rabatt = ? WHERE Nr = ?", {c.rabatt, nr});
+        ScriptedPrompt prompt;
+        auto e = editFuelling(nr);
+        EXPECT_EQ(e->txtPreis->text(), "45,61");
+        EXPECT_EQ(e->txtPreisL->text(), "1,587");
+        c.change(*e);
+        e->Weiter();
+        ASSERT_EQ(e->Continue, -1);
+        EXPECT_DOUBLE_EQ(field(nr, "Preis").toDouble(), c.preis);
+        EXPECT_DOUBLE_EQ(field(nr, "Preis/L").toDouble(), c.preisL);
+        EXPECT_EQ(field(nr, "Rabatt").isNull(), c.rabattSaved.isNull());
+        EXPECT_EQ(field(nr, "Rabatt").toInt(), c.rabattSaved.toInt());
+    }
+}
+
+// A takeover's reading is the first of a new odometer and as a rule lower than the old
+// one's: the fuelling is saved, changed or new, without kilometres measured back to the old
+// odometer, and the following fuelling counts its kilometres from it.
+TEST_F(FuelSaveTest, TakeoverBelowTheOldOdometerIsSaved)
+{
+    struct Case {
+        const char* name;
+        bool stored;   // opened from the list, else entered as a new one
+    };
+    for (const Case& c : {Case{"saved unchanged", true}, Case{"entered", false}}) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Tankdaten");
+        addFuelling(at(9, 8), 137097, 3000);
+        const qint32 next = addFuelling(at(11, 8), 522, 4000);
+        qint32 nr = c.stored ? addFuelling(at(10, 12), -22, 2600) : -1;
+        ScriptedPrompt prompt;
+        auto e = c.stored ? editFuelling(nr) : newFuelling("10.03.2024", "12:00:00", "26,00", "22", 1);
+        EXPECT_EQ(e->OdometerOption(), 1);
+        EXPECT_EQ(e->txtKMStand->text(), "22");
+        EXPECT_EQ(e->lblKM->text(), "");
+        EXPECT_EQ(e->lblKMDanach->text(), "500");
+        e->Weiter();
+        ASSERT_EQ(e->Continue, -1);
+        if (!c.stored)
+            nr = scalar("SELECT MAX(Nr) FROM Tankdaten").toInt();
+        EXPECT_EQ(field(nr, "KM-Stand").toInt(), -22);
+        EXPECT_EQ(field(nr, "KM").toInt(), 0);
+        EXPECT_EQ(field(next, "KM").toInt(), 500);
+        EXPECT_DOUBLE_EQ(field(next, "Verbrauch").toDouble(), 8);
+        EXPECT_EQ(rows(), 3);
+    }
+}
