@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ExclusiveLock.h"
 #include "platform/FileWrites.h"
+#include "platform/PlainFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,20 +88,14 @@ IniFile::WriteFailure lockFileFailure(const QString& path, int systemError, cons
     }
 }
 
-// Why a settings file that is there could not be read, in German.
+// Why a settings file that is there could not be read, in German: in the words the program
+// uses for any file it cannot take.
 QString readFailure(int systemError)
 {
-    switch (systemError) {
-    case EISDIR:
-        return QStringLiteral("Die Datei ist ein Ordner");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Keine Berechtigung zum Lesen");
-    case EIO:
-        return QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
-    default:
-        return QStringLiteral("Lesefehler (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
-    }
+    PlainFile::Opened opened;
+    opened.refusal = systemError == EISDIR ? PlainFile::Refusal::Folder : PlainFile::Refusal::System;
+    opened.error = systemError;
+    return opened.reason();
 }
 
 // The file's lines; a missing file has none. readError is set to the system's error when the

@@ -73,6 +73,8 @@ QString Opened::reason() const
         return QStringLiteral("Der Datenträger ist voll");
     case EROFS:
         return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case EIO:
+        return QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
