@@ -3,6 +3,7 @@
 #include "link/fleet_sync.h"
 #include "link/fuel_fetch.h"
 #include "link/fuel_figures.h"
+#include "link/link_state.h"
 #include "platform/JetPreparedQuery.h"
 
 using jet::PreparedQuery;
@@ -311,7 +312,7 @@ public:
     // next batch follows at once.
     void betweenRecords()
     {
-        if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
+        if (withinTurn(sinceTurn_))
             return;
         if (batchOpen_) {
             endBatch();
@@ -325,16 +326,16 @@ public:
     const QString& currentTimeText() const { return currentTimeText_; }
 
 private:
-    // The window stays alive while a long file is booked: the event loop turns now and then,
-    // not for every record, whose booking takes less than a turn.
-    static constexpr qint64 kTurnMs = 20;
+    // The window stays alive while a long file is booked: the event loop turns now and then
+    // (Link::ImportTurnMs), not for every record, whose booking takes less than a turn.
+    static bool withinTurn(const QElapsedTimer& since) { return since.isValid() && since.elapsed() < Link::ImportTurnMs; }
     // Long enough for a waiting writer, which tries again every 200 microseconds, to come in;
     // the pause ends early once its write is through.
     static constexpr int kWriterTurnUs = 1000;
     static constexpr int kWriterTryUs = 200;
     void keepWindowAlive()
     {
-        if (sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnMs)
+        if (withinTurn(sinceTurn_))
             return;
         QCoreApplication::processEvents();
         sinceTurn_.start();

@@ -39,6 +39,7 @@ ImportFuelDataFn ImportFuelData = [](jet::Database& db, const QString& path, con
 };
 std::function<QString(int)> StationShortName;
 qint32 UnlockPause = 500;
+qint32 ImportTurnMs = 20;
 
 qint32 ModemCommandWait = 1000;
 qint32 ReadyCheckTimeout = 500;

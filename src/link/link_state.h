@@ -98,6 +98,11 @@ extern std::function<QString(int entryIndex)> StationShortName;
 // shorten.
 extern qint32 UnlockPause;
 
+// How long the import books fuellings into one batch before it commits it, lets a waiting
+// write of another copy in and turns the event loop (20 ms). Tests set 0: every fuelling then
+// ends its batch, however fast the build books.
+extern qint32 ImportTurnMs;
+
 // Fixed waits of the modem reset (answer and output buffer) and of the readiness check.
 // They are constants of the protocol; tests shorten them to keep their runs quick.
 extern qint32 ModemCommandWait;   // 1000 ms

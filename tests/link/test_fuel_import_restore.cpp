@@ -1,6 +1,7 @@
 // A failed import with a safety copy while another copy of the program has the database
 // open: the copy is not put back over it.
 #include "fuel_import_fixture.h"
+#include "link/link_state.h"
 #include "platform/ExclusiveLock.h"
 #include "platform/JetDatabase.h"
 #include "platform/Terminate.h"
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -56,6 +58,17 @@ public:
     {
         process_.write("speichern\n");
         process_.waitForBytesWritten();
+    }
+    // True once the copy's save waits for the database, false when the copy answered or
+    // ended without waiting. It asks no clock: a save that waits either gets in or gives up
+    // after its own wait and answers.
+    bool waitsForTheDatabase(const QString& databasePath)
+    {
+        while (!ExclusiveLock::WriterWaiting(databasePath)) {
+            if (process_.state() != QProcess::Running || process_.bytesAvailable() > 0 || process_.waitForReadyRead(1))
+                return ExclusiveLock::WriterWaiting(databasePath);
+        }
+        return true;
     }
     // The Nr of the fuelling the copy saved; 0 when the database stayed locked to it.
     qint64 saved()
@@ -205,6 +218,10 @@ TEST_F(FuelImport, TheSafetyCopyIsNotPutBackOverWhatAnotherCopyBookedSinceAndEnd
 // batch being booked and gets in before the next, it is not refused once its wait runs out.
 TEST_F(FuelImport, AnotherCopySavesWhileALongImportRuns)
 {
+    // every fuelling ends its batch, as a long file's turns do: how fast the build books
+    // decides nothing
+    const qint32 turn = std::exchange(Link::ImportTurnMs, 0);
+    const auto restoreTurn = qScopeGuard([turn] { Link::ImportTurnMs = turn; });
     constexpr int kLines = 400;
     QStringList lines;
     for (int i = 0; i < kLines; ++i)
@@ -213,16 +230,21 @@ TEST_F(FuelImport, AnotherCopySavesWhileALongImportRuns)
     OtherCopy other(dbPath);
     ASSERT_TRUE(other.ready());
     int booked = 0;
-    qint64 saved = -1;
+    bool waited = false;
     const FuelImportLog log = [&](const QString& text) {
         if (!text.startsWith(QLatin1String("03.07.2011 ")))
             return;   // not the line of a booked fuelling
-        if (++booked == 20)
+        if (++booked == 20) {
+            // this fuelling's batch is open: the other copy's save waits for it, and the
+            // import goes on only once it is known to wait; its answer is read after the
+            // import, never inside a batch
             other.saveNow();
-        else if (booked == 300)
-            saved = other.saved();   // the import holds a batch open meanwhile: it must be done
+            waited = other.waitsForTheDatabase(dbPath);
+        }
     };
     ASSERT_TRUE(ImportTankungen(Shell::MainDatabase, writeFile(lines), QStringLiteral("System HOF"), 1, 1, log));
+    ASSERT_TRUE(waited) << "the other copy's save did not wait for the import";
+    const qint64 saved = other.saved();
     ASSERT_GT(saved, 0) << "the other copy's save was refused";
     // it came in between the import's fuellings, while the import went on
     EXPECT_LT(scalar("SELECT min(Nr) FROM Tankdaten WHERE FPtr = 17").toLongLong(), saved);
