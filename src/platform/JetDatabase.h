@@ -37,7 +37,23 @@ struct StatementReading {
     QStringList tablesRead;    // each table read, once, as the schema names it
     QStringList functions;     // each function called (LIKE is "like"), once, in lower case
     bool otherActions = false; // anything else (a write, a pragma, a transaction, an attach)
+
+    // The program SQLite codes for the statement, as EXPLAIN lists it (nothing for one that is
+    // not readable or is an EXPLAIN itself): what running it may cost, told before it runs.
+    struct Call {
+        QString function;          // in lower case
+        int arguments = 0;
+        bool firstFixed = false;   // its first argument is the same for every row (LIKE's pattern)
+    };
+    int steps = 0;             // instructions of the program
+    bool joinsTexts = false;   // it joins texts (||)
+    int longestConstant = 0;   // the longest text (in characters) or blob (in bytes) written in it
+    std::vector<Call> calls;   // every function call coded, in program order
 };
+
+// Two names of tables, columns or functions as SQLite compares them: the letters A to Z the
+// same as a to z, every other character only itself (no other case folding, unlike Qt's).
+bool sameName(const QString& a, const QString& b);
 
 // An open database file. A Database is a handle: copies share the one connection, and
 // Close() closes it for every copy (and for the recordsets opened from it, which then

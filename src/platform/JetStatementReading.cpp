@@ -2,6 +2,8 @@
 
 #include "platform/JetSqlite.h"
 
+#include <algorithm>
+
 namespace jet {
 
 namespace {
@@ -11,10 +13,24 @@ QString textOf(const char* s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+QChar asciiLower(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+QString asciiLower(QString name)
+{
+    for (QChar& c : name)
+        c = asciiLower(c);
+    return name;
+}
+
 void addOnce(QStringList& list, const QString& name)
 {
-    if (!list.contains(name, Qt::CaseInsensitive))
-        list << name;
+    for (const QString& known : list)
+        if (sameName(known, name))
+            return;
+    list << name;
 }
 
 // Takes note of every action SQLite asks about while it prepares, and allows each: the
@@ -30,7 +46,7 @@ int noteAction(void* reading, int action, const char* third, const char* fourth,
         addOnce(r.tablesRead, textOf(third));
         break;
     case SQLITE_FUNCTION:
-        addOnce(r.functions, textOf(fourth).toLower());
+        addOnce(r.functions, asciiLower(textOf(fourth)));
         break;
     case SQLITE_RECURSIVE:
         r.recursive = true;
@@ -63,7 +79,68 @@ bool onlyBlanks(const char* from, const char* end)
     return true;
 }
 
+QString columnText(sqlite3_stmt* s, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(s, column));
+}
+
+// A function call as EXPLAIN shows it: its name, then the number of arguments in brackets.
+void noteCall(const QString& shown, qint64 constantArguments, StatementReading& r)
+{
+    const qsizetype open = shown.lastIndexOf(QLatin1Char('('));
+    StatementReading::Call call;
+    call.function = asciiLower(open < 0 ? shown : shown.left(open));
+    bool number = false;
+    if (open > 0 && shown.endsWith(QLatin1Char(')')))
+        call.arguments = shown.mid(open + 1).chopped(1).toInt(&number);
+    if (!number)
+        call.arguments = -1;   // not told: taken for a call the caller does not know
+    // bit 0 of the first operand: the first argument was found constant when the call was coded
+    call.firstFixed = (constantArguments & 1) != 0;
+    r.calls.push_back(call);
+}
+
+// Lists the program of one readable statement (EXPLAIN shows it; it runs nothing) and notes
+// what it costs to run: a column's, a comparison's or a jump's cost does not depend on what
+// the statement says; joined texts, a function's work and the constants it works on do.
+void readProgram(sqlite3* h, const QByteArray& statement, StatementReading& r)
+{
+    const QByteArray explain = QByteArrayLiteral("EXPLAIN ") + statement;
+    sqlite3_stmt* listing = nullptr;
+    int rc = sqlite3_prepare_v2(h, explain.constData(), int(explain.size()), &listing, nullptr);
+    if (rc != SQLITE_OK)
+        throw detail::errorOf(h, rc);
+    // the listing's columns: addr, opcode, p1, p2, p3, p4, p5, comment
+    while ((rc = sqlite3_step(listing)) == SQLITE_ROW) {
+        ++r.steps;
+        const QByteArray opcode(reinterpret_cast<const char*>(sqlite3_column_text(listing, 1)));
+        if (opcode == "Concat") {
+            r.joinsTexts = true;
+        } else if (opcode == "String8" || opcode == "String") {
+            r.longestConstant = std::max(r.longestConstant, int(columnText(listing, 5).size()));
+        } else if (opcode == "Blob") {
+            r.longestConstant = std::max(r.longestConstant, sqlite3_column_int(listing, 2));
+        } else if (opcode.startsWith("Function") || opcode == "PureFunc") {
+            noteCall(columnText(listing, 5), sqlite3_column_int64(listing, 2), r);
+        }
+    }
+    sqlite3_finalize(listing);
+    if (rc != SQLITE_DONE)
+        throw detail::errorOf(h, rc);
+}
+
 } // namespace
+
+bool sameName(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
 
 StatementReading Database::readStatement(const QString& sql) const
 {
@@ -89,11 +166,14 @@ StatementReading Database::readStatement(const QString& sql) const
         return unreadable;
     }
     reading.readable = statement != nullptr;
+    const bool listsItself = statement && sqlite3_stmt_isexplain(statement) != 0;
     if (statement)
         reading.parameters = sqlite3_bind_parameter_count(statement);
     sqlite3_finalize(statement);
     // a NUL ends the text for SQLite: what stands behind it is not read either
     reading.followed = !tail || !onlyBlanks(tail, text.constData() + text.size());
+    if (reading.readable && !listsItself)
+        readProgram(h, text.left(tail ? tail - text.constData() : text.size()), reading);
     return reading;
 }
 

@@ -129,6 +129,9 @@ void frmBSetup::buildWindow()
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // a typed text is a criterion like the boxes' and no longer (the stations and statuses
+        // the fuellings hold are shorter)
+        c->lineEdit()->setMaxLength(kCriterionTextLength);
         return c;
     };
     lstStation = combo("lstStation");
@@ -147,7 +150,7 @@ void frmBSetup::buildWindow()
     g->addWidget(MakeRightLabel(pnlB, QStringLiteral("Status")), 1, 0);
     g->addWidget(lstStatus, 1, 1);
     g->addWidget(chkFuhrparkNr, 1, 4, 1, 2);
-    txtSorte = MakeNamedBox(pnlB, "txtSorte", 30);
+    txtSorte = MakeNamedBox(pnlB, "txtSorte", kCriterionTextLength);
     g->addWidget(MakeRightLabel(pnlB, QStringLiteral("Sorte")), 2, 0);
     g->addWidget(txtSorte, 2, 1, 1, 5);
     lblKMStand = MakeRightLabel(pnlB, QStringLiteral("KM-Stand"));
@@ -170,7 +173,7 @@ void frmBSetup::buildWindow()
     // the extra criteria below, one row each; row 0 is the hidden template
     extra_ = new QGridLayout;
     auto* lblTemplate = MakeNamedLabel(pnlB, "lblFeld0");
-    auto* txtTemplate = MakeNamedBox(pnlB, "txtFeld0", 80);
+    auto* txtTemplate = MakeNamedBox(pnlB, "txtFeld0", kExtraCriterionLength);
     lblTemplate->hide();
     txtTemplate->hide();
     lblFeld << lblTemplate;
@@ -266,7 +269,7 @@ void frmBSetup::LoadValues()
             break;
         const int k = ExtraFieldCount + 1;
         auto* l = MakeNamedLabel(pnlB, QStringLiteral("lblFeld%1").arg(k).toLatin1().constData(), name);
-        auto* t = MakeNamedBox(pnlB, QStringLiteral("txtFeld%1").arg(k).toLatin1().constData(), 80);
+        auto* t = MakeNamedBox(pnlB, QStringLiteral("txtFeld%1").arg(k).toLatin1().constData(), kExtraCriterionLength);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         WatchEntry(t);
         extra_->addWidget(l, k, 0);

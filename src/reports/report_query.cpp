@@ -2,8 +2,10 @@
 
 #include "platform/JetDatabase.h"
 #include "platform/JetTypes.h"
+#include "reports/report_selection.h"
 #include "shell/conversions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Reports {
@@ -89,9 +91,10 @@ QString ReadingFault(const jet::StatementReading& r)
     if (r.selects > 1 || r.recursive)
         return QStringLiteral("Die gespeicherte Selektion enthält eine Abfrage");
     // a list SQLite reads straight from one table ("IN (SELECT Nr FROM t)") is no query it
-    // codes; it may read the fuellings and nothing else
+    // codes; it may read the fuellings and nothing else (named as SQLite names it: a look-alike
+    // letter makes another table)
     for (const QString& table : r.tablesRead)
-        if (table.compare(QLatin1String("Tankdaten"), Qt::CaseInsensitive) != 0)
+        if (!jet::sameName(table, QStringLiteral("Tankdaten")))
             return QStringLiteral("Die gespeicherte Selektion liest die Tabelle \"%1\"").arg(table);
     // the selections write LIKE and nothing else that calls a function
     for (const QString& function : r.functions)
@@ -99,6 +102,52 @@ QString ReadingFault(const jet::StatementReading& r)
             return QStringLiteral("Die gespeicherte Selektion ruft die Funktion \"%1\" auf").arg(function);
     if (r.otherActions)
         return QStringLiteral("Die gespeicherte Selektion enthält eine unerlaubte Anweisung");
+    return {};
+}
+
+// The condition read through every fuelling, without an index: its steps are then those of
+// its terms, whichever index the database would choose for the report.
+QString FullScanSql(const QString& condition)
+{
+    return QStringLiteral("SELECT Tankdaten.* FROM Tankdaten NOT INDEXED WHERE (") + condition + QLatin1Char(')');
+}
+
+int LikeCalls(const jet::StatementReading& r)
+{
+    return int(std::count_if(r.calls.begin(), r.calls.end(),
+                             [](const jet::StatementReading::Call& c) { return c.function == QLatin1String("like"); }));
+}
+
+// What running the condition costs per fuelling, against the costliest condition the set-up
+// writes (LIKE with a pattern of its entries on a field, a number compared with a field, joined
+// by AND). A step costs the same whatever the condition says, but for a LIKE, whose work grows
+// with its pattern and the text it searches, and for whatever works on texts: so no text may
+// grow by joining, a pattern is a text of the condition's own, no text is longer than the
+// set-up's entries, and there are no more LIKEs and steps than in that condition.
+QString WorkFault(const jet::Database& db, const QString& condition, const jet::StatementReading& r)
+{
+    if (r.joinsTexts)
+        return QStringLiteral("Die gespeicherte Selektion verkettet Texte (||)");
+    for (const jet::StatementReading::Call& call : r.calls) {
+        // SQLite's own LIKE, taken for an ESCAPE: no selection writes it, and its wildcards
+        // are not the program's
+        if (call.arguments != 2)
+            return QStringLiteral("Die gespeicherte Selektion enthält LIKE mit ESCAPE");
+        if (!call.firstFixed)
+            return QStringLiteral("Die gespeicherte Selektion sucht mit einem Muster, das kein fester Text ist");
+    }
+    if (r.longestConstant > kExtraCriterionLength)
+        return QStringLiteral("Die gespeicherte Selektion enthält einen Text von mehr als %1 Zeichen").arg(kExtraCriterionLength);
+    int steps = 0;
+    int likes = 0;
+    for (const QString& costliest : CostliestReportSelections()) {
+        const jet::StatementReading setUp = db.readStatement(FullScanSql(costliest));
+        steps = std::max(steps, setUp.steps);
+        likes = std::max(likes, LikeCalls(setUp));
+    }
+    const jet::StatementReading scan = db.readStatement(FullScanSql(condition));
+    if (!scan.readable || scan.steps > steps || LikeCalls(scan) > likes)
+        return QStringLiteral("Die gespeicherte Selektion ist aufwendiger als jede Selektion der Einstellungen");
     return {};
 }
 
@@ -113,15 +162,16 @@ QString StoredConditionFault(const jet::Database& db, const QString& condition)
     try {
         // alone after WHERE no bracket stands before it, so one it closes without opening it
         // is an error there; in its brackets, as the report puts it, no second clause fits
-        for (const QString& sql :
-             {kSqlMain + QStringLiteral(" WHERE ") + condition, BuildReportSql({}, condition, {})}) {
-            if (const QString fault = ReadingFault(db.readStatement(sql)); !fault.isEmpty())
-                return fault;
-        }
+        if (const QString fault = ReadingFault(db.readStatement(kSqlMain + QStringLiteral(" WHERE ") + condition));
+            !fault.isEmpty())
+            return fault;
+        const jet::StatementReading asTheReportRunsIt = db.readStatement(BuildReportSql({}, condition, {}));
+        if (const QString fault = ReadingFault(asTheReportRunsIt); !fault.isEmpty())
+            return fault;
+        return WorkFault(db, condition, asTheReportRunsIt);
     } catch (const jet::Error& e) {
         return e.description();
     }
-    return {};
 }
 
 } // namespace Reports

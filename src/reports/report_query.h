@@ -36,7 +36,11 @@ QString BuildReportSql(const QString& dateRange, const QString& select, const QS
 // that it closes no bracket it has not opened and adds no clause, statement or UNION of its
 // own), with no placeholder, no query of its own (a subquery, WITH) and no function but the
 // LIKE the selections write. A query of its own may never end; the program's selections never
-// write one.
+// write one. Nor may it cost more for each fuelling than the costliest condition the set-up
+// writes (CostliestReportSelections): it joins no texts (||), gives LIKE no ESCAPE, searches
+// with no pattern but a text of its own, holds no text longer than the set-up's entries
+// (kExtraCriterionLength), and takes no more LIKEs and steps to run than that condition. What
+// it costs is read from the program the database codes for it, not from its text.
 QString StoredConditionFault(const jet::Database& db, const QString& condition);
 
 } // namespace Reports

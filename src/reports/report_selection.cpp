@@ -2,6 +2,7 @@
 
 #include "reports/report_layout.h"
 #include "reports/report_query.h"
+#include "reports/reports_state.h"
 
 namespace Reports {
 
@@ -110,6 +111,32 @@ SelectionSql BuildReportSelection(const ReportSelectionEntries& e, bool atmMode,
     out.sql = c.finished();
     out.ok = true;
     return out;
+}
+
+QStringList CostliestReportSelections()
+{
+    // every entry different: the database codes a value that stands twice only once
+    int n = 0;
+    const auto next = [&n](const char* form) { return QString::fromLatin1(form).arg(++n); };
+    ReportSelectionEntries e;
+    for (QString* text : {&e.station, &e.status, &e.sorte, &e.fahrzeug})
+        *text = next("%1*");
+    for (ComparedEntry* decimal : {&e.menge, &e.preis, &e.preisL, &e.verbrauch, &e.schnitt})
+        *decimal = {next("%1,50"), QStringLiteral(">")};
+    for (ComparedEntry* whole : {&e.kmStand, &e.fptr, &e.rabatt, &e.km, &e.pptr})
+        *whole = {next("%1"), QStringLiteral(">")};
+    e.staffBox = e.vehicleBox = true;
+    const int staffNr = ++n;
+    const int vehicleNr = ++n;
+    for (int k = 0; k < kExtraFieldEntries; ++k)
+        e.extraFields.emplace_back(QStringLiteral("Sorte"), next("%1*"));
+    QStringList conditions;
+    for (const Choice choice : {Choice::Ja, Choice::Nein}) {
+        e.toleranz = e.bkBezahlung = choice;
+        conditions << BuildReportSelection(e, false, staffNr, vehicleNr).sql
+                   << BuildReportSelection(e, true, staffNr, vehicleNr).sql;
+    }
+    return conditions;
 }
 
 bool HoldsSplitCharacter(const QString& text)

@@ -39,6 +39,17 @@ void RestoreReportSelection(const QStringList& values, ReportSelectionEntries& e
 // A number entry that is no number fails the build ("Typen unverträglich").
 SelectionSql BuildReportSelection(const ReportSelectionEntries& entries, bool atmMode, int personNr, int vehicleNr);
 
+// The longest entries the set-up takes: the lists and the text boxes of its criteria, and the
+// boxes of its extra criteria.
+inline constexpr int kCriterionTextLength = 30;
+inline constexpr int kExtraCriterionLength = 80;
+
+// The conditions the set-up writes with every criterion set, in the standard mode with the
+// tolerance either way and in the mode ATM with the card payment either way: no condition it
+// writes takes more steps or LIKEs to run. Each of the 51 extra criteria stands on Sorte, a
+// text field every database has, which costs what a user column costs.
+QStringList CostliestReportSelections();
+
 // The stored selection values and the report presets are cut at "$" and at character 254, so
 // a text criterion must not hold them. The message when one does.
 bool HoldsSplitCharacter(const QString& text);

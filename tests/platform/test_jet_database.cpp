@@ -393,3 +393,54 @@ TEST(JetDatabase, AStatementIsReadNeverRun)
     // the connection's statements are read with nothing noted any more
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Fuhrpark WHERE Farbe LIKE 'rot*'").toInt(), 5);
 }
+
+// What running a statement costs is read from the program SQLite codes for it, never from its
+// text: texts joined, each call with its arguments and whether its first is the same on every
+// row, the longest constant as SQLite reads it (a doubled quote is one character).
+TEST(JetDatabase, AStatementsProgramIsReadWithItsCosts)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("fleet.mdb"));
+    const jet::StatementReading plain = db.readStatement("SELECT * FROM Fuhrpark WHERE Farbe LIKE 'r''||*'");
+    EXPECT_GT(plain.steps, 0);
+    EXPECT_FALSE(plain.joinsTexts);
+    EXPECT_EQ(plain.longestConstant, 5);
+    ASSERT_EQ(plain.calls.size(), 1u);
+    EXPECT_EQ(plain.calls[0].function, "like");
+    EXPECT_EQ(plain.calls[0].arguments, 2);
+    EXPECT_TRUE(plain.calls[0].firstFixed);
+
+    const jet::StatementReading costly = db.readStatement(
+        "SELECT * FROM Fuhrpark WHERE Kennzeichen || 'abc' LIKE Farbe ESCAPE '!' AND ABS(Code) = x'0102030405060708'; "
+        "SELECT '" + QString(100, 'a') + "'");
+    EXPECT_TRUE(costly.joinsTexts);
+    EXPECT_EQ(costly.longestConstant, 8);   // the blob's bytes; the second statement is not read
+    ASSERT_EQ(costly.calls.size(), 2u);
+    EXPECT_EQ(costly.calls[0].function, "like");
+    EXPECT_EQ(costly.calls[0].arguments, 3);
+    EXPECT_FALSE(costly.calls[0].firstFixed);
+    EXPECT_EQ(costly.calls[1].function, "abs");
+    EXPECT_EQ(costly.calls[1].arguments, 1);
+
+    // more conditions, more steps
+    EXPECT_GT(db.readStatement("SELECT * FROM Fuhrpark WHERE Farbe LIKE 'r*' AND Code > 1").steps, plain.steps);
+    EXPECT_EQ(db.readStatement("SELECT (1").steps, 0);
+    EXPECT_EQ(db.readStatement("EXPLAIN SELECT * FROM Fuhrpark").steps, 0);
+}
+
+// Names are SQLite's: only A to Z fold to a to z, so a table whose name differs by a letter
+// that merely looks like another (the KELVIN SIGN for K) is a table of its own.
+TEST(JetDatabase, AStatementsNamesAreComparedAsSQLiteComparesThem)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("fleet.mdb"));
+    const QString kelvin = QString("Fuhrpar") + QChar(0x212A);
+    db.Execute("CREATE TABLE " + jet::quoteName(kelvin) + " (Nr INTEGER)");
+    const jet::StatementReading both =
+        db.readStatement("SELECT * FROM Fuhrpark WHERE Nr IN (SELECT Nr FROM " + jet::quoteName(kelvin) + ")");
+    EXPECT_EQ(both.tablesRead, QStringList({"Fuhrpark", kelvin}));
+    EXPECT_TRUE(jet::sameName("Fuhrpark", "fUHRPARK"));
+    EXPECT_FALSE(jet::sameName("Fuhrpark", kelvin));
+    EXPECT_FALSE(jet::sameName(QString::fromUtf8("Kästen"), QString::fromUtf8("KÄSTEN")));
+    EXPECT_FALSE(jet::sameName("Fuhrpark", "Fuhrpar"));
+}

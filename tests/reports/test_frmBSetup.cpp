@@ -283,6 +283,72 @@ TEST_F(ReportSetupTest, HighlightedRowsAndTheModeATM)
     EXPECT_EQ(d->sql, "Tankdaten.[FPtr] = 12  AND Tankdaten.[BK-Bezahlung] = 0 ");
 }
 
+// The most the set-up can ask: every user column it offers as an extra criterion, each named
+// as it stands, and the card-payment field of the mode ATM.
+class ReportSetupAtItsLongestTest : public ReportSetupTest {
+protected:
+    void SetUp() override
+    {
+        ReportSetupTest::SetUp();
+        for (int k = 3; k <= kExtraFieldEntries; ++k) {
+            const QString names[] = {"Feld %1", "Feld'%1]", "Feld\"%1(", "Feld--%1"};
+            exec("ALTER TABLE Tankdaten ADD COLUMN " + jet::quoteName(names[k % 4].arg(k)) + " TEXT");
+        }
+        db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});
+    }
+};
+
+// Every criterion at the longest its box takes, every box ticked, in both modes and with each
+// option: the condition the set-up writes loads from a preset and the report runs it. The
+// boxes are filled beyond their length, so a box that took more would write more.
+TEST_F(ReportSetupAtItsLongestTest, WhatTheSetUpWritesAtItsLongestLoadsFromAPreset)
+{
+    Shell::SelectPersonalNr = Shell::SelectFuhrparkNr = 99999999;
+    const QString savedMode = Shell::ActiveOperationMode;
+    for (const bool atm : {false, true}) {
+        for (const int option : {1, 2}) {
+            SCOPED_TRACE(std::string(atm ? "ATM, option " : "standard, option ") + std::to_string(option));
+            Shell::ActiveOperationMode = atm ? "ATM" : "";
+            auto d = dialog();
+            Shell::ActiveOperationMode = savedMode;
+            ASSERT_EQ(d->ExtraFieldCount, kExtraFieldEntries);
+            int longest = 0;
+            const auto fill = [&longest](QLineEdit* box) {
+                box->setText(QString("Ö'*?#[ü").repeated(2 * box->maxLength()));
+                longest = std::max(longest, int(box->text().size()));
+            };
+            for (QLineEdit* box : {d->lstStation->lineEdit(), d->lstStatus->lineEdit(), d->txtSorte, d->txtFahrzeug})
+                fill(box);
+            for (QLineEdit* box : d->txtFeld.mid(1))
+                fill(box);
+            // the largest numbers the checks let through, the whole box long
+            for (QLineEdit* box : {d->txtMenge, d->txtPreis, d->txtPreisL, d->txtVerbrauch, d->txtSchnitt})
+                box->setText(QString(box->maxLength() - 9, '0') + "100000000");
+            for (QLineEdit* box : {d->txtKMStand, d->txtFPtr, d->txtPPtr, d->txtRabatt, d->txtKM})
+                box->setText("+" + QString(box->maxLength() - 9, '0') + "99999999");
+            for (QPushButton* op : {d->btnMenge, d->btnPreis, d->btnPreisL, d->btnFPtr, d->btnRabatt, d->btnKMStand,
+                                    d->btnKM, d->btnVerbrauch, d->btnPPtr, d->btnSchnitt})
+                d->SetOperator(op);
+            d->chkPersonalNr->setChecked(true);
+            d->chkFuhrparkNr->setChecked(true);
+            d->optToleranz[option]->setChecked(true);
+            d->optBKBezahlung[option]->setChecked(true);
+            ScriptedPrompt prompt;   // fails on any message box
+            d->Weiter();
+            ASSERT_TRUE(d->Continue);
+            EXPECT_EQ(longest, d->txtFeld[1]->maxLength());
+            EXPECT_TRUE(d->sql.contains(QString(d->txtFeld[1]->text()).replace("'", "''")));
+
+            QString error;
+            const std::optional<ReportPresetValue> preset = ParseReportPreset(
+                ReportPresetText("Fahrzeug", "<Keine>", "800 ", "0 1 ", "01", d->sql, ReportSelectionValues), db, &error);
+            ASSERT_TRUE(preset.has_value()) << error.toStdString() << "\n" << d->sql.toStdString();
+            EXPECT_EQ(preset->select, d->sql.trimmed());
+            EXPECT_NO_THROW(db.OpenRecordset(BuildReportSql({}, preset->select, SortOrderFor({}, {}))));
+        }
+    }
+}
+
 // "&Selekt" of the report: the criteria typed into the dialog, and the report shows exactly
 // the fuellings a query of its own picks.
 TEST_F(ReportSetupTest, TheReportShowsTheFuellingsTheCriteriaSelect)

@@ -487,6 +487,35 @@ TEST_F(ReportWindowTest, APresetWhoseConditionWouldRunAsAQueryOfItsOwnIsRefused)
     EXPECT_EQ(w->model()->rowNr(0), a2);
 }
 
+// A preset whose condition would cost more per fuelling than any the set-up writes (texts
+// joined to a field and matched against a long pattern), or that SQLite could only refuse while
+// the report loads (an ESCAPE of two characters), is refused as it is loaded, in German, and
+// the report stays as it was.
+TEST_F(ReportWindowTest, APresetWhoseConditionWouldFreezeTheReportIsRefused)
+{
+    auto w = open();
+    const QString before = w->ReportPresetNow();
+    const struct {
+        QString condition;
+        const char* message;
+    } refused[] = {
+        {"Tankdaten.[Fahrzeug] || '" + QString(2000, 'a') + "' LIKE '*" + QString(1000, 'a') + "b'",
+         "Die gespeicherte Selektion verkettet Texte (||)"},
+        {"Tankdaten.[Sorte] LIKE 'D%' ESCAPE 'ab'", "Die gespeicherte Selektion enthält LIKE mit ESCAPE"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.condition.left(40).toStdString());
+        QStringList fields = before.split('$');   // the sixth field is the condition
+        ASSERT_EQ(fields.size(), 8) << before.toStdString();
+        fields[5] = c.condition;
+        ScriptedPrompt prompt;
+        prompt.ok(QString("Fehler beim Laden von Vorgaben. Code: ") + c.message);
+        EXPECT_FALSE(w->ApplyReportPreset(fields.join('$')));
+        EXPECT_EQ(w->SqlSelect, "");
+        EXPECT_EQ(w->lblRecords->text(), "3");
+    }
+}
+
 TEST_F(ReportWindowTest, CardPaymentModeFillsNullAndShortensTheFields)
 {
     db.AppendField("Tankdaten", {"BK-Bezahlung", jet::FieldType::Integer});

@@ -120,12 +120,71 @@ TEST_F(StoredConditionCheck, OnlyOneConditionOverTheFuellingsIsTaken)
         // functions: the selections write LIKE only
         {"abs(Tankdaten.[Menge]) > 0", "Die gespeicherte Selektion ruft die Funktion \"abs\" auf"},
         {"Tankdaten.[Sorte] GLOB 'D*'", "Die gespeicherte Selektion ruft die Funktion \"glob\" auf"},
-        {"Tankdaten.[Sorte] LIKE 'D*' ESCAPE '!'", ""},
+        {"Tankdaten.[Sorte] LIKE 'D*' ESCAPE '!'", "Die gespeicherte Selektion enthält LIKE mit ESCAPE"},
         // a field the fuellings do not have
         {"Tankdaten.[Gibtsnicht] = 1", "Die gespeicherte Selektion nennt das Feld \"Tankdaten.Gibtsnicht\", das es nicht gibt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StoredConditionFault(db, c.condition), c.fault) << c.condition.toStdString();
+}
+
+// A stored condition may cost no more per fuelling than the costliest one the set-up writes:
+// its texts (no longer than the set-up's entries) matched by the program's LIKE against the
+// fields, numbers compared with fields. What the database codes for it is what counts, so
+// quotes, comments and brackets decide nothing.
+TEST_F(StoredConditionCheck, AConditionThatWorksMoreThanTheSetUpsIsRefused)
+{
+    const QString kelvin = QString("Tan") + QChar(0x212A) + "daten";   // K as the KELVIN SIGN
+    exec("CREATE TABLE " + jet::quoteName(kelvin) + " (Nr INTEGER PRIMARY KEY)");
+    const QString joins = "Die gespeicherte Selektion verkettet Texte (||)";
+    const QString escape = "Die gespeicherte Selektion enthält LIKE mit ESCAPE";
+    const QString pattern = "Die gespeicherte Selektion sucht mit einem Muster, das kein fester Text ist";
+    const QString tooLong = "Die gespeicherte Selektion enthält einen Text von mehr als 80 Zeichen";
+    const QString costlier = "Die gespeicherte Selektion ist aufwendiger als jede Selektion der Einstellungen";
+    const QString a20000(20000, 'a'), a10000(10000, 'a');
+    const auto likes = [](int n) {
+        QStringList terms;
+        for (int i = 0; i < n; ++i)
+            terms << QString("Tankdaten.[Sorte] LIKE 'D%1*'").arg(i);
+        return terms.join(" OR ");
+    };
+    QStringList numbers;
+    for (int i = 0; i < 1000; ++i)
+        numbers << QString::number(i);
+    const struct {
+        QString condition;
+        QString fault;   // "": taken
+    } cases[] = {
+        // text times pattern for every fuelling, with the program's LIKE and with SQLite's
+        {"Tankdaten.[Personal] || '" + a20000 + "' LIKE '*" + a10000 + "b'", joins},
+        {"Tankdaten.[Personal] || '" + a20000 + "' LIKE '%" + a10000 + "b' ESCAPE '\\'", joins},
+        {"Tankdaten.[Sorte] || 'x' = 'Dx'", joins},
+        {"Tankdaten.[Personal] LIKE '%a%b' ESCAPE '\\'", escape},
+        {"Tankdaten.[Sorte] LIKE 'D%' ESCAPE 'ab'", escape},
+        {"like('D*', Tankdaten.[Sorte], '!')", escape},
+        {"Tankdaten.[Sorte] LIKE Tankdaten.[Personal]", pattern},
+        {"'" + QString(80, 'a') + "' NOT LIKE Tankdaten.[Personal]", pattern},
+        {"Tankdaten.[Personal] LIKE '*" + a10000 + "b'", tooLong},
+        // a text is as long as the database reads it: a doubled quote is one character
+        {"Tankdaten.[Sorte] LIKE '" + QString(162, '\'') + "'", tooLong},
+        {"Tankdaten.[Sorte] LIKE '" + QString(160, '\'') + "' AND Tankdaten.[Station] = '" + QString(80, 'x') + "'", ""},
+        {"Tankdaten.[Sorte] = '" + QString(81, 'x') + "'", tooLong},
+        {"Tankdaten.[Sorte] = x'" + QString(162, 'A') + "'", tooLong},
+        {"Tankdaten.[Sorte] = x'" + QString(160, 'A') + "'", ""},
+        // no more LIKEs and steps than the set-up's, however short each one is
+        {likes(55), ""},
+        {likes(56), costlier},
+        {"Tankdaten.[Nr] IN (" + numbers.join(",") + ")", costlier},
+        // what quotes, comments and brackets hold is no operator
+        {"Tankdaten.[Sorte] LIKE 'a||b' AND Tankdaten.[Station] = ' ESCAPE ''' AND [Kosten(] = '||'", ""},
+        {"Tankdaten.[Sorte] /* || 'x' ESCAPE '!' */ LIKE 'D*' -- ||\n", ""},
+        // a table whose name only looks like the fuellings' is another table
+        {"Tankdaten.[PPtr] IN (SELECT Nr FROM " + jet::quoteName(kelvin) + ")",
+         "Die gespeicherte Selektion liest die Tabelle \"" + kelvin + "\""},
+        {"Tankdaten.[PPtr] IN (SELECT Nr FROM TANKDATEN)", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredConditionFault(db, c.condition), c.fault) << c.condition.left(120).toStdString();
 }
 
 TEST(ReportQuery, SortOrderFollowsTheGrouping)
