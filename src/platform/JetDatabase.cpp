@@ -396,7 +396,7 @@ TableDef detail::readTableDef(sqlite3* h, const QString& tableName)
 {
     TableDef def;
     for (const QString& n : readTableNames(h))
-        if (n.compare(tableName, Qt::CaseInsensitive) == 0)
+        if (sameName(n, tableName))
             def.name = n;
     if (def.name.isEmpty())
         throw Error::fromNumber(kItemNotFound, tableName);

@@ -443,4 +443,8 @@ TEST(JetDatabase, AStatementsNamesAreComparedAsSQLiteComparesThem)
     EXPECT_FALSE(jet::sameName("Fuhrpark", kelvin));
     EXPECT_FALSE(jet::sameName(QString::fromUtf8("Kästen"), QString::fromUtf8("KÄSTEN")));
     EXPECT_FALSE(jet::sameName("Fuhrpark", "Fuhrpar"));
+    // the definition of a table is its own, never the look-alike's made after it
+    const jet::TableDef def = db.tableDef("fuhrpark");
+    EXPECT_EQ(def.name, "Fuhrpark");
+    EXPECT_GT(def.fields.size(), 1u);
 }
