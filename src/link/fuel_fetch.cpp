@@ -94,7 +94,8 @@ int openError(const PlainFile::Opened& opened, const QString& path, bool forRead
 }
 
 // The log and the fuel-data files lie where other users of the installation may put
-// anything under their names: they are opened only as plain files of their own (PlainFile).
+// anything under their names: they are opened only as plain files of their own (PlainFile),
+// but for a fuel-data file the user picked in a dialog (read as the user chose it).
 int openFile(int number, const QString& path, PlainFile::Access access)
 {
     CloseFile(number);
@@ -525,6 +526,14 @@ bool OpenDataFile(const QString& path, int forReading)
         openFile(Link::kDataFileNumber, path, forReading != 0 ? PlainFile::Access::Read : PlainFile::Access::Rewrite);
     if (error != 0)
         warnDataFile(path, forReading != 0, error);
+    return error == 0;
+}
+
+bool OpenPickedDataFile(const QString& path)
+{
+    const int error = openFile(Link::kDataFileNumber, path, PlainFile::Access::ReadPicked);
+    if (error != 0)
+        warnDataFile(path, true, error);
     return error == 0;
 }
 

@@ -51,10 +51,14 @@ QString KeepDataFileCopy(const QString& path);
 // Opens path as file #1, for reading when forReading is not 0, else created or emptied for
 // writing; reports a failure itself and returns false then.
 bool OpenDataFile(const QString& path, int forReading);
+// Opens a fuel-data file the user picked in a dialog as file #1 for reading, as the user chose
+// it: through a link, and under any of its names. A FIFO, a device or a folder is refused all
+// the same (the open never waits). Reports a failure itself as OpenDataFile does.
+bool OpenPickedDataFile(const QString& path);
 // The bytes of the fuel-data file path for its import, read through file #1 (which stays
 // open): the file CloseAndCheckFile left open on path, only while the name still leads to it
-// and it holds what was checked; a file the caller opened as #1 on path for reading; else
-// path opened as #1 by OpenDataFile. Reports a failure itself and
+// and it holds what was checked; a file the caller opened as #1 on path for reading
+// (OpenPickedDataFile); else path opened as #1 by OpenDataFile. Reports a failure itself and
 // gives nothing then.
 std::optional<QByteArray> ReadDataFile(const QString& path);
 // Opens the log file (INI "LogFileName", default "Quorvel.log") as file #7, emptied; reports

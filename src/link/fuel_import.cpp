@@ -926,6 +926,12 @@ QString FuelStatusText(const QString& statusField, const QString& stationStatus)
     return stationStatus + QStringLiteral(" Gerätefehler (") + field + QLatin1Char(')');
 }
 
+bool ImportPickedTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag,
+                           qint32 stationNr)
+{
+    return OpenPickedDataFile(filePath) && ImportTankungen(db, filePath, stationStatus, appendFlag, stationNr);
+}
+
 bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log)
 {

@@ -36,6 +36,10 @@ using FuelImportLog = std::function<void(const QString& line)>;
 // the database stays as it is, the user is told where the copy lies, and the result is false.
 bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log = {});
+// The same, without a log, for a fuel-data file the user picked in a dialog (the maintenance
+// window): read as the user chose it, through a link and under any of its names.
+bool ImportPickedTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag,
+                           qint32 stationNr);
 
 // Every record the import has booked, by station (Stationen.Nr) and record (the fuel-data
 // line, StationRecordKey), written in the booking's own transaction. A record a station
