@@ -37,11 +37,16 @@ namespace {
 const QString kSection = QStringLiteral("Quorvel");
 
 // A numbered file and every byte that reached it since it was opened. While it is open it
-// is one of the program's own files: no export may be written over it.
+// is one of the program's own files: no export may be written over it. A file written and
+// checked (CloseAndCheckFile) stays open for reading as it was checked, with the bytes the
+// check found in it.
 struct NumberedFile {
     std::unique_ptr<FileWrites::TargetFile> file;
     QByteArray written;
     std::unique_ptr<FileWrites::OwnFileHold> held;
+    bool checked = false;
+
+    bool reading() const { return file && file->isOpen() && !(file->openMode() & QIODevice::WriteOnly); }
 };
 
 std::map<int, NumberedFile>& openFiles()
@@ -71,30 +76,76 @@ QString withReason()
     return refusalReason().isEmpty() ? QString() : QStringLiteral(", ") + refusalReason();
 }
 
+// The error number of a file that could not be opened; refusalReason() then tells when it was
+// refused for what stood under its name.
+int openError(const PlainFile::Opened& opened, const QString& path, bool forReading)
+{
+    refusalReason().clear();
+    if (opened.notPlain()) {
+        refusalReason() = opened.reason();
+        return kFileAccessError;
+    }
+    const QFileInfo info(path);
+    if (forReading && !info.exists())
+        return kFileNotFound;
+    if (!info.absoluteDir().exists())
+        return kPathNotFound;
+    return kFileAccessError;
+}
+
 // The log and the fuel-data files lie where other users of the installation may put
-// anything under their names: they are opened only as plain files of their own (PlainFile).
-int openFile(int number, const QString& path, bool forReading)
+// anything under their names: they are opened only as plain files of their own (PlainFile),
+// but for a fuel-data file the user picked in a dialog (read as the user chose it).
+int openFile(int number, const QString& path, PlainFile::Access access)
 {
     CloseFile(number);
     refusalReason().clear();
     auto file = std::make_unique<FileWrites::TargetFile>();
     // unbuffered: each line is on the system, whole or taken back, when PrintLine returns
-    const PlainFile::Opened opened =
-        PlainFile::open(*file, path, forReading ? PlainFile::Access::Read : PlainFile::Access::Rewrite);
-    if (!opened.ok()) {
-        if (opened.notPlain()) {
-            refusalReason() = opened.reason();
-            return kFileAccessError;
-        }
-        const QFileInfo info(path);
-        if (forReading && !info.exists())
-            return kFileNotFound;
-        if (!info.absoluteDir().exists())
-            return kPathNotFound;
-        return kFileAccessError;
-    }
+    const PlainFile::Opened opened = PlainFile::open(*file, path, access);
+    if (!opened.ok())
+        return openError(opened, path, access != PlainFile::Access::Rewrite);
     openFiles()[number] = NumberedFile{std::move(file), {}, std::make_unique<FileWrites::OwnFileHold>(path)};
     return 0;
+}
+
+// The message of a fuel-data file that could not be opened (error as openFile gives it).
+void warnDataFile(const QString& path, bool forReading, int error)
+{
+    const QString purpose = forReading ? QStringLiteral("Lesen") : QStringLiteral("Schreiben");
+    if (error == kFileNotFound)
+        LinkWarning(QStringLiteral("Datei '%1' zum %2 nicht gefunden").arg(path, purpose));
+    else
+        LinkWarning(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum %2\rCode: %3").arg(path, purpose).arg(error)
+                    + withReason());
+}
+
+bool sameFile(const QFileDevice& a, const QFileDevice& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a.handle(), &first) == 0 && ::fstat(b.handle(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+// The bytes of the file the fetch wrote and checked, for its import: only while its name still
+// leads to that very file (held open since the check, so that no other file can have taken its
+// device and inode) and it holds what was checked. Another file renamed over the name, a link
+// put in its place or a change since is none of what the station sent, and is not booked.
+std::optional<QByteArray> checkedBytes(const NumberedFile& checked, const QString& path)
+{
+    FileWrites::TargetFile again;
+    const PlainFile::Opened opened = PlainFile::open(again, path, PlainFile::Access::Read);
+    if (!opened.ok()) {
+        warnDataFile(path, true, openError(opened, path, true));
+        return std::nullopt;
+    }
+    if (!sameFile(again, *checked.file) || again.readAll() != checked.written) {
+        refusalReason() = QStringLiteral("Die Datei wurde nach dem Schreiben ersetzt oder verändert");
+        warnDataFile(path, true, kFileAccessError);
+        return std::nullopt;
+    }
+    return checked.written;
 }
 
 // An error that ends the fetch by its error path; the number goes into the message.
@@ -471,23 +522,48 @@ QString KeepDataFileCopy(const QString& path)
 
 bool OpenDataFile(const QString& path, int forReading)
 {
-    const int error = openFile(Link::kDataFileNumber, path, forReading != 0);
-    if (error == 0)
-        return true;
-    const QString purpose = forReading != 0 ? QStringLiteral("Lesen") : QStringLiteral("Schreiben");
-    if (error == kFileNotFound)
-        LinkWarning(QStringLiteral("Datei '%1' zum %2 nicht gefunden").arg(path, purpose));
-    else
-        LinkWarning(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum %2\rCode: %3").arg(path, purpose).arg(error)
-                    + withReason());
-    return false;
+    const int error =
+        openFile(Link::kDataFileNumber, path, forReading != 0 ? PlainFile::Access::Read : PlainFile::Access::Rewrite);
+    if (error != 0)
+        warnDataFile(path, forReading != 0, error);
+    return error == 0;
+}
+
+bool OpenPickedDataFile(const QString& path)
+{
+    const int error = openFile(Link::kDataFileNumber, path, PlainFile::Access::ReadPicked);
+    if (error != 0)
+        warnDataFile(path, true, error);
+    return error == 0;
+}
+
+std::optional<QByteArray> ReadDataFile(const QString& path)
+{
+    auto it = openFiles().find(Link::kDataFileNumber);
+    if (it == openFiles().end() || !it->second.reading() || it->second.file->fileName() != path) {
+        if (!OpenDataFile(path, 1))
+            return std::nullopt;
+        it = openFiles().find(Link::kDataFileNumber);
+    }
+    if (it->second.checked)
+        return checkedBytes(it->second, path);
+    QFile& file = *it->second.file;
+    QByteArray bytes;
+    if (file.seek(0))
+        bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        refusalReason() = QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
+        warnDataFile(path, true, kFileAccessError);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 bool OpenLogFile()
 {
     const QString path =
         LocalFilePath(ReadIniValue(kSection, QStringLiteral("LogFileName"), QStringLiteral("Quorvel.log")));
-    const int error = openFile(Link::kLogFileNumber, path, false);
+    const int error = openFile(Link::kLogFileNumber, path, PlainFile::Access::Rewrite);
     if (error == 0)
         return true;
     if (error == kFileNotFound)
@@ -523,19 +599,21 @@ bool CloseAndCheckFile(int fileNumber)
     const auto it = openFiles().find(fileNumber);
     if (it == openFiles().end())
         return false;
-    QFile& file = *it->second.file;
-    const QByteArray written = it->second.written;
-    const QString path = file.fileName();
-    struct stat st {};
-    const bool synced = FileWrites::sync(file) && ::fstat(file.handle(), &st) == 0;
-    openFiles().erase(it);
-    if (!synced)
-        return false;
+    NumberedFile& open = it->second;
+    const QString path = open.file->fileName();
+    const bool synced = FileWrites::sync(*open.file);
     // read back under its name: what the import will read is the file that was written
-    FileWrites::TargetFile back;
-    struct stat backSt {};
-    return PlainFile::open(back, path, PlainFile::Access::Read).ok() && ::fstat(back.handle(), &backSt) == 0
-           && backSt.st_dev == st.st_dev && backSt.st_ino == st.st_ino && back.readAll() == written;
+    auto back = std::make_unique<FileWrites::TargetFile>();
+    const bool same = synced && PlainFile::open(*back, path, PlainFile::Access::Read).ok()
+        && sameFile(*back, *open.file) && back->readAll() == open.written;
+    if (!same) {
+        openFiles().erase(it);
+        return false;
+    }
+    // open for reading from here on, as it was checked: the import books it from there
+    open.file = std::move(back);
+    open.checked = true;
+    return true;
 }
 
 bool FileIsOpen(int fileNumber)

@@ -51,6 +51,16 @@ QString KeepDataFileCopy(const QString& path);
 // Opens path as file #1, for reading when forReading is not 0, else created or emptied for
 // writing; reports a failure itself and returns false then.
 bool OpenDataFile(const QString& path, int forReading);
+// Opens a fuel-data file the user picked in a dialog as file #1 for reading, as the user chose
+// it: through a link, and under any of its names. A FIFO, a device or a folder is refused all
+// the same (the open never waits). Reports a failure itself as OpenDataFile does.
+bool OpenPickedDataFile(const QString& path);
+// The bytes of the fuel-data file path for its import, read through file #1 (which stays
+// open): the file CloseAndCheckFile left open on path, only while the name still leads to it
+// and it holds what was checked; a file the caller opened as #1 on path for reading
+// (OpenPickedDataFile); else path opened as #1 by OpenDataFile. Reports a failure itself and
+// gives nothing then.
+std::optional<QByteArray> ReadDataFile(const QString& path);
 // Opens the log file (INI "LogFileName", default "Quorvel.log") as file #7, emptied; reports
 // a failure itself.
 bool OpenLogFile();
@@ -59,7 +69,8 @@ bool OpenLogFile();
 bool PrintLine(int fileNumber, const QString& line);
 void CloseFile(int fileNumber);
 bool FileIsOpen(int fileNumber);
-// Writes an open numbered file through to the disk and closes it. True only when the file
-// then holds exactly the lines PrintLine wrote to it: no line lost, none cut off, nothing
-// else written into it meanwhile.
+// Writes an open numbered file through to the disk and closes it for writing. True only when
+// the file then holds exactly the lines PrintLine wrote to it: no line lost, none cut off,
+// nothing else written into it meanwhile. The file checked then stays open under its number
+// for reading (ReadDataFile) until it is closed; a file that failed the check is closed.
 bool CloseAndCheckFile(int fileNumber);

@@ -830,9 +830,8 @@ struct FileLine {
 
 // The lines of the file (CP1252); CR LF, LF and CR alone each end a line, a leading UTF-8
 // byte order mark is no part of the first line, and blank lines carry no fuelling.
-std::vector<FileLine> readLines(QFile& file)
+std::vector<FileLine> readLines(QByteArray bytes)
 {
-    QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     const QString text = Cp1252::decode(bytes);
@@ -883,7 +882,7 @@ bool HoldsUnbookedRecords(jet::Database& db, const QString& filePath, qint32 sta
     FileWrites::TargetFile file;
     if (!db.isOpen() || !PlainFile::open(file, filePath, PlainFile::Access::Read).ok())
         return false;
-    const std::vector<FileLine> lines = readLines(file);
+    const std::vector<FileLine> lines = readLines(file.readAll());
     if (lines.empty())
         return false;
     if (!db.hasTable(kBookedRecordsTable))
@@ -928,6 +927,12 @@ QString FuelStatusText(const QString& statusField, const QString& stationStatus)
     return stationStatus + QStringLiteral(" Gerätefehler (") + field + QLatin1Char(')');
 }
 
+bool ImportPickedTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag,
+                           qint32 stationNr)
+{
+    return OpenPickedDataFile(filePath) && ImportTankungen(db, filePath, stationStatus, appendFlag, stationNr);
+}
+
 bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log)
 {
@@ -962,12 +967,11 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     import->readSettings();
 
     import->trace(QStringLiteral("Vor Öffnen der Tankdatendatei: ") + filePath);
-    if (!OpenDataFile(filePath, 1))
-        return false;
     // file #1 stays open as the program's record that the import holds the file
     const auto closeDataFile = qScopeGuard([] { CloseFile(Link::kDataFileNumber); });
-    FileWrites::TargetFile file;
-    if (!PlainFile::open(file, filePath, PlainFile::Access::Read).ok())
+    // read once, through file #1 as it was checked or opened: what is booked is what was read
+    const std::optional<QByteArray> bytes = ReadDataFile(filePath);
+    if (!bytes)
         return false;
     import->trace(QStringLiteral("Tankdatendatei geöffnet"));
 
@@ -984,18 +988,15 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
             import->trace(QStringLiteral("Vor Sichern der Datenbank: ") + safetyCopy);
             const bool copied = CopyDatabaseFile(databasePath, safetyCopy);
             import->trace(QStringLiteral("Datenbank gesichert"));
-            if (!copied) {
-                file.close();
+            if (!copied)
                 return false;
-            }
         }
         import->open();
-        for (const FileLine& line : readLines(file)) {
+        for (const FileLine& line : readLines(*bytes)) {
             import->betweenRecords();
             import->book(line.text, line.number);
         }
         import->endBatch();
-        file.close();
         import->trace(QStringLiteral("Vor dem Schließen der Tabellen"));
         import.reset();
         if (log)
@@ -1015,7 +1016,6 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
     // A failing line leaves no trace; the lines before it stay booked.
     cursor.done();
     import->trace(QStringLiteral("Fehler in Importtankungen: ") + errorText);
-    file.close();
     import->rollbackOpenTransaction();
     const QString timeText = import->currentTimeText();
     import.reset();   // no statement may outlive the connection

@@ -21,16 +21,25 @@ using FuelImportLog = std::function<void(const QString& line)>;
 // raised, the stock of the tank on the record's pump lowered. stationStatus is "System"
 // followed by the station's KurzBezeichnung; appendFlag is always 1 (added to what is stored).
 //
+// The file is read once, through file #1: the fetch's file as its check left it open (and
+// only while its name still leads to the file checked, unchanged), a file the caller opened
+// as #1 for reading, else filePath opened as a name the program makes itself (see
+// ReadDataFile); #1 is closed when the import ends.
+//
 // Returns true when every line was read and booked; a file without a line (every record
 // skipped at the station) is such a success and books nothing. Returns false when the file
-// cannot be opened, the safety copy ("DBTDIName") cannot be made, or a line fails without a
-// safety copy (the lines before it stay booked, the failing one leaves nothing). When a line
-// fails and a safety copy was made, the database is closed, the copy put back and the
-// program ended through Terminate::End: the caller does not get control back. That happens
-// only while this copy of the program holds the database alone; under another running copy
+// cannot be opened or read, the safety copy ("DBTDIName") cannot be made, or a line fails
+// without a safety copy (the lines before it stay booked, the failing one leaves nothing).
+// When a line fails and a safety copy was made, the database is closed, the copy put back
+// and the program ended through Terminate::End: the caller does not get control back. That
+// happens only while this copy of the program holds the database alone; under another running copy
 // the database stays as it is, the user is told where the copy lies, and the result is false.
 bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag, qint32 stationNr,
                      const FuelImportLog& log = {});
+// The same, without a log, for a fuel-data file the user picked in a dialog (the maintenance
+// window): read as the user chose it, through a link and under any of its names.
+bool ImportPickedTankungen(jet::Database& db, const QString& filePath, const QString& stationStatus, qint16 appendFlag,
+                           qint32 stationNr);
 
 // Every record the import has booked, by station (Stationen.Nr) and record (the fuel-data
 // line, StationRecordKey), written in the booking's own transaction. A record a station

@@ -274,6 +274,9 @@ void frmWartung::btnTankdatenImport_Click()
     QString path = StationFuelDataPath(station.Nr);
     bool take = !path.isEmpty() && QFileInfo(path).isFile()
         && Prompt::askYesNo(QStringLiteral("Wollen Sie die Tankdaten von ") + path + QStringLiteral(" einlesen"));
+    // the station's own file is taken only as a plain file of the program's; a file picked in
+    // the dialog is read as the user chose it
+    const bool picked = !take;
     if (!take) {
         QFileDialog dlgFile(this);
         dlgFile.setObjectName(QStringLiteral("dlgFile"));
@@ -311,8 +314,9 @@ void frmWartung::btnTankdatenImport_Click()
     bool booked = false;
     {
         BusyCursor busy;
-        booked = ImportTankungen(Shell::MainDatabase, path, QStringLiteral("System") + station.KurzBezeichnung, 1,
-                                 station.Nr);
+        const QString status = QStringLiteral("System") + station.KurzBezeichnung;
+        booked = picked ? ImportPickedTankungen(Shell::MainDatabase, path, status, 1, station.Nr)
+                        : ImportTankungen(Shell::MainDatabase, path, status, 1, station.Nr);
     }
     Warn(booked ? QStringLiteral("Daten importiert") : QStringLiteral("Daten fehlerhaft oder unvollständig importiert"));
 }

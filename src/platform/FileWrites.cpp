@@ -19,6 +19,38 @@
 #include <vector>
 
 namespace FileWrites {
+
+// The files held open for a while, as the holds that are alive. The first of them is a plain
+// pointer, made before any code runs and never destroyed: a hold that ends while the program
+// ends (one in a static object) finds the list as it left it, whatever was destroyed before.
+class HeldFiles {
+public:
+    static void add(OwnFileHold& hold)
+    {
+        hold.next_ = first;
+        if (first)
+            first->previous_ = &hold;
+        first = &hold;
+    }
+    static void remove(OwnFileHold& hold)
+    {
+        (hold.previous_ ? hold.previous_->next_ : first) = hold.next_;
+        if (hold.next_)
+            hold.next_->previous_ = hold.previous_;
+        hold.previous_ = hold.next_ = nullptr;
+    }
+    static bool any(const std::function<bool(const QString&)>& matches)
+    {
+        for (const OwnFileHold* hold = first; hold; hold = hold->next_)
+            if (matches(hold->path_))
+                return true;
+        return false;
+    }
+
+private:
+    static constinit inline OwnFileHold* first = nullptr;
+};
+
 namespace {
 
 Disk& realDisk()
@@ -62,12 +94,6 @@ std::vector<std::function<std::vector<OwnFilePattern>()>>& ownPatternSources()
 {
     static std::vector<std::function<std::vector<OwnFilePattern>()>> sources;
     return sources;
-}
-
-std::vector<QString>& heldFiles()
-{
-    static std::vector<QString> files;
-    return files;
 }
 
 // How often this process has read a folder's entries.
@@ -223,9 +249,8 @@ bool isOwnPlace(const Place& place)
         for (const QString& own : source())
             if (same(own))
                 return true;
-    for (const QString& own : heldFiles())
-        if (same(own))
-            return true;
+    if (HeldFiles::any(same))
+        return true;
     for (const auto& source : ownPatternSources())
         for (const OwnFilePattern& pattern : source())
             if (inPattern(pattern, place))
@@ -797,20 +822,14 @@ void OwnFileHold::hold(const QString& path)
     release();
     path_ = path;
     if (!path_.isEmpty())
-        heldFiles().push_back(path_);
+        HeldFiles::add(*this);
 }
 
 void OwnFileHold::release()
 {
     if (path_.isEmpty())
         return;
-    auto& files = heldFiles();
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        if (*it == path_) {
-            files.erase(it);
-            break;
-        }
-    }
+    HeldFiles::remove(*this);
     path_.clear();
 }
 

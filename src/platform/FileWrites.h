@@ -169,7 +169,9 @@ struct OwnFilePattern {
     QRegularExpression name;
 };
 void addOwnFilePatternSource(std::function<std::vector<OwnFilePattern>()> source);
-// ... and the files it holds open for a while (a journal, the protocol file).
+// ... and the files it holds open for a while (a journal, the protocol file). The holds
+// themselves are the list of such files: nothing outlives them, so a hold may end at any
+// time, also when the program ends and its static objects go in whatever order.
 class OwnFileHold {
 public:
     OwnFileHold() = default;
@@ -181,7 +183,10 @@ public:
     void release();
 
 private:
+    friend class HeldFiles;
     QString path_;
+    OwnFileHold* previous_ = nullptr;
+    OwnFileHold* next_ = nullptr;
 };
 
 // Whether path names one of the program's own files. Files are compared by what they are,

@@ -90,6 +90,7 @@ Opened open(const QString& path, Access access, int createFlags, mode_t mode)
     case Access::Read: flags |= O_RDONLY; break;
     case Access::Rewrite: flags |= O_WRONLY | O_CREAT; break;   // never O_TRUNC: see below
     case Access::Lock: flags |= O_RDONLY | createFlags; break;
+    case Access::ReadPicked: flags = (flags & ~O_NOFOLLOW) | O_RDONLY; break;
     }
     const int fd = ::open(name.constData(), flags, mode);
     if (fd < 0)
@@ -101,7 +102,8 @@ Opened open(const QString& path, Access access, int createFlags, mode_t mode)
         return refused(Refusal::System, e);
     }
     Refusal refusal = refusalOf(st);
-    if (refusal == Refusal::None && access != Access::Lock && st.st_nlink != 1)
+    const bool anyNames = access == Access::Lock || access == Access::ReadPicked;
+    if (refusal == Refusal::None && !anyNames && st.st_nlink != 1)
         refusal = Refusal::MoreNames;
     if (refusal != Refusal::None) {
         ::close(fd);

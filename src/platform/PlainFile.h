@@ -12,12 +12,15 @@
 // open would wait for good), and, but for a lock file, never a file with a second name (a
 // hard link to somebody's file). A file to be written is cut to nothing only after it has
 // passed: a hard link must not be emptied on the way to its refusal.
+// A file the user picked in a dialog is the user's choice: it is read through a link and
+// under any of its names, but it too is only a regular file, so that no open waits.
 namespace PlainFile {
 
 enum class Access {
     Read,      // an existing file, read
     Rewrite,   // made when missing, else written from the start (emptied once it passed)
     Lock,      // read only and locked; a lock file may have other names (nothing is written)
+    ReadPicked,   // a file the user picked, read: a link followed, other names taken
 };
 
 // Why a name was not taken.

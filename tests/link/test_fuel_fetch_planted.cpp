@@ -129,3 +129,92 @@ TEST_F(FetchIntoDatabase, NoCopyIsKeptOfAPlantedFuelDataFile)
         [](const QString&) { return QString(); });
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Quorvel_1-*")}, QDir::AllEntries | QDir::System), QStringList{});
 }
+
+// Between the check of the fetched file and its import another user of the installation puts
+// another file under its name, or changes it: the import books only the file that was
+// written and checked, so it books nothing then, and the station keeps every record for the
+// next fetch. Left alone, the file is booked and the station cleared.
+TEST_F(FetchIntoDatabase, AFuelDataFileSwappedAfterItsCheckIsNotBooked)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
+    const QString theirs = dir.file(QStringLiteral("fremd/Quorvel_1.tnk"));
+    const QString foreign = record(18, 9, 7777, 1900);
+    const QByteArray foreignLine = Cp1252::encode(lineOf(foreign) + QStringLiteral("\r\n"));
+    const std::vector<QString> held = {record(17, 1, 5000, 1100), record(18, 2, 3000, 1500)};
+    const QString replaced = QStringLiteral("Die Datei wurde nach dem Schreiben ersetzt oder verändert");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(theirs).absolutePath()));
+    const auto putTheirs = [&] { PutFile(theirs, foreignLine); };
+    const struct {
+        const char* what;
+        std::function<void()> swap;   // none: the file is left alone
+        QString reason;
+    } cases[] = {
+        {"another file renamed over it",
+         [&] {
+             putTheirs();
+             ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         replaced},
+        {"a copy of it renamed over it",
+         [&] {
+             ASSERT_TRUE(QFile::copy(path, theirs));
+             ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         replaced},
+        {"a link put in its place",
+         [&] {
+             putTheirs();
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::link(theirs, path));
+         },
+         QStringLiteral("Die Datei ist eine Verknüpfung")},
+        {"a line added to it",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write(foreignLine), foreignLine.size());
+         },
+         replaced},
+        {"left alone", {}, {}},
+    };
+    openBoth();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stations[0].terminal().records = held;
+        const qsizetype seen = stations[0].commands().size();
+        int imports = 0;
+        // the moment between the check and the import
+        Link::ImportFuelData = [&](jet::Database& db, const QString& file, const QString& status, qint16 append,
+                                   qint32 nr, const FuelImportLog& log) {
+            ++imports;
+            EXPECT_EQ(file, path);
+            if (c.swap)
+                c.swap();
+            return savedImport_(db, file, status, append, nr, log);
+        };
+        {
+            ScriptedPrompt prompt;
+            if (c.swap)
+                prompt.ok(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum Lesen\rCode: 75, %2").arg(path, c.reason));
+            FetchFuelData(Shell::MainDatabase, &label);
+            EXPECT_EQ(prompt.pending(), 0u);
+            EXPECT_EQ(prompt.shown().size(), c.swap ? 1u : 0u);
+        }
+        EXPECT_EQ(imports, 1);
+        EXPECT_EQ(bookedCount(foreign), 0);
+        const QStringList sent = received(0).mid(seen);
+        EXPECT_EQ(sent.last(), QStringLiteral("X2"));
+        if (c.swap) {
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), 0);
+            EXPECT_EQ(stations[0].terminal().records, held);
+            EXPECT_FALSE(sent.contains(QStringLiteral("I")));
+        } else {
+            EXPECT_EQ(bookedCount(held[0], 1), 1);
+            EXPECT_EQ(bookedCount(held[1], 1), 1);
+            EXPECT_TRUE(stations[0].terminal().records.empty());
+            EXPECT_TRUE(sent.contains(QStringLiteral("I")));
+        }
+        QFile::remove(path);
+        QFile::remove(theirs);
+    }
+}

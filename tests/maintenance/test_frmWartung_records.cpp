@@ -3,6 +3,7 @@
 // fuel-data file into the database.
 #include "records_fixture.h"
 
+#include "support/FileBytes.h"
 #include "support/FullDisk.h"
 #include "support/ModalCloser.h"
 
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <optional>
+#include <unistd.h>
 
 using A = Prompt::Answer;
 
@@ -370,6 +372,56 @@ TEST_F(RecordsTest, ImportDialogWhenTheOfferIsDeclinedOrTheFileMissing)
         EXPECT_EQ(prompt.pending(), 0u);
     }
     EXPECT_EQ(fuellings(), 1);
+}
+
+// A file the user picks in the dialog is read as the user chose it: through a link, or under
+// a second name. The station's own file, offered by the name the program makes, is taken
+// only as a plain file of its own.
+TEST_F(RecordsTest, APickedLinkOrSecondNameIsImported)
+{
+    frmWartung& w = open();
+    const QString real = dir.file(QStringLiteral("ablage/echt.tnk"));
+    const QString picked = dir.file(QStringLiteral("gewaehlt.tnk"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+    const auto putRecord = [&](int quantity) {
+        PutFile(real, Cp1252::encode(lineOf(record(17, quantity % 60, quantity)) + QStringLiteral("\r\n")));
+    };
+    const auto booked = [this](int quantity) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Menge = ? AND Station = ?"),
+                      {quantity, QStringLiteral("Hof Nord")})
+            .toInt();
+    };
+    const struct {
+        const char* what;
+        int quantity;
+        int (*make)(const char* target, const char* name);
+    } cases[] = {{"a link", 1111, &::symlink}, {"a second name", 2222, &::link}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putRecord(c.quantity);
+        ASSERT_EQ(c.make(QFile::encodeName(real).constData(), QFile::encodeName(picked).constData()), 0);
+        ModalCloser chooser(picking(picked));
+        ScriptedPrompt prompt;
+        prompt.ok(QStringLiteral("Daten importiert"));
+        w.btnTankdatenImport_Click();
+        EXPECT_EQ(prompt.pending(), 0u);
+        EXPECT_EQ(chooser.count(), 1);
+        EXPECT_EQ(booked(c.quantity), 1);
+        EXPECT_FALSE(FileIsOpen(Link::kDataFileNumber));
+        QFile::remove(picked);
+    }
+
+    putRecord(3333);
+    ASSERT_TRUE(QFile::link(real, stationFile()));
+    ScriptedPrompt prompt;
+    prompt.answer(A::Yes, QStringLiteral("Wollen Sie die Tankdaten von ") + stationFile());
+    prompt.ok(QStringLiteral("Fehler beim Öffnen der Datei '%1' zum Lesen\rCode: 75, Die Datei ist eine Verknüpfung")
+                  .arg(stationFile()));
+    prompt.ok(QStringLiteral("Daten fehlerhaft oder unvollständig importiert"));
+    w.btnTankdatenImport_Click();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(booked(3333), 0);
+    EXPECT_EQ(fuellings(), 2);
 }
 
 TEST_F(RecordsTest, ImportDialogCancelledDoesNothing)

@@ -263,6 +263,39 @@ TEST(FileWrites, OwnFilesAreRefusedUnderEveryName)
     EXPECT_FALSE(FileWrites::isOwnFile(station));
 }
 
+// Files held open for a while count as the program's own for exactly as long as a hold of
+// them lives, whichever hold ends first (two parts of the program may hold the same file).
+TEST(FileWrites, HeldFilesCountWhileAHoldOfThemLives)
+{
+    TempDir dir;
+    const QString journal = dir.file("TDJNL_1.jnl");
+    const QString protocol = dir.file("Protokoll.txt");
+    const QString log = dir.file("Uebergabe.txt");
+    const auto own = [&] {
+        QString marks;
+        for (const QString& path : {journal, protocol, log})
+            marks += FileWrites::isOwnFile(path) ? QLatin1Char('x') : QLatin1Char('-');
+        return marks;
+    };
+    auto first = std::make_unique<FileWrites::OwnFileHold>(journal);
+    auto second = std::make_unique<FileWrites::OwnFileHold>(protocol);
+    auto third = std::make_unique<FileWrites::OwnFileHold>(journal);
+    EXPECT_EQ(own(), "xx-");
+    second.reset();
+    EXPECT_EQ(own(), "x--");
+    first.reset();
+    EXPECT_EQ(own(), "x--");
+    third->hold(log);
+    EXPECT_EQ(own(), "--x");
+    auto fourth = std::make_unique<FileWrites::OwnFileHold>(protocol);
+    EXPECT_EQ(own(), "-xx");
+    third->release();
+    EXPECT_EQ(own(), "-x-");
+    fourth.reset();
+    third.reset();
+    EXPECT_EQ(own(), "---");
+}
+
 // A second mount of the installation's folder shows its files under other paths; they are
 // the same files all the same.
 TEST(FileWrites, OwnFilesAreRefusedThroughASecondMount)

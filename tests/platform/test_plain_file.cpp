@@ -6,7 +6,9 @@
 #include "support/PlantedNames.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,4 +113,47 @@ TEST(PlainFile, AnOpenedFileIsNoLongerNonBlocking)
         EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & O_NONBLOCK, 0);
         ::close(opened.fd);
     }
+}
+
+// A file the user picked in a dialog is read as the user chose it: through a link, or under a
+// second name. What is no regular file is refused all the same, and at once.
+TEST(PlainFile, APickedFileIsReadThroughALinkOrUnderASecondName)
+{
+    TempDir dir;
+    const QString real = dir.file(QStringLiteral("ablage/echt.tnk"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+    PutFile(real, "Tankung\r\n");
+    const QString fifo = dir.file(QStringLiteral("ablage/fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const auto named = [&](const char* name) { return dir.file(QString::fromLatin1(name)); };
+    ASSERT_TRUE(QFile::link(real, named("verweis.tnk")));
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(named("zweitname.tnk")).constData()), 0);
+    ASSERT_TRUE(QFile::link(fifo, named("zur-fifo.tnk")));
+    ASSERT_TRUE(QFile::link(dir.path(), named("zum-ordner.tnk")));
+    const struct {
+        const char* name;
+        const char* read;   // the bytes read, or the reason of the refusal
+    } cases[] = {
+        {"verweis.tnk", "Tankung\r\n"},
+        {"zweitname.tnk", "Tankung\r\n"},
+        {"ablage/fifo", "Die Datei ist keine gewöhnliche Datei"},
+        {"zur-fifo.tnk", "Die Datei ist keine gewöhnliche Datei"},
+        {"zum-ordner.tnk", "Die Datei ist ein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // in a child: an open that waited on the FIFO fails the test instead of stopping the run
+        const ChildEnd end = RunInChild(
+            [&] {
+                FileWrites::TargetFile file;
+                const PlainFile::Opened opened = PlainFile::open(file, named(c.name), PlainFile::Access::ReadPicked);
+                return opened.ok() ? QString::fromLatin1(file.readAll()) : opened.reason();
+            },
+            {}, 30);
+        EXPECT_TRUE(end.endedNormally()) << "the open waited";
+        EXPECT_EQ(end.text, QString::fromUtf8(c.read));
+    }
+    // the name the program makes itself is still refused through either
+    EXPECT_EQ(PlainFile::open(named("verweis.tnk"), PlainFile::Access::Read).refusal, PlainFile::Refusal::Link);
+    EXPECT_EQ(PlainFile::open(named("zweitname.tnk"), PlainFile::Access::Read).refusal, PlainFile::Refusal::MoreNames);
 }
