@@ -497,6 +497,12 @@ std::optional<qint32> StationOfDataFile(const QString& configuredName, const QSt
 
 QString KeepDataFileCopy(const QString& path)
 {
+    const PlainFile::Contents source = PlainFile::readAll(path);
+    return source.ok() ? KeepDataFileCopy(path, source.bytes) : QString();
+}
+
+QString KeepDataFileCopy(const QString& path, const QByteArray& bytes)
+{
     const QFileInfo info(path);
     const QString name = info.fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
@@ -506,12 +512,11 @@ QString KeepDataFileCopy(const QString& path)
         const QString mark = n == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
         kept = info.dir().filePath(dot < 0 ? name + mark : name.left(dot) + mark + name.mid(dot));
     }
-    const PlainFile::Contents source = PlainFile::readAll(path);
     // a new name of its own: nothing under it yet that could be followed
     QFile copy(kept);
-    if (!source.ok() || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return {};
-    const bool written = FileWrites::write(copy, source.bytes) && FileWrites::sync(copy);
+    const bool written = FileWrites::write(copy, bytes) && FileWrites::sync(copy);
     copy.close();
     if (!written) {
         copy.remove();

@@ -45,8 +45,10 @@ std::optional<qint32> StationOfDataFile(const QString& configuredName, const QSt
 
 // Copies a fuel-data file, written through to the disk, under a name that no fetch writes:
 // the moment after the station's number ("Quorvel_3-20261213101500.tnk"). The copy's path,
-// or "" when it could not be made whole.
+// or "" when it could not be made whole. With bytes, those are the copy's contents (the file
+// as it was checked); else the file is read from path.
 QString KeepDataFileCopy(const QString& path);
+QString KeepDataFileCopy(const QString& path, const QByteArray& bytes);
 
 // Opens path as file #1, for reading when forReading is not 0, else created or emptied for
 // writing; reports a failure itself and returns false then.

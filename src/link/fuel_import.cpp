@@ -882,7 +882,14 @@ bool HoldsUnbookedRecords(jet::Database& db, const QString& filePath, qint32 sta
     FileWrites::TargetFile file;
     if (!db.isOpen() || !PlainFile::open(file, filePath, PlainFile::Access::Read).ok())
         return false;
-    const std::vector<FileLine> lines = readLines(file.readAll());
+    return HoldsUnbookedRecords(db, file.readAll(), stationNr);
+}
+
+bool HoldsUnbookedRecords(jet::Database& db, const QByteArray& fileBytes, qint32 stationNr)
+{
+    if (!db.isOpen())
+        return false;
+    const std::vector<FileLine> lines = readLines(fileBytes);
     if (lines.empty())
         return false;
     if (!db.hasTable(kBookedRecordsTable))

@@ -54,7 +54,9 @@ void EnsureBookedRecordsTable(jet::Database& db);
 // stationNr (a file that cannot be read, or has no line, holds none; nor does any file while
 // db is closed). Such a file is the only
 // copy of records that its station may have forgotten already.
+// The second form asks the same of the file's bytes as they were read.
 bool HoldsUnbookedRecords(jet::Database& db, const QString& filePath, qint32 stationNr);
+bool HoldsUnbookedRecords(jet::Database& db, const QByteArray& fileBytes, qint32 stationNr);
 // A fuel-data line as it is kept there: its fields separated by one blank, as the import
 // reads them.
 QString StationRecordKey(const QString& line);

@@ -153,12 +153,17 @@ void frmWartung::btnTankDaten_Click()
     // run of this button or a fetch rewrites that file: while the records are not booked, a
     // copy of it under a name of its own stays their copy once the station forgets them.
     const auto closingA = [this, &skipped, &notWritten, &path, &link, &releaseLink](bool loopRan) {
-        const bool complete = loopRan && CloseAndCheckFile(Link::kDataFileNumber);
+        const bool written = loopRan && CloseAndCheckFile(Link::kDataFileNumber);
+        // what decides the station's clear is the file as it was checked, read through the
+        // descriptor held since: a file put under its name meanwhile is refused (and told)
+        const std::optional<QByteArray> checked =
+            written ? ReadDataFile(path) : std::optional<QByteArray>();
+        const bool complete = checked.has_value();
         CloseFile(Link::kDataFileNumber);
         CloseFile(Link::kLogFileNumber);
         releaseLink();
         ShowStatusControls(false);
-        if (loopRan && !complete) {
+        if (loopRan && !written) {
             notWritten();
             QFile::remove(path);
         }
@@ -169,8 +174,8 @@ void frmWartung::btnTankDaten_Click()
         // the records are booked already, or kept apart from the file that the next run rewrites
         bool safe = complete;
         QString kept;
-        if (complete && HoldsUnbookedRecords(Shell::MainDatabase, path, link.Nr)) {
-            kept = KeepDataFileCopy(path);
+        if (complete && HoldsUnbookedRecords(Shell::MainDatabase, *checked, link.Nr)) {
+            kept = KeepDataFileCopy(path, *checked);
             safe = !kept.isEmpty();
             if (!safe)
                 Warn(QStringLiteral("Die Tankdaten konnten nicht neben der Datei '%1' gesichert werden, sie bleiben "
