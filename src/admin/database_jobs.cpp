@@ -1,5 +1,6 @@
 #include "admin/database_jobs.h"
 
+#include "platform/JetDatabaseFolder.h"
 #include "platform/PageCache.h"
 
 #include "shell/conversions.h"
@@ -148,14 +149,20 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
             takeAloneAndClearScratch(db, lock, names, progress, QStringLiteral("Schließen der Datenbank")))
         return *refused;
 
-    // the compacted copy first: until it is complete, no name changes
+    // The compacted copy first: until it is complete, no name changes. It is made in a folder
+    // of the program's own beside the database and goes from there straight to the
+    // database's name: no name another user can put a link under is written through on the
+    // way, or becomes the database.
     report(progress, QStringLiteral("Kompaktieren der Datenbank"));
+    const jet::PrivateFolder place(names.database);
     try {
-        compactDatabase(names.database, names.scratch);
+        if (!place.made())
+            throw place.failure();
+        compactDatabase(names.database, place.file());
     } catch (const jet::Error& e) {
-        removeDatabaseFiles(names.scratch);
         return failed(e.number(), e.description());
     }
+    place.filled();
 
     report(progress, QStringLiteral("Umbenennen der Sicherungsdatei"));
     // the old backup waits beside its name until the new one is in place
@@ -165,25 +172,22 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         if (hadBackup)
             moveDatabaseAside(oldBackup, names.backup);
     };
-    if (hadBackup && !moveDatabaseAside(names.backup, oldBackup)) {
-        removeDatabaseFiles(names.scratch);
+    if (hadBackup && !moveDatabaseAside(names.backup, oldBackup))
         return fileError(QStringLiteral("umbenannt"), names.backup);
-    }
     if (!moveDatabaseAside(names.database, names.backup)) {
         putOldBackupBack();
-        removeDatabaseFiles(names.scratch);
         return fileError(QStringLiteral("umbenannt"), names.database);
     }
-    if (!replaceDatabaseWith(names.database, names.scratch)) {
-        FileJobResult result = fileError(QStringLiteral("umbenannt"), names.scratch);
+    if (!replaceDatabaseWith(names.database, place.file())) {
+        FileJobResult result = fileError(QStringLiteral("umbenannt"), place.shownFile());
         if (!moveDatabaseAside(names.backup, names.database)) {
             // the database keeps the backup's name: the old backup must not go back over it,
-            // and the compacted copy stays as a second copy of it
+            // and the compacted copy stays at the scratch name as a second copy of it
             result.databaseAt = names.backup;
+            moveDatabaseAside(place.file(), names.scratch);
             return result;
         }
         putOldBackupBack();
-        removeDatabaseFiles(names.scratch);
         return result;
     }
 

@@ -83,11 +83,13 @@ struct FileJobResult {
     QString databaseAt;
 };
 
-// Closes db, takes the database alone through lock and makes a compacted copy at the scratch
-// name. Only when that copy is complete are the names switched: the database becomes the
-// backup (exactly as it was), the copy becomes the database, and the old backup goes last.
+// Closes db, takes the database alone through lock, clears the scratch name and makes a
+// compacted copy in a folder of the program's own beside the database (jet::PrivateFolder).
+// Only when that copy is complete are the names switched: the database becomes the backup
+// (exactly as it was), the copy becomes the database, and the old backup goes last.
 // A failing step switches the names back, so a database lies at its path; only when that
-// switch fails too does it stay under the backup's name (databaseAt), and nothing replaces it.
+// switch fails too does it stay under the backup's name (databaseAt), nothing replaces it,
+// and the compacted copy is kept at the scratch name.
 FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                              const JobProgress& progress = {});
 

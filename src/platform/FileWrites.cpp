@@ -527,9 +527,19 @@ bool Replacement::open()
         fail(kOwnFile);
         return false;
     }
-    // what replaces a link, a FIFO or the like under the name is made as a new file
+    // What replaces a link, a FIFO or the like under the name is made as a new file. What
+    // replaces a file takes its permission bits, never its set-id or sticky bits: the new file
+    // may belong to another user than the old one (root writing over what someone else made).
+    // At a name the program makes in a folder others may write, it takes no more than a new
+    // file gets either (the creation mask narrows the old bits then); a file the user picked
+    // keeps its permissions exactly.
     const bool keepsMode = existed && (S_ISREG(old.st_mode) || !options_.replaceName);
-    const mode_t mode = options_.ownerOnly ? mode_t(0600) : keepsMode ? mode_t(old.st_mode & 07777) : mode_t(0666);
+    const mode_t permissions = old.st_mode & 0777;
+    const bool exactMode = options_.ownerOnly || (keepsMode && !options_.replaceName);
+    const mode_t mode = options_.ownerOnly ? mode_t(0600)
+                        : !keepsMode       ? mode_t(0666)
+                        : exactMode        ? permissions
+                                           : mode_t(permissions & 0666);
 
     const int fd = openNew(mode);
     if (fd < 0) {
@@ -540,10 +550,11 @@ bool Replacement::open()
         return false;
     }
     file_.setTarget(target_);
-    // the old file's mode is set on the new one before it takes its place (the creation mask
-    // would otherwise narrow it); a file that is new keeps what the creation mask leaves
+    // the old file's permissions are set on the new one before it takes its place where they
+    // are kept exactly (the creation mask would otherwise narrow them); elsewhere the new file
+    // keeps what the creation mask leaves
     errno = 0;
-    if (((keepsMode || options_.ownerOnly) && ::fchmod(fd, mode) != 0)
+    if ((exactMode && ::fchmod(fd, mode) != 0)
         || !file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const int e = errno;
         if (!temp_.isEmpty())

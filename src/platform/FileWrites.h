@@ -82,11 +82,13 @@ struct Options {
     // Only a plain file with no other name: written in place, it would change under each.
     bool inPlaceWhenNoRoomBeside = false;
     // The new file is readable and writable by its owner alone (a file holding a secret);
-    // otherwise it keeps the mode of the file it replaces.
+    // otherwise it keeps the permission bits of the file it replaces (never its set-id or
+    // sticky bits).
     bool ownerOnly = false;
     // A name the program makes itself (a hand-over file), in a folder others may write: the
     // name itself is replaced. A link under it is replaced by the new file, and the file it
     // led to is left alone; otherwise a link is followed (a file the user picked through it).
+    // The new file takes no more of the old one's permissions than a new file gets.
     bool replaceName = false;
 };
 

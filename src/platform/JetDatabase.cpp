@@ -1,6 +1,7 @@
 #include "platform/JetDatabase.h"
 
 #include "platform/FileSystems.h"
+#include "platform/JetDatabaseFolder.h"
 #include "platform/JetSqlite.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace jet {
 
@@ -112,6 +114,7 @@ void configureLibrary()
 {
     static const bool done = [] {
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);   // refused once SQLite is running
+        detail::programVfs();
         return true;
     }();
     Q_UNUSED(done)
@@ -124,7 +127,8 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
     c->path = path;
     c->user = user;
     try {
-        c->db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags | kSingleThreaded);
+        c->db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags | kSingleThreaded, 0,
+                                                   detail::programVfs());
     } catch (const SQLite::Exception& e) {
         if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN)
             throw Error::fromNumber(kFileInUse, path);
@@ -139,6 +143,7 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
 // side files either; it skips locking, so it is only used where no log or journal exists.
 std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& user, bool immutable)
 {
+    configureLibrary();
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->user = user;
@@ -146,7 +151,8 @@ std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& 
     if (immutable)
         uri += "&immutable=1";
     try {
-        c->db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kSingleThreaded);
+        c->db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kSingleThreaded,
+                                                   0, detail::programVfs());
     } catch (const SQLite::Exception& e) {
         throw errorOf(e);
     }
@@ -632,31 +638,41 @@ void Database::rebuildTable(const QString& tableName, std::vector<FieldDef> fiel
 
 void Database::CompactTo(const QString& targetPath)
 {
-    if (QFileInfo::exists(targetPath))
+    struct stat there {};
+    if (::lstat(QFile::encodeName(targetPath).constData(), &there) == 0)
         throw Error::fromNumber(kDatabaseExists, targetPath);
-    Stmt st(handle(), QStringLiteral("VACUUM INTO ?"));
-    st.bind(1, targetPath);
-    st.step();
+    sqlite3* source = handle();
+    // made where no other user can put anything under its names (see PrivateFolder); the
+    // connection's VFS reads the name as it is given
+    const PrivateFolder place(targetPath);
+    if (!place.made())
+        throw place.failure();
+    {
+        Stmt st(source, QStringLiteral("VACUUM INTO ?"));
+        st.bind(1, place.file());
+        st.step();
+    }
+    place.filled();
+    if (const int e = place.putAt(targetPath, false))
+        throw e == EEXIST ? Error::fromNumber(kDatabaseExists, targetPath) : fileSystemError(e, targetPath);
 }
 
 void Database::CopyTo(const QString& targetPath)
 {
-    // The copy is written beside the target under a scratch name and put in place only when it
-    // is complete, so a failing copy never leaves the target half overwritten or gone.
+    // The copy is made in a folder of the program's own beside the target and put in place
+    // only when it is complete: a failing copy never leaves the target half overwritten or
+    // gone, and no other user can put a link under a name SQLite makes on the way (the copy,
+    // its journal). What is left of a failed copy goes with the folder.
     sqlite3* source = handle();
-    const QString scratch = targetPath + QLatin1String(".kopie");
-    const auto removeWithJournals = [](const QString& path) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
-    };
-    removeWithJournals(scratch);
+    const PrivateFolder place(targetPath);
+    if (!place.made())
+        throw place.failure();
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(scratch).constData(), &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(place.file()).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail::programVfs());
     const auto failWith = [&](int code) {
         Error e = errorOf(target, code, targetPath);
         sqlite3_close(target);
-        removeWithJournals(scratch);
         return e;
     };
     if (rc != SQLITE_OK)
@@ -669,19 +685,14 @@ void Database::CopyTo(const QString& targetPath)
     if (rc != SQLITE_DONE)
         throw failWith(rc);
     rc = sqlite3_close(target);
-    target = nullptr;
-    if (rc != SQLITE_OK) {
-        removeWithJournals(scratch);
+    if (rc != SQLITE_OK)
         throw errorOf(nullptr, rc, targetPath);
-    }
+    place.filled();
     // journals of the old target would be replayed into the new file
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(targetPath + QLatin1String(suffix));
-    if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(targetPath).constData()) != 0) {
-        const int code = errno;
-        removeWithJournals(scratch);
-        throw Error(kGenericError, targetPath + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(code)));
-    }
+    if (const int e = place.putAt(targetPath, true))
+        throw fileSystemError(e, targetPath);
 }
 
 void Database::MakeDurable()

@@ -60,7 +60,9 @@ bool sameName(const QString& a, const QString& b);
 // throw kObjectClosed). A default-constructed Database is closed.
 //
 // Every connection runs in WAL mode with synchronous=NORMAL, a busy timeout, foreign
-// keys off, and the old engine's LIKE (see likeMatch) registered as like(pattern, value).
+// keys off, and the old engine's LIKE (see likeMatch) registered as like(pattern, value). It
+// runs on SQLite's own file layer, except that a name through a folder the program holds open
+// (PrivateFolder) stays as it is given.
 // Errors are thrown as jet::Error with the old engine's numbers.
 class Database {
 public:
@@ -148,9 +150,13 @@ public:
     // field goes with it.
     void DeleteField(const QString& tableName, const QString& fieldName);
 
-    // A compacted copy at targetPath (VACUUM INTO); kDatabaseExists when the target exists.
+    // A compacted copy at targetPath (VACUUM INTO); kDatabaseExists when anything is under
+    // that name (a link too). Both copies are made in a folder of the program's own beside
+    // the target and renamed into place (see PrivateFolder): nothing is written through a
+    // name another user can put a link under.
     void CompactTo(const QString& targetPath);
-    // A consistent copy of the open database (SQLite backup API), created or overwritten.
+    // A consistent copy of the open database (SQLite backup API), created or put in place of
+    // whatever is under the name (a link there is replaced, never followed).
     void CopyTo(const QString& targetPath);
     // Writes every committed transaction into the database file itself (full WAL
     // checkpoint), so that it survives a power loss. Throws kRecordLocked when readers kept

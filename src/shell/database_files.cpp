@@ -1,6 +1,7 @@
 #include "shell/database_files.h"
 
 #include "platform/JetDatabase.h"
+#include "platform/JetDatabaseFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +19,9 @@ std::filesystem::path fsPath(const QString& path)
 }
 
 // rename(2), which replaces the target in one step. Across drives the file is first copied
-// beside the target and put in place from there; the source goes only then, so the file is
-// never lost on the way and the target is never half written.
+// into a folder of the program's own beside the target and put in place from there, so that
+// no name another user can put a link under becomes the target; the source goes only then,
+// so the file is never lost on the way and the target is never half written.
 bool renameFile(const QString& from, const QString& to)
 {
     std::error_code ec;
@@ -28,17 +30,12 @@ bool renameFile(const QString& from, const QString& to)
         return true;
     if (ec != std::errc::cross_device_link)
         return false;
-    const QString beside = to + QStringLiteral(".neu");
-    QFile::remove(beside);
-    if (!QFile::copy(from, beside)) {
-        QFile::remove(beside);
+    const jet::PrivateFolder place(to);
+    if (!place.made() || !QFile::copy(from, place.file()))
         return false;
-    }
-    std::filesystem::rename(fsPath(beside), fsPath(to), ec);
-    if (ec) {
-        QFile::remove(beside);
+    place.filled();
+    if (place.putAt(to, true) != 0)
         return false;
-    }
     QFile::remove(from);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/FileSystems.h"
 #include "platform/JetDatabase.h"
+#include "platform/JetDatabaseFolder.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
@@ -144,6 +145,27 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
     reportRestoreAndEnd(scratch, backup);
 }
 
+// The compaction of a repair. The compacted copy is made in a folder of the program's own
+// beside the database and goes from there to the database's name, so that no name another
+// user can put a link under is written through or becomes the database. A complete copy that
+// could not take the database's place is kept at the scratch name (true then); a half-written
+// one goes with the folder.
+bool compactInPlace(const QString& path, const QString& scratch)
+{
+    const jet::PrivateFolder place(path);
+    try {
+        if (!place.made())
+            return false;
+        jet::CompactDatabase(path, place.file());
+    } catch (const jet::Error&) {
+        return false;
+    }
+    if (!QFileInfo(place.file()).isFile())
+        return false;
+    place.filled();
+    return !replaceDatabaseWith(path, place.file()) && moveDatabaseAside(place.file(), scratch);
+}
+
 int repairDatabase(jet::Database& db, const QString& path)
 {
     if (!Prompt::askYesNo(QStringLiteral("Die Datenbank ist fehlerhaft. Soll sie repariert werden?"))) {
@@ -159,16 +181,7 @@ int repairDatabase(jet::Database& db, const QString& path)
     // Failures from here on are judged only by reopening the database. The damaged file
     // is replaced only by a complete compacted copy; otherwise it stays as it was.
     removeDatabaseFiles(scratch);
-    bool compacted = false;
-    try {
-        jet::CompactDatabase(path, scratch);
-        compacted = QFileInfo(scratch).isFile();
-    } catch (const jet::Error&) {
-        compacted = false;
-    }
-    const bool replaced = compacted && replaceDatabaseWith(path, scratch);
-    if (!compacted)
-        removeDatabaseFiles(scratch); // a half-written copy is of no use
+    const bool keptAtScratch = compactInPlace(path, scratch);
 
     if (openDatabase(db, path) == 0) {
         db.Close();
@@ -176,7 +189,7 @@ int repairDatabase(jet::Database& db, const QString& path)
     }
     if (!Prompt::askYesNo(QStringLiteral("Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")))
         Terminate::End(0);
-    restoreAfterFailedRepair(db, path, scratch, compacted && !replaced);
+    restoreAfterFailedRepair(db, path, scratch, keptAtScratch);
 }
 
 } // namespace
@@ -236,13 +249,16 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
     } catch (const jet::Error& e) {
         return fail('Q', e.number());
     }
-    const bool targetExisted = QFileInfo::exists(target);
-    // The target is tried before the copy is made. Never through a link: the copy replaces the
-    // name itself, and a try through a link would make a file wherever the link leads. Never
-    // waiting for the other end of a FIFO either.
-    const int fd = ::open(QFile::encodeName(target).constData(),
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != ELOOP) {
+    // The target is tried before the copy is made: the copy is made in a folder of the
+    // program's own beside it, and what is under the name must be a file the copy may
+    // replace. Never through a link (the copy replaces the name itself), never waiting for
+    // the other end of a FIFO, and nothing is made under the name here.
+    if (const int code = jet::PrivateFolder::tryBeside(target)) {
+        db.Close();
+        return fail('Z', code);
+    }
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno != ELOOP && errno != ENOENT) {
         const int code = errno;
         db.Close();
         return fail('Z', code);
@@ -253,9 +269,6 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
         db.CopyTo(target);
     } catch (const jet::Error& e) {
         db.Close();
-        // the empty file made to try the target would pass for an empty database later
-        if (!targetExisted)
-            QFile::remove(target);
         return fail('K', e.number());
     }
     db.Close();

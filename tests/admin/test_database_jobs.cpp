@@ -214,6 +214,62 @@ TEST_F(BackupTest, AFullDiskIsToldInGermanAndChangesNothing)
     expectUnchanged();
 }
 
+// Another user who may write the database's folder puts links under the scratch name and its
+// journals the moment the scratch name has been cleared: the compaction writes nothing where
+// they lead, and the database's name ends up as the compacted copy, never as a link.
+TEST_F(BackupTest, NothingIsWrittenThroughLinksAtTheScratchNames)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("privat"));
+    const QString privat = dir.file("privat");
+    QStringList planted;
+    const FileJobResult result = BackupDatabase(Shell::MainDatabase, Shell::DatabaseLock, names, [&](const QString& step) {
+        if (step != "Kompaktieren der Datenbank")
+            return;
+        for (const QString& name : {names.scratch, names.scratch + "-journal", names.scratch + "-wal"}) {
+            if (QFile::link(privat + "/" + QFileInfo(name).fileName(), name))
+                planted << name;
+        }
+    });
+
+    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Done);
+    EXPECT_EQ(planted.size(), 3);
+    EXPECT_TRUE(QDir(privat).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    for (const QString& name : planted)
+        EXPECT_EQ(QFileInfo(name).symLinkTarget(), privat + "/" + QFileInfo(name).fileName()) << name.toStdString();
+    EXPECT_FALSE(QFileInfo(db).isSymLink());
+    EXPECT_EQ(fileBytes(names.backup), databaseBytes);
+    EXPECT_LT(fileBytes(db).size(), databaseBytes.size());
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
+// The compacted copy is complete; before it takes the database's name, another user renames
+// the folder it lies in and puts a folder of theirs under that name, with a link named like the
+// database in it. The database's name still ends up as the compacted copy.
+TEST_F(BackupTest, TheCompactedCopyTakesTheDatabasesNameWhateverBecomesOfItsFoldersName)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("privat"));
+    const QString privat = dir.file("privat");
+    int swapped = 0;
+    const FileJobResult result = BackupDatabase(Shell::MainDatabase, Shell::DatabaseLock, names, [&](const QString& step) {
+        if (step != "Umbenennen der Sicherungsdatei")
+            return;
+        const QStringList made = QDir(dir.path()).entryList({".quorvel-*"}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(made.size(), 1);
+        const QString folder = dir.file(made[0]);
+        if (QFile::rename(folder, folder + ".weg") && QDir(dir.path()).mkdir(made[0])
+            && QFile::link(privat + "/fremd.mdb", folder + "/" + QFileInfo(db).fileName()))
+            ++swapped;
+    });
+
+    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Done);
+    EXPECT_EQ(swapped, 1);
+    EXPECT_FALSE(QFileInfo(db).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(privat + "/fremd.mdb"));
+    EXPECT_EQ(fileBytes(names.backup), databaseBytes);
+    EXPECT_LT(fileBytes(db).size(), databaseBytes.size());
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
 // Fails the n-th rename or compaction of a job, once; with removes counted too (withRemoves),
 // also the step after it, so that a failure and the step that takes it back both fail.
 class FailingStep {

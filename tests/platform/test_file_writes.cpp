@@ -153,6 +153,49 @@ TEST(FileWrites, ReplacementKeepsTheModeAndFollowsALink)
     EXPECT_EQ(QFile::permissions(real) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// A file another user made with set-id bits (mode 6777) under a name the program writes: the
+// replacement belongs to the program's user and takes the permission bits alone, and at a name
+// the program makes no more than a new file gets from the creation mask either. A file the
+// user picked keeps its permission bits exactly, and nothing is widened.
+TEST(FileWrites, AReplacementTakesNoSetIdOrStickyBits)
+{
+    TempDir dir;
+    struct Case {
+        const char* what;
+        mode_t old;
+        bool replaceName;
+        bool foreign;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"a name the program makes", 06777, true, true, 0644},
+        {"a name the program makes, kept narrow", 01640, true, false, 0640},
+        {"a file the user picked", 06777, false, true, 0777},
+        {"a settings file", 07775, false, false, 0775},
+    };
+    const mode_t mask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = dir.file("Docdata.dat");
+        PutFile(target, "alt");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.old), 0);
+        // made by another user, where the test may say so
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        }
+        FileWrites::Options options;
+        options.replaceName = c.replaceName;
+        options.foreign = c.foreign;
+        ASSERT_TRUE(FileWrites::replaceFile(target, "neu", options).ok());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(FileBytes(target), "neu");
+    }
+    ::umask(mask);
+}
+
 TEST(FileWrites, NoFolderAndNoNameAreNotDenied)
 {
     TempDir dir;

@@ -1,3 +1,4 @@
+#include "platform/JetDatabaseFolder.h"
 #include "platform/JetWorkspace.h"
 #include "platform/PageCache.h"
 #include "support/FileSizeLimit.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -40,6 +43,18 @@ jet::Database makeFleet(const QString& path)
                    {QString("HB-A %1").arg(i), 100 + i, i * 1000, QString("rot%1").arg(i)});
     return db;
 }
+
+// Watches the folders the copies are made in for as long as it lives.
+class FolderWatch {
+public:
+    explicit FolderWatch(jet::PrivateFolder::Watch watch) : previous_(jet::PrivateFolder::setWatch(std::move(watch))) {}
+    ~FolderWatch() { jet::PrivateFolder::setWatch(std::move(previous_)); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+private:
+    jet::PrivateFolder::Watch previous_;
+};
 
 } // namespace
 
@@ -210,14 +225,103 @@ TEST(JetDatabase, ACopyThatFailsLeavesTheOldTargetAsItWas)
     jet::Database db = makeFleet(dir.file("q.mdb"));
     db.CopyTo(dir.file("backup.mdb"));
     db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES ('NEU', 5001)");
-    // the scratch file of the copy cannot be made: a folder stands in its place
-    ASSERT_TRUE(QDir(dir.path()).mkdir("backup.mdb.kopie"));
-    EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("backup.mdb")); }), 0);
+    // the copy cannot be made in its folder: a folder stands in its place there
+    {
+        const FolderWatch watch([](const QString& folder, jet::PrivateFolder::Step step) {
+            if (step == jet::PrivateFolder::Step::Made)
+                QDir(folder).mkdir("backup.mdb");
+        });
+        EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("backup.mdb")); }), 0);
+    }
     db.Close();
 
     jet::Database old = jet::Database::open(dir.file("backup.mdb"));
     EXPECT_EQ(old.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
     EXPECT_EQ(old.scalar("SELECT count(*) FROM Fuhrpark WHERE Code = 5001").toInt(), 0);
+    old.Close();
+    // nothing of the failed copy is left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"backup.mdb", "q.mdb"}));
+}
+
+// Another user who may write the target's folder puts a link under the compaction's target
+// (one that leads nowhere yet): the compaction makes no file where it leads.
+TEST(JetDatabase, ACompactionRefusesALinkUnderItsTargetsName)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("privat"));
+    const QString nowhere = dir.file("privat/kompakt.mdb");
+    ASSERT_TRUE(QFile::link(nowhere, dir.file("kompakt.mdb")));
+
+    EXPECT_EQ(errorOf([&] { db.CompactTo(dir.file("kompakt.mdb")); }), jet::kDatabaseExists);
+    db.Close();
+
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(QFileInfo(dir.file("kompakt.mdb")).symLinkTarget(), nowhere);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"kompakt.mdb", "privat", "q.mdb"}));
+}
+
+// Copies are made in a folder of the program's own, which SQLite reaches through the folder
+// the program holds open: another user who renames that folder the moment it is made and
+// puts a link to a folder of the program's user under its name gets nothing written there,
+// and each copy still takes its own name.
+TEST(JetDatabase, CopiesReachTheirFolderThroughTheProgramsHoldAlone)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("privat"));
+    const QString privat = dir.file("privat");
+    int swapped = 0;
+    {
+        const FolderWatch watch([&](const QString& folder, jet::PrivateFolder::Step step) {
+            if (step != jet::PrivateFolder::Step::Made)
+                return;
+            if (QFile::rename(folder, folder + ".weg") && QFile::link(privat, folder))
+                ++swapped;
+        });
+        EXPECT_EQ(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0);
+        EXPECT_EQ(errorOf([&] { db.CompactTo(dir.file("kompakt.mdb")); }), 0);
+    }
+    db.Close();
+
+    EXPECT_EQ(swapped, 2);
+    EXPECT_TRUE(QDir(privat).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    for (const char* name : {"kopie.mdb", "kompakt.mdb"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dir.file(name)).constData(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        jet::Database copy = jet::Database::open(dir.file(name));
+        EXPECT_EQ(copy.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5) << name;
+    }
+}
+
+// SQLite makes a database's journal when a transaction first writes, long after the database
+// was opened: it too is made in the folder the program holds, even when another user has
+// renamed that folder by then and put a link to a folder of the program's user under its name.
+TEST(JetDatabase, EveryFileSQLiteMakesInAHeldFolderIsMadeThroughTheHold)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("privat"));
+    const QString privat = dir.file("privat");
+    const jet::PrivateFolder place(dir.file("q.mdb"));
+    ASSERT_TRUE(place.made());
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(place.file()).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              jet::detail::programVfs()),
+              SQLITE_OK);
+    EXPECT_EQ(QString::fromUtf8(sqlite3_db_filename(h, "main")), place.file());
+    const QString folder = QFileInfo(place.shownFile()).path();
+    ASSERT_TRUE(QFile::rename(folder, folder + ".weg"));
+    ASSERT_TRUE(QFile::link(privat, folder));
+
+    EXPECT_EQ(sqlite3_exec(h, "BEGIN; CREATE TABLE t (a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(QFileInfo::exists(folder + ".weg/q.mdb-journal"));
+    EXPECT_TRUE(QDir(privat).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    EXPECT_TRUE(QDir(privat).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A write the disk does not take is told as the full disk it is, in German, whether SQLite

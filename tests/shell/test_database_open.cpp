@@ -2,9 +2,11 @@
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
 #include "platform/Terminate.h"
+#include "shell/database_files.h"
 #include "shell/database_open.h"
 #include "shell/shell_state.h"
 #include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 #include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
@@ -211,8 +213,8 @@ TEST_F(DatabaseOpenTest, FailedRepairKeepsTheDamagedFileAndRestoresACopyOfTheBac
 
 TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutlivesTheRestore)
 {
-    // The scratch file on another drive has to be copied beside the database first; a folder
-    // in the way of that copy keeps the compacted copy from taking the database's place.
+    // The compacted copy cannot take the database's place; it is kept at the scratch name,
+    // which lies on another drive and takes it through a copy.
     QTemporaryDir otherDrive(QStringLiteral("/dev/shm/quorvel-XXXXXX"));
     struct stat here {}, there {};
     if (!otherDrive.isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0
@@ -220,16 +222,28 @@ TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutli
         GTEST_SKIP() << "needs a second file system at /dev/shm";
     scratch = otherDrive.filePath("Scratch.mdb");
     setIni("DBScratchName", scratch);
-    ASSERT_TRUE(QDir().mkpath(db + ".neu/belegt"));
     makeDatabase(backup, 7);
     makeDatabase(db, 1000);
     damageFreeList(db);
+    int refused = 0;
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+        {[&](const QString& from, const QString& to) {
+             if (to == db && from != scratch) {
+                 ++refused;
+                 return false;
+             }
+             return real.rename(from, to);
+         },
+         {}, {}});
 
     ScriptedPrompt prompt;
     prompt.answer(Answer::Yes, "fehlerhaft")
         .answer(Answer::Yes, "Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")
         .ok(finalMessage(scratch, backup));
     expectEnd();
+    DatabaseFiles::setOperations(previous);
+    EXPECT_EQ(refused, 1);
     EXPECT_EQ(prompt.pending(), 0u);
     // the scratch file is the sound copy of all 1000 fuellings, not the damaged file
     {
@@ -240,6 +254,41 @@ TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutli
     }
     EXPECT_EQ(rowCount(db), 7);
     EXPECT_EQ(rowCount(backup), 7);
+}
+
+// Another user who may write the database's folder puts a link under the scratch name the
+// moment it has been cleared: the repair writes nothing where the link leads, and the
+// database stays a file of its own, repaired.
+TEST_F(DatabaseOpenTest, ARepairWritesNothingThroughALinkAtTheScratchName)
+{
+    makeDatabase(db, 1000);
+    damageFreeList(db);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("privat"));
+    const QString nowhere = dir.file("privat/neu.mdb");
+    int planted = 0;
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+        {{},
+         [&](const QString& path) {
+             const bool gone = real.remove(path);
+             if (path == scratch && QFile::link(nowhere, scratch))
+                 ++planted;
+             return gone;
+         },
+         {}});
+
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "fehlerhaft").ok("Die Datenbank wurde repariert, das Programm wird nun beendet");
+    expectEnd();
+    DatabaseFiles::setOperations(previous);
+    EXPECT_EQ(planted, 1);
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(QFileInfo(scratch).symLinkTarget(), nowhere);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(db).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(rowCount(db), 1000);
 }
 
 TEST_F(DatabaseOpenTest, FailedRepairDeclinedLeavesTheDamagedFileInPlace)
@@ -308,10 +357,7 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     const Case cases[] = {
         {dir.file("fehlt.mdb"), dir.file("kopie1.mdb"), "Fehler beim Erstellen der Datenbankkopie\rCode: Q3024"},
         {backup, dir.file("kein/ordner.mdb"), "Fehler beim Erstellen der Datenbankkopie\rCode: Z2"},
-        // the copy is written beside the target first; here that place is taken by a folder
-        {backup, dir.file("neu.mdb"), "Fehler beim Erstellen der Datenbankkopie\rCode: K3024"},
     };
-    QDir(dir.path()).mkdir("neu.mdb.kopie");
     for (const Case& c : cases) {
         ScriptedPrompt prompt;
         prompt.ok(c.message);
@@ -323,6 +369,17 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     }
     EXPECT_TRUE(CopyDatabaseFile(backup, db));
     EXPECT_EQ(rowCount(db), 3);
+
+    // the copy itself fails: the disk does not take it whole, and nothing of it is left
+    const QString target = dir.file("neu.mdb");
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    OpenFolderToAll(dir.path());
+    OpenFileToAll(backup);
+    const QString told = RunWithFileSizeLimit(16 * 1024, [&] {
+        return BoxAnd([&] { return CopyDatabaseFile(backup, target) ? QStringLiteral("|kopiert") : QString(); });
+    });
+    EXPECT_EQ(told, "Fehler beim Erstellen der Datenbankkopie\rCode: K3026");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 // A copy's name planted by another user of the installation (the import's safety copy lies
@@ -402,6 +459,64 @@ TEST_F(DatabaseOpenTest, BackupInAWriteProtectedFolderIsCopiedWithoutWritingTher
     EXPECT_EQ(rowCount(db), 9);
     EXPECT_EQ(bytesOf(readOnlyBackup), before);
     EXPECT_EQ(QDir(dir.file("cd")).entryList(QDir::Files), QStringList{"Sicherung.mdb"});
+}
+
+// A folder the users of a group share, where each may remove only their own names (mode
+// 1770): another user of the group keeps links under the names an earlier version of the copy
+// went through (the copy's scratch name and its journal) and under the target's journal, which
+// the program cannot remove. The copy writes nothing where they lead, leaves them as they
+// are, and is made all the same.
+TEST_F(DatabaseOpenTest, ACopyWritesNothingThroughLinksAnotherUserKeepsBesideItsTarget)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to take the part of two ordinary users";
+    constexpr uid_t kProgramUser = 65533;
+    constexpr uid_t kOtherUser = 65534;
+    constexpr gid_t kGroup = 65534;
+    makeDatabase(backup, 3);
+    const QFile::Permissions usual = QFile::permissions(dir.path());
+    QFile::setPermissions(dir.path(), usual | QFile::ExeOther);
+    const QString shared = dir.file("geteilt");
+    const QString privat = dir.file("privat");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("geteilt") && QDir(dir.path()).mkdir("privat"));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01770), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(privat).constData(), kProgramUser, kGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(privat).constData(), 0700), 0);
+    const QString target = shared + "/Quorvel.tdi";
+    QStringList planted;
+    for (const QString& name : {target + ".kopie", target + ".kopie-journal", target + "-journal", target + "-wal"}) {
+        const QString leadsTo = privat + "/" + QFileInfo(name).fileName();
+        ASSERT_TRUE(QFile::link(leadsTo, name));
+        ASSERT_EQ(::lchown(QFile::encodeName(name).constData(), kOtherUser, kGroup), 0);
+        planted << name;
+    }
+
+    ScriptedPrompt prompt;
+    ::setfsgid(kGroup);
+    ::setfsuid(kProgramUser);
+    const bool copied = CopyDatabaseFile(backup, target);
+    ::setfsuid(0);
+    ::setfsgid(0);
+    QFile::setPermissions(dir.path(), usual);
+
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(prompt.shown().empty());
+    EXPECT_TRUE(QDir(privat).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    for (const QString& name : planted)
+        EXPECT_EQ(QFileInfo(name).symLinkTarget(), privat + "/" + QFileInfo(name).fileName()) << name.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, kProgramUser);
+    // nothing else is left in the shared folder
+    QStringList names = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Quorvel.tdi", "Quorvel.tdi-journal", "Quorvel.tdi-wal", "Quorvel.tdi.kopie",
+                                  "Quorvel.tdi.kopie-journal"}));
+    for (const QString& name : planted)
+        QFile::remove(name);
+    EXPECT_EQ(rowCount(target), 3);
 }
 
 TEST_F(DatabaseOpenTest, AnotherCopyKeepsItsDatabaseFromBeingReplacedOrJoined)
