@@ -183,11 +183,11 @@ void frmRDruck::printCommand(PrintWhat what)
         auto takeNumber = [this]() {
             bool moved = false;
             const QString number = invoiceNumbers_.value(DocumentPtr - 1);
-            const bool ok = takeShownNumber(moved);
+            const Invoices::TakenInvoiceNr taken = takeShownNumber(moved);
             if (moved)
                 mergeShownAgain();
-            if (!ok)
-                throw PrintFailure(CounterNotStoredText(number, false));
+            if (!taken.ok)
+                throw PrintFailure(CounterNotStoredText(number, taken.failure, false));
             return moved;
         };
         if (what == PrintWhat::Document && invoiceShown_ && takeNumber()) {
@@ -267,9 +267,7 @@ void frmRDruck::printCommand(PrintWhat what)
             throw PrintFailure(lost);
         }
         InvoicesPrinted = true;
-        if (!storeHighestPrinted())
-            Prompt::message(CounterNotStoredText(Invoices::InvoiceNumberText(highestPrinted_), true),
-                            Prompt::Icon::Warning);
+        storeHighestPrinted();
         QApplication::processEvents();
         restoreWindow();
         DataChanged = changedBefore;

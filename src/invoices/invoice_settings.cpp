@@ -135,12 +135,16 @@ TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
     taken.nr = nr;
     if (nr < 0)
         return taken;
+    // the action learns why the write failed, for the message that the number was not stored
+    const IniFile::Action action;
     const IniFile::Lock lock(Shell::IniFilePath);
     const qint32 stored = storedCounter();
     read(stored);
     taken.before = taken.stored = stored;
-    if (!lock.held())
+    if (!lock.held()) {
+        taken.failure = lock.failure();
         return taken;
+    }
     if (!printed && othersNumber(nr))
         taken.nr = nextOwn(stored);
     if (taken.nr <= stored) {
@@ -150,6 +154,8 @@ TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
     taken.ok = writeCounter(taken.nr);
     if (taken.ok)
         taken.stored = seen_ = taken.nr;
+    else
+        taken.failure = action.failure();
     return taken;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/IniFile.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -49,6 +51,8 @@ struct TakenInvoiceNr {
     qint32 before = -1; // the counter in the file as it was read
     qint32 stored = -1; // the counter in the file afterwards
     bool ok = false;    // false: the lock or the write failed, and nr must not be printed
+    // why the counter could not be stored; empty when that is not known
+    std::optional<IniFile::WriteFailure> failure;
 };
 // What giving numbers back did to the counter.
 enum class GiveBack {

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -290,6 +291,8 @@ TEST_F(InvoiceCounter, StartNumbersChosenInTheSettingsAgainstARun)
         {"a higher start for the next run", true, "100", {"00000042", "00000043", "00000044"}, "99"},
         {"a lower start for the next run", true, "10", {"00000042", "00000043", "00000044"}, "44"},
         {"the loaded invoices renumbered", false, "500", {"00000500", "00000501", "00000502"}, "502"},
+        // the counter read when the run was loaded is no other copy's: numbers below it stay
+        {"the loaded invoices renumbered below the counter", false, "10", {"00000010", "00000011", "00000012"}, "41"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,25 +447,59 @@ TEST_F(InvoiceCounter, AnotherCopyPrintsWhileAFailedSettingsWriteIsTold)
         killHard(other);
 }
 
-// A counter that cannot be stored stops the run before the invoice is printed, and says so.
+// A counter that cannot be stored stops the run before the invoice is printed, and says why.
+// The number not stored is no write of this window's: printed by another copy afterwards, it
+// is that copy's, and this window's run counts on behind it.
 TEST_F(InvoiceCounter, ACounterThatCannotBeStoredPrintsNothing)
 {
     threeInvoices();
     writeTemplate(invoiceBody());
-    auto w = open();
-    // the lock file beside the INI cannot be opened: its name leads nowhere
-    QFile::remove(dir.path() + "/Quorvel.INI.lck");
-    ASSERT_TRUE(QFile::link(dir.path() + "/fehlt/nirgends", dir.path() + "/Quorvel.INI.lck"));
-    DialogAnswer answer;
-    answerPrintDialog(answer);
-    {
-        ScriptedPrompt prompt;
-        prompt.ok("Fehler beim Drucken, Code: Die Rechnungsnummer");
+    const QString lockFile = dir.path() + "/Quorvel.INI.lck";
+    const struct {
+        const char* what;
+        bool fullDisk;           // else the lock file beside the settings cannot be opened
+        QString why;             // the reason the message gives
+        const char* takenAfterwards; // the counter as another copy leaves it after the run
+        QStringList printedThen;
+        const char* stored;
+    } cases[] = {
+        {"the lock file leads nowhere", false, "(Die Sperrdatei " + lockFile + " kann nicht geöffnet werden", nullptr,
+         {"00000042", "00000043", "00000044"}, "44"},
+        {"a full disk", true, "(Der Datenträger ist voll: " + QFileInfo(dir.path()).canonicalFilePath() + ").", "42",
+         {"00000043", "00000044", "00000045"}, "45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIniValue(Q, "InvoiceNr", "41");
+        QFile::remove(pdf());
+        auto w = open();
+        DialogAnswer answer;
+        answerPrintDialog(answer);
+        {
+            std::optional<FullDisk> disk;
+            if (c.fullDisk) {
+                disk.emplace("Quorvel.INI", 0);
+            } else {
+                QFile::remove(lockFile);
+                ASSERT_TRUE(QFile::link(dir.path() + "/fehlt/nirgends", lockFile));
+            }
+            ScriptedPrompt prompt;
+            prompt.ok("Fehler beim Drucken, Code: Die Rechnungsnummer 00000042 konnte nicht als zuletzt vergebene "
+                      "Nummer gespeichert werden " + c.why);
+            w->mnuDruck2->trigger();
+            QFile::remove(lockFile);
+        }
+        EXPECT_FALSE(QFile::exists(pdf()));
+        EXPECT_FALSE(w->InvoicesPrinted);
+        EXPECT_EQ(storedInvoiceNr(), "41");
+
+        if (c.takenAfterwards)
+            WriteIniValue(Q, "InvoiceNr", c.takenAfterwards);
         w->mnuDruck2->trigger();
+        EXPECT_EQ(numbersPrinted(printedPages()), c.printedThen);
+        w->close();
+        EXPECT_EQ(storedInvoiceNr(), c.stored);
     }
-    EXPECT_FALSE(QFile::exists(pdf()));
-    EXPECT_FALSE(w->InvoicesPrinted);
-    EXPECT_EQ(storedInvoiceNr(), "41");
 }
 
 } // namespace
