@@ -401,6 +401,12 @@ qint32 frmRDruck::shownNumber() const
     return ParseInt32OrDefault(text, -1);
 }
 
+void frmRDruck::noteShownPrinted()
+{
+    if (const qint32 nr = shownNumber(); nr >= 0 && counter_.notePrinted(nr))
+        runStart_.printed << nr;
+}
+
 TakenInvoiceNr frmRDruck::takeShownNumber(bool& moved)
 {
     moved = false;
@@ -432,8 +438,9 @@ void frmRDruck::moveBehindCounter(qint32 nr, qint32 counter)
     for (qsizetype k = DocumentPtr; k < invoiceNumbers_.size(); ++k) {
         QString text = invoiceNumbers_[k];
         const qint32 later = ParseInt32OrDefault(text, -1);
-        // the window's own numbers below the counter stay, printed or not
-        if (later < 0 || (later <= counter && !counter_.othersNumber(later)))
+        // the window's own numbers below the counter stay, printed or not, and every number
+        // printed here (above the counter once another copy set it back)
+        if (later < 0 || counter_.printedHere(later) || (later <= counter && !counter_.othersNumber(later)))
             continue;
         last = last < 0 ? -1 : counter_.nextOwn(last);
         invoiceNumbers_[k] = InvoiceNumberText(last);
@@ -454,6 +461,8 @@ void frmRDruck::giveRunNumbersBack()
 {
     pendingNumber_ = {};
     InvoicesPrinted = runStart_.printedBefore;
+    for (const qint32 nr : std::as_const(runStart_.printed))
+        counter_.forgetPrinted(nr);
     if (!runStart_.tookNumber)
         return;
     highestPrinted_ = runStart_.highestBefore;

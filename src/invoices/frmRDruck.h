@@ -152,6 +152,8 @@ private:
     void storeHighestPrinted();
     // The number of the invoice shown; -1 for none (the template, a document, "---").
     qint32 shownNumber() const;
+    // Notes the number of the invoice shown as printed: a page of it was drawn.
+    void noteShownPrinted();
     // The number taken for the invoice shown while none of its pages is drawn yet, and the
     // counter and highest printed number before it: given back when no page comes out.
     struct PendingNumber {
@@ -167,6 +169,7 @@ private:
         qint32 counterBefore = -1;
         qint32 highestBefore = -1;
         bool printedBefore = false;
+        QList<qint32> printed; // the numbers the run printed first
     } runStart_;
     void giveRunNumbersBack();
     void mergeShownAgain();

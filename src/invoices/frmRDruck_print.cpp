@@ -233,6 +233,7 @@ void frmRDruck::printCommand(PrintWhat what)
                         // from here on the numbers of this run are used, whatever follows
                         InvoicesPrinted = true;
                         pendingNumber_ = {};
+                        noteShownPrinted();
                     }
                     if (!PrintContinue) {
                         busy->done();

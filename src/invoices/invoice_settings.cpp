@@ -94,20 +94,30 @@ void InvoiceCounter::read(qint32 stored)
 {
     if (stored > seen_)
         others_.append({seen_, stored});
+    else if (stored < seen_ && stored >= 0)
+        // set back by another copy, which may give out every number up to it again
+        others_.append({-1, stored});
     seen_ = stored;
+}
+
+bool InvoiceCounter::notePrinted(qint32 nr)
+{
+    return printed_.insert(nr).second;
 }
 
 bool InvoiceCounter::othersNumber(qint32 nr) const
 {
-    return std::any_of(others_.cbegin(), others_.cend(),
+    return !printed_.contains(nr)
+        && std::any_of(others_.cbegin(), others_.cend(),
                        [nr](const auto& rise) { return nr > rise.first && nr <= rise.second; });
 }
 
 qint32 InvoiceCounter::nextOwn(qint32 after) const
 {
     // over each rise at once: another copy's start number may have passed millions
+    constexpr qint64 kLast = std::numeric_limits<qint32>::max();
     qint64 nr = qint64(after) + 1;
-    for (bool over = true; over;) {
+    for (bool over = true; over && nr <= kLast;) {
         over = false;
         for (const auto& rise : others_) {
             if (nr > rise.first && nr <= rise.second) {
@@ -115,8 +125,13 @@ qint32 InvoiceCounter::nextOwn(qint32 after) const
                 over = true;
             }
         }
+        // numbers printed here lie above the counter only after another copy set it back
+        for (auto it = printed_.lower_bound(qint32(std::min(nr, kLast))); it != printed_.end() && *it == nr; ++it) {
+            ++nr;
+            over = true;
+        }
     }
-    return nr > std::numeric_limits<qint32>::max() ? -1 : qint32(nr);
+    return nr > kLast ? -1 : qint32(nr);
 }
 
 TakenInvoiceNr InvoiceCounter::take(qint32 nr)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <set>
 #include <utility>
 
 // The invoice document's settings as the INI file keeps them: the page margins (section
@@ -64,11 +65,13 @@ enum class GiveBack {
 // The last invoice number issued ("InvoiceNr") as one document window uses it, shared with
 // every other copy of the program on the installation. A number belongs to another copy
 // exactly when the stored counter rose to it or past it by a write that was not this
-// window's. The window makes each of its changes of the counter here, under the settings
-// file's lock, and keeps the value it last wrote or read: a counter found higher than that
-// at the next read rose by other writes, and only the numbers in between are another copy's.
-// Every other number stays the window's own: those it loaded and has not printed, those it
-// printed, those its user set by hand, and the start the settings dialog stored.
+// window's, or when it is at or below a counter found lower than this window last saw it:
+// another copy set the counter back and may give out every number up to it again. A number
+// this window printed is never another copy's: it stays on its invoice. The window makes
+// each of its changes of the counter here, under the settings file's lock, and keeps the
+// value it last wrote or read: the next read compares against it. Every other number stays
+// the window's own: those it loaded and has not printed, those its user set by hand, and the
+// start the settings dialog stored.
 class InvoiceCounter {
 public:
     // The counter as the window read it when it numbered its invoices; -1 when it held no
@@ -90,20 +93,31 @@ public:
     // of the settings action the caller runs (it tells a failed write); false when it failed.
     bool storeChosen(qint32 last);
 
+    // Notes nr as printed by this window (a page of it drawn); false when it was already.
+    bool notePrinted(qint32 nr);
+    // Forgets a number noted as printed whose job never reached a queue.
+    void forgetPrinted(qint32 nr) { printed_.erase(nr); }
+    bool printedHere(qint32 nr) const { return printed_.contains(nr); }
+
     // Whether nr is another copy's, as far as this window has seen the counter.
     bool othersNumber(qint32 nr) const;
-    // The first number above `after` that is no other copy's; -1 when none is left.
+    // The first number above `after` that is neither another copy's nor one this window
+    // printed; -1 when none is left.
     qint32 nextOwn(qint32 after) const;
     // The counter as this window last read or wrote it.
     qint32 seen() const { return seen_; }
 
 private:
     TakenInvoiceNr raise(qint32 nr, bool printed);
-    // Notes a counter read under the lock: what it rose by since the last read or write.
+    // Notes a counter read under the lock: what it rose by since the last read or write, or
+    // that it was set back.
     void read(qint32 stored);
     qint32 seen_;
-    // the numbers the counter rose past by other writes: from (exclusive) and to (inclusive)
+    // another copy's numbers, from (exclusive) and to (inclusive): those the counter rose past
+    // by other writes, and those up to a counter found set back
     QList<std::pair<qint32, qint32>> others_;
+    // the numbers this window printed
+    std::set<qint32> printed_;
 };
 
 } // namespace Invoices
