@@ -197,14 +197,17 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     return GiveBack::Returned;
 }
 
-bool InvoiceCounter::storeChosen(qint32 last)
+ChosenStart InvoiceCounter::storeChosen(qint32 last, bool proposed)
 {
     const IniFile::Lock lock(Shell::IniFilePath);
-    read(storedCounter());
+    const qint32 stored = storedCounter();
+    read(stored);
+    if (proposed && lock.held() && stored > last)
+        return {true, stored};
     if (!writeCounter(last))
-        return false;
+        return {false, stored};
     seen_ = last;
-    return true;
+    return {true, last};
 }
 
 } // namespace Invoices

@@ -55,6 +55,11 @@ struct TakenInvoiceNr {
     // why the counter could not be stored; empty when that is not known
     std::optional<IniFile::WriteFailure> failure;
 };
+// What storing a start number for the next run did.
+struct ChosenStart {
+    bool ok = false;  // false: the write failed (the settings action it belongs to learns why)
+    qint32 last = -1; // the last number issued as the counter holds it now: the next run starts behind it
+};
 // What giving numbers back did to the counter.
 enum class GiveBack {
     Returned, // the counter holds the number given back to
@@ -90,8 +95,10 @@ public:
     // it still holds nr, and never behind a number another copy took meanwhile.
     GiveBack giveBack(qint32 nr, qint32 before);
     // Stores `last` as the last number issued, a start the user chose in the settings, as one
-    // of the settings action the caller runs (it tells a failed write); false when it failed.
-    bool storeChosen(qint32 last);
+    // of the settings action the caller runs (it tells a failed write). A start the user left
+    // as the dialog proposed it never lowers the counter: when another copy raised it past
+    // `last` meanwhile, the counter stays and the next run starts behind the other's numbers.
+    ChosenStart storeChosen(qint32 last, bool proposed);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.
     bool notePrinted(qint32 nr);

@@ -96,6 +96,7 @@ struct OrderStep {
         DocumentCancelled, // the same, the print dialog left with "Abbrechen"
         All,               // "Alle Datensätze drucken"
         AllAborted,        // the same, "Druck Abbrechen" at its first page
+        Reopen,            // this window closed and opened again
         OtherFirst,        // another copy prints its first invoice and stays open
         OtherDiesOnSecond, // another copy prints all and is killed once it took the second number
         OtherSetsBack,     // another copy's next run set to start at `next` by hand, opened again, all printed
@@ -128,9 +129,10 @@ OrderStep Printing(OrderStep::What what, int invoice, const QStringList& printed
 {
     return {what, invoice, printed, box, counter};
 }
-OrderStep Settings(bool weiter, int option, const char* next, const QStringList& othersPrinted, const char* counter)
+OrderStep Settings(bool weiter, int option, const char* next, const QStringList& othersPrinted, const char* counter,
+                   const QString& box = {})
 {
-    return {OrderStep::SettingsAround, 0, othersPrinted, {}, counter, weiter, option, next};
+    return {OrderStep::SettingsAround, 0, othersPrinted, box, counter, weiter, option, next};
 }
 OrderStep Other(OrderStep::What what, const std::optional<QStringList>& printed, const char* counter,
                 const char* next = nullptr)
@@ -142,6 +144,8 @@ OrderStep Other(OrderStep::What what, const std::optional<QStringList>& printed,
 // same addresses, a number is on paper for one invoice only: this window prints the numbers
 // it loaded or printed as they are, and moves only those another copy gave out ("Dokument
 // drucken" says so and prints nothing), or may give out again after it set the counter back.
+// A next run's start left in the settings as proposed never sets back a counter another copy
+// raised meanwhile: the settings say where the next run starts instead.
 TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
 {
     using S = OrderStep;
@@ -153,6 +157,8 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
     }
     writeTemplate(invoiceBody());
     const QString moved = "ist inzwischen in einem anderen Lauf vergeben worden. Die Rechnung trägt jetzt die Nummer ";
+    const QString followed = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
+                             "Der nächste Lauf beginnt mit der Nummer ";
     const QStringList allFirst = Pages({{1, "Ahlers"}, {2, "Kröger"}, {3, "Overbeck"}, {4, "Lindner"}});
     const QStringList allBehind = Pages({{5, "Ahlers"}, {6, "Kröger"}, {7, "Overbeck"}, {8, "Lindner"}});
     const struct {
@@ -197,6 +203,13 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open around the other copy's run, Weiter as proposed", "0", false,
          {Settings(true, 0, nullptr, allFirst, "4"), Printing(S::Document, 2, {}, "4", moved + "00000005"),
           Printing(S::All, 0, allBehind, "8")}},
+        // the proposal was 1; the next run, here opened again, starts behind the other's 4
+        {"settings open around the other copy's run, next run as proposed", "0", false,
+         {Settings(true, 1, nullptr, allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
+          Printing(S::All, 0, allBehind, "8")}},
+        // typed by hand, a set-back is the clerk's; this window's loaded numbers are the other's
+        {"settings open around the other copy's run, next run typed as 3", "0", false,
+         {Settings(true, 1, "3", allFirst, "2"), Printing(S::All, 0, allBehind, "8")}},
         // 4 is printed here; the other copy gives out 1 and 2 again: this window's 1 to 3 move
         // behind them and behind its own 4, which stays as printed (and which the run of 3
         // stores as the counter again)
@@ -249,7 +262,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         int n = 0;
         for (const OrderStep& step : c.steps) {
             SCOPED_TRACE("step " + std::to_string(++n));
-            const bool here = step.what <= S::AllAborted;
+            const bool here = step.what <= S::Reopen;
             QFile::remove(here ? pdf() : othersPdf);
             ScriptedPrompt prompt;
             if (!step.box.isEmpty())
@@ -265,6 +278,9 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
             } else if (step.what == S::AllAborted) {
                 PrintWatch watch(*w, [&](const QString&) { w->btnAbort->click(); });
                 w->mnuDruck2->trigger();
+            } else if (step.what == S::Reopen) {
+                w->close();
+                w = open();
             } else if (step.what == S::OtherFirst) {
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("PrintsTheFirstAndWaits"));
             } else if (step.what == S::OtherSetsBack) {
