@@ -393,15 +393,26 @@ void frmRDruck::mergeShownAgain()
     MoveRecordPointer(stepDirection_);
 }
 
-bool frmRDruck::takeShownNumber(bool& moved)
+qint32 frmRDruck::shownNumber() const
+{
+    if (!invoiceShown_ || DocumentPtr < 1)
+        return -1; // the template or a document of the user's: no number is used
+    QString text = invoiceNumbers_.value(DocumentPtr - 1);
+    return ParseInt32OrDefault(text, -1);
+}
+
+void frmRDruck::noteShownPrinted()
+{
+    if (const qint32 nr = shownNumber(); nr >= 0 && counter_.notePrinted(nr))
+        runStart_.printed << nr;
+}
+
+TakenInvoiceNr frmRDruck::takeShownNumber(bool& moved)
 {
     moved = false;
-    if (!invoiceShown_ || DocumentPtr < 1)
-        return true; // the template or a document of the user's: no number is used
-    QString text = invoiceNumbers_.value(DocumentPtr - 1);
-    const qint32 nr = ParseInt32OrDefault(text, -1);
+    const qint32 nr = shownNumber();
     if (nr < 0)
-        return true;
+        return {nr, -1, -1, true};
     const TakenInvoiceNr taken = counter_.take(nr);
     pendingNumber_ = {};
     if (taken.ok && taken.nr >= 0 && taken.before < taken.nr) {
@@ -415,10 +426,9 @@ bool frmRDruck::takeShownNumber(bool& moved)
         moveBehindCounter(taken.nr, taken.before);
         moved = true;
     }
-    if (!taken.ok)
-        return false;
-    highestPrinted_ = std::max(highestPrinted_, taken.nr);
-    return true;
+    if (taken.ok)
+        highestPrinted_ = std::max(highestPrinted_, taken.nr);
+    return taken;
 }
 
 void frmRDruck::moveBehindCounter(qint32 nr, qint32 counter)
@@ -428,8 +438,9 @@ void frmRDruck::moveBehindCounter(qint32 nr, qint32 counter)
     for (qsizetype k = DocumentPtr; k < invoiceNumbers_.size(); ++k) {
         QString text = invoiceNumbers_[k];
         const qint32 later = ParseInt32OrDefault(text, -1);
-        // the window's own numbers below the counter stay, printed or not
-        if (later < 0 || (later <= counter && !counter_.othersNumber(later)))
+        // the window's own numbers below the counter stay, printed or not, and every number
+        // printed here (above the counter once another copy set it back)
+        if (later < 0 || counter_.printedHere(later) || (later <= counter && !counter_.othersNumber(later)))
             continue;
         last = last < 0 ? -1 : counter_.nextOwn(last);
         invoiceNumbers_[k] = InvoiceNumberText(last);
@@ -450,6 +461,8 @@ void frmRDruck::giveRunNumbersBack()
 {
     pendingNumber_ = {};
     InvoicesPrinted = runStart_.printedBefore;
+    for (const qint32 nr : std::as_const(runStart_.printed))
+        counter_.forgetPrinted(nr);
     if (!runStart_.tookNumber)
         return;
     highestPrinted_ = runStart_.highestBefore;
@@ -457,16 +470,27 @@ void frmRDruck::giveRunNumbersBack()
         counter_.giveBack(counter_.seen(), runStart_.counterBefore);
 }
 
-bool frmRDruck::storeHighestPrinted()
+void frmRDruck::storeHighestPrinted()
 {
-    return highestPrinted_ < 0 || counter_.keep(highestPrinted_).ok;
+    if (highestPrinted_ < 0)
+        return;
+    if (const TakenInvoiceNr kept = counter_.keep(highestPrinted_); !kept.ok)
+        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_), kept.failure, true),
+                        Prompt::Icon::Warning);
 }
 
-QString frmRDruck::CounterNotStoredText(const QString& number, bool numberUsed)
+QString frmRDruck::CounterNotStoredText(const QString& number, const std::optional<IniFile::WriteFailure>& failure,
+                                        bool numberUsed)
 {
-    const QString failed = QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert "
-                                          "werden (die Einstellungsdatei ist nicht beschreibbar oder gesperrt).")
-                               .arg(number);
+    // the reason in the words the settings writer gave, with the folder it is about
+    QString why = QStringLiteral("die Einstellungsdatei ist nicht beschreibbar oder gesperrt");
+    if (failure && failure->heldElsewhere)
+        why = QStringLiteral("die Einstellungsdatei wird gerade von einer anderen Programmkopie verwendet");
+    else if (failure && !failure->reason.isEmpty())
+        why = failure->folder.isEmpty() ? failure->reason : failure->reason + QStringLiteral(": ") + failure->folder;
+    const QString failed =
+        QStringLiteral("Die Rechnungsnummer %1 konnte nicht als zuletzt vergebene Nummer gespeichert werden (%2).")
+            .arg(number, why);
     // Only a number on paper can be given out twice; before the first page the counter in
     // the file is still right and there is nothing for the user to enter.
     if (!numberUsed)
@@ -534,8 +558,8 @@ void frmRDruck::closeEvent(QCloseEvent* event)
     // when that failed (with the number, which the user needs). The counter never goes back
     // behind a number given out or a start number chosen for the next run, and numbers
     // loaded but never printed stay free.
-    if (InvoicesPrinted && !storeHighestPrinted())
-        Prompt::message(CounterNotStoredText(InvoiceNumberText(highestPrinted_), true), Prompt::Icon::Warning);
+    if (InvoicesPrinted)
+        storeHighestPrinted();
     IniWrites ini;
     ini.add(SaveFormParameters(this, kPlacementKey, true));
     ini.finish();

@@ -96,10 +96,11 @@ public:
     void mnuSave_Click();
     void mnuSetup_Click();
     void mnuHelp_Click();
-    // The warning when an invoice number could not be stored as the last one issued; it asks
-    // for the next number in the settings only for a number used (a page of it printed), as
-    // then the counter may be behind the invoices on paper.
-    static QString CounterNotStoredText(const QString& number, bool numberUsed);
+    // The warning when an invoice number could not be stored as the last one issued, with the
+    // reason the write gave; it asks for the next number in the settings only for a number
+    // used (a page of it printed), as then the counter may be behind the invoices on paper.
+    static QString CounterNotStoredText(const QString& number, const std::optional<IniFile::WriteFailure>& failure,
+                                        bool numberUsed);
     // The save dialog and the write; true when the document was written.
     bool SaveDocumentAs();
     bool DocumentSaved = false;
@@ -140,14 +141,19 @@ private:
     Invoices::InvoicePointer stepFrom_;
     QString stepDirection_;
     // Takes the number of the invoice shown before its first page is drawn; moved when
-    // another copy gave it out, and the invoices count on behind the counter. False when the
+    // another copy gave it out, and the invoices count on behind the counter. Not ok when the
     // counter could not be stored: the invoice must not be printed.
-    bool takeShownNumber(bool& moved);
+    Invoices::TakenInvoiceNr takeShownNumber(bool& moved);
     // The invoice shown gets `nr`, and each after it that holds another copy's number or one
     // above the counter (which the moved numbers reach) the next free one.
     void moveBehindCounter(qint32 nr, qint32 counter);
-    // Stores the highest number printed unless the file holds a higher one; false on failure.
-    bool storeHighestPrinted();
+    // Stores the highest number printed unless the file holds a higher one; tells the user
+    // when that failed.
+    void storeHighestPrinted();
+    // The number of the invoice shown; -1 for none (the template, a document, "---").
+    qint32 shownNumber() const;
+    // Notes the number of the invoice shown as printed: a page of it was drawn.
+    void noteShownPrinted();
     // The number taken for the invoice shown while none of its pages is drawn yet, and the
     // counter and highest printed number before it: given back when no page comes out.
     struct PendingNumber {
@@ -163,6 +169,7 @@ private:
         qint32 counterBefore = -1;
         qint32 highestBefore = -1;
         bool printedBefore = false;
+        QList<qint32> printed; // the numbers the run printed first
     } runStart_;
     void giveRunNumbersBack();
     void mergeShownAgain();

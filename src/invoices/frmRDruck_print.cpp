@@ -183,11 +183,11 @@ void frmRDruck::printCommand(PrintWhat what)
         auto takeNumber = [this]() {
             bool moved = false;
             const QString number = invoiceNumbers_.value(DocumentPtr - 1);
-            const bool ok = takeShownNumber(moved);
+            const Invoices::TakenInvoiceNr taken = takeShownNumber(moved);
             if (moved)
                 mergeShownAgain();
-            if (!ok)
-                throw PrintFailure(CounterNotStoredText(number, false));
+            if (!taken.ok)
+                throw PrintFailure(CounterNotStoredText(number, taken.failure, false));
             return moved;
         };
         if (what == PrintWhat::Document && invoiceShown_ && takeNumber()) {
@@ -233,6 +233,7 @@ void frmRDruck::printCommand(PrintWhat what)
                         // from here on the numbers of this run are used, whatever follows
                         InvoicesPrinted = true;
                         pendingNumber_ = {};
+                        noteShownPrinted();
                     }
                     if (!PrintContinue) {
                         busy->done();
@@ -267,9 +268,7 @@ void frmRDruck::printCommand(PrintWhat what)
             throw PrintFailure(lost);
         }
         InvoicesPrinted = true;
-        if (!storeHighestPrinted())
-            Prompt::message(CounterNotStoredText(Invoices::InvoiceNumberText(highestPrinted_), true),
-                            Prompt::Icon::Warning);
+        storeHighestPrinted();
         QApplication::processEvents();
         restoreWindow();
         DataChanged = changedBefore;

@@ -1,5 +1,6 @@
 #include "invoices/frmRSetup.h"
 
+#include "invoices/document_data.h"
 #include "invoices/invoice_settings.h"
 #include "platform/PrinterRegistry.h"
 #include "platform/Prompt.h"
@@ -67,6 +68,9 @@ constexpr double kMaxNextNr = 99999999;
 
 const QString kInvalidStoredNr = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig");
 const QString kInvalidNextNr = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig, sie wird nicht verwendet");
+const QString kProposalFollowed = QStringLiteral(
+    "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. Der nächste Lauf beginnt "
+    "mit der Nummer %1.");
 
 void warn(const QString& text)
 {
@@ -281,11 +285,12 @@ void frmRSetup::load()
         margins_[side]->setText(MillimetreText(twips[size_t(side)]));
 
     if (const auto last = StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNr, QStringLiteral("1")))) {
-        txtRechnungsnummer->setText(QString::number(qint64(*last) + 1));
+        proposedNext_ = qint64(*last) + 1;
     } else {
         warn(kInvalidStoredNr);
-        txtRechnungsnummer->setText(QStringLiteral("1"));
+        proposedNext_ = 1;
     }
+    txtRechnungsnummer->setText(QString::number(proposedNext_));
 
     optRN[0]->setChecked(true);
     chkRN->setChecked(false);
@@ -354,21 +359,30 @@ bool frmRSetup::checkMargins()
 
 // ---- Handlers --------------------------------------------------------------------------
 
-void frmRSetup::storeInvoiceNr(IniWrites& ini)
+QString frmRSetup::storeInvoiceNr(IniWrites& ini)
 {
     QString text = TrimBlanks(txtRechnungsnummer->text());
     const qint32 next = ParseInt32OrDefault(text, -1);
     if (next < 0) {
         warn(kInvalidNextNr);
-        return;
+        return {};
     }
     // the file keeps the last number issued, the box shows the next one
     const qint32 last = next - 1;
+    QString told;
     auto store = [&] {
-        if (document_.StoreInvoiceNr)
-            ini.add(document_.StoreInvoiceNr(last));
-        else
-            ini.write(kQuorvel, kInvoiceNr, QString::number(last));
+        // The proposal was the counter as it stood when the dialog opened: another copy may
+        // have printed since. Left as it was, it follows the counter; a number typed by hand
+        // is the user's, a set-back included.
+        const bool proposed = next == proposedNext_;
+        const ChosenStart start = document_.StoreInvoiceNr ? document_.StoreInvoiceNr(last, proposed)
+                                                           : InvoiceCounter().storeChosen(last, proposed);
+        ini.add(start.ok);
+        if (start.ok && start.last != last) {
+            const qint64 followed = qint64(start.last) + 1;
+            txtRechnungsnummer->setText(QString::number(followed));
+            told = kProposalFollowed.arg(InvoiceNumberText(followed));
+        }
     };
     if (!pnlOpt->isHidden()) {
         if (optRN[1]->isChecked())
@@ -378,6 +392,7 @@ void frmRSetup::storeInvoiceNr(IniWrites& ini)
     } else if (!pnlCHK->isHidden() && chkRN->isChecked()) {
         store();
     }
+    return told;
 }
 
 void frmRSetup::btnWeiter_Click()
@@ -391,7 +406,7 @@ void frmRSetup::btnWeiter_Click()
     }
     // one action: another copy holding the settings file costs one wait, not one per key
     IniWrites ini;
-    storeInvoiceNr(ini);
+    const QString nextRun = storeInvoiceNr(ini);
     ini.write(kQuorvel, QStringLiteral("FontName"), TrimBlanks(lblFont->text()));
     ini.write(kQuorvel, QStringLiteral("FontSize"), TrimBlanks(lblFontsize->text()));
     Margins millimetres{};
@@ -413,6 +428,8 @@ void frmRSetup::btnWeiter_Click()
         document_.edtTX->Refresh();
     // the document window has taken the settings; only the file did not
     ini.finish();
+    if (!nextRun.isEmpty())
+        Prompt::message(nextRun, Prompt::Icon::Information);
     storing_ = false;
     accept();
 }

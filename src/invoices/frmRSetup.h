@@ -1,4 +1,6 @@
 #pragma once
+#include "invoices/invoice_settings.h"
+
 #include <QDialog>
 #include <QList>
 #include <functional>
@@ -19,8 +21,9 @@ struct InvoiceSettingsDocument {
     std::function<void()> SetDataChanged;                // the document counts as changed
     TextControl* edtTX = nullptr;                        // takes the margins on storing
     // Stores lastNr as InvoiceNr (the start of the next run) through the window's counter,
-    // which then knows the write as its own; false when it failed. Unset: written directly.
-    std::function<bool(qint32 lastNr)> StoreInvoiceNr;
+    // which then knows the write as its own; `proposed`: the user left the number the dialog
+    // proposed. Unset: through a counter of the dialog's own.
+    std::function<Invoices::ChosenStart(qint32 lastNr, bool proposed)> StoreInvoiceNr;
 };
 
 // The settings of the invoice document: the printer invoices print on, the document's
@@ -96,11 +99,14 @@ private:
     int marginIndex(const QLineEdit* box) const;
     // the margin boxes' entries checked once more before anything is stored
     bool checkMargins();
-    void storeInvoiceNr(IniWrites& ini);
+    // Stores or renumbers as the options say; returns what the user is to be told once the
+    // settings file is given back (the start of the next run, when it followed the counter).
+    QString storeInvoiceNr(IniWrites& ini);
 
     InvoiceSettingsDocument document_;
     QList<QLineEdit*> margins_;      // left, right, top, bottom
     QList<QLineEdit*> descriptors_;  // in the order of their keys
+    qint64 proposedNext_ = -1;       // the next number the dialog proposed when it opened
     bool closed_ = false;            // the dialog goes: a box losing the focus is not checked
     bool storing_ = false;
 };

@@ -94,20 +94,30 @@ void InvoiceCounter::read(qint32 stored)
 {
     if (stored > seen_)
         others_.append({seen_, stored});
+    else if (stored < seen_ && stored >= 0)
+        // set back by another copy, which may give out every number up to it again
+        others_.append({-1, stored});
     seen_ = stored;
+}
+
+bool InvoiceCounter::notePrinted(qint32 nr)
+{
+    return printed_.insert(nr).second;
 }
 
 bool InvoiceCounter::othersNumber(qint32 nr) const
 {
-    return std::any_of(others_.cbegin(), others_.cend(),
+    return !printed_.contains(nr)
+        && std::any_of(others_.cbegin(), others_.cend(),
                        [nr](const auto& rise) { return nr > rise.first && nr <= rise.second; });
 }
 
 qint32 InvoiceCounter::nextOwn(qint32 after) const
 {
     // over each rise at once: another copy's start number may have passed millions
+    constexpr qint64 kLast = std::numeric_limits<qint32>::max();
     qint64 nr = qint64(after) + 1;
-    for (bool over = true; over;) {
+    for (bool over = true; over && nr <= kLast;) {
         over = false;
         for (const auto& rise : others_) {
             if (nr > rise.first && nr <= rise.second) {
@@ -115,8 +125,13 @@ qint32 InvoiceCounter::nextOwn(qint32 after) const
                 over = true;
             }
         }
+        // numbers printed here lie above the counter only after another copy set it back
+        for (auto it = printed_.lower_bound(qint32(std::min(nr, kLast))); it != printed_.end() && *it == nr; ++it) {
+            ++nr;
+            over = true;
+        }
     }
-    return nr > std::numeric_limits<qint32>::max() ? -1 : qint32(nr);
+    return nr > kLast ? -1 : qint32(nr);
 }
 
 TakenInvoiceNr InvoiceCounter::take(qint32 nr)
@@ -135,12 +150,16 @@ TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
     taken.nr = nr;
     if (nr < 0)
         return taken;
+    // the action learns why the write failed, for the message that the number was not stored
+    const IniFile::Action action;
     const IniFile::Lock lock(Shell::IniFilePath);
     const qint32 stored = storedCounter();
     read(stored);
     taken.before = taken.stored = stored;
-    if (!lock.held())
+    if (!lock.held()) {
+        taken.failure = lock.failure();
         return taken;
+    }
     if (!printed && othersNumber(nr))
         taken.nr = nextOwn(stored);
     if (taken.nr <= stored) {
@@ -150,6 +169,8 @@ TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
     taken.ok = writeCounter(taken.nr);
     if (taken.ok)
         taken.stored = seen_ = taken.nr;
+    else
+        taken.failure = action.failure();
     return taken;
 }
 
@@ -176,14 +197,17 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     return GiveBack::Returned;
 }
 
-bool InvoiceCounter::storeChosen(qint32 last)
+ChosenStart InvoiceCounter::storeChosen(qint32 last, bool proposed)
 {
     const IniFile::Lock lock(Shell::IniFilePath);
-    read(storedCounter());
+    const qint32 stored = storedCounter();
+    read(stored);
+    if (proposed && lock.held() && stored > last)
+        return {true, stored};
     if (!writeCounter(last))
-        return false;
+        return {false, stored};
     seen_ = last;
-    return true;
+    return {true, last};
 }
 
 } // namespace Invoices

@@ -1,8 +1,11 @@
 #pragma once
+#include "platform/IniFile.h"
+
 #include <QList>
 #include <QString>
 #include <array>
 #include <optional>
+#include <set>
 #include <utility>
 
 // The invoice document's settings as the INI file keeps them: the page margins (section
@@ -49,6 +52,13 @@ struct TakenInvoiceNr {
     qint32 before = -1; // the counter in the file as it was read
     qint32 stored = -1; // the counter in the file afterwards
     bool ok = false;    // false: the lock or the write failed, and nr must not be printed
+    // why the counter could not be stored; empty when that is not known
+    std::optional<IniFile::WriteFailure> failure;
+};
+// What storing a start number for the next run did.
+struct ChosenStart {
+    bool ok = false;  // false: the write failed (the settings action it belongs to learns why)
+    qint32 last = -1; // the last number issued as the counter holds it now: the next run starts behind it
 };
 // What giving numbers back did to the counter.
 enum class GiveBack {
@@ -60,11 +70,13 @@ enum class GiveBack {
 // The last invoice number issued ("InvoiceNr") as one document window uses it, shared with
 // every other copy of the program on the installation. A number belongs to another copy
 // exactly when the stored counter rose to it or past it by a write that was not this
-// window's. The window makes each of its changes of the counter here, under the settings
-// file's lock, and keeps the value it last wrote or read: a counter found higher than that
-// at the next read rose by other writes, and only the numbers in between are another copy's.
-// Every other number stays the window's own: those it loaded and has not printed, those it
-// printed, those its user set by hand, and the start the settings dialog stored.
+// window's, or when it is at or below a counter found lower than this window last saw it:
+// another copy set the counter back and may give out every number up to it again. A number
+// this window printed is never another copy's: it stays on its invoice. The window makes
+// each of its changes of the counter here, under the settings file's lock, and keeps the
+// value it last wrote or read: the next read compares against it. Every other number stays
+// the window's own: those it loaded and has not printed, those its user set by hand, and the
+// start the settings dialog stored.
 class InvoiceCounter {
 public:
     // The counter as the window read it when it numbered its invoices; -1 when it held no
@@ -83,23 +95,36 @@ public:
     // it still holds nr, and never behind a number another copy took meanwhile.
     GiveBack giveBack(qint32 nr, qint32 before);
     // Stores `last` as the last number issued, a start the user chose in the settings, as one
-    // of the settings action the caller runs (it tells a failed write); false when it failed.
-    bool storeChosen(qint32 last);
+    // of the settings action the caller runs (it tells a failed write). A start the user left
+    // as the dialog proposed it never lowers the counter: when another copy raised it past
+    // `last` meanwhile, the counter stays and the next run starts behind the other's numbers.
+    ChosenStart storeChosen(qint32 last, bool proposed);
+
+    // Notes nr as printed by this window (a page of it drawn); false when it was already.
+    bool notePrinted(qint32 nr);
+    // Forgets a number noted as printed whose job never reached a queue.
+    void forgetPrinted(qint32 nr) { printed_.erase(nr); }
+    bool printedHere(qint32 nr) const { return printed_.contains(nr); }
 
     // Whether nr is another copy's, as far as this window has seen the counter.
     bool othersNumber(qint32 nr) const;
-    // The first number above `after` that is no other copy's; -1 when none is left.
+    // The first number above `after` that is neither another copy's nor one this window
+    // printed; -1 when none is left.
     qint32 nextOwn(qint32 after) const;
     // The counter as this window last read or wrote it.
     qint32 seen() const { return seen_; }
 
 private:
     TakenInvoiceNr raise(qint32 nr, bool printed);
-    // Notes a counter read under the lock: what it rose by since the last read or write.
+    // Notes a counter read under the lock: what it rose by since the last read or write, or
+    // that it was set back.
     void read(qint32 stored);
     qint32 seen_;
-    // the numbers the counter rose past by other writes: from (exclusive) and to (inclusive)
+    // another copy's numbers, from (exclusive) and to (inclusive): those the counter rose past
+    // by other writes, and those up to a counter found set back
     QList<std::pair<qint32, qint32>> others_;
+    // the numbers this window printed
+    std::set<qint32> printed_;
 };
 
 } // namespace Invoices

@@ -273,6 +273,45 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
     }
 }
 
+// A next number left as the dialog proposed it never sets back a counter raised while the
+// dialog was open: the counter stays and the dialog says where the next run starts. A counter
+// that went down meanwhile gets the proposal, as it would a number typed by hand.
+TEST_F(InvoiceSettingsTest, AProposedNextNumberNeverSetsBackACounterRaisedMeanwhile)
+{
+    const QString told = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
+                         "Der nächste Lauf beginnt mit der Nummer 00000045.";
+    struct Case {
+        int recCount;          // with none loaded, chkRN ticked, else optRN 1
+        const char* meanwhile; // the counter as it stands at "Weiter"
+        const char* stored;
+        bool told;
+    };
+    const Case cases[] = {
+        {3, "44", "44", true},
+        {0, "44", "44", true},
+        {3, "30", "41", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.meanwhile) + " " + std::to_string(c.recCount));
+        WriteIniValue(Q, "InvoiceNr", "41");
+        document.recCount = c.recCount;
+        auto d = dialog();
+        ASSERT_EQ(d->txtRechnungsnummer->text(), "42");
+        if (c.recCount > 0)
+            d->optRN[1]->setChecked(true);
+        else
+            d->chkRN->setChecked(true);
+        WriteIniValue(Q, "InvoiceNr", c.meanwhile);
+        ScriptedPrompt prompt;
+        if (c.told)
+            prompt.ok(told);
+        d->btnWeiter->click();
+        EXPECT_EQ(ini("InvoiceNr"), c.stored);
+        EXPECT_EQ(prompt.texts(), c.told ? QStringList{told} : QStringList{});
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+    }
+}
+
 TEST_F(InvoiceSettingsTest, NextNumberZeroIsReportedAsInvalidWhenTheDialogOpensAgain)
 {
     document.recCount = 0;

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -27,16 +28,20 @@
 namespace {
 
 const char* const kChildFolder = "QUORVEL_TEST_INVOICE_RUN_FOLDER";
+const char* const kChildNextStart = "QUORVEL_TEST_INVOICE_NEXT_START";
 
 class InvoiceCounter : public DocumentWindowFixture {
 protected:
     // Another copy of the program (this test program, running one of the helpers below) on
     // the same installation: it prints from the hand-over file and then waits, window open.
+    // nextStart: the start of the next run a helper that sets it types in.
     void startOtherCopy(QProcess& other, const QString& helper = QStringLiteral("PrintsAllAndWaits"),
-                        bool waitUntilPrinted = true)
+                        bool waitUntilPrinted = true, const char* nextStart = nullptr)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildFolder, dir.path());
+        if (nextStart)
+            env.insert(kChildNextStart, nextStart);
         other.setProcessEnvironment(env);
         other.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=InvoiceCounterOtherCopy.") + helper});
@@ -91,8 +96,10 @@ struct OrderStep {
         DocumentCancelled, // the same, the print dialog left with "Abbrechen"
         All,               // "Alle Datensätze drucken"
         AllAborted,        // the same, "Druck Abbrechen" at its first page
+        Reopen,            // this window closed and opened again
         OtherFirst,        // another copy prints its first invoice and stays open
         OtherDiesOnSecond, // another copy prints all and is killed once it took the second number
+        OtherSetsBack,     // another copy's next run set to start at `next` by hand, opened again, all printed
         SettingsAround,    // "Einstellungen" open here while another copy prints all, then left
     } what;
     int invoice = 0;
@@ -102,7 +109,7 @@ struct OrderStep {
     QString box;
     const char* counter = nullptr;
     // SettingsAround: left with "Weiter" (else "Abbrechen"), its option and next number (none:
-    // as proposed)
+    // as proposed); OtherSetsBack: the next number typed there
     bool weiter = false;
     int option = 0;
     const char* next = nullptr;
@@ -122,15 +129,23 @@ OrderStep Printing(OrderStep::What what, int invoice, const QStringList& printed
 {
     return {what, invoice, printed, box, counter};
 }
-OrderStep Settings(bool weiter, int option, const char* next, const QStringList& othersPrinted, const char* counter)
+OrderStep Settings(bool weiter, int option, const char* next, const QStringList& othersPrinted, const char* counter,
+                   const QString& box = {})
 {
-    return {OrderStep::SettingsAround, 0, othersPrinted, {}, counter, weiter, option, next};
+    return {OrderStep::SettingsAround, 0, othersPrinted, box, counter, weiter, option, next};
+}
+OrderStep Other(OrderStep::What what, const std::optional<QStringList>& printed, const char* counter,
+                const char* next = nullptr)
+{
+    return {what, 0, printed, {}, counter, false, 0, next};
 }
 
 // Whatever order the invoices are printed in, here alone or while another copy prints the
 // same addresses, a number is on paper for one invoice only: this window prints the numbers
 // it loaded or printed as they are, and moves only those another copy gave out ("Dokument
-// drucken" says so and prints nothing).
+// drucken" says so and prints nothing), or may give out again after it set the counter back.
+// A next run's start left in the settings as proposed never sets back a counter another copy
+// raised meanwhile: the settings say where the next run starts instead.
 TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
 {
     using S = OrderStep;
@@ -142,6 +157,8 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
     }
     writeTemplate(invoiceBody());
     const QString moved = "ist inzwischen in einem anderen Lauf vergeben worden. Die Rechnung trägt jetzt die Nummer ";
+    const QString followed = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
+                             "Der nächste Lauf beginnt mit der Nummer ";
     const QStringList allFirst = Pages({{1, "Ahlers"}, {2, "Kröger"}, {3, "Overbeck"}, {4, "Lindner"}});
     const QStringList allBehind = Pages({{5, "Ahlers"}, {6, "Kröger"}, {7, "Overbeck"}, {8, "Lindner"}});
     const struct {
@@ -149,6 +166,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         const char* start;       // the counter when this window opens
         bool otherWithoutFirst;  // the other copy's run leaves out Ahlers
         std::vector<OrderStep> steps;
+        int othersLast = 4;      // the other copy's run ends with this address
     } cases[] = {
         {"2 then 1", "0", false,
          {Printing(S::Document, 2, Pages({{2, "Kröger"}}), "2"),
@@ -185,6 +203,30 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open around the other copy's run, Weiter as proposed", "0", false,
          {Settings(true, 0, nullptr, allFirst, "4"), Printing(S::Document, 2, {}, "4", moved + "00000005"),
           Printing(S::All, 0, allBehind, "8")}},
+        // the proposal was 1; the next run, here opened again, starts behind the other's 4
+        {"settings open around the other copy's run, next run as proposed", "0", false,
+         {Settings(true, 1, nullptr, allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
+          Printing(S::All, 0, allBehind, "8")}},
+        // typed by hand, a set-back is the clerk's; this window's loaded numbers are the other's
+        {"settings open around the other copy's run, next run typed as 3", "0", false,
+         {Settings(true, 1, "3", allFirst, "2"), Printing(S::All, 0, allBehind, "8")}},
+        // 4 is printed here; the other copy gives out 1 and 2 again: this window's 1 to 3 move
+        // behind them and behind its own 4, which stays as printed (and which the run of 3
+        // stores as the counter again)
+        {"the other copy sets the counter back and prints 1 and 2", "0", false,
+         {Printing(S::Document, 4, Pages({{4, "Lindner"}}), "4"),
+          Other(S::OtherSetsBack, Pages({{1, "Ahlers"}, {2, "Kröger"}}), "2", "1"),
+          Printing(S::Document, 1, {}, "2", moved + "00000003"),
+          Printing(S::Document, 1, Pages({{3, "Ahlers"}}), "4"),
+          Printing(S::All, 0, Pages({{3, "Ahlers"}, {5, "Kröger"}, {6, "Overbeck"}, {4, "Lindner"}}), "6")},
+         2},
+        // 1 and 4 are printed here; the other copy sets the counter back to 2 and gives out 3:
+        // the numbers up to it may be the other's, but 1 stays on the invoice it was printed on
+        {"the other copy sets the counter back below a number printed here", "0", false,
+         {Printing(S::Document, 1, Pages({{1, "Ahlers"}}), "1"), Printing(S::Document, 4, Pages({{4, "Lindner"}}), "4"),
+          Other(S::OtherSetsBack, Pages({{3, "Ahlers"}}), "3", "3"),
+          Printing(S::All, 0, Pages({{1, "Ahlers"}, {5, "Kröger"}, {6, "Overbeck"}, {4, "Lindner"}}), "6")},
+         1},
         {"settings open around the other copy's run, renumbered from 20", "0", false,
          {Settings(true, 0, "20", allFirst, "4"),
           Printing(S::All, 0, Pages({{20, "Ahlers"}, {21, "Kröger"}, {22, "Overbeck"}, {23, "Lindner"}}), "23")}},
@@ -208,7 +250,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
             const QByteArray lines =
                 "A" + QByteArray::number(nr) + "\r\nF" + QByteArray::number(fuellings[nr - 1]) + "\r\n";
             mine += lines;
-            if (nr > 1 || !c.otherWithoutFirst)
+            if ((nr > 1 || !c.otherWithoutFirst) && nr <= c.othersLast)
                 others += lines;
         }
         handOver(mine);
@@ -220,7 +262,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         int n = 0;
         for (const OrderStep& step : c.steps) {
             SCOPED_TRACE("step " + std::to_string(++n));
-            const bool here = step.what <= S::AllAborted;
+            const bool here = step.what <= S::Reopen;
             QFile::remove(here ? pdf() : othersPdf);
             ScriptedPrompt prompt;
             if (!step.box.isEmpty())
@@ -236,8 +278,13 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
             } else if (step.what == S::AllAborted) {
                 PrintWatch watch(*w, [&](const QString&) { w->btnAbort->click(); });
                 w->mnuDruck2->trigger();
+            } else if (step.what == S::Reopen) {
+                w->close();
+                w = open();
             } else if (step.what == S::OtherFirst) {
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("PrintsTheFirstAndWaits"));
+            } else if (step.what == S::OtherSetsBack) {
+                startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsBackAndPrintsAll"), true, step.next);
             } else if (step.what == S::OtherDiesOnSecond) {
                 QProcess& other = otherCopies.emplace_back();
                 startOtherCopy(other, QStringLiteral("DiesOnTheSecond"), false);
@@ -290,6 +337,8 @@ TEST_F(InvoiceCounter, StartNumbersChosenInTheSettingsAgainstARun)
         {"a higher start for the next run", true, "100", {"00000042", "00000043", "00000044"}, "99"},
         {"a lower start for the next run", true, "10", {"00000042", "00000043", "00000044"}, "44"},
         {"the loaded invoices renumbered", false, "500", {"00000500", "00000501", "00000502"}, "502"},
+        // the counter read when the run was loaded is no other copy's: numbers below it stay
+        {"the loaded invoices renumbered below the counter", false, "10", {"00000010", "00000011", "00000012"}, "41"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -444,25 +493,59 @@ TEST_F(InvoiceCounter, AnotherCopyPrintsWhileAFailedSettingsWriteIsTold)
         killHard(other);
 }
 
-// A counter that cannot be stored stops the run before the invoice is printed, and says so.
+// A counter that cannot be stored stops the run before the invoice is printed, and says why.
+// The number not stored is no write of this window's: printed by another copy afterwards, it
+// is that copy's, and this window's run counts on behind it.
 TEST_F(InvoiceCounter, ACounterThatCannotBeStoredPrintsNothing)
 {
     threeInvoices();
     writeTemplate(invoiceBody());
-    auto w = open();
-    // the lock file beside the INI cannot be opened: its name leads nowhere
-    QFile::remove(dir.path() + "/Quorvel.INI.lck");
-    ASSERT_TRUE(QFile::link(dir.path() + "/fehlt/nirgends", dir.path() + "/Quorvel.INI.lck"));
-    DialogAnswer answer;
-    answerPrintDialog(answer);
-    {
-        ScriptedPrompt prompt;
-        prompt.ok("Fehler beim Drucken, Code: Die Rechnungsnummer");
+    const QString lockFile = dir.path() + "/Quorvel.INI.lck";
+    const struct {
+        const char* what;
+        bool fullDisk;           // else the lock file beside the settings cannot be opened
+        QString why;             // the reason the message gives
+        const char* takenAfterwards; // the counter as another copy leaves it after the run
+        QStringList printedThen;
+        const char* stored;
+    } cases[] = {
+        {"the lock file leads nowhere", false, "(Die Sperrdatei " + lockFile + " kann nicht geöffnet werden", nullptr,
+         {"00000042", "00000043", "00000044"}, "44"},
+        {"a full disk", true, "(Der Datenträger ist voll: " + QFileInfo(dir.path()).canonicalFilePath() + ").", "42",
+         {"00000043", "00000044", "00000045"}, "45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIniValue(Q, "InvoiceNr", "41");
+        QFile::remove(pdf());
+        auto w = open();
+        DialogAnswer answer;
+        answerPrintDialog(answer);
+        {
+            std::optional<FullDisk> disk;
+            if (c.fullDisk) {
+                disk.emplace("Quorvel.INI", 0);
+            } else {
+                QFile::remove(lockFile);
+                ASSERT_TRUE(QFile::link(dir.path() + "/fehlt/nirgends", lockFile));
+            }
+            ScriptedPrompt prompt;
+            prompt.ok("Fehler beim Drucken, Code: Die Rechnungsnummer 00000042 konnte nicht als zuletzt vergebene "
+                      "Nummer gespeichert werden " + c.why);
+            w->mnuDruck2->trigger();
+            QFile::remove(lockFile);
+        }
+        EXPECT_FALSE(QFile::exists(pdf()));
+        EXPECT_FALSE(w->InvoicesPrinted);
+        EXPECT_EQ(storedInvoiceNr(), "41");
+
+        if (c.takenAfterwards)
+            WriteIniValue(Q, "InvoiceNr", c.takenAfterwards);
         w->mnuDruck2->trigger();
+        EXPECT_EQ(numbersPrinted(printedPages()), c.printedThen);
+        w->close();
+        EXPECT_EQ(storedInvoiceNr(), c.stored);
     }
-    EXPECT_FALSE(QFile::exists(pdf()));
-    EXPECT_FALSE(w->InvoicesPrinted);
-    EXPECT_EQ(storedInvoiceNr(), "41");
 }
 
 } // namespace
@@ -470,9 +553,13 @@ TEST_F(InvoiceCounter, ACounterThatCannotBeStoredPrintsNothing)
 namespace {
 
 // Runs as the other copy of a test: opens the installation of the test that started it,
-// prints, reports "printed" and waits with the window open until it is killed.
-void PrintAndWait(const QString& folder, const std::function<void(frmRDruck&)>& print)
+// prints, reports "printed" and waits with the window open until it is killed. Started
+// otherwise, the helper skips.
+void PrintAndWait(const std::function<void(std::unique_ptr<frmRDruck>&)>& print)
 {
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the other copy";
     Shell::IniFilePath = QDir(folder).filePath("Quorvel.INI");
     Shell::WorkgroupWorkspace = jet::Workspace(QStringLiteral("Admin"));
     Shell::MainDatabase = Shell::WorkgroupWorkspace.OpenDatabase(QDir(folder).filePath("Quorvel.MDB"));
@@ -483,10 +570,10 @@ void PrintAndWait(const QString& folder, const std::function<void(frmRDruck&)>& 
     // the settings file held by the test's own copy fails this run at once instead of after
     // the lock's patience: the test never waits on the clock
     IniFile::setLockPause([](const QDeadlineTimer&, int) { return false; });
-    frmRDruck w;
-    w.show();
+    auto w = std::make_unique<frmRDruck>();
+    w->show();
     print(w);
-    ASSERT_TRUE(w.InvoicesPrinted);
+    ASSERT_TRUE(w->InvoicesPrinted);
     std::puts("printed");
     std::fflush(stdout);
     QFile in;
@@ -500,20 +587,14 @@ void PrintAndWait(const QString& folder, const std::function<void(frmRDruck&)>& 
 // and EveryOrderOfPrintingGivesEachNumberOnce.
 TEST(InvoiceCounterOtherCopy, PrintsAllAndWaits)
 {
-    const QString folder = qEnvironmentVariable(kChildFolder);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the other copy";
-    PrintAndWait(folder, [](frmRDruck& w) { w.mnuDruck2->trigger(); });
+    PrintAndWait([](auto& w) { w->mnuDruck2->trigger(); });
 }
 
 // Killed as kill -9 would kill it, once its second invoice's number is stored and before any
 // page of it is drawn.
 TEST(InvoiceCounterOtherCopy, DiesOnTheSecond)
 {
-    const QString folder = qEnvironmentVariable(kChildFolder);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the other copy";
-    PrintAndWait(folder, [](frmRDruck& w) {
+    PrintAndWait([](auto& w) {
         // the run lets events through before it draws each page: the first pass after the
         // number is stored ends the program
         QTimer watch;
@@ -522,17 +603,39 @@ TEST(InvoiceCounterOtherCopy, DiesOnTheSecond)
                 ::raise(SIGKILL);
         });
         watch.start(0);
-        w.mnuDruck2->trigger();
+        w->mnuDruck2->trigger();
     });
 }
 
 TEST(InvoiceCounterOtherCopy, PrintsTheFirstAndWaits)
 {
-    const QString folder = qEnvironmentVariable(kChildFolder);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the other copy";
-    PrintAndWait(folder, [](frmRDruck& w) {
-        w.btnNext->click();
-        w.mnuDruck1->trigger();
+    PrintAndWait([](auto& w) {
+        w->btnNext->click();
+        w->mnuDruck1->trigger();
+    });
+}
+
+// Sets the next run to start at the number it is given by hand ("Als Vorgabe für nächsten
+// Lauf"), opens the window again and prints all its invoices.
+TEST(InvoiceCounterOtherCopy, SetsBackAndPrintsAll)
+{
+    PrintAndWait([](auto& w) {
+        {
+            ModalCloser closer([](QWidget& modal) {
+                auto* d = qobject_cast<frmRSetup*>(&modal);
+                ASSERT_NE(d, nullptr);
+                d->optRN[1]->setChecked(true);
+                d->txtRechnungsnummer->setText(qEnvironmentVariable(kChildNextStart));
+                d->btnWeiter->click();
+            });
+            w->mnuSetup->trigger();
+            ASSERT_EQ(closer.count(), 1);
+        }
+        ASSERT_EQ(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()).toInt() + 1,
+                  qEnvironmentVariable(kChildNextStart).toInt());
+        w->close();
+        w = std::make_unique<frmRDruck>();
+        w->show();
+        w->mnuDruck2->trigger();
     });
 }
