@@ -1,7 +1,7 @@
 // The demo's rows in the program's editors: each opened as a user opens it from its list and
 // left with "&Weiter" unchanged stores nothing new (of the fuellings, some of each kind). A
 // demo value the editor cannot show as stored would otherwise change quietly the first time
-// a user looks at it.
+// a user looks at it. And what a newcomer reads of the demo there: its values whole.
 #include "admin/StationsPage.h"
 #include "admin/frmKonfig.h"
 #include "link/link_state.h"
@@ -18,10 +18,13 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "support/VisibleText.h"
 #include "demo_fixture.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -90,6 +93,23 @@ void expectSameRows(const StoredRows& before, const StoredRows& after, const All
     }
 }
 
+// Every filled box of the window reads whole, from its first character, and so does every
+// caption: a demo value cut in its editor is the first thing a newcomer sees of it.
+void expectReadsWhole(QWidget& window)
+{
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || box->text().isEmpty())
+            continue;
+        const std::string where = (window.objectName() + QLatin1Char(' ') + box->objectName() + QStringLiteral(": ")
+                                   + box->text()).toStdString();
+        EXPECT_EQ(box->cursorPosition(), 0) << where;
+        EXPECT_EQ(HiddenTextWidth(*box), 0) << where;
+    }
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible())
+            EXPECT_TRUE(ShowsWhole(*label)) << (window.objectName() + QStringLiteral(": ") + label->text()).toStdString();
+}
+
 // Presses "&Weiter" in each editor that opens modal while it lives, once, leaving every box
 // as the editor filled it in; an editor that stays open after it (a refused entry) is
 // cancelled and counted.
@@ -111,6 +131,7 @@ public:
             ++opened_;
             if (opened_ == 1)
                 KeepScreenshot(*editor, QStringLiteral("demo-editor-") + editor->objectName());
+            expectReadsWhole(*editor);
             QPushButton* weiter = nullptr;
             for (QPushButton* b : editor->findChildren<QPushButton*>())
                 if (b->text() == QLatin1String("&Weiter") && b->isVisible())
@@ -273,6 +294,8 @@ TEST_F(DemoDepot, EveryEditorKeepsTheDemosRowsAsTheyAre)
             page.HiliteGrid();
             page.btnEdit->click();
             ASSERT_TRUE(page.pnlStation->isVisibleTo(&window));
+            expectReadsWhole(*page.pnlStation);
+            KeepScreenshot(window, QStringLiteral("demo-editor-station-%1").arg(row + 1));
             page.btnSWeiter->click();
             EXPECT_FALSE(page.pnlStation->isVisibleTo(&window));
         }
