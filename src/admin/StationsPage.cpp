@@ -114,6 +114,7 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     for (const auto& [caption, box] : boxes) {
         panel->addWidget(new QLabel(QString::fromUtf8(caption), pnlStation), row, 0);
         panel->addWidget(box, row, 1);
+        FitBoxToItsField(box);
         box->installEventFilter(this);
         ++row;
     }
@@ -463,6 +464,8 @@ bool StationsPage::eventFilter(QObject* watched, QEvent* event)
     } else if (box && event->type() == QEvent::FocusOut
                && FieldLeftWithinWindow(static_cast<QFocusEvent*>(event), window())) {
         box->setText(box->text().trimmed());
+        // read from the first character again: the trimmed text written back shows its end
+        box->setCursorPosition(0);
         SetBaseColour(box, QApplication::palette().color(QPalette::Base));
     }
     return QWidget::eventFilter(watched, event);
@@ -609,6 +612,9 @@ void StationsPage::btnEdit_Click()
         txtOrt->setText(fieldText(rs, "Ort"));
         txtSystemID->setText(fieldText(rs, "SystemID"));
         txtModem->setText(fieldText(rs, "Modem"));
+        // each box shows its value from the first character, not the end setText scrolls to
+        for (QLineEdit* box : {txtBezeichnung, txtKurzbezeichnung, txtOrt, txtSystemID, txtModem})
+            box->setCursorPosition(0);
         storedSystemID_ = txtSystemID->text();
         storedModem_ = txtModem->text();
         if (rs.isNull(QStringLiteral("Schnittstelle"))) {

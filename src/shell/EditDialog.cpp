@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,6 +97,9 @@ bool EditDialog::LeaveField(QLineEdit* box, bool runCheck)
     SetBaseColour(box, QApplication::palette(box).color(QPalette::Base));
     if (at < 0)
         return true;
+    // A box left reads from its first character again, as it did when the dialog opened: the
+    // trim and the checks write the text back, which leaves its end in view.
+    const auto fromTheStart = qScopeGuard([box] { box->setCursorPosition(0); });
     if (trims_.at(at))
         box->setText(TrimBlanks(box->text()));
     const FieldCheck& check = checks_.at(at);
@@ -176,6 +180,7 @@ QLineEdit* EditDialog::AddUserField(const QString& fieldName, const QString& val
     auto* box = new QLineEdit(value, userFieldHost_);
     box->setObjectName(QStringLiteral("txtFeld_%1").arg(FieldCount));
     box->setMaxLength(kUserFieldLength);
+    FitBoxToItsField(box);
     box->setProperty("slot", slot);
     userFields_->addWidget(label, FieldCount - 1, 0);
     userFields_->addWidget(box, FieldCount - 1, 1);
@@ -273,13 +278,14 @@ EditDialog::RecordHeader EditDialog::AddRecordHeader(QVBoxLayout* outer, QHBoxLa
 QLineEdit* EditDialog::AddGridBox(QGridLayout* grid, int stride, const GridBox& box)
 {
     auto* label = new QLabel(box.caption, this);
-    label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(box.name).mid(3));
+    label->setObjectName(QStringLiteral("lbl") + QString::fromUtf8(box.name).mid(3));
     auto* edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(box.name));
+    edit->setObjectName(QString::fromUtf8(box.name));
     if (box.maxLength > 0)
         edit->setMaxLength(box.maxLength);
+    FitBoxToItsField(edit);
     grid->addWidget(label, box.row, box.column * stride);
-    grid->addWidget(edit, box.row, box.column * stride + 1);
+    grid->addWidget(edit, box.row, box.column * stride + 1, 1, box.span);
     if (box.box)
         *box.box = edit;
     return edit;

@@ -188,8 +188,9 @@ protected:
     // until an exchange shows it.
     QLabel* MakeMessageLine();
     // One box of an editor's grid: a caption (named "lbl" and the box's name without "txt")
-    // in column `column` * `stride` and the box right of it; `maxLength` 0 leaves the length
-    // open.
+    // in column `column` * `stride` and the box right of it, over `span` columns of the grid;
+    // `maxLength` 0 leaves the length open. The box is as wide as its field asks
+    // (FitBoxToItsField).
     struct GridBox {
         QLineEdit** box;
         const char* name;
@@ -197,6 +198,7 @@ protected:
         int maxLength;
         int row;
         int column;
+        int span = 1;
     };
     QLineEdit* AddGridBox(QGridLayout* grid, int stride, const GridBox& box);
     // The boxes in the order listed (which is also the tab order).

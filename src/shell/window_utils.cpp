@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QAbstractFileIconProvider>
 #include <QFileInfo>
@@ -311,6 +312,44 @@ QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool a
     if (alignRight)
         b->setAlignment(Qt::AlignRight);
     return b;
+}
+
+namespace {
+
+// Keeps a box as wide as its field asks at the box's present font: the window's font is set
+// after the box is made, and may change again.
+class FieldWidth : public QObject {
+public:
+    explicit FieldWidth(QLineEdit* box) : QObject(box)
+    {
+        box->installEventFilter(this);
+        apply(box);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            apply(static_cast<QLineEdit*>(watched));
+        return false;
+    }
+
+private:
+    static void apply(QLineEdit* box)
+    {
+        // Qt makes a box as wide as 17 "x" at its font, which ordinary text of as many
+        // characters fills; a field of more characters gets that measure of each one more
+        constexpr int kQtsCharacters = 17;
+        const int more = std::min(box->maxLength(), kUsualFieldCharacters) - kQtsCharacters;
+        if (more > 0)
+            box->setMinimumWidth(box->sizeHint().width() + more * box->fontMetrics().horizontalAdvance(QLatin1Char('x')));
+    }
+};
+
+} // namespace
+
+void FitBoxToItsField(QLineEdit* box)
+{
+    new FieldWidth(box);
 }
 
 void SetBaseColour(QWidget* box, const QColor& colour)

@@ -65,6 +65,13 @@ QLabel* MakeNamedLabel(QWidget* parent, const char* name, const QString& caption
 QLabel* MakeRightLabel(QWidget* parent, const QString& caption);
 // A text box of a window, named, taking at most maxLength characters; numbers sit right.
 QLineEdit* MakeNamedBox(QWidget* parent, const char* name, int maxLength, bool alignRight = false);
+// The characters of a field that its box shows whole, however long the field may be: a name,
+// a street, a town, a firm or a reason as a clerk writes them.
+constexpr int kUsualFieldCharacters = 24;
+// Widens the box of a record's field so that what the field usually holds reads whole in it:
+// as many characters as the field takes (its maximum length), up to kUsualFieldCharacters;
+// a longer text scrolls. The width follows the box's font, also one the window gets later.
+void FitBoxToItsField(QLineEdit* box);
 
 // The background of a text box (the yellow of the focused field, or back to normal).
 void SetBaseColour(QWidget* box, const QColor& colour);

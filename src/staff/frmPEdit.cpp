@@ -71,10 +71,10 @@ void frmPEdit::buildWindow()
                   {&txtKundenNr, "txtKundenNr", QStringLiteral("KundenNr"), 100, 4, 1},
                   {&txtTelefon1, "txtTelefon1", QStringLiteral("Telefon 1"), 30, 5, 0},
                   {&txtTelefon2, "txtTelefon2", QStringLiteral("Telefon 2"), 30, 5, 1},
-                  {&txtEmail, "txtEmail", QStringLiteral("Email"), 128, 6, 0}});
+                  // the address and the note have their rows to themselves
+                  {&txtEmail, "txtEmail", QStringLiteral("Email"), 128, 6, 0, 3}});
     AddDeadlineBoxes(grid, stride, 7, txtTermin1, txtGrund1, txtTermin2, txtGrund2);
-    txtNotiz = AddGridBox(grid, stride, {nullptr, "txtNotiz", QStringLiteral("Notiz"), 128, 9, 0});
-    grid->addWidget(txtNotiz, 9, 1, 1, 3);
+    txtNotiz = AddGridBox(grid, stride, {nullptr, "txtNotiz", QStringLiteral("Notiz"), 128, 9, 0, 3});
     pnlGruppe = AddGroupRow(grid, 10, 3, chkGruppe);
     outer->addWidget(userFieldHost());
 

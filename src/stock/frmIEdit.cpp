@@ -69,10 +69,9 @@ void frmIEdit::buildWindow()
     outer->addLayout(grid);
     int row = 0;
     auto box = [&](const char* name, const QString& caption, int maxLength, bool right = false) {
-        grid->addWidget(new QLabel(caption, this), row, 0);
-        QLineEdit* edit = MakeNamedBox(this, name, maxLength, right);
-        grid->addWidget(edit, row, 1);
-        ++row;
+        QLineEdit* edit = AddGridBox(grid, 1, {nullptr, name, caption, maxLength, row++, 0});
+        if (right)
+            edit->setAlignment(Qt::AlignRight);
         return edit;
     };
     txtFirma = box("txtFirma", QStringLiteral("Firma"), 100);

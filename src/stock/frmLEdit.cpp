@@ -79,17 +79,10 @@ void frmLEdit::buildWindow()
 
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
-    auto box = [&](const char* name, const QString& caption, int row, int column) {
-        auto* label = new QLabel(caption, this);
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromUtf8(name));
-        edit->setMaxLength(16);
-        grid->addWidget(label, row, column * 3);
-        grid->addWidget(edit, row, column * 3 + 1);
-        return edit;
+    auto box = [&](const char* name, const QString& caption, int row, int column, int maxLength = 16) {
+        return AddGridBox(grid, 3, {nullptr, name, caption, maxLength, row, column});
     };
-    txtBezeichnung = box("txtBezeichnung", QStringLiteral("Bezeichnung"), 0, 0);
-    txtBezeichnung->setMaxLength(30);
+    txtBezeichnung = box("txtBezeichnung", QStringLiteral("Bezeichnung"), 0, 0, 30);
     chkSperre = new QCheckBox(QStringLiteral("Sperre"), this);
     chkSperre->setObjectName(QStringLiteral("chkSperre"));
     grid->addWidget(chkSperre, 0, 3);

@@ -63,6 +63,7 @@ void frmSEdit::buildWindow()
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(length);
+        FitBoxToItsField(edit);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         // no box is checked on leaving, not even the number: "&Weiter" checks them all

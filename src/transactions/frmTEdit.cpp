@@ -239,6 +239,10 @@ void frmTEdit::buildWindow()
     after->addWidget(lblKMDanach, 3, 1);
 
     auto* main = new QVBoxLayout(this);
+    // The window is always as large as what it shows: the odometer options and the highest
+    // reading hide and show whole rows, and a window that kept its size would hand their
+    // space to the panels and boxes, which would grow and move while the clerk looks at them.
+    main->setSizeConstraint(QLayout::SetFixedSize);
     main->addLayout(top);
     main->addWidget(pnlDavor);
     main->addLayout(g);

@@ -11,6 +11,7 @@
 #include "support/FakeStationPort.h"
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
+#include "support/VisibleText.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -650,6 +651,31 @@ TEST_F(StationsTab, AnEditShowsTheStoredEntriesAgain)
     w().btnSWeiter->click();
     EXPECT_EQ(field(1, "Schnittstelle").toString(), "F,1,38400,n,8,2");
     EXPECT_EQ(field(1, "Aktiv").toInt(), 0);
+}
+
+// A station's entries read whole in the panel, each from its first character, the network
+// address of "Modem Init" too; so does what the clerk types, once the box is left.
+TEST_F(StationsTab, TheEntriesReadWholeFromTheirFirstCharacter)
+{
+    exec(QStringLiteral("UPDATE Stationen SET Bezeichnung = 'Betriebshof Nord-West 12', Ort = 'Ahornstedt an der Quor', "
+                        "Modem = 'TCP,192.168.178.42,4001' WHERE Nr = 2"));
+    setMode(1);
+    start();
+    edit(2);
+    StationsPage& page = w();
+    for (QLineEdit* box : {page.txtBezeichnung, page.txtKurzbezeichnung, page.txtOrt, page.txtSystemID, page.txtModem}) {
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_EQ(box->cursorPosition(), 0);
+        EXPECT_EQ(HiddenTextWidth(*box), 0);
+    }
+    page.txtModem->setText(QStringLiteral(" TCP,192.168.178.120,4001 "));
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(page.txtModem, &left);
+    EXPECT_EQ(page.txtModem->text(), "TCP,192.168.178.120,4001");
+    EXPECT_EQ(page.txtModem->cursorPosition(), 0);
+    EXPECT_EQ(HiddenTextWidth(*page.txtModem), 0);
+    KeepScreenshot(*window, QStringLiteral("station-editor-whole"));
+    page.btnSAbbrechen->click();
 }
 
 TEST_F(StationsTab, AFreshPanelWithAnUnlistedRateAsksForTheRate)

@@ -2,6 +2,7 @@
 #include "shell/window_utils.h"
 #include "support/ScratchIni.h"
 #include "support/TempDir.h"
+#include "support/VisibleText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,10 +13,12 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QHeaderView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -69,6 +72,42 @@ TEST(GlobalFont, DefaultFontIsDrawnWithItsMetricTwin)
     InstallFontSubstitutes();
     for (const char* windowsFont : {"Microsoft Sans Serif", "MS Sans Serif"})
         EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(windowsFont))).family(), "Liberation Sans") << windowsFont;
+}
+
+// A box of a record's field reads a text of the usual length whole, also once its window's
+// font has grown; a longer text scrolls, and a short field's box keeps the width Qt gives it.
+TEST(FieldBox, ReadsTheUsualLengthOfItsFieldWhole)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QLineEdit* name = MakeNamedBox(&window, "txtName", 30);
+    QLineEdit* note = MakeNamedBox(&window, "txtNotiz", 128);
+    QLineEdit* date = MakeNamedBox(&window, "txtDatum", 12);
+    const int qtsWidth = date->sizeHint().width();
+    for (QLineEdit* box : {name, note, date}) {
+        FitBoxToItsField(box);
+        layout->addWidget(box, 0, Qt::AlignLeft);   // as wide as the box asks, no wider
+    }
+    const QString usual = QStringLiteral("Tankdienst Ahornstedt KG");
+    ASSERT_EQ(usual.size(), kUsualFieldCharacters);
+    name->setText(usual);
+    note->setText(usual);
+    window.show();
+    for (const int points : {9, 16}) {
+        SCOPED_TRACE(points);
+        QFont font = window.font();
+        font.setPointSize(points);
+        window.setFont(font);
+        layout->activate();
+        EXPECT_EQ(HiddenTextWidth(*name), 0);
+        EXPECT_EQ(HiddenTextWidth(*note), 0);
+        note->setText(usual + QStringLiteral(" Nord"));
+        EXPECT_GT(HiddenTextWidth(*note), 0);
+        note->setText(usual);
+    }
+    window.setFont(QFont());
+    layout->activate();
+    EXPECT_EQ(date->width(), qtsWidth);
 }
 
 TEST(PictureRegion, OutlineWithoutBackground)

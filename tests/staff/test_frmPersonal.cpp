@@ -4,6 +4,8 @@
 #include "platform/Twips.h"
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
+#include "support/Screenshot.h"
+#include "support/VisibleText.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -274,6 +276,45 @@ TEST_F(StaffEditor, ChangeWritesEmptiedBoxesAsNull)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Gruppe FROM Personal WHERE Nr = ?"), id).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT [Kunden Gruppe] FROM Personal WHERE Nr = ?"), id).toString(), "B");
     EXPECT_EQ(scalar(QStringLiteral("SELECT Code FROM Personal WHERE Nr = ?"), id).toInt(), 42);
+}
+
+// A person as a depot writes one reads whole in the editor, each box from its first
+// character: the address and the reasons of the deadlines are no shorter than the names.
+TEST_F(StaffEditor, APersonsEntriesReadWholeAndSoDoTheCaptions)
+{
+    person(QStringLiteral("Friedrichs"), QStringLiteral("Matthias"), 1999999999,
+           {{"Anrede", "Herr Dr."},
+            {"Strasse", "Kiefernstraße 128"},
+            {"PLZ", "99918"},
+            {"Ort", "Ahornstedt an der Quor"},
+            {"KundenNr", "P-20240317"},
+            {"Telefon1", "0999 123456-789"},
+            {"Email", "m.friedrichs@beispiel-logistik.example"},
+            {"Termin1", 46000.0},
+            {"Grund1", "Führerscheinkontrolle"},
+            {"Grund2", "Ersthelfer Auffrischung"}});
+    openList();
+    frmPEdit& e = openEditor(QStringLiteral("E"));
+    int filled = 0;
+    for (QLineEdit* box : e.findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || box->text().isEmpty())
+            continue;
+        ++filled;
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_EQ(box->cursorPosition(), 0);
+        EXPECT_EQ(HiddenTextWidth(*box), 0);
+    }
+    EXPECT_EQ(filled, 13);
+    for (QLabel* label : e.findChildren<QLabel*>())
+        if (label->isVisible())
+            EXPECT_TRUE(ShowsWhole(*label)) << label->text().toStdString();
+
+    // and so does what the clerk types, once the box is left
+    e.txtGrund2->setText(QStringLiteral("Unterweisung Gefahrgut"));
+    EXPECT_TRUE(e.LeaveField(e.txtGrund2));
+    EXPECT_EQ(e.txtGrund2->cursorPosition(), 0);
+    EXPECT_EQ(HiddenTextWidth(*e.txtGrund2), 0);
+    KeepScreenshot(e, QStringLiteral("staff-editor-whole"));
 }
 
 TEST_F(StaffEditor, EscapeLeavesWithoutWriting)

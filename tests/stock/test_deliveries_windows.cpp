@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h"
+#include "support/VisibleText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -372,6 +373,31 @@ TEST_F(DeliveryWindows, TheDialogOffersTheTanksOfTheChosenGrade)
     prompt.ok();
     d.txtMenge->setText(QStringLiteral("-1"));
     EXPECT_FALSE(d.LeaveField(d.txtMenge));
+}
+
+// A supplier typed into a new delivery reads whole, from its first character, once the box
+// is left; so does each caption.
+TEST_F(DeliveryWindows, WhatIsTypedReadsWholeOnceTheBoxIsLeft)
+{
+    open(1);
+    frmIEdit& d = openDialog(QStringLiteral("N"));
+    const std::pair<QLineEdit*, QString> typed[] = {{d.txtFirma, "Mineralöl Beispiel GmbH"},
+                                                    {d.txtFirma, "Tankdienst Ahornstedt KG"},
+                                                    {d.txtKontakt, "Frau Rehbein-Overbeck"},
+                                                    {d.txtStrasse, "Kiefernstraße 128"},
+                                                    {d.txtOrt, "Ahornstedt an der Quor"},
+                                                    {d.txtEmail, "dispo@lieferant.example"}};
+    for (const auto& [box, text] : typed) {
+        SCOPED_TRACE(text.toStdString());
+        box->setText(text);   // the cursor at the end, as after typing
+        EXPECT_TRUE(d.LeaveField(box));
+        EXPECT_EQ(box->cursorPosition(), 0);
+        EXPECT_EQ(HiddenTextWidth(*box), 0);
+    }
+    for (QLabel* label : d.findChildren<QLabel*>())
+        if (label->isVisible())
+            EXPECT_TRUE(ShowsWhole(*label)) << label->text().toStdString();
+    KeepScreenshot(d, QStringLiteral("delivery-editor-new-typed"));
 }
 
 TEST_F(DeliveryWindows, TheWorkedExampleThroughTheDialog)

@@ -1,12 +1,15 @@
 // The demo's rows in the program's editors: each opened as a user opens it from its list and
 // left with "&Weiter" unchanged stores nothing new (of the fuellings, some of each kind). A
 // demo value the editor cannot show as stored would otherwise change quietly the first time
-// a user looks at it.
+// a user looks at it. And what a newcomer reads of the demo: its values whole in the editors
+// and in the lists.
 #include "admin/StationsPage.h"
 #include "admin/frmKonfig.h"
 #include "link/link_state.h"
+#include "reports/frmBericht.h"
 #include "shell/EditDialog.h"
 #include "shell/shell_state.h"
+#include "shell/window_utils.h"
 #include "staff/frmPersonal.h"
 #include "stock/frmLager.h"
 #include "stock/frmLieferungen.h"
@@ -18,13 +21,17 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "support/VisibleText.h"
 #include "demo_fixture.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
@@ -90,6 +97,23 @@ void expectSameRows(const StoredRows& before, const StoredRows& after, const All
     }
 }
 
+// Every filled box of the window reads whole, from its first character, and so does every
+// caption: a demo value cut in its editor is the first thing a newcomer sees of it.
+void expectReadsWhole(QWidget& window)
+{
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || box->text().isEmpty())
+            continue;
+        const std::string where = (window.objectName() + QLatin1Char(' ') + box->objectName() + QStringLiteral(": ")
+                                   + box->text()).toStdString();
+        EXPECT_EQ(box->cursorPosition(), 0) << where;
+        EXPECT_EQ(HiddenTextWidth(*box), 0) << where;
+    }
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible())
+            EXPECT_TRUE(ShowsWhole(*label)) << (window.objectName() + QStringLiteral(": ") + label->text()).toStdString();
+}
+
 // Presses "&Weiter" in each editor that opens modal while it lives, once, leaving every box
 // as the editor filled it in; an editor that stays open after it (a refused entry) is
 // cancelled and counted.
@@ -111,6 +135,7 @@ public:
             ++opened_;
             if (opened_ == 1)
                 KeepScreenshot(*editor, QStringLiteral("demo-editor-") + editor->objectName());
+            expectReadsWhole(*editor);
             QPushButton* weiter = nullptr;
             for (QPushButton* b : editor->findChildren<QPushButton*>())
                 if (b->text() == QLatin1String("&Weiter") && b->isVisible())
@@ -163,16 +188,23 @@ std::vector<qint64> numbers(const QString& sql)
     return nrs;
 }
 
-// Opens a list of the table as the program does and each of the table's rows in its editor.
+// Shows a list and loads it as the program opens it.
 template <typename List>
-void editEveryRow(const char* table, const char* nrField = "Nr")
+void openList(List& list)
 {
-    List list;
     list.show();
     if constexpr (std::is_same_v<List, frmLager>)
         list.CreateWindowContent(false);   // every tank, not only those to reorder
     else
         list.CreateWindowContent();
+}
+
+// Opens a list of the table as the program does and each of the table's rows in its editor.
+template <typename List>
+void editEveryRow(const char* table, const char* nrField = "Nr")
+{
+    List list;
+    openList(list);
     editRows(list, numbers(QStringLiteral("SELECT Nr FROM %1 ORDER BY Nr").arg(QLatin1String(table))), nrField);
 }
 
@@ -273,6 +305,8 @@ TEST_F(DemoDepot, EveryEditorKeepsTheDemosRowsAsTheyAre)
             page.HiliteGrid();
             page.btnEdit->click();
             ASSERT_TRUE(page.pnlStation->isVisibleTo(&window));
+            expectReadsWhole(*page.pnlStation);
+            KeepScreenshot(window, QStringLiteral("demo-editor-station-%1").arg(row + 1));
             page.btnSWeiter->click();
             EXPECT_FALSE(page.pnlStation->isVisibleTo(&window));
         }
@@ -293,4 +327,74 @@ TEST_F(DemoDepot, EveryEditorKeepsTheDemosRowsAsTheyAre)
         return table == QLatin1String("Tankdaten") && was.isNull() && !is.isNull() && is.toDouble() == 0
                && (column == QLatin1String("KM") || column == QLatin1String("Verbrauch") || column == QLatin1String("Schnitt"));
     });
+}
+
+namespace {
+
+// The cells of a list that do not read whole, as "column (its width): text (the width it asks
+// for)": each cell asks its delegate for room, margins included, and that must fit the column.
+QStringList cutCells(QTableView& grid)
+{
+    QStringList cut;
+    QAbstractItemModel& model = *grid.model();
+    for (int c = 0; c < model.columnCount(); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex cell = model.index(r, c);
+            QStyleOptionViewItem option;
+            option.initFrom(&grid);
+            option.font = grid.font();
+            const int wanted = grid.itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+            if (wanted > grid.columnWidth(c))
+                cut << QStringLiteral("%1 (%2 px): %3 (%4 px)")
+                           .arg(model.headerData(c, Qt::Horizontal).toString())
+                           .arg(grid.columnWidth(c))
+                           .arg(cell.data().toString())
+                           .arg(wanted);
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
+}
+
+// A list as the program first opens it (its own column widths), with its picture kept: the
+// values it cuts or wraps, one a line. `open` fills it; by default it is opened as the
+// program opens it.
+template <typename List>
+std::string cutValuesOf(const std::function<void(List&)>& open = {})
+{
+    List list;
+    if (open)
+        open(list);
+    else
+        openList(list);
+    list.resize(1500, 900);   // nearly the whole of a 1600 x 1000 screen, for the picture
+    KeepScreenshot(list, QStringLiteral("demo-list-") + list.objectName());
+    return cutCells(*list.grdDaten).join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+// The demo's values in the lists whose column widths the program sets: staff, vehicles,
+// tanks, deliveries, every fuelling of the year and a report of them. None is cut or wrapped.
+TEST_F(DemoDepot, TheListsShowTheDemosValuesWhole)
+{
+    InstallFontSubstitutes();   // the program's face, as it starts
+    EXPECT_EQ(cutValuesOf<frmPersonal>(), "");
+    EXPECT_EQ(cutValuesOf<frmFuhrpark>(), "");
+    EXPECT_EQ(cutValuesOf<frmLager>(), "");
+    EXPECT_EQ(cutValuesOf<frmLieferungen>(), "");
+    EXPECT_EQ(cutValuesOf<frmTankDaten>([](frmTankDaten& l) {
+                  l.show();
+                  l.CreateWindowContent();
+                  l.btnVonX->click();   // the whole year
+              }),
+              "");
+    EXPECT_EQ(cutValuesOf<frmBericht>([](frmBericht& l) {
+                  l.CreateWindowContent();
+                  l.btnVonX_Click();
+                  l.show();
+              }),
+              "");
 }

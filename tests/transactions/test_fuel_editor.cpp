@@ -1,8 +1,12 @@
 #include "fuel_editor_fixture.h"
+#include "shell/ini_access.h"
 #include "support/ModalCloser.h"
+#include "support/Screenshot.h"
 #include "transactions/frmTankDaten.h"
 #include "transactions/fuel_pickers.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -10,6 +14,8 @@
 #include <QTableView>
 #include <QRadioButton>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -308,6 +314,56 @@ TEST_F(FuelEditorTest, OdometerOptionsHideAndShowFigures)
     EXPECT_FALSE(e->lblSchnitt->isHidden());
     EXPECT_FALSE(e->txtKMStand->isReadOnly());
     EXPECT_EQ(e->lblVerbrauch->text(), "8,00");
+}
+
+namespace {
+
+// What the clerk sees of an open fuelling editor: the window's size and where each panel and
+// box stands in it, at which size.
+using EditorFace = std::map<std::string, QRect>;
+
+EditorFace faceOf(frmTEdit& e)
+{
+    QApplication::processEvents();   // the layout follows what was hidden or shown
+    EditorFace face{{"window", QRect(QPoint(), e.size())}};
+    for (QWidget* w : std::initializer_list<QWidget*>{e.pnlDavor, e.lblDatumDavor, e.lblKMStandDavor, e.txtDatum,
+                                                      e.txtZeit, e.lblFahrzeug, e.txtMenge, e.txtKMStand, e.txtPreis,
+                                                      e.pnlDanach, e.lblKMDanach})
+        face[w->objectName().toStdString()] = QRect(w->mapTo(&e, QPoint()), w->size());
+    return face;
+}
+
+} // namespace
+
+// "Übernahme" chosen in an open editor hides the kilometre and consumption rows as a takeover
+// opened as such has them hidden: the window is as compact, not as high as before with the
+// space handed to the panels and boxes; "Normal" gives the rows back.
+TEST_F(FuelEditorTest, ATakeoverChosenInTheOpenEditorLooksAsOneOpenedAsSuch)
+{
+    // two vehicles, so that neither fuelling is the other's neighbour and both panels read alike
+    addVehicle(2, "HO-AB 2", {{"Verbrauch", 8}, {"Toleranz", 5}});
+    const qint32 normal = addFuelling(at(9, 8), 12000, 3000);
+    const qint32 takeover = addFuelling(at(9, 8), -12000, 3000, "Diesel", 2);
+    const auto opened = [this](qint32 nr) {
+        auto e = editFuelling(nr);
+        CenterForm(e.get());
+        e->show();
+        return e;
+    };
+    auto asSuch = opened(takeover);
+    ASSERT_TRUE(asSuch->optKM[1]->isChecked());
+    const EditorFace compact = faceOf(*asSuch);
+    KeepScreenshot(*asSuch, QStringLiteral("fuel-editor-takeover-opened"));
+
+    auto e = opened(normal);
+    ASSERT_TRUE(e->optKM[0]->isChecked());
+    const EditorFace full = faceOf(*e);
+    ASSERT_GT(full.at("window").height(), compact.at("window").height());
+    e->optKM[1]->click();
+    EXPECT_EQ(faceOf(*e), compact);
+    KeepScreenshot(*e, QStringLiteral("fuel-editor-takeover-chosen"));
+    e->optKM[0]->click();
+    EXPECT_EQ(faceOf(*e), full);
 }
 
 TEST_F(FuelEditorTest, TimeFieldCheck)

@@ -4,6 +4,7 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <algorithm>
 
 class VehicleEditor : public VehicleFixture {
 protected:
@@ -314,11 +315,17 @@ TEST_F(VehicleEditor, BoxesAndTheClearButtonKeepTheirWidths)
     openList();
     frmFEdit& e = openEditor("E");
     QCoreApplication::processEvents();
-    for (QWidget* w : std::initializer_list<QWidget*>{e.txtCode, e.txtRabatt, e.txtOLimit, e.txtVerbrauch, e.txtGrund1,
-                                                      e.btnKillAddress}) {
-        SCOPED_TRACE(w->objectName().toStdString());
-        EXPECT_LE(w->width(), w->sizeHint().width());
+    // the column is as wide as its widest box asks (a reason's box, sized for its field), no wider
+    const std::initializer_list<QLineEdit*> column{e.txtCode,   e.txtRabatt, e.txtOLimit, e.txtVerbrauch,
+                                                   e.txtGrund1, e.txtGrund2, e.txtGrund3, e.txtGrund4};
+    int asked = 0;
+    for (QLineEdit* box : column)
+        asked = std::max({asked, box->sizeHint().width(), box->minimumWidth()});
+    for (QLineEdit* box : column) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_LE(box->width(), asked);
     }
+    EXPECT_LE(e.btnKillAddress->width(), e.btnKillAddress->sizeHint().width());
     EXPECT_EQ(e.txtCode->x(), e.txtGrund1->x());
     EXPECT_LT(e.btnKillAddress->geometry().right(), e.txtNotiz->geometry().right());
     EXPECT_EQ(KeepScreenshot(e, QStringLiteral("vehicle-editor")), e.size());

@@ -82,13 +82,14 @@ constexpr Tank kTanks[] = {{1, "Diesel Nord", 1, 60000, 12000, 41000},
                            {3, "AdBlue Nord", 3, 5000, 1200, 3600},
                            {4, "HVO100 Süd", 4, 30000, 6000, 21000}};
 
-const char* const kFirstNamesMale[] = {"Jonas", "Lukas", "Felix", "Matthias", "Stefan", "Thomas", "Andreas",
-                                       "Michael", "Jan", "Tobias", "Frank", "Uwe"};
-const char* const kFirstNamesFemale[] = {"Anna", "Lena", "Sabine", "Katrin", "Julia", "Petra", "Claudia", "Miriam"};
-const char* const kSurnames[] = {"Ahlers",  "Brinkmann", "Dörfler", "Eckhoff", "Friedrichs", "Göbel",  "Hartwig",
-                                 "Imhoff",  "Jansen",    "Kröger",  "Lindner", "Möllmann",   "Nießen", "Overbeck",
-                                 "Pütz",    "Quast",     "Rehbein", "Schäfer", "Tiedemann",  "Uhlig",  "Vogt",
-                                 "Wendler", "Zöllner"};
+// Short names: a fuelling shows its driver as "surname first name", which the fuelling list
+// and the report show whole in their columns.
+const char* const kFirstNamesMale[] = {"Jonas", "Lukas", "Felix", "Moritz", "Stefan", "Timo", "Axel",
+                                       "Mirko", "Jan", "Tobias", "Frank", "Uwe"};
+const char* const kFirstNamesFemale[] = {"Anna", "Lena", "Sabine", "Katrin", "Julia", "Petra", "Clara", "Miriam"};
+const char* const kSurnames[] = {"Ahlers", "Brandt", "Dörfler", "Eckhoff", "Fuchs",   "Göbel", "Hartwig", "Imhoff",
+                                 "Jansen", "Kröger", "Lindner", "Mohr",    "Nießen",  "Otte",  "Pütz",    "Quast",
+                                 "Roth",   "Schäfer", "Thiel",  "Uhlig",   "Vogt",    "Wolf",  "Zöllner"};
 const char* const kStreets[] = {"Ahornweg", "Birkenallee", "Kiefernstraße", "Am Mühlbach", "Lindenring",
                                 "Eschenpfad", "Ulmenhof", "Weidenstraße"};
 struct Town {
@@ -101,7 +102,7 @@ constexpr Town kTowns[] = {{"99901", "Quorbach"}, {"99905", "Lindenhain"}, {"999
 
 // What kind of vehicle: grade, pump slots, consumption, tank, yearly distance.
 struct VehicleKind {
-    const char* costCentre;
+    const char* costCentre;   // short enough for the vehicle list's column
     int grade;          // Sorten.Nr
     int pumpSlots;          // Fuhrpark.Sorte: pump slots A to D allowed
     double nominal;     // litres per 100 km
@@ -111,10 +112,10 @@ struct VehicleKind {
     int odometerFrom, odometerTo;
     bool adBlue;
 };
-constexpr VehicleKind kCar{"KST 4100 Vertrieb", 2, 2, 6.9, 15, 50, 22000, 12000, 90000, false};
+constexpr VehicleKind kCar{"KST 4100", 2, 2, 6.9, 15, 50, 22000, 12000, 90000, false};
 // vans and lorries take diesel at pump A in the north and at pump D in the south
-constexpr VehicleKind kVan{"KST 4200 Kundendienst", 1, 1 | 8, 9.6, 12, 75, 36000, 40000, 180000, false};
-constexpr VehicleKind kTruck{"KST 4300 Logistik", 1, 5 | 8, 29.5, 10, 350, 62000, 150000, 600000, true};
+constexpr VehicleKind kVan{"KST 4200", 1, 1 | 8, 9.6, 12, 75, 36000, 40000, 180000, false};
+constexpr VehicleKind kTruck{"KST 4300", 1, 5 | 8, 29.5, 10, 350, 62000, 150000, 600000, true};
 
 struct Vehicle {
     int nr;
@@ -244,11 +245,11 @@ void DemoBuilder::masterData()
         const QString mail = (p.firstName.left(1) + QLatin1Char('.') + p.surname).toLower()
                                  .replace(QStringLiteral("ä"), QStringLiteral("ae")).replace(QStringLiteral("ö"), QStringLiteral("oe"))
                                  .replace(QStringLiteral("ü"), QStringLiteral("ue")).replace(QStringLiteral("ß"), QStringLiteral("ss"))
-                             + QStringLiteral("@beispiel-logistik.example");
+                             + QStringLiteral("@depot.test");
         const double born = DateSerial(1962 + dice_.between(0, 40), dice_.between(1, 12), dice_.between(1, 28));
         db_.Execute(QStringLiteral("INSERT INTO Personal (Nr, Anrede, Vorname, Name, Code, Sperre, KundenNr, Strasse, PLZ, "
                                    "Ort, Telefon1, Email, Termin1, Grund1, GebDatum, Gruppe) "
-                                   "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 'Führerscheinkontrolle', ?, ?)"),
+                                   "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 'Führerschein', ?, ?)"),
                     {nr, p.salutation, p.firstName, p.surname, 1000 + nr * 37, QStringLiteral("P-%1").arg(100 + nr),
                      QStringLiteral("%1 %2").arg(QString::fromUtf8(dice_.pick(kStreets))).arg(dice_.between(1, 80)),
                      QString::fromLatin1(town.postcode), QString::fromUtf8(town.name),
@@ -342,14 +343,16 @@ void DemoBuilder::deliver(int tank, double time)
     // a whole day, as the delivery dialog stores the dates typed into it
     const double when = std::floor(time);
     const bool first = deliveries_++ % 2 == 0;
+    // two suppliers, whose names and addresses the delivery list's columns show whole
     db_.Execute(QStringLiteral("INSERT INTO Lieferungen (Firma, Kontakt, Strasse, Ort, PLZ, Telefon1, Email, Notiz, Preis, "
                                "Sorte, Datum, Menge) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {first ? QStringLiteral("Mineralöl Beispiel GmbH") : QStringLiteral("Tankdienst Ahornstedt KG"),
-                 first ? QStringLiteral("Herr Quast") : QStringLiteral("Frau Rehbein"),
+                {first ? QStringLiteral("Quast Öl KG") : QStringLiteral("Roth Tank KG"),
+                 first ? QStringLiteral("Herr Quast") : QStringLiteral("Frau Roth"),
                  first ? QStringLiteral("Hafenstraße 3") : QStringLiteral("Industrieweg 12"),
                  first ? QStringLiteral("Quorbach") : QStringLiteral("Ahornstedt"),
                  first ? QStringLiteral("99901") : QStringLiteral("99918"), QStringLiteral("0999 4711"),
-                 QStringLiteral("dispo@lieferant.example"), QStringLiteral("in ") + QString::fromUtf8(t.name),
+                 first ? QStringLiteral("info@quast.test") : QStringLiteral("info@roth.test"),
+                 QStringLiteral("in ") + QString::fromUtf8(t.name),
                  double(priceMilli) / 1000.0, gradeName(t.grade), when, litres});
     // the tank as the delivery dialog books it: the stock added, the value grown by the
     // delivery's, the purchase price mixed from both; then the pumps' new price
@@ -542,7 +545,7 @@ void DemoBuilder::customers()
                      1000 + c.nr * 37, QStringLiteral("K-%1").arg(5000 + c.nr), QString::fromUtf8(c.street),
                      QString::fromLatin1(town.postcode), QString::fromUtf8(town.name),
                      QStringLiteral("0999 %1").arg(300000 + c.nr * 1111),
-                     QStringLiteral("buchhaltung%1@kunde.example").arg(c.nr)});
+                     QStringLiteral("post@kunde%1.test").arg(c.nr)});
         for (int vehicle : c.vehicles)
             if (vehicle > 0)
                 db_.Execute(QStringLiteral("UPDATE Fuhrpark SET \"#PPtr\" = ? WHERE Nr = ?"), {c.nr, vehicle});
