@@ -325,7 +325,8 @@ TEST_F(PtyLink, HalfDuplexLine)
 TEST_F(LinkTest, StationSimToolServesItsScenario)
 {
     // the tool answers from a process of its own, whose replies the virtual clock cannot see
-    // on their way: this exchange waits on the wall clock
+    // on their way: this exchange waits on the wall clock, long enough that a busy machine
+    // never runs the wait out (the spoilt reply costs one such wait)
     LinkClock* const virtualClock = Link::SetClock(nullptr);
     const auto restoreClock = qScopeGuard([virtualClock] { Link::SetClock(virtualClock); });
     const QString scenario = dir.file(QStringLiteral("station.txt"));
@@ -340,8 +341,9 @@ TEST_F(LinkTest, StationSimToolServesItsScenario)
     }
     QProcess tool;
     tool.start(QStringLiteral(QUORVEL_BUILD_DIR "/tools/station-sim"), {scenario});
-    ASSERT_TRUE(tool.waitForStarted(10000));
-    ASSERT_TRUE(tool.canReadLine() || tool.waitForReadyRead(10000));
+    // a start on a busy machine may take many seconds: the bounds are for a tool that hangs
+    ASSERT_TRUE(tool.waitForStarted(60000));
+    ASSERT_TRUE(tool.canReadLine() || tool.waitForReadyRead(60000));
     const QString device = QString::fromLocal8Bit(tool.readLine()).trimmed();
     EXPECT_TRUE(device.startsWith(QStringLiteral("/dev/"))) << device.toStdString();
 
@@ -350,7 +352,7 @@ TEST_F(LinkTest, StationSimToolServesItsScenario)
                                    true));
     ASSERT_TRUE(OpenAllConnections(&label));
     QString sent = frame(QStringLiteral("DEF456"), QStringLiteral("J0"));
-    EXPECT_EQ(RequestData(1, QStringLiteral("DEF456"), sent, QStringLiteral("0"), 15, &label, false, false, 3, 500,
+    EXPECT_EQ(RequestData(1, QStringLiteral("DEF456"), sent, QStringLiteral("0"), 15, &label, false, false, 3, 3000,
                           QStringLiteral("7")),
               QStringLiteral("000002"));
     CloseAllConnections();
@@ -358,7 +360,7 @@ TEST_F(LinkTest, StationSimToolServesItsScenario)
     // it logs each command it received, the spoilt try and the retry
     const QByteArray command = "<- " + frame(QStringLiteral("DEF456"), QStringLiteral("J0")).chopped(2).toLatin1();
     QByteArray log = tool.readAll(); // what arrived while the exchange ran
-    while (log.count(command) < 2 && tool.waitForReadyRead(5000))
+    while (log.count(command) < 2 && tool.waitForReadyRead(60000))
         log += tool.readAll();
     log += tool.readAll();
     EXPECT_EQ(log.count(command), 2) << log.toStdString();

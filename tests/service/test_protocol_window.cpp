@@ -16,12 +16,12 @@
 
 namespace {
 
-// Lets the line and the window's read timer work until `done` holds (or a bound of rounds).
+// Lets the line and the window's read timer work until `done` holds. The window reads on a
+// timer of its own: how many turns of the event loop that takes depends on the machine, so the
+// wait is for the condition, bounded only for a line that never delivers.
 bool pumpUntil(const std::function<bool()>& done)
 {
-    for (int round = 0; round < 4000 && !done(); ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return QTest::qWaitFor(done, 60000);
 }
 
 QByteArray fileBytes(const QString& path)

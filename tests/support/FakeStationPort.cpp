@@ -1,6 +1,39 @@
 #include "support/FakeStationPort.h"
 
 #include <QTimer>
+#include <algorithm>
+#include <set>
+
+namespace {
+// bytes every fake line has carried so far
+quint64 traffic = 0;
+
+std::set<const FakeStationPort*>& livePorts()
+{
+    static std::set<const FakeStationPort*> live;
+    return live;
+}
+} // namespace
+
+FakeStationPort::FakeStationPort(QObject* parent) : StationPort(parent)
+{
+    livePorts().insert(this);
+}
+
+FakeStationPort::~FakeStationPort()
+{
+    livePorts().erase(this);
+}
+
+quint64 FakeStationPort::Traffic()
+{
+    return traffic;
+}
+
+bool FakeStationPort::AnyDue()
+{
+    return std::any_of(livePorts().begin(), livePorts().end(), [](const FakeStationPort* p) { return p->due_ > 0; });
+}
 
 QByteArray FakeStationPort::written() const
 {
@@ -13,14 +46,21 @@ QByteArray FakeStationPort::written() const
 void FakeStationPort::setCarrier(bool on)
 {
     carrier_ = on;
-    QTimer::singleShot(0, this, [this] { emit lineChanged(); });
+    ++due_;
+    QTimer::singleShot(0, this, [this] {
+        --due_;
+        emit lineChanged();
+    });
 }
 
 void FakeStationPort::deliver(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
+    ++due_;
     QTimer::singleShot(0, this, [this, bytes] {
+        --due_;
+        traffic += quint64(bytes.size());
         input_ += bytes;
         emit readyRead();
     });
@@ -64,6 +104,7 @@ bool FakeStationPort::write(const QByteArray& data)
     if (!open_)
         return false;
     writes.push_back({data, dtr_});
+    traffic += quint64(data.size());
     frame_ += data;
     if (frame_.endsWith("\r\n") || frame_.endsWith("\n\r")) {
         const QByteArray frame = frame_;

@@ -13,7 +13,8 @@
 class FakeStationPort : public StationPort {
     Q_OBJECT
 public:
-    explicit FakeStationPort(QObject* parent = nullptr) : StationPort(parent) {}
+    explicit FakeStationPort(QObject* parent = nullptr);
+    ~FakeStationPort() override;
 
     // What the line answers to one written frame (line end included); may set the carrier.
     std::function<QByteArray(const QByteArray& frame)> responder;
@@ -35,6 +36,11 @@ public:
     void setCarrier(bool on);
     // Puts bytes into the receive buffer from the event loop.
     void deliver(const QByteArray& bytes);
+    // An answer or a carrier change of any fake line that exists right now is still to come
+    // from the event loop (a test clock does not run meanwhile).
+    static bool AnyDue();
+    // Bytes every fake line has carried so far, both ways: while it grows, a line is moving.
+    static quint64 Traffic();
 
     OpenResult openSerial(const SerialSettings& settings, QString* errorText) override;
     void connectToHost(const QString& host, quint16 port) override;
@@ -58,4 +64,5 @@ private:
     bool carrier_ = false;
     QByteArray input_;
     QByteArray frame_;
+    int due_ = 0; // answers and carrier changes still to come from the event loop
 };

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -14,8 +15,8 @@
 #include <memory>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <set>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -33,16 +34,24 @@ const std::array<int, 224>& inverseTable()
     return inverse;
 }
 
+// bytes taken in and sent by every simulator so far
+quint64 traffic = 0;
+
 std::set<const StationSimulator*>& liveSimulators()
 {
     static std::set<const StationSimulator*> live;
     return live;
 }
 
-int unread(int fd)
+// Whether fd has bytes to read. Asked through poll(), which first hands on what the pty has
+// taken in but not yet passed to its reader (the kernel does that a moment later, from a
+// worker of its own); FIONREAD does not count those bytes yet.
+bool unread(int fd)
 {
-    int n = 0;
-    return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 int hexValue(const QString& digits)
@@ -106,6 +115,7 @@ void StationSimulator::readMaster()
         const ssize_t n = ::read(masterFd_, buffer, sizeof buffer);
         if (n <= 0)
             break;
+        traffic += quint64(n);
         pending_.append(buffer, n);
     }
     answerPending(pending_, [this](const QByteArray& bytes) { writeMaster(bytes); });
@@ -113,7 +123,16 @@ void StationSimulator::readMaster()
 
 bool StationSimulator::busy() const
 {
-    return repliesDue_ > 0 || unread(masterFd_) > 0 || unread(slaveFd_) > 0;
+    if (repliesDue_ > 0 || answering_ > 0 || unread(masterFd_) || unread(slaveFd_))
+        return true;
+    return std::any_of(served_.begin(), served_.end(), [](const QPointer<QIODevice>& line) {
+        return line && (line->bytesToWrite() > 0 || line->bytesAvailable() > 0);
+    });
+}
+
+quint64 StationSimulator::Traffic()
+{
+    return traffic;
 }
 
 bool StationSimulator::AnyBusy()
@@ -129,13 +148,18 @@ void StationSimulator::serve(QIODevice* line)
 {
     auto pending = std::make_shared<QByteArray>();
     const QPointer<QIODevice> target(line);
+    served_.push_back(target);
     // a paced or split reply may come due after the line has gone
     const auto send = [target](const QByteArray& bytes) {
-        if (target)
+        if (target) {
+            traffic += quint64(bytes.size());
             target->write(bytes);
+        }
     };
     connect(line, &QIODevice::readyRead, this, [this, line, pending, send] {
-        pending->append(line->readAll());
+        const QByteArray bytes = line->readAll();
+        traffic += quint64(bytes.size());
+        pending->append(bytes);
         answerPending(*pending, send);
     });
 }
@@ -178,6 +202,8 @@ void StationSimulator::answerPending(QByteArray& pending, const std::function<vo
         }
         if (end == 0)
             continue;
+        ++answering_;
+        const auto answered = qScopeGuard([this] { --answering_; });
         const QByteArray reply = respond(line);
         if (reply.isEmpty())
             continue;
@@ -222,8 +248,10 @@ void StationSimulator::writeMaster(const QByteArray& bytes)
         const ssize_t n = ::write(masterFd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return;
-        if (n > 0)
+        if (n > 0) {
             done += n;
+            traffic += quint64(n);
+        }
     }
 }
 

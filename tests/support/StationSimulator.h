@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -154,11 +155,14 @@ public:
     qint64 lineCharacters() const { return lineCharacters_; }
 
     // Something is on its way on this simulator's line: a command it has not read yet, a
-    // reply the other side has not read yet, or a paced or split reply still to go out.
+    // command it is answering (onCommand included), a reply the other side has not read yet,
+    // or a paced or split reply still to go out.
     bool busy() const;
     // busy() of any simulator that exists right now (a test clock may only jump ahead while
     // every line is quiet).
     static bool AnyBusy();
+    // Bytes every simulator has taken in and sent so far: while it grows, a line is moving.
+    static quint64 Traffic();
 
     // Every command received, descrambled, without its line end.
     const QStringList& commands() const { return commands_; }
@@ -228,6 +232,8 @@ private:
     std::vector<std::pair<QString, SimFault>> targeted_;
     int baud_ = 0;
     int repliesDue_ = 0; // paced or split replies (pieces) still to go out
+    int answering_ = 0;  // commands being answered right now (a test's onCommand may take long)
+    std::vector<QPointer<QIODevice>> served_; // the lines of serve()
     qint64 lineCharacters_ = 0;
     QStringList commands_;
     QStringList lines_;

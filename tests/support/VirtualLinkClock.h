@@ -10,8 +10,10 @@ class Environment;
 // The link's clock for tests: it runs with the wall clock, and while a wait has nothing to
 // do it jumps straight to the wait's deadline, so that timeouts, pauses and retries cost no
 // real time. It only jumps when the event loop has been quiet for a few real slices and no
-// station simulator has anything on its way: a reply travelling through a pty is real I/O
-// and is never skipped.
+// station simulator or fake line has anything on its way: a reply travelling through a pty
+// is real I/O and is never skipped. Nor does it run while something is on its way (a command
+// the station has not read yet or is answering, a reply not read yet): however short a test's
+// wait, it never runs out because the build or the machine is slow.
 class VirtualLinkClock : public QObject, public LinkClock {
 public:
     VirtualLinkClock();
@@ -30,6 +32,13 @@ private:
     QElapsedTimer elapsed_;
     qint64 skipped_ = 0;
     quint64 activity_ = 0; // events the loop handled, other than this clock's own wake-ups
+    // the real time when the clock last looked at the lines, whether something was on its way
+    // then, and the lines' traffic then
+    qint64 seen_ = 0;
+    bool wasOnItsWay_ = false;
+    quint64 traffic_ = 0;
+    qint64 held_ = 0;  // real milliseconds the clock stood still while something was on its way
+    qint64 stuck_ = 0; // real milliseconds something has been on its way since the traffic last moved
 };
 
 // The environment that runs every test of a binary on the virtual clock; a binary registers

@@ -98,6 +98,11 @@ protected:
                                 s.value(QStringLiteral("Aktiv")).toInt() != 0});
         Shell::LinkSetup.ConnectionMode = 0;
         Link::UnlockPause = 20;
+        // the station answers from a process of its own, on the wall clock: its replies get
+        // waits that a busy machine never runs out (the demo station answers every command, so
+        // none of them is waited out)
+        Link::WaitForResponse = 5000;
+        Link::ReadyCheckTimeout = 5000;
         return BuildInterfaceList(stations, true) && OpenAllConnections(nullptr);
     }
     static void disconnectStations()
@@ -105,6 +110,8 @@ protected:
         CloseAllConnections();
         UnloadLinkControls();
         Link::UnlockPause = 500;
+        Link::WaitForResponse = 1000;
+        Link::ReadyCheckTimeout = 500;
         CloseFile(Link::kLogFileNumber);
     }
 
