@@ -21,6 +21,7 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/window_utils.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -443,7 +444,7 @@ void frmKonfig::progress(const QString& text)
 
 void frmKonfig::btnDatum_Click()
 {
-    txtAuslagerDatum->setText(FormatDateText(DaySerialFromDate(QDate::currentDate())));
+    txtAuslagerDatum->setText(FormatDateText(DaySerialFromDate(Calendar::Today())));
 }
 
 void frmKonfig::txtAuslagerDatum_LostFocus()

@@ -14,6 +14,7 @@
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -189,7 +190,7 @@ void frmRDruck::load()
             ActualRechnungsNr = -1;
         tankdatenTable_ = Shell::MainDatabase.OpenTable(QStringLiteral("Tankdaten"));
         personalTable_ = Shell::MainDatabase.OpenTable(QStringLiteral("Personal"));
-        settings_.todayText = FormatDateText(DaySerialFromDate(QDate::currentDate()));
+        settings_.todayText = FormatDateText(DaySerialFromDate(Calendar::Today()));
         settings_.descriptors = LoadSumDescriptors();
         placeholderNames_ = PlaceholderNames(
             settings_.addressDocFields, Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames());

@@ -21,6 +21,7 @@
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "platform/Calendar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -197,7 +198,7 @@ public:
             throw FetchFailure{kTypeMismatch};
         Link::FleetSyncEnabled = sync == 1;
         logLine(QStringLiteral("Importdatum: ")
-                + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+                + Calendar::Now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
 
         for (int i = 0; i < static_cast<int>(Link::InterfaceTable.size()); ++i) {
             fetchStation(i);
@@ -506,7 +507,7 @@ QString KeepDataFileCopy(const QString& path, const QByteArray& bytes)
     const QFileInfo info(path);
     const QString name = info.fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    const QString stamp = QLatin1Char('-') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString stamp = QLatin1Char('-') + Calendar::Now().toString(QStringLiteral("yyyyMMddhhmmss"));
     QString kept;
     for (int n = 0; kept.isEmpty() || QFileInfo::exists(kept); ++n) {
         const QString mark = n == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(n);

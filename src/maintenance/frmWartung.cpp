@@ -21,6 +21,7 @@
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -736,8 +737,8 @@ void frmWartung::btnZeitLesen_Click()
 
 void frmWartung::btnZeitNow_Click()
 {
-    txtDatum->setText(FormatDateText(DaySerialFromDate(QDate::currentDate())));
-    txtZeit->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    txtDatum->setText(FormatDateText(DaySerialFromDate(Calendar::Today())));
+    txtZeit->setText(Calendar::Now().time().toString(QStringLiteral("hh:mm")));
 }
 
 void frmWartung::btnLogo_Click()

@@ -4,12 +4,13 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/PlainFile.h"
+#include "platform/Calendar.h"
 
 #include <QLocale>
 #include <cmath>
 
 namespace Journals {
-std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+std::function<QDateTime()> Now = [] { return Calendar::Now(); };
 } // namespace Journals
 
 namespace {

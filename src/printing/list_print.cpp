@@ -6,6 +6,7 @@
 #include "platform/PrintDocument.h"
 #include "printing/list_cells.h"
 #include "shell/conversions.h"
+#include "platform/Calendar.h"
 
 #include <QDateTime>
 #include <QPageLayout>
@@ -15,7 +16,7 @@
 
 QString TodayText()
 {
-    return FormatDateText(jet::toSerial(QDate::currentDate()));
+    return FormatDateText(jet::toSerial(Calendar::Today()));
 }
 
 QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& with)

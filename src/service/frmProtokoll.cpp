@@ -15,6 +15,7 @@
 #include "shell/ini_access.h"
 #include "shell/label_progress.h"
 #include "shell/window_utils.h"
+#include "platform/Calendar.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -85,7 +86,7 @@ frmProtokoll::frmProtokoll(QWidget* maintenanceWindow) : QWidget(nullptr, Qt::Wi
                                             QStringLiteral("Protokolldatei (*.log);;Alle Dateien (*)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    Now = [] { return QDateTime::currentDateTime(); };
+    Now = [] { return Calendar::Now(); };
 
     connect(btnQuit, &QPushButton::clicked, this, &frmProtokoll::btnQuit_Click);
     connect(btnFile, &QPushButton::clicked, this, &frmProtokoll::btnFile_Click);

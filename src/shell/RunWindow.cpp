@@ -8,6 +8,7 @@
 #include "shell/period_box.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
+#include "platform/Calendar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +25,7 @@ RunWindow::RunWindow(QWidget* parent) : QWidget(parent) {}
 
 double RunWindow::Today()
 {
-    return DaySerialFromDate(QDate::currentDate());
+    return DaySerialFromDate(Calendar::Today());
 }
 
 void RunWindow::BuildPeriodStart()

@@ -6,6 +6,7 @@
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/window_utils.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QDate>
@@ -35,7 +36,7 @@ bool CheckPanelNumberBox(QLineEdit* box, const QString& fill, double maximum, bo
 
 int DayNumberToday(const std::optional<int>& fixed)
 {
-    return fixed ? *fixed : int(DateFromText(FormatDateText(DaySerialFromDate(QDate::currentDate()))));
+    return fixed ? *fixed : int(DateFromText(FormatDateText(DaySerialFromDate(Calendar::Today()))));
 }
 
 namespace {

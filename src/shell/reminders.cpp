@@ -4,6 +4,7 @@
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
+#include "platform/Calendar.h"
 
 #include <QDate>
 
@@ -29,7 +30,7 @@ int ReadWholeNumber(const char* key, const char* fallback)
 
 int TodayNumber()
 {
-    return static_cast<int>(DateFromText(FormatDateText(DaySerialFromDate(QDate::currentDate()))));
+    return static_cast<int>(DateFromText(FormatDateText(DaySerialFromDate(Calendar::Today()))));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "stock/delivery_store.h"
 #include "stock/frmLieferungen.h"
 #include "stock/stock_state.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +37,7 @@ const EditDialog::FieldCheck& CheckQuantity()
     return check;
 }
 
-QString Today() { return FormatDateText(DaySerialFromDate(QDate::currentDate())); }
+QString Today() { return FormatDateText(DaySerialFromDate(Calendar::Today())); }
 
 } // namespace
 

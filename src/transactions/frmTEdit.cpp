@@ -16,6 +16,7 @@
 #include "transactions/transactions_state.h"
 #include "transactions/fuel_pickers.h"
 #include "transactions/fuel_save.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -614,7 +615,7 @@ void frmTEdit::SelectOdometerOption(int index)
 
 void frmTEdit::SetCurrentTime()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Calendar::Now();
     txtDatum->setText(FormatDateText(DaySerialFromDate(now.date())));
     txtZeit->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
     LoadNeighbours(false);

@@ -14,6 +14,7 @@
 #include "transactions/fuel_delete.h"
 #include "transactions/fuel_list_query.h"
 #include "transactions/transactions_state.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QDate>
@@ -31,7 +32,7 @@ ListPrintDialogOpener OpenPrintDialog;
 
 namespace {
 
-QString Today() { return FormatDateText(DaySerialFromDate(QDate::currentDate())); }
+QString Today() { return FormatDateText(DaySerialFromDate(Calendar::Today())); }
 
 // Keeps the flag set while a delete runs, however it ends.
 class FlagGuard {

@@ -7,6 +7,7 @@
 #include "shell/shell_state.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +37,7 @@ protected:
         WriteIniValue(Q, "RootDirectory", dir.path() + "/");
         PFieldValues = QStringList(101);
         FFieldValues = QStringList(101);
-        today = DaySerialFromDate(QDate::currentDate());
+        today = DaySerialFromDate(Calendar::Today());
     }
     void TearDown() override
     {

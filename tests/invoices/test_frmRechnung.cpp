@@ -9,6 +9,7 @@
 #include "shell/ini_access.h"
 #include "support/PanelCaptions.h"
 #include "support/ScriptedPrompt.h"
+#include "platform/Calendar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,7 @@ protected:
     {
         InvoiceTest::SetUp();
         WriteIniValue(Q, "RootDirectory", dir.path() + "/");
-        today = DaySerialFromDate(QDate::currentDate());
+        today = DaySerialFromDate(Calendar::Today());
         address(1, "Zander");
         address(2, "Abel");
         address(3, "Ohne");   // no fuelling in the period

@@ -4,6 +4,7 @@
 #include "shell/shell_state.h"
 #include "support/FullDisk.h"
 #include "support/ScriptedPrompt.h"
+#include "platform/Calendar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -461,7 +462,7 @@ TEST_F(InvoicePrint, TheDialogIsTheDocumentWindowsAndTheJobIsNamed)
 
 TEST_F(InvoicePrint, ThreeInvoicesFromTheRunWindowToPaper)
 {
-    const double today = DaySerialFromDate(QDate::currentDate());
+    const double today = DaySerialFromDate(Calendar::Today());
     address(1, "Zander", {{"Vorname", "Karl"}, {"Strasse", "Hafenweg 3"}, {"PLZ", "28195"}, {"Ort", "Bremen"}});
     address(2, "Abel", {{"Vorname", "Anna"}, {"Strasse", "Lindenallee 12"}, {"PLZ", "20095"}, {"Ort", "Hamburg"}});
     address(3, "Berger", {{"Vorname", "Bernd"}, {"Strasse", "Marktplatz 1"}, {"PLZ", "24103"}, {"Ort", "Kiel"}});

@@ -5,6 +5,7 @@
 
 #include "shell/caches.h"
 #include "support/Screenshot.h"
+#include "platform/Calendar.h"
 
 #include <QTabBar>
 #include <QTest>
@@ -159,7 +160,7 @@ TEST_F(MaintenanceTest, NowAndSetGiveTheStationTheComputersTimeWithoutSeconds)
 {
     frmWartung& w = open();
     w.btnSperren_Click();
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime before = Calendar::Now();
     w.btnZeitNow_Click();
     w.btnZeit_Click();
     const QString clock = sims[0].terminal().clock;

@@ -1,10 +1,15 @@
+#include "platform/Calendar.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestCalendar.h"
 
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -114,4 +119,40 @@ TEST(Paths, FileNamesOfTheSettingsResolveInTheInstallationFolder)
     }
     // without a known folder a relative name stays as it is
     EXPECT_EQ(Paths::resolveIn("Quorvel.log", ""), "Quorvel.log");
+}
+
+// The program's calendar runs on from the moment it was started at, across midnight and the
+// year's end, and gives the machine's clock back when asked.
+TEST(Calendar, RunsOnFromTheMomentItWasStartedAt)
+{
+    const auto restore = qScopeGuard([] { StartTestCalendar(); });
+    const QDateTime moment(QDate(2026, 12, 31), QTime(23, 59, 59, 900));
+    Calendar::StartAt(moment);
+    const QDateTime first = Calendar::Now();
+    EXPECT_GE(first, moment);
+    EXPECT_EQ(Calendar::Today(), QDate(2026, 12, 31));
+    QElapsedTimer waited;
+    waited.start();
+    while (Calendar::Today() == QDate(2026, 12, 31) && waited.elapsed() < 60000)
+        QThread::msleep(10);
+    EXPECT_EQ(Calendar::Today(), QDate(2027, 1, 1));
+    EXPECT_GE(Calendar::Now(), QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+
+    Calendar::StartAt(QDateTime(QDate(2028, 2, 29), QTime(10, 0)));
+    EXPECT_EQ(Calendar::Today(), QDate(2028, 2, 29));
+
+    Calendar::StartAt(QDateTime());
+    const QDateTime machine = QDateTime::currentDateTime();
+    EXPECT_LE(std::abs(Calendar::Now().secsTo(machine)), 5);
+}
+
+// Every test runs on the tests' own day, whatever the machine's clock says.
+TEST(Calendar, TestsRunOnTheirOwnDay)
+{
+    EXPECT_EQ(Calendar::Today(), kTestDay);
+    {
+        const MachineCalendar machine;
+        EXPECT_LE(std::abs(Calendar::Now().secsTo(QDateTime::currentDateTime())), 5);
+    }
+    EXPECT_EQ(Calendar::Today(), kTestDay);
 }

@@ -27,6 +27,7 @@
 #include "support/TestDatabase.h"
 #include "transactions/frmTankDaten.h"
 #include "vehicles/frmFuhrpark.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +60,7 @@ protected:
         printers = FakePrinters::install({{"PDF", true, dir.file("druck.pdf")}}, "PDF");
         frmPDVorschau::ForgetPrinterOrientations();
         PrintSettings = {};
-        today = std::floor(DaySerialFromDate(QDate::currentDate()));
+        today = std::floor(DaySerialFromDate(Calendar::Today()));
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/WholeCaptions.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +42,7 @@ protected:
         printers = FakePrinters::install({{"PDF", true, dir.file("bericht.pdf")}}, "PDF");
         PrintSettings = {};
         Reports::PrintPresetName.clear();
-        const double today = DaySerialFromDate(QDate::currentDate());
+        const double today = DaySerialFromDate(Calendar::Today());
         addFuelling({{"Datum", today + 0.1}, {"Fahrzeug", "A"}, {"Sorte", "Diesel"}, {"Menge", 1000}, {"Preis", 15.0}});
         report = std::make_unique<frmBericht>();
         report->CreateWindowContent();

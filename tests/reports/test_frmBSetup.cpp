@@ -7,6 +7,7 @@
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -353,7 +354,7 @@ TEST_F(ReportSetupAtItsLongestTest, WhatTheSetUpWritesAtItsLongestLoadsFromAPres
 // the fuellings a query of its own picks.
 TEST_F(ReportSetupTest, TheReportShowsTheFuellingsTheCriteriaSelect)
 {
-    const double today = DaySerialFromDate(QDate::currentDate());
+    const double today = DaySerialFromDate(Calendar::Today());
     int hour = 0;
     const auto add = [&](const char* station, const char* fahrzeug, int menge, QVariant overflow, const char* kosten) {
         return addFuelling({{"Datum", today + ++hour / 24.0}, {"Station", station}, {"Fahrzeug", fahrzeug},

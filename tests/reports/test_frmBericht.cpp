@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedLockPause.h"
 #include "support/ScriptedPrompt.h"
+#include "platform/Calendar.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -41,7 +42,7 @@ protected:
         ReportTest::SetUp();
         ReportSelectionValues = QStringList(kSelectionValueSlots);
         // fuellings of today, so that the default range of the last 30 days holds them
-        const double today = DaySerialFromDate(QDate::currentDate());
+        const double today = DaySerialFromDate(Calendar::Today());
         const auto add = [&](const char* vehicle, const char* grade, int menge, double hours) {
             return addFuelling({{"Datum", today + hours / 24.0}, {"Fahrzeug", vehicle}, {"Sorte", grade},
                                 {"Menge", menge}, {"Preis", menge * 0.015}});
@@ -79,7 +80,7 @@ TEST_F(ReportWindowTest, FirstOpeningWithoutSettings)
     EXPECT_EQ(w->lstSubGliederung->currentText(), "<Keine>");
     EXPECT_EQ(w->lstGliederung->itemText(0), "<Keine>");
     EXPECT_EQ(w->lstGliederung->findText("Nr"), -1);
-    const double today = DaySerialFromDate(QDate::currentDate());
+    const double today = DaySerialFromDate(Calendar::Today());
     EXPECT_EQ(w->txtBis->text(), FormatDateText(today));
     EXPECT_EQ(w->txtVon->text(), FormatDateText(today - 30));
     EXPECT_EQ(w->btnDateInc->text(), "E");
@@ -201,7 +202,7 @@ TEST_F(ReportWindowTest, DateButtonsAndTheEndDay)
 
     w->txtBis->clear();
     w->btnVonNow_Click();
-    const double today = DaySerialFromDate(QDate::currentDate());
+    const double today = DaySerialFromDate(Calendar::Today());
     EXPECT_EQ(w->txtBis->text(), FormatDateText(today));
     EXPECT_EQ(w->txtVon->text(), FormatDateText(today - 30));
 

@@ -19,6 +19,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/StatementLog.h"
+#include "platform/Calendar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,7 +116,7 @@ protected:
         printers = FakePrinters::install({{"PDF", true, dir.file("bericht.pdf")}}, "PDF");
         frmPDVorschau::ForgetPrinterOrientations();
         PrintSettings = {};
-        today = DaySerialFromDate(QDate::currentDate());
+        today = DaySerialFromDate(Calendar::Today());
         const QStringList offered = Reports::OfferedFields(db.tableDef("Tankdaten").fieldNames(), false);
         QString flags = "0";
         for (const QString& f : offered)

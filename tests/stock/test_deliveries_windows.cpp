@@ -16,6 +16,7 @@
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h"
 #include "support/VisibleText.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -338,7 +339,7 @@ TEST_F(DeliveryWindows, TheDialogOffersTheTanksOfTheChosenGrade)
     open(1);
     frmIEdit& d = openDialog(QStringLiteral("N"));
     EXPECT_EQ(d.windowTitle(), "Quorvel 3-Neu");
-    EXPECT_EQ(d.txtDatum->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(d.txtDatum->text(), Calendar::Today().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(d.lblNr->isHidden());
     EXPECT_TRUE(d.chkAlsNeu->isHidden());
     EXPECT_EQ(d.lstSorten->count(), 3);

@@ -1,6 +1,7 @@
 #pragma once
 #include "build_paths.h"
 #include "platform/PrintDocument.h"
+#include "support/TestCalendar.h"
 
 #include <QFile>
 #include <QHashFunctions>
@@ -14,7 +15,9 @@
 // Pages recorded once from the program's own output, to hold a later change of how pages are
 // kept, shown or printed to the very same pages. The files live in tests/printing/golden;
 // with QUORVEL_RECORD_PAGES=1 in the environment a test writes its file instead of comparing
-// (and fails, so that a recording is never taken for a pass).
+// (and fails, so that a recording is never taken for a pass). Printed PDFs embed only the
+// glyphs their pages use, today's date among them: they are recorded and compared on the tests'
+// calendar day, never on the machine's.
 
 // Every page's drawing commands (text, box, clip, font, colour, rules, fills), page by page;
 // today's date, which some texts print, as "TT.MM.JJJJ".
@@ -86,6 +89,7 @@ inline QByteArray PdfWithoutDate(const QString& path)
 // Compares bytes with a recorded file, telling the first line that differs.
 inline void ExpectRecorded(const QByteArray& actual, const QString& name)
 {
+    ASSERT_EQ(Calendar::Today(), kTestDay) << "pages are recorded and compared on the tests' day";
     const QString path = RecordedPagesPath(name);
     if (RecordingPages()) {
         QFile out(path);

@@ -3,6 +3,7 @@
 #include "link/scrambling.h"
 #include "link/station_frame.h" // AnsiCode and AnsiChar of the scrambling
 #include "platform/Cp1252.h"
+#include "platform/Calendar.h"
 
 #include <QIODevice>
 #include <QPointer>
@@ -560,7 +561,7 @@ void dateUndatedFuellings(StationTerminal& t)
 {
     if (t.undatedFuellings.empty())
         return;
-    const QDateTime now = t.clockNow ? t.clockNow() : QDateTime::currentDateTime();
+    const QDateTime now = t.clockNow ? t.clockNow() : Calendar::Now();
     int longest = 1;
     for (const auto& f : t.undatedFuellings)
         longest = std::max(longest, f.secondsBefore);

@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
+#include "support/TestCalendar.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    StartTestCalendar();
     Terminate::setHandler(&Terminate::throwingHandler);
     // new password hashes of the tests' workgroup files need not withstand an attacker
     Workgroup::setIterationsForNewHashes(1000);

@@ -9,6 +9,7 @@
 #include "platform/JetWorkspace.h"
 #include "shell/shell_state.h"
 #include "support/TempDir.h"
+#include "support/TestCalendar.h"
 #include "build_paths.h"
 
 #include <QProcess>
@@ -45,6 +46,10 @@ inline ToolRun stationScript(const QString& call)
 
 // The demo depot, built once for the tests of the suite.
 class DemoDepot : public ::testing::Test {
+    // the tool builds the depot on the machine's own day (a year of fuellings up to
+    // yesterday): the tests read it on that day too
+    MachineCalendar machineDay_;
+
 protected:
     static void SetUpTestSuite()
     {

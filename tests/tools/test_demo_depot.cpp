@@ -37,6 +37,7 @@
 #include "demo_fixture.h"
 #include "vehicles/vehicle_fields.h"
 #include "build_paths.h"
+#include "platform/Calendar.h"
 
 #include <QAction>
 #include <QPaintEngine>
@@ -71,7 +72,7 @@ TEST_F(DemoDepot, HoldsEveryTableTheWindowsReadWithTheSameRowsEveryTime)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Stationen WHERE Aktiv = 1")).toInt(), 1);
     // the fuellings end yesterday, the odometers follow them
     EXPECT_LT(value(QStringLiteral("SELECT max(Datum) FROM Tankdaten")).toDouble(),
-              DaySerialFromDate(QDate::currentDate()));
+              DaySerialFromDate(Calendar::Today()));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Fuhrpark f WHERE [KM-Stand] < (SELECT max(abs([KM-Stand])) "
                                    "FROM Tankdaten t WHERE t.FPtr = f.Nr AND Datum > (SELECT max(Datum) FROM "
                                    "Tankdaten u WHERE u.FPtr = f.Nr AND u.[KM-Stand] < -1))"))
@@ -306,7 +307,7 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
         ScriptedPrompt prompt;
         ASSERT_TRUE(connectStations());
         FetchFuelData(Shell::MainDatabase, nullptr);
-        const double fetched = DaySerialFromDateTime(QDateTime::currentDateTime());
+        const double fetched = DaySerialFromDateTime(Calendar::Now());
         EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
         disconnectStations();
 

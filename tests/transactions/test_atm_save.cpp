@@ -4,6 +4,7 @@
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 #include "transactions/frmTankDaten.h"
+#include "platform/Calendar.h"
 
 #include <QItemSelectionModel>
 #include <functional>
@@ -333,7 +334,7 @@ TEST_F(AtmSaveTest, ChangedFromTheFuellingList)
 {
     ScratchIni ini;
     Shell::ActiveOperationMode = "ATM";
-    const double today = std::floor(DaySerialFromDate(QDate::currentDate()));
+    const double today = std::floor(DaySerialFromDate(Calendar::Today()));
     const qint32 nr = addFuelling(today - 2 + 0.5, QVariant(), 4000);
     const qint32 next = addFuelling(today - 1 + 0.5, QVariant(), 3600);
     ScriptedPrompt prompt;

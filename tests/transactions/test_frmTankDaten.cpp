@@ -11,6 +11,7 @@
 #include "printing/frmTDruck.h"
 #include "shell/BusyCursor.h"
 #include "transactions/transactions_state.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -32,7 +33,7 @@ protected:
     {
         FuelFixture::SetUp();
         Transactions::TankListSqlSelect.clear();
-        today = std::floor(DaySerialFromDate(QDate::currentDate()));
+        today = std::floor(DaySerialFromDate(Calendar::Today()));
     }
 
     std::unique_ptr<frmTankDaten> open()

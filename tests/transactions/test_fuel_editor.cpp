@@ -4,6 +4,7 @@
 #include "support/Screenshot.h"
 #include "transactions/frmTankDaten.h"
 #include "transactions/fuel_pickers.h"
+#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -700,7 +701,7 @@ TEST_F(FuelEditorTest, ChoosersFillTheEditor)
 
     // "<" beside the time: now, in the boxes' own forms
     e->btnZeit->click();
-    EXPECT_EQ(e->txtDatum->text(), FormatDateText(std::floor(DaySerialFromDate(QDate::currentDate()))));
+    EXPECT_EQ(e->txtDatum->text(), FormatDateText(std::floor(DaySerialFromDate(Calendar::Today()))));
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(e->txtZeit->text()).hasMatch());
     e->close();
 }
@@ -728,7 +729,7 @@ protected:
         return w;
     }
     // the fuelling list shows the last thirty days
-    const double today = std::floor(DaySerialFromDate(QDate::currentDate()));
+    const double today = std::floor(DaySerialFromDate(Calendar::Today()));
     ScratchIni ini;
 };
 

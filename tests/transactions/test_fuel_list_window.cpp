@@ -9,6 +9,7 @@
 #include "transactions/frmTankDaten.h"
 #include "transactions/fuel_delete.h"
 #include "transactions/transactions_state.h"
+#include "platform/Calendar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -62,7 +63,7 @@ protected:
     {
         FuelFixture::SetUp();
         Transactions::TankListSqlSelect.clear();
-        today = std::floor(DaySerialFromDate(QDate::currentDate()));
+        today = std::floor(DaySerialFromDate(Calendar::Today()));
     }
 
     std::unique_ptr<frmTankDaten> open()

@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Workgroup.h"
 #include "shell/schema.h"
+#include "platform/Calendar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         const QString folder = QFileInfo(args[2]).absoluteFilePath();
         const QString error = mode == QLatin1String("--demo-port")
                                   ? SetDemoStationPort(folder, args[3])
-                                  : WriteDemoStationScenario(folder, args[3], QDateTime::currentDateTime());
+                                  : WriteDemoStationScenario(folder, args[3], Calendar::Now());
         return error.isEmpty() ? 0 : fail(error, 3);
     }
     const bool demo = mode == QLatin1String("--demo");
@@ -132,7 +133,7 @@ int main(int argc, char** argv)
     }
 
     if (demo) {
-        const QString error = BuildDemoDepot(folder, QDate::currentDate());
+        const QString error = BuildDemoDepot(folder, Calendar::Today());
         if (!error.isEmpty()) {
             undo();
             QFile::remove(dir.filePath(QStringLiteral("Quorvel.sys")));
