@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -108,8 +109,9 @@ struct OrderStep {
     std::optional<QStringList> printed;
     QString box;
     const char* counter = nullptr;
-    // SettingsAround: left with "Weiter" (else "Abbrechen"), its option and next number (none:
-    // as proposed); OtherSetsBack: the next number typed there
+    // SettingsAround: left with "Weiter" (else "Abbrechen"), its option (with no invoice
+    // loaded: 1 ticks the check box) and next number (none: as proposed); OtherSetsBack: the
+    // next number typed there
     bool weiter = false;
     int option = 0;
     const char* next = nullptr;
@@ -144,8 +146,9 @@ OrderStep Other(OrderStep::What what, const std::optional<QStringList>& printed,
 // same addresses, a number is on paper for one invoice only: this window prints the numbers
 // it loaded or printed as they are, and moves only those another copy gave out ("Dokument
 // drucken" says so and prints nothing), or may give out again after it set the counter back.
-// A next run's start left in the settings as proposed never sets back a counter another copy
-// raised meanwhile: the settings say where the next run starts instead.
+// A next run's start left in the settings as proposed, or typed at or above the proposal,
+// never sets back a counter another copy raised meanwhile: the settings say where the next
+// run starts instead.
 TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
 {
     using S = OrderStep;
@@ -167,6 +170,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         bool otherWithoutFirst;  // the other copy's run leaves out Ahlers
         std::vector<OrderStep> steps;
         int othersLast = 4;      // the other copy's run ends with this address
+        bool loadsNone = false;  // this window opens without invoices (the settings' check box)
     } cases[] = {
         {"2 then 1", "0", false,
          {Printing(S::Document, 2, Pages({{2, "Kröger"}}), "2"),
@@ -207,9 +211,19 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open around the other copy's run, next run as proposed", "0", false,
          {Settings(true, 1, nullptr, allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
           Printing(S::All, 0, allBehind, "8")}},
-        // typed by hand, a set-back is the clerk's; this window's loaded numbers are the other's
+        // typed forward from the proposal 1, the clerk cannot know the other copy passed 3:
+        // no set-back; this window's loaded numbers are the other's
         {"settings open around the other copy's run, next run typed as 3", "0", false,
-         {Settings(true, 1, "3", allFirst, "2"), Printing(S::All, 0, allBehind, "8")}},
+         {Settings(true, 1, "3", allFirst, "4", followed + "00000005."), Printing(S::All, 0, allBehind, "8")}},
+        {"no invoices loaded, settings open around the other copy's run, next run typed as 3", "0", false,
+         {Settings(true, 1, "3", allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
+          Printing(S::All, 0, allBehind, "8")},
+         4, true},
+        // a start beyond the other copy's numbers is where the next run starts
+        {"no invoices loaded, settings open around the other copy's run, next run typed as 7", "0", false,
+         {Settings(true, 1, "7", allFirst, "6"), Other(S::Reopen, std::nullopt, "6"),
+          Printing(S::All, 0, Pages({{7, "Ahlers"}, {8, "Kröger"}, {9, "Overbeck"}, {10, "Lindner"}}), "10")},
+         4, true},
         // 4 is printed here; the other copy gives out 1 and 2 again: this window's 1 to 3 move
         // behind them and behind its own 4, which stays as printed (and which the run of 3
         // stores as the counter again)
@@ -253,8 +267,9 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
             if ((nr > 1 || !c.otherWithoutFirst) && nr <= c.othersLast)
                 others += lines;
         }
-        handOver(mine);
+        handOver(c.loadsNone ? QByteArray() : mine);
         auto w = open();
+        ASSERT_EQ(w->RecCount, c.loadsNone ? 0 : 4);
         handOver(others); // what the other copy reads when it opens
         std::list<QProcess> otherCopies;
         DialogAnswer answer;
@@ -299,7 +314,10 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                         d->btnAbbrechen->click();
                         return;
                     }
-                    d->optRN[step.option]->setChecked(true);
+                    if (d->pnlCHK->isHidden())
+                        d->optRN[step.option]->setChecked(true);
+                    else
+                        d->chkRN->setChecked(step.option == 1);
                     if (step.next)
                         d->txtRechnungsnummer->setText(step.next);
                     d->btnWeiter->click();
