@@ -211,6 +211,11 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open around the other copy's run, next run as proposed", "0", false,
          {Settings(true, 1, nullptr, allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
           Printing(S::All, 0, allBehind, "8")}},
+        // the other copy printed exactly one number: the counter keeps it
+        {"settings open around the other copy's one invoice, next run as proposed", "0", false,
+         {Settings(true, 1, nullptr, Pages({{1, "Ahlers"}}), "1", followed + "00000002."),
+          Printing(S::All, 0, Pages({{2, "Ahlers"}, {3, "Kröger"}, {4, "Overbeck"}, {5, "Lindner"}}), "5")},
+         1},
         // typed forward from the proposal 1, the clerk cannot know the other copy passed 3:
         // no set-back; this window's loaded numbers are the other's
         {"settings open around the other copy's run, next run typed as 3", "0", false,
@@ -424,21 +429,27 @@ TEST_F(InvoiceCounter, ThePrintedNumberOfTheInvoiceShownMovesOn)
 
 // A run that no queue took gives its numbers back, to the counter and as numbers this window
 // can tell from another copy's: taken by another copy afterwards, they are that copy's. A
-// number another copy took during the run is never given back.
+// number another copy took during the run is never given back, nor is any of the run's own
+// once another copy took a number behind them.
 TEST_F(InvoiceCounter, ARunNoQueueTookGivesItsNumbersBack)
 {
     threeInvoices();
     writeTemplate(invoiceBody());
     const struct {
         const char* what;
-        const char* takenDuringTheRun; // the counter as another copy leaves it at the first page
+        const char* takenAt;           // the counter the run stored when another copy takes a number
+        const char* takenDuringTheRun; // the counter as that copy leaves it
         const char* givenBackTo;
         const char* takenAfterwards;   // the same, after the run
         QStringList printedThen;
         const char* stored;
     } cases[] = {
-        {"another copy's run afterwards", nullptr, "41", "44", {"00000045", "00000046", "00000047"}, "47"},
-        {"another copy's invoice during the run", "43", "43", nullptr, {"00000042", "00000044", "00000045"}, "45"},
+        {"another copy's run afterwards", nullptr, nullptr, "41", "44", {"00000045", "00000046", "00000047"}, "47"},
+        {"another copy's invoice during the run", "42", "43", "43", nullptr, {"00000042", "00000044", "00000045"},
+         "45"},
+        // 45 is on the other copy's paper: the counter never goes back behind it again
+        {"another copy's invoice after the run's last", "44", "45", "45", nullptr,
+         {"00000042", "00000043", "00000044"}, "45"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,12 +462,18 @@ TEST_F(InvoiceCounter, ARunNoQueueTookGivesItsNumbersBack)
         {
             ScriptedPrompt prompt;
             prompt.ok("Der Drucker hat den Druckauftrag nicht angenommen");
+            // the run lets events through before it draws each page, once its number is stored
             bool taken = false;
-            PrintWatch watch(*w, [&](const QString&) {
-                if (c.takenDuringTheRun && !std::exchange(taken, true))
+            QTimer otherCopy;
+            QObject::connect(&otherCopy, &QTimer::timeout, [&] {
+                if (c.takenAt && !taken && storedInvoiceNr() == c.takenAt) {
+                    taken = true;
                     WriteIniValue(Q, "InvoiceNr", c.takenDuringTheRun);
+                }
             });
+            otherCopy.start(0);
             w->mnuDruck2->trigger();
+            EXPECT_EQ(taken, c.takenAt != nullptr);
         }
         EXPECT_EQ(storedInvoiceNr(), c.givenBackTo);
         if (c.takenAfterwards)
