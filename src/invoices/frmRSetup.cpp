@@ -372,11 +372,12 @@ QString frmRSetup::storeInvoiceNr(IniWrites& ini)
     QString told;
     auto store = [&] {
         // The proposal was the counter as it stood when the dialog opened: another copy may
-        // have printed since. Left as it was, it follows the counter; a number typed by hand
-        // is the user's, a set-back included.
-        const bool proposed = next == proposedNext_;
-        const ChosenStart start = document_.StoreInvoiceNr ? document_.StoreInvoiceNr(last, proposed)
-                                                           : InvoiceCounter().storeChosen(last, proposed);
+        // have printed since. A start at or above it moves forward from what the user saw and
+        // follows the counter where the other copy passed it; only a number below the
+        // proposal is meant as a set-back and is stored as typed.
+        const bool forward = next >= proposedNext_;
+        const ChosenStart start = document_.StoreInvoiceNr ? document_.StoreInvoiceNr(last, forward)
+                                                           : InvoiceCounter().storeChosen(last, forward);
         ini.add(start.ok);
         if (start.ok && start.last != last) {
             const qint64 followed = qint64(start.last) + 1;

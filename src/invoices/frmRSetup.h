@@ -21,9 +21,9 @@ struct InvoiceSettingsDocument {
     std::function<void()> SetDataChanged;                // the document counts as changed
     TextControl* edtTX = nullptr;                        // takes the margins on storing
     // Stores lastNr as InvoiceNr (the start of the next run) through the window's counter,
-    // which then knows the write as its own; `proposed`: the user left the number the dialog
-    // proposed. Unset: through a counter of the dialog's own.
-    std::function<Invoices::ChosenStart(qint32 lastNr, bool proposed)> StoreInvoiceNr;
+    // which then knows the write as its own; `forward`: the user left the number the dialog
+    // proposed or moved it up. Unset: through a counter of the dialog's own.
+    std::function<Invoices::ChosenStart(qint32 lastNr, bool forward)> StoreInvoiceNr;
 };
 
 // The settings of the invoice document: the printer invoices print on, the document's

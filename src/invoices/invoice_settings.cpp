@@ -197,12 +197,12 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     return GiveBack::Returned;
 }
 
-ChosenStart InvoiceCounter::storeChosen(qint32 last, bool proposed)
+ChosenStart InvoiceCounter::storeChosen(qint32 last, bool forward)
 {
     const IniFile::Lock lock(Shell::IniFilePath);
     const qint32 stored = storedCounter();
     read(stored);
-    if (proposed && lock.held() && stored > last)
+    if (forward && lock.held() && stored > last)
         return {true, stored};
     if (!writeCounter(last))
         return {false, stored};

@@ -96,9 +96,10 @@ public:
     GiveBack giveBack(qint32 nr, qint32 before);
     // Stores `last` as the last number issued, a start the user chose in the settings, as one
     // of the settings action the caller runs (it tells a failed write). A start the user left
-    // as the dialog proposed it never lowers the counter: when another copy raised it past
-    // `last` meanwhile, the counter stays and the next run starts behind the other's numbers.
-    ChosenStart storeChosen(qint32 last, bool proposed);
+    // as the dialog proposed it or moved forward from there (`forward`) never lowers the
+    // counter: when another copy raised it past `last` meanwhile, the counter stays and the
+    // next run starts behind the other's numbers. Otherwise `last` is a set-back, stored as is.
+    ChosenStart storeChosen(qint32 last, bool forward);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.
     bool notePrinted(qint32 nr);

@@ -273,10 +273,11 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
     }
 }
 
-// A next number left as the dialog proposed it never sets back a counter raised while the
-// dialog was open: the counter stays and the dialog says where the next run starts. A counter
-// that went down meanwhile gets the proposal, as it would a number typed by hand.
-TEST_F(InvoiceSettingsTest, AProposedNextNumberNeverSetsBackACounterRaisedMeanwhile)
+// A next number left as the dialog proposed it, or typed at or above the proposal, never sets
+// back a counter raised while the dialog was open: the counter stays and the dialog says where
+// the next run starts. A counter that went down meanwhile gets the number, as does a number
+// typed below the proposal: that is a set-back the user means.
+TEST_F(InvoiceSettingsTest, ANextNumberNotBelowTheProposalNeverSetsBackACounterRaisedMeanwhile)
 {
     const QString told = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
                          "Der nächste Lauf beginnt mit der Nummer 00000045.";
@@ -285,18 +286,29 @@ TEST_F(InvoiceSettingsTest, AProposedNextNumberNeverSetsBackACounterRaisedMeanwh
         const char* meanwhile; // the counter as it stands at "Weiter"
         const char* stored;
         bool told;
+        const char* typed = nullptr; // the next number typed over the proposal 42
     };
     const Case cases[] = {
         {3, "44", "44", true},
         {0, "44", "44", true},
         {3, "30", "41", false},
+        // moved forward from the proposal, yet not past the other copy's numbers
+        {3, "44", "44", true, "43"},
+        {0, "44", "44", true, "44"},
+        {0, "44", "44", false, "45"},
+        {3, "44", "46", false, "47"},
+        // below the proposal: a set-back the user means
+        {0, "44", "39", false, "40"},
+        {3, "30", "39", false, "40"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.meanwhile) + " " + std::to_string(c.recCount));
+        SCOPED_TRACE(std::string(c.meanwhile) + " " + std::to_string(c.recCount) + " " + (c.typed ? c.typed : "-"));
         WriteIniValue(Q, "InvoiceNr", "41");
         document.recCount = c.recCount;
         auto d = dialog();
         ASSERT_EQ(d->txtRechnungsnummer->text(), "42");
+        if (c.typed)
+            d->txtRechnungsnummer->setText(c.typed);
         if (c.recCount > 0)
             d->optRN[1]->setChecked(true);
         else

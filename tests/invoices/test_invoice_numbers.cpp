@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -108,8 +109,9 @@ struct OrderStep {
     std::optional<QStringList> printed;
     QString box;
     const char* counter = nullptr;
-    // SettingsAround: left with "Weiter" (else "Abbrechen"), its option and next number (none:
-    // as proposed); OtherSetsBack: the next number typed there
+    // SettingsAround: left with "Weiter" (else "Abbrechen"), its option (with no invoice
+    // loaded: 1 ticks the check box) and next number (none: as proposed); OtherSetsBack: the
+    // next number typed there
     bool weiter = false;
     int option = 0;
     const char* next = nullptr;
@@ -144,8 +146,9 @@ OrderStep Other(OrderStep::What what, const std::optional<QStringList>& printed,
 // same addresses, a number is on paper for one invoice only: this window prints the numbers
 // it loaded or printed as they are, and moves only those another copy gave out ("Dokument
 // drucken" says so and prints nothing), or may give out again after it set the counter back.
-// A next run's start left in the settings as proposed never sets back a counter another copy
-// raised meanwhile: the settings say where the next run starts instead.
+// A next run's start left in the settings as proposed, or typed at or above the proposal,
+// never sets back a counter another copy raised meanwhile: the settings say where the next
+// run starts instead.
 TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
 {
     using S = OrderStep;
@@ -167,6 +170,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         bool otherWithoutFirst;  // the other copy's run leaves out Ahlers
         std::vector<OrderStep> steps;
         int othersLast = 4;      // the other copy's run ends with this address
+        bool loadsNone = false;  // this window opens without invoices (the settings' check box)
     } cases[] = {
         {"2 then 1", "0", false,
          {Printing(S::Document, 2, Pages({{2, "Kröger"}}), "2"),
@@ -207,9 +211,24 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open around the other copy's run, next run as proposed", "0", false,
          {Settings(true, 1, nullptr, allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
           Printing(S::All, 0, allBehind, "8")}},
-        // typed by hand, a set-back is the clerk's; this window's loaded numbers are the other's
+        // the other copy printed exactly one number: the counter keeps it
+        {"settings open around the other copy's one invoice, next run as proposed", "0", false,
+         {Settings(true, 1, nullptr, Pages({{1, "Ahlers"}}), "1", followed + "00000002."),
+          Printing(S::All, 0, Pages({{2, "Ahlers"}, {3, "Kröger"}, {4, "Overbeck"}, {5, "Lindner"}}), "5")},
+         1},
+        // typed forward from the proposal 1, the clerk cannot know the other copy passed 3:
+        // no set-back; this window's loaded numbers are the other's
         {"settings open around the other copy's run, next run typed as 3", "0", false,
-         {Settings(true, 1, "3", allFirst, "2"), Printing(S::All, 0, allBehind, "8")}},
+         {Settings(true, 1, "3", allFirst, "4", followed + "00000005."), Printing(S::All, 0, allBehind, "8")}},
+        {"no invoices loaded, settings open around the other copy's run, next run typed as 3", "0", false,
+         {Settings(true, 1, "3", allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
+          Printing(S::All, 0, allBehind, "8")},
+         4, true},
+        // a start beyond the other copy's numbers is where the next run starts
+        {"no invoices loaded, settings open around the other copy's run, next run typed as 7", "0", false,
+         {Settings(true, 1, "7", allFirst, "6"), Other(S::Reopen, std::nullopt, "6"),
+          Printing(S::All, 0, Pages({{7, "Ahlers"}, {8, "Kröger"}, {9, "Overbeck"}, {10, "Lindner"}}), "10")},
+         4, true},
         // 4 is printed here; the other copy gives out 1 and 2 again: this window's 1 to 3 move
         // behind them and behind its own 4, which stays as printed (and which the run of 3
         // stores as the counter again)
@@ -253,8 +272,9 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
             if ((nr > 1 || !c.otherWithoutFirst) && nr <= c.othersLast)
                 others += lines;
         }
-        handOver(mine);
+        handOver(c.loadsNone ? QByteArray() : mine);
         auto w = open();
+        ASSERT_EQ(w->RecCount, c.loadsNone ? 0 : 4);
         handOver(others); // what the other copy reads when it opens
         std::list<QProcess> otherCopies;
         DialogAnswer answer;
@@ -299,7 +319,10 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                         d->btnAbbrechen->click();
                         return;
                     }
-                    d->optRN[step.option]->setChecked(true);
+                    if (d->pnlCHK->isHidden())
+                        d->optRN[step.option]->setChecked(true);
+                    else
+                        d->chkRN->setChecked(step.option == 1);
                     if (step.next)
                         d->txtRechnungsnummer->setText(step.next);
                     d->btnWeiter->click();
@@ -406,21 +429,27 @@ TEST_F(InvoiceCounter, ThePrintedNumberOfTheInvoiceShownMovesOn)
 
 // A run that no queue took gives its numbers back, to the counter and as numbers this window
 // can tell from another copy's: taken by another copy afterwards, they are that copy's. A
-// number another copy took during the run is never given back.
+// number another copy took during the run is never given back, nor is any of the run's own
+// once another copy took a number behind them.
 TEST_F(InvoiceCounter, ARunNoQueueTookGivesItsNumbersBack)
 {
     threeInvoices();
     writeTemplate(invoiceBody());
     const struct {
         const char* what;
-        const char* takenDuringTheRun; // the counter as another copy leaves it at the first page
+        const char* takenAt;           // the counter the run stored when another copy takes a number
+        const char* takenDuringTheRun; // the counter as that copy leaves it
         const char* givenBackTo;
         const char* takenAfterwards;   // the same, after the run
         QStringList printedThen;
         const char* stored;
     } cases[] = {
-        {"another copy's run afterwards", nullptr, "41", "44", {"00000045", "00000046", "00000047"}, "47"},
-        {"another copy's invoice during the run", "43", "43", nullptr, {"00000042", "00000044", "00000045"}, "45"},
+        {"another copy's run afterwards", nullptr, nullptr, "41", "44", {"00000045", "00000046", "00000047"}, "47"},
+        {"another copy's invoice during the run", "42", "43", "43", nullptr, {"00000042", "00000044", "00000045"},
+         "45"},
+        // 45 is on the other copy's paper: the counter never goes back behind it again
+        {"another copy's invoice after the run's last", "44", "45", "45", nullptr,
+         {"00000042", "00000043", "00000044"}, "45"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -433,12 +462,18 @@ TEST_F(InvoiceCounter, ARunNoQueueTookGivesItsNumbersBack)
         {
             ScriptedPrompt prompt;
             prompt.ok("Der Drucker hat den Druckauftrag nicht angenommen");
+            // the run lets events through before it draws each page, once its number is stored
             bool taken = false;
-            PrintWatch watch(*w, [&](const QString&) {
-                if (c.takenDuringTheRun && !std::exchange(taken, true))
+            QTimer otherCopy;
+            QObject::connect(&otherCopy, &QTimer::timeout, [&] {
+                if (c.takenAt && !taken && storedInvoiceNr() == c.takenAt) {
+                    taken = true;
                     WriteIniValue(Q, "InvoiceNr", c.takenDuringTheRun);
+                }
             });
+            otherCopy.start(0);
             w->mnuDruck2->trigger();
+            EXPECT_EQ(taken, c.takenAt != nullptr);
         }
         EXPECT_EQ(storedInvoiceNr(), c.givenBackTo);
         if (c.takenAfterwards)
