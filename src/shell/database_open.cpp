@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,7 +161,8 @@ bool compactInPlace(const QString& path, const QString& scratch)
     } catch (const jet::Error&) {
         return false;
     }
-    if (!QFileInfo(place.file()).isFile())
+    struct stat made {};
+    if (jet::statName(place.file(), made) != 0 || !S_ISREG(made.st_mode))
         return false;
     place.filled();
     return !replaceDatabaseWith(path, place.file()) && moveDatabaseAside(place.file(), scratch);

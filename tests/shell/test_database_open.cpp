@@ -7,6 +7,7 @@
 #include "shell/shell_state.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
+#include "support/FixedModes.h"
 #include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
@@ -289,6 +290,47 @@ TEST_F(DatabaseOpenTest, ARepairWritesNothingThroughALinkAtTheScratchName)
     ASSERT_EQ(::lstat(QFile::encodeName(db).constData(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(rowCount(db), 1000);
+}
+
+// The database, its backup and the scratch file on a file system that shows one owner and
+// mode for every folder (an exFAT stick, a Windows share): a safety copy, a repair and a
+// restore at the start are made as anywhere else, and no folder of theirs stays.
+TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwnerOrMode)
+{
+    for (const FixedLook& look : fixedLooks(::geteuid())) {
+        const QString stick = dir.file(look.name);
+        ASSERT_TRUE(QDir().mkpath(stick));
+        db = stick + "/Quorvel.MDB";
+        scratch = stick + "/Scratch.mdb";
+        backup = stick + "/Sicherung.mdb";
+        setIni("DBScratchName", scratch);
+        setIni("DBBakName", backup);
+        makeDatabase(backup, 7);
+        makeDatabase(db, 1000);
+        damageFreeList(db);
+        const FixedModes modes(look);
+
+        EXPECT_TRUE(CopyDatabaseFile(backup, stick + "/Kopie.mdb")) << look.name;
+        EXPECT_EQ(rowCount(stick + "/Kopie.mdb"), 7) << look.name;
+        {
+            ScriptedPrompt prompt;
+            prompt.answer(Answer::Yes, "fehlerhaft").ok("Die Datenbank wurde repariert, das Programm wird nun beendet");
+            expectEnd();
+            EXPECT_EQ(prompt.pending(), 0u) << look.name;
+        }
+        EXPECT_EQ(rowCount(db), 1000) << look.name;
+        {
+            writeBytes(db, {});
+            ScriptedPrompt prompt;
+            prompt.answer(Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?").ok(finalMessage(scratch, backup));
+            expectEnd();
+            EXPECT_EQ(prompt.pending(), 0u) << look.name;
+        }
+        EXPECT_EQ(rowCount(db), 7) << look.name;
+        EXPECT_EQ(QFileInfo(scratch).size(), 0) << look.name;
+        EXPECT_EQ(copyFoldersIn(stick), QStringList()) << look.name;
+        Shell::DatabaseLock = ExclusiveLock();
+    }
 }
 
 TEST_F(DatabaseOpenTest, FailedRepairDeclinedLeavesTheDamagedFileInPlace)
