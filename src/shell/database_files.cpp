@@ -158,4 +158,9 @@ QString RestoredFromBackupText(const QString& scratch, const QString& backup)
            + QStringLiteral("Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam");
 }
 
+QString DatabaseLiesAtText(const QString& path)
+{
+    return QStringLiteral("Die Datenbank liegt unter: ") + path;
+}
+
 } // namespace DatabaseFiles

@@ -333,6 +333,46 @@ TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwn
     }
 }
 
+// The backup cannot be copied into the database's place (here: no folder of the program's own
+// can be made beside it). The database goes back under its own name as it was, the copy's
+// failure is told, and no box says that the backup is the database now.
+TEST_F(DatabaseOpenTest, ARestoreWhoseCopyFailsPutsTheDatabaseBackAndSaysSo)
+{
+    struct Case { const char* name; std::function<void()> spoil; QStringList questions; };
+    const Case cases[] = {
+        {"a repair that fails", [&] { destroyHeader(db); },
+         {"Die Datenbank ist fehlerhaft. Soll sie repariert werden?",
+          "Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?"}},
+        {"an empty file", [&] { writeBytes(db, {}); },
+         {"Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie einlesen?"}},
+    };
+    makeDatabase(backup, 7);
+    for (const Case& c : cases) {
+        makeDatabase(db, 10);
+        c.spoil();
+        const QByteArray before = bytesOf(db);
+        // the folder made for the copy shows as another user's
+        const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([](struct stat& st) {
+            if (S_ISDIR(st.st_mode))
+                st.st_uid = anotherUser(::geteuid());
+        });
+        ScriptedPrompt prompt;
+        for (const QString& question : c.questions)
+            prompt.answer(Answer::Yes, question);
+        prompt.ok("Fehler beim Erstellen der Datenbankkopie\rCode: Z13");
+        expectEnd();
+        jet::PrivateFolder::setShown(previous);
+        EXPECT_EQ(prompt.pending(), 0u) << c.name;
+        EXPECT_EQ(prompt.shown().size(), size_t(c.questions.size() + 1)) << c.name;
+        EXPECT_EQ(bytesOf(db), before) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(scratch)) << c.name;
+        EXPECT_EQ(rowCount(backup), 7) << c.name;
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList()) << c.name;
+        QFile::remove(db);
+        Shell::DatabaseLock = ExclusiveLock();
+    }
+}
+
 TEST_F(DatabaseOpenTest, FailedRepairDeclinedLeavesTheDamagedFileInPlace)
 {
     makeDatabase(db, 10);
