@@ -114,7 +114,7 @@ QLabel* makeBorderedLabel(QWidget* parent, const char* name)
     }
     // the names could not be switched back: whoever starts the program next needs the file
     if (!result.databaseAt.isEmpty())
-        Prompt::message(QStringLiteral("Die Datenbank liegt unter: ") + result.databaseAt, Prompt::Icon::Critical);
+        Prompt::message(DatabaseFiles::DatabaseLiesAtText(result.databaseAt), Prompt::Icon::Critical);
     Terminate::End(0);
 }
 

@@ -28,7 +28,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -502,25 +505,38 @@ QString KeepDataFileCopy(const QString& path)
     return source.ok() ? KeepDataFileCopy(path, source.bytes) : QString();
 }
 
+// Names tried for the copies of one file in one second, before giving up: far more than
+// fetches can make in a second.
+constexpr int kMaxKeptCopiesASecond = 1000;
+
 QString KeepDataFileCopy(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     const QString stamp = QLatin1Char('-') + Calendar::Now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    // A new name of its own: nothing under it yet that could be followed. A name taken
+    // meanwhile, by a file or a link, is passed over for the next one.
     QString kept;
-    for (int n = 0; kept.isEmpty() || QFileInfo::exists(kept); ++n) {
+    QFile copy;
+    for (int n = 0; !copy.isOpen(); ++n) {
+        if (n == kMaxKeptCopiesASecond)
+            return {};
         const QString mark = n == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
         kept = info.dir().filePath(dot < 0 ? name + mark : name.left(dot) + mark + name.mid(dot));
+        const int fd = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return {};
+        if (fd >= 0 && !copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(kept).constData());
+            return {};
+        }
     }
-    // a new name of its own: nothing under it yet that could be followed
-    QFile copy(kept);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return {};
     const bool written = FileWrites::write(copy, bytes) && FileWrites::sync(copy);
     copy.close();
     if (!written) {
-        copy.remove();
+        ::unlink(QFile::encodeName(kept).constData());
         return {};
     }
     return kept;

@@ -639,7 +639,7 @@ void Database::rebuildTable(const QString& tableName, std::vector<FieldDef> fiel
 void Database::CompactTo(const QString& targetPath)
 {
     struct stat there {};
-    if (::lstat(QFile::encodeName(targetPath).constData(), &there) == 0)
+    if (statName(targetPath, there) == 0)
         throw Error::fromNumber(kDatabaseExists, targetPath);
     sqlite3* source = handle();
     // made where no other user can put anything under its names (see PrivateFolder); the

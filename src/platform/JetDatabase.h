@@ -62,7 +62,7 @@ bool sameName(const QString& a, const QString& b);
 // Every connection runs in WAL mode with synchronous=NORMAL, a busy timeout, foreign
 // keys off, and the old engine's LIKE (see likeMatch) registered as like(pattern, value). It
 // runs on SQLite's own file layer, except that a name through a folder the program holds open
-// (PrivateFolder) stays as it is given.
+// (PrivateFolder) stays as it is given and reaches the file through the folder held.
 // Errors are thrown as jet::Error with the old engine's numbers.
 class Database {
 public:

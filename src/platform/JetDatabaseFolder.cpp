@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -21,13 +22,106 @@ namespace jet {
 
 namespace {
 
-// A folder held open, named through the descriptor: the kernel takes the path to the folder
-// itself, whatever its name is now.
-constexpr char kHeldFolder[] = "/proc/self/fd/";
+// A folder held open, named through its descriptor ("/.quorvel-held/7/q.mdb"). Such a name
+// reaches the folder itself, whatever its name is now: the program and SQLite (through the
+// calls below) take it apart into the descriptor and the name in the folder, so that no
+// name of the folder and no /proc, which a machine may lack, is needed on the way.
+constexpr char kHeldFolder[] = "/.quorvel-held/";
 
 QByteArray heldPath(int fd)
 {
     return kHeldFolder + QByteArray::number(fd);
+}
+
+// The held folder and the name in it ("." for the folder itself), for a name through a held
+// folder; false for any other name.
+bool throughHold(const char* path, int& folder, const char*& name)
+{
+    if (std::strncmp(path, kHeldFolder, sizeof kHeldFolder - 1) != 0)
+        return false;
+    const char* p = path + sizeof kHeldFolder - 1;
+    long fd = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && p - digits < 9)
+        fd = fd * 10 + (*p++ - '0');
+    if (p == digits || (*p != '/' && *p != '\0'))
+        return false;
+    while (*p == '/')
+        ++p;
+    folder = int(fd);
+    name = *p ? p : ".";
+    return true;
+}
+
+// The folder (or AT_FDCWD) and the name for the *at calls.
+struct At {
+    explicit At(const QString& path) : bytes(QFile::encodeName(path))
+    {
+        if (!throughHold(bytes.constData(), folder, name))
+            name = bytes.constData();
+    }
+    QByteArray bytes;
+    int folder = AT_FDCWD;
+    const char* name = nullptr;
+};
+
+// SQLite's own calls that take a name, for the names through a held folder.
+using OpenCall = int (*)(const char*, int, int);
+using AccessCall = int (*)(const char*, int);
+using StatCall = int (*)(const char*, struct stat*);
+using UnlinkCall = int (*)(const char*);
+OpenCall systemOpen = nullptr;
+AccessCall systemAccess = nullptr;
+StatCall systemStat = nullptr;
+StatCall systemLstat = nullptr;
+UnlinkCall systemUnlink = nullptr;
+
+int heldOpen(const char* path, int flags, int mode)
+{
+    int folder = -1;
+    const char* name = nullptr;
+    return throughHold(path, folder, name) ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
+}
+
+int heldAccess(const char* path, int mode)
+{
+    int folder = -1;
+    const char* name = nullptr;
+    return throughHold(path, folder, name) ? ::faccessat(folder, name, mode, 0) : systemAccess(path, mode);
+}
+
+int heldStat(const char* path, struct stat* st)
+{
+    int folder = -1;
+    const char* name = nullptr;
+    return throughHold(path, folder, name) ? ::fstatat(folder, name, st, 0) : systemStat(path, st);
+}
+
+int heldLstat(const char* path, struct stat* st)
+{
+    int folder = -1;
+    const char* name = nullptr;
+    return throughHold(path, folder, name) ? ::fstatat(folder, name, st, AT_SYMLINK_NOFOLLOW) : systemLstat(path, st);
+}
+
+int heldUnlink(const char* path)
+{
+    int folder = -1;
+    const char* name = nullptr;
+    return throughHold(path, folder, name) ? ::unlinkat(folder, name, 0) : systemUnlink(path);
+}
+
+// Puts call in place of SQLite's call of that name; keeps SQLite's own in system.
+template <typename Call>
+void replaceCall(sqlite3_vfs* vfs, const char* name, Call call, Call& system)
+{
+    if (!vfs->xGetSystemCall || !vfs->xSetSystemCall)
+        return;
+    const sqlite3_syscall_ptr own = vfs->xGetSystemCall(vfs, name);
+    if (!own)
+        return;
+    system = reinterpret_cast<Call>(own);
+    vfs->xSetSystemCall(vfs, name, reinterpret_cast<sqlite3_syscall_ptr>(call));
 }
 
 // The user that owns what this process makes (it differs from the effective user only while
@@ -41,6 +135,78 @@ PrivateFolder::Watch& currentWatch()
 {
     static PrivateFolder::Watch watch;
     return watch;
+}
+
+PrivateFolder::Shown& currentShown()
+{
+    static PrivateFolder::Shown shown;
+    return shown;
+}
+
+// fstat as the file system shows what is open (see setShown).
+bool shownStat(int fd, struct stat& st)
+{
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (currentShown())
+        currentShown()(st);
+    return true;
+}
+
+// What mkdtemp does, made in the held folder itself: no name through /proc, which a machine
+// may lack. 0 or the system's error number.
+int makeFolder(int parent, QByteArray& name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        name = ".quorvel-";
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        if (::mkdirat(parent, name.constData(), 0700) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// The folder is this user's, made as asked: open to nobody else.
+bool madePrivate(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == fileSystemUser() && (st.st_mode & 077) == 0;
+}
+
+// Whether the folder lies on a file system that keeps no owner and mode, so that its fixed
+// look says nothing of who made it. Told by a file made in it now with 0600: where owners and
+// modes are kept, this user's file shows just that, whatever folder another user put under
+// the name; where they are not, it shows the owner every entry shows, with bits that were
+// not asked or another owner than this user. The folder must lie on the file system of the
+// target's folder: nothing mounted under the name speaks for that one.
+bool keepsNoModes(int parent, int folder, const struct stat& st)
+{
+    struct stat there {};
+    if (!S_ISDIR(st.st_mode) || ::fstat(parent, &there) != 0 || there.st_dev != st.st_dev)
+        return false;
+    static const char probe[] = ".quorvel-probe";
+    const int fd = ::openat(folder, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat made {};
+    const bool shown = shownStat(fd, made);
+    ::close(fd);
+    ::unlinkat(folder, probe, 0);
+    return shown && made.st_uid == st.st_uid && ((made.st_mode & 077) != 0 || made.st_uid != fileSystemUser());
+}
+
+// Removes the folder by its name, as long as that name still leads to it; a folder with
+// anything in it stays.
+void removeFolder(int parent, const QByteArray& name, int folder)
+{
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(folder, &mine) == 0 && ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
 }
 
 void removeContents(int folder)
@@ -84,6 +250,31 @@ int fullPathname(sqlite3_vfs*, const char* path, int size, char* out)
 
 } // namespace
 
+int openName(const QString& path, int flags, unsigned mode)
+{
+    const At at(path);
+    return ::openat(at.folder, at.name, flags, mode);
+}
+
+int renameName(const QString& from, const QString& to)
+{
+    const At source(from);
+    const At target(to);
+    return ::renameat(source.folder, source.name, target.folder, target.name) == 0 ? 0 : errno;
+}
+
+int statName(const QString& path, struct stat& st)
+{
+    const At at(path);
+    return ::fstatat(at.folder, at.name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int removeName(const QString& path)
+{
+    const At at(path);
+    return ::unlinkat(at.folder, at.name, 0) == 0 ? 0 : errno;
+}
+
 Error fileSystemError(int systemError, const QString& path)
 {
     const FileWrites::Result told = FileWrites::failureOf(systemError);
@@ -99,26 +290,29 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
     const QFileInfo info(besideFile);
     fileName_ = info.fileName();
     parentPath_ = info.absolutePath();
-    parent_ = ::open(QFile::encodeName(parentPath_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const At parent(parentPath_);
+    parent_ = ::openat(parent.folder, parent.name, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (parent_ < 0) {
         error_ = errno;
         return;
     }
-    QByteArray made = heldPath(parent_) + "/.quorvel-XXXXXX";
-    if (!::mkdtemp(made.data())) {
+    if (const int e = makeFolder(parent_, madeAs_)) {
+        error_ = e;
+        return;
+    }
+    // Between the making and the opening another user may have put something else under the
+    // name: only a folder that is this user's and open to nobody else is taken, or one on a
+    // file system that cannot tell users apart.
+    const int fd = ::openat(parent_, madeAs_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         error_ = errno;
         return;
     }
-    madeAs_ = made.mid(made.lastIndexOf('/') + 1);
-    // Between the making and the opening another user may have put something else under the
-    // name: only a folder that is this user's and open to nobody else is taken.
-    const int fd = ::openat(parent_, madeAs_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != fileSystemUser()
-        || (st.st_mode & 077) != 0) {
-        error_ = fd < 0 ? errno : EACCES;
-        if (fd >= 0)
-            ::close(fd);
+    if (!shownStat(fd, st) || !(madePrivate(st) || keepsNoModes(parent_, fd, st))) {
+        error_ = EACCES;
+        removeFolder(parent_, madeAs_, fd);
+        ::close(fd);
         return;
     }
     folder_ = fd;
@@ -130,13 +324,7 @@ PrivateFolder::~PrivateFolder()
 {
     if (folder_ >= 0) {
         removeContents(folder_);
-        // the folder goes by its name only while that name still leads to it
-        struct stat mine {};
-        struct stat named {};
-        if (::fstat(folder_, &mine) == 0
-            && ::fstatat(parent_, madeAs_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
-            ::unlinkat(parent_, madeAs_.constData(), AT_REMOVEDIR);
+        removeFolder(parent_, madeAs_, folder_);
         ::close(folder_);
     }
     if (parent_ >= 0)
@@ -167,22 +355,29 @@ void PrivateFolder::filled() const
 int PrivateFolder::putAt(const QString& target, bool replace) const
 {
     const QByteArray from = QFile::encodeName(fileName_);
-    const QByteArray to = QFile::encodeName(target);
-    if (::renameat2(folder_, from.constData(), AT_FDCWD, to.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
+    const At to(target);
+    if (::renameat2(folder_, from.constData(), to.folder, to.name, replace ? 0 : RENAME_NOREPLACE) == 0)
         return 0;
     if (replace || errno != EINVAL)
         return errno;
     // a file system that cannot refuse in the rename itself: nothing may be under the name now
     struct stat st {};
-    if (::lstat(to.constData(), &st) == 0)
+    if (::fstatat(to.folder, to.name, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::renameat(folder_, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
+    return ::renameat(folder_, from.constData(), to.folder, to.name) == 0 ? 0 : errno;
 }
 
 int PrivateFolder::tryBeside(const QString& file)
 {
     const PrivateFolder tried(file, false);
     return tried.error();
+}
+
+PrivateFolder::Shown PrivateFolder::setShown(Shown shown)
+{
+    Shown previous = std::move(currentShown());
+    currentShown() = std::move(shown);
+    return previous;
 }
 
 PrivateFolder::Watch PrivateFolder::setWatch(Watch watch)
@@ -201,6 +396,12 @@ const char* programVfs()
         systemVfs = sqlite3_vfs_find(nullptr);
         vfs.zName = "quorvel";
         vfs.xFullPathname = &fullPathname;
+        // The system's calls are shared by every connection; other names pass unchanged.
+        replaceCall<OpenCall>(&vfs, "open", &heldOpen, systemOpen);
+        replaceCall<AccessCall>(&vfs, "access", &heldAccess, systemAccess);
+        replaceCall<StatCall>(&vfs, "stat", &heldStat, systemStat);
+        replaceCall<StatCall>(&vfs, "lstat", &heldLstat, systemLstat);
+        replaceCall<UnlinkCall>(&vfs, "unlink", &heldUnlink, systemUnlink);
         sqlite3_vfs_register(&vfs, 0);
         return vfs.zName;
     }();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+struct stat;
+
 namespace jet {
 
 // A folder of this program's own (mode 0700), made beside a database file that SQLite is to
@@ -16,6 +18,11 @@ namespace jet {
 // SQLite reaches the folder through the descriptor this object holds open, never through
 // the folder's name: another user who renames the folder and puts something else under its
 // name changes nothing either. What is left in the folder goes with the object.
+//
+// A file system that keeps no Unix owner and mode (an exFAT, FAT or NTFS stick, a Windows share
+// without Unix extensions) shows every folder with one fixed owner and mode, whatever was asked.
+// It cannot tell one user from another, so there is nobody to keep out: the folder is taken
+// there as it shows itself. A folder that is not taken is removed at once.
 class PrivateFolder {
 public:
     // Makes the folder in the folder of besideFile; the file in it takes besideFile's name.
@@ -30,7 +37,8 @@ public:
     // That error as the engine's error for the file.
     Error failure() const;
 
-    // The file's name as SQLite and rename(2) are given it (through the held folder).
+    // The file's name as SQLite and the calls below (openName ...) are given it: through the
+    // held folder.
     QString file() const;
     // The file's name as others see it, while the folder is still under the name it was made with.
     QString shownFile() const;
@@ -53,6 +61,11 @@ public:
     using Watch = std::function<void(const QString& folderPath, Step step)>;
     static Watch setWatch(Watch watch);
 
+    // How the file system shows the folders and files made here (a test stands in for one that
+    // shows a fixed owner and mode); an empty one shows them as they are. Returns the previous one.
+    using Shown = std::function<void(struct stat& st)>;
+    static Shown setShown(Shown shown);
+
 private:
     PrivateFolder(const QString& besideFile, bool watched);
 
@@ -63,6 +76,14 @@ private:
     QString fileName_;
     int error_ = 0;
 };
+
+// A file's name as PrivateFolder::file() gives it reaches the file through the folder held,
+// not through /proc (a machine may lack it); any other name is taken as it is. The system's
+// calls for such names (no link followed where a name is looked at):
+int openName(const QString& path, int flags, unsigned mode = 0);   // the descriptor, or -1 and errno
+int renameName(const QString& from, const QString& to);            // 0 or the system's error number
+int statName(const QString& path, struct stat& st);                // 0 or the system's error number
+int removeName(const QString& path);                               // 0 or the system's error number
 
 // The engine's error for a system error number of a file operation on path.
 Error fileSystemError(int systemError, const QString& path);

@@ -3,9 +3,13 @@
 #include "platform/JetDatabase.h"
 #include "platform/JetDatabaseFolder.h"
 
+#include "platform/FileWrites.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace DatabaseFiles {
 
@@ -13,30 +17,54 @@ namespace {
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
-std::filesystem::path fsPath(const QString& path)
+// A byte copy of the file at from as a new file at to, written through to the disk.
+bool copyFile(const QString& from, const QString& to)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    QFile source;
+    QFile target;
+    const int in = jet::openName(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0 || !source.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (in >= 0)
+            ::close(in);
+        return false;
+    }
+    const int out = jet::openName(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0 || !target.open(out, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (out >= 0)
+            ::close(out);
+        return false;
+    }
+    constexpr qint64 kPiece = 1 << 20;
+    for (;;) {
+        const QByteArray piece = source.read(kPiece);
+        if (source.error() != QFileDevice::NoError)
+            return false;
+        if (piece.isEmpty())
+            return FileWrites::sync(target);
+        if (!FileWrites::write(target, piece))
+            return false;
+    }
 }
 
 // rename(2), which replaces the target in one step. Across drives the file is first copied
 // into a folder of the program's own beside the target and put in place from there, so that
 // no name another user can put a link under becomes the target; the source goes only then,
-// so the file is never lost on the way and the target is never half written.
+// so the file is never lost on the way and the target is never half written. Either name
+// may lie in such a folder.
 bool renameFile(const QString& from, const QString& to)
 {
-    std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
-    if (!ec)
+    const int e = jet::renameName(from, to);
+    if (e == 0)
         return true;
-    if (ec != std::errc::cross_device_link)
+    if (e != EXDEV)
         return false;
     const jet::PrivateFolder place(to);
-    if (!place.made() || !QFile::copy(from, place.file()))
+    if (!place.made() || !copyFile(from, place.file()))
         return false;
     place.filled();
     if (place.putAt(to, true) != 0)
         return false;
-    QFile::remove(from);
+    jet::removeName(from);
     return true;
 }
 
@@ -128,6 +156,11 @@ QString RestoredFromBackupText(const QString& scratch, const QString& backup)
     return QStringLiteral("Die aktuelle Datenbank ist unter ") + scratch + QStringLiteral(" abgelegt\r")
            + QStringLiteral("Die Sicherungsdatei ") + backup + QStringLiteral(" wird nun als Datenbank verwendet\r")
            + QStringLiteral("Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam");
+}
+
+QString DatabaseLiesAtText(const QString& path)
+{
+    return QStringLiteral("Die Datenbank liegt unter: ") + path;
 }
 
 } // namespace DatabaseFiles

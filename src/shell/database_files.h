@@ -18,6 +18,8 @@ inline const QString kNoBackupFile = QStringLiteral("Kein Sicherungsdatei vorhan
 // The report after the backup was put in the database's place: where the old database lies
 // now, and that the program ends.
 QString RestoredFromBackupText(const QString& scratch, const QString& backup);
+// Where the database lies when it could not be put back under its own name.
+QString DatabaseLiesAtText(const QString& path);
 
 // The engine's error for a file that cannot be moved or removed.
 inline constexpr int kErrFileAccess = 75;

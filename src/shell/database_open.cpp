@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -95,12 +96,19 @@ QString requireBackupFile()
 
 // The database is set aside under the scratch name and the backup copied into its place;
 // the backup itself stays. Nothing is overwritten unless the current file is safely aside.
-void putBackupInPlace(const QString& path, const QString& scratch, const QString& backup)
+// A copy that fails (it says so itself) puts the database back under its own name. True only
+// when the backup's copy is the database now.
+bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup)
 {
-    if (QFileInfo::exists(path) && !moveDatabaseAside(path, scratch))
+    const bool setAside = QFileInfo::exists(path);
+    if (setAside && !moveDatabaseAside(path, scratch))
         throw jet::Error(kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
                                              .arg(path, scratch));
-    CopyDatabaseFile(backup, path);
+    if (CopyDatabaseFile(backup, path))
+        return true;
+    if (setAside && !moveDatabaseAside(scratch, path))
+        Prompt::message(DatabaseFiles::DatabaseLiesAtText(scratch), Prompt::Icon::Critical);
+    return false;
 }
 
 [[noreturn]] void restoreAfterOpenFailure(jet::Database& db, const QString& path, int errorNumber)
@@ -121,27 +129,27 @@ void putBackupInPlace(const QString& path, const QString& scratch, const QString
             warnAndEnd(DatabaseFiles::kNoBackupFileName);
         }
     }
-    putBackupInPlace(path, scratch, backup);
+    const bool restored = putBackupInPlace(path, scratch, backup);
     busy.done();
+    if (!restored)
+        Terminate::End(0);
     // with no file set aside, the current database is the backup's copy at the database's place
     reportRestoreAndEnd(scratch.isEmpty() ? path : scratch, backup);
 }
 
 // compactedAtScratch: the repair made its compacted copy but could not put it in place. That
 // copy holds everything of the damaged file that can still be read, so it stays where the
-// final message says the current database lies, and the damaged file makes room for the backup.
+// final message says the current database lies, and the backup's copy replaces the damaged
+// file only once it is complete.
 [[noreturn]] void restoreAfterFailedRepair(jet::Database& db, const QString& path, const QString& scratch, bool compactedAtScratch)
 {
     const QString backup = requireBackupFile();
     BusyCursor busy;
     db.Close();
-    if (compactedAtScratch) {
-        removeDatabaseFiles(path);
-        CopyDatabaseFile(backup, path);
-    } else {
-        putBackupInPlace(path, scratch, backup);
-    }
+    const bool restored = compactedAtScratch ? CopyDatabaseFile(backup, path) : putBackupInPlace(path, scratch, backup);
     busy.done();
+    if (!restored)
+        Terminate::End(0);
     reportRestoreAndEnd(scratch, backup);
 }
 
@@ -160,7 +168,8 @@ bool compactInPlace(const QString& path, const QString& scratch)
     } catch (const jet::Error&) {
         return false;
     }
-    if (!QFileInfo(place.file()).isFile())
+    struct stat made {};
+    if (jet::statName(place.file(), made) != 0 || !S_ISREG(made.st_mode))
         return false;
     place.filled();
     return !replaceDatabaseWith(path, place.file()) && moveDatabaseAside(place.file(), scratch);

@@ -4,9 +4,11 @@
 #include "shell/database_files.h"
 #include "shell/database_open.h"
 #include "support/FileSizeLimit.h"
+#include "support/FixedModes.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +66,31 @@ TEST_F(ArchiveTest, FuellingsUpToMidnightOfTheDayGoIntoTheArchiveAndOutOfTheData
     EXPECT_EQ(fuellingNumbers(archivePath), (QList<qint64>{before, midnight, second, later}));
     EXPECT_EQ(integrityOf(archivePath), "ok");
     EXPECT_EQ(integrityOf(db), "ok");
+}
+
+// A database and its archive on a file system that shows one owner and mode for every folder
+// (an exFAT stick, a Windows share): the archive is made as anywhere else.
+TEST_F(ArchiveTest, IsMadeOnAFileSystemThatKeepsNoOwnerOrMode)
+{
+    int minute = 0;
+    for (const FixedLook& look : fixedLooks(::geteuid())) {
+        const qint64 old = addFuelling("30.12.2005", 12, minute, 0);
+        const qint64 kept = addFuelling("02.01.2006", 12, minute++, 0);
+        ArchiveResult result;
+        {
+            const FixedModes modes(look);
+            result = archive(archivePath);
+        }
+        EXPECT_EQ(result.outcome, ArchiveResult::Outcome::Done) << look.name << ' ' << result.errorText.toStdString();
+        EXPECT_EQ(result.deleted, 1) << look.name;
+        ASSERT_TRUE(Shell::MainDatabase.isOpen()) << look.name;
+        EXPECT_EQ(Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten WHERE Nr = ?", {old}).toInt(), 0);
+        EXPECT_EQ(Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten WHERE Nr = ?", {kept}).toInt(), 1);
+        jet::Database archived = jet::Database::open(archivePath);
+        EXPECT_EQ(archived.scalar("SELECT count(*) FROM Tankdaten WHERE Nr = ?", {old}).toInt(), 1) << look.name;
+        archived.Close();
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList()) << look.name;
+    }
 }
 
 // Another copy could book fuellings between the copy and the delete: they would be in neither
@@ -400,6 +427,40 @@ TEST_F(RestoreTest, TheBackupIsCopiedIntoPlaceAndTheDatabaseSetAside)
     EXPECT_EQ(fileBytes(names.backup), backupBytes);
     EXPECT_EQ(fuellingNumbers(db), fuellingNumbers(names.backup));
     EXPECT_EQ(integrityOf(db), "ok");
+}
+
+// The database, its backup and the scratch file on a file system that shows one owner and
+// mode for every folder (an exFAT stick, a Windows share): the backup and the restore are made
+// as anywhere else, and no folder of theirs stays.
+TEST_F(RestoreTest, BackupAndRestoreAreMadeOnAFileSystemThatKeepsNoOwnerOrMode)
+{
+    for (const FixedLook& look : fixedLooks(::geteuid())) {
+        Shell::MainDatabase.Close();
+        const QList<qint64> rows = fuellingNumbers(db);
+        const QByteArray before = fileBytes(db);
+        openMain();
+        {
+            const FixedModes modes(look);
+            const FileJobResult backedUp = backup();
+            EXPECT_EQ(backedUp.outcome, FileJobResult::Outcome::Done) << look.name << ' ' << backedUp.errorText.toStdString();
+        }
+        EXPECT_EQ(fileBytes(names.backup), before) << look.name;
+        EXPECT_EQ(fuellingNumbers(db), rows) << look.name;
+        EXPECT_EQ(integrityOf(db), "ok") << look.name;
+
+        // the database is to become the backup's copy again: it differs from it now
+        openMain();
+        const qint64 added = addFuelling("01.07.2005", 8, 0, 0);
+        {
+            const FixedModes modes(look);
+            const FileJobResult restored = restore();
+            EXPECT_EQ(restored.outcome, FileJobResult::Outcome::Done) << look.name << ' ' << restored.errorText.toStdString();
+        }
+        EXPECT_EQ(fuellingNumbers(db), rows) << look.name;
+        EXPECT_TRUE(fuellingNumbers(names.scratch).contains(added)) << look.name;
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList()) << look.name;
+        openMain();
+    }
 }
 
 TEST_F(RestoreTest, IsRefusedWhileAnotherCopyHoldsTheDatabase)

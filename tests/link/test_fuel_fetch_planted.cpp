@@ -5,6 +5,8 @@
 #include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QDateTime>
+
 namespace {
 
 // The folder as the fetch may leave it: the log may tell what was done, the database is its own.
@@ -128,6 +130,35 @@ TEST_F(FetchIntoDatabase, NoCopyIsKeptOfAPlantedFuelDataFile)
         },
         [](const QString&) { return QString(); });
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Quorvel_1-*")}, QDir::AllEntries | QDir::System), QStringList{});
+}
+
+// Another user who foresees the name of the kept copy puts a link there (one that leads
+// nowhere yet): the copy takes the next free name, and nothing is made where the link leads.
+TEST_F(FetchIntoDatabase, AKeptCopyPassesOverANameTakenByALink)
+{
+    const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("privat")));
+    // the first three names the copy may take this second and the next two
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList planted;
+    for (int second = 0; second < 3; ++second) {
+        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMddhhmmss"));
+        for (const QString& mark : {stamp, stamp + QStringLiteral("-1"), stamp + QStringLiteral("-2")}) {
+            const QString name = QStringLiteral("Quorvel_1-%1.tnk").arg(mark);
+            ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("privat/") + name), dir.file(name)));
+            planted << name;
+        }
+    }
+
+    const QByteArray bytes("1;2;3\r\n");
+    const QString kept = KeepDataFileCopy(path, bytes);
+
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_FALSE(planted.contains(QFileInfo(kept).fileName())) << kept.toStdString();
+    EXPECT_FALSE(QFileInfo(kept).isSymLink());
+    EXPECT_EQ(FileBytes(kept), bytes);
+    EXPECT_EQ(StationOfDataFile(QStringLiteral("Quorvel.tnk"), kept), 1);
+    EXPECT_TRUE(QDir(dir.file(QStringLiteral("privat"))).isEmpty());
 }
 
 // Between the check of the fetched file and its import another user of the installation puts

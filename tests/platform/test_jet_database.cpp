@@ -2,6 +2,7 @@
 #include "platform/JetWorkspace.h"
 #include "platform/PageCache.h"
 #include "support/FileSizeLimit.h"
+#include "support/FixedModes.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -294,6 +296,63 @@ TEST(JetDatabase, CopiesReachTheirFolderThroughTheProgramsHoldAlone)
         EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
         jet::Database copy = jet::Database::open(dir.file(name));
         EXPECT_EQ(copy.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5) << name;
+    }
+}
+
+// On a file system that shows one owner and mode for every folder (an exFAT stick, a Windows
+// share) copies and compactions are made as anywhere else, and no folder of theirs stays.
+TEST(JetDatabase, CopiesAreMadeOnAFileSystemThatKeepsNoOwnerOrMode)
+{
+    for (const FixedLook& look : fixedLooks(::geteuid())) {
+        TempDir dir;
+        jet::Database db = makeFleet(dir.file("q.mdb"));
+        {
+            const FixedModes modes(look);
+            EXPECT_EQ(jet::PrivateFolder::tryBeside(dir.file("kopie.mdb")), 0) << look.name;
+            EXPECT_EQ(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0) << look.name;
+            EXPECT_EQ(errorOf([&] { db.CompactTo(dir.file("kompakt.mdb")); }), 0) << look.name;
+        }
+        db.Close();
+        for (const char* name : {"kopie.mdb", "kompakt.mdb"}) {
+            jet::Database copy = jet::Database::open(dir.file(name));
+            EXPECT_EQ(copy.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5) << look.name << ' ' << name;
+        }
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList()) << look.name;
+    }
+}
+
+// Where owners and modes are kept, a folder under the name that is not the one just made for
+// the copy (another user's, or another of this user's open to others) is refused, and the
+// folder made is not left behind.
+TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
+{
+    const uid_t user = ::geteuid();
+    struct Case { const char* name; uid_t owner; mode_t mode; };
+    const Case cases[] = {
+        {"another user's folder", anotherUser(user), 0700},
+        {"another user's folder open to all", anotherUser(user), 0777},
+        {"a folder of this user open to others", user, 0755},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        jet::Database db = makeFleet(dir.file("q.mdb"));
+        {
+            // only the folder looks different: what the copy makes in it shows as it is
+            const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
+                if (S_ISDIR(st.st_mode)) {
+                    st.st_uid = c.owner;
+                    st.st_mode = S_IFDIR | c.mode;
+                }
+            });
+            EXPECT_EQ(jet::PrivateFolder::tryBeside(dir.file("kopie.mdb")), EACCES) << c.name;
+            EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0) << c.name;
+            EXPECT_NE(errorOf([&] { db.CompactTo(dir.file("kompakt.mdb")); }), 0) << c.name;
+            jet::PrivateFolder::setShown(previous);
+        }
+        db.Close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"q.mdb"})
+            << c.name;
     }
 }
 

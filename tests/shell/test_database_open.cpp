@@ -7,6 +7,7 @@
 #include "shell/shell_state.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
+#include "support/FixedModes.h"
 #include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
@@ -289,6 +290,87 @@ TEST_F(DatabaseOpenTest, ARepairWritesNothingThroughALinkAtTheScratchName)
     ASSERT_EQ(::lstat(QFile::encodeName(db).constData(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(rowCount(db), 1000);
+}
+
+// The database, its backup and the scratch file on a file system that shows one owner and
+// mode for every folder (an exFAT stick, a Windows share): a safety copy, a repair and a
+// restore at the start are made as anywhere else, and no folder of theirs stays.
+TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwnerOrMode)
+{
+    for (const FixedLook& look : fixedLooks(::geteuid())) {
+        const QString stick = dir.file(look.name);
+        ASSERT_TRUE(QDir().mkpath(stick));
+        db = stick + "/Quorvel.MDB";
+        scratch = stick + "/Scratch.mdb";
+        backup = stick + "/Sicherung.mdb";
+        setIni("DBScratchName", scratch);
+        setIni("DBBakName", backup);
+        makeDatabase(backup, 7);
+        makeDatabase(db, 1000);
+        damageFreeList(db);
+        const FixedModes modes(look);
+
+        EXPECT_TRUE(CopyDatabaseFile(backup, stick + "/Kopie.mdb")) << look.name;
+        EXPECT_EQ(rowCount(stick + "/Kopie.mdb"), 7) << look.name;
+        {
+            ScriptedPrompt prompt;
+            prompt.answer(Answer::Yes, "fehlerhaft").ok("Die Datenbank wurde repariert, das Programm wird nun beendet");
+            expectEnd();
+            EXPECT_EQ(prompt.pending(), 0u) << look.name;
+        }
+        EXPECT_EQ(rowCount(db), 1000) << look.name;
+        {
+            writeBytes(db, {});
+            ScriptedPrompt prompt;
+            prompt.answer(Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?").ok(finalMessage(scratch, backup));
+            expectEnd();
+            EXPECT_EQ(prompt.pending(), 0u) << look.name;
+        }
+        EXPECT_EQ(rowCount(db), 7) << look.name;
+        EXPECT_EQ(QFileInfo(scratch).size(), 0) << look.name;
+        EXPECT_EQ(copyFoldersIn(stick), QStringList()) << look.name;
+        Shell::DatabaseLock = ExclusiveLock();
+    }
+}
+
+// The backup cannot be copied into the database's place (here: no folder of the program's own
+// can be made beside it). The database goes back under its own name as it was, the copy's
+// failure is told, and no box says that the backup is the database now.
+TEST_F(DatabaseOpenTest, ARestoreWhoseCopyFailsPutsTheDatabaseBackAndSaysSo)
+{
+    struct Case { const char* name; std::function<void()> spoil; QStringList questions; };
+    const Case cases[] = {
+        {"a repair that fails", [&] { destroyHeader(db); },
+         {"Die Datenbank ist fehlerhaft. Soll sie repariert werden?",
+          "Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?"}},
+        {"an empty file", [&] { writeBytes(db, {}); },
+         {"Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie einlesen?"}},
+    };
+    makeDatabase(backup, 7);
+    for (const Case& c : cases) {
+        makeDatabase(db, 10);
+        c.spoil();
+        const QByteArray before = bytesOf(db);
+        // the folder made for the copy shows as another user's
+        const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([](struct stat& st) {
+            if (S_ISDIR(st.st_mode))
+                st.st_uid = anotherUser(::geteuid());
+        });
+        ScriptedPrompt prompt;
+        for (const QString& question : c.questions)
+            prompt.answer(Answer::Yes, question);
+        prompt.ok("Fehler beim Erstellen der Datenbankkopie\rCode: Z13");
+        expectEnd();
+        jet::PrivateFolder::setShown(previous);
+        EXPECT_EQ(prompt.pending(), 0u) << c.name;
+        EXPECT_EQ(prompt.shown().size(), size_t(c.questions.size() + 1)) << c.name;
+        EXPECT_EQ(bytesOf(db), before) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(scratch)) << c.name;
+        EXPECT_EQ(rowCount(backup), 7) << c.name;
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList()) << c.name;
+        QFile::remove(db);
+        Shell::DatabaseLock = ExclusiveLock();
+    }
 }
 
 TEST_F(DatabaseOpenTest, FailedRepairDeclinedLeavesTheDamagedFileInPlace)

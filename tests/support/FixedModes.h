@@ -1,0 +1,55 @@
+#pragma once
+#include "platform/JetDatabaseFolder.h"
+
+#include <QDir>
+#include <QStringList>
+#include <vector>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// How a file system shows every folder and every file, whoever made it and whatever mode was
+// asked: an exFAT stick mounted for the program's user (0755 and 0644), one mounted for
+// another user and open to all (0777), a Windows share without Unix extensions.
+struct FixedLook {
+    const char* name;
+    uid_t owner;
+    mode_t folders;
+    mode_t files;
+};
+
+inline uid_t anotherUser(uid_t user)
+{
+    return user == 65534 ? 65533 : 65534;
+}
+
+// The looks a test runs its copies under, for a process running as user.
+inline std::vector<FixedLook> fixedLooks(uid_t user)
+{
+    return {{"a stick mounted for this user", user, 0755, 0644},
+            {"a stick mounted for another user, open to all", anotherUser(user), 0777, 0777}};
+}
+
+// For as long as it lives, the folders the program makes for its copies (and what is made in
+// them) show the look instead of the owner and mode they have.
+class FixedModes {
+public:
+    explicit FixedModes(const FixedLook& look)
+        : previous_(jet::PrivateFolder::setShown([look](struct stat& st) {
+              st.st_uid = look.owner;
+              st.st_mode = (st.st_mode & S_IFMT) | (S_ISDIR(st.st_mode) ? look.folders : look.files);
+          }))
+    {
+    }
+    ~FixedModes() { jet::PrivateFolder::setShown(std::move(previous_)); }
+    FixedModes(const FixedModes&) = delete;
+    FixedModes& operator=(const FixedModes&) = delete;
+
+private:
+    jet::PrivateFolder::Shown previous_;
+};
+
+// The program's copy folders left in folder.
+inline QStringList copyFoldersIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".quorvel-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
