@@ -40,14 +40,27 @@ struct StatementReading {
 
     // The program SQLite codes for the statement, as EXPLAIN lists it (nothing for one that is
     // not readable or is an EXPLAIN itself): what running it may cost, told before it runs.
+    // What a call's second argument (the text LIKE searches) is read from: a column of the
+    // table the statement loops over first (its position there), that table's row key, or
+    // anything else (a text of the statement's own, a CASE, a sum, another table's column).
+    static constexpr int kRowKey = -1;
+    static constexpr int kNotAColumn = -2;
     struct Call {
         QString function;          // in lower case
         int arguments = 0;
         bool firstFixed = false;   // its first argument is the same for every row (LIKE's pattern)
+        int firstRegister = 0;     // where the program keeps its first argument
+        int secondColumn = kNotAColumn;
+    };
+    // A text or blob written in the statement and the register the program puts it in.
+    struct Constant {
+        int length = 0;            // characters of a text, bytes of a blob
+        int reg = 0;
     };
     int steps = 0;             // instructions of the program
     bool joinsTexts = false;   // it joins texts (||)
     int longestConstant = 0;   // the longest text (in characters) or blob (in bytes) written in it
+    std::vector<Constant> constants;   // every text and blob written in it, in program order
     std::vector<Call> calls;   // every function call coded, in program order
 };
 

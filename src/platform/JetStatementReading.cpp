@@ -85,9 +85,35 @@ QString columnText(sqlite3_stmt* s, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(s, column));
 }
 
-// A function call as EXPLAIN shows it: its name, then the number of arguments in brackets.
-void noteCall(const QString& shown, qint64 constantArguments, StatementReading& r)
+// One instruction of a program as EXPLAIN lists it.
+struct Instruction {
+    QByteArray opcode;
+    qint64 p1 = 0, p2 = 0, p3 = 0;
+    QString p4;
+};
+
+// The instructions that may go on at another address than the next: P2 is where (the Jump
+// also goes to P1 and P3). A value is known to come from one instruction only where nothing
+// jumps in behind it.
+bool jumps(const QByteArray& opcode)
 {
+    static const QByteArrayList kJumps{
+        "Goto",      "Gosub",     "InitCoroutine", "Yield",       "If",           "IfNot",       "IsNull",
+        "IsType",    "NotNull",   "IfNullRow",     "Eq",          "Ne",           "Lt",          "Le",
+        "Gt",        "Ge",        "ElseEq",        "Jump",        "Once",         "IfPos",       "IfNotZero",
+        "DecrJumpZero", "MustBeInt", "Rewind",     "Last",        "Next",         "Prev",        "SorterNext",
+        "SorterSort", "Sort",     "SeekLT",        "SeekLE",      "SeekGE",       "SeekGT",      "SeekRowid",
+        "SeekScan",  "NotExists", "NotFound",      "Found",       "NoConflict",   "IfNoHope",    "IdxLE",
+        "IdxGT",     "IdxLT",     "IdxGE",         "RowSetRead",  "RowSetTest",   "Program",     "FkIfZero",
+        "VFilter",   "VNext",     "Filter",        "IfNotOpen",   "IfSmaller",    "IfSizeBetween",
+        "SorterCompare", "Init",  "SequenceTest"};
+    return kJumps.contains(opcode);
+}
+
+// A function call as EXPLAIN shows it: its name, then the number of arguments in brackets.
+StatementReading::Call readCall(const Instruction& in)
+{
+    const QString& shown = in.p4;
     const qsizetype open = shown.lastIndexOf(QLatin1Char('('));
     StatementReading::Call call;
     call.function = asciiLower(open < 0 ? shown : shown.left(open));
@@ -97,8 +123,34 @@ void noteCall(const QString& shown, qint64 constantArguments, StatementReading& 
     if (!number)
         call.arguments = -1;   // not told: taken for a call the caller does not know
     // bit 0 of the first operand: the first argument was found constant when the call was coded
-    call.firstFixed = (constantArguments & 1) != 0;
-    r.calls.push_back(call);
+    call.firstFixed = (in.p1 & 1) != 0;
+    call.firstRegister = int(in.p2);
+    return call;
+}
+
+// What the second argument of the call at `at` is read from. It is a column only when the
+// instruction just before the call reads it from the table the program loops over first
+// (a number column's value may be made a number after it, in place), and no jump lands
+// between that reading and the call: a CASE, for one, puts its branches' values in the same
+// register and jumps to the call from each.
+int secondColumn(const std::vector<Instruction>& program, size_t at, const std::vector<bool>& jumpedTo, qint64 loopCursor)
+{
+    const qint64 value = program[at].p2 + 1;
+    size_t from = at;
+    for (int back = 0; back < 2 && from > 0; ++back) {
+        --from;
+        if (jumpedTo[from + 1])
+            return StatementReading::kNotAColumn;
+        const Instruction& in = program[from];
+        if (in.opcode == "RealAffinity" && in.p1 == value && back == 0)
+            continue;
+        if (in.opcode == "Column" && in.p1 == loopCursor && in.p3 == value)
+            return int(in.p2);
+        if (in.opcode == "Rowid" && in.p1 == loopCursor && in.p2 == value)
+            return StatementReading::kRowKey;
+        break;
+    }
+    return StatementReading::kNotAColumn;
 }
 
 // Lists the program of one readable statement (EXPLAIN shows it; it runs nothing) and notes
@@ -112,22 +164,53 @@ void readProgram(sqlite3* h, const QByteArray& statement, StatementReading& r)
     if (rc != SQLITE_OK)
         throw detail::errorOf(h, rc);
     // the listing's columns: addr, opcode, p1, p2, p3, p4, p5, comment
+    std::vector<Instruction> program;
     while ((rc = sqlite3_step(listing)) == SQLITE_ROW) {
-        ++r.steps;
-        const QByteArray opcode(reinterpret_cast<const char*>(sqlite3_column_text(listing, 1)));
-        if (opcode == "Concat") {
-            r.joinsTexts = true;
-        } else if (opcode == "String8" || opcode == "String") {
-            r.longestConstant = std::max(r.longestConstant, int(columnText(listing, 5).size()));
-        } else if (opcode == "Blob") {
-            r.longestConstant = std::max(r.longestConstant, sqlite3_column_int(listing, 2));
-        } else if (opcode.startsWith("Function") || opcode == "PureFunc") {
-            noteCall(columnText(listing, 5), sqlite3_column_int64(listing, 2), r);
-        }
+        Instruction in;
+        in.opcode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(listing, 1)));
+        in.p1 = sqlite3_column_int64(listing, 2);
+        in.p2 = sqlite3_column_int64(listing, 3);
+        in.p3 = sqlite3_column_int64(listing, 4);
+        in.p4 = columnText(listing, 5);
+        program.push_back(std::move(in));
     }
     sqlite3_finalize(listing);
     if (rc != SQLITE_DONE)
         throw detail::errorOf(h, rc);
+
+    r.steps = int(program.size());
+    std::vector<bool> jumpedTo(program.size() + 1, false);
+    const auto mark = [&jumpedTo](qint64 address) {
+        if (address >= 0 && address < qint64(jumpedTo.size()))
+            jumpedTo[size_t(address)] = true;
+    };
+    qint64 loopCursor = -1;
+    for (const Instruction& in : program) {
+        if (jumps(in.opcode))
+            mark(in.p2);
+        if (in.opcode == "Jump") {
+            mark(in.p1);
+            mark(in.p3);
+        }
+        if (in.opcode == "OpenRead" && loopCursor < 0)
+            loopCursor = in.p1;
+    }
+    for (size_t at = 0; at < program.size(); ++at) {
+        const Instruction& in = program[at];
+        if (in.opcode == "Concat") {
+            r.joinsTexts = true;
+        } else if (in.opcode == "String8" || in.opcode == "String") {
+            r.constants.push_back({int(in.p4.size()), int(in.p2)});
+        } else if (in.opcode == "Blob") {
+            r.constants.push_back({int(in.p1), int(in.p2)});
+        } else if (in.opcode.startsWith("Function") || in.opcode == "PureFunc") {
+            StatementReading::Call call = readCall(in);
+            call.secondColumn = secondColumn(program, at, jumpedTo, loopCursor);
+            r.calls.push_back(call);
+        }
+    }
+    for (const StatementReading::Constant& c : r.constants)
+        r.longestConstant = std::max(r.longestConstant, c.length);
 }
 
 } // namespace

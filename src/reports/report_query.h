@@ -31,16 +31,20 @@ QString SortOrderFor(const QString& layoutOrder, const QString& subLayoutOrder);
 QString BuildReportSql(const QString& dateRange, const QString& select, const QString& sortOrder);
 
 // Why a stored selection condition (a preset's) cannot become part of the report's query, or
-// "" when it can. The database itself reads it, as the report puts it, without running it: it
+// "" when it can. A condition longer than any the set-up writes over the fuellings' fields
+// (LongestReportSelection) is refused unread. The database itself reads the others, as the
+// report puts it, without running them: it
 // must be one condition over the fuellings, alone after WHERE as well as in its brackets (so
 // that it closes no bracket it has not opened and adds no clause, statement or UNION of its
 // own), with no placeholder, no query of its own (a subquery, WITH) and no function but the
 // LIKE the selections write. A query of its own may never end; the program's selections never
 // write one. Nor may it cost more for each fuelling than the costliest condition the set-up
 // writes (CostliestReportSelections): it joins no texts (||), gives LIKE no ESCAPE, searches
-// with no pattern but a text of its own, holds no text longer than the set-up's entries
-// (kExtraCriterionLength), and takes no more LIKEs and steps to run than that condition. What
-// it costs is read from the program the database codes for it, not from its text.
+// with no pattern but a text of its own and in nothing but a field of the fuellings, holds no
+// text longer than the set-up's entries (kExtraCriterionLength; a Station or Status pattern
+// kPreviousListLength), and takes no more LIKEs and steps to run than that condition. What it
+// costs is read from the program the database codes for it, not from its text. A refusal
+// names a field, table or function cut to a line.
 QString StoredConditionFault(const jet::Database& db, const QString& condition);
 
 } // namespace Reports

@@ -4,6 +4,9 @@
 #include "reports/report_query.h"
 #include "reports/reports_state.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Reports {
 
 namespace {
@@ -113,7 +116,25 @@ SelectionSql BuildReportSelection(const ReportSelectionEntries& e, bool atmMode,
     return out;
 }
 
-QStringList CostliestReportSelections()
+namespace {
+
+// The conditions the set-up writes with these entries, in both modes and with both choices of
+// the tolerance and the card payment.
+QStringList InEveryMode(ReportSelectionEntries e, int staffNr, int vehicleNr)
+{
+    e.staffBox = e.vehicleBox = true;
+    QStringList conditions;
+    for (const Choice choice : {Choice::Ja, Choice::Nein}) {
+        e.toleranz = e.bkBezahlung = choice;
+        conditions << BuildReportSelection(e, false, staffNr, vehicleNr).sql
+                   << BuildReportSelection(e, true, staffNr, vehicleNr).sql;
+    }
+    return conditions;
+}
+
+} // namespace
+
+QStringList CostliestReportSelections(const QString& extraField)
 {
     // every entry different: the database codes a value that stands twice only once
     int n = 0;
@@ -125,18 +146,31 @@ QStringList CostliestReportSelections()
         *decimal = {next("%1,50"), QStringLiteral(">")};
     for (ComparedEntry* whole : {&e.kmStand, &e.fptr, &e.rabatt, &e.km, &e.pptr})
         *whole = {next("%1"), QStringLiteral(">")};
-    e.staffBox = e.vehicleBox = true;
     const int staffNr = ++n;
     const int vehicleNr = ++n;
     for (int k = 0; k < kExtraFieldEntries; ++k)
-        e.extraFields.emplace_back(QStringLiteral("Sorte"), next("%1*"));
-    QStringList conditions;
-    for (const Choice choice : {Choice::Ja, Choice::Nein}) {
-        e.toleranz = e.bkBezahlung = choice;
-        conditions << BuildReportSelection(e, false, staffNr, vehicleNr).sql
-                   << BuildReportSelection(e, true, staffNr, vehicleNr).sql;
-    }
-    return conditions;
+        e.extraFields.emplace_back(extraField, next("%1*"));
+    return InEveryMode(e, staffNr, vehicleNr);
+}
+
+qsizetype LongestReportSelection(const QStringList& userFields)
+{
+    const auto quotes = [](int n) { return QString(n, QLatin1Char('\'')); };
+    ReportSelectionEntries e;
+    e.station = e.status = quotes(kPreviousListLength);
+    e.sorte = e.fahrzeug = quotes(kCriterionTextLength);
+    // a box's number at its longest; the litres come back scaled, with at most 15 digits and
+    // an exponent
+    const QString number = QLatin1Char('-') + QString(kCriterionTextLength - 3, QLatin1Char('1')) + QStringLiteral(",9");
+    for (ComparedEntry* entry : {&e.menge, &e.preis, &e.preisL, &e.verbrauch, &e.schnitt, &e.kmStand, &e.fptr,
+                                 &e.rabatt, &e.km, &e.pptr})
+        *entry = {number, QStringLiteral(">")};
+    for (const QString& field : userFields.mid(0, kExtraFieldEntries))
+        e.extraFields.emplace_back(field, quotes(kExtraCriterionLength));
+    qsizetype longest = 0;
+    for (const QString& condition : InEveryMode(e, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()))
+        longest = std::max(longest, condition.size());
+    return longest;
 }
 
 bool HoldsSplitCharacter(const QString& text)

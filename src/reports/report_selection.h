@@ -43,12 +43,23 @@ SelectionSql BuildReportSelection(const ReportSelectionEntries& entries, bool at
 // boxes of its extra criteria.
 inline constexpr int kCriterionTextLength = 30;
 inline constexpr int kExtraCriterionLength = 80;
+// The previous version's Station and Status lists took typed text of any length, and its
+// presets keep loading: a station or status the fuellings hold is a text field's value, of
+// at most 255 characters, so that is the longest pattern taken for either.
+inline constexpr int kPreviousListLength = 255;
 
 // The conditions the set-up writes with every criterion set, in the standard mode with the
 // tolerance either way and in the mode ATM with the card payment either way: no condition it
-// writes takes more steps or LIKEs to run. Each of the 51 extra criteria stands on Sorte, a
-// text field every database has, which costs what a user column costs.
-QStringList CostliestReportSelections();
+// writes takes more steps or LIKEs to run. Each of the 51 extra criteria stands on
+// `extraField`, which the caller picks as the user column that costs the most to search (a
+// number column costs a step more than a text column), or Sorte when there is none.
+QStringList CostliestReportSelections(const QString& extraField);
+
+// The length of the longest condition the set-up writes over Tankdaten with these user
+// columns (the first 51 get a box each): every entry at its longest and made of quotes, which
+// the condition doubles; the Station and Status lists as long as the previous version's
+// presets may hold them.
+qsizetype LongestReportSelection(const QStringList& userFields);
 
 // The stored selection values and the report presets are cut at "$" and at character 254, so
 // a text criterion must not hold them. The message when one does.

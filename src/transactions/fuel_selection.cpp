@@ -169,16 +169,22 @@ QStringList distinctValues(jet::Database& db, const QString& field)
 
 } // namespace
 
+QStringList TankdatenUserFields(const jet::TableDef& tankdaten)
+{
+    QStringList fields;
+    for (const QString& name : tankdaten.fieldNames())
+        if (!kKnownFields.contains(name) && !name.startsWith(QLatin1Char('#')))
+            fields << name;
+    return fields;
+}
+
 TankSelectionChoices LoadTankSelectionChoices(jet::Database& db)
 {
     TankSelectionChoices c;
     try {
         c.stations = distinctValues(db, QStringLiteral("Station"));
         c.statuses = distinctValues(db, QStringLiteral("Status"));
-        for (const QString& name : db.tableDef(QStringLiteral("Tankdaten")).fieldNames()) {
-            if (!kKnownFields.contains(name) && !name.startsWith(QLatin1Char('#')))
-                c.userFields << name;
-        }
+        c.userFields = TankdatenUserFields(db.tableDef(QStringLiteral("Tankdaten")));
     } catch (const jet::Error& e) {
         c.ok = false;
         c.error = e.description();

@@ -76,3 +76,5 @@ struct TankSelectionChoices {
     QString error;
 };
 TankSelectionChoices LoadTankSelectionChoices(jet::Database& db);
+// Tankdaten's user columns, in table order.
+QStringList TankdatenUserFields(const jet::TableDef& tankdaten);

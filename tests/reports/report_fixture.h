@@ -11,20 +11,26 @@
 // the INI section the report windows keep their settings in
 inline const QString Q = QStringLiteral("Quorvel");
 
-// A fresh database whose fuellings have the user columns (texts) a derived fixture names, each
-// named as it stands, whatever SQL it looks like.
+// A fresh database whose fuellings have the user columns a derived fixture names, each named
+// as it stands, whatever SQL it looks like: first the number columns (DOUBLE), then the texts.
 class FuellingColumnsTest : public DatabaseTest {
 protected:
-    explicit FuellingColumnsTest(QStringList columns) : columns_(std::move(columns)) {}
+    explicit FuellingColumnsTest(QStringList columns, QStringList numberColumns = {})
+        : columns_(std::move(columns)), numberColumns_(std::move(numberColumns))
+    {
+    }
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        for (const QString& name : numberColumns_)
+            exec("ALTER TABLE Tankdaten ADD COLUMN " + jet::quoteName(name) + " DOUBLE");
         for (const QString& name : columns_)
             exec("ALTER TABLE Tankdaten ADD COLUMN " + jet::quoteName(name) + " TEXT");
     }
 
 private:
     QStringList columns_;
+    QStringList numberColumns_;
 };
 
 class ReportTest : public DatabaseTest {

@@ -501,7 +501,11 @@ TEST_F(ReportWindowTest, APresetWhoseConditionWouldFreezeTheReportIsRefused)
         const char* message;
     } refused[] = {
         {"Tankdaten.[Fahrzeug] || '" + QString(2000, 'a') + "' LIKE '*" + QString(1000, 'a') + "b'",
+         "Die gespeicherte Selektion ist länger als jede Selektion der Einstellungen"},
+        {"Tankdaten.[Fahrzeug] || '" + QString(20, 'a') + "' LIKE '*" + QString(10, 'a') + "b'",
          "Die gespeicherte Selektion verkettet Texte (||)"},
+        {"Tankdaten.[" + QString(100000, 'g') + "] = 1",
+         "Die gespeicherte Selektion ist länger als jede Selektion der Einstellungen"},
         {"Tankdaten.[Sorte] LIKE 'D%' ESCAPE 'ab'", "Die gespeicherte Selektion enthält LIKE mit ESCAPE"},
     };
     for (const auto& c : refused) {

@@ -1,5 +1,6 @@
 #include "reports/report_fields.h"
 #include "reports/report_query.h"
+#include "reports/report_selection.h"
 #include "report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,22 @@ TEST(ReportQuery, QueryFromDatesSelectionAndOrder)
               " ORDER BY Tankdaten.[Datum]");
 }
 
-// The fuellings with the user columns whose names look like SQL to a reader that is not the
-// database's own.
+// The fuellings with 51 number columns (all the set-up offers) and then the user columns
+// whose names look like SQL to a reader that is not the database's own.
 class StoredConditionCheck : public FuellingColumnsTest {
 protected:
     StoredConditionCheck()
         : FuellingColumnsTest({"Kosten`(", "Kosten\"(", "Kosten(", "Kosten)-Nr", "With", "Withdrawn", "Without_Recursive",
-                               "with_", "with$", "\u00e4with"})
+                               "with_", "with$", "\u00e4with"},
+                              numbered("D"))
     {
+    }
+    static QStringList numbered(const QString& stem)
+    {
+        QStringList names;
+        for (int k = 1; k <= 51; ++k)
+            names << stem + QString::number(k);
+        return names;
     }
 };
 
@@ -148,16 +157,46 @@ TEST_F(StoredConditionCheck, AConditionThatWorksMoreThanTheSetUpsIsRefused)
             terms << QString("Tankdaten.[Sorte] LIKE 'D%1*'").arg(i);
         return terms.join(" OR ");
     };
-    QStringList numbers;
-    for (int i = 0; i < 1000; ++i)
-        numbers << QString::number(i);
+    const QString longer = "Die gespeicherte Selektion ist länger als jede Selektion der Einstellungen";
+    const QString notAField = "Die gespeicherte Selektion durchsucht mit LIKE etwas anderes als ein Feld der Tankdaten";
+    const auto numbers = [](int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << QString::number(i);
+        return list.join(",");
+    };
+    // the longest condition the set-up writes here, as long as it is and a character longer
+    const qsizetype longest = LongestReportSelection(TankdatenUserFields(db.tableDef("Tankdaten")));
+    const auto padded = [](qsizetype length) {
+        const QString start = "Tankdaten.[Menge] > 0 /*";
+        return start + QString(length - start.size() - 2, ' ') + "*/";
+    };
+    // a text of the condition's own searched by LIKE for every fuelling: 80 characters against
+    // a class of 77 others, which never matches, from every start
+    QStringList constantSearches;
+    for (int i = 0; i < 33; ++i)
+        constantSearches << QString("CASE WHEN Tankdaten.[Nr] THEN '%1' END LIKE '*[%2]'")
+                                .arg(QString(79, 'z') + QChar('A' + i % 26), QString(77, QChar('a' + i % 26)));
+    // what the set-up writes over the 51 number columns, each box and Station, Status and Sorte
+    // holding "*"
+    ReportSelectionEntries starred;
+    starred.station = starred.status = starred.sorte = "*";
+    for (const QString& field : numbered("D"))
+        starred.extraFields.emplace_back(field, "*");
+    const QString unknown = QString("gib\nes ").repeated(50);
     const struct {
         QString condition;
         QString fault;   // "": taken
     } cases[] = {
         // text times pattern for every fuelling, with the program's LIKE and with SQLite's
-        {"Tankdaten.[Personal] || '" + a20000 + "' LIKE '*" + a10000 + "b'", joins},
-        {"Tankdaten.[Personal] || '" + a20000 + "' LIKE '%" + a10000 + "b' ESCAPE '\\'", joins},
+        // longer than anything the set-up writes: not read at all
+        {"Tankdaten.[Personal] || '" + a20000 + "' LIKE '*" + a10000 + "b'", longer},
+        {"Tankdaten.[Personal] || '" + a20000 + "' LIKE '%" + a10000 + "b' ESCAPE '\\'", longer},
+        {"Tankdaten.[Nr] IN (" + numbers(200000) + ")", longer},
+        {"Tankdaten.[" + QString(100000, 'g') + "] = 1", longer},
+        {padded(longest), ""},
+        {padded(longest + 1), longer},
+        {"Tankdaten.[Personal] || '" + a10000.left(20) + "' LIKE '*" + a10000.left(10) + "b' ESCAPE '\\'", joins},
         {"Tankdaten.[Sorte] || 'x' = 'Dx'", joins},
         {"Tankdaten.[Personal] LIKE '%a%b' ESCAPE '\\'", escape},
         {"Tankdaten.[Sorte] LIKE 'D%' ESCAPE 'ab'", escape},
@@ -174,7 +213,21 @@ TEST_F(StoredConditionCheck, AConditionThatWorksMoreThanTheSetUpsIsRefused)
         // no more LIKEs and steps than the set-up's, however short each one is
         {likes(55), ""},
         {likes(56), costlier},
-        {"Tankdaten.[Nr] IN (" + numbers.join(",") + ")", costlier},
+        {"Tankdaten.[Nr] IN (" + numbers(1000) + ")", costlier},
+        // LIKE searches a field of the fuellings, a number field or the key included, as the set-up writes it
+        {constantSearches.join(" OR "), notAField},
+        {"CASE WHEN Tankdaten.[Nr] THEN 'abc' ELSE Tankdaten.[Sorte] END LIKE 'a*'", notAField},
+        {"Tankdaten.[Nr] + 0 LIKE '1*'", notAField},
+        {"Tankdaten.[Nr] LIKE '1*' AND Tankdaten.[D1] LIKE '2*'", ""},
+        {BuildReportSelection(starred, false, -1, -1).sql, ""},
+        // the previous version's lists took a Station or Status of any length
+        {"Tankdaten.[Station] LIKE '" + QString(79, '*') + "Nord'  AND Tankdaten.[Status] LIKE '" + QString(255, '?') + "' ", ""},
+        {"Tankdaten.[Status] LIKE '" + QString(256, '?') + "' ", "Die gespeicherte Selektion enthält einen Text von mehr als 255 Zeichen"},
+        {"Tankdaten.[Sorte] LIKE '" + QString(79, '*') + "Nord' ", tooLong},
+        // a refusal names a field in a line
+        {"Tankdaten.[" + unknown + "] = 1",
+         "Die gespeicherte Selektion nennt das Feld \"" + ("Tankdaten." + unknown).left(59).replace('\n', ' ')
+             + "\u2026\", das es nicht gibt"},
         // what quotes, comments and brackets hold is no operator
         {"Tankdaten.[Sorte] LIKE 'a||b' AND Tankdaten.[Station] = ' ESCAPE ''' AND [Kosten(] = '||'", ""},
         {"Tankdaten.[Sorte] /* || 'x' ESCAPE '!' */ LIKE 'D*' -- ||\n", ""},
