@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace {
 }
@@ -52,6 +55,56 @@ TEST_F(PtyLink, CommandAnsweredOnFirstTry)
     EXPECT_EQ(monitor.text(), frame(kLinkStation, QStringLiteral("X1")));
     // a second lock: already locked
     EXPECT_EQ(send(QStringLiteral("X1"), QStringLiteral("0123")), 50);
+}
+
+// The program waits for a station as long as its bytes need on the line: ten bits a character
+// at the link's 9600 baud, for the command and for the reply. A wait just under that runs out
+// on every try; the usual wait does not, nor does one just over the line time while the
+// machine stalls in the middle of the answer.
+TEST_F(PtyLink, AWaitShorterThanTheLineTimeRunsOut)
+{
+    sim.terminal().records = {kRecord, kRecord};
+    sim.terminal().locked = true;
+    struct Case {
+        QString command;
+        qint16 minLength; // a request's; 0: a command acknowledged with a letter
+        QString result;   // a request's data
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("X7"), 0, {}},                             // 13 characters, 12 back
+        {QStringLiteral("D120240401120000"), 0, {}},               // 27 characters, 12 back
+        {QStringLiteral("J0"), 15, QStringLiteral("000002")},      // 13 characters, 17 back
+        {QStringLiteral("R0001"), 57, QLatin1Char('0') + kRecord}, // 16 characters, 58 back
+    };
+    Link::WaitForResponse = 1000;
+    const auto exchange = [this](const Case& c, qint32 waitMs) {
+        if (c.minLength == 0)
+            return send(c.command, QStringLiteral("0"), waitMs) == '0';
+        return request(c.command, c.minLength, waitMs) == c.result;
+    };
+    for (const auto& c : cases) {
+        const qint64 charsBefore = sim.lineCharacters();
+        EXPECT_TRUE(exchange(c, Link::WaitForResponse)) << c.command.toStdString();
+        // the exchange's characters both ways, as the station counts them
+        const qint64 chars = sim.lineCharacters() - charsBefore;
+        const auto lineMs = static_cast<qint32>(std::ceil(chars * 10 * 1000 / 9600.0));
+
+        {
+            ScriptedPrompt prompt;
+            prompt.ok(QStringLiteral("Keine Antwort vom Ziel"));
+            const qsizetype before = sim.commands().size();
+            EXPECT_FALSE(exchange(c, lineMs - 1)) << c.command.toStdString();
+            EXPECT_EQ(sim.commands().size() - before, c.minLength == 0 ? Link::CommAttempts : 3)
+                << c.command.toStdString();
+            EXPECT_EQ(prompt.pending(), 0u) << c.command.toStdString();
+        }
+
+        sim.onCommand = [](const QString&) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+        const qsizetype before = sim.commands().size();
+        EXPECT_TRUE(exchange(c, lineMs + 1)) << c.command.toStdString();
+        EXPECT_EQ(sim.commands().size() - before, 1) << c.command.toStdString();
+        sim.onCommand = nullptr;
+    }
 }
 
 TEST_F(PtyLink, RepliesThatStillCount)

@@ -76,6 +76,7 @@ StationPort::OpenResult FakeStationPort::openSerial(const SerialSettings& settin
     }
     open_ = true;
     rates = {settings.baudRate};
+    baud_ = settings.baudRate;
     return openResult;
 }
 
@@ -84,11 +85,13 @@ void FakeStationPort::connectToHost(const QString& h, quint16 p)
     host = h;
     tcpPort = p;
     open_ = true;
+    baud_ = 0;
 }
 
 bool FakeStationPort::setBaudRate(qint32 rate)
 {
     rates << rate;
+    baud_ = rate;
     return true;
 }
 
@@ -109,8 +112,13 @@ bool FakeStationPort::write(const QByteArray& data)
     if (frame_.endsWith("\r\n") || frame_.endsWith("\n\r")) {
         const QByteArray frame = frame_;
         frame_.clear();
-        if (responder)
-            deliver(responder(frame));
+        if (!responder)
+            return true;
+        const QByteArray answer = responder(frame);
+        if (TimedLine::Timed(baud_))
+            line_.answer(frame.size(), answer, baud_, [this](const QByteArray& bytes) { deliver(bytes); });
+        else
+            deliver(answer);
     }
     return true;
 }

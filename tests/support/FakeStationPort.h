@@ -1,5 +1,6 @@
 #pragma once
 #include "link/station_port.h"
+#include "support/StationSimulator_line.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,7 +10,8 @@
 // A station line inside the test process, for what a pseudo terminal cannot show: the DTR
 // line, the carrier, an output buffer that does not drain, a port that cannot be opened.
 // Each frame written (complete once it ends with its two line-end characters) goes to the
-// responder; its answer arrives from the event loop, as a line's would.
+// responder; its answer arrives from the event loop, as a line's would: on a clock that
+// carries the lines, once frame and answer have crossed a serial line at its rate (TimedLine).
 class FakeStationPort : public StationPort {
     Q_OBJECT
 public:
@@ -34,10 +36,11 @@ public:
 
     bool dtr() const { return dtr_; }
     void setCarrier(bool on);
-    // Puts bytes into the receive buffer from the event loop.
+    // Puts bytes into the receive buffer from the event loop, at once.
     void deliver(const QByteArray& bytes);
     // An answer or a carrier change of any fake line that exists right now is still to come
-    // from the event loop (a test clock does not run meanwhile).
+    // from the event loop (a test clock does not run meanwhile). An answer held back for its
+    // time on the line (TimedLine) is not due before the clock has come to it.
     static bool AnyDue();
     // Bytes every fake line has carried so far, both ways: while it grows, a line is moving.
     static quint64 Traffic();
@@ -65,4 +68,6 @@ private:
     QByteArray input_;
     QByteArray frame_;
     int due_ = 0; // answers and carrier changes still to come from the event loop
+    int baud_ = 0; // the serial line's rate; 0 on TCP
+    TimedLine line_;
 };

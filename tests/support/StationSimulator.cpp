@@ -119,7 +119,7 @@ void StationSimulator::readMaster()
         traffic += quint64(n);
         pending_.append(buffer, n);
     }
-    answerPending(pending_, [this](const QByteArray& bytes) { writeMaster(bytes); });
+    answerPending(pending_, [this](const QByteArray& bytes) { writeMaster(bytes); }, TimedLine::TerminalBaud(slaveFd_));
 }
 
 bool StationSimulator::busy() const
@@ -161,7 +161,7 @@ void StationSimulator::serve(QIODevice* line)
         const QByteArray bytes = line->readAll();
         traffic += quint64(bytes.size());
         pending->append(bytes);
-        answerPending(*pending, send);
+        answerPending(*pending, send, 0);
     });
 }
 
@@ -178,12 +178,13 @@ QByteArray StationSimulator::answerBytes(const QByteArray& bytes)
     answered_ += bytes;
     QByteArray replies;
     const int baud = std::exchange(baud_, 0);
-    answerPending(answered_, [&replies](const QByteArray& reply) { replies += reply; });
+    answerPending(answered_, [&replies](const QByteArray& reply) { replies += reply; }, 0);
     baud_ = baud;
     return replies;
 }
 
-void StationSimulator::answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send)
+void StationSimulator::answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send,
+                                     int lineBaud)
 {
     // A command ends at its line end, CR LF or LF CR. A lone CR or LF is no line end: the
     // bytes up to it are refused as soon as the next byte shows it alone.
@@ -208,6 +209,16 @@ void StationSimulator::answerPending(QByteArray& pending, const std::function<vo
         const QByteArray reply = respond(line);
         if (reply.isEmpty())
             continue;
+        if (TimedLine::Timed(lineBaud)) {
+            // a split reply still reaches the program in its small pieces once it has arrived
+            line_.answer(line.size(), reply, lineBaud, [this, send, split = splitLast_](const QByteArray& bytes) {
+                if (split)
+                    sendSplit(bytes, send);
+                else
+                    send(bytes);
+            });
+            continue;
+        }
         if (baud_ > 0) {
             // The reply goes out when command and reply have passed the line. The event
             // loop's timers come up to a millisecond late, which on a paced line of a
@@ -224,19 +235,23 @@ void StationSimulator::answerPending(QByteArray& pending, const std::function<vo
             });
             continue;
         }
-        if (!splitLast_) {
+        if (splitLast_)
+            sendSplit(reply, send);
+        else
             send(reply);
-            continue;
-        }
-        // the pieces reach the line one after another as the event loop turns
-        for (qsizetype i = 0; i < reply.size(); i += 3) {
-            const QByteArray piece = reply.mid(i, 3);
-            ++repliesDue_;
-            QTimer::singleShot(static_cast<int>(i), this, [this, send, piece] {
-                --repliesDue_;
-                send(piece);
-            });
-        }
+    }
+}
+
+void StationSimulator::sendSplit(const QByteArray& reply, const std::function<void(const QByteArray&)>& send)
+{
+    // the pieces reach the line one after another as the event loop turns
+    for (qsizetype i = 0; i < reply.size(); i += 3) {
+        const QByteArray piece = reply.mid(i, 3);
+        ++repliesDue_;
+        QTimer::singleShot(static_cast<int>(i), this, [this, send, piece] {
+            --repliesDue_;
+            send(piece);
+        });
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "support/StationSimulator_journals.h"
 #include "support/StationSimulator_level.h"
+#include "support/StationSimulator_line.h"
 #include "support/StationSimulator_protocol.h"
 #include "support/StationSimulator_service.h"
 #include "support/StationSimulator_stations.h"
@@ -149,14 +150,17 @@ public:
     void setDead(bool dead) { dead_ = dead; }
     bool isDead() const { return dead_; }
     // Paces the replies as a line of that many baud would (10 bits a character): a reply goes
-    // out once the command and the reply would have crossed the line. 0: at once.
+    // out once the command and the reply would have crossed the line. 0: at once. On a clock
+    // that carries the lines the pseudo terminal's replies take their time on that clock
+    // instead, at the rate the program set (TimedLine).
     void setBaudRate(int baud) { baud_ = baud; }
     // Characters that went over the line both ways.
     qint64 lineCharacters() const { return lineCharacters_; }
 
-    // Something is on its way on this simulator's line: a command it has not read yet, a
+    // Something moves on this simulator's line right now: a command it has not read yet, a
     // command it is answering (onCommand included), a reply the other side has not read yet,
-    // or a paced or split reply still to go out.
+    // or a paced or split reply still to go out. A reply held back for its time on the line
+    // (TimedLine) does not move until the clock has come to it.
     bool busy() const;
     // busy() of any simulator that exists right now (a test clock may only jump ahead while
     // every line is quiet).
@@ -209,8 +213,11 @@ public:
 
 private:
     void readMaster();
-    // Answers every complete command in pending; the replies go out through send.
-    void answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send);
+    // Answers every complete command in pending; the replies go out through send, on a line of
+    // lineBaud (0: a line that takes no time, TCP or the caller's own).
+    void answerPending(QByteArray& pending, const std::function<void(const QByteArray&)>& send, int lineBaud);
+    // Sends a reply in small pieces (SimFault::SplitReply).
+    void sendSplit(const QByteArray& reply, const std::function<void(const QByteArray&)>& send);
     void writeMaster(const QByteArray& bytes);
     QString answer(const QString& command);
     // The commands of the maintenance window; "" for any other.
@@ -218,6 +225,7 @@ private:
     // Stored entries of the master-data files and the pumps; "" for any other command.
     QString answerMasterData(const QString& command);
 
+    TimedLine line_; // the pseudo terminal's time on the line
     int masterFd_ = -1;
     int slaveFd_ = -1; // kept open so that the master never sees a hang-up between opens
     QString devicePath_;

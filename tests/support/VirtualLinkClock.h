@@ -10,10 +10,13 @@ class Environment;
 // The link's clock for tests: it runs with the wall clock, and while a wait has nothing to
 // do it jumps straight to the wait's deadline, so that timeouts, pauses and retries cost no
 // real time. It only jumps when the event loop has been quiet for a few real slices and no
-// station simulator or fake line has anything on its way: a reply travelling through a pty
-// is real I/O and is never skipped. Nor does it run while something is on its way (a command
-// the station has not read yet or is answering, a reply not read yet): however short a test's
-// wait, it never runs out because the build or the machine is slow.
+// station simulator or fake line has anything moving: a reply travelling through a pty is
+// real I/O and is never skipped. While something is on its way (a command the station has
+// not read yet or is answering, a reply not read yet) the clock stands still: the machine's
+// own work takes no time on it. What does is the line: it carries the lines of the station
+// simulators and fake ports (TimedLine), whose replies arrive once command and reply have
+// crossed the line at its baud rate, and jumps to that moment. A wait shorter than that
+// runs out every time, a longer one never, however slow the build or busy the machine.
 class VirtualLinkClock : public QObject, public LinkClock {
 public:
     VirtualLinkClock();
