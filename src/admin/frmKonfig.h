@@ -86,6 +86,7 @@ private:
     void setIntervalEnabled(bool enabled);
     void progress(const QString& text);
     void buildStationsTab();
+    void FixWindowSize();
 
     QWidget* pnlButtons = nullptr;
     QPushButton* btnQuit = nullptr;
