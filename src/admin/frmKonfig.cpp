@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -162,6 +163,7 @@ frmKonfig::frmKonfig(QWidget* parent)
 
     connect(btnQuit, &QPushButton::clicked, this, &frmKonfig::btnQuit_Click);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
+    InstallHelpContext(this, kHelpContext);
     connect(TabStrip1, &QTabBar::currentChanged, this, [this](int) { TabStrip1_Click(); });
 
     AddEscapePanel(pnlTransfer, [this] { btnTAbbrechen_Click(); });
@@ -203,12 +205,19 @@ void frmKonfig::FixWindowSize()
         policy.setRetainSizeWhenHidden(true);
         face->setSizePolicy(policy);
     }
-    stations_->FitTankChooser();
-    layout()->activate();
-    setFixedSize(size().expandedTo(layout()->totalMinimumSize()));
     // what a panel's content asks for later (a long progress text, the rows of the chooser)
     // never grows the window beyond that
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    MeasureWindow();
+}
+
+void frmKonfig::MeasureWindow()
+{
+    ensurePolished();
+    stations_->FitTankChooser();
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(size().expandedTo(layout()->totalMinimumSize()));
 }
 
 void frmKonfig::buildGeneralTab()
@@ -394,6 +403,10 @@ void frmKonfig::TabStrip1_Click()
 
 void frmKonfig::showEvent(QShowEvent* event)
 {
+    // the fonts and the style the window is shown with may ask for more room than it was
+    // built with
+    if (!event->spontaneous())
+        MeasureWindow();
     QDialog::showEvent(event);
     if (stations_)
         stations_->Activated();

@@ -87,6 +87,7 @@ private:
     void progress(const QString& text);
     void buildStationsTab();
     void FixWindowSize();
+    void MeasureWindow();
 
     QWidget* pnlButtons = nullptr;
     QPushButton* btnQuit = nullptr;
