@@ -79,7 +79,10 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
 {
     setObjectName(QStringLiteral("pnlB"));
     stationProgress_ = std::make_unique<LabelLinkProgress>(status_.message);
-    auto* tab = new QVBoxLayout(this);
+    // the list (buttons, grid, pumps) in the first column; the station panel lies over it
+    auto* page = new QGridLayout(this);
+    auto* tab = new QVBoxLayout;
+    page->addLayout(tab, 0, 0);
 
     auto* buttons = new QHBoxLayout;
     btnNeu = MakeDialogButton(this, "btnNeu", QStringLiteral("&Neu"), QStringLiteral("Neuen Eintrag erstellen"));
@@ -94,10 +97,9 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     // the station panel
     pnlStation = new QGroupBox(this);
     pnlStation->setObjectName(QStringLiteral("pnlStation"));
-    // the station's fields, and beside them the tank chooser while it is open
-    auto* sides = new QHBoxLayout(pnlStation);
-    auto* panel = new QGridLayout;
-    sides->addLayout(panel);
+    // the station's fields; the tank chooser, while it is open, lies over those right of the
+    // pumps' buttons
+    auto* panel = new QGridLayout(pnlStation);
     lblStationHeader = MakeNamedLabel(pnlStation, "lblStationHeader");
     panel->addWidget(lblStationHeader, 0, 0, 1, 6);
     txtBezeichnung = MakeNamedBox(pnlStation, "txtBezeichnung", 25);
@@ -114,7 +116,6 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     for (const auto& [caption, box] : boxes) {
         panel->addWidget(new QLabel(QString::fromUtf8(caption), pnlStation), row, 0);
         panel->addWidget(box, row, 1);
-        FitBoxToItsField(box);
         box->installEventFilter(this);
         ++row;
     }
@@ -172,6 +173,9 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     btnSAbbrechen = MakeDialogButton(pnlStation, "btnSAbbrechen", QStringLiteral("&Abbrechen"),
                                      QStringLiteral("Änderungen verwerfen, Fenster schließen"));
     panel->addWidget(btnSWeiter, 11, 0);
+    // the panel covers the whole page; its fields keep their sizes at its top left
+    panel->setRowStretch(12, 1);
+    panel->setColumnStretch(5, 1);
     panel->addWidget(btnSAbbrechen, 11, 1);
 
     // the tank chooser; its first row is the header row, as the chooser counts its rows
@@ -196,9 +200,11 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     chooser->addWidget(btnLWeiter, 1, 0);
     chooser->addWidget(btnLAbbrechen, 1, 1);
     pnlLager->hide();
-    sides->addWidget(pnlLager);
+    pnlLager->setAutoFillBackground(true);
+    panel->addWidget(pnlLager, 1, 2, 10, 4, Qt::AlignRight);
     pnlStation->hide();
-    tab->addWidget(pnlStation, 0, Qt::AlignHCenter);
+    pnlStation->setAutoFillBackground(true);
+    page->addWidget(pnlStation, 0, 0);
 
     // the grid
     datStationen = new ListModel(this);
@@ -256,6 +262,19 @@ StationsPage::StationsPage(QWidget* window, const StatusControls& status)
     }
     tab->addLayout(pumps);
     showPumpBoxes(false);
+    // The page asks from the start for the room of all it may show: the station panel with
+    // the tank chooser open beside its fields, and the pumps of a row, which are hidden while
+    // no row is chosen. So nothing grows the window when it is shown, nothing of the panel
+    // moves when the chooser opens, and the grid does not jump.
+    std::vector<QWidget*> keepRoom{pnlStation, pnlLager};
+    for (int i = 0; i < kPumps; ++i)
+        keepRoom.insert(keepRoom.end(), {lblLager[size_t(i)], txtLager[size_t(i)], lblSorte[size_t(i)], txtSorte[size_t(i)]});
+    for (QWidget* w : keepRoom) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    pnlStation->raise();
 
     connect(btnNeu, &QPushButton::clicked, this, &StationsPage::btnNeu_Click);
     connect(btnEdit, &QPushButton::clicked, this, &StationsPage::btnEdit_Click);
@@ -650,56 +669,15 @@ void StationsPage::btnSWeiter_Click()
     focusStationGrid();
 }
 
-void StationsPage::activateLayoutsFrom(QWidget* widget)
-{
-    // now, not at the next pass of the event loop: the sizes are read right after
-    QWidget* frame = window();
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (QLayout* l = w->layout())
-            l->activate();
-        if (w == frame)
-            break;
-    }
-}
-
-StationsPage::WindowGrowth StationsPage::showGrowing(QWidget* panel)
-{
-    QWidget* frame = window();
-    WindowGrowth growth{frame->size(), {}};
-    panel->show();
-    // the layout grows the window to what the tab needs at the least; the station panel
-    // stands centred at the width it asks for, so that its controls keep their sizes
-    activateLayoutsFrom(panel);
-    if (const int wanted = pnlStation->sizeHint().width() - pnlStation->width(); wanted > 0) {
-        frame->resize(frame->width() + wanted, frame->height());
-        activateLayoutsFrom(pnlStation);
-    }
-    growth.grown = frame->size();
-    return growth;
-}
-
-void StationsPage::hideShrinking(QWidget* panel, WindowGrowth& growth)
-{
-    panel->hide();
-    QWidget* frame = window();
-    if (growth.before.isValid() && frame->size() == growth.grown) {
-        // the minimum size without the panel first, or the window could not shrink
-        activateLayoutsFrom(panel->parentWidget());
-        frame->resize(growth.before);
-    }
-    growth = {};
-}
-
 void StationsPage::showStationPanel()
 {
-    if (pnlStation->isVisible())
-        return;
-    stationPanelGrowth_ = showGrowing(pnlStation);
+    pnlStation->show();
+    pnlStation->raise();
 }
 
 void StationsPage::hideStationPanel()
 {
-    hideShrinking(pnlStation, stationPanelGrowth_);
+    pnlStation->hide();
 }
 
 void StationsPage::btnSAbbrechen_Click()
@@ -948,7 +926,7 @@ void StationsPage::btnELagerX_Click(int index)
     editedTanks_[size_t(index)] = -1;
 }
 
-void StationsPage::LadeLagerGrid()
+void StationsPage::FitTankChooser()
 {
     int columns = 0;
     for (const auto& [column, twips] : {std::pair{0, 600}, {1, 2000}, {2, 2000}}) {
@@ -958,8 +936,13 @@ void StationsPage::LadeLagerGrid()
     // the three columns side by side, with room for the scroll bar of a long list
     grdLager->setMinimumWidth(columns + 2 * grdLager->frameWidth()
                               + grdLager->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdLager));
-    if (pnlLager->isHidden())
-        chooserGrowth_ = showGrowing(pnlLager);
+}
+
+void StationsPage::LadeLagerGrid()
+{
+    FitTankChooser();
+    pnlLager->show();
+    pnlLager->raise();
     btnSWeiter->setEnabled(false);
     btnSAbbrechen->setEnabled(false);
     grdLager->setRowCount(1);
@@ -996,7 +979,7 @@ void StationsPage::btnLWeiter_Click()
 
 void StationsPage::btnLAbbrechen_Click()
 {
-    hideShrinking(pnlLager, chooserGrowth_);
+    pnlLager->hide();
     btnSWeiter->setEnabled(true);
     btnSAbbrechen->setEnabled(true);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "link/link_progress.h"
 
-#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -18,8 +17,8 @@ class QTableWidget;
 
 // The tab "Stationen" of the administration window: the station table with its grid and
 // panel, the pump assignment of a station and the update that carries it to the station.
-// The window holds the page (its pnlB) and lends it the controls of its status bar; the page
-// grows and shrinks the window with its station panel.
+// The window holds the page (its pnlB) and lends it the controls of its status bar; the
+// station panel lies over the page's list while it is open.
 class StationsPage : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +51,9 @@ public:
     bool GetCommportToUse();
     bool CheckConnection();
     void LadeLagerGrid();
+    // The tank chooser's columns at the page's font, so that the room the page keeps for the
+    // chooser is the room it takes.
+    void FitTankChooser();
 
     // Handlers.
     void btnNeu_Click();
@@ -118,16 +120,6 @@ private:
     void endStationsUpdate();
     void finishStationSave(bool stored);
     void rebuildAllLinks();
-    // A panel of the tab (the station panel, the tank chooser in it) grows the window as far
-    // as it needs; hidden again, the window goes back to the size it had before (unless the
-    // user has sized it since).
-    struct WindowGrowth {
-        QSize before;
-        QSize grown;
-    };
-    WindowGrowth showGrowing(QWidget* panel);
-    void hideShrinking(QWidget* panel, WindowGrowth& growth);
-    void activateLayoutsFrom(QWidget* widget);
     void showStationPanel();
     void hideStationPanel();
 
@@ -145,7 +137,5 @@ private:
     QString storedSchnittstelle_;
     QString storedSystemID_;
     QString storedAktiv_;
-    WindowGrowth stationPanelGrowth_;
-    WindowGrowth chooserGrowth_;
     std::unique_ptr<LinkProgress> stationProgress_; // the window's message line as the link reports into it
 };

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -153,19 +154,23 @@ frmKonfig::frmKonfig(QWidget* parent)
     TabStrip1->addTab(QStringLiteral("Stationen"));
     layout->addWidget(TabStrip1);
 
+    // the two tabs lie on the same place, and each takes the window's whole room
+    auto* pages = new QGridLayout;
+    layout->addLayout(pages, 1);
     pnlA = new QWidget(this);
     pnlA->setObjectName(QStringLiteral("pnlA"));
-    layout->addWidget(pnlA, 1);
+    pages->addWidget(pnlA, 0, 0);
     buildGeneralTab();
 
     connect(btnQuit, &QPushButton::clicked, this, &frmKonfig::btnQuit_Click);
     connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kHelpContext); });
+    InstallHelpContext(this, kHelpContext);
     connect(TabStrip1, &QTabBar::currentChanged, this, [this](int) { TabStrip1_Click(); });
 
     AddEscapePanel(pnlTransfer, [this] { btnTAbbrechen_Click(); });
     AddEscapePanel(pnlDatenbank, [this] { btnDWeiter_Click(); });
     buildStationsTab();
-    layout->addWidget(pnlB, 1);
+    pages->addWidget(pnlB, 0, 0);
 
     // the load step
     if (Shell::MouseWheelEnabled)
@@ -178,6 +183,42 @@ frmKonfig::frmKonfig(QWidget* parent)
     TabStrip1->setCurrentIndex(0);
     pnlB->hide();
     pnlA->show();
+    FixWindowSize();
+}
+
+void frmKonfig::FixWindowSize()
+{
+    // Every text box as wide as its field asks, neither squeezed by a full row nor stretched
+    // by a wide one: a date before "bis vor" reads whole, three digits of minutes stand in
+    // a box for three digits.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        FitBoxToItsField(box);
+        box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
+    }
+    // The window keeps one size, whatever tab or panel is shown: a hidden tab or panel keeps
+    // its room, so that the window is as large as the largest of them asks from the start,
+    // and a panel lies over the controls it stands for (the stations page sees to its own).
+    std::vector<QWidget*> faces{pnlTransfer, pnlDatenbank};
+    if (TabStrip1->count() >= 2)
+        faces.push_back(pnlB);
+    for (QWidget* face : faces) {
+        QSizePolicy policy = face->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        face->setSizePolicy(policy);
+    }
+    // what a panel's content asks for later (a long progress text, the rows of the chooser)
+    // never grows the window beyond that
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    MeasureWindow();
+}
+
+void frmKonfig::MeasureWindow()
+{
+    ensurePolished();
+    stations_->FitTankChooser();
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(size().expandedTo(layout()->totalMinimumSize()));
 }
 
 void frmKonfig::buildGeneralTab()
@@ -255,7 +296,11 @@ void frmKonfig::buildGeneralTab()
     transfer->addWidget(btnTAbbrechen, 3, 1);
     setIntervalEnabled(false);
     pnlTransfer->hide();
-    grid->addWidget(pnlTransfer, 7, 0, 1, 5);
+    // over the buttons it stands for, below the archive's row that stays usable; its
+    // controls at its top left
+    transfer->setColumnStretch(4, 1);
+    transfer->setRowStretch(4, 1);
+    grid->addWidget(pnlTransfer, 1, 0, 7, 5);
 
     pnlDatenbank = new QGroupBox(pnlA);
     pnlDatenbank->setObjectName(QStringLiteral("pnlDatenbank"));
@@ -269,11 +314,17 @@ void frmKonfig::buildGeneralTab()
     location->addWidget(btnDatei, 2, 0);
     location->addWidget(btnDWeiter, 2, 1);
     pnlDatenbank->hide();
-    grid->addWidget(pnlDatenbank, 8, 0, 1, 5);
-    grid->setRowStretch(9, 1);
+    location->setColumnStretch(2, 1);
+    location->setRowStretch(3, 1);
+    grid->addWidget(pnlDatenbank, 1, 0, 7, 5);
+    grid->setRowStretch(7, 1);
+    for (QWidget* panel : {pnlTransfer, pnlDatenbank})
+        panel->setAutoFillBackground(true);
 
     connect(btnAuslagern, &QPushButton::clicked, this, &frmKonfig::btnAuslagern_Click);
     connect(btnDatum, &QPushButton::clicked, this, &frmKonfig::btnDatum_Click);
+    // the date put in reads from its first character, as one typed and left does
+    connect(btnDatum, &QPushButton::clicked, txtAuslagerDatum, [this] { txtAuslagerDatum->setCursorPosition(0); });
     connect(btnSicherung, &QPushButton::clicked, this, &frmKonfig::btnSicherung_Click);
     connect(btnRueckSichern, &QPushButton::clicked, this, &frmKonfig::btnRueckSichern_Click);
     connect(btnSicherungsdateien, &QPushButton::clicked, this, &frmKonfig::btnSicherungsdateien_Click);
@@ -353,6 +404,10 @@ void frmKonfig::TabStrip1_Click()
 
 void frmKonfig::showEvent(QShowEvent* event)
 {
+    // the fonts and the style the window is shown with may ask for more room than it was
+    // built with
+    if (!event->spontaneous())
+        MeasureWindow();
     QDialog::showEvent(event);
     if (stations_)
         stations_->Activated();
@@ -391,6 +446,9 @@ bool frmKonfig::eventFilter(QObject* watched, QEvent* event)
             txtAuto_LostFocus();
         else if (box == txtTIntervall)
             txtTIntervall_LostFocus();
+        // a text written back when it is left reads from its first character again
+        if (!box->hasFocus())
+            box->setCursorPosition(0);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -586,6 +644,7 @@ void frmKonfig::showDatabasePanel(const QString& title, const QString& toolTip, 
     btnDatei->setToolTip(toolTip);
     lblDatenbank->setText(shown);
     pnlDatenbank->show();
+    pnlDatenbank->raise();
     pnlDatenbank->setFocus();
 }
 
@@ -724,6 +783,7 @@ void frmKonfig::btnTransfer_Click()
 {
     DisableButtons_0();
     pnlTransfer->show();
+    pnlTransfer->raise();
     pnlTransfer->setFocus();
 }
 

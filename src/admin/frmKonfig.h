@@ -86,6 +86,8 @@ private:
     void setIntervalEnabled(bool enabled);
     void progress(const QString& text);
     void buildStationsTab();
+    void FixWindowSize();
+    void MeasureWindow();
 
     QWidget* pnlButtons = nullptr;
     QPushButton* btnQuit = nullptr;

@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "shell/AppInfo.h"
+#include "shell/dialog_close_hold.h"
 #include "shell/frmStart.h"
 #include "shell/qt_translations.h"
 #include "shell/startup.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
     // while the main window was hidden
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutes();
+    // a window is never closed, let alone deleted, behind a dialog that one of its handlers runs
+    const DialogCloseHold closesBehindDialogs;
 
     frmStart window;
     WireProgram(window);

@@ -89,7 +89,12 @@ void ShowHelpTopic(QWidget* window, int contextNumber)
                         Prompt::Icon::Warning);
         return;
     }
-    OpenUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
+    // without a program of the desktop for the file the clerk would see nothing happen
+    if (!OpenUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath())))
+        Prompt::message(QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: auf diesem Rechner ist "
+                                       "kein Programm dafür eingerichtet.")
+                            .arg(helpFile),
+                        Prompt::Icon::Warning);
 }
 
 void InstallHelpContext(QWidget* window, int contextNumber)

@@ -21,7 +21,8 @@ QString LocalHelpFile();
 // The context number of a window's help topic, by the window's name; 0 when it has none.
 int HelpContextId(const QString& windowName);
 
-// Opens the help file at a window's topic; a missing help file is reported in a German message.
+// Opens the help file at a window's topic; a missing help file, and one that no program of
+// the desktop opens, is reported in a German message.
 void ShowHelpTopic(QWidget* window, int contextNumber);
 
 // F1 in the window opens its topic (also in windows without a help button).

@@ -23,11 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -867,24 +869,121 @@ TEST_F(StationsTab, ColumnsShowTheirWholeCaptions)
     }
 }
 
-// The edit panel grows the window to what it needs; "&Abbrechen" and a stored edit hand the
-// window back at the size it had, while a size the user chose meanwhile stays.
-TEST_F(StationsTab, TheWindowGoesBackToItsSizeWhenThePanelCloses)
+// The window keeps the one size it opens at, whatever tab or panel is shown, and each panel
+// lies whole inside it over what it stands for; at a screen of 1280 x 800 the window with its
+// title bar fits. Every panel, in the order a clerk would open them.
+TEST_F(StationsTab, TheWindowKeepsItsSizeWithEachPanelOpen)
 {
     start();
+    window->TabStrip1->setCurrentIndex(0);
     QCoreApplication::processEvents();
     const QSize opened = window->size();
-    edit(1);
-    ASSERT_NE(window->size(), opened) << "the panel did not grow the window: the case shows nothing";
-    w().btnSAbbrechen->click();
-    EXPECT_EQ(window->size(), opened);
+    KeepScreenshot(*window, QStringLiteral("administration-general"));
+    EXPECT_LE(opened.width(), 1280);
+    EXPECT_LE(opened.height(), 800 - 80) << "the title bar and a panel of the desktop need their room";
+    struct Step {
+        const char* what;
+        std::function<void()> open;
+        QWidget* panel;
+        std::function<void()> close;
+    };
+    const Step steps[] = {
+        {"Tankdaten Transfer", [&] { window->btnTransfer_Click(); }, window->pnlTransfer,
+         [&] { window->btnTAbbrechen_Click(); }},
+        {"Sicherungsdateien", [&] { window->btnSicherungsdateien_Click(); }, window->pnlDatenbank,
+         [&] { window->findChild<QPushButton*>("btnDWeiter")->click(); }},
+        {"Datenbank", [&] { window->btnDatenbank_Click(); }, window->pnlDatenbank,
+         [&] { window->findChild<QPushButton*>("btnDWeiter")->click(); }},
+        {"Stationen", [&] { window->TabStrip1->setCurrentIndex(1); }, window->pnlB, [] {}},
+        {"Ändern", [&] { edit(1); }, w().pnlStation, [] {}},
+        {"Zapfpunkt", [&] { w().btnELager[1]->click(); }, w().pnlLager, [&] { w().btnLAbbrechen->click(); }},
+        {"Neu", [&] { w().btnSAbbrechen->click(); w().btnNeu->click(); }, w().pnlStation,
+         [&] { w().btnSAbbrechen->click(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.open();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(step.panel->isVisible());
+        EXPECT_EQ(window->size(), opened);
+        const QRect at(step.panel->mapTo(window.get(), QPoint(0, 0)), step.panel->size());
+        EXPECT_TRUE(window->rect().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_GE(step.panel->width(), step.panel->minimumSizeHint().width());
+        EXPECT_GE(step.panel->height(), step.panel->minimumSizeHint().height());
+        KeepScreenshot(*window, QStringLiteral("administration-") + QString::fromUtf8(step.what));
+        step.close();
+        EXPECT_EQ(window->size(), opened);
+    }
+    EXPECT_FALSE(w().pnlStation->isVisible());
     EXPECT_EQ(KeepScreenshot(*window, QStringLiteral("stations-tab")), opened);
+}
 
+// Every box of the window reads what its field holds whole and from its first character:
+// while it is typed, and once the box is left; none is wider than its field asks.
+TEST_F(StationsTab, EveryBoxReadsItsTextWholeAndIsNoWiderThanItsField)
+{
+    start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->TabStrip1->setCurrentIndex(0);
+    window->btnTransfer_Click();
+    window->optTransfer[0]->setChecked(true);
+    const QString usual = QStringLiteral("Tankdienst Ahornstedt KG");
+    struct Case {
+        QLineEdit* box;
+        QString typed;
+        QString left; // what the box holds once left
+    };
+    const Case general[] = {
+        {window->txtAuto, "999", "999"},
+        {window->txtAuslagerDatum, "1.1.2026", "01.01.2026"},
+        {window->txtTIntervall, "365", "365"},
+        {window->txtPassNeu, usual, usual},
+        {window->txtPassValid, usual, usual},
+    };
+    auto* away = window->findChild<QPushButton*>("btnQuit");
+    const auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        c.box->setFocus();
+        c.box->clear();
+        QTest::keyClicks(c.box, c.typed);
+        EXPECT_EQ(HiddenTextWidth(*c.box), 0) << "while typed";
+        away->setFocus();
+        EXPECT_EQ(c.box->text(), c.left);
+        EXPECT_EQ(c.box->cursorPosition(), 0);
+        EXPECT_EQ(HiddenTextWidth(*c.box), 0) << "once left";
+    };
+    check(general[0]);
+    window->btnTAbbrechen_Click();
+    for (size_t i = 1; i < std::size(general); ++i)
+        check(general[i]);
+    // "<" puts in today's date, read from its first character
+    window->findChild<QPushButton*>("btnDatum")->click();
+    EXPECT_EQ(window->txtAuslagerDatum->cursorPosition(), 0);
+    EXPECT_EQ(HiddenTextWidth(*window->txtAuslagerDatum), 0);
+
+    window->TabStrip1->setCurrentIndex(1);
     edit(1);
-    const QSize chosen = window->size() + QSize(40, 20);
-    window->resize(chosen);
+    chooseTank(1, 6);
+    const Case station[] = {
+        {w().txtBezeichnung, usual, usual},
+        {w().txtKurzbezeichnung, "NORDRING", "NORDRING"},
+        {w().txtOrt, "Halle (Saale)-Neustadt N", "Halle (Saale)-Neustadt N"},
+        {w().txtSystemID, "00000001", "00000001"},
+        {w().txtModem, "TCP,192.168.178.42,4001", "TCP,192.168.178.42,4001"},
+    };
+    for (const Case& c : station)
+        check(c);
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        if (box->isVisible()) {
+            EXPECT_EQ(HiddenTextWidth(*box), 0) << box->text().toStdString();
+        }
+        EXPECT_LE(box->width(), box->sizeHint().expandedTo(box->minimumSize()).width());
+    }
+    EXPECT_FALSE(w().txtESorte[1]->text().isEmpty());
+    KeepScreenshot(*window, QStringLiteral("station-editor-boxes"));
     w().btnSAbbrechen->click();
-    EXPECT_EQ(window->size(), chosen);
 }
 
 // Opening a pump's tank chooser leaves the station editor as it was: every control of the

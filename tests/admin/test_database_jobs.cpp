@@ -396,8 +396,9 @@ TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
         Shell::MainDatabase.Close();
         for (const QString& f : {names.scratch, names.backup + ".alt", db + "-wal", db + "-shm"})
             QFile::remove(f);
-        if (at != db)
+        if (at != db) {
             ASSERT_TRUE(QFile::rename(at, db));
+        }
         if (done) {
             QFile again(db);
             ASSERT_TRUE(again.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -287,8 +287,9 @@ TEST_F(PrintDocumentTest, ARowTallerThanAPageGoesOnOverTheNextPages)
                 wordsHere = true;
             }
         }
-        if (page < doc.PageCount())
+        if (page < doc.PageCount()) {
             EXPECT_TRUE(wordsHere) << "no page left with its heading row alone";
+        }
         for (const PageItem* rule : items(page, PageItem::Kind::Line))
             EXPECT_LE(rule->line.y1(), bottom);
     }

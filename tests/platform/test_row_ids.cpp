@@ -23,8 +23,9 @@ void expectSame(const RowIds& ids, const std::vector<qint64>& expected)
     ASSERT_EQ(ids.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(ids[i], expected[i]) << "at " << i;
-    if (!expected.empty())
+    if (!expected.empty()) {
         EXPECT_EQ(ids.back(), expected.back());
+    }
 }
 
 struct Layout {

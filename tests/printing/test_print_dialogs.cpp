@@ -663,10 +663,11 @@ TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
                                                        [&](const print::PageItem* i) { return i->text == caption; });
                         ASSERT_NE(head, texts.end()) << "heading " << caption.toStdString();
                         EXPECT_TRUE(inside((*head)->box) && inside((*head)->clip)) << caption.toStdString();
-                        if (wide <= right - left)   // a table that fits keeps its widths
+                        if (wide <= right - left) {   // a table that fits keeps its widths
                             EXPECT_EQ((*head)->box.width(),
                                       Printing::PrintColumnWidths[size_t(table.printed[c])] - 120)
                                 << caption.toStdString();
+                        }
                         const QString& value = cells[qsizetype(c)];
                         if (value.isEmpty())
                             continue;
@@ -675,8 +676,9 @@ TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
                                    && i->clip.right() == (*head)->clip.right() && i->box.top() > (*head)->box.top();
                         });
                         EXPECT_NE(under, texts.end()) << value.toStdString() << " under " << caption.toStdString();
-                        if (under != texts.end())
+                        if (under != texts.end()) {
                             EXPECT_TRUE(inside((*under)->box)) << value.toStdString();
+                        }
                     }
                     if (wide > right - left) {
                         ++reduced;
@@ -690,8 +692,9 @@ TEST_F(PrintDialogs, EveryTickedFieldReachesThePaper)
                         EXPECT_EQ(p.lblStatus->text(), QString());
                         EXPECT_TRUE(p.lblStatus->isHidden());
                     }
-                    if (p.Mode == "T" && orientation == 0)
+                    if (p.Mode == "T" && orientation == 0) {
                         EXPECT_FALSE(KeepPagePicture(doc, 1, QStringLiteral("fuelling-list-all-fields")).isNull());
+                    }
                 });
                 d.btnDruck->click();
                 EXPECT_TRUE(preview.seen());

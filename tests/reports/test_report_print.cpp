@@ -777,8 +777,9 @@ TEST(ReportAmounts, FoundByNrAcrossPackedBlocks)
         EXPECT_EQ(found->grade, f.grade) << n;
         EXPECT_EQ(found->hundredths, f.hundredths) << n;
         EXPECT_EQ(found->amount.raw(), f.amount.raw()) << n;
-        if (n != kMax)
+        if (n != kMax) {
             EXPECT_FALSE(table.find(n + 1).has_value()) << n + 1;
+        }
     }
     EXPECT_THROW(table.add(kMax, {}), std::logic_error);
 }

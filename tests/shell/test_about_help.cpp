@@ -148,3 +148,35 @@ TEST(HelpTopics, MissingFileIsReportedExistingFileOpened)
     EXPECT_EQ(links.urls[0], QUrl::fromLocalFile(QFileInfo(LocalHelpFile()).absoluteFilePath()));
     Shell::HelpFile = previous;
 }
+
+// A help file that no program of the desktop opens is reported as a missing one is, by the
+// help button's call and by F1 alike, and nothing is reported when the desktop opens it.
+TEST(HelpTopics, AHelpFileNoProgramOpensIsReported)
+{
+    ScratchIni ini;
+    const QString previous = Shell::HelpFile;
+    Shell::HelpFile.clear();
+    QFile chm(LocalHelpFile());
+    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    QWidget window;
+    InstallHelpContext(&window, HelpContextId(QStringLiteral("frmKonfig")));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QString cannotOpen = QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden").arg(LocalHelpFile());
+    {
+        RecordedLinks failing(false);
+        ScriptedPrompt prompt;
+        prompt.ok(cannotOpen).ok(cannotOpen);
+        ShowHelpTopic(&window, 8000);
+        QTest::keyClick(&window, Qt::Key_F1);
+        EXPECT_EQ(failing.urls.size(), 2u);
+        EXPECT_EQ(prompt.shown().size(), 2u);
+    }
+    RecordedLinks opening;
+    ScriptedPrompt silent;
+    ShowHelpTopic(&window, 8000);
+    EXPECT_EQ(opening.urls.size(), 1u);
+    Shell::HelpFile = previous;
+}

@@ -306,8 +306,9 @@ TEST_F(StaffEditor, APersonsEntriesReadWholeAndSoDoTheCaptions)
     }
     EXPECT_EQ(filled, 13);
     for (QLabel* label : e.findChildren<QLabel*>())
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_TRUE(ShowsWhole(*label)) << label->text().toStdString();
+        }
 
     // and so does what the clerk types, once the box is left
     e.txtGrund2->setText(QStringLiteral("Unterweisung Gefahrgut"));

@@ -396,8 +396,9 @@ TEST_F(DeliveryWindows, WhatIsTypedReadsWholeOnceTheBoxIsLeft)
         EXPECT_EQ(HiddenTextWidth(*box), 0);
     }
     for (QLabel* label : d.findChildren<QLabel*>())
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_TRUE(ShowsWhole(*label)) << label->text().toStdString();
+        }
     KeepScreenshot(d, QStringLiteral("delivery-editor-new-typed"));
 }
 

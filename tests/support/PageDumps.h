@@ -41,8 +41,9 @@ inline void ExpectTablesFit(const print::PrintDocument& doc)
     for (int p = 1; p <= doc.PageCount(); ++p) {
         QRgb under = 0xffffffffu;   // the paper
         for (const print::PageItem& i : doc.page(p).items) {
-            if (i.kind == print::PageItem::Kind::Line)
+            if (i.kind == print::PageItem::Kind::Line) {
                 EXPECT_LE(std::max(i.line.x1(), i.line.x2()), right + 1) << "page " << p;
+            }
             if (i.kind == print::PageItem::Kind::Rect) {
                 EXPECT_LE(i.box.right() + 1, right + 1) << "page " << p;
                 under = i.colour;

@@ -110,8 +110,9 @@ void expectReadsWhole(QWidget& window)
         EXPECT_EQ(HiddenTextWidth(*box), 0) << where;
     }
     for (QLabel* label : window.findChildren<QLabel*>())
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_TRUE(ShowsWhole(*label)) << (window.objectName() + QStringLiteral(": ") + label->text()).toStdString();
+        }
 }
 
 // Presses "&Weiter" in each editor that opens modal while it lives, once, leaving every box
