@@ -4,6 +4,7 @@
 #include "admin/admin_settings.h"
 #include "admin/admin_state.h"
 #include "admin/database_jobs.h"
+#include "platform/Calendar.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
@@ -21,7 +22,6 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/window_utils.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -4,6 +4,7 @@
 
 #include "invoices/document_data.h"
 #include "invoices/invoice_settings.h"
+#include "platform/Calendar.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "platform/TextControl.h"
@@ -14,7 +15,6 @@
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCloseEvent>

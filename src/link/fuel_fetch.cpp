@@ -11,6 +11,7 @@
 #include "link/station_links.h"
 #include "link/station_records.h"
 #include "link/transport.h"
+#include "platform/Calendar.h"
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/JetError.h"
@@ -21,7 +22,6 @@
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
-#include "platform/Calendar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,10 +31,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
-#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace {

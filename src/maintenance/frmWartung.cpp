@@ -8,6 +8,7 @@
 #include "maintenance/maintenance_state.h"
 #include "maintenance/pump_grades.h"
 #include "maintenance/station_replies.h"
+#include "platform/Calendar.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "service/service_windows.h"
@@ -21,7 +22,6 @@
 #include "shell/input_checks.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCloseEvent>

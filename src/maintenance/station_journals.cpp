@@ -1,10 +1,10 @@
 #include "maintenance/station_journals.h"
 
 #include "link/station_records.h"
+#include "platform/Calendar.h"
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/PlainFile.h"
-#include "platform/Calendar.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "printing/list_print.h"
 
+#include "platform/Calendar.h"
 #include "platform/JetError.h"
 #include "platform/JetRecordset.h"
 #include "platform/JetTypes.h"
 #include "platform/PrintDocument.h"
 #include "printing/list_cells.h"
 #include "shell/conversions.h"
-#include "platform/Calendar.h"
 
 #include <QDateTime>
 #include <QPageLayout>

@@ -7,6 +7,7 @@
 #include "link/station_records.h"
 #include "link/station_port.h"
 #include "link/transport.h"
+#include "platform/Calendar.h"
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/PlainFile.h"
@@ -15,7 +16,6 @@
 #include "shell/ini_access.h"
 #include "shell/label_progress.h"
 #include "shell/window_utils.h"
-#include "platform/Calendar.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>

@@ -1,5 +1,6 @@
 #include "shell/RunWindow.h"
 
+#include "platform/Calendar.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
@@ -8,7 +9,6 @@
 #include "shell/period_box.h"
 #include "shell/shell_state.h"
 #include "shell/window_utils.h"
-#include "platform/Calendar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,8 @@
 #include "shell/database_files.h"
 
+#include "platform/FileWrites.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetDatabaseFolder.h"
-
-#include "platform/FileWrites.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "shell/panel_box.h"
 
+#include "platform/Calendar.h"
 #include "platform/Twips.h"
 #include "shell/ListWindow.h"
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/input_checks.h"
 #include "shell/window_utils.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,10 +1,10 @@
 #include "shell/reminders.h"
 
+#include "platform/Calendar.h"
 #include "platform/JetDatabase.h"
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
-#include "platform/Calendar.h"
 
 #include <QDate>
 

@@ -1,5 +1,6 @@
 #include "stock/frmIEdit.h"
 
+#include "platform/Calendar.h"
 #include "platform/Prompt.h"
 #include "shell/BusyCursor.h"
 #include "shell/conversions.h"
@@ -11,7 +12,6 @@
 #include "stock/delivery_store.h"
 #include "stock/frmLieferungen.h"
 #include "stock/stock_state.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "transactions/frmTEdit.h"
 
 #include "link/fuel_figures.h"
+#include "platform/Calendar.h"
 #include "platform/Currency.h"
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
@@ -16,7 +17,6 @@
 #include "transactions/transactions_state.h"
 #include "transactions/fuel_pickers.h"
 #include "transactions/fuel_save.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "transactions/frmTEdit.h"
 #include "transactions/frmTSelect.h"
 
+#include "platform/Calendar.h"
 #include "platform/JetError.h"
 #include "platform/Prompt.h"
 #include "shell/conversions.h"
@@ -14,7 +15,6 @@
 #include "transactions/fuel_delete.h"
 #include "transactions/fuel_list_query.h"
 #include "transactions/transactions_state.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QDate>

@@ -3,11 +3,11 @@
 #include "invoices/frmRechnung.h"
 #include "invoices/invoice_grid.h"
 #include "invoices/invoices_state.h"
+#include "platform/Calendar.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #include "invoice_fixture.h"
+#include "platform/Calendar.h"
 #include "shell/column_widths.h"
 #include "invoices/document_data.h"
 #include "invoices/frmRechnung.h"
@@ -9,7 +10,6 @@
 #include "shell/ini_access.h"
 #include "support/PanelCaptions.h"
 #include "support/ScriptedPrompt.h"
-#include "platform/Calendar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "print_fixture.h"
 #include "invoices/frmRechnung.h"
+#include "platform/Calendar.h"
 #include "platform/TextControl.h"
 #include "shell/shell_state.h"
 #include "support/FullDisk.h"
 #include "support/ScriptedPrompt.h"
-#include "platform/Calendar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 // link in connection mode 1 with the watchdog, and the main window's button.
 #include "maintenance_fixture.h"
 
+#include "platform/Calendar.h"
 #include "shell/caches.h"
 #include "support/Screenshot.h"
-#include "platform/Calendar.h"
 
 #include <QTabBar>
 #include <QTest>

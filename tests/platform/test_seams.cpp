@@ -1,5 +1,5 @@
-#include "platform/Calendar.h"
 #include "platform/Paths.h"
+#include "platform/Calendar.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "support/ModalCloser.h"

@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "build_paths.h"
+#include "platform/Calendar.h"
 #include "platform/PrintPreview.h"
 #include "printing/PrintLayoutDialog.h"
 #include "printing/font_dialogs.h"
@@ -27,7 +28,6 @@
 #include "support/TestDatabase.h"
 #include "transactions/frmTankDaten.h"
 #include "vehicles/frmFuhrpark.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>

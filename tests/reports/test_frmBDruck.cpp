@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "platform/Calendar.h"
 #include "printing/font_dialogs.h"
 #include "printing/frmPDVorschau.h"
 #include "printing/printing_state.h"
@@ -15,7 +16,6 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/WholeCaptions.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>

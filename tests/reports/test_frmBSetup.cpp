@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "platform/Calendar.h"
 #include "reports/frmBSetup.h"
 #include "reports/frmBericht.h"
 #include "reports/report_fields.h"
@@ -7,7 +8,6 @@
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "platform/Calendar.h"
 #include "reports/frmBericht.h"
 #include "reports/frmBVorgaben.h"
 #include "reports/preset_store.h"
@@ -12,7 +13,6 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedLockPause.h"
 #include "support/ScriptedPrompt.h"
-#include "platform/Calendar.h"
 
 #include <QAccessible>
 #include <QCheckBox>

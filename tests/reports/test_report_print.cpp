@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "platform/Calendar.h"
 #include "report_print_dialog.h"
 #include "build_paths.h"
 #include "platform/PrintDocument.h"
@@ -19,7 +20,6 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/StatementLog.h"
-#include "platform/Calendar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

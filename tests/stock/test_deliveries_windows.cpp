@@ -1,4 +1,5 @@
 // The delivery list with its dialog and statistics, opened from the tank list.
+#include "platform/Calendar.h"
 #include "platform/Twips.h"
 #include "support/DefaultWidths.h"
 #include "shell/ini_access.h"
@@ -16,7 +17,6 @@
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h"
 #include "support/VisibleText.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QCheckBox>

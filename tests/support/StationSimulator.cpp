@@ -2,8 +2,8 @@
 
 #include "link/scrambling.h"
 #include "link/station_frame.h" // AnsiCode and AnsiChar of the scrambling
-#include "platform/Cp1252.h"
 #include "platform/Calendar.h"
+#include "platform/Cp1252.h"
 
 #include <QIODevice>
 #include <QPointer>

@@ -9,6 +9,7 @@
 #include "link/link_state.h"
 #include "link/station_links.h"
 #include "link/station_records.h"
+#include "platform/Calendar.h"
 #include "platform/ExclusiveLock.h"
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
@@ -37,7 +38,6 @@
 #include "demo_fixture.h"
 #include "vehicles/vehicle_fields.h"
 #include "build_paths.h"
-#include "platform/Calendar.h"
 
 #include <QAction>
 #include <QPaintEngine>

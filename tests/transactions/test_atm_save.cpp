@@ -1,10 +1,10 @@
 #include "fuel_editor_fixture.h"
+#include "platform/Calendar.h"
 #include "transactions/frmTBEdit.h"
 #include "transactions/fuel_save.h"
 #include "support/ModalCloser.h"
 #include "support/ScriptedPrompt.h"
 #include "transactions/frmTankDaten.h"
-#include "platform/Calendar.h"
 
 #include <QItemSelectionModel>
 #include <functional>

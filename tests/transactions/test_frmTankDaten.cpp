@@ -1,4 +1,5 @@
 #include "fuel_fixture.h"
+#include "platform/Calendar.h"
 #include "support/DefaultWidths.h"
 #include "platform/IniFile.h"
 #include "printing/frmTDatei.h"
@@ -11,7 +12,6 @@
 #include "printing/frmTDruck.h"
 #include "shell/BusyCursor.h"
 #include "transactions/transactions_state.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #include "fuel_editor_fixture.h"
+#include "platform/Calendar.h"
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
 #include "support/Screenshot.h"
 #include "transactions/frmTankDaten.h"
 #include "transactions/fuel_pickers.h"
-#include "platform/Calendar.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -2,6 +2,7 @@
 // the windows open, where the grid stays when a load finds no rows, and the column widths a
 // user gets without a stored layout and after the operation mode changed.
 #include "fuel_fixture.h"
+#include "platform/Calendar.h"
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
@@ -9,7 +10,6 @@
 #include "transactions/frmTankDaten.h"
 #include "transactions/fuel_delete.h"
 #include "transactions/transactions_state.h"
-#include "platform/Calendar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

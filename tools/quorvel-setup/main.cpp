@@ -13,11 +13,11 @@
 // points the demo INI's serial port at the simulator's device. Both refuse an installation
 // that is not the demo's, or whose port was set to a device of its own.
 #include "demo_depot.h"
+#include "platform/Calendar.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/Workgroup.h"
 #include "shell/schema.h"
-#include "platform/Calendar.h"
 
 #include <QDateTime>
 #include <QDir>
