@@ -12,6 +12,7 @@
 #include "platform/ExclusiveLock.h"
 #include "bench_fuellings.h"
 #include "platform/JetDatabase.h"
+#include "platform/RegionalSettings.h"
 #include "shell/conversions.h"
 #include "shell/database_files.h"
 #include "shell/schema.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv)
 {
     const int fuellings = BenchData::TakeFuellings(argc, argv);
     QCoreApplication app(argc, argv);
+    UseProgramRegionalSettings();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
     const QString source = folder.filePath(QStringLiteral("admin_bench_%1.mdb").arg(fuellings));
     const QString work = folder.filePath("admin_bench_work.mdb");

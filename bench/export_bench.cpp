@@ -9,6 +9,7 @@
 // Targets: the export within 1.5 times the bare loop, under 200 MB.
 #include "bench_fuellings.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "printing/frmTDatei.h"
 #include "shell/shell_state.h"
 #include "transactions/frmTankDaten.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <algorithm>
 #include <cstring>
@@ -197,7 +197,7 @@ int main(int argc, char* argv[])
 
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     Shell::IniFilePath = QDir::temp().filePath(QStringLiteral("quorvel_export_bench_%1.ini").arg(getpid()));
     QFile::remove(Shell::IniFilePath);
     Shell::MainDatabase = jet::Database::open(path);

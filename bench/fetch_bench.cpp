@@ -8,6 +8,7 @@
 #include "link/station_links.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "shell/shell_state.h"
 #include "support/StationSimulator.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseProgramRegionalSettings();
     constexpr int kBaud = 9600;
     const int kRecords = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
 

@@ -9,6 +9,7 @@
 // empty folder.
 #include "invoices/invoice_settings.h"
 #include "link/fuel_fetch.h"
+#include "platform/RegionalSettings.h"
 #include "printing/export_file.h"
 #include "shell/shell_state.h"
 
@@ -78,6 +79,7 @@ double MedianMs(int rounds, const std::function<bool()>& write)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    UseProgramRegionalSettings();
     int rounds = 200;
     QString base = QDir::tempPath();
     const QStringList args = app.arguments();

@@ -13,6 +13,7 @@
 #include "link/fuel_import.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "shell/conversions.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
@@ -221,6 +222,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseProgramRegionalSettings();
     QTemporaryDir dir;
     Shell::IniFilePath = dir.filePath("Quorvel.INI");
     QFile sys(dir.filePath("Quorvel.sys"));

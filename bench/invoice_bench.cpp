@@ -11,6 +11,7 @@
 #include "invoices/frmRechnung.h"
 #include "invoices/invoice_grid.h"
 #include "platform/JetDatabase.h"
+#include "platform/RegionalSettings.h"
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
 #include "shell/schema.h"
@@ -20,7 +21,6 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QTableView>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -144,7 +144,7 @@ int main(int argc, char* argv[])
 
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     Shell::IniFilePath = QDir::temp().filePath("quorvel_invoice_bench.ini");
     QFile::remove(Shell::IniFilePath);
     Shell::MainDatabase = jet::Database::open(path);

@@ -12,6 +12,7 @@
 #include "bench_sqlite.h"
 #include "invoices/frmRDruck.h"
 #include "platform/JetDatabase.h"
+#include "platform/RegionalSettings.h"
 #include "platform/TextControl.h"
 #include "shell/conversions.h"
 #include "shell/ini_access.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QPushButton>
 #include <QThread>
 #include <cstdio>
@@ -73,7 +73,7 @@ int main(int argc, char* argv[])
     const QString path = QDir(folder).filePath("quorvel_invoice_doc_bench.mdb");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     Shell::IniFilePath = QDir(folder).filePath("quorvel_invoice_doc_bench.ini");
     QFile::remove(Shell::IniFilePath);
     RemoveDatabase(path);

@@ -8,6 +8,7 @@
 #include "maintenance/station_journals.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "shell/caches.h"
 #include "shell/frmStart.h"
 #include "shell/shell_state.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseProgramRegionalSettings();
     constexpr int kBaud = 9600;
     const int entries = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int kilobytes = argc > 2 ? std::atoi(argv[2]) : 64;

@@ -3,6 +3,7 @@
 #include "bench_fuellings.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "service/frmJournal.h"
 #include "shell/shell_state.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseProgramRegionalSettings();
     constexpr int kEntries = 100000;
 
     QTemporaryDir dir;

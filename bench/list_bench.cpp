@@ -16,6 +16,7 @@
 // that its memory does not count). Each case runs in a process of its own, so that its peak
 // memory is its own. The targets hold at 1,000,000 fuellings; bench/scale.sh compares sizes.
 #include "bench_fuellings.h"
+#include "platform/RegionalSettings.h"
 #include "shell/shell_state.h"
 #include "transactions/frmTankDaten.h"
 
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTableView>
 #include <QTest>
 
@@ -126,7 +126,7 @@ int runCase(Case which, const QString& path, int fuellings, int argc, char** arg
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     Shell::IniFilePath = QDir::temp().filePath(QStringLiteral("quorvel_bench_%1.ini").arg(getpid()));
     QFile::remove(Shell::IniFilePath);
     Shell::MainDatabase = jet::Database::open(path);

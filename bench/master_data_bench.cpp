@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/JetDatabase.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "support/StationSimulator.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseProgramRegionalSettings();
     constexpr int kVehicles = 100000;
     constexpr int kSentLines = 2000;
     constexpr int kBaud = 9600;

@@ -14,6 +14,7 @@
 // report's print dialog (target 5 s, under 500 MB).
 #include "bench_fuellings.h"
 #include "platform/JetDatabase.h"
+#include "platform/RegionalSettings.h"
 #include "printing/frmPDVorschau.h"
 #include "printing/frmTDruck.h"
 #include "reports/frmBDruck.h"
@@ -32,7 +33,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
         return 2;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     Shell::IniFilePath = QDir::temp().filePath(QStringLiteral("quorvel_print_bench.ini"));
     QFile::remove(Shell::IniFilePath);
     Shell::MainDatabase = jet::Database::open(path);

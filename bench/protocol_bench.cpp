@@ -10,6 +10,7 @@
 #include "link/station_links.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "service/frmProtokoll.h"
 #include "shell/shell_state.h"
 #include "support/StationSimulator.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseProgramRegionalSettings();
     const int kLines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
 
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include "bench_sqlite.h"
 #include "maintenance/database_repairs.h"
 #include "platform/JetDatabase.h"
+#include "platform/RegionalSettings.h"
 #include "shell/conversions.h"
 #include "shell/schema.h"
 
@@ -98,6 +99,7 @@ void BareFill(const QString& work)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    UseProgramRegionalSettings();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
     const QString source = folder.filePath("repairs_bench.mdb");
     const QString work = folder.filePath("repairs_bench_work.mdb");

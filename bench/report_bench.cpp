@@ -11,6 +11,7 @@
 // Targets: the report within 1.3 times the bare loop (median ratio), under 500 MB at
 // 1,000,000 fuellings, "Nur Summen" within 1 s.
 #include "bench_fuellings.h"
+#include "platform/RegionalSettings.h"
 #include "reports/frmBericht.h"
 #include "reports/report_model.h"
 #include "shell/ini_access.h"
@@ -23,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -175,7 +175,7 @@ int main(int argc, char* argv[])
 
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     Shell::IniFilePath = QDir::temp().filePath("quorvel_report_bench.ini");
     QFile::remove(Shell::IniFilePath);
     WriteIniValue("Quorvel", "BLayoutOrder", "Fahrzeug");

@@ -1,4 +1,5 @@
 #include "app/wiring.h"
+#include "platform/RegionalSettings.h"
 #include "shell/AppInfo.h"
 #include "shell/dialog_close_hold.h"
 #include "shell/frmStart.h"
@@ -7,13 +8,12 @@
 #include "shell/window_utils.h"
 
 #include <QApplication>
-#include <QLocale>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::kProductName);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     // Qt's own dialogs in German, like the rest of the program
     InstallQtTranslations();
     // the program ends only when the main window closes, never because a list window closed

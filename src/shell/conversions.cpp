@@ -8,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -511,10 +510,12 @@ QString FormatNumberGeneral(double value, const QString& pattern)
     if (!p || !std::isfinite(value))
         return {};
     // fifteen significant digits first, as the runtime did: 1.005 is stored as 1.00499999...
-    // but is meant, shown and rounded as 1.005
+    // but is meant, shown and rounded as 1.005; written as printf's "%.14e" writes them in the
+    // C locale, whatever locale the C library was given
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const QString scientific = QString::fromLatin1(buffer);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const QString scientific = QString::fromLatin1(buffer, written.ptr - buffer);
     const qsizetype e = scientific.indexOf(QLatin1Char('e'));
     const QString mantissa = scientific.left(e).remove(QLatin1Char('.'));
     const int pointPos = scientific.mid(e + 1).toInt() + 1;

@@ -12,8 +12,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -263,10 +264,19 @@ qint16 CheckDecimalInputFormatted(const QString& text, QString& output, float mi
             return kDecimalInvalid;
         }
     }
-    // digits and at most one ",": read it in the C locale with a "." instead
+    // digits and at most one ",": read with a "." in its place, by a conversion that follows no
+    // locale (strtod under a German desktop's LC_NUMERIC stops at the "." and cuts the decimals)
     const QByteArray latin = ReplaceChar(number, QLatin1Char(','), QStringLiteral(".")).toLatin1();
-    double value = std::strtod(latin.constData(), nullptr);
-    if (!std::isfinite(value)) {
+    double value = 0;
+    const auto read = std::from_chars(latin.cbegin(), latin.cend(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // beyond what a double holds: too large with a digit other than 0 before the point,
+        // else a fraction too small, which reads as 0
+        const auto point = std::find(latin.cbegin(), latin.cend(), '.');
+        const bool large = std::any_of(latin.cbegin(), point, [](char c) { return c > '0'; });
+        value = large ? HUGE_VAL : 0.0;
+    }
+    if (read.ec == std::errc::invalid_argument || !std::isfinite(value)) {
         Warn(QStringLiteral("Falsche Eingabe"));
         return kDecimalInvalid;
     }

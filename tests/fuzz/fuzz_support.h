@@ -4,11 +4,11 @@
 // program as an exception. Each target calls fuzzSetUp() from LLVMFuzzerInitialize.
 #include "platform/Cp1252.h"
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "platform/Terminate.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +31,7 @@ inline void fuzzSetUp(int* argc, char*** argv)
     // routines after statics they use are gone (the text control's themed icons crash there).
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     Terminate::setHandler(&Terminate::throwingHandler);
     // Yes/OK to every box; No to the clash question, so that clashing fuellings are stored
     Prompt::setHandler([](const Prompt::Request& r) {

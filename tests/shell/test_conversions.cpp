@@ -1,6 +1,7 @@
 #include "platform/JetTypes.h"
 #include "shell/conversions.h"
 #include "shell_test_support.h"
+#include "support/GermanDesktopNumbers.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -203,9 +204,11 @@ TEST(FormatNumber, GermanFormsAndRounding)
 }
 
 // The quick path gives the text of the general one for every pattern form and value: seeded
-// random values of every magnitude, halves at the rounding place, the range's edges.
+// random values of every magnitude, halves at the rounding place, the range's edges; both
+// with the C library's numbers as a German desktop sets them.
 TEST(FormatNumber, QuickPathWritesWhatTheGeneralOneWrites)
 {
+    const GermanDesktopNumbers desktop;
     const char* const patterns[] = {"0.00", "0.000", "#,##0.00", "0.##", "0", "#", "#,##0", "#.00", "00.0#",
                                     "0.0000", "#,###.###", "000", "0.", ".00", "0.0x", "", "#,##0.0000000000"};
     std::mt19937_64 random(20261213);

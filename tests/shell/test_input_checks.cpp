@@ -1,11 +1,13 @@
 #include "shell/input_checks.h"
 #include "shell_test_support.h"
+#include "support/GermanDesktopNumbers.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -212,16 +214,27 @@ TEST(CheckDecimalInput, FormatsOrRefuses)
         {"1000,01", "0.00", "", "Eingabe ausserhalb des erlaubten Bereichs"},
         {"-1000,5", "0.00", "", "Eingabe ausserhalb des erlaubten Bereichs"},
         {QString(400, '9'), "0.00", "", "Falsche Eingabe"}, // beyond every double
+        {"3,50", "0.00", "3,50", ""},
+        {QString(400, '0') + "7,25", "0.00", "7,25", ""},
+        {"0," + QString(400, '0') + "1", "0.00", "0,00", ""},  // below every double but 0
+        {"-0," + QString(400, '0') + "1", "0.00", "0,00", ""},
     };
-    for (const Case& c : cases) {
-        ScriptedPrompt prompt;
-        if (!c.message.isEmpty())
-            prompt.ok();
-        QString output = "unchanged";
-        const qint16 result = CheckDecimalInputFormatted(c.entry, output, -1000, 1000, c.pattern);
-        EXPECT_EQ(result, c.message.isEmpty() ? kDecimalValid : kDecimalInvalid) << c.entry.toStdString();
-        EXPECT_EQ(output, c.message.isEmpty() ? c.output : QString("unchanged")) << c.entry.toStdString();
-        expectWarning(prompt, c.message, c.entry);
+    // the same in the program's C numbers and with those of a German desktop
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German desktop numbers" : "C numbers");
+        std::optional<GermanDesktopNumbers> desktop;
+        if (german)
+            desktop.emplace();
+        for (const Case& c : cases) {
+            ScriptedPrompt prompt;
+            if (!c.message.isEmpty())
+                prompt.ok();
+            QString output = "unchanged";
+            const qint16 result = CheckDecimalInputFormatted(c.entry, output, -1000, 1000, c.pattern);
+            EXPECT_EQ(result, c.message.isEmpty() ? kDecimalValid : kDecimalInvalid) << c.entry.toStdString();
+            EXPECT_EQ(output, c.message.isEmpty() ? c.output : QString("unchanged")) << c.entry.toStdString();
+            expectWarning(prompt, c.message, c.entry);
+        }
     }
 }
 

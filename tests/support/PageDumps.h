@@ -76,15 +76,38 @@ struct SteadyPdf {
     SteadyPdf& operator=(const SteadyPdf&) = delete;
 };
 
-// A PDF as Qt writes it, without its creation time: the same pages give the same bytes.
+// A PDF as Qt writes it, without its creation time: the same pages give the same bytes, in
+// every time zone. The time carries the zone ("Z" in UTC, "+01'00'" in Berlin), so the objects
+// after it move with it: their places in the cross-reference table, and the table's own, are
+// given as they are with an empty time, so that what is compared is a whole file still.
 inline QByteArray PdfWithoutDate(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.readAll();
+    QString text = QString::fromLatin1(file.readAll());
     static const QRegularExpression date(QStringLiteral("/CreationDate \\([^)]*\\)"));
-    return QString::fromLatin1(bytes).replace(date, QStringLiteral("/CreationDate ()")).toLatin1();
+    const QRegularExpressionMatch found = date.match(text);
+    const qsizetype table = text.lastIndexOf(QLatin1String("\nxref\n"));
+    if (!found.hasMatch() || table < 0)
+        return text.toLatin1();
+    const QString empty = QStringLiteral("/CreationDate ()");
+    const qsizetype at = found.capturedStart();
+    const qsizetype removed = found.capturedLength() - empty.size();
+    text.replace(at, found.capturedLength(), empty);
+    const auto moved = [&](qsizetype offset) { return offset > at ? offset - removed : offset; };
+    // the table's entries keep their ten digits, so the places after them stay as they are
+    static const QRegularExpression entry(QStringLiteral("^(\\d{10}) 00000 n $"), QRegularExpression::MultilineOption);
+    for (auto it = entry.globalMatch(text, table - removed); it.hasNext();) {
+        const QRegularExpressionMatch e = it.next();
+        text.replace(e.capturedStart(1), 10,
+                     QStringLiteral("%1").arg(moved(e.captured(1).toLongLong()), 10, 10, QLatin1Char('0')));
+    }
+    static const QRegularExpression start(QStringLiteral("\nstartxref\n(\\d+)"));
+    const QRegularExpressionMatch s = start.match(text, table - removed);
+    if (s.hasMatch())
+        text.replace(s.capturedStart(1), s.capturedLength(1), QString::number(moved(s.captured(1).toLongLong())));
+    return text.toLatin1();
 }
 
 // Compares bytes with a recorded file, telling the first line that differs.

@@ -1,12 +1,12 @@
 // Test entry point: a widget application on the offscreen platform under a German locale,
 // with the message-box and termination seams set so that nothing blocks or exits.
 #include "platform/Prompt.h"
+#include "platform/RegionalSettings.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
 #include "support/TestCalendar.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     qunsetenv("LPDEST");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     StartTestCalendar();
     Terminate::setHandler(&Terminate::throwingHandler);
     // new password hashes of the tests' workgroup files need not withstand an attacker

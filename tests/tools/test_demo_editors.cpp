@@ -1,5 +1,5 @@
-// The demo's rows in the program's editors: each opened as a user opens it from its list and
-// left with "&Weiter" unchanged stores nothing new (of the fuellings, some of each kind). A
+// The demo's rows in the program's editors: each opened as a user opens it from its list (on a
+// German desktop) and left with "&Weiter" unchanged stores nothing new (of the fuellings, some of each kind). A
 // demo value the editor cannot show as stored would otherwise change quietly the first time
 // a user looks at it. And what a newcomer reads of the demo: its values whole in the editors
 // and in the lists.
@@ -18,6 +18,7 @@
 #include "transactions/frmStatus.h"
 #include "transactions/frmTankDaten.h"
 #include "vehicles/frmFuhrpark.h"
+#include "support/GermanDesktopNumbers.h"
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -257,6 +258,7 @@ TEST_F(DemoDepot, EveryEditorKeepsTheDemosRowsAsTheyAre)
         Shell::LoggedInUser = savedUser;
     });
     ScriptedPrompt prompt;   // any box (a refusal, a station not reached) fails the test
+    const GermanDesktopNumbers desktop;   // as on a depot's PC
     const StoredRows before = storedRows(Shell::MainDatabase);
     const auto check = [&](const char* editor, const AllowedChange& allowed = {}) {
         SCOPED_TRACE(editor);

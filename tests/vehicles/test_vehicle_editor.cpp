@@ -1,6 +1,7 @@
 // The vehicle editor: filling from the list's row, the grade and group boxes, the checks.
 #include "vehicle_fixture.h"
 #include "shell/pincode.h"
+#include "support/GermanDesktopNumbers.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
@@ -205,6 +206,34 @@ TEST_F(VehicleEditor, FieldChecks)
             EXPECT_EQ(box->text(), QString::fromUtf8(c.becomes));
         else
             EXPECT_EQ(box->text(), QString::fromUtf8(c.entry).trimmed());
+    }
+}
+
+// On a German desktop a Verbrauch left as the editor shows it, or typed with a decimal comma,
+// is stored with its decimals.
+TEST_F(VehicleEditor, DecimalsAreStoredWholeOnAGermanDesktop)
+{
+    struct Case {
+        double stored;
+        const char* typed;   // nullptr: left as shown
+        const char* shown;   // the box's text before "&Weiter"
+        double saved;
+    };
+    for (const Case& c : {Case{6.6, nullptr, "6,60", 6.6}, Case{7.5, "3,50", "3,50", 3.5}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "untouched");
+        exec("DELETE FROM Fuhrpark");
+        addVehicle(1, "QV-DM 113", {{"Code", 113}, {"MaxMenge", 80}, {"Verbrauch", c.stored}});
+        const GermanDesktopNumbers desktop;
+        openList();
+        frmFEdit& e = openEditor("E");
+        if (c.typed) {
+            e.txtVerbrauch->setText(c.typed);
+            EXPECT_TRUE(e.LeaveField(e.txtVerbrauch));
+        }
+        EXPECT_EQ(e.txtVerbrauch->text(), c.shown);
+        e.Weiter();
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_EQ(scalar("SELECT Verbrauch FROM Fuhrpark WHERE Nr = 1").toDouble(), c.saved);
     }
 }
 

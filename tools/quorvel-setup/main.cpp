@@ -16,13 +16,13 @@
 #include "platform/Calendar.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
+#include "platform/RegionalSettings.h"
 #include "platform/Workgroup.h"
 #include "shell/schema.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // numbers are written and read as the program does
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UseProgramRegionalSettings();
     QStringList args = app.arguments();
     const QString mode = args.value(1);
     if (mode == QLatin1String("--demo-station") || mode == QLatin1String("--demo-port")) {

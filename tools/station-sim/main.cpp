@@ -34,6 +34,7 @@
 //   account <ID8> [value]  a stored account entry (operation mode "ATM")
 //   accountcapacity <n>    account entries the station can hold (A0 beyond: "3")
 // Each X7 (checksum renewal) is counted and the count printed after it.
+#include "platform/RegionalSettings.h"
 #include "support/StationSimulator.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    UseProgramRegionalSettings();
     StationSimulator sim;
     if (!sim.isValid()) {
         std::fprintf(stderr, "no pseudo terminal available\n");
