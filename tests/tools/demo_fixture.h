@@ -74,7 +74,9 @@ protected:
         Shell::MainDatabase.Close();
         Shell::IniFilePath = savedIni_;
     }
-    static QString folder() { return dir_->file(QStringLiteral("demo")); }
+    // a home folder named first.last, as company desktops name them: a dot in a folder's
+    // name is an ordinary folder
+    static QString folder() { return dir_->file(QStringLiteral("max.mustermann/daten")); }
     static QString file(const QString& name) { return folder() + QLatin1Char('/') + name; }
     static QVariant value(const QString& sql, const QVariantList& params = {})
     {
