@@ -2,6 +2,7 @@
 
 #include "platform/JetDatabaseFolder.h"
 #include "platform/PageCache.h"
+#include "platform/Paths.h"
 
 #include "shell/conversions.h"
 #include "shell/database_files.h"
@@ -68,12 +69,7 @@ std::optional<FileJobResult> takeAloneAndClearScratch(jet::Database& db, Exclusi
 
 QString DatabaseBaseName(const QString& databasePath)
 {
-    const int dot = databasePath.indexOf(QLatin1Char('.'));
-    const QString front = dot < 0 ? databasePath : databasePath.left(dot);
-    int cut = front.size();
-    while (cut > 0 && !isSeparator(front[cut - 1]))
-        --cut;
-    return front.mid(cut);
+    return Paths::splitFileName(databasePath).stem;
 }
 
 QString BackupFileName(const QString& bakRoot, const QString& databasePath)

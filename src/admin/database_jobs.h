@@ -11,8 +11,9 @@
 
 // Names ------------------------------------------------------------------------------
 
-// The database's base name: the path up to its first ".", after its last "\" or "/";
-// a path without "." gives its whole file name.
+// The database's base name: the file's own name (after the last "\" or "/") up to its
+// first "."; a name without "." is the whole base name. A dot in a folder's name stays in
+// the folder: "/home/max.mustermann/Quorvel.MDB" gives "Quorvel".
 QString DatabaseBaseName(const QString& databasePath);
 
 // The backup database as configured: DBBakRoot (a "\" added when it ends in no separator;

@@ -15,6 +15,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileWrites.h"
 #include "platform/JetError.h"
+#include "platform/Paths.h"
 #include "platform/PlainFile.h"
 #include "platform/Terminate.h"
 #include "shell/conversions.h"
@@ -412,23 +413,14 @@ void restoreMainWindow(FetchProgress* window)
 namespace {
 // The numbered names under a configured name, as a pattern for a file's own name: the file of
 // each station and the copies kept of it ("Quorvel_3.tnk", "Quorvel_3-20261213101500.tnk"),
-// the station's number captured. Nothing when the number goes into a folder's name.
-std::optional<QRegularExpression> numberedNames(const QString& configuredName)
+// the station's number captured. The numbers go where StationDataFileName and
+// KeepDataFileCopy put them.
+QRegularExpression numberedNames(const QString& configuredName)
 {
-    // only the file's own name counts: a folder may be named anything
-    QString configured = configuredName;
-    configured.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const qsizetype folderEnd = configured.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = configured.indexOf(QLatin1Char('.'));
-    if (dot >= 0 && dot < folderEnd)
-        return std::nullopt;   // the number went into a folder's name
-    const QString name = configured.mid(folderEnd + 1);
-    const qsizetype nameDot = name.indexOf(QLatin1Char('.'));
-    const QString before = nameDot < 0 ? name : name.left(nameDot);
-    const QString after = nameDot < 0 ? QString() : name.mid(nameDot);
+    const Paths::NameParts name = Paths::splitFileName(configuredName);
     // a kept copy carries the moment after the number: "Quorvel_3-20261213101500.tnk"
     return QRegularExpression(QStringLiteral("^%1_([0-9]{1,9})(?:-[0-9]+)*%2$")
-                                  .arg(QRegularExpression::escape(before), QRegularExpression::escape(after)),
+                                  .arg(QRegularExpression::escape(name.stem), QRegularExpression::escape(name.extensions)),
                               QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -469,9 +461,8 @@ const bool linkFilesStated = [] {
         std::vector<FileWrites::OwnFilePattern> patterns;
         for (const LinkFile& file : kLinkFiles) {
             const QString configured = configuredName(file);
-            const std::optional<QRegularExpression> names = numberedNames(configured);
-            if (file.perStation && names)
-                patterns.push_back({QFileInfo(LocalFilePath(configured)).absolutePath(), *names});
+            if (file.perStation)
+                patterns.push_back({QFileInfo(LocalFilePath(configured)).absolutePath(), numberedNames(configured)});
         }
         return patterns;
     });
@@ -481,19 +472,12 @@ const bool linkFilesStated = [] {
 
 QString StationDataFileName(const QString& configuredName, qint32 stationNr)
 {
-    const QString suffix = QStringLiteral("_%1").arg(stationNr);
-    const qsizetype dot = configuredName.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return configuredName + suffix;
-    return configuredName.left(dot) + suffix + configuredName.mid(dot);
+    return Paths::markFileName(configuredName, QStringLiteral("_%1").arg(stationNr));
 }
 
 std::optional<qint32> StationOfDataFile(const QString& configuredName, const QString& path)
 {
-    const std::optional<QRegularExpression> pattern = numberedNames(configuredName);
-    if (!pattern)
-        return std::nullopt;
-    const QRegularExpressionMatch match = pattern->match(QFileInfo(path).fileName());
+    const QRegularExpressionMatch match = numberedNames(configuredName).match(QFileInfo(path).fileName());
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toInt();
@@ -511,9 +495,6 @@ constexpr int kMaxKeptCopiesASecond = 1000;
 
 QString KeepDataFileCopy(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
     const QString stamp = QLatin1Char('-') + Calendar::Now().toString(QStringLiteral("yyyyMMddhhmmss"));
     // A new name of its own: nothing under it yet that could be followed. A name taken
     // meanwhile, by a file or a link, is passed over for the next one.
@@ -523,7 +504,7 @@ QString KeepDataFileCopy(const QString& path, const QByteArray& bytes)
         if (n == kMaxKeptCopiesASecond)
             return {};
         const QString mark = n == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
-        kept = info.dir().filePath(dot < 0 ? name + mark : name.left(dot) + mark + name.mid(dot));
+        kept = Paths::markFileName(path, mark);
         const int fd = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return {};

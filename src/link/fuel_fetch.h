@@ -35,12 +35,12 @@ void FetchFuelData(jet::Database& db, FetchProgress* progress);
 void ApplyAutoTime(jet::Database& db, const QString& startFlag, FetchProgress* progress);
 
 // The fuel-data file of a station: "_" + number inserted before the first "." of the
-// configured name, or appended when it has none ("Quorvel.tnk" -> "Quorvel_3.tnk").
+// configured file's own name, or appended when it has none ("Quorvel.tnk" -> "Quorvel_3.tnk",
+// "/home/max.mustermann/Quorvel.tnk" -> "/home/max.mustermann/Quorvel_3.tnk").
 QString StationDataFileName(const QString& configuredName, qint32 stationNr);
 
 // The station whose fuel-data file path is by its name under the configured name, also for
-// a copy kept by KeepDataFileCopy; nothing when the name tells none (another name, or the number went into a
-// folder's name).
+// a copy kept by KeepDataFileCopy; nothing when the name tells none.
 std::optional<qint32> StationOfDataFile(const QString& configuredName, const QString& path);
 
 // Copies a fuel-data file, written through to the disk, under a name that no fetch writes:

@@ -39,7 +39,8 @@ FileTransferResult SendFileToStation(const QString& path, int entry, LinkProgres
 QString SystemDataReplyLetters();
 
 // The per-station name of a file configured for all stations: "_" and the station number
-// before the first "." ("Quorvel.sys" -> "Quorvel_3.sys"), appended to a name without one.
+// before the first "." of the file's own name ("Quorvel.sys" -> "Quorvel_3.sys"), appended to
+// a name without one; the same rule as the fuel-data files.
 QString StationSystemFileName(const QString& configuredName, qint32 stationNr);
 
 // Why the account file may not go to a card-terminal station, from its U0 status (reply

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace Paths {
 
@@ -53,6 +54,20 @@ QString folderOf(const QString& path)
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const int slash = p.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : p.left(slash + 1);
+}
+
+NameParts splitFileName(const QString& path)
+{
+    const qsizetype nameStart = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1;
+    const qsizetype dot = path.indexOf(QLatin1Char('.'), nameStart);
+    const qsizetype stemEnd = dot < 0 ? path.size() : dot;
+    return {path.left(nameStart), path.mid(nameStart, stemEnd - nameStart), path.mid(stemEnd)};
+}
+
+QString markFileName(const QString& path, const QString& mark)
+{
+    const NameParts parts = splitFileName(path);
+    return parts.folder + parts.stem + mark + parts.extensions;
 }
 
 } // namespace Paths

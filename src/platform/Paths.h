@@ -22,4 +22,21 @@ QString resolveIn(const QString& storedPath, const QString& baseDir);
 // The folder part of a path, with a trailing separator.
 QString folderOf(const QString& path);
 
+// A path taken apart at its file's own name (after the last "\" or "/"): the folder as
+// written, with its separator; the name up to its first "."; the rest from that "." on
+// ("" when the name has none). Only the file's own name counts: a folder may hold dots, as
+// home folders named first.last do. "C:\max.mustermann\Quorvel.tnk" gives the folder
+// "C:\max.mustermann\", the stem "Quorvel" and the extensions ".tnk".
+struct NameParts {
+    QString folder;
+    QString stem;
+    QString extensions;
+};
+NameParts splitFileName(const QString& path);
+
+// The path with mark put into its file's own name before the name's first ".", or appended
+// when the name has none: "D:\Daten\Quorvel.tnk" with "_3" gives "D:\Daten\Quorvel_3.tnk",
+// "TANK" gives "TANK_3". Separators stay as written.
+QString markFileName(const QString& path, const QString& mark);
+
 } // namespace Paths

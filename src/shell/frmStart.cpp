@@ -1,5 +1,6 @@
 #include "shell/frmStart.h"
 
+#include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Terminate.h"
 #include "platform/Twips.h"
@@ -296,15 +297,10 @@ void frmStart::SetupControls()
 QString frmStart::ExtractDBName(const QString& path)
 {
     // only the file's own extension goes: a dot in a folder name is part of the name
-    const qsizetype sep = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    QString folder = path.left(sep + 1);
-    QString name = path.mid(sep + 1);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    if (folder.size() >= 50)
-        folder = folder.left(50) + QStringLiteral(" ...") + path.at(sep);
-    return folder + name;
+    Paths::NameParts parts = Paths::splitFileName(path);
+    if (parts.folder.size() >= 50)
+        parts.folder = parts.folder.left(50) + QStringLiteral(" ...") + parts.folder.back();
+    return parts.folder + parts.stem;
 }
 
 void frmStart::SetReminder(QPushButton* button, bool due)

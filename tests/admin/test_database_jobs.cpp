@@ -17,7 +17,7 @@ TEST(DatabaseNamesTest, BackupAndArchiveNamesFollowTheDatabaseAndTheDateText)
     struct Case { const char* database; const char* bakRoot; const char* backup; };
     const Case cases[] = {
         {"C:\\Daten\\Quorvel.MDB", "", "\\Quorvel_bak.mdb"},
-        {"C:\\Daten.alt\\Quorvel.mdb", "D:\\Sicherung", "D:\\Sicherung\\Daten_bak.mdb"},
+        {"C:\\Daten.alt\\Quorvel.mdb", "D:\\Sicherung", "D:\\Sicherung\\Quorvel_bak.mdb"},
         {"C:/Daten/Quorvel.MDB", "D:\\Sicherung\\", "D:\\Sicherung\\Quorvel_bak.mdb"},
         {"/srv/quorvel/Depot", "/srv/bak/", "/srv/bak/Depot_bak.mdb"},
         {"Quorvel.MDB", "", "\\Quorvel_bak.mdb"},

@@ -133,7 +133,7 @@ TEST(FetchFileNames, StationNumberGoesBeforeTheFirstDot)
     EXPECT_EQ(StationDataFileName(QStringLiteral("Quorvel.tnk"), 1), QStringLiteral("Quorvel_1.tnk"));
     EXPECT_EQ(StationDataFileName(QStringLiteral("Quorvel.tnk"), 12), QStringLiteral("Quorvel_12.tnk"));
     EXPECT_EQ(StationDataFileName(QStringLiteral("D:\\TANK"), 5), QStringLiteral("D:\\TANK_5"));
-    EXPECT_EQ(StationDataFileName(QStringLiteral("C:\\a.b\\TANK"), 5), QStringLiteral("C:\\a_5.b\\TANK"));
+    EXPECT_EQ(StationDataFileName(QStringLiteral("C:\\a.b\\TANK"), 5), QStringLiteral("C:\\a.b\\TANK_5"));
 }
 
 TEST_F(Fetching, AlreadyLockedStationIsReadAsWell)

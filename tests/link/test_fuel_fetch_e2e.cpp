@@ -5,6 +5,7 @@
 #include "platform/Terminate.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <cstring>
@@ -303,6 +304,40 @@ TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
         EXPECT_EQ(s.terminal().vehicleOdometers[QStringLiteral("000111F3")], 1600);
     }
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// The settings name the files with their whole paths, as the set-up writes them, in a home
+// folder named first.last: the fetch writes each station's file beside the configured one,
+// books it and clears the station, as in any other folder.
+TEST_F(FetchIntoDatabase, AFolderWithADotInItsNameIsAnOrdinaryFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("max.mustermann/daten")));
+    const QString folder = QStringLiteral("max.mustermann/daten/");
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("Fueldatafile"), dir.file(folder + QStringLiteral("Quorvel.tnk")));
+    setIni(QStringLiteral("Quorvel"), QStringLiteral("LogFileName"), dir.file(folder + QStringLiteral("Quorvel.log")));
+    const std::vector<QString> first = {record(17, 1, 5000, 1100)};
+    const std::vector<QString> second = {record(17, 30, 4000, 1600), record(18, 31, 2000, 1700)};
+    stations[0].terminal().records = first;
+    stations[1].terminal().records = second;
+    openBoth();
+    ScriptedPrompt prompt;
+    FetchFuelData(Shell::MainDatabase, &label);
+    EXPECT_EQ(prompt.shown().size(), 0u) << prompt.texts().join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(fileLines(folder + QStringLiteral("Quorvel_1.tnk")), QStringList{lineOf(first[0])});
+    EXPECT_EQ(fileLines(folder + QStringLiteral("Quorvel_2.tnk")), (QStringList{lineOf(second[0]), lineOf(second[1])}));
+    EXPECT_EQ(fileLines(folder + QStringLiteral("Quorvel.log")).count(QStringLiteral("Verlassen der Prozedur")), 2);
+    for (const QString& raw : first)
+        EXPECT_EQ(bookedCount(raw, 1), 1);
+    for (const QString& raw : second)
+        EXPECT_EQ(bookedCount(raw, 2), 1);
+    for (auto& s : stations) {
+        EXPECT_TRUE(s.terminal().records.empty());
+        EXPECT_FALSE(s.terminal().locked);
+    }
+    // nothing beside the folder: no folder named after a station
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("max*")}, QDir::AllEntries | QDir::System),
+              QStringList{QStringLiteral("max.mustermann")});
 }
 
 // A line that cannot be booked with a safety copy configured: the copy goes back over the

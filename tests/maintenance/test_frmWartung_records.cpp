@@ -239,16 +239,20 @@ TEST_F(RecordsTest, FetchOfMoreThanTenThousandRecordsStopsAtIndex10000)
     EXPECT_EQ(sims[0].terminal().records.size(), 10001u);
 }
 
+// The settings name the file with its whole path, and a folder may hold a dot (a home folder
+// named first.last): the station's number goes into the file's own name only.
 TEST_F(RecordsTest, FuelDataFileWithADotInAFolderName)
 {
-    QDir(dir.path()).mkpath(QStringLiteral("daten_1.v2"));
-    setIni(QStringLiteral("FuelDataFile"), dir.file(QStringLiteral("daten.v2/Tank")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("max.mustermann/daten")));
+    setIni(QStringLiteral("FuelDataFile"), dir.file(QStringLiteral("max.mustermann/daten/Tank")));
     frmWartung& w = open();
     sims[0].terminal().records = {record(17, 1)};
     ScriptedPrompt prompt;
     prompt.answer(A::No, kClear);
     w.btnTankDaten_Click();
-    EXPECT_EQ(fileLines(dir.file(QStringLiteral("daten_1.v2/Tank"))), QStringList{lineOf(record(17, 1))});
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(fileLines(dir.file(QStringLiteral("max.mustermann/daten/Tank_1"))), QStringList{lineOf(record(17, 1))});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"max.mustermann"});
 }
 
 TEST_F(RecordsTest, FetchWithoutItsLogSendsNothing)

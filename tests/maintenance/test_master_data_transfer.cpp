@@ -395,7 +395,7 @@ TEST_F(TransferTest, SystemFileNameAndItsDialog)
     }
     EXPECT_TRUE(presets.isEmpty());
     EXPECT_EQ(sims[1].terminal().systemData.last(), "08" + QString(54, '0'));
-    EXPECT_EQ(StationSystemFileName("C:\\V1.0\\Quorvel.sys", 12), "C:\\V1_12.0\\Quorvel.sys");
+    EXPECT_EQ(StationSystemFileName("C:\\V1.0\\Quorvel.sys", 12), "C:\\V1.0\\Quorvel_12.sys");
     EXPECT_EQ(StationSystemFileName("C:\\Daten\\System.sys", 12), "C:\\Daten\\System_12.sys");
 }
 

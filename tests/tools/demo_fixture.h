@@ -74,7 +74,10 @@ protected:
         Shell::MainDatabase.Close();
         Shell::IniFilePath = savedIni_;
     }
-    static QString folder() { return dir_->file(QStringLiteral("demo")); }
+    // a folder named first.last, as company desktops name home folders: a dot in a folder's
+    // name is an ordinary folder (kept short: the settings hold whole paths of at most 79
+    // characters, and the scratch folder may lie deep already)
+    static QString folder() { return dir_->file(QStringLiteral("max.mustermann")); }
     static QString file(const QString& name) { return folder() + QLatin1Char('/') + name; }
     static QVariant value(const QString& sql, const QVariantList& params = {})
     {

@@ -1,6 +1,7 @@
 // The demo depot of the set-up tool and the simulated station that scripts/run.sh starts
 // for it: built in a scratch folder, checked with the program's own code.
 #include "admin/frmKonfig.h"
+#include "app/wiring.h"
 #include "invoices/frmRDruck.h"
 #include "invoices/frmRechnung.h"
 #include "link/fuel_fetch.h"
@@ -21,8 +22,10 @@
 #include "reports/preset_store.h"
 #include "reports/report_model.h"
 #include "shell/conversions.h"
+#include "shell/database_open.h"
 #include "shell/printer_setup.h"
 #include "shell/reminders.h"
+#include "shell/frmStart.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -280,11 +283,13 @@ QStringList PrintedPageTexts(TextControl& tx)
 QString shownDateTime(double serial) { return DateTimeFromDaySerial(serial).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
 
 // A second start right after a fetch (the fuellings stored are minutes old) as well: the
-// station dates its fuellings after those stored and before the fetch that reads them.
+// station dates its fuellings after those stored and before the fetch that reads them. The
+// second fetch is the main window's "Tankdaten Holen", as a user starts it.
 TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
 {
     for (const char* round : {"first start", "second start right after the fetch"}) {
         SCOPED_TRACE(round);
+        const bool throughTheWindow = QString::fromLatin1(round).startsWith(QLatin1String("second"));
         const QString pid = startStation();
         ASSERT_FALSE(pid.isEmpty());
         const auto stop = qScopeGuard([&] { stationScript(QStringLiteral("demo_station_stop ") + pid); });
@@ -306,7 +311,15 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
 
         ScriptedPrompt prompt;
         ASSERT_TRUE(connectStations());
-        FetchFuelData(Shell::MainDatabase, nullptr);
+        if (throughTheWindow) {
+            frmStart window;
+            BindFetchToMainWindow(window);
+            window.show();
+            window.btnHolen->click();
+            EXPECT_TRUE(window.btnHolen->isEnabled());
+        } else {
+            FetchFuelData(Shell::MainDatabase, nullptr);
+        }
         const double fetched = DaySerialFromDateTime(Calendar::Now());
         EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
         disconnectStations();
@@ -451,6 +464,26 @@ TEST_F(DemoDepot, DatabaseBackupFindsItsFileNames)
     }
     jet::Database backup = jet::Database::open(file("Quorvel_bak.mdb"));
     EXPECT_EQ(backup.scalar(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), fuellings);
+    backup.Close();
+
+    // the start, finding no database, offers to read back the copy the backup wrote
+    const QString lost = file("Verloren.MDB");
+    const auto removeLost = qScopeGuard([&] {
+        Shell::DatabaseLock.release();
+        for (const QString& name : {lost, lost + ".lck"})
+            QFile::remove(name);
+    });
+    Shell::DatabaseLock = ExclusiveLock(lost);
+    ASSERT_TRUE(Shell::DatabaseLock.lockShared());
+    {
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?")
+            .ok("Die Sicherungsdatei " + file("Quorvel_bak.mdb") + " wird nun als Datenbank verwendet");
+        jet::Database restored;
+        EXPECT_THROW(OpenDatabaseWithRecovery(restored, lost), Terminate::ProgramTerminated);
+        EXPECT_EQ(prompt.pending(), 0u);
+    }
+    EXPECT_EQ(jet::Database::open(lost).scalar(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), fuellings);
 }
 
 // The report window's preset list holds two presets, and each loads.
