@@ -300,6 +300,9 @@ TEST_F(InvoiceSettingsTest, ANextNumberNotBelowTheProposalNeverSetsBackACounterR
         // below the proposal: a set-back the user means
         {0, "44", "39", false, "40"},
         {3, "30", "39", false, "40"},
+        // one below the proposal, nobody printing meanwhile: the last invoice is to be printed again
+        {3, "41", "40", false, "41"},
+        {0, "41", "40", false, "41"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.meanwhile) + " " + std::to_string(c.recCount) + " " + (c.typed ? c.typed : "-"));
