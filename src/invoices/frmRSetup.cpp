@@ -71,6 +71,9 @@ const QString kInvalidNextNr = QStringLiteral("Die gespeicherte Rechnungsnummer 
 const QString kProposalFollowed = QStringLiteral(
     "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. Der nächste Lauf beginnt "
     "mit der Nummer %1.");
+const QString kTypedFollowed = QStringLiteral(
+    "Die Rechnungsnummer %1 ist inzwischen in einem anderen Lauf vergeben worden. Der nächste Lauf beginnt mit der "
+    "Nummer %2, nicht mit der eingegebenen Nummer %3.");
 
 void warn(const QString& text)
 {
@@ -284,7 +287,11 @@ void frmRSetup::load()
     for (int side = kLeft; side <= kBottom; ++side)
         margins_[side]->setText(MillimetreText(twips[size_t(side)]));
 
-    if (const auto last = StoredInvoiceNr(ReadIniValue(kQuorvel, kInvoiceNr, QStringLiteral("1")))) {
+    // read once: the counter the proposal comes from is the one a set-back is stored against
+    const QString stored = ReadIniValue(kQuorvel, kInvoiceNr, QString());
+    seenLast_ = StoredInvoiceNr(stored).value_or(-1);
+    // a missing number counts as 1 here, so the dialog proposes 2
+    if (const auto last = StoredInvoiceNr(stored.isEmpty() ? QStringLiteral("1") : stored)) {
         proposedNext_ = qint64(*last) + 1;
     } else {
         warn(kInvalidStoredNr);
@@ -372,17 +379,18 @@ QString frmRSetup::storeInvoiceNr(IniWrites& ini)
     QString told;
     auto store = [&] {
         // The proposal was the counter as it stood when the dialog opened: another copy may
-        // have printed since. A start at or above it moves forward from what the user saw and
-        // follows the counter where the other copy passed it; only a number below the
-        // proposal is meant as a set-back and is stored as typed.
-        const bool forward = next >= proposedNext_;
-        const ChosenStart start = document_.StoreInvoiceNr ? document_.StoreInvoiceNr(last, forward)
-                                                           : InvoiceCounter().storeChosen(last, forward);
+        // have printed since. A start that would set the counter back is the user's only
+        // against the counter he saw; past that, the next run follows the counter.
+        const ChosenStart start = document_.StoreInvoiceNr ? document_.StoreInvoiceNr(last, seenLast_)
+                                                           : InvoiceCounter().storeChosen(last, seenLast_);
         ini.add(start.ok);
         if (start.ok && start.last != last) {
             const qint64 followed = qint64(start.last) + 1;
             txtRechnungsnummer->setText(QString::number(followed));
-            told = kProposalFollowed.arg(InvoiceNumberText(followed));
+            // the user is told what became of his own choice: the proposal, or a number he typed
+            told = next == proposedNext_ ? kProposalFollowed.arg(InvoiceNumberText(followed))
+                                         : kTypedFollowed.arg(InvoiceNumberText(start.last), InvoiceNumberText(followed),
+                                                              InvoiceNumberText(next));
         }
     };
     if (!pnlOpt->isHidden()) {

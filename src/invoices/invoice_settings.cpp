@@ -197,12 +197,13 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     return GiveBack::Returned;
 }
 
-ChosenStart InvoiceCounter::storeChosen(qint32 last, bool forward)
+ChosenStart InvoiceCounter::storeChosen(qint32 last, qint32 seen)
 {
+    // compared and written under one lock: no other copy's number gets between the two
     const IniFile::Lock lock(Shell::IniFilePath);
     const qint32 stored = storedCounter();
     read(stored);
-    if (forward && lock.held() && stored > last)
+    if (lock.held() && stored > last && stored != seen)
         return {true, stored};
     if (!writeCounter(last))
         return {false, stored};

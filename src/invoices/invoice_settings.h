@@ -95,11 +95,12 @@ public:
     // it still holds nr, and never behind a number another copy took meanwhile.
     GiveBack giveBack(qint32 nr, qint32 before);
     // Stores `last` as the last number issued, a start the user chose in the settings, as one
-    // of the settings action the caller runs (it tells a failed write). A start the user left
-    // as the dialog proposed it or moved forward from there (`forward`) never lowers the
-    // counter: when another copy raised it past `last` meanwhile, the counter stays and the
-    // next run starts behind the other's numbers. Otherwise `last` is a set-back, stored as is.
-    ChosenStart storeChosen(qint32 last, bool forward);
+    // of the settings action the caller runs (it tells a failed write). `seen` is the counter
+    // he chose it against (-1: no valid number, a missing one included). A start below the
+    // counter sets it back, which he meant only for the counter he saw: when it no longer
+    // holds `seen`, another copy moved it, and it stays; the next run starts behind it. A
+    // start at or above the counter is stored as chosen.
+    ChosenStart storeChosen(qint32 last, qint32 seen);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.
     bool notePrinted(qint32 nr);

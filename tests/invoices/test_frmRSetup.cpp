@@ -273,40 +273,57 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
     }
 }
 
-// A next number left as the dialog proposed it, or typed at or above the proposal, never sets
-// back a counter raised while the dialog was open: the counter stays and the dialog says where
-// the next run starts. A counter that went down meanwhile gets the number, as does a number
-// typed below the proposal: that is a set-back the user means.
-TEST_F(InvoiceSettingsTest, ANextNumberNotBelowTheProposalNeverSetsBackACounterRaisedMeanwhile)
+// A start for the next run sets the counter back only while it still holds what the dialog
+// proposed from: a next number left as proposed, typed at or above the proposal, or typed below
+// it never sets back a counter another copy moved while the dialog was open. The counter stays
+// and the dialog says where the next run starts, naming what the user did. A counter that
+// went down below the typed number meanwhile gets the number.
+TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
 {
-    const QString told = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
-                         "Der nächste Lauf beginnt mit der Nummer 00000045.";
+    const QString proposal = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
+                             "Der nächste Lauf beginnt mit der Nummer 00000045.";
+    auto typed = [](const char* counter, const char* next, const char* typedNr) {
+        return QStringLiteral("Die Rechnungsnummer %1 ist inzwischen in einem anderen Lauf vergeben worden. Der "
+                              "nächste Lauf beginnt mit der Nummer %2, nicht mit der eingegebenen Nummer %3.")
+            .arg(counter, next, typedNr);
+    };
     struct Case {
         int recCount;          // with none loaded, chkRN ticked, else optRN 1
         const char* meanwhile; // the counter as it stands at "Weiter"
         const char* stored;
-        bool told;
-        const char* typed = nullptr; // the next number typed over the proposal 42
+        QString told;                // the box, if any
+        const char* typed = nullptr; // the next number typed over the proposal
+        const char* opened = "41";   // the counter when the dialog opens ("": none; it proposes 2)
     };
     const Case cases[] = {
-        {3, "44", "44", true},
-        {0, "44", "44", true},
-        {3, "30", "41", false},
+        {3, "44", "44", proposal},
+        {0, "44", "44", proposal},
+        {3, "30", "41", {}},
         // moved forward from the proposal, yet not past the other copy's numbers
-        {3, "44", "44", true, "43"},
-        {0, "44", "44", true, "44"},
-        {0, "44", "44", false, "45"},
-        {3, "44", "46", false, "47"},
-        // below the proposal: a set-back the user means
-        {0, "44", "39", false, "40"},
-        {3, "30", "39", false, "40"},
+        {3, "44", "44", typed("00000044", "00000045", "00000043"), "43"},
+        {0, "44", "44", typed("00000044", "00000045", "00000044"), "44"},
+        {0, "44", "44", {}, "45"},
+        {3, "44", "46", {}, "47"},
+        // below the proposal: a set-back meant for the counter the dialog showed, not the other's
+        {0, "44", "44", typed("00000044", "00000045", "00000040"), "40"},
+        {3, "44", "44", typed("00000044", "00000045", "00000040"), "40"},
+        // set back by another copy meanwhile: neither is this set-back's to lower further
+        {3, "35", "35", typed("00000035", "00000036", "00000031"), "31"},
+        {3, "30", "39", {}, "40"},
+        // one below the proposal, nobody printing meanwhile: the last invoice is to be printed again
+        {3, "41", "40", {}, "41"},
+        {0, "41", "40", {}, "41"},
+        // no number stored when the dialog opened: whatever another copy stores since is its
+        {0, "1", "1", typed("00000001", "00000002", "00000001"), "1", ""},
+        {0, "", "0", {}, "1", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.meanwhile) + " " + std::to_string(c.recCount) + " " + (c.typed ? c.typed : "-"));
-        WriteIniValue(Q, "InvoiceNr", "41");
+        SCOPED_TRACE(std::string(c.opened) + " " + c.meanwhile + " " + std::to_string(c.recCount) + " " +
+                     (c.typed ? c.typed : "-"));
+        WriteIniValue(Q, "InvoiceNr", c.opened);
         document.recCount = c.recCount;
         auto d = dialog();
-        ASSERT_EQ(d->txtRechnungsnummer->text(), "42");
+        ASSERT_EQ(d->txtRechnungsnummer->text(), *c.opened ? "42" : "2");
         if (c.typed)
             d->txtRechnungsnummer->setText(c.typed);
         if (c.recCount > 0)
@@ -315,11 +332,11 @@ TEST_F(InvoiceSettingsTest, ANextNumberNotBelowTheProposalNeverSetsBackACounterR
             d->chkRN->setChecked(true);
         WriteIniValue(Q, "InvoiceNr", c.meanwhile);
         ScriptedPrompt prompt;
-        if (c.told)
-            prompt.ok(told);
+        if (!c.told.isEmpty())
+            prompt.ok(c.told);
         d->btnWeiter->click();
         EXPECT_EQ(ini("InvoiceNr"), c.stored);
-        EXPECT_EQ(prompt.texts(), c.told ? QStringList{told} : QStringList{});
+        EXPECT_EQ(prompt.texts(), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
         EXPECT_EQ(d->result(), QDialog::Accepted);
     }
 }

@@ -146,9 +146,8 @@ OrderStep Other(OrderStep::What what, const std::optional<QStringList>& printed,
 // same addresses, a number is on paper for one invoice only: this window prints the numbers
 // it loaded or printed as they are, and moves only those another copy gave out ("Dokument
 // drucken" says so and prints nothing), or may give out again after it set the counter back.
-// A next run's start left in the settings as proposed, or typed at or above the proposal,
-// never sets back a counter another copy raised meanwhile: the settings say where the next
-// run starts instead.
+// A next run's start chosen in the settings, left as proposed or typed, never sets back a
+// counter another copy raised meanwhile: the settings say where the next run starts instead.
 TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
 {
     using S = OrderStep;
@@ -162,6 +161,12 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
     const QString moved = "ist inzwischen in einem anderen Lauf vergeben worden. Die Rechnung trägt jetzt die Nummer ";
     const QString followed = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
                              "Der nächste Lauf beginnt mit der Nummer ";
+    const QString typedFollowed = "Die Rechnungsnummer 00000004 ist inzwischen in einem anderen Lauf vergeben worden. "
+                                  "Der nächste Lauf beginnt mit der Nummer 00000005, nicht mit der eingegebenen Nummer ";
+    const QString setBackFollowed = "Die Rechnungsnummer 00000008 ist inzwischen in einem anderen Lauf vergeben worden. "
+                                    "Der nächste Lauf beginnt mit der Nummer 00000009, nicht mit der eingegebenen Nummer "
+                                    "00000001.";
+    const QStringList allThird = Pages({{9, "Ahlers"}, {10, "Kröger"}, {11, "Overbeck"}, {12, "Lindner"}});
     const QStringList allFirst = Pages({{1, "Ahlers"}, {2, "Kröger"}, {3, "Overbeck"}, {4, "Lindner"}});
     const QStringList allBehind = Pages({{5, "Ahlers"}, {6, "Kröger"}, {7, "Overbeck"}, {8, "Lindner"}});
     const struct {
@@ -219,10 +224,20 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         // typed forward from the proposal 1, the clerk cannot know the other copy passed 3:
         // no set-back; this window's loaded numbers are the other's
         {"settings open around the other copy's run, next run typed as 3", "0", false,
-         {Settings(true, 1, "3", allFirst, "4", followed + "00000005."), Printing(S::All, 0, allBehind, "8")}},
+         {Settings(true, 1, "3", allFirst, "4", typedFollowed + "00000003."), Printing(S::All, 0, allBehind, "8")}},
         {"no invoices loaded, settings open around the other copy's run, next run typed as 3", "0", false,
-         {Settings(true, 1, "3", allFirst, "4", followed + "00000005."), Other(S::Reopen, std::nullopt, "4"),
+         {Settings(true, 1, "3", allFirst, "4", typedFollowed + "00000003."), Other(S::Reopen, std::nullopt, "4"),
           Printing(S::All, 0, allBehind, "8")},
+         4, true},
+        // 1 to 4 printed before, the settings propose 5: the clerk means to print 1 to 4 again,
+        // and cannot know that the other copy printed 5 to 8 meanwhile; no set-back, and this
+        // window's loaded numbers are the other's
+        {"settings open around the other copy's run, next run typed below the proposal", "4", false,
+         {Settings(true, 1, "1", allBehind, "8", setBackFollowed), Printing(S::All, 0, allThird, "12")}},
+        {"no invoices loaded, settings open around the other copy's run, next run typed below the proposal", "4",
+         false,
+         {Settings(true, 1, "1", allBehind, "8", setBackFollowed), Other(S::Reopen, std::nullopt, "8"),
+          Printing(S::All, 0, allThird, "12")},
          4, true},
         // a start beyond the other copy's numbers is where the next run starts
         {"no invoices loaded, settings open around the other copy's run, next run typed as 7", "0", false,
@@ -356,9 +371,14 @@ TEST_F(InvoiceCounter, StartNumbersChosenInTheSettingsAgainstARun)
         const char* next; // typed as the next number
         QStringList printed;
         const char* stored;
+        const char* raisedBefore = nullptr; // the counter another copy leaves before the settings open
     } cases[] = {
         {"a higher start for the next run", true, "100", {"00000042", "00000043", "00000044"}, "99"},
         {"a lower start for the next run", true, "10", {"00000042", "00000043", "00000044"}, "44"},
+        // the settings showed the other copy's counter, 50: the set-back is the clerk's, and the
+        // loaded numbers, given out by the other copy, follow it
+        {"a lower start for the next run, chosen after another copy's run", true, "10",
+         {"00000010", "00000011", "00000012"}, "12", "50"},
         {"the loaded invoices renumbered", false, "500", {"00000500", "00000501", "00000502"}, "502"},
         // the counter read when the run was loaded is no other copy's: numbers below it stay
         {"the loaded invoices renumbered below the counter", false, "10", {"00000010", "00000011", "00000012"}, "41"},
@@ -368,6 +388,8 @@ TEST_F(InvoiceCounter, StartNumbersChosenInTheSettingsAgainstARun)
         WriteIniValue(Q, "InvoiceNr", "41");
         QFile::remove(pdf());
         auto w = open();
+        if (c.raisedBefore)
+            WriteIniValue(Q, "InvoiceNr", c.raisedBefore);
         {
             ModalCloser closer([&](QWidget& modal) {
                 auto* d = qobject_cast<frmRSetup*>(&modal);
