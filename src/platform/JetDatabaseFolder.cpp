@@ -176,11 +176,45 @@ bool madePrivate(const struct stat& st)
     return S_ISDIR(st.st_mode) && st.st_uid == fileSystemUser() && (st.st_mode & 077) == 0;
 }
 
+// Removes the folder by its name, as long as that name still leads to it; a folder with
+// anything in it stays.
+void removeFolder(int parent, const QByteArray& name, int folder)
+{
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(folder, &mine) == 0 && ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+// The look of a folder made in folder now with 0700, before it is removed again; false when
+// none could be made.
+bool probeFolderLook(int folder, struct stat& shown)
+{
+    static const char probe[] = ".quorvel-probe.d";
+    if (::mkdirat(folder, probe, 0700) != 0)
+        return false;
+    const int fd = ::openat(folder, probe, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(folder, probe, AT_REMOVEDIR);
+        return false;
+    }
+    const bool seen = shownStat(fd, shown);
+    removeFolder(folder, QByteArray(probe), fd);
+    ::close(fd);
+    return seen;
+}
+
 // Whether the folder lies on a file system that keeps no owner and mode, so that its fixed
-// look says nothing of who made it. Told by a file made in it now with 0600: where owners and
-// modes are kept, this user's file shows just that, whatever folder another user put under
-// the name; where they are not, it shows the owner every entry shows, with bits that were
-// not asked or another owner than this user. The folder must lie on the file system of the
+// look says nothing of who made it. Told by what is made in it now. Where owners and modes
+// are kept, a file of this user's made with 0600 shows just that, and a folder made with 0700
+// shows no bit for others (a umask or a default ACL only takes bits away), whatever folder
+// another user put under the name. Where they are not kept, every entry shows the owner and
+// the mode of the mount: the file shows bits that were not asked or another owner than this
+// user, or, where files show 0600 of this user (a mask that leaves files to their owner), the
+// folder shows bits that were not asked. That folder must show this user as well: in a folder
+// of this user's that others may write, another user could put a folder of theirs under the
+// probe's name, and it would show their name. Everything must lie on the file system of the
 // target's folder: nothing mounted under the name speaks for that one.
 bool keepsNoModes(int parent, int folder, const struct stat& st)
 {
@@ -195,18 +229,14 @@ bool keepsNoModes(int parent, int folder, const struct stat& st)
     const bool shown = shownStat(fd, made);
     ::close(fd);
     ::unlinkat(folder, probe, 0);
-    return shown && made.st_uid == st.st_uid && ((made.st_mode & 077) != 0 || made.st_uid != fileSystemUser());
-}
-
-// Removes the folder by its name, as long as that name still leads to it; a folder with
-// anything in it stays.
-void removeFolder(int parent, const QByteArray& name, int folder)
-{
-    struct stat mine {};
-    struct stat named {};
-    if (::fstat(folder, &mine) == 0 && ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
-        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+    if (!shown || made.st_uid != st.st_uid)
+        return false;
+    const uid_t user = fileSystemUser();
+    if ((made.st_mode & 077) != 0 || made.st_uid != user)
+        return true;
+    struct stat madeFolder {};
+    return probeFolderLook(folder, madeFolder) && madeFolder.st_dev == st.st_dev && madeFolder.st_uid == user
+           && (madeFolder.st_mode & 077) != 0;
 }
 
 void removeContents(int folder)

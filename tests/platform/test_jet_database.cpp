@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -323,25 +324,32 @@ TEST(JetDatabase, CopiesAreMadeOnAFileSystemThatKeepsNoOwnerOrMode)
 
 // Where owners and modes are kept, a folder under the name that is not the one just made for
 // the copy (another user's, or another of this user's open to others) is refused, and the
-// folder made is not left behind.
+// folder made is not left behind. What the program makes in that folder shows as it is; in a
+// folder others may write, another user may put a folder of theirs under the name of one the
+// program makes in it.
 TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
 {
     const uid_t user = ::geteuid();
-    struct Case { const char* name; uid_t owner; mode_t mode; };
+    struct Look { uid_t owner; mode_t mode; };
+    struct Case { const char* name; Look folder; std::optional<Look> madeInIt; };
     const Case cases[] = {
-        {"another user's folder", anotherUser(user), 0700},
-        {"another user's folder open to all", anotherUser(user), 0777},
-        {"a folder of this user open to others", user, 0755},
+        {"another user's folder", {anotherUser(user), 0700}, {}},
+        {"another user's folder open to all", {anotherUser(user), 0777}, {}},
+        {"a folder of this user open to others", {user, 0755}, {}},
+        {"a folder of this user open to all, with another user's folder in it", {user, 0777},
+         Look{anotherUser(user), 0755}},
     };
     for (const Case& c : cases) {
         TempDir dir;
         jet::Database db = makeFleet(dir.file("q.mdb"));
         {
-            // only the folder looks different: what the copy makes in it shows as it is
             const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
-                if (S_ISDIR(st.st_mode)) {
-                    st.st_uid = c.owner;
-                    st.st_mode = S_IFDIR | c.mode;
+                if (!S_ISDIR(st.st_mode))
+                    return;
+                const std::optional<Look> look = isCopyFolderIn(st, dir.path()) ? c.folder : c.madeInIt;
+                if (look) {
+                    st.st_uid = look->owner;
+                    st.st_mode = S_IFDIR | look->mode;
                 }
             });
             EXPECT_EQ(jet::PrivateFolder::tryBeside(dir.file("kopie.mdb")), EACCES) << c.name;
