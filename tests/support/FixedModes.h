@@ -69,3 +69,18 @@ inline bool isCopyFolderIn(const struct stat& st, const QString& folder)
     }
     return false;
 }
+
+// A descriptor this process holds open on folder, or -1: the number a name could take that
+// only looks like one through a folder the program holds ("/.quorvel-held/<number>/...").
+inline int descriptorOf(const QString& folder)
+{
+    struct stat wanted {};
+    if (::stat(QFile::encodeName(folder).constData(), &wanted) != 0)
+        return -1;
+    for (int fd = 3; fd < 4096; ++fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+            return fd;
+    }
+    return -1;
+}
