@@ -232,7 +232,7 @@ TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutli
         {[&](const QString& from, const QString& to) {
              if (to == db && from != scratch) {
                  ++refused;
-                 return false;
+                 return DatabaseFiles::FileStep::failed(EACCES);
              }
              return real.rename(from, to);
          },
