@@ -298,8 +298,10 @@ TEST_F(DatabaseOpenTest, ARepairWritesNothingThroughALinkAtTheScratchName)
 // restore at the start are made as anywhere else, and no folder of theirs stays.
 TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwnerOrMode)
 {
+    int sticks = 0;
     for (const FixedLook& look : fixedLooks(::geteuid())) {
-        const QString stick = dir.file(look.name);
+        // a short name: the INI holds at most 79 characters of the paths, wherever the test runs
+        const QString stick = dir.file(QStringLiteral("Stick %1").arg(++sticks));
         ASSERT_TRUE(QDir().mkpath(stick));
         db = stick + "/Quorvel.MDB";
         scratch = stick + "/Scratch.mdb";
