@@ -1,5 +1,6 @@
 #include "admin/database_jobs.h"
 
+#include "platform/FileWrites.h"
 #include "platform/JetDatabaseFolder.h"
 #include "platform/PageCache.h"
 #include "platform/Paths.h"
@@ -41,6 +42,14 @@ FileJobResult failed(int number, const QString& text)
 FileJobResult fileError(const QString& what, const QString& path)
 {
     return failed(DatabaseFiles::kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht %2 werden.").arg(path, what));
+}
+
+// A step at the backup's place failed: the backup is named with the file system's reason, since
+// the clerk has to act there (a stick that is full or write-protected), not at the database.
+FileJobResult backupError(const QString& what, const QString& backup, const FileStep& step)
+{
+    return failed(DatabaseFiles::kErrFileAccess, QStringLiteral("Die Sicherungsdatei %1 kann nicht %2 werden: %3")
+                                                     .arg(backup, what, FileWrites::failureOf(step.error()).text));
 }
 
 // The database alone, or another copy holds it. A lock file that cannot be opened (a
@@ -168,11 +177,13 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         if (hadBackup)
             moveDatabaseAside(oldBackup, names.backup);
     };
-    if (hadBackup && !moveDatabaseAside(names.backup, oldBackup))
-        return fileError(QStringLiteral("umbenannt"), names.backup);
-    if (!moveDatabaseAside(names.database, names.backup)) {
+    if (hadBackup) {
+        if (const FileStep aside = moveDatabaseAside(names.backup, oldBackup); !aside)
+            return backupError(QStringLiteral("umbenannt"), names.backup, aside);
+    }
+    if (const FileStep moved = moveDatabaseAside(names.database, names.backup); !moved) {
         putOldBackupBack();
-        return fileError(QStringLiteral("umbenannt"), names.database);
+        return backupError(QStringLiteral("angelegt"), names.backup, moved);
     }
     if (!replaceDatabaseWith(names.database, place.file())) {
         FileJobResult result = fileError(QStringLiteral("umbenannt"), place.shownFile());

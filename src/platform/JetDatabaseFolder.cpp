@@ -13,42 +13,92 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace jet {
 
 namespace {
 
-// A folder held open, named through its descriptor ("/.quorvel-held/7/q.mdb"). Such a name
-// reaches the folder itself, whatever its name is now: the program and SQLite (through the
-// calls below) take it apart into the descriptor and the name in the folder, so that no
+// A folder held open, named by a number of its own ("/.quorvel-held/5170339113/q.mdb"). Such a
+// name reaches the folder itself, whatever its name is now: the program and SQLite (through
+// the calls below) take it apart into the descriptor and the name in the folder, so that no
 // name of the folder and no /proc, which a machine may lack, is needed on the way.
+//
+// Only the numbers of the folders this process holds right now count: any other name is the
+// path it says, also one the user gives that happens to begin the same way. The numbers are
+// drawn at random, not the descriptors themselves, so that no such name can hit a folder held
+// at that moment either.
 constexpr char kHeldFolder[] = "/.quorvel-held/";
 
-QByteArray heldPath(int fd)
+// The folders held now, by their numbers. SQLite may look names up from any thread.
+struct HeldFolders {
+    std::mutex lock;
+    std::unordered_map<quint64, int> byNumber;
+};
+
+HeldFolders& heldFolders()
 {
-    return kHeldFolder + QByteArray::number(fd);
+    static HeldFolders held;
+    return held;
 }
 
-// The held folder and the name in it ("." for the folder itself), for a name through a held
-// folder; false for any other name.
+// Gives the folder a number of its own; 0 is never given.
+quint64 holdFolder(int fd)
+{
+    HeldFolders& held = heldFolders();
+    const std::lock_guard<std::mutex> guard(held.lock);
+    for (;;) {
+        const quint64 number = QRandomGenerator::system()->generate64() >> 1;
+        if (number != 0 && held.byNumber.emplace(number, fd).second)
+            return number;
+    }
+}
+
+void releaseFolder(quint64 number)
+{
+    HeldFolders& held = heldFolders();
+    const std::lock_guard<std::mutex> guard(held.lock);
+    held.byNumber.erase(number);
+}
+
+// The descriptor of the folder held under number, or -1.
+int heldFolder(quint64 number)
+{
+    HeldFolders& held = heldFolders();
+    const std::lock_guard<std::mutex> guard(held.lock);
+    const auto it = held.byNumber.find(number);
+    return it == held.byNumber.end() ? -1 : it->second;
+}
+
+QByteArray heldPath(quint64 number)
+{
+    return kHeldFolder + QByteArray::number(number);
+}
+
+// The held folder and the name in it ("." for the folder itself), for a name through a folder
+// this process holds; false for any other name.
 bool throughHold(const char* path, int& folder, const char*& name)
 {
     if (std::strncmp(path, kHeldFolder, sizeof kHeldFolder - 1) != 0)
         return false;
     const char* p = path + sizeof kHeldFolder - 1;
-    long fd = 0;
+    quint64 number = 0;
     const char* digits = p;
-    while (*p >= '0' && *p <= '9' && p - digits < 9)
-        fd = fd * 10 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9' && p - digits < 19)
+        number = number * 10 + quint64(*p++ - '0');
     if (p == digits || (*p != '/' && *p != '\0'))
+        return false;
+    const int fd = heldFolder(number);
+    if (fd < 0)
         return false;
     while (*p == '/')
         ++p;
-    folder = int(fd);
+    folder = fd;
     name = *p ? p : ".";
     return true;
 }
@@ -176,11 +226,45 @@ bool madePrivate(const struct stat& st)
     return S_ISDIR(st.st_mode) && st.st_uid == fileSystemUser() && (st.st_mode & 077) == 0;
 }
 
+// Removes the folder by its name, as long as that name still leads to it; a folder with
+// anything in it stays.
+void removeFolder(int parent, const QByteArray& name, int folder)
+{
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(folder, &mine) == 0 && ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+// The look of a folder made in folder now with 0700, before it is removed again; false when
+// none could be made.
+bool probeFolderLook(int folder, struct stat& shown)
+{
+    static const char probe[] = ".quorvel-probe.d";
+    if (::mkdirat(folder, probe, 0700) != 0)
+        return false;
+    const int fd = ::openat(folder, probe, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(folder, probe, AT_REMOVEDIR);
+        return false;
+    }
+    const bool seen = shownStat(fd, shown);
+    removeFolder(folder, QByteArray(probe), fd);
+    ::close(fd);
+    return seen;
+}
+
 // Whether the folder lies on a file system that keeps no owner and mode, so that its fixed
-// look says nothing of who made it. Told by a file made in it now with 0600: where owners and
-// modes are kept, this user's file shows just that, whatever folder another user put under
-// the name; where they are not, it shows the owner every entry shows, with bits that were
-// not asked or another owner than this user. The folder must lie on the file system of the
+// look says nothing of who made it. Told by what is made in it now. Where owners and modes
+// are kept, a file of this user's made with 0600 shows just that, and a folder made with 0700
+// shows no bit for others (a umask or a default ACL only takes bits away), whatever folder
+// another user put under the name. Where they are not kept, every entry shows the owner and
+// the mode of the mount: the file shows bits that were not asked or another owner than this
+// user, or, where files show 0600 of this user (a mask that leaves files to their owner), the
+// folder shows bits that were not asked. That folder must show this user as well: in a folder
+// of this user's that others may write, another user could put a folder of theirs under the
+// probe's name, and it would show their name. Everything must lie on the file system of the
 // target's folder: nothing mounted under the name speaks for that one.
 bool keepsNoModes(int parent, int folder, const struct stat& st)
 {
@@ -195,18 +279,14 @@ bool keepsNoModes(int parent, int folder, const struct stat& st)
     const bool shown = shownStat(fd, made);
     ::close(fd);
     ::unlinkat(folder, probe, 0);
-    return shown && made.st_uid == st.st_uid && ((made.st_mode & 077) != 0 || made.st_uid != fileSystemUser());
-}
-
-// Removes the folder by its name, as long as that name still leads to it; a folder with
-// anything in it stays.
-void removeFolder(int parent, const QByteArray& name, int folder)
-{
-    struct stat mine {};
-    struct stat named {};
-    if (::fstat(folder, &mine) == 0 && ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
-        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+    if (!shown || made.st_uid != st.st_uid)
+        return false;
+    const uid_t user = fileSystemUser();
+    if ((made.st_mode & 077) != 0 || made.st_uid != user)
+        return true;
+    struct stat madeFolder {};
+    return probeFolderLook(folder, madeFolder) && madeFolder.st_dev == st.st_dev && madeFolder.st_uid == user
+           && (madeFolder.st_mode & 077) != 0;
 }
 
 void removeContents(int folder)
@@ -239,7 +319,9 @@ sqlite3_vfs* systemVfs = nullptr;
 // stays as it is; every other name is read as SQLite reads it.
 int fullPathname(sqlite3_vfs*, const char* path, int size, char* out)
 {
-    if (std::strncmp(path, kHeldFolder, sizeof kHeldFolder - 1) != 0)
+    int folder = -1;
+    const char* name = nullptr;
+    if (!throughHold(path, folder, name))
         return systemVfs->xFullPathname(systemVfs, path, size, out);
     const size_t length = std::strlen(path);
     if (length >= size_t(size))
@@ -316,6 +398,7 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
         return;
     }
     folder_ = fd;
+    held_ = holdFolder(fd);
     if (watched && currentWatch())
         currentWatch()(parentPath_ + QLatin1Char('/') + QFile::decodeName(madeAs_), Step::Made);
 }
@@ -323,6 +406,7 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
 PrivateFolder::~PrivateFolder()
 {
     if (folder_ >= 0) {
+        releaseFolder(held_);
         removeContents(folder_);
         removeFolder(parent_, madeAs_, folder_);
         ::close(folder_);
@@ -338,7 +422,7 @@ Error PrivateFolder::failure() const
 
 QString PrivateFolder::file() const
 {
-    return QFile::decodeName(heldPath(folder_)) + QLatin1Char('/') + fileName_;
+    return QFile::decodeName(heldPath(held_)) + QLatin1Char('/') + fileName_;
 }
 
 QString PrivateFolder::shownFile() const

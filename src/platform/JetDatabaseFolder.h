@@ -71,6 +71,7 @@ private:
 
     int parent_ = -1;     // the target's folder, as it was when the folder was made in it
     int folder_ = -1;     // the folder itself
+    quint64 held_ = 0;    // its number in the names through it (file())
     QByteArray madeAs_;   // its name in the target's folder
     QString parentPath_;
     QString fileName_;
@@ -78,8 +79,9 @@ private:
 };
 
 // A file's name as PrivateFolder::file() gives it reaches the file through the folder held,
-// not through /proc (a machine may lack it); any other name is taken as it is. The system's
-// calls for such names (no link followed where a name is looked at):
+// not through /proc (a machine may lack it), for as long as the folder is held; any other
+// name is taken as it is. The system's calls for such names (no link followed where a name is
+// looked at):
 int openName(const QString& path, int flags, unsigned mode = 0);   // the descriptor, or -1 and errno
 int renameName(const QString& from, const QString& to);            // 0 or the system's error number
 int statName(const QString& path, struct stat& st);                // 0 or the system's error number

@@ -16,55 +16,50 @@ namespace {
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
-// A byte copy of the file at from as a new file at to, written through to the disk.
-bool copyFile(const QString& from, const QString& to)
+// A byte copy of the file at from as a new file at to, written through to the disk. 0 or the
+// system's error number.
+int copyFile(const QString& from, const QString& to)
 {
     QFile source;
     QFile target;
     const int in = jet::openName(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0 || !source.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (in >= 0)
-            ::close(in);
-        return false;
+    if (in < 0)
+        return errno;
+    if (!source.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(in);
+        return EIO;
     }
     const int out = jet::openName(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0 || !target.open(out, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        if (out >= 0)
-            ::close(out);
-        return false;
+    if (out < 0)
+        return errno;
+    if (!target.open(out, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(out);
+        return EIO;
     }
+    // a write that stops short without a reason of its own found no more room
+    const auto writeFailure = [] { return errno != 0 ? errno : ENOSPC; };
     constexpr qint64 kPiece = 1 << 20;
     for (;;) {
         const QByteArray piece = source.read(kPiece);
         if (source.error() != QFileDevice::NoError)
-            return false;
+            return EIO;
         if (piece.isEmpty())
-            return FileWrites::sync(target);
+            return FileWrites::sync(target) ? 0 : writeFailure();
         if (!FileWrites::write(target, piece))
-            return false;
+            return writeFailure();
     }
 }
 
-// rename(2), which replaces the target in one step. Across drives the file is first copied
-// into a folder of the program's own beside the target and put in place from there, so that
-// no name another user can put a link under becomes the target; the source goes only then,
-// so the file is never lost on the way and the target is never half written. Either name
-// may lie in such a folder.
-bool renameFile(const QString& from, const QString& to)
+// rename(2), which replaces the target in one step; across drives see moveAcrossDrives. Either
+// name may lie in a folder of the program's own.
+FileStep renameFile(const QString& from, const QString& to)
 {
     const int e = jet::renameName(from, to);
     if (e == 0)
-        return true;
+        return {};
     if (e != EXDEV)
-        return false;
-    const jet::PrivateFolder place(to);
-    if (!place.made() || !copyFile(from, place.file()))
-        return false;
-    place.filled();
-    if (place.putAt(to, true) != 0)
-        return false;
-    jet::removeName(from);
-    return true;
+        return FileStep::failed(e);
+    return moveAcrossDrives(from, to);
 }
 
 bool removeFile(const QString& path)
@@ -79,6 +74,22 @@ Operations& current()
 }
 
 } // namespace
+
+// No name another user can put a link under becomes the target, the source goes only once the
+// target is complete, so the file is never lost on the way, and the target is never half written.
+FileStep moveAcrossDrives(const QString& from, const QString& to)
+{
+    const jet::PrivateFolder place(to);
+    if (!place.made())
+        return FileStep::failed(place.error());
+    if (const int e = copyFile(from, place.file()))
+        return FileStep::failed(e);
+    place.filled();
+    if (const int e = place.putAt(to, true))
+        return FileStep::failed(e);
+    jet::removeName(from);
+    return {};
+}
 
 Operations realOperations()
 {
@@ -113,21 +124,22 @@ bool removeDatabaseFiles(const QString& path)
     return gone;
 }
 
-bool moveDatabaseAside(const QString& from, const QString& to)
+FileStep moveDatabaseAside(const QString& from, const QString& to)
 {
     const Operations& ops = operations();
+    // what stays under the name cannot be replaced either: its folder takes no change
     if (!removeDatabaseFiles(to))
-        return false;
-    if (!ops.rename(from, to))
-        return false;
+        return FileStep::failed(EACCES);
+    if (const FileStep renamed = ops.rename(from, to); !renamed)
+        return renamed;
     if (QFile::exists(from + QLatin1String("-wal")))
         ops.rename(from + QLatin1String("-wal"), to + QLatin1String("-wal"));
     for (const char* suffix : kCompanions)
         ops.remove(from + QLatin1String(suffix));
-    return true;
+    return {};
 }
 
-bool replaceDatabaseWith(const QString& database, const QString& replacement)
+FileStep replaceDatabaseWith(const QString& database, const QString& replacement)
 {
     const Operations& ops = operations();
     // the log of the old file must not be applied to the new one; whoever made the

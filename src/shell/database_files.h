@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <cerrno>
 #include <functional>
 
 // Moving, replacing and removing closed database files. SQLite keeps its log ("-wal") and
@@ -24,9 +25,23 @@ QString DatabaseLiesAtText(const QString& path);
 // The engine's error for a file that cannot be moved or removed.
 inline constexpr int kErrFileAccess = 75;
 
+// What a step on a file came to: done, or the system's error number (errno) that stopped it,
+// so that a failure can say why ("Der Datenträger ist voll").
+class FileStep {
+public:
+    FileStep() = default;
+    static FileStep failed(int systemError) { return FileStep(systemError != 0 ? systemError : EIO); }
+    explicit operator bool() const { return error_ == 0; }
+    int error() const { return error_; }
+
+private:
+    explicit FileStep(int error) : error_(error) {}
+    int error_ = 0;
+};
+
 struct Operations {
     // Renames a file in one step, replacing the target; across drives through a copy.
-    std::function<bool(const QString& from, const QString& to)> rename;
+    std::function<FileStep(const QString& from, const QString& to)> rename;
     // Removes a file; true when it is gone (also when it was never there).
     std::function<bool(const QString& path)> remove;
     // A compacted copy of the closed database at source into target (throws jet::Error).
@@ -47,11 +62,16 @@ bool removeDatabaseFiles(const QString& path);
 // Moves a closed database to another name, replacing whatever was there, with its log so
 // that committed work the log still holds stays with it. Across drives the file is copied and
 // the source deleted only then, so the file is never lost on the way.
-bool moveDatabaseAside(const QString& from, const QString& to);
+FileStep moveDatabaseAside(const QString& from, const QString& to);
 
 // Puts a complete replacement (a compacted copy) in place of a database in one step: the
 // old file goes only when the replacement has fully taken its name.
-bool replaceDatabaseWith(const QString& database, const QString& replacement);
+FileStep replaceDatabaseWith(const QString& database, const QString& replacement);
+
+// What a rename does when the two names lie on different drives: the file is copied into a
+// folder of the program's own beside the target, put in place from there, and the source goes
+// only then (tests take this road on one drive, as for a stick).
+FileStep moveAcrossDrives(const QString& from, const QString& to);
 
 // A compacted copy of the closed database at source into target, through the operations.
 void compactDatabase(const QString& source, const QString& target);

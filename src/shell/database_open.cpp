@@ -122,7 +122,8 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
     db.Close();
     // with no database file there is nothing to set aside, and no scratch name is needed
     QString scratch;
-    if (QFileInfo::exists(path)) {
+    const bool setAside = QFileInfo::exists(path);
+    if (setAside) {
         scratch = scratchPathFor(path);
         if (scratch.isEmpty()) {
             busy.done();
@@ -133,8 +134,14 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
     busy.done();
     if (!restored)
         Terminate::End(0);
-    // with no file set aside, the current database is the backup's copy at the database's place
-    reportRestoreAndEnd(scratch.isEmpty() ? path : scratch, backup);
+    if (setAside)
+        reportRestoreAndEnd(scratch, backup);
+    // A restore cut short (a crash after the database was set aside, before the backup's copy
+    // took its place) leaves no file at the database's name and the database from before
+    // under the scratch name: the clerk is told that it lies there. With no such file, the
+    // current database is the backup's copy at the database's place.
+    const QString earlier = scratchPathFor(path);
+    reportRestoreAndEnd(!earlier.isEmpty() && QFileInfo(earlier).isFile() ? earlier : path, backup);
 }
 
 // compactedAtScratch: the repair made its compacted copy but could not put it in place. That

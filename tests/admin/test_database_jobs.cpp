@@ -1,4 +1,5 @@
 #include "admin/database_jobs.h"
+#include "platform/JetDatabaseFolder.h"
 #include "platform/PageCache.h"
 #include "admin_fixture.h"
 #include "shell/database_files.h"
@@ -241,6 +242,91 @@ TEST_F(BackupTest, AFullDiskIsToldInGermanAndChangesNothing)
     expectUnchanged();
 }
 
+// The backup's folder cannot take the backup: a stick that is full or write-protected. The
+// failure names the backup and the file system's reason, for that is where the clerk has to
+// act, and the database and the old backup stay as they were. The folder "Stick" stands for a
+// stick: a move between it and the database's folder takes the road across drives.
+TEST_F(BackupTest, AFailureAtTheBackupsPlaceNamesTheBackupAndWhy)
+{
+    const QString stick = dir.file("Stick");
+    const auto onStick = [&](const QString& path) { return path.startsWith(stick + "/"); };
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    struct Case { const char* name; bool acrossDrives; bool oldBackup; qint64 sizeLimit; bool readOnly; QString told; };
+    // room for the compacted copy in the database's folder, not for the whole database
+    const qint64 noRoomForTheDatabase = databaseBytes.size() - 1;
+    const Case cases[] = {
+        {"a full stick", true, true, noRoomForTheDatabase, false,
+         "Die Sicherungsdatei %1 kann nicht angelegt werden: Der Datenträger ist voll"},
+        {"a write-protected folder on a stick", true, true, 0, true,
+         "Die Sicherungsdatei %1 kann nicht umbenannt werden: Keine Berechtigung zum Schreiben"},
+        {"a write-protected folder beside the database, no backup yet", false, false, 0, true,
+         "Die Sicherungsdatei %1 kann nicht angelegt werden: Keine Berechtigung zum Schreiben"},
+    };
+    OpenFolderToAll(dir.path());
+    for (const QString& file : {db, db + "-wal", db + "-shm"})
+        OpenFileToAll(file);
+    for (const Case& c : cases) {
+        names.backup = stick + "/Quorvel_bak.mdb";
+        ASSERT_TRUE(QDir().mkpath(stick));
+        OpenFolderToAll(stick);
+        if (c.oldBackup) {
+            ASSERT_TRUE(QFile::copy(dir.file("Quorvel_bak.mdb"), names.backup));
+            OpenFileToAll(names.backup);
+        }
+        if (c.readOnly)
+            MakeFolderReadOnly(stick);
+        const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+            {[&](const QString& from, const QString& to) {
+                 return c.acrossDrives && onStick(from) != onStick(to) ? DatabaseFiles::moveAcrossDrives(from, to)
+                                                                       : real.rename(from, to);
+             },
+             {}, {}});
+        const QString told = RunWithFileSizeLimit(c.sizeLimit, [&] {
+            const FileJobResult result = backup();
+            return QStringLiteral("%1 %2").arg(int(result.outcome)).arg(result.errorText);
+        });
+        DatabaseFiles::setOperations(previous);
+
+        EXPECT_EQ(told, QStringLiteral("%1 ").arg(int(FileJobResult::Outcome::Failed)) + QString(c.told).arg(names.backup))
+            << c.name;
+        EXPECT_EQ(fileBytes(db), databaseBytes) << c.name;
+        EXPECT_EQ(integrityOf(db), "ok") << c.name;
+        EXPECT_EQ(QFileInfo::exists(names.backup), c.oldBackup) << c.name;
+        if (c.oldBackup)
+            EXPECT_EQ(fileBytes(names.backup), backupBytes) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(names.scratch)) << c.name;
+        EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  c.oldBackup ? QStringList{"Quorvel_bak.mdb"} : QStringList())
+            << c.name;
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList()) << c.name;
+        OpenFolderToAll(stick);
+        ASSERT_TRUE(QDir(stick).removeRecursively());
+    }
+}
+
+// A backup folder given as "/.quorvel-held/<number>/" is that path, even where the number is
+// the descriptor of a folder this process holds for a copy: there is no such folder here, so
+// the backup fails naming it, and nothing goes into the held folder.
+TEST_F(BackupTest, ABackupFolderThatOnlyLooksHeldIsThePathItSays)
+{
+    if (QFileInfo::exists("/.quorvel-held"))
+        GTEST_SKIP() << "this machine has a folder /.quorvel-held";
+    const jet::PrivateFolder held(dir.file("Anderes.mdb"));
+    ASSERT_TRUE(held.made());
+    const QString heldFolder = QFileInfo(held.shownFile()).path();
+    const int fd = descriptorOf(heldFolder);
+    ASSERT_GE(fd, 0);
+    names.backup = QStringLiteral("/.quorvel-held/%1/Quorvel_bak.mdb").arg(fd);
+
+    const FileJobResult result = backup();
+
+    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Failed);
+    EXPECT_EQ(result.errorText, "Die Sicherungsdatei " + names.backup + " kann nicht angelegt werden: Der Ordner existiert nicht");
+    EXPECT_TRUE(QDir(heldFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(fileBytes(db), databaseBytes);
+    EXPECT_EQ(integrityOf(db), "ok");
+}
+
 // Another user who may write the database's folder puts links under the scratch name and its
 // journals the moment the scratch name has been cleared: the compaction writes nothing where
 // they lead, and the database's name ends up as the compacted copy, never as a link.
@@ -305,7 +391,9 @@ public:
     {
         const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
         previous_ = DatabaseFiles::setOperations({
-            [this, real](const QString& from, const QString& to) { return step() && real.rename(from, to); },
+            [this, real](const QString& from, const QString& to) {
+                return step() ? real.rename(from, to) : DatabaseFiles::FileStep::failed(EIO);
+            },
             [this, real, twoInARow](const QString& path) { return (!twoInARow || step()) && real.remove(path); },
             [this, real](const QString& from, const QString& to) {
                 if (!step())
@@ -502,7 +590,7 @@ TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
         {[&](const QString& from, const QString& to) {
              if (from == names.scratch && to == db) {
                  ++refused;
-                 return false;
+                 return DatabaseFiles::FileStep::failed(EACCES);
              }
              return real.rename(from, to);
          },

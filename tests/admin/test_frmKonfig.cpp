@@ -406,7 +406,7 @@ TEST_F(KonfigTest, ABackupThatCannotSwitchBackSaysWhereTheDatabaseLies)
     const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
     const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
         {[&](const QString& from, const QString& to) {
-             return to != db && real.rename(from, to);
+             return to != db ? real.rename(from, to) : DatabaseFiles::FileStep::failed(EACCES);
          },
          {}, {}});
     frmKonfig w;

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -323,25 +325,32 @@ TEST(JetDatabase, CopiesAreMadeOnAFileSystemThatKeepsNoOwnerOrMode)
 
 // Where owners and modes are kept, a folder under the name that is not the one just made for
 // the copy (another user's, or another of this user's open to others) is refused, and the
-// folder made is not left behind.
+// folder made is not left behind. What the program makes in that folder shows as it is; in a
+// folder others may write, another user may put a folder of theirs under the name of one the
+// program makes in it.
 TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
 {
     const uid_t user = ::geteuid();
-    struct Case { const char* name; uid_t owner; mode_t mode; };
+    struct Look { uid_t owner; mode_t mode; };
+    struct Case { const char* name; Look folder; std::optional<Look> madeInIt; };
     const Case cases[] = {
-        {"another user's folder", anotherUser(user), 0700},
-        {"another user's folder open to all", anotherUser(user), 0777},
-        {"a folder of this user open to others", user, 0755},
+        {"another user's folder", {anotherUser(user), 0700}, {}},
+        {"another user's folder open to all", {anotherUser(user), 0777}, {}},
+        {"a folder of this user open to others", {user, 0755}, {}},
+        {"a folder of this user open to all, with another user's folder in it", {user, 0777},
+         Look{anotherUser(user), 0755}},
     };
     for (const Case& c : cases) {
         TempDir dir;
         jet::Database db = makeFleet(dir.file("q.mdb"));
         {
-            // only the folder looks different: what the copy makes in it shows as it is
             const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
-                if (S_ISDIR(st.st_mode)) {
-                    st.st_uid = c.owner;
-                    st.st_mode = S_IFDIR | c.mode;
+                if (!S_ISDIR(st.st_mode))
+                    return;
+                const std::optional<Look> look = isCopyFolderIn(st, dir.path()) ? c.folder : c.madeInIt;
+                if (look) {
+                    st.st_uid = look->owner;
+                    st.st_mode = S_IFDIR | look->mode;
                 }
             });
             EXPECT_EQ(jet::PrivateFolder::tryBeside(dir.file("kopie.mdb")), EACCES) << c.name;
@@ -381,6 +390,43 @@ TEST(JetDatabase, EveryFileSQLiteMakesInAHeldFolderIsMadeThroughTheHold)
     EXPECT_EQ(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(h);
     EXPECT_TRUE(QDir(privat).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A name the user gives that begins like the names through a folder the program holds is the
+// path it says, even where its number is the descriptor of a folder this process holds for a
+// copy at that moment: no such path exists here, so nothing is found, moved or made through it,
+// and the held folder is left as it was.
+TEST(JetDatabase, ANameThatOnlyLooksHeldIsThePathItSays)
+{
+    if (QFileInfo::exists("/.quorvel-held"))
+        GTEST_SKIP() << "this machine has a folder /.quorvel-held";
+    TempDir dir;
+    makeFleet(dir.file("q.mdb")).Close();
+    const jet::PrivateFolder place(dir.file("kopie.mdb"));
+    ASSERT_TRUE(place.made());
+    const QString held = QFileInfo(place.shownFile()).path();
+    ASSERT_TRUE(QFile::copy(dir.file("q.mdb"), held + "/q.mdb"));
+    const int fd = descriptorOf(held);
+    ASSERT_GE(fd, 0);
+    const QString lookalike = QStringLiteral("/.quorvel-held/%1/").arg(fd);
+
+    struct stat st {};
+    EXPECT_EQ(jet::statName(lookalike + "q.mdb", st), ENOENT);
+    errno = 0;
+    EXPECT_EQ(jet::openName(lookalike + "neu.mdb", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(jet::renameName(held + "/q.mdb", lookalike + "weg.mdb"), ENOENT);
+    EXPECT_EQ(jet::removeName(lookalike + "q.mdb"), ENOENT);
+    EXPECT_NE(errorOf([&] { jet::Database::create(lookalike + "neu.mdb").Close(); }), 0);
+    jet::Database db = jet::Database::open(dir.file("q.mdb"));
+    EXPECT_NE(errorOf([&] { db.CopyTo(lookalike + "kopie.mdb"); }), 0);
+    EXPECT_NE(errorOf([&] { db.CompactTo(lookalike + "kompakt.mdb"); }), 0);
+    db.Close();
+
+    EXPECT_EQ(QDir(held).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"q.mdb"});
+    // the folder's own name through the hold still reaches it
+    EXPECT_EQ(jet::statName(QFileInfo(place.file()).path() + "/q.mdb", st), 0);
 }
 
 // A write the disk does not take is told as the full disk it is, in German, whether SQLite

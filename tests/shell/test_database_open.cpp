@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
@@ -232,7 +233,7 @@ TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutli
         {[&](const QString& from, const QString& to) {
              if (to == db && from != scratch) {
                  ++refused;
-                 return false;
+                 return DatabaseFiles::FileStep::failed(EACCES);
              }
              return real.rename(from, to);
          },
@@ -297,8 +298,10 @@ TEST_F(DatabaseOpenTest, ARepairWritesNothingThroughALinkAtTheScratchName)
 // restore at the start are made as anywhere else, and no folder of theirs stays.
 TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwnerOrMode)
 {
+    int sticks = 0;
     for (const FixedLook& look : fixedLooks(::geteuid())) {
-        const QString stick = dir.file(look.name);
+        // a short name: the INI holds at most 79 characters of the paths, wherever the test runs
+        const QString stick = dir.file(QStringLiteral("Stick %1").arg(++sticks));
         ASSERT_TRUE(QDir().mkpath(stick));
         db = stick + "/Quorvel.MDB";
         scratch = stick + "/Scratch.mdb";
@@ -410,6 +413,44 @@ TEST_F(DatabaseOpenTest, EmptyDatabaseFileIsNoDatabaseAndTheBackupIsOffered)
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_EQ(rowCount(db), 4);
     EXPECT_EQ(QFileInfo(scratch).size(), 0);
+}
+
+// A restore ended hard (a crash, a power cut) after the database was set aside under the
+// scratch name and before the backup's copy took its place: no file lies at the database's
+// name. The next start restores the backup, and its box names the scratch file, which holds
+// the database from before, not the database's own name.
+TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortNamesWhereTheEarlierDatabaseLies)
+{
+    makeDatabase(backup, 7);
+    writeBytes(db, {});
+    const ChildEnd cut = RunInChild([&] {
+        const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+        DatabaseFiles::setOperations({[&](const QString& from, const QString& to) {
+                                          const DatabaseFiles::FileStep step = real.rename(from, to);
+                                          if (from == db && to == scratch)
+                                              ::raise(SIGKILL);
+                                          return step;
+                                      },
+                                      {}, {}});
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?");
+        OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+        return QStringLiteral("nicht abgebrochen");
+    });
+    ASSERT_TRUE(cut.killedBy(SIGKILL)) << cut.text.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(db));
+    ASSERT_TRUE(QFileInfo(scratch).isFile());
+    const QByteArray earlier = bytesOf(scratch);
+
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3024\rWollen Sie die Sicherungskopie einlesen?")
+        .ok(finalMessage(scratch, backup));
+    expectEnd();
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(bytesOf(scratch), earlier);
+    EXPECT_TRUE(QFileInfo(scratch).isFile());
+    EXPECT_EQ(rowCount(db), 7);
+    EXPECT_EQ(rowCount(backup), 7);
 }
 
 TEST_F(DatabaseOpenTest, RestoreRefusalsEndTheProgramWithNothingChanged)

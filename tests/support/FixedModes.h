@@ -2,6 +2,7 @@
 #include "platform/JetDatabaseFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <vector>
 #include <sys/stat.h>
@@ -9,7 +10,9 @@
 
 // How a file system shows every folder and every file, whoever made it and whatever mode was
 // asked: an exFAT stick mounted for the program's user (0755 and 0644), one mounted for
-// another user and open to all (0777), a Windows share without Unix extensions.
+// another user and open to all (0777), one whose files are left to the user alone (folders
+// 0755, files 0600: the masks dmask=0022,fmask=0177, or a Windows share mounted with
+// file_mode=0600), a Windows share without Unix extensions.
 struct FixedLook {
     const char* name;
     uid_t owner;
@@ -26,7 +29,8 @@ inline uid_t anotherUser(uid_t user)
 inline std::vector<FixedLook> fixedLooks(uid_t user)
 {
     return {{"a stick mounted for this user", user, 0755, 0644},
-            {"a stick mounted for another user, open to all", anotherUser(user), 0777, 0777}};
+            {"a stick mounted for another user, open to all", anotherUser(user), 0777, 0777},
+            {"a stick whose files are this user's alone", user, 0755, 0600}};
 }
 
 // For as long as it lives, the folders the program makes for its copies (and what is made in
@@ -52,4 +56,31 @@ private:
 inline QStringList copyFoldersIn(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".quorvel-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Whether st is one of the program's copy folders in folder itself (not a folder made in one).
+inline bool isCopyFolderIn(const struct stat& st, const QString& folder)
+{
+    for (const QString& name : copyFoldersIn(folder)) {
+        struct stat there {};
+        if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &there) == 0
+            && there.st_dev == st.st_dev && there.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// A descriptor this process holds open on folder, or -1: the number a name could take that
+// only looks like one through a folder the program holds ("/.quorvel-held/<number>/...").
+inline int descriptorOf(const QString& folder)
+{
+    struct stat wanted {};
+    if (::stat(QFile::encodeName(folder).constData(), &wanted) != 0)
+        return -1;
+    for (int fd = 3; fd < 4096; ++fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+            return fd;
+    }
+    return -1;
 }
