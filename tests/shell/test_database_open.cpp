@@ -297,8 +297,10 @@ TEST_F(DatabaseOpenTest, ARepairWritesNothingThroughALinkAtTheScratchName)
 // restore at the start are made as anywhere else, and no folder of theirs stays.
 TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwnerOrMode)
 {
+    int sticks = 0;
     for (const FixedLook& look : fixedLooks(::geteuid())) {
-        const QString stick = dir.file(look.name);
+        // a short name: the paths in it go into the settings, whose values hold 79 characters
+        const QString stick = dir.file(QStringLiteral("stick%1").arg(++sticks));
         ASSERT_TRUE(QDir().mkpath(stick));
         db = stick + "/Quorvel.MDB";
         scratch = stick + "/Scratch.mdb";
