@@ -17,6 +17,8 @@
 // open as MainDatabase and held shared by this copy, and the session of user Admin.
 class AdminFixture : public ::testing::Test {
 protected:
+    AdminFixture() = default;
+    explicit AdminFixture(TempDir::For whom) : dir(whom) {}
     void SetUp() override
     {
         savedIni = Shell::IniFilePath;

@@ -165,6 +165,8 @@ TEST_F(ArchiveTest, AFailedCopyReopensTheDatabaseAndDeletesNothing)
 // A database with free pages (so that a compaction shows) and a backup from before.
 class BackupTest : public AdminFixture {
 protected:
+    // a full disk is made for a child that drops to another user
+    BackupTest() : AdminFixture(TempDir::For::OtherUsersToo) {}
     void SetUp() override
     {
         AdminFixture::SetUp();
@@ -231,6 +233,8 @@ TEST_F(BackupTest, IsRefusedWhileAnotherCopyHoldsTheDatabase)
 // database and the old backup stay as they were.
 TEST_F(BackupTest, AFullDiskIsToldInGermanAndChangesNothing)
 {
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     OpenFolderToAll(dir.path());
     for (const QString& file : {db, db + "-wal", db + "-shm", names.backup})
         OpenFileToAll(file);

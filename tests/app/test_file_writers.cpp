@@ -31,6 +31,9 @@ const QString kDenied = QStringLiteral("Zugriff auf Datei verweigert, möglicher
 
 class FileWriters : public DatabaseTest {
 protected:
+    // the disk fills up for a child that drops to another user
+    FileWriters() : DatabaseTest(TempDir::For::OtherUsersToo) {}
+
     TempDir secondDir;   // where a test mounts the installation's folder a second time
 
     void SetUp() override
@@ -134,7 +137,9 @@ TEST_F(FileWriters, EveryWholeFileIsNewOrOldByteForByte)
     for (const Writer& w : writers()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(w.name) + ": " + c.name);
-            TempDir scratch;
+            TempDir scratch(TempDir::For::OtherUsersToo);
+            if (!scratch.othersCanReach())
+                GTEST_SKIP() << TempDir::kNoFolderForOthers;
             const QString folder = scratch.file("ziel");
             ASSERT_TRUE(QDir().mkdir(folder));
             const QString path = folder + "/datei.txt";
@@ -171,6 +176,8 @@ TEST_F(FileWriters, EveryWholeFileIsNewOrOldByteForByte)
 // the file holds exactly the lines reported written, whole.
 TEST_F(FileWriters, AppendedFilesHoldWholeLinesOnly)
 {
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     const QString line = QString(98, QLatin1Char('z'));   // 100 bytes with CR LF
     OpenFolderToAll(dir.path());
     const QString fetch = dir.file("Quorvel_1.tnk");

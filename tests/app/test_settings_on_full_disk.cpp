@@ -10,10 +10,16 @@
 
 namespace {
 
-class InvoiceNrOnAFullDisk : public DocumentWindowFixture {};
+// the disk fills up for a child that drops to another user
+class InvoiceNrOnAFullDisk : public DocumentWindowFixture {
+protected:
+    InvoiceNrOnAFullDisk() : DocumentWindowFixture(TempDir::For::OtherUsersToo) {}
+};
 
 TEST_F(InvoiceNrOnAFullDisk, TheClosingDocumentWindowTellsAndTheSettingsStayWhole)
 {
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     threeInvoices();
     auto w = open();
     w->InvoicesPrinted = true;

@@ -10,6 +10,7 @@ inline const QString Q = QStringLiteral("Quorvel");
 
 class InvoiceTest : public DatabaseTest {
 protected:
+    using DatabaseTest::DatabaseTest;
     // An address (row of Personal) and one vehicle assigned to it, both numbered `nr`.
     void address(int nr, const QString& name, const Fields& more = {})
     {

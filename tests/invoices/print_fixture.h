@@ -20,6 +20,7 @@
 // queue takes no jobs, "Abweisend", and one that drops every job it is handed, "Verwerfend".
 class DocumentWindowFixture : public InvoiceTest {
 protected:
+    using InvoiceTest::InvoiceTest;
     void SetUp() override
     {
         InvoiceTest::SetUp();

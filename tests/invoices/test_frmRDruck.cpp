@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QScopeGuard>
 #include <QDialog>
@@ -31,8 +32,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -440,20 +443,67 @@ TEST_F(DocumentWindowOnAnXDisplay, PicturesOfTheTools)
     KeepScreenshot(*w, QStringLiteral("invoice-document-window-x11"));
 }
 
-// The window manager's stacking of the program's windows, bottom to top, as X window ids;
+namespace {
+
+// A property of the X display's root window as xprop tells it; empty when it cannot be read.
+QString RootProperty(const char* name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(name)});
+    if (!xprop.waitForFinished() || xprop.exitCode() != 0)
+        return {};
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+// The window manager's stacking of the windows it manages, bottom to top, as X window ids;
 // empty when it cannot be read.
 QList<WId> WindowStacking()
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    if (!xprop.waitForFinished() || xprop.exitCode() != 0)
-        return {};
     QList<WId> ids;
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QString out = RootProperty("_NET_CLIENT_LIST_STACKING");
     for (const QString& id : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
         ids << WId(id.trimmed().toULongLong(nullptr, 16));
     return ids;
 }
+
+// The window manager starts beside the program and takes each window over some time after
+// it was shown: on a busy machine, seconds later. Long enough for that, short of a hang.
+constexpr int kWindowManagerPatience = 30000;
+
+// Waits until the window manager takes windows over. One that is still starting may take a
+// window's request to be shown and never act on it: a new probe window is shown every second,
+// and the wait ends when any one of them is managed.
+bool WaitForWindowManager()
+{
+    std::vector<std::unique_ptr<QWidget>> probes;
+    const auto anyManaged = [&] {
+        const QList<WId> managed = WindowStacking();
+        return std::any_of(probes.begin(), probes.end(), [&](const auto& p) { return managed.contains(p->winId()); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kWindowManagerPatience) {
+        probes.push_back(std::make_unique<QWidget>());
+        probes.back()->resize(40, 30);
+        probes.back()->show();
+        if (QTest::qWaitFor(anyManaged, 1000))
+            return true;
+    }
+    return false;
+}
+
+// Waits until the window manager manages every one of windows.
+bool WaitUntilManaged(const QList<WId>& windows)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QList<WId> managed = WindowStacking();
+            return std::all_of(windows.begin(), windows.end(), [&](WId id) { return managed.contains(id); });
+        },
+        kWindowManagerPatience);
+}
+
+} // namespace
 
 // The document window over its run window, under a window manager: its print dialog comes up
 // in front of it, and the run window stays behind both.
@@ -461,6 +511,8 @@ TEST_F(DocumentWindowOnAnXDisplay, ThePrintDialogStaysInFrontOfItsDocumentWindow
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
         GTEST_SKIP() << "xprop is not installed: the window manager's stacking cannot be read";
+    // windows shown before the window manager runs would be stacked by no one
+    ASSERT_TRUE(WaitForWindowManager()) << "no window manager came up";
     handOver(QByteArray("A1\r\nF") + QByteArray::number(f1) + "\r\n");
     const auto printers = FakePrinters::install({{"PDF", true, dir.path() + "/druck.pdf"}}, "PDF");
     ASSERT_TRUE(UseInstalledPrinter(QStringLiteral("PDF")));
@@ -472,19 +524,23 @@ TEST_F(DocumentWindowOnAnXDisplay, ThePrintDialogStaysInFrontOfItsDocumentWindow
     run.setWindowTitle(QStringLiteral("Quorvel 3-Rechnungen"));
     run.setGeometry(40, 40, 900, 700);
     run.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run));
+    ASSERT_TRUE(WaitUntilManaged({run.winId()})) << "the run window was never managed";
     // opened as the run window's "&Druck" opens it
     frmRDruck document(&run);
     document.setWindowFlag(Qt::Window);
     document.setGeometry(200, 120, 900, 700);
     document.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
+    ASSERT_TRUE(WaitUntilManaged({run.winId(), document.winId()})) << "the document window was never managed";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&document, kWindowManagerPatience));
     document.btnNext->click();
     ASSERT_EQ(firstLine(document), QStringLiteral("Rechnung 00000001 an Ahrens"));
     document.repaint();   // the picture shows the invoice, not the template drawn before it
 
     // the dialog as the real one stands: a modal dialog owned by the window it was asked from
     QList<WId> stacking;
+    WId dialogId = 0;
+    bool managed = false;
+    bool active = false;
     QWidget* owner = nullptr;
     SetPrintDialogRunner([&](QPrinter&, QWidget* dialogOwner, PrintDialogPages&) {
         owner = dialogOwner;
@@ -492,16 +548,15 @@ TEST_F(DocumentWindowOnAnXDisplay, ThePrintDialogStaysInFrontOfItsDocumentWindow
         dialog.setWindowTitle(QStringLiteral("Drucken"));
         dialog.resize(420, 300);
         QTimer::singleShot(0, &dialog, [&] {
-            if (QTest::qWaitForWindowActive(&dialog)) {
-                stacking = WindowStacking();
-                stacking.removeIf([&](WId id) {
-                    return id != run.winId() && id != document.winId() && id != dialog.winId();
-                });
-                stacking << dialog.winId();   // the dialog's own id last: compared below
-                if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty())
-                    QApplication::primaryScreen()->grabWindow(0).save(
-                        QDir(folder).filePath(QStringLiteral("invoice-print-dialog-stacking.png")));
-            }
+            dialogId = dialog.winId();
+            managed = WaitUntilManaged({run.winId(), document.winId(), dialogId});
+            // the window manager stacks the dialog in front as it hands it the input
+            active = QTest::qWaitForWindowActive(&dialog, kWindowManagerPatience);
+            stacking = WindowStacking();
+            stacking.removeIf([&](WId id) { return id != run.winId() && id != document.winId() && id != dialogId; });
+            if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty())
+                QApplication::primaryScreen()->grabWindow(0).save(
+                    QDir(folder).filePath(QStringLiteral("invoice-print-dialog-stacking.png")));
             dialog.reject();
         });
         dialog.exec();
@@ -510,8 +565,8 @@ TEST_F(DocumentWindowOnAnXDisplay, ThePrintDialogStaysInFrontOfItsDocumentWindow
     ScriptedPrompt prompt;
     document.mnuDruck1->trigger();
     EXPECT_EQ(owner, &document);
-    ASSERT_EQ(stacking.size(), 4) << "the stacking could not be read";
-    const WId dialogId = stacking.takeLast();
+    ASSERT_TRUE(managed) << "the print dialog was never managed";
+    EXPECT_TRUE(active) << "the print dialog never had the input";
     EXPECT_EQ(stacking, (QList<WId>{run.winId(), document.winId(), dialogId}));
 }
 

@@ -2,6 +2,7 @@
 // write. Whatever they plant under those names is refused with the file's message: the fetch
 // writes nowhere else, and the station keeps every record for the next fetch.
 #include "fetch_db_fixture.h"
+#include "platform/Calendar.h"
 #include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
 
@@ -132,19 +133,24 @@ TEST_F(FetchIntoDatabase, NoCopyIsKeptOfAPlantedFuelDataFile)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Quorvel_1-*")}, QDir::AllEntries | QDir::System), QStringList{});
 }
 
-// Another user who foresees the name of the kept copy puts a link there (one that leads
-// nowhere yet): the copy takes the next free name, and nothing is made where the link leads.
+// Another user who foresees the name of the kept copy puts links there (ones that lead
+// nowhere yet), under the first names the copy may take in each second to come: the copy
+// takes the next free name, and nothing is made where the links lead.
 TEST_F(FetchIntoDatabase, AKeptCopyPassesOverANameTakenByALink)
 {
     const QString path = dir.file(QStringLiteral("Quorvel_1.tnk"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("privat")));
-    // the first three names the copy may take this second and the next two
-    const QDateTime now = QDateTime::currentDateTime();
+    // the copy is stamped from the program's calendar, not from the machine's clock
+    const auto named = [](const QDateTime& second, const char* more) {
+        return QStringLiteral("Quorvel_1-%1%2.tnk").arg(second.toString(QStringLiteral("yyyyMMddhhmmss")), QLatin1String(more));
+    };
+    // far more seconds than even a busy machine takes from here to the copy
+    constexpr int kSeconds = 30;
+    const QDateTime from = Calendar::Now();
     QStringList planted;
-    for (int second = 0; second < 3; ++second) {
-        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMddhhmmss"));
-        for (const QString& mark : {stamp, stamp + QStringLiteral("-1"), stamp + QStringLiteral("-2")}) {
-            const QString name = QStringLiteral("Quorvel_1-%1.tnk").arg(mark);
+    for (int second = 0; second < kSeconds; ++second) {
+        for (const char* more : {"", "-1", "-2"}) {
+            const QString name = named(from.addSecs(second), more);
             ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("privat/") + name), dir.file(name)));
             planted << name;
         }
@@ -152,13 +158,21 @@ TEST_F(FetchIntoDatabase, AKeptCopyPassesOverANameTakenByALink)
 
     const QByteArray bytes("1;2;3\r\n");
     const QString kept = KeepDataFileCopy(path, bytes);
+    const qint64 seconds = Calendar::Now().toSecsSinceEpoch() - from.toSecsSinceEpoch();
 
+    ASSERT_LT(seconds, kSeconds) << "the copy was made after the last second planted";
     ASSERT_FALSE(kept.isEmpty());
-    EXPECT_FALSE(planted.contains(QFileInfo(kept).fileName())) << kept.toStdString();
+    // made in one of the seconds planted, under the first name left free in it
+    QStringList firstFree;
+    for (int second = 0; second <= seconds; ++second)
+        firstFree << named(from.addSecs(second), "-3");
+    EXPECT_TRUE(firstFree.contains(QFileInfo(kept).fileName())) << kept.toStdString();
     EXPECT_FALSE(QFileInfo(kept).isSymLink());
     EXPECT_EQ(FileBytes(kept), bytes);
     EXPECT_EQ(StationOfDataFile(QStringLiteral("Quorvel.tnk"), kept), 1);
     EXPECT_TRUE(QDir(dir.file(QStringLiteral("privat"))).isEmpty());
+    for (const QString& name : planted)
+        EXPECT_TRUE(QFileInfo(dir.file(name)).isSymLink()) << name.toStdString();
 }
 
 // Between the check of the fetched file and its import another user of the installation puts

@@ -237,7 +237,9 @@ TEST(ExclusiveLock, ACopyOfAnotherUserLocksAFileItMayOnlyRead)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to start the other copy as another user";
-    TempDir dir;
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     const QString db = dir.file("Quorvel.MDB");
     {
         QFile made(ExclusiveLock::lockFileFor(db));

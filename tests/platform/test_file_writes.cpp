@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -99,7 +100,9 @@ TEST(FileWrites, WholeFileIsNewOrOldByteForByte)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempDir dir(TempDir::For::OtherUsersToo);
+        if (!dir.othersCanReach())
+            GTEST_SKIP() << TempDir::kNoFolderForOthers;
         const QString folder = dir.file("daten");
         ASSERT_TRUE(QDir().mkdir(folder));
         const QString target = folder + "/ziel.txt";
@@ -216,7 +219,9 @@ TEST(FileWrites, NoFolderAndNoNameAreNotDenied)
 // ended before, never in half a line.
 TEST(FileWrites, AppendedPieceIsWholeOrNotThere)
 {
-    TempDir dir;
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     const QString path = dir.file("Quorvel.log");
     OpenFolderToAll(dir.path());
     const QString result = RunWithFileSizeLimit(1000, [&] {
@@ -729,4 +734,27 @@ TEST(FileSizeLimitChild, DrawsWhatTheParentDrew)
     const QRgb drawn = draw();   // the pool's threads now wait for more
     const QString told = RunWithFileSizeLimit(0, [&] { return QString::number(draw()); });
     EXPECT_EQ(told, QString::number(drawn));
+}
+
+// The child of a full-disk test run by root works as another user: it writes into a folder
+// made for other users, wherever the temporary folder of the user running the tests lies and
+// however private it is. A scratch folder of the tests' own stays in that temporary folder.
+TEST(FileSizeLimitChild, WritesAsAnotherUserIntoAFolderMadeForOthers)
+{
+    EXPECT_TRUE(TempDir().path().startsWith(QDir::tempPath() + QLatin1Char('/')));
+    // /tmp lets every user through on every Linux system the tests know
+    if (!QFileInfo(QStringLiteral("/tmp")).permission(QFileDevice::ExeOther))
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    TempDir dir(TempDir::For::OtherUsersToo);
+    ASSERT_TRUE(dir.othersCanReach());
+    OpenFolderToAll(dir.path());
+    const QString path = dir.file("von-anderem.txt");
+    const QString told = RunWithFileSizeLimit(0, [&] {
+        QFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+        return QStringLiteral("%1 %2").arg(::geteuid()).arg(written ? "geschrieben" : "nicht geschrieben");
+    });
+    const uid_t child = ::geteuid() == 0 ? 65534 : ::geteuid();
+    EXPECT_EQ(told, QStringLiteral("%1 geschrieben").arg(child));
+    EXPECT_EQ(FileBytes(path), "x");
 }

@@ -433,7 +433,9 @@ TEST(JetDatabase, ANameThatOnlyLooksHeldIsThePathItSays)
 // calls it "full" (no room in the file) or an I/O error (a quota, a file size limit).
 TEST(JetDatabase, AFullDiskIsToldInGerman)
 {
-    TempDir dir;
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     const QString path = dir.file("q.mdb");
     {
         jet::Database db = makeFleet(path);

@@ -11,6 +11,9 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -144,6 +147,65 @@ TEST(Calendar, RunsOnFromTheMomentItWasStartedAt)
     Calendar::StartAt(QDateTime());
     const QDateTime machine = QDateTime::currentDateTime();
     EXPECT_LE(std::abs(Calendar::Now().secsTo(machine)), 5);
+}
+
+namespace {
+
+// For as long as it lives, the process keeps the local time of `zone` (TZ and tzset(), as the
+// C library and Qt read them); afterwards the zone it had before.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~LocalZone()
+    {
+        if (had_)
+            qputenv("TZ", previous_);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    bool had_;
+    QByteArray previous_;
+};
+
+} // namespace
+
+// The calendar's day is the day on the clocks where the program runs: in Germany a new day
+// begins at local midnight, an hour (two in summer) before it begins in UTC; west of
+// Greenwich it begins after. Every fuelling, list and invoice of the first hours of a day
+// carries that day, whatever zone the machine that runs the tests is in.
+TEST(Calendar, TheDayIsTheLocalDay)
+{
+    const auto restore = qScopeGuard([] { StartTestCalendar(); });
+    const struct {
+        const char* zone;
+        QDate day;
+        QTime time;
+        int offsetHours;   // of local time from UTC then
+    } cases[] = {
+        {"Europe/Berlin", QDate(2026, 12, 15), QTime(0, 0, 30), 1},   // 23:00:30 UTC of the day before
+        {"Europe/Berlin", QDate(2027, 7, 1), QTime(1, 59), 2},        // 23:59 UTC of the day before
+        {"America/New_York", QDate(2026, 12, 14), QTime(23, 30), -5}, // 04:30 UTC of the day after
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const LocalZone zone(c.zone);
+        const QDateTime moment(c.day, c.time);
+        ASSERT_EQ(moment.offsetFromUtc(), c.offsetHours * 3600) << "the zone was not taken";
+        ASSERT_NE(moment.toUTC().date(), c.day);
+        Calendar::StartAt(moment);
+        EXPECT_EQ(Calendar::Today(), c.day);
+        EXPECT_EQ(Calendar::Now().date(), c.day);
+        EXPECT_LE(std::abs(Calendar::Now().time().secsTo(c.time)), 60);
+    }
 }
 
 // Every test runs on the tests' own day, whatever the machine's clock says.

@@ -118,7 +118,8 @@ protected:
              + "Das Programm wird nun beendet. Beim Neustart wird die Änderung wirksam";
     }
 
-    TempDir dir;
+    // some tests take the part of another user in it
+    TempDir dir{TempDir::For::OtherUsersToo};
     QString savedIni;
     QString db = dir.file("Quorvel.MDB");
     QString scratch = dir.file("Scratch.mdb");
@@ -494,6 +495,8 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     EXPECT_EQ(rowCount(db), 3);
 
     // the copy itself fails: the disk does not take it whole, and nothing of it is left
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     const QString target = dir.file("neu.mdb");
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     OpenFolderToAll(dir.path());
@@ -561,6 +564,8 @@ auto asOrdinaryUser(Call call)
 
 TEST_F(DatabaseOpenTest, BackupInAWriteProtectedFolderIsCopiedWithoutWritingThere)
 {
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     QDir(dir.path()).mkdir("cd");
     const QString readOnlyBackup = dir.file("cd/Sicherung.mdb");
     makeDatabase(readOnlyBackup, 9);
@@ -593,6 +598,8 @@ TEST_F(DatabaseOpenTest, ACopyWritesNothingThroughLinksAnotherUserKeepsBesideIts
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to take the part of two ordinary users";
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     constexpr uid_t kProgramUser = 65533;
     constexpr uid_t kOtherUser = 65534;
     constexpr gid_t kGroup = 65534;
@@ -674,6 +681,8 @@ TEST_F(DatabaseOpenTest, WithoutALockFileTheDatabaseIsNotOpened)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to take the part of an ordinary user";
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
     makeDatabase(db, 10);
     const QFile::Permissions usual = QFile::permissions(dir.path());
     // the ordinary user may read the folder but make nothing in it

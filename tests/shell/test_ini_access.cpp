@@ -244,7 +244,9 @@ TEST(IniWrites, AFolderWhereNoFileCanBeMadeIsNamedWithTheReason)
 {
     for (const bool lockFileMade : {true, false}) {
         SCOPED_TRACE(lockFileMade ? "lock file made before" : "no lock file yet");
-        ScratchIni ini;
+        ScratchIni ini(TempDir::For::OtherUsersToo);
+        if (!ini.othersCanReach())
+            GTEST_SKIP() << TempDir::kNoFolderForOthers;
         ini.write("[Quorvel]\r\nInvoiceNr=7\r\n");
         if (lockFileMade) {
             ASSERT_TRUE(WriteIniValue("Quorvel", "InvoiceNr", "7"));

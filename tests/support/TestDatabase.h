@@ -62,9 +62,12 @@ private:
 };
 
 // A fixture with a fresh program database in its own folder `dir`. Set installationId or
-// databaseName before SetUp to change them.
+// databaseName before SetUp to change them; a fixture whose tests hand the folder to another
+// user makes it with TempDir::For::OtherUsersToo.
 class DatabaseTest : public ::testing::Test, protected TestDatabase {
 protected:
+    DatabaseTest() = default;
+    explicit DatabaseTest(TempDir::For whom) : dir(whom) {}
     void SetUp() override { openMainDatabase(dir.path(), installationId, databaseName); }
     void TearDown() override { closeMainDatabase(); }
 
