@@ -311,8 +311,8 @@ TEST_F(FetchIntoDatabase, TwoStationsOneHealthyOneWithFaults)
 // books it and clears the station, as in any other folder.
 TEST_F(FetchIntoDatabase, AFolderWithADotInItsNameIsAnOrdinaryFolder)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("max.mustermann/daten")));
-    const QString folder = QStringLiteral("max.mustermann/daten/");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("max.m/daten")));
+    const QString folder = QStringLiteral("max.m/daten/");
     setIni(QStringLiteral("Quorvel"), QStringLiteral("Fueldatafile"), dir.file(folder + QStringLiteral("Quorvel.tnk")));
     setIni(QStringLiteral("Quorvel"), QStringLiteral("LogFileName"), dir.file(folder + QStringLiteral("Quorvel.log")));
     const std::vector<QString> first = {record(17, 1, 5000, 1100)};
@@ -337,7 +337,7 @@ TEST_F(FetchIntoDatabase, AFolderWithADotInItsNameIsAnOrdinaryFolder)
     }
     // nothing beside the folder: no folder named after a station
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("max*")}, QDir::AllEntries | QDir::System),
-              QStringList{QStringLiteral("max.mustermann")});
+              QStringList{QStringLiteral("max.m")});
 }
 
 // A line that cannot be booked with a safety copy configured: the copy goes back over the

@@ -77,7 +77,7 @@ protected:
     // a folder named first.last, as company desktops name home folders: a dot in a folder's
     // name is an ordinary folder (kept short: the settings hold whole paths of at most 79
     // characters, and the scratch folder may lie deep already)
-    static QString folder() { return dir_->file(QStringLiteral("max.mustermann")); }
+    static QString folder() { return dir_->file(QStringLiteral("m.m")); }
     static QString file(const QString& name) { return folder() + QLatin1Char('/') + name; }
     static QVariant value(const QString& sql, const QVariantList& params = {})
     {
