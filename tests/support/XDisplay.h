@@ -1,0 +1,75 @@
+// Windows as a clerk sees them under a window manager: the offscreen platform gives a window
+// no frame and no title bar, so what depends on them is looked at in a second copy of the test
+// program on an X display of its own (Xvfb, with openbox where it is installed), with no
+// desktop named in its environment.
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <optional>
+
+// Set in the environment of the copy on the X display: its cases run only there.
+inline constexpr char kOnXDisplay[] = "QUORVEL_TEST_ON_X_DISPLAY";
+
+inline bool OnXDisplay()
+{
+    return qEnvironmentVariableIsSet(kOnXDisplay);
+}
+
+struct XDisplayRun {
+    int exitCode = -1;
+    QString output;   // what the copy wrote, both channels
+};
+
+// Runs the cases `filter` of this test program again on an X display with a screen of
+// `screen` ("1280x800"), the window manager started beside it as a session's start script
+// starts it. Nothing when there is no xvfb-run to make the display.
+inline std::optional<XDisplayRun> RunOnXDisplay(const QString& filter, const QString& screen)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        return std::nullopt;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* desktop : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                "GNOME_DESKTOP_SESSION_ID", "QT_QPA_PLATFORMTHEME", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(desktop));
+    env.insert(QStringLiteral("QUORVEL_TEST_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kOnXDisplay), QStringLiteral("1"));
+    QProcess copy;
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
+                         QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("if command -v openbox >/dev/null; then openbox & fi; exec \"$0\" \"$@\""),
+                         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
+    XDisplayRun run;
+    if (!copy.waitForStarted() || !copy.waitForFinished(300000)) {
+        copy.kill();
+        copy.waitForFinished();
+        run.output = QString::fromLocal8Bit(copy.readAll()) + QStringLiteral("\n(the copy did not start or end)");
+        return run;
+    }
+    run.exitCode = copy.exitStatus() == QProcess::NormalExit ? copy.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(copy.readAll());
+    return run;
+}
+
+// True once a window manager frames the program's windows: a window shown for the purpose
+// gets its title bar. The window manager starts beside the program and may come a moment
+// later; a window mapped before it would be placed by nobody.
+inline bool WaitForWindowManager()
+{
+    QWidget probe;
+    probe.setWindowTitle(QStringLiteral("Rahmen"));
+    probe.resize(200, 100);
+    probe.show();
+    if (!QTest::qWaitForWindowExposed(&probe))
+        return false;
+    return QTest::qWaitFor([&] { return probe.frameGeometry().top() < probe.geometry().top(); }, 20000);
+}
