@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 
@@ -587,10 +586,7 @@ protected:
     void SetUp() override
     {
         KonfigTest::SetUp();
-        if (!OnXDisplay())
-            GTEST_SKIP() << "runs only as the copy on an X display of its own";
-        ASSERT_EQ(QApplication::platformName(), "xcb");
-        ASSERT_TRUE(WaitForWindowManager()) << "no window manager framed a window";
+        ComeUpUnderTheWindowManager();
     }
     // The window as the main window's "&Verwaltung" opens it, at its stored place; `shown`
     // runs once the window manager has framed it, and the window is closed by "&Schließen".
@@ -680,13 +676,7 @@ TEST_F(KonfigOnAnXDisplay, PicturesOfTheGeneralTabAndItsPanels)
 // The cases above, run in a copy of this program on an X display with a window manager.
 TEST_F(KonfigTest, UnderAWindowManager)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-        GTEST_SKIP() << "openbox is not installed: no window manager frames the windows";
-    const std::optional<XDisplayRun> copy = RunOnXDisplay(QStringLiteral("KonfigOnAnXDisplay.*"), QStringLiteral("1280x800"));
-    if (!copy)
-        GTEST_SKIP() << "xvfb-run is not installed: there is no X display to open the window on";
-    EXPECT_EQ(copy->exitCode, 0) << copy->output.toStdString();
-    EXPECT_TRUE(copy->output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << copy->output.toStdString();
+    ExpectCasesPassOnXDisplay(QStringLiteral("KonfigOnAnXDisplay.*"), QStringLiteral("1280x800"), 2, true);
 }
 
 } // namespace

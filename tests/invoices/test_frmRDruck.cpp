@@ -372,12 +372,7 @@ QImage ToolPicture(const QIcon& icon)
 // "hicolor", which holds none of the tools' pictures.
 TEST_F(DocumentWindowTest, PicturesUnderAWindowManagerWithoutADesktop)
 {
-    const std::optional<XDisplayRun> copy =
-        RunOnXDisplay(QStringLiteral("DocumentWindowOnAnXDisplay.*"), QStringLiteral("1280x1024"));
-    if (!copy)
-        GTEST_SKIP() << "xvfb-run is not installed: there is no X display to open the window on";
-    EXPECT_EQ(copy->exitCode, 0) << copy->output.toStdString();
-    EXPECT_TRUE(copy->output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << copy->output.toStdString();
+    ExpectCasesPassOnXDisplay(QStringLiteral("DocumentWindowOnAnXDisplay.*"), QStringLiteral("1280x1024"), 2, false);
 }
 
 class DocumentWindowOnAnXDisplay : public DocumentWindowTest {

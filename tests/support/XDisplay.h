@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <optional>
 
 // Set in the environment of the copy on the X display: its cases run only there.
@@ -72,4 +74,31 @@ inline bool WaitForWindowManager()
     if (!QTest::qWaitForWindowExposed(&probe))
         return false;
     return QTest::qWaitFor([&] { return probe.frameGeometry().top() < probe.geometry().top(); }, 20000);
+}
+
+// The first step of a case that looks at windows under the window manager: skipped unless it
+// runs in the copy on the X display, failed when no window manager frames the windows there.
+inline void ComeUpUnderTheWindowManager()
+{
+    if (!OnXDisplay())
+        GTEST_SKIP() << "runs only as the copy on an X display of its own";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_TRUE(WaitForWindowManager()) << "no window manager framed a window";
+}
+
+// The parent's side of such cases: runs them in the copy and expects all `cases` to pass;
+// skipped where there is no X display to make, or, when the cases look at the window
+// manager's frame, no window manager.
+inline void ExpectCasesPassOnXDisplay(const QString& filter, const QString& screen, int cases,
+                                      bool needWindowManager)
+{
+    if (needWindowManager && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "openbox is not installed: no window manager frames the windows";
+    const std::optional<XDisplayRun> copy = RunOnXDisplay(filter, screen);
+    if (!copy)
+        GTEST_SKIP() << "xvfb-run is not installed: there is no X display to open the window on";
+    EXPECT_EQ(copy->exitCode, 0) << copy->output.toStdString();
+    const QString passed = cases == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
+                                      : QStringLiteral("[  PASSED  ] %1 tests.").arg(cases);
+    EXPECT_TRUE(copy->output.contains(passed)) << copy->output.toStdString();
 }
