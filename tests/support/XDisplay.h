@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -43,6 +45,19 @@ inline std::optional<XDisplayRun> RunOnXDisplay(const QString& filter, const QSt
         env.remove(QString::fromLatin1(desktop));
     env.insert(QStringLiteral("QUORVEL_TEST_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kOnXDisplay), QStringLiteral("1"));
+    // xvfb-run keeps the display's key in a folder of TMPDIR and hands its path on unquoted:
+    // a TMPDIR with a blank in its path gets the copy a scratch folder of its own elsewhere
+    std::optional<QTemporaryDir> plainTemp;
+    if (QDir::tempPath().contains(QLatin1Char(' '))) {
+        for (const QString& base : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            plainTemp.emplace(base + QStringLiteral("/quorvel-x-XXXXXX"));
+            if (plainTemp->isValid())
+                break;
+            plainTemp.reset();
+        }
+        if (plainTemp)
+            env.insert(QStringLiteral("TMPDIR"), plainTemp->path());
+    }
     QProcess copy;
     copy.setProcessEnvironment(env);
     copy.setProcessChannelMode(QProcess::MergedChannels);
