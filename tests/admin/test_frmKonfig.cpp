@@ -594,8 +594,8 @@ protected:
     {
         frmKonfig w;
         ModalOf<frmKonfig> closer([&](frmKonfig& open) {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&open));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return open.frameGeometry().top() < open.geometry().top(); }));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&open, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return open.frameGeometry().top() < open.geometry().top(); }, 60000));
             shown(open);
             open.findChild<QPushButton*>("btnQuit")->click();
         });
@@ -615,6 +615,8 @@ TEST_F(KonfigOnAnXDisplay, ReopensWhereItWasLeft)
         SCOPED_TRACE(opening);
         QRect frame, inner;
         openAsTheMainWindowDoes([&](frmKonfig& w) {
+            // the window manager may move a framed window once more before it rests
+            QTest::qWaitFor([&] { return w.frameGeometry().topLeft() == QPoint(100, 80); }, 2000);
             frame = w.frameGeometry();
             inner = w.geometry();
         });

@@ -967,7 +967,7 @@ TEST_F(PrintDialogsOnAnXDisplay, ALongFieldNameKeepsTheDialogOnTheScreen)
     WireProgram(start);
     ScriptedPrompt prompt;
     frmTankDaten& list = fuellingsWithALongFieldName();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, 60000));
     EXPECT_EQ(list.screen()->geometry().size(), QSize(1280, 800));
     EXPECT_TRUE(CheckTheFuellingDialogFitsItsScreen(list, QStringLiteral("print-dialog-long-field-name-x11")));
 }

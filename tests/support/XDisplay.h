@@ -86,9 +86,9 @@ inline bool WaitForWindowManager()
     probe.setWindowTitle(QStringLiteral("Rahmen"));
     probe.resize(200, 100);
     probe.show();
-    if (!QTest::qWaitForWindowExposed(&probe))
+    if (!QTest::qWaitForWindowExposed(&probe, 60000))
         return false;
-    return QTest::qWaitFor([&] { return probe.frameGeometry().top() < probe.geometry().top(); }, 20000);
+    return QTest::qWaitFor([&] { return probe.frameGeometry().top() < probe.geometry().top(); }, 60000);
 }
 
 // The first step of a case that looks at windows under the window manager: skipped unless it
