@@ -45,6 +45,12 @@ inline std::optional<XDisplayRun> RunOnXDisplay(const QString& filter, const QSt
         env.remove(QString::fromLatin1(desktop));
     env.insert(QStringLiteral("QUORVEL_TEST_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kOnXDisplay), QStringLiteral("1"));
+    // on a display the window system's libraries (D-Bus, fontconfig) keep memory to the end,
+    // which a sanitizer's leak check would count as the copy's
+    QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.contains(QStringLiteral("detect_leaks")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
     // xvfb-run keeps the display's key in a folder of TMPDIR and hands its path on unquoted:
     // a TMPDIR with a blank in its path gets the copy a scratch folder of its own elsewhere
     std::optional<QTemporaryDir> plainTemp;
