@@ -216,6 +216,14 @@ void frmKonfig::MeasureWindow()
 {
     ensurePolished();
     stations_->FitTankChooser();
+    // Before the window is shown, a panel's layout takes in what its controls ask now only
+    // when it is told to, and its frame would be measured as it was built. Innermost first,
+    // so that each layout around a panel reads the panel's new size.
+    const QList<QLayout*> inner = findChildren<QLayout*>();
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+        (*it)->invalidate();
+        (*it)->activate();
+    }
     layout()->invalidate();
     layout()->activate();
     setFixedSize(size().expandedTo(layout()->totalMinimumSize()));
@@ -267,7 +275,9 @@ void frmKonfig::buildGeneralTab()
     pass->addWidget(MakeNamedLabel(pnlKennwort, "lblPassValid", QStringLiteral("Kennwort bestätigen")), 1, 0);
     pass->addWidget(txtPassValid, 1, 1);
     pass->addWidget(btnPassAendern, 2, 1);
-    grid->addWidget(pnlKennwort, 0, 4, 4, 1);
+    // beside the archive's row, in the rows the panels below cover: a panel hides the frame
+    // whole, never its lower part only
+    grid->addWidget(pnlKennwort, 1, 4, 4, 1);
 
     pnlTransfer = new QGroupBox(QStringLiteral("Tankdaten Transfer"), pnlA);
     pnlTransfer->setObjectName(QStringLiteral("pnlTransfer"));
@@ -402,12 +412,20 @@ void frmKonfig::TabStrip1_Click()
         TabStrip1->setFocus();
 }
 
+void frmKonfig::setVisible(bool visible)
+{
+    // The fonts and the style the window is shown with may ask for more room than it was
+    // built with. It is measured before it is shown, while the place it was given is still
+    // the place of its frame: a size set once the window system has the window takes that
+    // place for the window's inner area, and the window would open a title bar higher on
+    // every opening.
+    if (visible && !isVisible())
+        MeasureWindow();
+    QDialog::setVisible(visible);
+}
+
 void frmKonfig::showEvent(QShowEvent* event)
 {
-    // the fonts and the style the window is shown with may ask for more room than it was
-    // built with
-    if (!event->spontaneous())
-        MeasureWindow();
     QDialog::showEvent(event);
     if (stations_)
         stations_->Activated();

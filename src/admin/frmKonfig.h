@@ -26,6 +26,8 @@ public:
     // tank chooser comes first and its station panel last.
     void AddEscapePanel(QWidget* panel, std::function<void()> cancel, bool first = false);
 
+    void setVisible(bool visible) override;
+
     // Handlers.
     void btnQuit_Click();
     void btnAuslagern_Click();

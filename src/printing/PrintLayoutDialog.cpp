@@ -23,7 +23,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,6 +38,7 @@ constexpr int kTemplateTop = 3600;
 constexpr int kTemplateLeft = 300;
 constexpr int kRowSpacing = 3;       // pixels between the rows of settings
 constexpr int kControlSpacing = 6;   // pixels between the controls of a row
+constexpr int kFrameAllowance = 16;  // pixels of the window's frame, which the screen's free width does not leave out
 const QString kTextBoxTip = QStringLiteral("Doppel-Click oder <Enter> für Einstellungen");
 
 QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, Qt::Alignment align)
@@ -287,16 +290,32 @@ void PrintLayoutDialog::FitWindow()
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&')))
                                 + 2 * button->fontMetrics().averageCharWidth() + 8);
+    // The boxes' columns grow for the longest caption, but six of them never beyond the
+    // screen's free width (less the window's frame): a caption longer than its column then
+    // shows its beginning and "…", and the whole name as the box's tip.
     int widest = 0;
-    for (int k = 1; k < chkFeld.size(); ++k)
+    for (int k = 1; k < chkFeld.size(); ++k) {
+        chkFeld[k]->setText(boxCaptions_.value(k - 1));
         widest = std::max(widest, chkFeld[k]->sizeHint().width());
-    const int wider = std::max(0, widest + Twips::toPixels(50) - Twips::toPixels(1700));
+    }
+    const int gap = Twips::toPixels(50);
+    const int pitch = Twips::toPixels(1700);
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int screenRoom = shownOn ? shownOn->availableGeometry().width() - kFrameAllowance : designWidth_;
+    const int widestPitch = (screenRoom - 2 * Twips::toPixels(kTemplateLeft) + gap) / 6;
+    const int wider = std::clamp(widest + gap - pitch, 0, std::max(0, widestPitch - pitch));
     int right = 0;
     for (int k = 1; k < chkFeld.size(); ++k) {
         QCheckBox* box = chkFeld[k];
+        const QString caption = boxCaptions_.value(k - 1);
+        const int boxWidth = std::max(chkFeld[0]->width(), std::min(box->sizeHint().width(), pitch + wider - gap));
+        const int textRoom = boxWidth - (box->sizeHint().width() - box->fontMetrics().horizontalAdvance(caption));
+        const QString shown = box->fontMetrics().elidedText(caption, Qt::ElideRight, textRoom);
+        box->setText(shown);
+        box->setToolTip(shown == caption ? QString() : caption);
         const int column = (k - 1) % 6;
         box->setGeometry(Twips::toPixels(FieldBoxLeft(k)) + column * wider, Twips::toPixels(FieldBoxTop(k)) + down,
-                         std::max(chkFeld[0]->width(), box->sizeHint().width()), chkFeld[0]->height());
+                         boxWidth, chkFeld[0]->height());
         right = std::max(right, box->geometry().right() + Twips::toPixels(kTemplateLeft));
     }
     Label4->move(Twips::toPixels(kTemplateLeft), Twips::toPixels(kTemplateTop - 280) + down);
@@ -488,12 +507,14 @@ void PrintLayoutDialog::FelderErzeugen()
 {
     for (int k = int(chkFeld.size()) - 1; k >= 1; --k)
         delete chkFeld.takeAt(k);
+    boxCaptions_.clear();
     const std::vector<PrintDialogColumn> columns = GridColumns();
     std::vector<bool> hiddenBox;
     for (const PrintDialogColumn& c : columns) {
         if (c.caption.isEmpty())
             continue;
         const int k = int(chkFeld.size());
+        boxCaptions_ << c.caption;
         auto* box = new QCheckBox(c.caption, this);
         box->setObjectName(QStringLiteral("chkFeld"));
         box->setChecked(true);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -195,6 +196,7 @@ private:
     void buildWindow();
     BoxFont* FontOf(const QLineEdit* box) const;
     std::vector<std::pair<QLineEdit*, BoxFont*>> textBoxes_;
+    QStringList boxCaptions_;   // the field boxes' whole captions, box 1 first
     std::array<QLineEdit*, 4> margins_{};
     std::array<QString, 4> acceptedMargins_ = PrintLayout{}.margins;   // as last accepted
     bool stored_ = false;

@@ -11,6 +11,7 @@
 #include "reports/report_layout.h"
 #include "reports/report_model.h"
 #include "reports/report_query.h"
+#include "reports/report_selection.h"
 #include "reports/reports_state.h"
 #include "reports/frmBDruck.h"
 #include "shell/BusyCursor.h"
@@ -524,6 +525,12 @@ QString frmBericht::ReportPresetNow() const
 
 void frmBericht::btnPresetS_Click()
 {
+    // what could not be loaded again is not stored
+    if (const QString refusal = ReportPresetRefusal(LayoutOrder, SubLayoutOrder, SqlSelect, ReportSelectionValues);
+        !refusal.isEmpty()) {
+        Prompt::message(refusal, Prompt::Icon::Warning);
+        return;
+    }
     ActualPresetName = SavePresetInDialog(this, QStringLiteral("Bericht"), ActualPresetName, ReportPresetNow());
 }
 

@@ -178,6 +178,20 @@ bool HoldsSplitCharacter(const QString& text)
     return text.contains(QLatin1Char('$')) || text.contains(kSelectionSeparator);
 }
 
+QString ReportPresetRefusal(const QString& layoutOrder, const QString& subLayoutOrder, const QString& select,
+                            const QStringList& selectionValues)
+{
+    for (const QString& grouping : {layoutOrder, subLayoutOrder})
+        if (grouping.contains(QLatin1Char('$')))
+            return QStringLiteral("Die Gliederung nach \"%1\" kann nicht als Vorgabe gespeichert werden: "
+                                  "das Zeichen \"$\" ist in Vorgaben nicht erlaubt")
+                .arg(grouping);
+    const QStringList stored = selectionValues.mid(0, kStoredSelectionValues);
+    if (select.contains(QLatin1Char('$')) || std::any_of(stored.begin(), stored.end(), HoldsSplitCharacter))
+        return kSplitCharacterRefused;
+    return {};
+}
+
 QString FieldSettingsText(bool groupMarker, const std::vector<bool>& shown)
 {
     QString text = groupMarker ? QStringLiteral("1") : QStringLiteral("0");

@@ -67,6 +67,13 @@ bool HoldsSplitCharacter(const QString& text);
 inline const QString kSplitCharacterRefused =
     QStringLiteral("Die Zeichen \"$\" und \"\u00fe\" sind in der Selektion nicht erlaubt");
 
+// Why a report preset of these groupings, condition and selection entries would not load
+// again, or "" when it would. Each of its fields ends at "$", so a grouping or a condition
+// that names a user column with "$" in its name would be read as two fields; the entries
+// end at "$" and character 254 as well.
+QString ReportPresetRefusal(const QString& layoutOrder, const QString& subLayoutOrder, const QString& select,
+                            const QStringList& selectionValues);
+
 // BFieldSettings as the set-up dialog writes it: "1" or "0" for the group marker, then one
 // "1" or "0" per offered field.
 QString FieldSettingsText(bool groupMarker, const std::vector<bool>& shown);

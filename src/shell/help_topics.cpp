@@ -2,13 +2,19 @@
 
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
+#include <QProcess>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -17,6 +23,75 @@ UrlOpener& openerSlot()
 {
     static UrlOpener opener;
     return opener;
+}
+
+// The help file being opened: from the start of the desktop's launcher until its answer is
+// taken (and, when it could not open the file, until that has been said).
+bool& helpBeingOpened()
+{
+    static bool opening = false;
+    return opening;
+}
+
+void sayHelpFileCannotBeOpened(const QString& helpFile)
+{
+    Prompt::message(QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: auf diesem Rechner ist "
+                                   "kein Programm dafür eingerichtet.")
+                        .arg(helpFile),
+                    Prompt::Icon::Warning);
+}
+
+// The launcher's "no" arrives whenever it ends. It is said in a box only while the window the
+// help was asked from is still open (a window asked from none: always), and never while a
+// station exchange waits: the box would hold the exchange's wait under it until answered.
+void reportHelpNotOpened(const QString& helpFile, const QPointer<QWidget>& window, bool fromWindow)
+{
+    if (fromWindow && (!window || !window->isVisible())) {
+        helpBeingOpened() = false;
+        return;
+    }
+    if (ExchangeGuard::Held()) {
+        QTimer::singleShot(200, QCoreApplication::instance(),
+                           [helpFile, window, fromWindow] { reportHelpNotOpened(helpFile, window, fromWindow); });
+        return;
+    }
+    helpBeingOpened() = false;
+    sayHelpFileCannotBeOpened(helpFile);
+}
+
+// Hands the help file to the desktop's launcher and takes its answer when it ends, without
+// waiting for it: where no desktop names a program for the file, xdg-open ends with an error
+// of its own (3, "no method available"), while Qt's own hand-over, which starts it detached,
+// would report success. Where the desktop has a viewer, the launcher may run as long as the
+// viewer is open; it is never ended by this program.
+void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidget* window)
+{
+    helpBeingOpened() = true;
+    const QPointer<QWidget> asking(window);
+    const bool fromWindow = window != nullptr;
+    auto* launcher = new QProcess;
+    launcher->setProgram(launcherPath);
+    launcher->setArguments({QFileInfo(helpFile).absoluteFilePath()});
+    launcher->setStandardInputFile(QProcess::nullDevice());
+    // what the launcher says of its trouble goes where this program's own messages go
+    launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto answered = [launcher, helpFile, asking, fromWindow](bool opened) {
+        launcher->disconnect();
+        launcher->deleteLater();
+        if (opened)
+            helpBeingOpened() = false;
+        else
+            reportHelpNotOpened(helpFile, asking, fromWindow);
+    };
+    QObject::connect(launcher, &QProcess::finished, [answered](int exitCode, QProcess::ExitStatus status) {
+        answered(status == QProcess::NormalExit && exitCode == 0);
+    });
+    QObject::connect(launcher, &QProcess::errorOccurred, [answered](QProcess::ProcessError error) {
+        // a launcher that ends badly reports its end as well
+        if (error == QProcess::FailedToStart)
+            answered(false);
+    });
+    launcher->start();
 }
 
 } // namespace
@@ -78,10 +153,14 @@ int HelpContextId(const QString& windowName)
     return numbers.value(windowName, 0);
 }
 
+bool HelpFileBeingOpened()
+{
+    return helpBeingOpened();
+}
+
 void ShowHelpTopic(QWidget* window, int contextNumber)
 {
     // The desktop's help viewer opens the file as a whole: it cannot be told a topic number.
-    Q_UNUSED(window);
     Q_UNUSED(contextNumber);
     const QString helpFile = LocalHelpFile();
     if (!QFileInfo(helpFile).isFile()) {
@@ -89,12 +168,17 @@ void ShowHelpTopic(QWidget* window, int contextNumber)
                         Prompt::Icon::Warning);
         return;
     }
+    // F1 pressed again while the launcher still works on the first: one answer, one viewer
+    if (helpBeingOpened())
+        return;
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!openerSlot() && !launcher.isEmpty()) {
+        launchHelpFile(helpFile, launcher, window);
+        return;
+    }
     // without a program of the desktop for the file the clerk would see nothing happen
     if (!OpenUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath())))
-        Prompt::message(QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: auf diesem Rechner ist "
-                                       "kein Programm dafür eingerichtet.")
-                            .arg(helpFile),
-                        Prompt::Icon::Warning);
+        sayHelpFileCannotBeOpened(helpFile);
 }
 
 void InstallHelpContext(QWidget* window, int contextNumber)

@@ -910,6 +910,22 @@ TEST_F(StationsTab, TheWindowKeepsItsSizeWithEachPanelOpen)
         EXPECT_TRUE(window->rect().contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
         EXPECT_GE(step.panel->width(), step.panel->minimumSizeHint().width());
         EXPECT_GE(step.panel->height(), step.panel->minimumSizeHint().height());
+        // a panel of the general tab covers what it stands over whole, and what lies beside it
+        // shows whole: no frame or box shows cut through by it
+        const QRect over = step.panel->geometry();
+        for (QWidget* beside : window->pnlA->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (step.panel->parentWidget() != window->pnlA || beside == step.panel || !beside->isVisible())
+                continue;
+            SCOPED_TRACE(beside->objectName().toStdString());
+            const QRect at = beside->geometry();
+            EXPECT_TRUE(over.contains(at) || !over.intersects(at)) << at.x() << "," << at.y() << " " << at.width()
+                                                                   << "x" << at.height();
+            // and lies above what it covers
+            const QObjectList& stacking = window->pnlA->children();
+            if (over.intersects(at)) {
+                EXPECT_LT(stacking.indexOf(beside), stacking.indexOf(step.panel));
+            }
+        }
         KeepScreenshot(*window, QStringLiteral("administration-") + QString::fromUtf8(step.what));
         step.close();
         EXPECT_EQ(window->size(), opened);

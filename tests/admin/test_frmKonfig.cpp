@@ -4,7 +4,10 @@
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
 #include "shell/database_files.h"
+#include "shell/ini_access.h"
+#include "support/ModalOf.h"
 #include "support/ScriptedPrompt.h"
+#include "support/XDisplay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 
@@ -573,6 +577,108 @@ TEST_F(KonfigTest, TheChosenBackupFolderIsStoredWithASeparator)
     EXPECT_EQ(start, dir.path() + "/Sicherung");
     EXPECT_EQ(ini("DBBakRoot"), dir.path() + "/");
     EXPECT_TRUE(w.pnlDatenbank->isVisible() || !w.isVisible());
+}
+
+// ---- Under a window manager ------------------------------------------------------------
+
+class KonfigOnAnXDisplay : public KonfigTest {
+protected:
+    void SetUp() override
+    {
+        KonfigTest::SetUp();
+        ComeUpUnderTheWindowManager();
+    }
+    // The window as the main window's "&Verwaltung" opens it, at its stored place; `shown`
+    // runs once the window manager has framed it, and the window is closed by "&Schließen".
+    void openAsTheMainWindowDoes(const std::function<void(frmKonfig&)>& shown)
+    {
+        frmKonfig w;
+        ModalOf<frmKonfig> closer([&](frmKonfig& open) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&open, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return open.frameGeometry().top() < open.geometry().top(); }, 60000));
+            shown(open);
+            open.findChild<QPushButton*>("btnQuit")->click();
+        });
+        ShowFormAtSavedPosition(&w, QStringLiteral("Konfig"), true);
+        ASSERT_TRUE(closer.seen());
+        EXPECT_FALSE(w.isVisible());
+    }
+};
+
+// The window comes back where the clerk left it, its frame and title bar where they were, and
+// keeps that place however often it is opened and closed.
+TEST_F(KonfigOnAnXDisplay, ReopensWhereItWasLeft)
+{
+    // whole on a screen of 1280 x 800, frame and all
+    setIni("Konfig", "1500 1200 9195 5520 0", "FormParameters");
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        QRect frame, inner;
+        openAsTheMainWindowDoes([&](frmKonfig& w) {
+            // the window manager may move a framed window once more before it rests
+            QTest::qWaitFor([&] { return w.frameGeometry().topLeft() == QPoint(100, 80); }, 2000);
+            frame = w.frameGeometry();
+            inner = w.geometry();
+        });
+        EXPECT_EQ(frame.topLeft(), QPoint(100, 80));
+        EXPECT_GT(inner.top(), frame.top() + 5) << "the title bar";
+        const WindowPlacement kept = PlacementFromText(ini("Konfig", "FormParameters"));
+        EXPECT_EQ(kept.left, 1500);
+        EXPECT_EQ(kept.top, 1200);
+    }
+}
+
+// What the clerk sees of the general tab and each of its panels at 1280 x 800: the window
+// whole on the screen, and nothing of the password frame cut through by a panel.
+TEST_F(KonfigOnAnXDisplay, PicturesOfTheGeneralTabAndItsPanels)
+{
+    setIni("Konfig", "1500 1200 9195 5520 0", "FormParameters");
+    openAsTheMainWindowDoes([&](frmKonfig& w) {
+        const QRect screen = w.screen()->geometry();
+        EXPECT_EQ(screen.size(), QSize(1280, 800));
+        EXPECT_TRUE(screen.contains(w.frameGeometry()));
+        const auto picture = [&](const char* name) {
+            QCoreApplication::processEvents();
+            w.repaint();
+            if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty())
+                w.screen()->grabWindow(0).save(QDir(folder).filePath(QString::fromUtf8(name) + ".png"));
+        };
+        picture("administration-x11-general");
+        // every control whole inside the window, none squeezed below what it asks
+        for (QWidget* c : w.pnlA->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisible())
+                continue;
+            SCOPED_TRACE(c->objectName().toStdString());
+            EXPECT_TRUE(w.rect().contains(QRect(c->mapTo(&w, QPoint(0, 0)), c->size())));
+            EXPECT_GE(c->width(), c->minimumSizeHint().width());
+        }
+        struct Panel {
+            const char* name;
+            QPushButton* opens;
+            QWidget* panel;
+        };
+        const Panel panels[] = {
+            {"administration-x11-transfer", w.findChild<QPushButton*>("btnTransfer"), w.pnlTransfer},
+            {"administration-x11-backup-folder", w.findChild<QPushButton*>("btnSicherungsdateien"), w.pnlDatenbank},
+            {"administration-x11-database", w.findChild<QPushButton*>("btnDatenbank"), w.pnlDatenbank},
+        };
+        auto* password = w.findChild<QWidget*>("pnlKennwort");
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(p.name);
+            p.opens->click();
+            ASSERT_TRUE(p.panel->isVisible());
+            EXPECT_TRUE(p.panel->geometry().contains(password->geometry()));
+            picture(p.name);
+            pressEscape(w);
+            ASSERT_FALSE(p.panel->isVisible());
+        }
+    });
+}
+
+// The cases above, run in a copy of this program on an X display with a window manager.
+TEST_F(KonfigTest, UnderAWindowManager)
+{
+    ExpectCasesPassOnXDisplay(QStringLiteral("KonfigOnAnXDisplay.*"), QStringLiteral("1280x800"), 2, true);
 }
 
 } // namespace

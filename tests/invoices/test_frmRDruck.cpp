@@ -7,6 +7,7 @@
 #include "support/FakePrinters.h"
 #include "shell/printer_setup.h"
 #include "support/Screenshot.h"
+#include "support/XDisplay.h"
 
 #include <QAction>
 #include <QApplication>
@@ -360,8 +361,6 @@ TEST_F(DocumentWindowTest, PicturesForTheToolsAndAPageWideWindow)
 
 namespace {
 
-const char* const kOnXDisplay = "QUORVEL_TEST_ON_X_DISPLAY";
-
 // A picture as the tool strip draws it.
 QImage ToolPicture(const QIcon& icon)
 {
@@ -376,29 +375,7 @@ QImage ToolPicture(const QIcon& icon)
 // "hicolor", which holds none of the tools' pictures.
 TEST_F(DocumentWindowTest, PicturesUnderAWindowManagerWithoutADesktop)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed: there is no X display to open the window on";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* desktop : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                                "GNOME_DESKTOP_SESSION_ID", "QT_QPA_PLATFORMTHEME", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(desktop));
-    env.insert(QStringLiteral("QUORVEL_TEST_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kOnXDisplay), QStringLiteral("1"));
-    QProcess copy;
-    copy.setProcessEnvironment(env);
-    copy.setProcessChannelMode(QProcess::MergedChannels);
-    // the window manager comes up beside the program, as a session's start script starts it
-    copy.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                         QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("if command -v openbox >/dev/null; then openbox & fi; exec \"$0\" \"$@\""),
-                         QCoreApplication::applicationFilePath(),
-                         QStringLiteral("--gtest_filter=DocumentWindowOnAnXDisplay.*")});
-    ASSERT_TRUE(copy.waitForStarted());
-    ASSERT_TRUE(copy.waitForFinished(300000));
-    const QString out = QString::fromLocal8Bit(copy.readAll());
-    EXPECT_EQ(copy.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << out.toStdString();
+    ExpectCasesPassOnXDisplay(QStringLiteral("DocumentWindowOnAnXDisplay.*"), QStringLiteral("1280x1024"), 2, false);
 }
 
 class DocumentWindowOnAnXDisplay : public DocumentWindowTest {
@@ -406,7 +383,7 @@ protected:
     void SetUp() override
     {
         DocumentWindowTest::SetUp();
-        if (!qEnvironmentVariableIsSet(kOnXDisplay))
+        if (!OnXDisplay())
             GTEST_SKIP() << "runs only as the copy on an X display of its own";
     }
 };

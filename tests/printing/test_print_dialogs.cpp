@@ -2,6 +2,7 @@
 #include "build_paths.h"
 #include "platform/Calendar.h"
 #include "platform/PrintPreview.h"
+#include "platform/Twips.h"
 #include "printing/PrintLayoutDialog.h"
 #include "printing/font_dialogs.h"
 #include "printing/frmFDruck.h"
@@ -25,6 +26,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/Screenshot.h"
 #include "support/WholeCaptions.h"
+#include "support/XDisplay.h"
 #include "support/TestDatabase.h"
 #include "transactions/frmTankDaten.h"
 #include "vehicles/frmFuhrpark.h"
@@ -40,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +54,8 @@
 using Printing::PrintSettings;
 
 namespace {
+
+const QString kLongFieldName = QStringLiteral("Spalte mit einem recht langen Namen für eine Kostenstelle XYZ");
 
 class PrintDialogs : public DatabaseTest {
 protected:
@@ -122,6 +127,14 @@ protected:
                 [this]() -> ListWindow* { return &open<frmTankDaten>(); },
                 [this]() -> ListWindow* { return tanksList = &open<frmLager>(); },
                 [this]() -> ListWindow* { return OpenDeliveryList(*tanksList); }};
+    }
+
+    // The fuelling list over a fuelling, with a user column of a long name.
+    frmTankDaten& fuellingsWithALongFieldName()
+    {
+        exec(QStringLiteral("ALTER TABLE Tankdaten ADD COLUMN \"%1\" TEXT").arg(kLongFieldName));
+        fuellings(1);
+        return open<frmTankDaten>();
     }
 
     static bool printedOn(frmPDVorschau& preview, int page, const QString& text)
@@ -875,4 +888,91 @@ TEST_F(PrintDialogs, EveryCaptionOfTheDialogsIsWhole)
         list->btnDruck->click();
         EXPECT_TRUE(dialog.seen());
     }
+}
+
+namespace {
+
+// The fuelling list's print dialog with a user column of a long name, as the list's "&Druck"
+// opens it: the dialog whole on its screen, every field box whole in it (none off the screen
+// to be ticked), the long name cut with the whole of it as the box's tip, a short one whole.
+// Returns whether the dialog was seen.
+bool CheckTheFuellingDialogFitsItsScreen(ListWindow& list, const QString& picture)
+{
+    ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
+        QCoreApplication::processEvents();
+        const QRect screen = d.screen()->availableGeometry();
+        EXPECT_LE(d.frameGeometry().width(), screen.width());
+        EXPECT_LE(d.width(), screen.width());
+        const QCheckBox* longOne = nullptr;
+        for (int k = 1; k <= d.FieldCount; ++k) {
+            const QCheckBox* box = d.chkFeld[k];
+            SCOPED_TRACE(box->text().toStdString());
+            EXPECT_TRUE(d.rect().contains(box->geometry()));
+            if (box->toolTip() == kLongFieldName)
+                longOne = box;
+            else
+                EXPECT_TRUE(box->toolTip().isEmpty());
+        }
+        EXPECT_EQ(d.chkFeld[1]->text(), "Nr");
+        EXPECT_EQ(CutCaptions(d), QStringList());
+        if (longOne) {
+            EXPECT_TRUE(longOne->text().endsWith(QChar(0x2026))) << longOne->text().toStdString();
+            EXPECT_TRUE(kLongFieldName.startsWith(longOne->text().chopped(1)));
+            EXPECT_GE(longOne->text().size(), 10) << "the name's beginning reads";
+        } else {
+            ADD_FAILURE() << "no box with the long name as its tip";
+        }
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+            !folder.isEmpty() && QApplication::platformName() == QLatin1String("xcb"))
+            d.screen()->grabWindow(0).save(QDir(folder).filePath(picture + QStringLiteral(".png")));
+        else
+            KeepScreenshot(d, picture);
+        d.close();
+    });
+    list.btnDruck->click();
+    return dialog.seen();
+}
+
+} // namespace
+
+// On the tests' own screen.
+TEST_F(PrintDialogs, ALongFieldNameKeepsTheDialogOnTheScreen)
+{
+    frmStart start;
+    WireProgram(start);
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(CheckTheFuellingDialogFitsItsScreen(fuellingsWithALongFieldName(),
+                                                    QStringLiteral("print-dialog-long-field-name")));
+    // with short names the columns keep their width of design
+    exec(QStringLiteral("ALTER TABLE Tankdaten DROP COLUMN \"%1\"").arg(kLongFieldName));
+    frmTankDaten& shortNames = open<frmTankDaten>();
+    frmTDruck d(shortNames, &shortNames);
+    d.FelderErzeugen();
+    EXPECT_EQ(d.chkFeld[2]->x() - d.chkFeld[1]->x(), Twips::toPixels(1700));
+}
+
+class PrintDialogsOnAnXDisplay : public PrintDialogs {
+protected:
+    void SetUp() override
+    {
+        PrintDialogs::SetUp();
+        ComeUpUnderTheWindowManager();
+    }
+};
+
+// On a screen of 1280 x 800 under a window manager, where the dialog grew to 1990 pixels.
+TEST_F(PrintDialogsOnAnXDisplay, ALongFieldNameKeepsTheDialogOnTheScreen)
+{
+    frmStart start;
+    WireProgram(start);
+    ScriptedPrompt prompt;
+    frmTankDaten& list = fuellingsWithALongFieldName();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, 60000));
+    EXPECT_EQ(list.screen()->geometry().size(), QSize(1280, 800));
+    EXPECT_TRUE(CheckTheFuellingDialogFitsItsScreen(list, QStringLiteral("print-dialog-long-field-name-x11")));
+}
+
+TEST_F(PrintDialogs, UnderAWindowManager)
+{
+    ExpectCasesPassOnXDisplay(QStringLiteral("PrintDialogsOnAnXDisplay.*"), QStringLiteral("1280x800"), 1, true);
 }

@@ -1,9 +1,12 @@
 #include "report_fixture.h"
 #include "platform/Calendar.h"
 #include "reports/frmBSetup.h"
+#include "reports/frmBVorgaben.h"
 #include "reports/frmBericht.h"
+#include "reports/preset_store.h"
 #include "reports/report_fields.h"
 #include "reports/report_layout.h"
+#include "reports/report_selection.h"
 #include "reports/reports_state.h"
 #include "shell/ini_access.h"
 #include "support/ModalCloser.h"
@@ -408,6 +411,111 @@ TEST_F(ReportSetupTest, TheReportShowsTheFuellingsTheCriteriaSelect)
     EXPECT_EQ(reported, expected);
     EXPECT_EQ(report.lblRecords->text(), "2");
     report.close();
+}
+
+// A condition on a user column is stored in a preset only where it loads again: a column
+// named with "$" (the end of each field of a preset) is refused at the save with the
+// set-up's message for "$" and nothing is stored; another column's condition is stored and
+// brings back the fuellings the set-up selected.
+TEST_F(ReportSetupTest, AConditionIsStoredOnlyWhereItLoadsAgain)
+{
+    exec("ALTER TABLE Tankdaten ADD COLUMN \"Kosten$Stelle\" TEXT");
+    exec("ALTER TABLE Tankdaten ADD COLUMN \"Kosten Stelle\" TEXT");
+    const double today = DaySerialFromDate(Calendar::Today());
+    std::vector<qint64> k1;
+    int hour = 0;
+    for (const char* centre : {"K1", "K2", "K1", "K10"}) {
+        const qint64 nr = addFuelling({{"Datum", today + ++hour / 24.0}, {"Fahrzeug", "A"}, {"Sorte", "Diesel"},
+                                       {"Kosten$Stelle", centre}, {"Kosten Stelle", centre}});
+        if (QLatin1String(centre) == QLatin1String("K1"))
+            k1.push_back(nr);
+    }
+    const auto reported = [](frmBericht& report) {
+        std::vector<qint64> nrs;
+        for (int r = 0; r < report.model()->rowCount(); ++r)
+            if (report.model()->rowNr(r) >= 0)
+                nrs.push_back(report.model()->rowNr(r));
+        std::sort(nrs.begin(), nrs.end());
+        return nrs;
+    };
+    const struct {
+        const char* column;
+        bool stored;
+    } cases[] = {{"Kosten$Stelle", false}, {"Kosten Stelle", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString name = QStringLiteral("Nach %1").arg(QString::fromUtf8(c.column));
+        {
+            frmBericht report;
+            report.CreateWindowContent();
+            ASSERT_EQ(reported(report).size(), 4u);
+            // "&Selekt": the column's box of the set-up
+            {
+                ModalCloser setUp([&](QWidget& modal) {
+                    auto* d = qobject_cast<frmBSetup*>(&modal);
+                    ASSERT_NE(d, nullptr);
+                    const qsizetype k = d->ExtraFieldNames.indexOf(QString::fromUtf8(c.column));
+                    ASSERT_GE(k, 0);
+                    for (QLineEdit* box : d->txtFeld)
+                        box->clear();
+                    d->txtFeld[k + 1]->setText("K1");
+                    d->btnWeiter->click();
+                });
+                report.btnSelekt->click();
+                ASSERT_EQ(setUp.count(), 1);
+            }
+            ASSERT_EQ(reported(report), k1);
+
+            // "S"
+            ScriptedPrompt prompt;
+            if (!c.stored)
+                prompt.ok(kSplitCharacterRefused);
+            ModalCloser save([&](QWidget& modal) {
+                auto* d = qobject_cast<frmBVorgaben*>(&modal);
+                ASSERT_NE(d, nullptr);
+                d->txtEingabe->setText(name);
+                d->btnPerform_Click();
+            });
+            report.btnPresetS_Click();
+            EXPECT_EQ(save.count(), c.stored ? 1 : 0);
+            EXPECT_EQ(prompt.pending(), 0u);
+            EXPECT_EQ(PresetNames(db, "Bericht"), c.stored ? QStringList{name} : QStringList{});
+            report.close();
+        }
+        if (!c.stored)
+            continue;
+        // "L" in a report showing every fuelling
+        frmBericht report;
+        report.CreateWindowContent();
+        ASSERT_EQ(reported(report).size(), 4u);
+        ScriptedPrompt silent;
+        ModalCloser load([&](QWidget& modal) {
+            auto* d = qobject_cast<frmBVorgaben*>(&modal);
+            ASSERT_NE(d, nullptr);
+            d->SetList(name);
+            d->btnPerform_Click();
+        });
+        report.btnPresetL_Click();
+        ASSERT_EQ(load.count(), 1);
+        EXPECT_EQ(reported(report), k1);
+        report.close();
+    }
+}
+
+// A grouping by a user column named with "$" would not load again either.
+TEST_F(ReportSetupTest, AGroupingByAColumnNamedWithTheFieldEndIsNotStored)
+{
+    EXPECT_EQ(ReportPresetRefusal("Kosten$Stelle", "", "", {}),
+              "Die Gliederung nach \"Kosten$Stelle\" kann nicht als Vorgabe gespeichert werden: das Zeichen \"$\" "
+              "ist in Vorgaben nicht erlaubt");
+    EXPECT_FALSE(ReportPresetRefusal("Fahrzeug", "Kosten$Stelle", "", {}).isEmpty());
+    EXPECT_EQ(ReportPresetRefusal("Fahrzeug", "", "Tankdaten.[Kosten$Stelle] LIKE 'K1' ", {}), kSplitCharacterRefused);
+    QStringList values(kSelectionValueSlots);
+    values[4] = QStringLiteral("Diesel") + QChar(0xFE);
+    EXPECT_EQ(ReportPresetRefusal("Fahrzeug", "", "", values), kSplitCharacterRefused);
+    // what reads back whole is stored: a column with "þ" in its name, a grouping without "$"
+    values[4] = QStringLiteral("Diesel");
+    EXPECT_EQ(ReportPresetRefusal("Fahrzeug", "Sorte", "Tankdaten.[Kosten\u00feStelle] LIKE 'K1' ", values), "");
 }
 
 } // namespace

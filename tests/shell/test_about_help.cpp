@@ -1,16 +1,19 @@
 #include "shell/AppInfo.h"
 #include "shell/frmInfo.h"
 #include "shell/help_topics.h"
+#include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "platform/Paths.h"
 #include "shell_test_support.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -179,4 +182,177 @@ TEST(HelpTopics, AHelpFileNoProgramOpensIsReported)
     ShowHelpTopic(&window, 8000);
     EXPECT_EQ(opening.urls.size(), 1u);
     Shell::HelpFile = previous;
+}
+
+namespace {
+
+// The desktop's launcher as a stand-in found first on PATH: it notes each file it is given
+// and ends with `exitCode`; while `held`, it waits until released (or its folder is gone
+// with the test) before it ends.
+class StandInLauncher {
+public:
+    explicit StandInLauncher(int exitCode, bool held = false) : previousPath_(qgetenv("PATH"))
+    {
+        QFile script(dir_.file("xdg-open"));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "here=$(dirname \"$0\")\n"
+                                    "printf '%s\\n' \"$1\" >> \"$here/calls\"\n"
+                                    "%1"
+                                    ": > \"$here/ended\"\n"
+                                    "exit %2\n")
+                         .arg(held ? QStringLiteral("while [ ! -e \"$here/go\" ] && [ -d \"$here\" ]; do sleep 0.05; done\n") : QString())
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + previousPath_);
+    }
+    ~StandInLauncher()
+    {
+        release();
+        // no launcher of a test outlives it
+        EXPECT_TRUE(QTest::qWaitFor([] { return !HelpFileBeingOpened(); }, 60000));
+        qputenv("PATH", previousPath_);
+    }
+    void release()
+    {
+        QFile go(dir_.file("go"));
+        go.open(QIODevice::WriteOnly);
+    }
+    bool ended() const { return QFile::exists(dir_.file("ended")); }
+    QStringList calls() const
+    {
+        QFile f(dir_.file("calls"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    TempDir dir_;
+    QByteArray previousPath_;
+};
+
+// The help file of a scratch installation, and a window that asks for it by F1.
+class HelpLauncher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousHelpFile_ = Shell::HelpFile;
+        Shell::HelpFile.clear();
+        QFile chm(LocalHelpFile());
+        ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+        chm.close();
+        window = std::make_unique<QWidget>();
+        InstallHelpContext(window.get(), HelpContextId(QStringLiteral("frmKonfig")));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override { Shell::HelpFile = previousHelpFile_; }
+    static bool answered() { return QTest::qWaitFor([] { return !HelpFileBeingOpened(); }, 60000); }
+    QString cannotOpen() const
+    {
+        return QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: auf diesem Rechner ist kein Programm "
+                              "dafür eingerichtet.")
+            .arg(LocalHelpFile());
+    }
+
+    ScratchIni ini;
+    std::unique_ptr<QWidget> window;
+    QString previousHelpFile_;
+};
+
+} // namespace
+
+// The desktop's launcher is given the help file and its answer is taken when it ends: "no"
+// (3, no program for the file; 4, the program failed) is said once, "opened" says nothing.
+TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
+{
+    const struct {
+        int exitCode;
+        bool said;
+    } cases[] = {{3, true}, {4, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        StandInLauncher launcher(c.exitCode);
+        ScriptedPrompt prompt;
+        if (c.said)
+            prompt.ok(cannotOpen());
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        ASSERT_TRUE(answered());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(launcher.calls(), QStringList{QFileInfo(LocalHelpFile()).absoluteFilePath()});
+        EXPECT_EQ(prompt.texts(), c.said ? QStringList{cannotOpen()} : QStringList{});
+        if (c.said) {
+            EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
+        }
+    }
+}
+
+// F1 twice while the launcher works on the first: one launcher, one message.
+TEST_F(HelpLauncher, ADoubleF1GivesOneAnswer)
+{
+    StandInLauncher launcher(3, true);
+    ScriptedPrompt prompt;
+    prompt.ok(cannotOpen());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ShowHelpTopic(window.get(), 8000);
+    launcher.release();
+    ASSERT_TRUE(answered());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launcher.calls().size(), 1);
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    // the next F1 asks the launcher again
+    prompt.ok(cannotOpen());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(launcher.calls().size(), 2);
+    EXPECT_EQ(prompt.shown().size(), 2u);
+}
+
+// A window closed, or gone, before the launcher answers hears nothing of it.
+TEST_F(HelpLauncher, NoMessageOnceTheWindowIsGone)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted);
+        window->show();
+        StandInLauncher launcher(3, true);
+        ScriptedPrompt prompt;
+        ShowHelpTopic(window.get(), 8000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
+        if (deleted)
+            window.reset();
+        else
+            window->close();
+        launcher.release();
+        ASSERT_TRUE(answered());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(prompt.shown().empty());
+    }
+}
+
+// An answer that comes while a station exchange waits is said once the exchange is over: a
+// box would hold the exchange's wait under it.
+TEST_F(HelpLauncher, TheMessageWaitsForARunningExchange)
+{
+    StandInLauncher launcher(3, true);
+    ScriptedPrompt prompt;
+    ShowHelpTopic(window.get(), 8000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
+    {
+        ExchangeGuard exchange;
+        launcher.release();
+        // the launcher has ended and its answer comes in, but nothing is said yet
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.ended(); }, 60000));
+        QTest::qWait(1000);
+        EXPECT_TRUE(HelpFileBeingOpened());
+        EXPECT_TRUE(prompt.shown().empty());
+        prompt.ok(cannotOpen());
+    }
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(prompt.texts(), QStringList{cannotOpen()});
 }
