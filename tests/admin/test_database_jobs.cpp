@@ -296,8 +296,9 @@ TEST_F(BackupTest, AFailureAtTheBackupsPlaceNamesTheBackupAndWhy)
         EXPECT_EQ(fileBytes(db), databaseBytes) << c.name;
         EXPECT_EQ(integrityOf(db), "ok") << c.name;
         EXPECT_EQ(QFileInfo::exists(names.backup), c.oldBackup) << c.name;
-        if (c.oldBackup)
+        if (c.oldBackup) {
             EXPECT_EQ(fileBytes(names.backup), backupBytes) << c.name;
+        }
         EXPECT_FALSE(QFileInfo::exists(names.scratch)) << c.name;
         EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   c.oldBackup ? QStringList{"Quorvel_bak.mdb"} : QStringList())

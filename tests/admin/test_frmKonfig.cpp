@@ -615,8 +615,9 @@ TEST_F(KonfigOnAnXDisplay, ReopensWhereItWasLeft)
         SCOPED_TRACE(opening);
         QRect frame, inner;
         openAsTheMainWindowDoes([&](frmKonfig& w) {
-            // the window manager may move a framed window once more before it rests
-            QTest::qWaitFor([&] { return w.frameGeometry().topLeft() == QPoint(100, 80); }, 2000);
+            // the window manager may move a framed window once more before it rests; on a busy
+            // machine that may take seconds (a window that creeps never gets there)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.frameGeometry().topLeft() == QPoint(100, 80); }, 30000));
             frame = w.frameGeometry();
             inner = w.geometry();
         });

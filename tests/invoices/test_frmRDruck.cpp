@@ -447,28 +447,6 @@ QList<WId> WindowStacking()
 // it was shown: on a busy machine, seconds later. Long enough for that, short of a hang.
 constexpr int kWindowManagerPatience = 30000;
 
-// Waits until the window manager takes windows over. One that is still starting may take a
-// window's request to be shown and never act on it: a new probe window is shown every second,
-// and the wait ends when any one of them is managed.
-bool WaitForWindowManager()
-{
-    std::vector<std::unique_ptr<QWidget>> probes;
-    const auto anyManaged = [&] {
-        const QList<WId> managed = WindowStacking();
-        return std::any_of(probes.begin(), probes.end(), [&](const auto& p) { return managed.contains(p->winId()); });
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kWindowManagerPatience) {
-        probes.push_back(std::make_unique<QWidget>());
-        probes.back()->resize(40, 30);
-        probes.back()->show();
-        if (QTest::qWaitFor(anyManaged, 1000))
-            return true;
-    }
-    return false;
-}
-
 // Waits until the window manager manages every one of windows.
 bool WaitUntilManaged(const QList<WId>& windows)
 {
@@ -489,7 +467,7 @@ TEST_F(DocumentWindowOnAnXDisplay, ThePrintDialogStaysInFrontOfItsDocumentWindow
     if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
         GTEST_SKIP() << "xprop is not installed: the window manager's stacking cannot be read";
     // windows shown before the window manager runs would be stacked by no one
-    ASSERT_TRUE(WaitForWindowManager()) << "no window manager came up";
+    ASSERT_TRUE(WaitForWindowManager(kWindowManagerPatience)) << "no window manager came up";
     handOver(QByteArray("A1\r\nF") + QByteArray::number(f1) + "\r\n");
     const auto printers = FakePrinters::install({{"PDF", true, dir.path() + "/druck.pdf"}}, "PDF");
     ASSERT_TRUE(UseInstalledPrinter(QStringLiteral("PDF")));

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,8 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Set in the environment of the copy on the X display: its cases run only there.
 inline constexpr char kOnXDisplay[] = "QUORVEL_TEST_ON_X_DISPLAY";
@@ -84,17 +88,29 @@ inline std::optional<XDisplayRun> RunOnXDisplay(const QString& filter, const QSt
 }
 
 // True once a window manager frames the program's windows: a window shown for the purpose
-// gets its title bar. The window manager starts beside the program and may come a moment
-// later; a window mapped before it would be placed by nobody.
-inline bool WaitForWindowManager()
+// gets its title bar. The window manager starts beside the program and may come seconds later
+// on a busy machine; one that is still starting may take a window's request to be shown and
+// never act on it. So a new probe window is shown every second, and the wait ends when any one
+// of them is framed.
+inline bool WaitForWindowManager(int patienceMs = 60000)
 {
-    QWidget probe;
-    probe.setWindowTitle(QStringLiteral("Rahmen"));
-    probe.resize(200, 100);
-    probe.show();
-    if (!QTest::qWaitForWindowExposed(&probe, 60000))
-        return false;
-    return QTest::qWaitFor([&] { return probe.frameGeometry().top() < probe.geometry().top(); }, 60000);
+    std::vector<std::unique_ptr<QWidget>> probes;
+    const auto anyFramed = [&] {
+        return std::any_of(probes.begin(), probes.end(), [](const auto& p) {
+            return p->isVisible() && p->frameGeometry().top() < p->geometry().top();
+        });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < patienceMs) {
+        probes.push_back(std::make_unique<QWidget>());
+        probes.back()->setWindowTitle(QStringLiteral("Rahmen"));
+        probes.back()->resize(200, 100);
+        probes.back()->show();
+        if (QTest::qWaitFor(anyFramed, 1000))
+            return true;
+    }
+    return false;
 }
 
 // The first step of a case that looks at windows under the window manager: skipped unless it
