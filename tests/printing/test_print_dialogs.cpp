@@ -899,6 +899,10 @@ namespace {
 bool CheckTheFuellingDialogFitsItsScreen(ListWindow& list, const QString& picture)
 {
     ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
+        // under a window manager the dialog is measured and pictured with its frame
+        const bool onXDisplay = QApplication::platformName() == QLatin1String("xcb");
+        if (onXDisplay)
+            ASSERT_TRUE(WaitUntilFramed(d)) << "the window manager never framed the dialog";
         QCoreApplication::processEvents();
         const QRect screen = d.screen()->availableGeometry();
         EXPECT_LE(d.frameGeometry().width(), screen.width());
@@ -922,8 +926,7 @@ bool CheckTheFuellingDialogFitsItsScreen(ListWindow& list, const QString& pictur
         } else {
             ADD_FAILURE() << "no box with the long name as its tip";
         }
-        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-            !folder.isEmpty() && QApplication::platformName() == QLatin1String("xcb"))
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty() && onXDisplay)
             d.screen()->grabWindow(0).save(QDir(folder).filePath(picture + QStringLiteral(".png")));
         else
             KeepScreenshot(d, picture);
