@@ -14,9 +14,16 @@ for p in "${wanted[@]}"; do
     [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
     SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing Debian packages, and no sudo here to install them; as root run:" \
+                "apt-get install --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
+        SUDO="sudo"
+    fi
+    echo "Installing: ${missing[*]}"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -594,8 +594,7 @@ protected:
     {
         frmKonfig w;
         ModalOf<frmKonfig> closer([&](frmKonfig& open) {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&open, 60000));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return open.frameGeometry().top() < open.geometry().top(); }, 60000));
+            ASSERT_TRUE(WaitUntilFramed(open));
             shown(open);
             open.findChild<QPushButton*>("btnQuit")->click();
         });

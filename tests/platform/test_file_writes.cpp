@@ -738,10 +738,9 @@ TEST(FileSizeLimitChild, DrawsWhatTheParentDrew)
 
 // The child of a full-disk test run by root works as another user: it writes into a folder
 // made for other users, wherever the temporary folder of the user running the tests lies and
-// however private it is. A scratch folder of the tests' own stays in that temporary folder.
+// however private it is (where the scratch folders lie: ScratchFolders).
 TEST(FileSizeLimitChild, WritesAsAnotherUserIntoAFolderMadeForOthers)
 {
-    EXPECT_TRUE(TempDir().path().startsWith(QDir::tempPath() + QLatin1Char('/')));
     // /tmp lets every user through on every Linux system the tests know
     if (!QFileInfo(QStringLiteral("/tmp")).permission(QFileDevice::ExeOther))
         GTEST_SKIP() << TempDir::kNoFolderForOthers;

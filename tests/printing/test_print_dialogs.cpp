@@ -798,9 +798,10 @@ TEST_F(PrintDialogs, MarginsThatMakeTheSettingsTooLongAreNamed)
 {
     staff();
     frmPersonal& list = open<frmPersonal>();
-    // 20 characters: with four margins of one digit the body settings take 78 characters, one
-    // more with each margin of two digits; 80 lose only their last "#"
-    const QString font = "DejaVu Math TeX Gyre";
+    // 22 characters, a font of every machine the tests run on (fonts-liberation): with four
+    // margins of one digit the body settings take 80 characters, which lose only their last
+    // "#" when read back; one more with each margin of two digits
+    const QString font = "Liberation Sans Narrow";
     SetFontDialogRunner([&](const BoxFont&, QWidget*) {
         BoxFont f;
         f.name = font;
@@ -817,12 +818,9 @@ TEST_F(PrintDialogs, MarginsThatMakeTheSettingsTooLongAreNamed)
         }
         d.SetFont(d.txtKoerper);
         ASSERT_EQ(d.CurrentLayout().body.name, font);
-        for (QLineEdit* m : {d.txtMarginLeft, d.txtMarginRight}) {
-            m->setText("20");
-            EXPECT_TRUE(d.MarginBox_LostFocus(m)) << "80 characters come back whole";
-        }
+        EXPECT_TRUE(d.MarginBox_LostFocus(d.txtMarginLeft)) << "80 characters come back whole";
     }
-    const QString named = "Mit der Schriftart \u201EDejaVu Math TeX Gyre\u201C und den Seitenrändern wird die "
+    const QString named = "Mit der Schriftart \u201ELiberation Sans Narrow\u201C und den Seitenrändern wird die "
                           "Einstellung \u201EPPrintConfig_1\u201C länger als 79 Zeichen";
     QApplication::setActiveWindow(&d);
     {
@@ -899,6 +897,10 @@ namespace {
 bool CheckTheFuellingDialogFitsItsScreen(ListWindow& list, const QString& picture)
 {
     ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
+        // under a window manager the dialog is measured and pictured with its frame
+        const bool onXDisplay = QApplication::platformName() == QLatin1String("xcb");
+        if (onXDisplay)
+            ASSERT_TRUE(WaitUntilFramed(d)) << "the window manager never framed the dialog";
         QCoreApplication::processEvents();
         const QRect screen = d.screen()->availableGeometry();
         EXPECT_LE(d.frameGeometry().width(), screen.width());
@@ -922,8 +924,7 @@ bool CheckTheFuellingDialogFitsItsScreen(ListWindow& list, const QString& pictur
         } else {
             ADD_FAILURE() << "no box with the long name as its tip";
         }
-        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
-            !folder.isEmpty() && QApplication::platformName() == QLatin1String("xcb"))
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty() && onXDisplay)
             d.screen()->grabWindow(0).save(QDir(folder).filePath(picture + QStringLiteral(".png")));
         else
             KeepScreenshot(d, picture);

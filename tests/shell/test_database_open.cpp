@@ -498,6 +498,13 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     if (!dir.othersCanReach())
         GTEST_SKIP() << TempDir::kNoFolderForOthers;
     const QString target = dir.file("neu.mdb");
+    // The child reads the source as a user who cannot write its shared-memory file, which the
+    // copy before left beside it: "nobody" for a child of root, and the user running the tests
+    // when that file is closed to its owner too. Were it the child's to write, reading the
+    // source would grow it on the full disk and fail before the copy.
+    const QString sharedMemory = backup + QStringLiteral("-shm");
+    ASSERT_TRUE(QFileInfo::exists(sharedMemory));
+    ASSERT_TRUE(QFile::setPermissions(sharedMemory, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     OpenFolderToAll(dir.path());
     OpenFileToAll(backup);

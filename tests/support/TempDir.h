@@ -10,17 +10,21 @@
 
 // A scratch folder for one test, removed with it.
 //
-// It lies in the temporary folder of the user running the tests. That folder may be private to
-// its user (libpam-tmpdir makes /tmp/user/<uid> with mode 0700), so a test that hands its
-// folder to another user (a child that drops to "nobody") asks for one that every user can
-// reach: it lies in the first of the temporary folder, /tmp and /var/tmp that every user can
-// pass through. Where none is, the folder lies in the temporary folder all the same, and
-// othersCanReach() says so: the test skips then, with kNoFolderForOthers as its reason.
+// It lies in the temporary folder of the user running the tests, while that folder's path is
+// short. The installations the tests make there keep paths in their settings, and a setting
+// holds 79 characters: under a long temporary folder (TMPDIR may have 50 characters) the
+// set-up would refuse its paths and the program would read them cut. So the folder lies in the
+// first of the temporary folder, /tmp and /var/tmp whose path is no longer than kLongestBase.
+// The temporary folder may be private to its user (libpam-tmpdir makes /tmp/user/<uid> with
+// mode 0700), so a test that hands its folder to another user (a child that drops to
+// "nobody") asks for one that every user can reach: of those folders, the first that every
+// user can pass through as well. Where none is, the folder lies in the temporary folder all the
+// same, and othersCanReach() says so: the test skips then, with kNoFolderForOthers as its reason.
 class TempDir {
 public:
     enum class For { ThisUser, OtherUsersToo };
 
-    explicit TempDir(For whom = For::ThisUser) : dir_(templateIn(whom == For::ThisUser ? QDir::tempPath() : reachableBase()))
+    explicit TempDir(For whom = For::ThisUser) : dir_(templateIn(baseFor(whom, QDir::tempPath())))
     {
         dir_.setAutoRemove(true);
     }
@@ -32,6 +36,21 @@ public:
 
     static constexpr const char* kNoFolderForOthers =
         "no temporary folder here lets another user through (neither TMPDIR, /tmp nor /var/tmp)";
+    // As long as the private temporary folder of the user with the highest number gets
+    // (/tmp/user/4294967295): with the folder's own name, 35 characters of a setting at most.
+    static constexpr int kLongestBase = 20;
+
+    // The folder that the scratch folders for `whom` lie in, when the temporary folder is
+    // `tempPath`.
+    static QString baseFor(For whom, const QString& tempPath)
+    {
+        for (const QString& base : {tempPath, QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            if (base.size() <= kLongestBase && QFileInfo(base).isDir() && QFileInfo(base).isWritable()
+                && (whom == For::ThisUser || othersPassThrough(base)))
+                return base;
+        }
+        return tempPath;
+    }
 
 private:
     static QString templateIn(const QString& base)
@@ -55,14 +74,6 @@ private:
             if (path == QLatin1String("/"))
                 return true;
         }
-    }
-    static QString reachableBase()
-    {
-        for (const QString& base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
-            if (othersPassThrough(base) && QFileInfo(base).isWritable())
-                return base;
-        }
-        return QDir::tempPath();
     }
 
     QTemporaryDir dir_;

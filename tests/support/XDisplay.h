@@ -87,6 +87,21 @@ inline std::optional<XDisplayRun> RunOnXDisplay(const QString& filter, const QSt
     return run;
 }
 
+// Whether the window manager has framed `window`: its title bar lies above it.
+inline bool IsFramed(const QWidget& window)
+{
+    return window.isVisible() && window.frameGeometry().top() < window.geometry().top();
+}
+
+// Waits until `window` is on the display and the window manager has framed it. Before that
+// its frame is no frame (frameGeometry() is the window's own), and a picture of the screen
+// shows what lay there before the window came.
+inline bool WaitUntilFramed(QWidget& window, int patienceMs = 60000)
+{
+    return QTest::qWaitForWindowExposed(&window, patienceMs)
+           && QTest::qWaitFor([&] { return IsFramed(window); }, patienceMs);
+}
+
 // True once a window manager frames the program's windows: a window shown for the purpose
 // gets its title bar. The window manager starts beside the program and may come seconds later
 // on a busy machine; one that is still starting may take a window's request to be shown and
@@ -96,9 +111,7 @@ inline bool WaitForWindowManager(int patienceMs = 60000)
 {
     std::vector<std::unique_ptr<QWidget>> probes;
     const auto anyFramed = [&] {
-        return std::any_of(probes.begin(), probes.end(), [](const auto& p) {
-            return p->isVisible() && p->frameGeometry().top() < p->geometry().top();
-        });
+        return std::any_of(probes.begin(), probes.end(), [](const auto& p) { return IsFramed(*p); });
     };
     QElapsedTimer waited;
     waited.start();

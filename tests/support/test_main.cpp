@@ -4,6 +4,7 @@
 #include "platform/RegionalSettings.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
+#include "support/DesktopScaling.h"
 #include "support/TestCalendar.h"
 
 #include <QApplication>
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
     qputenv("CUPS_SERVER", "/nonexistent/quorvel-tests/cups.sock");
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
+    // The tests measure and picture windows in pixels of factor 1: a desktop's scaling (a
+    // high-resolution screen's factor 2, a larger font resolution) must reach neither them nor
+    // the copies of this program and the tools they start.
+    DropDesktopScaling();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     UseProgramRegionalSettings();
