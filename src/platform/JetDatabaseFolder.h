@@ -46,7 +46,8 @@ struct LookGiven {
 //
 // SQLite reaches the folder through the descriptor this object holds open, never through
 // the folder's name: another user who renames the folder and puts something else under its
-// name changes nothing either. What is left in the folder goes with the object.
+// name changes nothing either. What the copy left in the folder (the file, SQLite's journals
+// of it) goes with the object, and nothing else.
 //
 // Where the file system keeps owners and modes (its type says so, which nobody can fake by
 // renaming), only a folder that is this user's and open to nobody else is taken. A file system
