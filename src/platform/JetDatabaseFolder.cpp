@@ -498,7 +498,9 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
     // name. On a file system that keeps owners and modes only a folder that is this user's and
     // open to nobody else is taken, whatever shows in it; a file system that cannot tell users
     // apart is told by what is made in it. Either way the folder lies on the file system of
-    // the target's folder: nothing mounted under its name speaks for that one.
+    // the target's folder (nothing mounted under its name speaks for that one), and it is as
+    // empty as a folder just made: a folder of this user's with anything in it, renamed to the
+    // name, is not the program's to work in, mark or clear.
     const int fd = ::openat(parent_, madeAs_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
@@ -508,7 +510,7 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
     struct stat there {};
     keepsModes_ = keepsOwnersAndModes(fd);
     const bool taken = shownStat(fd, st) && S_ISDIR(st.st_mode) && ::fstat(parent_, &there) == 0
-                       && there.st_dev == st.st_dev
+                       && there.st_dev == st.st_dev && namesIn(fd, [](const QByteArray&) { return true; }).empty()
                        && (madePrivate(st) || (!keepsModes_ && keepsNoModes(parent_, fd, st)));
     // held as in use before it is marked as the program's, so that no sweep takes it meanwhile
     const Hold hold = taken ? holdInUse(fd) : Hold::Busy;

@@ -373,6 +373,33 @@ TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
     }
 }
 
+// Another user who may rename in the target's folder puts a folder of this user's with files in
+// it under the name of the folder just made (it shows as this user's and open to nobody else,
+// as the folder made would): it is not taken, and nothing in it is marked or removed.
+TEST(JetDatabase, AFolderWithAnythingInItIsNotTakenForACopy)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    QStringList planted;
+    {
+        const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
+            for (const QString& folder : copyFoldersIn(dir.path())) {
+                if (S_ISDIR(st.st_mode) && isCopyFolderIn(st, dir.path()) && !planted.contains(folder)) {
+                    PutFile(dir.file(folder + "/Privat.txt"), "meins");
+                    planted << folder;
+                }
+            }
+        });
+        EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0);
+        jet::PrivateFolder::setShown(previous);
+    }
+    db.Close();
+    ASSERT_EQ(planted.size(), 1);
+    EXPECT_EQ(QDir(dir.file(planted[0])).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"Privat.txt"});
+    EXPECT_FALSE(QFileInfo::exists(dir.file("kopie.mdb")));
+}
+
 // A file system whose type is not known to keep owners and modes may keep them all the same
 // (NTFS through ntfs-3g with permissions, a share through FUSE, NFS, a Windows share with Unix
 // extensions): a folder that shows as made, this user's and open to nobody else, is taken
