@@ -160,10 +160,16 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
     // way, or becomes the database.
     report(progress, QStringLiteral("Kompaktieren der Datenbank"));
     const jet::PrivateFolder place(names.database);
+    FileJobResult done;
     try {
         if (!place.made())
             throw place.failure();
         compactDatabase(names.database, place.file());
+        // the database stays exactly as private as it was, and so does every copy of it
+        const jet::LookGiven given = place.giveLook(jet::FileLook::of(names.database));
+        if (given.error)
+            throw jet::fileSystemError(given.error, names.database);
+        done.notice = GroupNotGivenText(given, names.database);
     } catch (const jet::Error& e) {
         return failed(e.number(), e.description());
     }
@@ -202,7 +208,7 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
     // a leftover old backup is only a file too many; the new names stand
     if (hadBackup)
         removeDatabaseFiles(oldBackup);
-    return {};
+    return done;
 }
 
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
@@ -213,14 +219,16 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
         return *refused;
 
     report(progress, QStringLiteral("Umbenennen der Datenbank"));
+    const jet::FileLook look = jet::FileLook::of(names.database);
     if (!moveDatabaseAside(names.database, names.scratch))
         return fileError(QStringLiteral("umbenannt"), names.database);
     // the backup is copied, not moved: it stays usable for the next restore
-    if (!CopyDatabaseFile(names.backup, names.database)) {
+    FileJobResult done;
+    if (!CopyDatabaseFile(names.backup, names.database, look, &done.notice)) {
         FileJobResult result{FileJobResult::Outcome::Reported};
         if (!moveDatabaseAside(names.scratch, names.database))
             result.databaseAt = names.scratch;
         return result;
     }
-    return {};
+    return done;
 }

@@ -82,10 +82,14 @@ struct FileJobResult {
     // Set when a failed step could not be taken back either: the database file lies under
     // this name now and no file is at the database's path. The user must be told where.
     QString databaseAt;
+    // What a job that is done has to tell besides, as a line of its message: the database's
+    // group could not be given to the file that took its place (DatabaseFiles::GroupNotGivenText).
+    QString notice;
 };
 
 // Closes db, takes the database alone through lock, clears the scratch name and makes a
-// compacted copy in a folder of the program's own beside the database (jet::PrivateFolder).
+// compacted copy in a folder of the program's own beside the database (jet::PrivateFolder),
+// with the database's permission bits and group.
 // Only when that copy is complete are the names switched: the database becomes the backup
 // (exactly as it was), the copy becomes the database, and the old backup goes last.
 // A failing step switches the names back, so a database lies at its path; only when that
@@ -95,7 +99,8 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
                              const JobProgress& progress = {});
 
 // Closes db, takes the database alone, sets it aside under the scratch name and copies the
-// backup into its place (the backup stays). A failed copy moves the database back; when that
-// fails too, it stays under the scratch name (databaseAt).
+// backup into its place (the backup stays as it was), with the permission bits and group of
+// the database it replaces. A failed copy moves the database back; when that fails too, it
+// stays under the scratch name (databaseAt).
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                               const JobProgress& progress = {});

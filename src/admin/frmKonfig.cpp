@@ -617,8 +617,9 @@ void frmKonfig::btnSicherung_Click()
     EnableButtons_0();
     lblMessage->hide();
     endFileJob(result, QStringLiteral("Datenbank ist von mehreren Benutzern geöffnet, das Programm wird geschlossen"), [&] {
-        Prompt::message(QStringLiteral("Die Sicherungskopie wurde erstellt unter :\r") + names->backup
-                            + QStringLiteral("\r Das Programm wird nun beendet."),
+        Prompt::message(DatabaseFiles::WithNotice(QStringLiteral("Die Sicherungskopie wurde erstellt unter :\r")
+                                                      + names->backup + QStringLiteral("\r Das Programm wird nun beendet."),
+                                                  result.notice),
                         Prompt::Icon::Warning);
     });
 }
@@ -647,8 +648,9 @@ void frmKonfig::btnRueckSichern_Click()
     lblMessage->hide();
     EnableButtons_0();
     endFileJob(result, QStringLiteral("Datenbank ist von mehreren Benutzern geöffnet"), [&] {
-        Prompt::message(DatabaseFiles::RestoredFromBackupText(names->scratch, names->backup), Prompt::Icon::None,
-                        Prompt::kAppTitle);
+        Prompt::message(DatabaseFiles::WithNotice(DatabaseFiles::RestoredFromBackupText(names->scratch, names->backup),
+                                                  result.notice),
+                        Prompt::Icon::None, Prompt::kAppTitle);
     });
 }
 
@@ -760,8 +762,10 @@ void frmKonfig::chooseDatabaseLocation()
                         Prompt::Icon::Warning);
         return;
     }
-    // the setting follows the file only when it is there: a failed copy changes nothing
-    if (!CopyDatabaseFile(currentFile, chosen)) {
+    // the setting follows the file only when it is there: a failed copy changes nothing; the
+    // copy is for no more users than the database was
+    QString notice;
+    if (!CopyDatabaseFile(currentFile, chosen, {}, &notice)) {
         Shell::DatabaseLock.downgrade();
         return;
     }
@@ -775,15 +779,21 @@ void frmKonfig::chooseDatabaseLocation()
         const QString source = workgroupFileIn(localPath(oldFolder));
         const QString target = workgroupFileIn(newFolder);
         const bool inPlace = DatabaseFiles::sameFile(source, target);
-        if (inPlace || CopyDatabaseFile(source, target)) {
+        QString workgroupNotice;
+        if (inPlace || CopyDatabaseFile(source, target, {}, &workgroupNotice)) {
             ini.write(QStringLiteral("Options"), QStringLiteral("SystemDB"), target);
             ini.finish();
-            Prompt::message(QStringLiteral("Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet"),
+            Prompt::message(DatabaseFiles::WithNotice(
+                                DatabaseFiles::WithNotice(
+                                    QStringLiteral("Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet"),
+                                    notice),
+                                workgroupNotice),
                             Prompt::Icon::Warning);
             Terminate::End(0);
         }
     }
-    Prompt::message(QStringLiteral("Datenbank kopiert. Das Programm wird nun beendet"), Prompt::Icon::Warning);
+    Prompt::message(DatabaseFiles::WithNotice(QStringLiteral("Datenbank kopiert. Das Programm wird nun beendet"), notice),
+                    Prompt::Icon::Warning);
     Terminate::End(0);
 }
 

@@ -94,6 +94,28 @@ bool isNetworkType(long type)
     }
 }
 
+bool keepsOwnersAndModes(long type)
+{
+    switch (static_cast<unsigned long>(type) & 0xFFFFFFFFul) {
+    case 0xEF53ul:       // ext2, ext3, ext4
+    case 0x01021994ul:   // tmpfs
+    case 0x858458F6ul:   // ramfs
+    case 0x58465342ul:   // XFS
+    case 0x9123683Eul:   // Btrfs
+    case 0xF2F52010ul:   // F2FS
+    case 0x3153464Aul:   // JFS
+    case 0x52654973ul:   // ReiserFS
+    case 0x2FC12FC1ul:   // ZFS
+    case 0xCA451A4Eul:   // bcachefs
+    case 0x3434ul:       // NILFS
+    case 0x794C7630ul:   // overlayfs (over one of these)
+    case 0xF15Ful:       // eCryptfs (over one of these)
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isNetworkMountType(const QString& type)
 {
     // Each of these reaches another computer (a server, a cloud store, a cluster). A FUSE

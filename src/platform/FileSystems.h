@@ -14,6 +14,13 @@ bool onNetwork(const QString& path);
 // Whether a file system type as statfs() reports it (f_type) is a network file system.
 bool isNetworkType(long type);
 
+// Whether a file system type as statfs() reports it (f_type) keeps for every file and folder
+// the owner and the mode it was made with, so that what it shows of them is what was made:
+// the disk and memory file systems of Linux itself. Sticks and shares are not among them,
+// whatever they keep (FAT, exFAT and NTFS, FUSE, SMB/CIFS, NFS): each may show one owner and
+// mode for everything, as the mount says.
+bool keepsOwnersAndModes(long type);
+
 // FUSE (statfs says only "FUSE") carries local and network file systems alike; the system's
 // table of mounts names which one: "fuse.sshfs", "fuse.rclone", "fuseblk" (a disk through
 // ntfs-3g) ... Whether such a type, as /proc/self/mountinfo gives it, reaches another computer.

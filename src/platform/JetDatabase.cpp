@@ -166,6 +166,28 @@ std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& 
     return c;
 }
 
+// A reader of a database in log mode makes the log and its shared memory beside the file where
+// the folder lets it, and leaves them there when it closes: a reader may not check the log
+// into the file, and so it may not remove them either. A connection that may write removes
+// them as it closes, as long as no other connection uses them (SQLite's own locks tell), and
+// with the log empty it writes nothing into the file: one is opened for a moment to let them
+// go. Only where the reader made them; what was there before is another's.
+void letGoOfReadersSideFiles(const QString& path)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | kSingleThreaded,
+                        detail::programVfs())
+        == SQLITE_OK)
+        sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
+bool anySideFile(const QString& path)
+{
+    struct stat st {};
+    return statName(path + QLatin1String("-wal"), st) != ENOENT || statName(path + QLatin1String("-shm"), st) != ENOENT;
+}
+
 // Opening never creates a database: a missing file is an error, and so is an empty one, which
 // SQLite would take for a new empty database (a copy that was cut off, a file made by hand).
 void requireExistingFile(const QString& path)
@@ -220,7 +242,14 @@ Database Database::openReadOnly(const QString& path, const QString& userName)
 {
     requireExistingFile(path);
     try {
-        return Database(connectReadOnly(path, userName, false));
+        const bool sideFilesBefore = anySideFile(path);
+        std::shared_ptr<Connection> c = connectReadOnly(path, userName, false);
+        if (!sideFilesBefore)
+            c->afterClose = [path] {
+                if (anySideFile(path))
+                    letGoOfReadersSideFiles(path);
+            };
+        return Database(std::move(c));
     } catch (const Error& e) {
         // a database in log mode needs its shared-memory file beside it, which a read-only
         // folder cannot take; without a log or journal there the file alone is the whole database
@@ -264,8 +293,7 @@ void Database::Close()
     if (c_) {
         if (c_->db)
             finishPendingKeys(c_->db->getHandle());
-        c_->transactionStatements.clear();
-        c_->db.reset();
+        c_->close();
         c_->transDepth = 0;
     }
 }
@@ -636,7 +664,7 @@ void Database::rebuildTable(const QString& tableName, std::vector<FieldDef> fiel
     }
 }
 
-void Database::CompactTo(const QString& targetPath)
+LookGiven Database::CompactTo(const QString& targetPath)
 {
     struct stat there {};
     if (statName(targetPath, there) == 0)
@@ -652,12 +680,17 @@ void Database::CompactTo(const QString& targetPath)
         st.bind(1, place.file());
         st.step();
     }
+    // a copy of the database is for no more users than the database itself
+    const LookGiven given = place.giveLook(FileLook::of(name()));
+    if (given.error)
+        throw fileSystemError(given.error, targetPath);
     place.filled();
     if (const int e = place.putAt(targetPath, false))
         throw e == EEXIST ? Error::fromNumber(kDatabaseExists, targetPath) : fileSystemError(e, targetPath);
+    return given;
 }
 
-void Database::CopyTo(const QString& targetPath)
+LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
 {
     // The copy is made in a folder of the program's own beside the target and put in place
     // only when it is complete: a failing copy never leaves the target half overwritten or
@@ -687,12 +720,16 @@ void Database::CopyTo(const QString& targetPath)
     rc = sqlite3_close(target);
     if (rc != SQLITE_OK)
         throw errorOf(nullptr, rc, targetPath);
+    const LookGiven given = place.giveLook(look.known ? look : FileLook::of(name()));
+    if (given.error)
+        throw fileSystemError(given.error, targetPath);
     place.filled();
     // journals of the old target would be replayed into the new file
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(targetPath + QLatin1String(suffix));
     if (const int e = place.putAt(targetPath, true))
         throw fileSystemError(e, targetPath);
+    return given;
 }
 
 void Database::MakeDurable()
@@ -707,11 +744,12 @@ void Database::MakeDurable()
         throw errorOf(h, rc);
 }
 
-void CompactDatabase(const QString& sourcePath, const QString& targetPath)
+LookGiven CompactDatabase(const QString& sourcePath, const QString& targetPath)
 {
     Database db = Database::open(sourcePath);
-    db.CompactTo(targetPath);
+    const LookGiven given = db.CompactTo(targetPath);
     db.Close();
+    return given;
 }
 
 } // namespace jet

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/JetDatabaseFolder.h"
 #include "platform/JetError.h"
 #include "platform/JetRecordset.h"
 #include "platform/JetTypes.h"
@@ -91,7 +92,9 @@ public:
     // that is no database or a damaged one, kFileInUse when it stays locked. Usually called through Workspace::OpenDatabase.
     static Database open(const QString& path, const QString& userName = QStringLiteral("Admin"));
     // Opens an existing database file only to read it (a copy's source): nothing is written
-    // into the file or beside it, so a file on read-only storage opens too. Errors as open().
+    // into the file, and what SQLite makes beside it for the reading goes again when it is
+    // closed, so a file on read-only storage opens too and a backup is left as it was.
+    // Errors as open().
     static Database openReadOnly(const QString& path, const QString& userName = QStringLiteral("Admin"));
     // Creates a new, empty database file; kDatabaseExists when a file is already there.
     // For the set-up tool and tests.
@@ -166,11 +169,14 @@ public:
     // A compacted copy at targetPath (VACUUM INTO); kDatabaseExists when anything is under
     // that name (a link too). Both copies are made in a folder of the program's own beside
     // the target and renamed into place (see PrivateFolder): nothing is written through a
-    // name another user can put a link under.
-    void CompactTo(const QString& targetPath);
+    // name another user can put a link under. The copy has the database file's permission
+    // bits and group (see FileLook) before it takes its name.
+    LookGiven CompactTo(const QString& targetPath);
     // A consistent copy of the open database (SQLite backup API), created or put in place of
-    // whatever is under the name (a link there is replaced, never followed).
-    void CopyTo(const QString& targetPath);
+    // whatever is under the name (a link there is replaced, never followed). Before it takes
+    // the name it is given look: the one of the file it is to stand for (a restore's copy
+    // takes the database's place), else the database file's own.
+    LookGiven CopyTo(const QString& targetPath, const FileLook& look = {});
     // Writes every committed transaction into the database file itself (full WAL
     // checkpoint), so that it survives a power loss. Throws kRecordLocked when readers kept
     // the checkpoint from finishing.
@@ -192,6 +198,6 @@ private:
 
 // Compacts the database file at sourcePath into targetPath without keeping it open;
 // the repair of a damaged database uses it.
-void CompactDatabase(const QString& sourcePath, const QString& targetPath);
+LookGiven CompactDatabase(const QString& sourcePath, const QString& targetPath);
 
 } // namespace jet

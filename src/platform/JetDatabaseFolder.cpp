@@ -1,5 +1,6 @@
 #include "platform/JetDatabaseFolder.h"
 
+#include "platform/FileSystems.h"
 #include "platform/FileWrites.h"
 
 #include <QFile>
@@ -14,8 +15,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -193,6 +196,12 @@ PrivateFolder::Shown& currentShown()
     return shown;
 }
 
+PrivateFolder::ShownType& currentShownType()
+{
+    static PrivateFolder::ShownType shown;
+    return shown;
+}
+
 // fstat as the file system shows what is open (see setShown).
 bool shownStat(int fd, struct stat& st)
 {
@@ -203,15 +212,47 @@ bool shownStat(int fd, struct stat& st)
     return true;
 }
 
+// Whether what is open lies on a file system that keeps owners and modes, by its type (see
+// setShownType): nothing anyone renames changes that. A file system that does not tell its
+// type counts as one that keeps them, so that only what shows as private is taken there.
+bool keepsOwnersAndModes(int fd)
+{
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    const long type = long(info.f_type);
+    return FileSystems::keepsOwnersAndModes(currentShownType() ? currentShownType()(type) : type);
+}
+
+// The program's folders are named kFolderPrefix and six letters or digits.
+constexpr char kFolderPrefix[] = ".quorvel-";
+constexpr int kFolderLetters = 6;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool isFolderName(const QByteArray& name)
+{
+    const qsizetype prefix = qsizetype(sizeof kFolderPrefix - 1);
+    if (name.size() != prefix + kFolderLetters || !name.startsWith(kFolderPrefix))
+        return false;
+    for (const char c : name.mid(prefix))
+        if (!std::strchr(kLetters, c) || c == '\0')
+            return false;
+    return true;
+}
+
+// The mark each folder gets once it is held: only what carries it is ever taken for what a
+// copy ended hard left. Nobody else can put it into a folder that is this user's alone, and a
+// folder the program has not held yet (another copy is only just making it) carries none.
+constexpr char kMark[] = ".quorvel-copy";
+
 // What mkdtemp does, made in the held folder itself: no name through /proc, which a machine
 // may lack. 0 or the system's error number.
 int makeFolder(int parent, QByteArray& name)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int tries = 0; tries < 100; ++tries) {
-        name = ".quorvel-";
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        name = kFolderPrefix;
+        for (int i = 0; i < kFolderLetters; ++i)
+            name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
         if (::mkdirat(parent, name.constData(), 0700) == 0)
             return 0;
         if (errno != EEXIST)
@@ -226,15 +267,21 @@ bool madePrivate(const struct stat& st)
     return S_ISDIR(st.st_mode) && st.st_uid == fileSystemUser() && (st.st_mode & 077) == 0;
 }
 
-// Removes the folder by its name, as long as that name still leads to it; a folder with
+// Removes what is open as fd by its name in parent, as long as that name still leads to it:
+// another user who put something else under the name meanwhile keeps it. A folder with
 // anything in it stays.
-void removeFolder(int parent, const QByteArray& name, int folder)
+void removeIfStill(int parent, const char* name, int fd)
 {
     struct stat mine {};
     struct stat named {};
-    if (::fstat(folder, &mine) == 0 && ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+    if (::fstat(fd, &mine) == 0 && ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0
         && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
-        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+        ::unlinkat(parent, name, S_ISDIR(mine.st_mode) ? AT_REMOVEDIR : 0);
+}
+
+void removeFolder(int parent, const QByteArray& name, int folder)
+{
+    removeIfStill(parent, name.constData(), folder);
 }
 
 // The look of a folder made in folder now with 0700, before it is removed again; false when
@@ -271,14 +318,20 @@ bool keepsNoModes(int parent, int folder, const struct stat& st)
     struct stat there {};
     if (!S_ISDIR(st.st_mode) || ::fstat(parent, &there) != 0 || there.st_dev != st.st_dev)
         return false;
+    // The file has no name where the file system allows: nothing is removed by a name then,
+    // which another user could have put a file of this user's under meanwhile.
     static const char probe[] = ".quorvel-probe";
-    const int fd = ::openat(folder, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool named = fd < 0;
+    if (named)
+        fd = ::openat(folder, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct stat made {};
     const bool shown = shownStat(fd, made);
+    if (named)
+        removeIfStill(folder, probe, fd);
     ::close(fd);
-    ::unlinkat(folder, probe, 0);
     if (!shown || made.st_uid != st.st_uid)
         return false;
     const uid_t user = fileSystemUser();
@@ -289,26 +342,81 @@ bool keepsNoModes(int parent, int folder, const struct stat& st)
            && (madeFolder.st_mode & 077) != 0;
 }
 
-void removeContents(int folder)
+// The names in the folder open as fd that keep is true for ("." and ".." never).
+std::vector<QByteArray> namesIn(int fd, const std::function<bool(const QByteArray&)>& keep)
 {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<QByteArray> names;
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
-        return;
+        return names;
     DIR* dir = ::fdopendir(listing);
     if (!dir) {
         ::close(listing);
-        return;
+        return names;
     }
-    std::vector<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
+        if (name != "." && name != ".." && keep(name))
             names.push_back(name);
     }
     ::closedir(dir);
+    return names;
+}
+
+// Removes the names from the folder: a link as the link, a folder only when it is empty.
+void removeNames(int folder, const std::vector<QByteArray>& names)
+{
     for (const QByteArray& name : names) {
         if (::unlinkat(folder, name.constData(), 0) != 0 && errno == EISDIR)
             ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+    }
+}
+
+// Holds the folder open as fd as in use (flock), for as long as that descriptor stays open;
+// a sweep (below) leaves it alone then. A sweep of another copy holds a folder it looks at
+// for a moment: that moment is waited for. Where the file system keeps no such locks, the
+// folder is used without being held.
+enum class Hold { Held, Unheld, Busy };
+Hold holdInUse(int fd)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            return Hold::Held;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return Hold::Unheld;
+        ::usleep(1000);
+    }
+    return Hold::Busy;
+}
+
+// Removes what copies of the program ended hard left in the folder open as fd: folders under
+// the program's names that carry its mark and that nobody holds, with all that is in them and
+// what a compaction left in a folder of its own inside. Nothing is followed that is a link, a
+// folder on another file system than this one is passed over, and where owners and modes are
+// kept only a folder of this user's that is open to nobody else is taken: anything else under
+// such a name is somebody else's. Costs one reading of the folder.
+void sweepLeftovers(int fd)
+{
+    struct stat here {};
+    if (::fstat(fd, &here) != 0)
+        return;
+    const bool keepsModes = keepsOwnersAndModes(fd);
+    for (const QByteArray& name : namesIn(fd, &isFolderName)) {
+        const int left = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (left < 0)
+            continue;
+        struct stat st {};
+        struct stat mark {};
+        if (shownStat(left, st) && S_ISDIR(st.st_mode) && st.st_dev == here.st_dev && (!keepsModes || madePrivate(st))
+            && ::flock(left, LOCK_EX | LOCK_NB) == 0 && ::fstatat(left, kMark, &mark, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(mark.st_mode)) {
+            sweepLeftovers(left);
+            // the mark goes last: a sweep cut short is taken up again by the next
+            removeNames(left, namesIn(left, [](const QByteArray& n) { return n != kMark; }));
+            removeNames(left, {QByteArray(kMark)});
+            removeFolder(fd, name, left);
+        }
+        ::close(left);
     }
 }
 
@@ -378,24 +486,44 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
         error_ = errno;
         return;
     }
+    // a job that makes a copy clears up after copies ended hard in the same place; a mere try
+    // of the place does not
+    if (watched)
+        sweepLeftovers(parent_);
     if (const int e = makeFolder(parent_, madeAs_)) {
         error_ = e;
         return;
     }
     // Between the making and the opening another user may have put something else under the
-    // name: only a folder that is this user's and open to nobody else is taken, or one on a
-    // file system that cannot tell users apart.
+    // name. On a file system that keeps owners and modes only a folder that is this user's and
+    // open to nobody else is taken, whatever shows in it; a file system that cannot tell users
+    // apart is told by what is made in it. Either way the folder lies on the file system of
+    // the target's folder (nothing mounted under its name speaks for that one), and it is as
+    // empty as a folder just made: a folder of this user's with anything in it, renamed to the
+    // name, is not the program's to work in, mark or clear.
     const int fd = ::openat(parent_, madeAs_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
         return;
     }
     struct stat st {};
-    if (!shownStat(fd, st) || !(madePrivate(st) || keepsNoModes(parent_, fd, st))) {
+    struct stat there {};
+    keepsModes_ = keepsOwnersAndModes(fd);
+    const bool taken = shownStat(fd, st) && S_ISDIR(st.st_mode) && ::fstat(parent_, &there) == 0
+                       && there.st_dev == st.st_dev && namesIn(fd, [](const QByteArray&) { return true; }).empty()
+                       && (madePrivate(st) || (!keepsModes_ && keepsNoModes(parent_, fd, st)));
+    // held as in use before it is marked as the program's, so that no sweep takes it meanwhile
+    const Hold hold = taken ? holdInUse(fd) : Hold::Busy;
+    if (!taken || hold == Hold::Busy) {
         error_ = EACCES;
         removeFolder(parent_, madeAs_, fd);
         ::close(fd);
         return;
+    }
+    if (hold == Hold::Held) {
+        const int mark = ::openat(fd, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (mark >= 0)
+            ::close(mark);
     }
     folder_ = fd;
     held_ = holdFolder(fd);
@@ -407,7 +535,10 @@ PrivateFolder::~PrivateFolder()
 {
     if (folder_ >= 0) {
         releaseFolder(held_);
-        removeContents(folder_);
+        // only what the copy made: the file and SQLite's journals of it, the mark last
+        const QByteArray file = QFile::encodeName(fileName_);
+        removeNames(folder_, {file, file + "-journal", file + "-wal", file + "-shm"});
+        removeNames(folder_, {QByteArray(kMark)});
         removeFolder(parent_, madeAs_, folder_);
         ::close(folder_);
     }
@@ -428,6 +559,67 @@ QString PrivateFolder::file() const
 QString PrivateFolder::shownFile() const
 {
     return parentPath_ + QLatin1Char('/') + QFile::decodeName(madeAs_) + QLatin1Char('/') + fileName_;
+}
+
+namespace {
+
+// Gives the file open as fd (st) the look; keepsModes: its file system keeps owners and modes.
+LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool keepsModes)
+{
+    LookGiven given;
+    given.group = look.group;
+    mode_t bits = look.exact ? look.permissions : mode_t(look.permissions & st.st_mode & 0777);
+    if (look.exact && st.st_gid != look.group && ::fchown(fd, uid_t(-1), look.group) != 0) {
+        given.groupRefused = errno == EPERM && keepsModes;
+        if (errno != EPERM && keepsModes)
+            given.error = errno;
+        // another group than the one asked must not reach the file
+        bits &= ~mode_t(070);
+    }
+    if ((st.st_mode & 07777) != bits && ::fchmod(fd, bits) != 0 && keepsModes && given.error == 0)
+        given.error = errno;
+    return given;
+}
+
+} // namespace
+
+FileLook FileLook::of(const QString& path)
+{
+    const At at(path);
+    const int fd = ::openat(at.folder, at.name, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    FileLook look;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        look.known = true;
+        look.permissions = st.st_mode & 0777;
+        look.group = st.st_gid;
+        look.exact = keepsOwnersAndModes(fd);
+    }
+    ::close(fd);
+    return look;
+}
+
+LookGiven PrivateFolder::giveLook(const FileLook& look) const
+{
+    LookGiven given;
+    if (!made() || !look.known)
+        return given;
+    const int fd = ::openat(folder_, QFile::encodeName(fileName_).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        given.error = errno;
+        return given;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        given.error = errno;
+    else if (!S_ISREG(st.st_mode))
+        given.error = EINVAL;
+    else
+        given = giveLookTo(fd, st, look, keepsModes_);
+    ::close(fd);
+    return given;
 }
 
 void PrivateFolder::filled() const
@@ -461,6 +653,13 @@ PrivateFolder::Shown PrivateFolder::setShown(Shown shown)
 {
     Shown previous = std::move(currentShown());
     currentShown() = std::move(shown);
+    return previous;
+}
+
+PrivateFolder::ShownType PrivateFolder::setShownType(ShownType shown)
+{
+    ShownType previous = std::move(currentShownType());
+    currentShownType() = std::move(shown);
     return previous;
 }
 

@@ -4,10 +4,39 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 struct stat;
 
 namespace jet {
+
+// What a file that takes the place of another, or is a copy of another, is given of that one
+// before it is put in place: its permission bits (never its set-id or sticky bits) and its
+// group. So a database stays exactly as private as it was, and no copy of it can be read by
+// more users than the database itself.
+struct FileLook {
+    // The look of the file path names now (a link followed); none when there is none. Where
+    // the file lies on a file system not known to keep owners and modes, what it shows may be
+    // the mount's and not the file's own: a new file then takes none of the bits it does not
+    // have already, and keeps its own group.
+    static FileLook of(const QString& path);
+
+    bool known = false;
+    bool exact = false;        // the bits and the group are the file's own
+    mode_t permissions = 0;    // 0777 at most
+    gid_t group = 0;
+};
+
+// What became of a look given to a file.
+struct LookGiven {
+    // The system's error that kept the file from its permission bits, on a file system that
+    // keeps them; 0 when they were given (or the file system keeps none).
+    int error = 0;
+    // The group could not be given: this user is not in it. The file keeps its own group then,
+    // and its group's bits are taken away, so that no other group reaches it.
+    bool groupRefused = false;
+    gid_t group = 0;           // the group that was to be given
+};
 
 // A folder of this program's own (mode 0700), made beside a database file that SQLite is to
 // make by name: a copy, a compacted copy. SQLite makes the file and its journals in it and
@@ -17,12 +46,20 @@ namespace jet {
 //
 // SQLite reaches the folder through the descriptor this object holds open, never through
 // the folder's name: another user who renames the folder and puts something else under its
-// name changes nothing either. What is left in the folder goes with the object.
+// name changes nothing either. What the copy left in the folder (the file, SQLite's journals
+// of it) goes with the object, and nothing else.
 //
-// A file system that keeps no Unix owner and mode (an exFAT, FAT or NTFS stick, a Windows share
-// without Unix extensions) shows every folder with one fixed owner and mode, whatever was asked.
-// It cannot tell one user from another, so there is nobody to keep out: the folder is taken
-// there as it shows itself. A folder that is not taken is removed at once.
+// Where the file system keeps owners and modes (its type says so, which nobody can fake by
+// renaming), only a folder that is this user's and open to nobody else is taken. A file system
+// that keeps no Unix owner and mode (an exFAT, FAT or NTFS stick, a Windows share without Unix
+// extensions) shows every folder with one fixed owner and mode, whatever was asked. It cannot
+// tell one user from another, so there is nobody to keep out: the folder is taken there as it
+// shows itself. A folder that is not taken is removed at once.
+//
+// A copy of the program ended hard (kill -9, a power cut) leaves its folder behind, with a
+// nearly whole copy of a database in it. Each folder is held (flock) for as long as it is in
+// use and carries a mark of the program's own; the next folder made beside it removes what
+// carries the mark and nobody holds, never one that another running copy holds.
 class PrivateFolder {
 public:
     // Makes the folder in the folder of besideFile; the file in it takes besideFile's name.
@@ -43,6 +80,9 @@ public:
     // The file's name as others see it, while the folder is still under the name it was made with.
     QString shownFile() const;
 
+    // Gives the file the look of another (FileLook), on its descriptor, before it is put in
+    // place or renamed anywhere.
+    LookGiven giveLook(const FileLook& look) const;
     // Says that the file is complete and is about to be put in place (see setWatch).
     void filled() const;
     // Renames the file to target; replace false: not over anything at target (EEXIST then).
@@ -65,6 +105,11 @@ public:
     // shows a fixed owner and mode); an empty one shows them as they are. Returns the previous one.
     using Shown = std::function<void(struct stat& st)>;
     static Shown setShown(Shown shown);
+    // The type of the file system the folders are made on, as statfs gives it (f_type), and
+    // of the files a look is taken of; a test stands in for another type. An empty one gives
+    // the real type. Returns the previous one.
+    using ShownType = std::function<long(long type)>;
+    static ShownType setShownType(ShownType shown);
 
 private:
     PrivateFolder(const QString& besideFile, bool watched);
@@ -76,6 +121,7 @@ private:
     QString parentPath_;
     QString fileName_;
     int error_ = 0;
+    bool keepsModes_ = false;   // the file system keeps owners and modes
 };
 
 // A file's name as PrivateFolder::file() gives it reaches the file through the folder held,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <unistd.h>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace jet::detail {
@@ -17,6 +18,19 @@ sqlite3* Connection::handle() const
     if (!db)
         throw Error::fromNumber(kObjectClosed);
     return db->getHandle();
+}
+
+void Connection::close()
+{
+    transactionStatements.clear();
+    db.reset();
+    if (afterClose)
+        std::exchange(afterClose, {})();
+}
+
+Connection::~Connection()
+{
+    close();
 }
 
 QByteArray utf8(const QString& s)

@@ -36,8 +36,17 @@ struct Connection {
     std::chrono::steady_clock::time_point waitingSince;
     // BEGIN, COMMIT, SAVEPOINT and RELEASE kept prepared (let go before db is closed)
     std::map<QString, std::unique_ptr<Stmt>> transactionStatements;
+    // Runs once, when the connection has been closed (see close).
+    std::function<void()> afterClose;
+
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
     sqlite3* handle() const;   // kObjectClosed when closed
+    // Lets go of the statements kept, closes the connection and runs afterClose.
+    void close();
 };
 
 // Lets a statement of c that finds the database locked by another connection's write try

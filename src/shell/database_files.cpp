@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
+#include <vector>
 
 namespace DatabaseFiles {
 
@@ -84,6 +86,8 @@ FileStep moveAcrossDrives(const QString& from, const QString& to)
         return FileStep::failed(place.error());
     if (const int e = copyFile(from, place.file()))
         return FileStep::failed(e);
+    if (const jet::LookGiven given = place.giveLook(jet::FileLook::of(from)); given.error)
+        return FileStep::failed(given.error);
     place.filled();
     if (const int e = place.putAt(to, true))
         return FileStep::failed(e);
@@ -172,6 +176,27 @@ QString RestoredFromBackupText(const QString& scratch, const QString& backup)
 QString DatabaseLiesAtText(const QString& path)
 {
     return QStringLiteral("Die Datenbank liegt unter: ") + path;
+}
+
+QString GroupNotGivenText(const jet::LookGiven& given, const QString& path)
+{
+    if (!given.groupRefused)
+        return {};
+    QString group = QString::number(given.group);
+    struct group entry {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(given.group, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
+        group = QString::fromLocal8Bit(found->gr_name);
+    return QStringLiteral("Die Datei %1 konnte nicht der Gruppe %2 zugeordnet werden, da Sie nicht Mitglied dieser "
+                          "Gruppe sind. Die anderen Mitglieder der Gruppe haben keinen Zugriff mehr auf die Datei. "
+                          "Setzen Sie sich mit dem Systemadministrator in Verbindung")
+        .arg(path, group);
+}
+
+QString WithNotice(const QString& text, const QString& notice)
+{
+    return notice.isEmpty() ? text : text + QLatin1Char('\r') + notice;
 }
 
 } // namespace DatabaseFiles

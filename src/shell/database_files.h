@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/JetDatabaseFolder.h"
+
 #include <QString>
 #include <cerrno>
 #include <functional>
@@ -21,6 +23,12 @@ inline const QString kNoBackupFile = QStringLiteral("Kein Sicherungsdatei vorhan
 QString RestoredFromBackupText(const QString& scratch, const QString& backup);
 // Where the database lies when it could not be put back under its own name.
 QString DatabaseLiesAtText(const QString& path);
+// What a job tells when the file it put at path could not be given the group of the file it
+// stands for, because the user is not in that group; empty when there is nothing to tell.
+// The job itself has succeeded: the file is left to its owner alone then.
+QString GroupNotGivenText(const jet::LookGiven& given, const QString& path);
+// A job's message with what it has to tell besides (GroupNotGivenText) as a line of its own.
+QString WithNotice(const QString& text, const QString& notice);
 
 // The engine's error for a file that cannot be moved or removed.
 inline constexpr int kErrFileAccess = 75;
@@ -69,8 +77,9 @@ FileStep moveDatabaseAside(const QString& from, const QString& to);
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement);
 
 // What a rename does when the two names lie on different drives: the file is copied into a
-// folder of the program's own beside the target, put in place from there, and the source goes
-// only then (tests take this road on one drive, as for a stick).
+// folder of the program's own beside the target, given the source's permission bits and group
+// as a rename would keep them, put in place from there, and the source goes only then (tests
+// take this road on one drive, as for a stick).
 FileStep moveAcrossDrives(const QString& from, const QString& to);
 
 // A compacted copy of the closed database at source into target, through the operations.

@@ -88,23 +88,26 @@ QString requireBackupFile()
     return backup;
 }
 
-[[noreturn]] void reportRestoreAndEnd(const QString& scratch, const QString& backup)
+[[noreturn]] void reportRestoreAndEnd(const QString& scratch, const QString& backup, const QString& notice)
 {
-    Prompt::message(DatabaseFiles::RestoredFromBackupText(scratch, backup), Prompt::Icon::None, Prompt::kAppTitle);
+    Prompt::message(DatabaseFiles::WithNotice(DatabaseFiles::RestoredFromBackupText(scratch, backup), notice),
+                    Prompt::Icon::None, Prompt::kAppTitle);
     Terminate::End(0);
 }
 
 // The database is set aside under the scratch name and the backup copied into its place;
 // the backup itself stays. Nothing is overwritten unless the current file is safely aside.
-// A copy that fails (it says so itself) puts the database back under its own name. True only
-// when the backup's copy is the database now.
-bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup)
+// The copy takes the permission bits and group of the database it replaces. A copy that fails
+// (it says so itself) puts the database back under its own name. True only when the backup's
+// copy is the database now; notice: what the restore has to tell besides.
+bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup, QString& notice)
 {
     const bool setAside = QFileInfo::exists(path);
+    const jet::FileLook look = jet::FileLook::of(path);
     if (setAside && !moveDatabaseAside(path, scratch))
         throw jet::Error(kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
                                              .arg(path, scratch));
-    if (CopyDatabaseFile(backup, path))
+    if (CopyDatabaseFile(backup, path, look, &notice))
         return true;
     if (setAside && !moveDatabaseAside(scratch, path))
         Prompt::message(DatabaseFiles::DatabaseLiesAtText(scratch), Prompt::Icon::Critical);
@@ -130,18 +133,19 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
             warnAndEnd(DatabaseFiles::kNoBackupFileName);
         }
     }
-    const bool restored = putBackupInPlace(path, scratch, backup);
+    QString notice;
+    const bool restored = putBackupInPlace(path, scratch, backup, notice);
     busy.done();
     if (!restored)
         Terminate::End(0);
     if (setAside)
-        reportRestoreAndEnd(scratch, backup);
+        reportRestoreAndEnd(scratch, backup, notice);
     // A restore cut short (a crash after the database was set aside, before the backup's copy
     // took its place) leaves no file at the database's name and the database from before
     // under the scratch name: the clerk is told that it lies there. With no such file, the
     // current database is the backup's copy at the database's place.
     const QString earlier = scratchPathFor(path);
-    reportRestoreAndEnd(!earlier.isEmpty() && QFileInfo(earlier).isFile() ? earlier : path, backup);
+    reportRestoreAndEnd(!earlier.isEmpty() && QFileInfo(earlier).isFile() ? earlier : path, backup, notice);
 }
 
 // compactedAtScratch: the repair made its compacted copy but could not put it in place. That
@@ -153,19 +157,22 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
     const QString backup = requireBackupFile();
     BusyCursor busy;
     db.Close();
-    const bool restored = compactedAtScratch ? CopyDatabaseFile(backup, path) : putBackupInPlace(path, scratch, backup);
+    QString notice;
+    const bool restored = compactedAtScratch ? CopyDatabaseFile(backup, path, jet::FileLook::of(path), &notice)
+                                             : putBackupInPlace(path, scratch, backup, notice);
     busy.done();
     if (!restored)
         Terminate::End(0);
-    reportRestoreAndEnd(scratch, backup);
+    reportRestoreAndEnd(scratch, backup, notice);
 }
 
 // The compaction of a repair. The compacted copy is made in a folder of the program's own
 // beside the database and goes from there to the database's name, so that no name another
-// user can put a link under is written through or becomes the database. A complete copy that
-// could not take the database's place is kept at the scratch name (true then); a half-written
-// one goes with the folder.
-bool compactInPlace(const QString& path, const QString& scratch)
+// user can put a link under is written through or becomes the database; it has the damaged
+// file's permission bits and group before it goes anywhere. A complete copy that could not
+// take the database's place is kept at the scratch name (true then); a half-written one goes
+// with the folder. notice: what the repair has to tell besides.
+bool compactInPlace(const QString& path, const QString& scratch, QString& notice)
 {
     const jet::PrivateFolder place(path);
     try {
@@ -178,6 +185,10 @@ bool compactInPlace(const QString& path, const QString& scratch)
     struct stat made {};
     if (jet::statName(place.file(), made) != 0 || !S_ISREG(made.st_mode))
         return false;
+    const jet::LookGiven given = place.giveLook(jet::FileLook::of(path));
+    if (given.error)
+        return false;
+    notice = DatabaseFiles::GroupNotGivenText(given, path);
     place.filled();
     return !replaceDatabaseWith(path, place.file()) && moveDatabaseAside(place.file(), scratch);
 }
@@ -197,11 +208,13 @@ int repairDatabase(jet::Database& db, const QString& path)
     // Failures from here on are judged only by reopening the database. The damaged file
     // is replaced only by a complete compacted copy; otherwise it stays as it was.
     removeDatabaseFiles(scratch);
-    const bool keptAtScratch = compactInPlace(path, scratch);
+    QString notice;
+    const bool keptAtScratch = compactInPlace(path, scratch, notice);
 
     if (openDatabase(db, path) == 0) {
         db.Close();
-        warnAndEnd(QStringLiteral("Die Datenbank wurde repariert, das Programm wird nun beendet"));
+        warnAndEnd(DatabaseFiles::WithNotice(QStringLiteral("Die Datenbank wurde repariert, das Programm wird nun beendet"),
+                                             notice));
     }
     if (!Prompt::askYesNo(QStringLiteral("Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")))
         Terminate::End(0);
@@ -240,7 +253,7 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
     restoreAfterOpenFailure(db, databasePath, error);
 }
 
-bool CopyDatabaseFile(const QString& source, const QString& target)
+bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look, QString* notice)
 {
     const auto fail = [](char kind, int code) {
         Prompt::message(QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: ") + QLatin1Char(kind)
@@ -250,13 +263,17 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
     };
     // the open database on a network file system lets no second connection read it: the copy
     // is made through the connection that holds it
+    const auto told = [&](const jet::LookGiven& given) {
+        if (notice)
+            *notice = DatabaseFiles::GroupNotGivenText(given, target);
+        return true;
+    };
     if (Shell::MainDatabase.heldAlone() && sameFile(source, Shell::MainDatabase.name())) {
         try {
-            Shell::MainDatabase.CopyTo(target);
+            return told(Shell::MainDatabase.CopyTo(target, look));
         } catch (const jet::Error& e) {
             return fail('K', e.number());
         }
-        return true;
     }
     jet::Database db;
     try {
@@ -281,12 +298,13 @@ bool CopyDatabaseFile(const QString& source, const QString& target)
     }
     if (fd >= 0)
         ::close(fd);
+    jet::LookGiven given;
     try {
-        db.CopyTo(target);
+        given = db.CopyTo(target, look);
     } catch (const jet::Error& e) {
         db.Close();
         return fail('K', e.number());
     }
     db.Close();
-    return true;
+    return told(given);
 }

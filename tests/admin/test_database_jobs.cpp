@@ -4,11 +4,18 @@
 #include "admin_fixture.h"
 #include "shell/database_files.h"
 #include "shell/database_open.h"
+#include "support/DamagedDatabase.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
 #include "support/ScriptedPrompt.h"
 
+#include "platform/Terminate.h"
+
 #include <QDir>
+#include <climits>
+#include <grp.h>
+#include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -319,6 +326,7 @@ TEST_F(BackupTest, ABackupFolderThatOnlyLooksHeldIsThePathItSays)
     const jet::PrivateFolder held(dir.file("Anderes.mdb"));
     ASSERT_TRUE(held.made());
     const QString heldFolder = QFileInfo(held.shownFile()).path();
+    const QStringList inHeld = QDir(heldFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const int fd = descriptorOf(heldFolder);
     ASSERT_GE(fd, 0);
     names.backup = QStringLiteral("/.quorvel-held/%1/Quorvel_bak.mdb").arg(fd);
@@ -327,7 +335,7 @@ TEST_F(BackupTest, ABackupFolderThatOnlyLooksHeldIsThePathItSays)
 
     EXPECT_EQ(result.outcome, FileJobResult::Outcome::Failed);
     EXPECT_EQ(result.errorText, "Die Sicherungsdatei " + names.backup + " kann nicht angelegt werden: Der Ordner existiert nicht");
-    EXPECT_TRUE(QDir(heldFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(heldFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), inHeld);
     EXPECT_EQ(fileBytes(db), databaseBytes);
     EXPECT_EQ(integrityOf(db), "ok");
 }
@@ -608,6 +616,240 @@ TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
     EXPECT_EQ(result.outcome, FileJobResult::Outcome::Reported);
     EXPECT_EQ(result.databaseAt, names.scratch);
     EXPECT_EQ(fileBytes(names.scratch), databaseBytes);
+}
+
+// A file's permission bits and group, as it lies.
+struct Look {
+    mode_t mode = 0;
+    gid_t group = 0;
+    bool operator==(const Look&) const = default;
+    // Whether a file of this look is open to no user that one of the look other is not open to.
+    bool noMoreOpenThan(const Look& other) const
+    {
+        return (mode & ~other.mode & 07777) == 0 && (group == other.group || (mode & 070) == 0);
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Look& look)
+{
+    return os << std::oct << look.mode << std::dec << " group " << look.group;
+}
+
+Look lookOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {07777, gid_t(-1)};
+    return {mode_t(st.st_mode & 07777), st.st_gid};
+}
+
+// A group of this user's besides the user's own where there is one (root may give any).
+gid_t aGroupOfThisUser()
+{
+    if (::geteuid() == 0)
+        return 65534;
+    gid_t groups[NGROUPS_MAX];
+    const int n = ::getgroups(NGROUPS_MAX, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return ::getegid();
+}
+
+// Every job that puts a new file at the database's name, or a copy of the database anywhere,
+// on a database of a given permission bits and group. Each job's text is "ok|" and what its
+// message says besides, or why it failed.
+class DatabaseLookTest : public RestoreTest {
+protected:
+    struct Job {
+        const char* name;
+        std::function<QString()> run;
+        QStringList copies;           // the copies of the database it leaves besides the database
+        bool newDatabase = true;      // it puts a new file at the database's name
+        bool backupStays = false;     // the backup is read, and must be left exactly as it was
+    };
+
+    void SetUp() override
+    {
+        RestoreTest::SetUp();
+        setIni("DBBakName", names.backup);
+        setIni("DBScratchName", names.scratch);
+        backupLook = lookOf(names.backup);
+    }
+    // The files as SetUp made them, the database of the look and owner.
+    void startWith(const Look& look, uid_t owner = uid_t(-1))
+    {
+        Shell::MainDatabase.Close();
+        for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name != "Quorvel.INI" && name != "Quorvel.MDB.lck")
+                ASSERT_TRUE(QFileInfo(dir.file(name)).isDir() ? QDir(dir.file(name)).removeRecursively()
+                                                              : QFile::remove(dir.file(name)))
+                    << name.toStdString();
+        }
+        PutFile(db, databaseBytes);
+        PutFile(names.backup, backupBytes);
+        PutFile(dir.file("Neu.mdb"), "eine Datei, die der Ort der Datenbank werden soll");
+        ASSERT_EQ(::chown(QFile::encodeName(db).constData(), owner, look.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), look.mode), 0);
+        openMain();
+    }
+    static QString done(bool ok, const QString& notice, const QString& failure = {})
+    {
+        return ok ? QStringLiteral("ok|") + notice : QStringLiteral("Fehler: ") + failure;
+    }
+    static QString fromJob(const FileJobResult& result)
+    {
+        return done(result.outcome == FileJobResult::Outcome::Done, result.notice, result.errorText);
+    }
+    // A start that repairs or restores the database; what its last box said.
+    QString start(const std::function<void(ScriptedPrompt&)>& script)
+    {
+        Shell::MainDatabase.Close();
+        ScriptedPrompt prompt;
+        script(prompt);
+        try {
+            OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+        } catch (const Terminate::ProgramTerminated&) {
+            return done(prompt.pending() == 0, prompt.shown().back().text);
+        }
+        return done(false, {}, QStringLiteral("nicht beendet"));
+    }
+    std::vector<Job> jobs()
+    {
+        const QString stick = dir.file("Stick");
+        return {
+            {"backup", [this] { return fromJob(backup()); }, {names.backup}},
+            {"backup onto a stick",
+             [this, stick] {
+                 QDir().mkpath(stick);
+                 const QString backupBefore = names.backup;
+                 names.backup = stick + "/Quorvel_bak.mdb";
+                 const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+                 const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+                     {[&](const QString& from, const QString& to) {
+                          return from.startsWith(stick) != to.startsWith(stick) ? DatabaseFiles::moveAcrossDrives(from, to)
+                                                                              : real.rename(from, to);
+                      },
+                      {}, {}});
+                 const QString told = fromJob(backup());
+                 DatabaseFiles::setOperations(previous);
+                 names.backup = backupBefore;
+                 return told;
+             },
+             {stick + "/Quorvel_bak.mdb"}},
+            {"restore", [this] { return fromJob(restore()); }, {names.scratch}, true, true},
+            {"compaction",
+             [this] {
+                 const jet::LookGiven given = jet::CompactDatabase(db, dir.file("Kompakt.mdb"));
+                 return done(true, DatabaseFiles::GroupNotGivenText(given, dir.file("Kompakt.mdb")));
+             },
+             {dir.file("Kompakt.mdb")}, false},
+            {"location change",
+             [this] {
+                 QString notice;
+                 const bool copied = CopyDatabaseFile(db, dir.file("Neu.mdb"), {}, &notice);
+                 return done(copied, notice);
+             },
+             {dir.file("Neu.mdb")}, false},
+            {"repair at the start",
+             [this] {
+                 return start([this](ScriptedPrompt& prompt) {
+                     DamageFreeList(db);
+                     prompt.answer(Prompt::Answer::Yes, "Die Datenbank ist fehlerhaft. Soll sie repariert werden?")
+                         .ok("Die Datenbank wurde repariert, das Programm wird nun beendet");
+                 });
+             },
+             {}},
+            {"restore at the start",
+             [this] {
+                 return start([this](ScriptedPrompt& prompt) {
+                     PutFile(db, {});
+                     prompt.answer(Prompt::Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?")
+                         .ok(DatabaseFiles::RestoredFromBackupText(names.scratch, names.backup));
+                 });
+             },
+             {names.scratch}, true, true},
+        };
+    }
+    void expectBackupAsItWas()
+    {
+        EXPECT_EQ(fileBytes(names.backup), backupBytes);
+        EXPECT_EQ(lookOf(names.backup), backupLook);
+        EXPECT_FALSE(QFileInfo::exists(names.backup + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(names.backup + "-shm"));
+    }
+
+    Look backupLook;
+};
+
+// A database of this user's alone (0600) and one that a group of users shares (0660): after
+// every job the file at the database's name has the bits and the group it had, and no copy of
+// it can be read by more users than the database. The group is one the user is in besides
+// the user's own, where there is one.
+TEST_F(DatabaseLookTest, EveryJobLeavesTheDatabaseExactlyAsPrivateAsItWas)
+{
+    const Look looks[] = {{0600, ::getegid()}, {0660, aGroupOfThisUser()}};
+    for (const Look& look : looks) {
+        for (const Job& job : jobs()) {
+            SCOPED_TRACE(testing::Message() << job.name << ", " << look);
+            startWith(look);
+            const QString told = job.run();
+            EXPECT_TRUE(told.startsWith("ok|")) << told.toStdString();
+            EXPECT_FALSE(told.contains("Gruppe")) << told.toStdString();
+            Shell::MainDatabase.Close();
+            EXPECT_EQ(lookOf(db), look);
+            for (const QString& copy : job.copies)
+                EXPECT_EQ(lookOf(copy), look) << copy.toStdString();
+            if (job.backupStays)
+                expectBackupAsItWas();
+            EXPECT_EQ(integrityOf(db), "ok");
+            EXPECT_EQ(copyFoldersIn(dir.path()), QStringList());
+        }
+    }
+}
+
+// A database of a group the user is not in (root made it so): the user may use it, but may not
+// give that group to a new file. The job is done all the same and says so, and the new file is
+// left to its owner alone, so that no other group reaches it.
+TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file a group its user is not in";
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    constexpr uid_t kClerk = 65534;
+    constexpr gid_t kClerksGroup = 65534;
+    // a group that is neither the clerk's nor root's
+    constexpr gid_t kDepot = 4242;
+    const Look depot{0660, kDepot};
+    const QString groupName = [] {
+        const struct group* g = ::getgrgid(kDepot);
+        return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(kDepot);
+    }();
+    OpenFolderToAll(dir.path());
+    for (const Job& job : jobs()) {
+        SCOPED_TRACE(job.name);
+        startWith(depot, kClerk);
+        Shell::MainDatabase.Close();
+        for (const QString& file : {names.backup, dir.file("Neu.mdb")})
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
+        backupLook = lookOf(names.backup);
+        const ChildEnd end = RunInChild(job.run, [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kClerksGroup) != 0 || ::setuid(kClerk) != 0)
+                ::_exit(kChildCannotPrepare);
+        });
+        ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
+        EXPECT_TRUE(end.text.startsWith("ok|")) << end.text.toStdString();
+        EXPECT_TRUE(end.text.contains("konnte nicht der Gruppe " + groupName + " zugeordnet werden"))
+            << end.text.toStdString();
+        const Look clerksAlone{0600, kClerksGroup};
+        EXPECT_EQ(lookOf(db), job.newDatabase ? clerksAlone : depot);
+        for (const QString& copy : job.copies)
+            EXPECT_TRUE(lookOf(copy).noMoreOpenThan(depot)) << copy.toStdString() << ' ' << lookOf(copy);
+        if (job.backupStays)
+            expectBackupAsItWas();
+        EXPECT_EQ(integrityOf(db), "ok");
+    }
 }
 
 } // namespace

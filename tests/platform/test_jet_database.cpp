@@ -1,13 +1,17 @@
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetWorkspace.h"
 #include "platform/PageCache.h"
+#include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -325,9 +329,10 @@ TEST(JetDatabase, CopiesAreMadeOnAFileSystemThatKeepsNoOwnerOrMode)
 
 // Where owners and modes are kept, a folder under the name that is not the one just made for
 // the copy (another user's, or another of this user's open to others) is refused, and the
-// folder made is not left behind. What the program makes in that folder shows as it is; in a
-// folder others may write, another user may put a folder of theirs under the name of one the
-// program makes in it.
+// folder made is not left behind. The file system's type says that they are kept, whatever
+// shows in the folder: another user who may rename in the target's folder can put a folder of
+// this user's that he may write under the new folder's name, and another folder of this
+// user's under the name of one the program makes in it.
 TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
 {
     const uid_t user = ::geteuid();
@@ -339,11 +344,14 @@ TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
         {"a folder of this user open to others", {user, 0755}, {}},
         {"a folder of this user open to all, with another user's folder in it", {user, 0777},
          Look{anotherUser(user), 0755}},
+        {"a folder of this user open to all, with a folder of this user's open to others in it", {user, 0777},
+         Look{user, 0755}},
     };
     for (const Case& c : cases) {
         TempDir dir;
         jet::Database db = makeFleet(dir.file("q.mdb"));
         {
+            const ShownType ext4(FileSystemType::kExt4);
             const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
                 if (!S_ISDIR(st.st_mode))
                     return;
@@ -362,6 +370,239 @@ TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{"q.mdb"})
             << c.name;
+    }
+}
+
+// Another user who may rename in the target's folder puts a folder of this user's with files in
+// it under the name of the folder just made (it shows as this user's and open to nobody else,
+// as the folder made would): it is not taken, and nothing in it is marked or removed.
+TEST(JetDatabase, AFolderWithAnythingInItIsNotTakenForACopy)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    QStringList planted;
+    {
+        const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
+            for (const QString& folder : copyFoldersIn(dir.path())) {
+                if (S_ISDIR(st.st_mode) && isCopyFolderIn(st, dir.path()) && !planted.contains(folder)) {
+                    PutFile(dir.file(folder + "/Privat.txt"), "meins");
+                    planted << folder;
+                }
+            }
+        });
+        EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0);
+        jet::PrivateFolder::setShown(previous);
+    }
+    db.Close();
+    ASSERT_EQ(planted.size(), 1);
+    EXPECT_EQ(QDir(dir.file(planted[0])).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"Privat.txt"});
+    EXPECT_FALSE(QFileInfo::exists(dir.file("kopie.mdb")));
+}
+
+// A file system whose type is not known to keep owners and modes may keep them all the same
+// (NTFS through ntfs-3g with permissions, a share through FUSE, NFS, a Windows share with Unix
+// extensions): a folder that shows as made, this user's and open to nobody else, is taken
+// there as anywhere.
+TEST(JetDatabase, CopiesAreMadeWhereTheTypeIsNotKnownToKeepOwnersAndModes)
+{
+    struct Case { const char* name; long type; };
+    const Case cases[] = {
+        {"NTFS through ntfs-3g, a share through FUSE", FileSystemType::kFuse},
+        {"NFS", FileSystemType::kNfs},
+        {"a Windows share with Unix extensions", FileSystemType::kSmb2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        jet::Database db = makeFleet(dir.file("q.mdb"));
+        {
+            const ShownType type(c.type);
+            EXPECT_EQ(jet::PrivateFolder::tryBeside(dir.file("kopie.mdb")), 0) << c.name;
+            EXPECT_EQ(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0) << c.name;
+            EXPECT_EQ(errorOf([&] { db.CompactTo(dir.file("kompakt.mdb")); }), 0) << c.name;
+        }
+        db.Close();
+        EXPECT_EQ(jet::Database::open(dir.file("kompakt.mdb")).scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5)
+            << c.name;
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList()) << c.name;
+    }
+}
+
+// Where the type does not tell whether owners and modes are kept, what is made in the folder
+// tells. Another user who may write the folder made (it shows open to all) and rename in it
+// puts a file of this user's under the name of each file that shows up there, the moment the
+// program looks at it: the program removes nothing of his, whether it takes the folder or not.
+TEST(JetDatabase, NothingOfThisUsersIsRemovedFromAFolderLookedInto)
+{
+    TempDir dir;
+    jet::Database db = makeFleet(dir.file("q.mdb"));
+    const QString list = dir.file("Kundenliste.txt");
+    PutFile(list, "Kunden");
+    {
+        const ShownType nfs(FileSystemType::kNfs);
+        const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
+            if (S_ISDIR(st.st_mode)) {
+                if (isCopyFolderIn(st, dir.path()))
+                    st.st_mode = S_IFDIR | 0777;
+                return;
+            }
+            for (const QString& folder : copyFoldersIn(dir.path())) {
+                const QDir made(dir.file(folder));
+                for (const QString& name : made.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                    if (QFile::rename(made.filePath(name), made.filePath(name + ".weg")))
+                        QFile::rename(list, made.filePath(name));
+                }
+            }
+        });
+        EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0);
+        jet::PrivateFolder::setShown(previous);
+    }
+    db.Close();
+    QStringList found;
+    for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString file = it.next();
+        if (QFileInfo(file).isFile() && FileBytes(file) == "Kunden")
+            found << file;
+    }
+    EXPECT_EQ(found.size(), 1) << found.join(' ').toStdString();
+}
+
+// A copy ended hard (kill -9) leaves its folder with a nearly whole copy of the database in it.
+// The next copy made in that folder removes it, with what a compaction into a folder of its
+// own left inside it (a backup's), but never the folder of a copy that runs (a real second
+// process), nor a folder under such a name that the program did not make, nor what a link
+// under such a name leads to.
+TEST(JetDatabase, TheNextCopyRemovesWhatACopyEndedHardLeftButNothingInUse)
+{
+    struct Case { const char* name; std::function<void(jet::Database& db, const QString& beside)> job; };
+    const Case cases[] = {
+        {"a copy", [](jet::Database& db, const QString& beside) { db.CopyTo(beside); }},
+        {"a compaction into a folder of its own",
+         [](jet::Database& db, const QString& beside) {
+             const jet::PrivateFolder place(beside);
+             db.CompactTo(place.file());
+         }},
+    };
+    // Ends the child the moment its copy is complete, before it takes its name.
+    const auto killedDuring = [](const QString& database, const QString& beside, const Case& c) {
+        return RunInChild([&] {
+            jet::Database db = jet::Database::open(database);
+            const FolderWatch watch([](const QString&, jet::PrivateFolder::Step step) {
+                if (step == jet::PrivateFolder::Step::Filled)
+                    ::raise(SIGKILL);
+            });
+            c.job(db, beside);
+            return QStringLiteral("nicht abgebrochen");
+        });
+    };
+    const auto copiesIn = [](const QString& folder) {
+        QStringList copies;
+        for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString file = it.next();
+            if (QFileInfo(file).isFile() && QFileInfo(file).size() > 0)
+                copies << file;
+        }
+        return copies;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString q = dir.file("q.mdb");
+        makeFleet(q).Close();
+        LiveChild other([&](const LiveChild::Ready& ready) {
+            const jet::PrivateFolder place(dir.file("anders.mdb"));
+            PutFile(place.shownFile(), "in Arbeit");
+            ready(QFileInfo(place.shownFile()).path());
+        });
+        ASSERT_FALSE(other.text().isEmpty());
+        const QString held = other.text();
+
+        ASSERT_TRUE(killedDuring(q, dir.file("kopie.mdb"), c).killedBy(SIGKILL));
+        QStringList left = copyFoldersIn(dir.path());
+        left.removeAll(QFileInfo(held).fileName());
+        ASSERT_EQ(left.size(), 1);
+        const QString leftover = dir.file(left[0]);
+        EXPECT_EQ(copiesIn(leftover).size(), 1);
+        // a folder of this user's under the program's kind of name, and a link under one to
+        // what a copy ended hard left elsewhere
+        const QString mine = dir.file(".quorvel-meins0");
+        ASSERT_TRUE(QDir().mkdir(mine));
+        ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0700), 0);
+        PutFile(mine + "/Notiz.txt", "meins");
+        const QString elsewhere = dir.file("woanders");
+        ASSERT_TRUE(QDir().mkdir(elsewhere));
+        ASSERT_TRUE(killedDuring(q, elsewhere + "/kopie.mdb", c).killedBy(SIGKILL));
+        ASSERT_EQ(copyFoldersIn(elsewhere).size(), 1);
+        ASSERT_TRUE(QFile::link(elsewhere + "/" + copyFoldersIn(elsewhere)[0], dir.file(".quorvel-link00")));
+
+        jet::Database db = jet::Database::open(q);
+        EXPECT_EQ(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0);
+        db.Close();
+
+        EXPECT_FALSE(QFileInfo::exists(leftover));
+        EXPECT_EQ(FileBytes(held + "/anders.mdb"), "in Arbeit");
+        EXPECT_EQ(FileBytes(mine + "/Notiz.txt"), "meins");
+        EXPECT_EQ(copiesIn(elsewhere).size(), 1);
+        EXPECT_TRUE(QFileInfo(dir.file(".quorvel-link00")).isSymLink());
+        EXPECT_EQ(jet::Database::open(dir.file("kopie.mdb")).scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+        // the copy that runs clears up after itself
+        EXPECT_TRUE(other.finish().endedNormally());
+        EXPECT_FALSE(QFileInfo::exists(held));
+    }
+}
+
+// Reading a database in log mode makes its log and shared memory beside it. A reader (the
+// source of a copy, such as a backup that is restored) leaves none of them behind when it
+// closes, and the file as it was; those another connection uses stay with it, and it goes on.
+TEST(JetDatabase, AReaderLeavesNothingBesideTheFile)
+{
+    TempDir dir;
+    const QString q = dir.file("q.mdb");
+    makeFleet(q).Close();
+    ASSERT_EQ(::chmod(QFile::encodeName(q).constData(), 0640), 0);
+    const QByteArray bytes = FileBytes(q);
+    const auto beside = [&] {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll("q.mdb");
+        names.removeAll("kopien");
+        return names;
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("kopien"));
+    {
+        jet::Database reader = jet::Database::openReadOnly(q);
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+        EXPECT_EQ(beside(), (QStringList{"q.mdb-shm", "q.mdb-wal"}));
+        reader.CopyTo(dir.file("kopien/kopie.mdb"));
+        reader.Close();
+    }
+    EXPECT_EQ(beside(), QStringList());
+    {
+        // the last handle goes without a Close
+        jet::Database reader = jet::Database::openReadOnly(q);
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+    }
+    EXPECT_EQ(beside(), QStringList());
+    EXPECT_EQ(FileBytes(q), bytes);
+    EXPECT_EQ(QFile::permissions(q), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+
+    // a connection that opens while the reader reads, and one that was there before it
+    for (const bool before : {false, true}) {
+        jet::Database writer;
+        if (before)
+            writer = jet::Database::open(q);
+        jet::Database reader = jet::Database::openReadOnly(q);
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Fuhrpark WHERE Code < 300").toInt(), 5);
+        if (!before)
+            writer = jet::Database::open(q);
+        reader.Close();
+        EXPECT_EQ(beside(), (QStringList{"q.mdb-shm", "q.mdb-wal"})) << before;
+        writer.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES (?, ?)", {QString("HB-W %1").arg(before), 300 + before});
+        EXPECT_EQ(jet::Database::openReadOnly(q).scalar("SELECT count(*) FROM Fuhrpark WHERE Code >= 300").toInt(), 1 + before);
+        writer.Close();
+        EXPECT_EQ(beside(), QStringList()) << before;
     }
 }
 
@@ -406,6 +647,8 @@ TEST(JetDatabase, ANameThatOnlyLooksHeldIsThePathItSays)
     ASSERT_TRUE(place.made());
     const QString held = QFileInfo(place.shownFile()).path();
     ASSERT_TRUE(QFile::copy(dir.file("q.mdb"), held + "/q.mdb"));
+    const QStringList inHeld = QDir(held).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(inHeld.contains("q.mdb"));
     const int fd = descriptorOf(held);
     ASSERT_GE(fd, 0);
     const QString lookalike = QStringLiteral("/.quorvel-held/%1/").arg(fd);
@@ -423,8 +666,7 @@ TEST(JetDatabase, ANameThatOnlyLooksHeldIsThePathItSays)
     EXPECT_NE(errorOf([&] { db.CompactTo(lookalike + "kompakt.mdb"); }), 0);
     db.Close();
 
-    EXPECT_EQ(QDir(held).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{"q.mdb"});
+    EXPECT_EQ(QDir(held).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), inHeld);
     // the folder's own name through the hold still reaches it
     EXPECT_EQ(jet::statName(QFileInfo(place.file()).path() + "/q.mdb", st), 0);
 }

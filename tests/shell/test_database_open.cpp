@@ -6,6 +6,7 @@
 #include "shell/database_open.h"
 #include "shell/shell_state.h"
 #include "support/ChildProcess.h"
+#include "support/DamagedDatabase.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
 #include "support/PlantedNames.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,19 +62,6 @@ int rowCount(const QString& path)
     const int n = db.scalar("SELECT COUNT(*) FROM Tankdaten").toInt();
     db.Close();
     return n;
-}
-
-// Garbage over the first page of the free list: the data stay readable, but the file
-// is damaged, and a compaction (which leaves free pages behind) mends it.
-void damageFreeList(const QString& path)
-{
-    QByteArray bytes = bytesOf(path);
-    ASSERT_GT(bytes.size(), 100);
-    const int pageSize = qFromBigEndian<quint16>(bytes.constData() + 16);
-    const quint32 trunk = qFromBigEndian<quint32>(bytes.constData() + 32);
-    ASSERT_NE(trunk, 0u);
-    bytes.replace(qsizetype(trunk - 1) * pageSize, pageSize, QByteArray(pageSize, '\xAB'));
-    writeBytes(path, bytes);
 }
 
 // Garbage over the file header: no engine can read anything of it any more.
@@ -141,7 +128,7 @@ TEST_F(DatabaseOpenTest, HealthyDatabaseOpensSharedWithoutAMessage)
 TEST_F(DatabaseOpenTest, DamagedDatabaseIsRepairedAndNoScratchFileStays)
 {
     makeDatabase(db, 1000);
-    damageFreeList(db);
+    DamageFreeList(db);
     ScriptedPrompt prompt;
     prompt.answer(Answer::Yes, "Die Datenbank ist fehlerhaft. Soll sie repariert werden?")
         .ok("Die Datenbank wurde repariert, das Programm wird nun beendet");
@@ -157,7 +144,7 @@ TEST_F(DatabaseOpenTest, DamagedDatabaseIsRepairedAndNoScratchFileStays)
 TEST_F(DatabaseOpenTest, DecliningTheRepairLeavesTheDatabaseClosedAndUntouched)
 {
     makeDatabase(db, 10);
-    damageFreeList(db);
+    DamageFreeList(db);
     const QByteArray before = bytesOf(db);
     ScriptedPrompt prompt;
     prompt.answer(Answer::No, "fehlerhaft");
@@ -169,7 +156,7 @@ TEST_F(DatabaseOpenTest, DecliningTheRepairLeavesTheDatabaseClosedAndUntouched)
 TEST_F(DatabaseOpenTest, RepairWithoutScratchNameEndsWithoutTouchingAnyFile)
 {
     makeDatabase(db, 10);
-    damageFreeList(db);
+    DamageFreeList(db);
     const QByteArray before = bytesOf(db);
     setIni("DBScratchName", "");
     ScriptedPrompt prompt;
@@ -182,7 +169,7 @@ TEST_F(DatabaseOpenTest, RepairWithoutScratchNameEndsWithoutTouchingAnyFile)
 TEST_F(DatabaseOpenTest, ScratchNameOfTheDatabaseItselfCountsAsNoScratchName)
 {
     makeDatabase(db, 10);
-    damageFreeList(db);
+    DamageFreeList(db);
     const QByteArray before = bytesOf(db);
     for (const QString& name : {db, dir.path() + "/./Quorvel.MDB"}) {
         setIni("DBScratchName", name);
@@ -227,7 +214,7 @@ TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutli
     setIni("DBScratchName", scratch);
     makeDatabase(backup, 7);
     makeDatabase(db, 1000);
-    damageFreeList(db);
+    DamageFreeList(db);
     int refused = 0;
     const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
     const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
@@ -265,7 +252,7 @@ TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutli
 TEST_F(DatabaseOpenTest, ARepairWritesNothingThroughALinkAtTheScratchName)
 {
     makeDatabase(db, 1000);
-    damageFreeList(db);
+    DamageFreeList(db);
     ASSERT_TRUE(QDir(dir.path()).mkdir("privat"));
     const QString nowhere = dir.file("privat/neu.mdb");
     int planted = 0;
@@ -311,7 +298,7 @@ TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwn
         setIni("DBBakName", backup);
         makeDatabase(backup, 7);
         makeDatabase(db, 1000);
-        damageFreeList(db);
+        DamageFreeList(db);
         const FixedModes modes(look);
 
         EXPECT_TRUE(CopyDatabaseFile(backup, stick + "/Kopie.mdb")) << look.name;
@@ -660,7 +647,7 @@ TEST_F(DatabaseOpenTest, AnotherCopyKeepsItsDatabaseFromBeingReplacedOrJoined)
 {
     const QString inUse = "Die Datenbank wird von einer anderen Programmkopie benutzt. Das Programm wird nun beendet";
     makeDatabase(db, 10);
-    damageFreeList(db);
+    DamageFreeList(db);
     const QByteArray damaged = bytesOf(db);
     ExclusiveLock otherCopy(db);
     {

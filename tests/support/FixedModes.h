@@ -8,13 +8,27 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+// File system types as statfs gives them (f_type).
+namespace FileSystemType {
+inline constexpr long kExt4 = 0xEF53;
+inline constexpr long kTmpfs = 0x01021994;
+inline constexpr long kVfat = 0x4d44;
+inline constexpr long kExfat = 0x2011BAB0;
+inline constexpr long kNtfs3 = 0x7366746e;
+inline constexpr long kFuse = 0x65735546;   // also ntfs-3g ("fuseblk") and every share through FUSE
+inline constexpr long kCifs = long(0xFF534D42);
+inline constexpr long kSmb2 = long(0xFE534D42);
+inline constexpr long kNfs = 0x6969;
+} // namespace FileSystemType
+
 // How a file system shows every folder and every file, whoever made it and whatever mode was
-// asked: an exFAT stick mounted for the program's user (0755 and 0644), one mounted for
-// another user and open to all (0777), one whose files are left to the user alone (folders
-// 0755, files 0600: the masks dmask=0022,fmask=0177, or a Windows share mounted with
-// file_mode=0600), a Windows share without Unix extensions.
+// asked: an exFAT stick mounted for the program's user (0755 and 0644), a FAT stick mounted
+// for another user and open to all (0777), an NTFS stick whose files are left to the user
+// alone (folders 0755, files 0600: the masks dmask=0022,fmask=0177), a Windows share without
+// Unix extensions mounted for another user.
 struct FixedLook {
     const char* name;
+    long type;
     uid_t owner;
     mode_t folders;
     mode_t files;
@@ -28,17 +42,35 @@ inline uid_t anotherUser(uid_t user)
 // The looks a test runs its copies under, for a process running as user.
 inline std::vector<FixedLook> fixedLooks(uid_t user)
 {
-    return {{"a stick mounted for this user", user, 0755, 0644},
-            {"a stick mounted for another user, open to all", anotherUser(user), 0777, 0777},
-            {"a stick whose files are this user's alone", user, 0755, 0600}};
+    return {{"an exFAT stick mounted for this user", FileSystemType::kExfat, user, 0755, 0644},
+            {"a FAT stick mounted for another user, open to all", FileSystemType::kVfat, anotherUser(user), 0777, 0777},
+            {"an NTFS stick whose files are this user's alone", FileSystemType::kNtfs3, user, 0755, 0600},
+            {"a Windows share mounted for another user", FileSystemType::kCifs, anotherUser(user), 0755, 0755}};
 }
 
+// For as long as it lives, the file systems the program makes its copies on show the type of
+// another (a real one would do so from its mount, whatever anyone renames on it).
+class ShownType {
+public:
+    explicit ShownType(long type)
+        : previous_(jet::PrivateFolder::setShownType([type](long) { return type; }))
+    {
+    }
+    ~ShownType() { jet::PrivateFolder::setShownType(std::move(previous_)); }
+    ShownType(const ShownType&) = delete;
+    ShownType& operator=(const ShownType&) = delete;
+
+private:
+    jet::PrivateFolder::ShownType previous_;
+};
+
 // For as long as it lives, the folders the program makes for its copies (and what is made in
-// them) show the look instead of the owner and mode they have.
+// them) show the look instead of the owner and mode they have, on a file system of the look's
+// type.
 class FixedModes {
 public:
     explicit FixedModes(const FixedLook& look)
-        : previous_(jet::PrivateFolder::setShown([look](struct stat& st) {
+        : type_(look.type), previous_(jet::PrivateFolder::setShown([look](struct stat& st) {
               st.st_uid = look.owner;
               st.st_mode = (st.st_mode & S_IFMT) | (S_ISDIR(st.st_mode) ? look.folders : look.files);
           }))
@@ -49,6 +81,7 @@ public:
     FixedModes& operator=(const FixedModes&) = delete;
 
 private:
+    ShownType type_;
     jet::PrivateFolder::Shown previous_;
 };
 
