@@ -485,17 +485,15 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     if (!dir.othersCanReach())
         GTEST_SKIP() << TempDir::kNoFolderForOthers;
     const QString target = dir.file("neu.mdb");
-    // The child reads the source as a user who cannot write its shared-memory file, which the
-    // copy before left beside it: "nobody" for a child of root, and the user running the tests
-    // when that file is closed to its owner too. Were it the child's to write, reading the
-    // source would grow it on the full disk and fail before the copy.
-    const QString sharedMemory = backup + QStringLiteral("-shm");
-    ASSERT_TRUE(QFileInfo::exists(sharedMemory));
-    ASSERT_TRUE(QFile::setPermissions(sharedMemory, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    // Reading the source makes its shared-memory file (32 KiB) beside it, whoever the child
+    // runs as: the limit takes that whole, and only the copy, larger than the limit, meets the
+    // full disk.
+    constexpr qint64 kLimit = 64 * 1024;
+    ASSERT_GT(QFileInfo(backup).size(), kLimit);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     OpenFolderToAll(dir.path());
     OpenFileToAll(backup);
-    const QString told = RunWithFileSizeLimit(16 * 1024, [&] {
+    const QString told = RunWithFileSizeLimit(kLimit, [&] {
         return BoxAnd([&] { return CopyDatabaseFile(backup, target) ? QStringLiteral("|kopiert") : QString(); });
     });
     EXPECT_EQ(told, "Fehler beim Erstellen der Datenbankkopie\rCode: K3026");
