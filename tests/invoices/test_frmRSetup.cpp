@@ -276,10 +276,13 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
 // A start for the next run sets the counter back only while it still holds what the dialog
 // proposed from: a next number left as proposed, typed at or above the proposal, or typed below
 // it never sets back a counter another copy moved while the dialog was open. The counter stays
-// and the dialog says where the next run starts, naming what the user did. A counter that
+// and the dialog says where the next run starts, naming what the user did, and whether a run
+// gave out numbers meanwhile or another copy's settings only moved the start. A counter that
 // went down below the typed number meanwhile gets the number.
 TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
 {
+    const QString moved = "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, "
+                          "vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer ";
     const QString proposal = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
                              "Der nächste Lauf beginnt mit der Nummer 00000045.";
     auto typed = [](const char* counter, const char* next, const char* typedNr) {
@@ -294,6 +297,10 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         QString told;                // the box, if any
         const char* typed = nullptr; // the next number typed over the proposal
         const char* opened = "41";   // the counter when the dialog opens ("": none; it proposes 2)
+        // after `meanwhile`, another copy's settings store this as its next run's start
+        const char* startMoved = nullptr;
+        // the counter when the dialog opens is a start stored in the settings behind a run's 30
+        bool openedAtAStart = false;
     };
     const Case cases[] = {
         {3, "44", "44", proposal},
@@ -316,10 +323,34 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         // no number stored when the dialog opened: whatever another copy stores since is its
         {0, "1", "1", typed("00000001", "00000002", "00000001"), "1", ""},
         {0, "", "0", {}, "1", ""},
+        // only another copy's settings moved the counter: no number was given out
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45"},
+        {0, "41", "44", moved + "00000045, nicht mit der eingegebenen Nummer 00000043.", "43", "41", "45"},
+        {3, "41", "35", moved + "00000036, nicht mit der eingegebenen Nummer 00000031.", "31", "41", "36"},
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", true},
+        {0, "", "44", moved + "00000045.", nullptr, "", "45"},
+        // a run gave out numbers before the start moved on
+        {3, "43", "44", proposal, nullptr, "41", "45"},
+        {3, "43", "44", proposal, nullptr, "41", "45", true},
+    };
+    // another copy of the program storing a start for its next run in its settings
+    const auto storeStart = [](const char* next) {
+        FakeDocument other;
+        auto d = std::make_unique<frmRSetup>(other.handle());
+        d->chkRN->setChecked(true);
+        d->txtRechnungsnummer->setText(next);
+        d->btnWeiter->click();
+        ASSERT_EQ(ReadIniValue(Q, "InvoiceNr", "").toInt() + 1, QString(next).toInt());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opened) + " " + c.meanwhile + " " + std::to_string(c.recCount) + " " +
-                     (c.typed ? c.typed : "-"));
+                     (c.typed ? c.typed : "-") + " " + (c.startMoved ? c.startMoved : "-") +
+                     (c.openedAtAStart ? " at a start" : ""));
+        ScratchIni fresh;
+        if (c.openedAtAStart) {
+            WriteIniValue(Q, "InvoiceNr", "30");
+            storeStart("42");
+        }
         WriteIniValue(Q, "InvoiceNr", c.opened);
         document.recCount = c.recCount;
         auto d = dialog();
@@ -331,6 +362,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         else
             d->chkRN->setChecked(true);
         WriteIniValue(Q, "InvoiceNr", c.meanwhile);
+        if (c.startMoved)
+            storeStart(c.startMoved);
         ScriptedPrompt prompt;
         if (!c.told.isEmpty())
             prompt.ok(c.told);
