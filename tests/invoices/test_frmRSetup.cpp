@@ -22,6 +22,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Invoices;
@@ -32,16 +33,26 @@ const QString kOutOfRange = QStringLiteral("Eingabe außerhalb des erlaubten Ber
 const QString kStoredNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig");
 const QString kNextNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig, sie wird nicht verwendet");
 
-// The document window as the settings see it: what it was told to do.
+// The document window as the settings see it: what it was told to do. A start for the next
+// run is stored through its counter, as the window's settings command wires it: a counter
+// the window read when it loaded, which then knows the write as its own.
 struct FakeDocument {
     int recCount = 0;
     std::vector<qint32> renumbered;
     int changed = 0;
     TextControl tx;
+    std::optional<InvoiceCounter> counter;
+    int startsStored = 0;
 
     InvoiceSettingsDocument handle()
     {
-        return {recCount, [this](qint32 last) { renumbered.push_back(last); }, [this] { ++changed; }, &tx};
+        // loaded just before its settings open, with the window's reading of the counter
+        counter.emplace(StoredInvoiceNr(ReadIniValue(Q, "InvoiceNr", "0")).value_or(-1));
+        return {recCount, [this](qint32 last) { renumbered.push_back(last); }, [this] { ++changed; }, &tx,
+                [this](qint32 last, const CounterSeen& seen) {
+                    ++startsStored;
+                    return counter->storeChosen(last, seen);
+                }};
     }
 };
 
@@ -248,6 +259,7 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
         WriteIniValue(Q, "FontName", "Arial");
         document.recCount = c.recCount;
         document.renumbered.clear();
+        document.startsStored = 0;
         auto d = dialog();
         EXPECT_EQ(d->pnlOpt->isHidden(), c.recCount == 0);
         EXPECT_EQ(d->pnlCHK->isHidden(), c.recCount > 0);
@@ -266,6 +278,8 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
         d->btnWeiter->click(); // a second click once closed does nothing more
         EXPECT_EQ(ini("InvoiceNr"), c.stored) << c.recCount << " " << c.option << " " << c.next;
         EXPECT_EQ(document.renumbered, c.renumbered) << c.next;
+        // a start goes through the window's counter, as the window wires it
+        EXPECT_EQ(document.startsStored, QByteArray(c.stored) == "41" ? 0 : 1) << c.next;
         // a number that is not used still lets everything else be stored
         EXPECT_TRUE(ini("PageBorders", "Position").startsWith("1700,7873 ")) << c.next;
         EXPECT_EQ(d->result(), QDialog::Accepted);
