@@ -142,7 +142,7 @@ void frmRDruck::mnuSetup_Click()
     // else moved the counter while the dialog was open was another copy's.
     ShowInvoiceSettings(this, {RecCount, [this](qint32 last) { UpdateRechnungsNrs(last); },
                                [this] { DataChanged = true; }, edtTX,
-                               [this](qint32 last, qint32 seen) { return counter_.storeChosen(last, seen); }});
+                               [this](qint32 last, const CounterSeen& seen) { return counter_.storeChosen(last, seen); }});
     focusStep();
 }
 

@@ -36,7 +36,6 @@ namespace {
 const QString kQuorvel = QStringLiteral("Quorvel");
 const QString kPosition = QStringLiteral("Position");
 const QString kPageBorders = QStringLiteral("PageBorders");
-const QString kInvoiceNr = QStringLiteral("InvoiceNr");
 const char* const kTypedLimit = "typedLimit";
 
 // The descriptor boxes in the order Enter moves through them: box, caption, key, and whether
@@ -74,6 +73,13 @@ const QString kProposalFollowed = QStringLiteral(
 const QString kTypedFollowed = QStringLiteral(
     "Die Rechnungsnummer %1 ist inzwischen in einem anderen Lauf vergeben worden. Der nächste Lauf beginnt mit der "
     "Nummer %2, nicht mit der eingegebenen Nummer %3.");
+// another copy only stored a start of its own in its settings: no number was given out
+const QString kProposalMoved = QStringLiteral(
+    "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, vergeben wurde keine "
+    "Nummer. Der nächste Lauf beginnt mit der Nummer %1.");
+const QString kTypedMoved = QStringLiteral(
+    "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, vergeben wurde keine "
+    "Nummer. Der nächste Lauf beginnt mit der Nummer %1, nicht mit der eingegebenen Nummer %2.");
 
 void warn(const QString& text)
 {
@@ -288,8 +294,8 @@ void frmRSetup::load()
         margins_[side]->setText(MillimetreText(twips[size_t(side)]));
 
     // read once: the counter the proposal comes from is the one a set-back is stored against
-    const QString stored = ReadIniValue(kQuorvel, kInvoiceNr, QString());
-    seenLast_ = StoredInvoiceNr(stored).value_or(-1);
+    seen_ = ReadCounterSeen();
+    const QString& stored = seen_.text;
     // a missing number counts as 1 here, so the dialog proposes 2
     if (const auto last = StoredInvoiceNr(stored.isEmpty() ? QStringLiteral("1") : stored)) {
         proposedNext_ = qint64(*last) + 1;
@@ -381,16 +387,22 @@ QString frmRSetup::storeInvoiceNr(IniWrites& ini)
         // The proposal was the counter as it stood when the dialog opened: another copy may
         // have printed since. A start that would set the counter back is the user's only
         // against the counter he saw; past that, the next run follows the counter.
-        const ChosenStart start = document_.StoreInvoiceNr ? document_.StoreInvoiceNr(last, seenLast_)
-                                                           : InvoiceCounter().storeChosen(last, seenLast_);
+        const ChosenStart start = document_.StoreInvoiceNr ? document_.StoreInvoiceNr(last, seen_)
+                                                           : InvoiceCounter().storeChosen(last, seen_);
         ini.add(start.ok);
         if (start.ok && start.last != last) {
             const qint64 followed = qint64(start.last) + 1;
             txtRechnungsnummer->setText(QString::number(followed));
-            // the user is told what became of his own choice: the proposal, or a number he typed
-            told = next == proposedNext_ ? kProposalFollowed.arg(InvoiceNumberText(followed))
-                                         : kTypedFollowed.arg(InvoiceNumberText(start.last), InvoiceNumberText(followed),
-                                                              InvoiceNumberText(next));
+            // the user is told what became of his own choice, the proposal or a number he
+            // typed, and whether numbers were given out or only the start was moved
+            const bool proposal = next == proposedNext_;
+            if (!start.givenOut)
+                told = proposal ? kProposalMoved.arg(InvoiceNumberText(followed))
+                                : kTypedMoved.arg(InvoiceNumberText(followed), InvoiceNumberText(next));
+            else
+                told = proposal ? kProposalFollowed.arg(InvoiceNumberText(followed))
+                                : kTypedFollowed.arg(InvoiceNumberText(start.last), InvoiceNumberText(followed),
+                                                     InvoiceNumberText(next));
         }
     };
     if (!pnlOpt->isHidden()) {

@@ -21,9 +21,9 @@ struct InvoiceSettingsDocument {
     std::function<void()> SetDataChanged;                // the document counts as changed
     TextControl* edtTX = nullptr;                        // takes the margins on storing
     // Stores lastNr as InvoiceNr (the start of the next run) through the window's counter,
-    // which then knows the write as its own; seenLast: the counter the dialog showed the user
+    // which then knows the write as its own; seen: the counter the dialog showed the user
     // (InvoiceCounter::storeChosen). Unset: through a counter of the dialog's own.
-    std::function<Invoices::ChosenStart(qint32 lastNr, qint32 seenLast)> StoreInvoiceNr;
+    std::function<Invoices::ChosenStart(qint32 lastNr, const Invoices::CounterSeen& seen)> StoreInvoiceNr;
 };
 
 // The settings of the invoice document: the printer invoices print on, the document's
@@ -107,7 +107,7 @@ private:
     QList<QLineEdit*> margins_;      // left, right, top, bottom
     QList<QLineEdit*> descriptors_;  // in the order of their keys
     qint64 proposedNext_ = -1;       // the next number the dialog proposed when it opened
-    qint32 seenLast_ = -1;           // the counter it was proposed from; -1: no valid number
+    Invoices::CounterSeen seen_;     // the counter it was proposed from
     bool closed_ = false;            // the dialog goes: a box losing the focus is not checked
     bool storing_ = false;
 };

@@ -12,6 +12,7 @@
 #include "reports/keyed_columns.h"
 #include "reports/report_layout.h"
 #include "reports/report_query.h"
+#include "shell/AppInfo.h"
 #include "shell/BusyCursor.h"
 #include "shell/column_widths.h"
 #include "shell/conversions.h"
@@ -157,6 +158,8 @@ frmRechnung::frmRechnung(QWidget* parent) : RunWindow(parent)
     OpenDocumentWindow = [](QWidget* parent) {
         frmRDruck window(parent);
         window.setWindowFlag(Qt::Window);
+        // opened from the run it is the run's print: its own load step named it "-Rechnung"
+        window.setWindowTitle(AppInfo::kMainCaption + QStringLiteral("-Druck"));
         ShowFormAtSavedPosition(&window, QStringLiteral("RDruck"), true);
     };
 

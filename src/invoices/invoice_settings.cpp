@@ -15,6 +15,9 @@ namespace {
 
 const QString kQuorvel = QStringLiteral("Quorvel");
 const QString kInvoiceNrKey = QStringLiteral("InvoiceNr");
+// "<start> <run>": the counter a start stored in the settings set, and the counter the last
+// run had left before it (starts stored one after another carry it on)
+const QString kChosenKey = QStringLiteral("InvoiceNrChosen");
 
 // A stored number of twips rounded to a whole one, halves to the even neighbour as the old
 // runtime's conversion did; nothing for a text that is not a number of the 32-bit range.
@@ -88,7 +91,33 @@ bool writeCounter(qint32 nr)
     return WriteIniValue(kQuorvel, kInvoiceNrKey, QString::number(nr));
 }
 
+// The counter as the last run left it: the counter itself, unless the note of the last start
+// stored in the settings still holds it (no run gave out a number since), then the run the
+// note names. A missing or unreadable note, as files written before it was kept have, leaves
+// every counter a run's.
+qint32 runLeftBehind(qint32 counter)
+{
+    constexpr qint32 kNone = -2;
+    QString note = ReadIniValue(kQuorvel, kChosenKey, QString());
+    QString startText = NextToken(note, QLatin1Char(' '));
+    QString runText = NextToken(note, QLatin1Char(' '));
+    const qint32 start = ParseInt32OrDefault(startText, kNone);
+    const qint32 run = ParseInt32OrDefault(runText, kNone);
+    return start == counter && start >= -1 && run >= -1 ? run : counter;
+}
+
 } // namespace
+
+CounterSeen ReadCounterSeen()
+{
+    // the counter and its note are written under this lock, one after the other
+    const IniFile::Lock lock(Shell::IniFilePath);
+    CounterSeen seen;
+    seen.text = ReadIniValue(kQuorvel, kInvoiceNrKey, QString());
+    seen.last = StoredInvoiceNr(seen.text).value_or(-1);
+    seen.runLeft = runLeftBehind(seen.last);
+    return seen;
+}
 
 void InvoiceCounter::read(qint32 stored)
 {
@@ -197,17 +226,22 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     return GiveBack::Returned;
 }
 
-ChosenStart InvoiceCounter::storeChosen(qint32 last, qint32 seen)
+ChosenStart InvoiceCounter::storeChosen(qint32 last, const CounterSeen& seen)
 {
     // compared and written under one lock: no other copy's number gets between the two
     const IniFile::Lock lock(Shell::IniFilePath);
     const qint32 stored = storedCounter();
+    const qint32 runLeft = runLeftBehind(stored);
     read(stored);
-    if (lock.held() && stored > last && stored != seen)
-        return {true, stored};
+    // the run the counter stands behind is the one of the dialog's opening: only starts moved
+    if (lock.held() && stored > last && stored != seen.last)
+        return {true, stored, runLeft != seen.runLeft};
     if (!writeCounter(last))
         return {false, stored};
     seen_ = last;
+    // after the counter: a note that could not be written leaves an older one, which no longer
+    // holds the counter and so takes it for a run's
+    WriteIniValue(kQuorvel, kChosenKey, QString::number(last) + QLatin1Char(' ') + QString::number(runLeft));
     return {true, last};
 }
 

@@ -55,10 +55,25 @@ struct TakenInvoiceNr {
     // why the counter could not be stored; empty when that is not known
     std::optional<IniFile::WriteFailure> failure;
 };
+// The counter as the settings dialog read it when it opened.
+struct CounterSeen {
+    QString text;       // as stored
+    qint32 last = -1;   // the last number issued; -1 when it held no valid number
+    // the counter as the last run left it: `last` itself, unless `last` is a start stored in
+    // the settings since, with no number given out after it
+    qint32 runLeft = -1;
+};
+// Reads the counter for the settings dialog, under the settings file's lock: the counter and
+// what says whether a run or the settings stored it are read as one write left them.
+CounterSeen ReadCounterSeen();
+
 // What storing a start number for the next run did.
 struct ChosenStart {
     bool ok = false;  // false: the write failed (the settings action it belongs to learns why)
     qint32 last = -1; // the last number issued as the counter holds it now: the next run starts behind it
+    // when the counter moved past the start chosen: by numbers a run gave out since the
+    // dialog opened (true), or only by starts other copies stored in their settings (false)
+    bool givenOut = true;
 };
 // What giving numbers back did to the counter.
 enum class GiveBack {
@@ -96,11 +111,13 @@ public:
     GiveBack giveBack(qint32 nr, qint32 before);
     // Stores `last` as the last number issued, a start the user chose in the settings, as one
     // of the settings action the caller runs (it tells a failed write). `seen` is the counter
-    // he chose it against (-1: no valid number, a missing one included). A start below the
-    // counter sets it back, which he meant only for the counter he saw: when it no longer
-    // holds `seen`, another copy moved it, and it stays; the next run starts behind it. A
-    // start at or above the counter is stored as chosen.
-    ChosenStart storeChosen(qint32 last, qint32 seen);
+    // he chose it against (seen.last -1: no valid number, a missing one included). A start
+    // below the counter sets it back, which he meant only for the counter he saw: when it no
+    // longer holds seen.last, another copy moved it, and it stays; the next run starts behind
+    // it. A start at or above the counter is stored as chosen. A start stored is noted beside
+    // the counter ("InvoiceNrChosen"), which no run writes: a counter that still holds it
+    // had its last move from the settings, not from numbers given out.
+    ChosenStart storeChosen(qint32 last, const CounterSeen& seen);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.
     bool notePrinted(qint32 nr);

@@ -59,11 +59,19 @@ void reportHelpNotOpened(const QString& helpFile, const QPointer<QWidget>& windo
     sayHelpFileCannotBeOpened(helpFile);
 }
 
+// How long the desktop's launcher has to say "no" before the help counts as opened. Where no
+// desktop is named, xdg-open runs the viewer in the foreground and ends only when the viewer
+// ends, so a launcher still running has found a viewer. Its own "no" (no program for the
+// file) comes within a second or two; a viewer closed sooner than this, with an error,
+// still counts as the file not opened.
+constexpr int kLauncherAnswerMs = 3000;
+
 // Hands the help file to the desktop's launcher and takes its answer when it ends, without
 // waiting for it: where no desktop names a program for the file, xdg-open ends with an error
 // of its own (3, "no method available"), while Qt's own hand-over, which starts it detached,
-// would report success. Where the desktop has a viewer, the launcher may run as long as the
-// viewer is open; it is never ended by this program.
+// would report success. A launcher still running after kLauncherAnswerMs has opened the
+// file: help can be asked for again, and how the viewer ends later (a viewer ending with an
+// error after use included) is no answer any more. It is never ended by this program.
 void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidget* window)
 {
     helpBeingOpened() = true;
@@ -75,7 +83,10 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
     launcher->setStandardInputFile(QProcess::nullDevice());
     // what the launcher says of its trouble goes where this program's own messages go
     launcher->setProcessChannelMode(QProcess::ForwardedChannels);
-    const auto answered = [launcher, helpFile, asking, fromWindow](bool opened) {
+    auto* patience = new QTimer(launcher);
+    patience->setSingleShot(true);
+    const auto answered = [launcher, patience, helpFile, asking, fromWindow](bool opened) {
+        patience->stop();
         launcher->disconnect();
         launcher->deleteLater();
         if (opened)
@@ -91,7 +102,14 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
         if (error == QProcess::FailedToStart)
             answered(false);
     });
+    QObject::connect(patience, &QTimer::timeout, [launcher] {
+        launcher->disconnect();
+        helpBeingOpened() = false;
+        // the process goes when the viewer is closed; ending it earlier would close the viewer
+        QObject::connect(launcher, &QProcess::finished, launcher, &QObject::deleteLater);
+    });
     launcher->start();
+    patience->start(kLauncherAnswerMs);
 }
 
 } // namespace

@@ -24,11 +24,14 @@ int HelpContextId(const QString& windowName);
 // Opens the help file at a window's topic; a missing help file, and one that no program of
 // the desktop opens, is reported in a German message. The desktop's launcher (xdg-open) is
 // not waited for: its "no" is said when it ends, once, and only while the window is still
-// open; a second call while it works starts nothing. Tests that set an opener (SetUrlOpener)
-// get its answer at once instead.
+// open; a second call while it works starts nothing. A launcher still running after a few
+// seconds has opened the file (without a desktop, xdg-open ends only with the viewer): the
+// next call starts it again, and its later end says nothing. Tests that set an opener
+// (SetUrlOpener) get its answer at once instead.
 void ShowHelpTopic(QWidget* window, int contextNumber);
 
-// The launcher started by ShowHelpTopic has not answered yet, or its "no" waits to be said.
+// The launcher started by ShowHelpTopic has neither answered nor run long enough to count as
+// opened, or its "no" waits to be said.
 bool HelpFileBeingOpened();
 
 // F1 in the window opens its topic (also in windows without a help button).

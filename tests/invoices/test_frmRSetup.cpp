@@ -22,6 +22,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Invoices;
@@ -32,16 +33,26 @@ const QString kOutOfRange = QStringLiteral("Eingabe außerhalb des erlaubten Ber
 const QString kStoredNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig");
 const QString kNextNrInvalid = QStringLiteral("Die gespeicherte Rechnungsnummer ist ungültig, sie wird nicht verwendet");
 
-// The document window as the settings see it: what it was told to do.
+// The document window as the settings see it: what it was told to do. A start for the next
+// run is stored through its counter, as the window's settings command wires it: a counter
+// the window read when it loaded, which then knows the write as its own.
 struct FakeDocument {
     int recCount = 0;
     std::vector<qint32> renumbered;
     int changed = 0;
     TextControl tx;
+    std::optional<InvoiceCounter> counter;
+    int startsStored = 0;
 
     InvoiceSettingsDocument handle()
     {
-        return {recCount, [this](qint32 last) { renumbered.push_back(last); }, [this] { ++changed; }, &tx};
+        // loaded just before its settings open, with the window's reading of the counter
+        counter.emplace(StoredInvoiceNr(ReadIniValue(Q, "InvoiceNr", "0")).value_or(-1));
+        return {recCount, [this](qint32 last) { renumbered.push_back(last); }, [this] { ++changed; }, &tx,
+                [this](qint32 last, const CounterSeen& seen) {
+                    ++startsStored;
+                    return counter->storeChosen(last, seen);
+                }};
     }
 };
 
@@ -248,6 +259,7 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
         WriteIniValue(Q, "FontName", "Arial");
         document.recCount = c.recCount;
         document.renumbered.clear();
+        document.startsStored = 0;
         auto d = dialog();
         EXPECT_EQ(d->pnlOpt->isHidden(), c.recCount == 0);
         EXPECT_EQ(d->pnlCHK->isHidden(), c.recCount > 0);
@@ -266,6 +278,8 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
         d->btnWeiter->click(); // a second click once closed does nothing more
         EXPECT_EQ(ini("InvoiceNr"), c.stored) << c.recCount << " " << c.option << " " << c.next;
         EXPECT_EQ(document.renumbered, c.renumbered) << c.next;
+        // a start goes through the window's counter, as the window wires it
+        EXPECT_EQ(document.startsStored, QByteArray(c.stored) == "41" ? 0 : 1) << c.next;
         // a number that is not used still lets everything else be stored
         EXPECT_TRUE(ini("PageBorders", "Position").startsWith("1700,7873 ")) << c.next;
         EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -276,10 +290,13 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
 // A start for the next run sets the counter back only while it still holds what the dialog
 // proposed from: a next number left as proposed, typed at or above the proposal, or typed below
 // it never sets back a counter another copy moved while the dialog was open. The counter stays
-// and the dialog says where the next run starts, naming what the user did. A counter that
+// and the dialog says where the next run starts, naming what the user did, and whether a run
+// gave out numbers meanwhile or another copy's settings only moved the start. A counter that
 // went down below the typed number meanwhile gets the number.
 TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
 {
+    const QString moved = "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, "
+                          "vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer ";
     const QString proposal = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
                              "Der nächste Lauf beginnt mit der Nummer 00000045.";
     auto typed = [](const char* counter, const char* next, const char* typedNr) {
@@ -294,6 +311,10 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         QString told;                // the box, if any
         const char* typed = nullptr; // the next number typed over the proposal
         const char* opened = "41";   // the counter when the dialog opens ("": none; it proposes 2)
+        // after `meanwhile`, another copy's settings store this as its next run's start
+        const char* startMoved = nullptr;
+        // the counter when the dialog opens is a start stored in the settings behind a run's 30
+        bool openedAtAStart = false;
     };
     const Case cases[] = {
         {3, "44", "44", proposal},
@@ -316,10 +337,34 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         // no number stored when the dialog opened: whatever another copy stores since is its
         {0, "1", "1", typed("00000001", "00000002", "00000001"), "1", ""},
         {0, "", "0", {}, "1", ""},
+        // only another copy's settings moved the counter: no number was given out
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45"},
+        {0, "41", "44", moved + "00000045, nicht mit der eingegebenen Nummer 00000043.", "43", "41", "45"},
+        {3, "41", "35", moved + "00000036, nicht mit der eingegebenen Nummer 00000031.", "31", "41", "36"},
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", true},
+        {0, "", "44", moved + "00000045.", nullptr, "", "45"},
+        // a run gave out numbers before the start moved on
+        {3, "43", "44", proposal, nullptr, "41", "45"},
+        {3, "43", "44", proposal, nullptr, "41", "45", true},
+    };
+    // another copy of the program storing a start for its next run in its settings
+    const auto storeStart = [](const char* next) {
+        FakeDocument other;
+        auto d = std::make_unique<frmRSetup>(other.handle());
+        d->chkRN->setChecked(true);
+        d->txtRechnungsnummer->setText(next);
+        d->btnWeiter->click();
+        ASSERT_EQ(ReadIniValue(Q, "InvoiceNr", "").toInt() + 1, QString(next).toInt());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opened) + " " + c.meanwhile + " " + std::to_string(c.recCount) + " " +
-                     (c.typed ? c.typed : "-"));
+                     (c.typed ? c.typed : "-") + " " + (c.startMoved ? c.startMoved : "-") +
+                     (c.openedAtAStart ? " at a start" : ""));
+        ScratchIni fresh;
+        if (c.openedAtAStart) {
+            WriteIniValue(Q, "InvoiceNr", "30");
+            storeStart("42");
+        }
         WriteIniValue(Q, "InvoiceNr", c.opened);
         document.recCount = c.recCount;
         auto d = dialog();
@@ -331,6 +376,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         else
             d->chkRN->setChecked(true);
         WriteIniValue(Q, "InvoiceNr", c.meanwhile);
+        if (c.startMoved)
+            storeStart(c.startMoved);
         ScriptedPrompt prompt;
         if (!c.told.isEmpty())
             prompt.ok(c.told);

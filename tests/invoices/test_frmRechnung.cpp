@@ -2,12 +2,14 @@
 #include "platform/Calendar.h"
 #include "shell/column_widths.h"
 #include "invoices/document_data.h"
+#include "invoices/frmRDruck.h"
 #include "invoices/frmRechnung.h"
 #include "invoices/invoice_fields.h"
 #include "invoices/invoice_grid.h"
 #include "invoices/invoices_state.h"
 #include "reports/keyed_columns.h"
 #include "shell/ini_access.h"
+#include "support/ModalCloser.h"
 #include "support/PanelCaptions.h"
 #include "support/ScriptedPrompt.h"
 
@@ -112,6 +114,20 @@ TEST_F(InvoiceRunTest, OpeningListsTheAddressesAndTheFirstOnesFuellings)
     EXPECT_TRUE(w->grdTankdaten->horizontalHeader()->isSectionHidden(w->fuellings()->nrColumn()));
     EXPECT_EQ(PersonalRowFieldNames.first(), "Anrede");
     EXPECT_FALSE(InvoiceTankFieldNames.contains("FPtr"));
+}
+
+// "&Druck" opens the document window as this run's print: named so while it is shown, modal
+// over the run window.
+TEST_F(InvoiceRunTest, TheDocumentWindowOpensAsTheRunsPrint)
+{
+    auto w = std::make_unique<frmRechnung>();
+    w->CreateWindowContent();
+    ModalCloser closer([](QWidget& modal) {
+        EXPECT_NE(qobject_cast<frmRDruck*>(&modal), nullptr);
+        EXPECT_TRUE(modal.isVisible());
+    });
+    w->btnDruck->click();
+    EXPECT_EQ(closer.titles(), QStringList{"Quorvel 3-Druck"});
 }
 
 TEST_F(InvoiceRunTest, TheRowChangeLoadsAnotherAddressOnly)

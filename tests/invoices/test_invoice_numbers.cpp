@@ -34,8 +34,9 @@ const char* const kChildNextStart = "QUORVEL_TEST_INVOICE_NEXT_START";
 class InvoiceCounter : public DocumentWindowFixture {
 protected:
     // Another copy of the program (this test program, running one of the helpers below) on
-    // the same installation: it prints from the hand-over file and then waits, window open.
-    // nextStart: the start of the next run a helper that sets it types in.
+    // the same installation: it prints from the hand-over file (or stores a start in its
+    // settings) and then waits, window open. nextStart: the start of the next run a helper
+    // that sets it types in.
     void startOtherCopy(QProcess& other, const QString& helper = QStringLiteral("PrintsAllAndWaits"),
                         bool waitUntilPrinted = true, const char* nextStart = nullptr)
     {
@@ -50,9 +51,9 @@ protected:
         if (!waitUntilPrinted)
             return;
         QByteArray out;
-        while (!out.contains("printed") && other.waitForReadyRead(60000))
+        while (!out.contains("ready") && other.waitForReadyRead(60000))
             out += other.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("printed")) << out.toStdString() << other.readAllStandardError().toStdString();
+        ASSERT_TRUE(out.contains("ready")) << out.toStdString() << other.readAllStandardError().toStdString();
     }
     // Ended hard, as kill -9, a crash or a power cut would end it: the window never closes.
     static void killHard(QProcess& other)
@@ -101,6 +102,7 @@ struct OrderStep {
         OtherFirst,        // another copy prints its first invoice and stays open
         OtherDiesOnSecond, // another copy prints all and is killed once it took the second number
         OtherSetsBack,     // another copy's next run set to start at `next` by hand, opened again, all printed
+        OtherSetsStart,    // another copy's next run set to start at `next` by hand, nothing printed
         SettingsAround,    // "Einstellungen" open here while another copy prints all, then left
     } what;
     int invoice = 0;
@@ -115,6 +117,10 @@ struct OrderStep {
     bool weiter = false;
     int option = 0;
     const char* next = nullptr;
+    // SettingsAround: whether another copy prints all, and the start a copy (a third one, when
+    // another printed) then only stores for its next run in its settings
+    bool othersPrint = true;
+    const char* othersStart = nullptr;
 };
 
 // The pages of invoices as the tests' template prints them: "00000017 an Kröger".
@@ -135,6 +141,17 @@ OrderStep Settings(bool weiter, int option, const char* next, const QStringList&
                    const QString& box = {})
 {
     return {OrderStep::SettingsAround, 0, othersPrinted, box, counter, weiter, option, next};
+}
+// "Einstellungen" open here, left with "Weiter", while another copy stores `othersStart` as
+// its next run's start in its settings, after another copy printed all (othersPrinted: its
+// pages; empty: none prints).
+OrderStep SettingsAroundAStart(int option, const char* othersStart, const QStringList& othersPrinted,
+                               const char* counter, const QString& box)
+{
+    OrderStep step{OrderStep::SettingsAround, 0, othersPrinted, box, counter, true, option};
+    step.othersPrint = !othersPrinted.isEmpty();
+    step.othersStart = othersStart;
+    return step;
 }
 OrderStep Other(OrderStep::What what, const std::optional<QStringList>& printed, const char* counter,
                 const char* next = nullptr)
@@ -163,6 +180,9 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                              "Der nächste Lauf beginnt mit der Nummer ";
     const QString typedFollowed = "Die Rechnungsnummer 00000004 ist inzwischen in einem anderen Lauf vergeben worden. "
                                   "Der nächste Lauf beginnt mit der Nummer 00000005, nicht mit der eingegebenen Nummer ";
+    const QString startMoved = "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, "
+                               "vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer ";
+    const QStringList allFourth = Pages({{21, "Ahlers"}, {22, "Kröger"}, {23, "Overbeck"}, {24, "Lindner"}});
     const QString setBackFollowed = "Die Rechnungsnummer 00000008 ist inzwischen in einem anderen Lauf vergeben worden. "
                                     "Der nächste Lauf beginnt mit der Nummer 00000009, nicht mit der eingegebenen Nummer "
                                     "00000001.";
@@ -264,6 +284,19 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open around the other copy's run, renumbered from 20", "0", false,
          {Settings(true, 0, "20", allFirst, "4"),
           Printing(S::All, 0, Pages({{20, "Ahlers"}, {21, "Kröger"}, {22, "Overbeck"}, {23, "Lindner"}}), "23")}},
+        // another copy only stored a start for its next run: nothing was given out, and the
+        // box says so; this window's run starts behind that start
+        {"settings open while another copy moves the next run's start, next run as proposed", "0", false,
+         {SettingsAroundAStart(1, "21", {}, "20", startMoved + "00000021."), Other(S::Reopen, std::nullopt, "20"),
+          Printing(S::All, 0, allFourth, "24")}},
+        // three copies: one prints, then another moves the start behind its numbers
+        {"settings open while one copy prints and another moves the next run's start", "0", false,
+         {SettingsAroundAStart(1, "21", allFirst, "20", followed + "00000021."), Other(S::Reopen, std::nullopt, "20"),
+          Printing(S::All, 0, allFourth, "24")}},
+        // the settings open at a start another copy stored; a third copy moves it on
+        {"settings open at one copy's start while another moves it on", "0", false,
+         {Other(S::OtherSetsStart, QStringList{}, "10", "11"), SettingsAroundAStart(1, "21", {}, "20", startMoved + "00000021."),
+          Other(S::Reopen, std::nullopt, "20"), Printing(S::All, 0, allFourth, "24")}},
         {"settings open around the other copy's run, next run from 100", "0", false,
          {Settings(true, 1, "100", allFirst, "99"),
           Printing(S::All, 0, Pages({{100, "Ahlers"}, {101, "Kröger"}, {102, "Overbeck"}, {103, "Lindner"}}),
@@ -320,6 +353,8 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("PrintsTheFirstAndWaits"));
             } else if (step.what == S::OtherSetsBack) {
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsBackAndPrintsAll"), true, step.next);
+            } else if (step.what == S::OtherSetsStart) {
+                startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsTheStartAndWaits"), true, step.next);
             } else if (step.what == S::OtherDiesOnSecond) {
                 QProcess& other = otherCopies.emplace_back();
                 startOtherCopy(other, QStringLiteral("DiesOnTheSecond"), false);
@@ -329,7 +364,11 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                 ModalCloser closer([&](QWidget& modal) {
                     auto* d = qobject_cast<frmRSetup*>(&modal);
                     ASSERT_NE(d, nullptr);
-                    startOtherCopy(otherCopies.emplace_back());
+                    if (step.othersPrint)
+                        startOtherCopy(otherCopies.emplace_back());
+                    if (step.othersStart)
+                        startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsTheStartAndWaits"), true,
+                                       step.othersStart);
                     if (!step.weiter) {
                         d->btnAbbrechen->click();
                         return;
@@ -610,9 +649,9 @@ TEST_F(InvoiceCounter, ACounterThatCannotBeStoredPrintsNothing)
 namespace {
 
 // Runs as the other copy of a test: opens the installation of the test that started it,
-// prints, reports "printed" and waits with the window open until it is killed. Started
-// otherwise, the helper skips.
-void PrintAndWait(const std::function<void(std::unique_ptr<frmRDruck>&)>& print)
+// prints (unless told it does not), reports "ready" and waits with the window open until it
+// is killed. Started otherwise, the helper skips.
+void PrintAndWait(const std::function<void(std::unique_ptr<frmRDruck>&)>& print, bool prints = true)
 {
     const QString folder = qEnvironmentVariable(kChildFolder);
     if (folder.isEmpty())
@@ -630,8 +669,8 @@ void PrintAndWait(const std::function<void(std::unique_ptr<frmRDruck>&)>& print)
     auto w = std::make_unique<frmRDruck>();
     w->show();
     print(w);
-    ASSERT_TRUE(w->InvoicesPrinted);
-    std::puts("printed");
+    ASSERT_EQ(w->InvoicesPrinted, prints);
+    std::puts("ready");
     std::fflush(stdout);
     QFile in;
     ASSERT_TRUE(in.open(stdin, QIODevice::ReadOnly));
@@ -672,24 +711,38 @@ TEST(InvoiceCounterOtherCopy, PrintsTheFirstAndWaits)
     });
 }
 
-// Sets the next run to start at the number it is given by hand ("Als Vorgabe für nächsten
-// Lauf"), opens the window again and prints all its invoices.
+// Sets the next run to start at the number it is given ("Als Vorgabe für nächsten Lauf", or
+// the check box when no invoice is loaded).
+void SetNextStart(std::unique_ptr<frmRDruck>& w)
+{
+    ModalCloser closer([](QWidget& modal) {
+        auto* d = qobject_cast<frmRSetup*>(&modal);
+        ASSERT_NE(d, nullptr);
+        if (d->pnlCHK->isHidden())
+            d->optRN[1]->setChecked(true);
+        else
+            d->chkRN->setChecked(true);
+        d->txtRechnungsnummer->setText(qEnvironmentVariable(kChildNextStart));
+        d->btnWeiter->click();
+    });
+    w->mnuSetup->trigger();
+    ASSERT_EQ(closer.count(), 1);
+    ASSERT_EQ(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()).toInt() + 1,
+              qEnvironmentVariable(kChildNextStart).toInt());
+}
+
+// Sets the next run to start at the number it is given by hand, prints nothing.
+TEST(InvoiceCounterOtherCopy, SetsTheStartAndWaits)
+{
+    PrintAndWait(SetNextStart, false);
+}
+
+// Sets the next run to start at the number it is given by hand, opens the window again and
+// prints all its invoices.
 TEST(InvoiceCounterOtherCopy, SetsBackAndPrintsAll)
 {
     PrintAndWait([](auto& w) {
-        {
-            ModalCloser closer([](QWidget& modal) {
-                auto* d = qobject_cast<frmRSetup*>(&modal);
-                ASSERT_NE(d, nullptr);
-                d->optRN[1]->setChecked(true);
-                d->txtRechnungsnummer->setText(qEnvironmentVariable(kChildNextStart));
-                d->btnWeiter->click();
-            });
-            w->mnuSetup->trigger();
-            ASSERT_EQ(closer.count(), 1);
-        }
-        ASSERT_EQ(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("InvoiceNr"), QString()).toInt() + 1,
-                  qEnvironmentVariable(kChildNextStart).toInt());
+        SetNextStart(w);
         w->close();
         w = std::make_unique<frmRDruck>();
         w->show();

@@ -187,8 +187,9 @@ TEST(HelpTopics, AHelpFileNoProgramOpensIsReported)
 namespace {
 
 // The desktop's launcher as a stand-in found first on PATH: it notes each file it is given
-// and ends with `exitCode`; while `held`, it waits until released (or its folder is gone
-// with the test) before it ends.
+// and ends with `exitCode`, noting its end; while `held`, it waits until released (or its
+// folder is gone with the test) before it ends, as xdg-open without a desktop runs the
+// viewer and ends with it.
 class StandInLauncher {
 public:
     explicit StandInLauncher(int exitCode, bool held = false) : previousPath_(qgetenv("PATH"))
@@ -199,7 +200,7 @@ public:
                                     "here=$(dirname \"$0\")\n"
                                     "printf '%s\\n' \"$1\" >> \"$here/calls\"\n"
                                     "%1"
-                                    ": > \"$here/ended\"\n"
+                                    "echo >> \"$here/ended\"\n"
                                     "exit %2\n")
                          .arg(held ? QStringLiteral("while [ ! -e \"$here/go\" ] && [ -d \"$here\" ]; do sleep 0.05; done\n") : QString())
                          .arg(exitCode)
@@ -220,7 +221,12 @@ public:
         QFile go(dir_.file("go"));
         go.open(QIODevice::WriteOnly);
     }
-    bool ended() const { return QFile::exists(dir_.file("ended")); }
+    bool ended() const { return endings() > 0; }
+    qint64 endings() const
+    {
+        QFile f(dir_.file("ended"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    }
     QStringList calls() const
     {
         QFile f(dir_.file("calls"));
@@ -294,14 +300,13 @@ TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
 // F1 twice while the launcher works on the first: one launcher, one message.
 TEST_F(HelpLauncher, ADoubleF1GivesOneAnswer)
 {
-    StandInLauncher launcher(3, true);
+    StandInLauncher launcher(3);
     ScriptedPrompt prompt;
     prompt.ok(cannotOpen());
+    // one after the other, before the launcher can have answered
     QTest::keyClick(window.get(), Qt::Key_F1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
     QTest::keyClick(window.get(), Qt::Key_F1);
     ShowHelpTopic(window.get(), 8000);
-    launcher.release();
     ASSERT_TRUE(answered());
     QCoreApplication::processEvents();
     EXPECT_EQ(launcher.calls().size(), 1);
@@ -320,16 +325,16 @@ TEST_F(HelpLauncher, NoMessageOnceTheWindowIsGone)
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted);
         window->show();
-        StandInLauncher launcher(3, true);
+        StandInLauncher launcher(3);
         ScriptedPrompt prompt;
+        // gone before the launcher can have answered
         ShowHelpTopic(window.get(), 8000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
         if (deleted)
             window.reset();
         else
             window->close();
-        launcher.release();
         ASSERT_TRUE(answered());
+        EXPECT_EQ(launcher.calls().size(), 1);
         QCoreApplication::processEvents();
         EXPECT_TRUE(prompt.shown().empty());
     }
@@ -339,13 +344,12 @@ TEST_F(HelpLauncher, NoMessageOnceTheWindowIsGone)
 // box would hold the exchange's wait under it.
 TEST_F(HelpLauncher, TheMessageWaitsForARunningExchange)
 {
-    StandInLauncher launcher(3, true);
+    StandInLauncher launcher(3);
     ScriptedPrompt prompt;
     ShowHelpTopic(window.get(), 8000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
     {
+        // begun before the launcher can have answered
         ExchangeGuard exchange;
-        launcher.release();
         // the launcher has ended and its answer comes in, but nothing is said yet
         ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.ended(); }, 60000));
         QTest::qWait(1000);
@@ -354,5 +358,32 @@ TEST_F(HelpLauncher, TheMessageWaitsForARunningExchange)
         prompt.ok(cannotOpen());
     }
     ASSERT_TRUE(answered());
+    EXPECT_EQ(prompt.texts(), QStringList{cannotOpen()});
+}
+
+// Without a desktop the launcher runs the viewer and ends only when the viewer ends: a
+// launcher still running after a while has opened the help. F1 then starts it again, and
+// how it ends later (a viewer that ends with an error after use) brings no message; a
+// launcher that says "no" at once still does.
+TEST_F(HelpLauncher, ALauncherStillRunningAfterAWhileHasOpenedTheHelp)
+{
+    StandInLauncher launcher(4, true);
+    ScriptedPrompt prompt;
+    for (qsizetype started = 1; started <= 2; ++started) {
+        SCOPED_TRACE(started);
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        // held, the launcher has not answered: the while alone counts it as opened
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(launcher.calls().size(), started);
+        EXPECT_EQ(launcher.endings(), 0);
+    }
+    launcher.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.endings() == 2; }, 60000));
+    // the next launcher, started after both ended, answers after them: no message is theirs
+    prompt.ok(cannotOpen());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(answered());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launcher.calls().size(), 3);
     EXPECT_EQ(prompt.texts(), QStringList{cannotOpen()});
 }
