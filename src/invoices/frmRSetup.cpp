@@ -75,10 +75,10 @@ const QString kTypedFollowed = QStringLiteral(
     "Nummer %2, nicht mit der eingegebenen Nummer %3.");
 // another copy only stored a start of its own in its settings: no number was given out
 const QString kProposalMoved = QStringLiteral(
-    "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, vergeben wurde keine "
+    "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben worden, vergeben wurde keine "
     "Nummer. Der nächste Lauf beginnt mit der Nummer %1.");
 const QString kTypedMoved = QStringLiteral(
-    "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, vergeben wurde keine "
+    "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben worden, vergeben wurde keine "
     "Nummer. Der nächste Lauf beginnt mit der Nummer %1, nicht mit der eingegebenen Nummer %2.");
 
 void warn(const QString& text)

@@ -295,7 +295,7 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
 // went down below the typed number meanwhile gets the number.
 TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
 {
-    const QString moved = "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, "
+    const QString moved = "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben worden, "
                           "vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer ";
     const QString proposal = "Die vorgeschlagene Rechnungsnummer ist inzwischen in einem anderen Lauf vergeben worden. "
                              "Der nächste Lauf beginnt mit der Nummer 00000045.";

@@ -180,7 +180,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                              "Der nächste Lauf beginnt mit der Nummer ";
     const QString typedFollowed = "Die Rechnungsnummer 00000004 ist inzwischen in einem anderen Lauf vergeben worden. "
                                   "Der nächste Lauf beginnt mit der Nummer 00000005, nicht mit der eingegebenen Nummer ";
-    const QString startMoved = "Der Beginn des nächsten Laufs ist inzwischen in einem anderen Lauf verschoben worden, "
+    const QString startMoved = "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben worden, "
                                "vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer ";
     const QStringList allFourth = Pages({{21, "Ahlers"}, {22, "Kröger"}, {23, "Overbeck"}, {24, "Lindner"}});
     const QString setBackFollowed = "Die Rechnungsnummer 00000008 ist inzwischen in einem anderen Lauf vergeben worden. "
