@@ -106,8 +106,9 @@ TEST(QuorvelSetup, RefusesBadCalls)
     for (const auto& c : cases) {
         const SetupRun run = runSetup(c.args);
         EXPECT_EQ(run.exitCode, c.code) << c.args.join(' ').toStdString();
-        if (c.code == 1)
+        if (c.code == 1) {
             EXPECT_TRUE(run.errors.contains("Der Pfad ist zu lang")) << run.errors.toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(dir.file("Quorvel.MDB")));
     EXPECT_FALSE(QFile::exists(longFolder));
