@@ -61,9 +61,9 @@ std::optional<DatabaseNames> backupNames()
 {
     DatabaseNames names;
     names.database = localPath(Shell::DatabasePath);
-    names.backup = localPath(BackupFileName(ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString()),
+    names.backup = localPath(BackupFileName(ReadIniPath(kSection, QStringLiteral("DBBakRoot"), QString()),
                                             Shell::DatabasePath));
-    names.scratch = localPath(ReadIniValue(kSection, QStringLiteral("DBScratchName"), QString()));
+    names.scratch = localPath(ReadIniPath(kSection, QStringLiteral("DBScratchName"), QString()));
     using DatabaseFiles::sameFile;
     if (names.scratch.isEmpty() || sameFile(names.scratch, names.database) || sameFile(names.backup, names.database)
         || sameFile(names.scratch, names.backup))
@@ -551,7 +551,7 @@ void frmKonfig::btnAuslagern_Click()
     // the question and the result name the file as it is written: a stored Windows path (the
     // default root among them) lies in the INI file's folder
     const QString archive = localPath(ArchiveFileName(
-        ReadIniValue(kSection, QStringLiteral("RootDirectory"), Paths::kWindowsRoot), dateText));
+        ReadIniPath(kSection, QStringLiteral("RootDirectory"), Paths::kWindowsRoot), dateText));
     if (Prompt::ask(QStringLiteral("Dieser Vorgang kopiert Ihre Datenbank nach: ") + archive
                         + QStringLiteral("\rund entfernt die gewählten Tankungen aus der aktuellen Datenbank.\r")
                         + QStringLiteral("Die Datenbank darf nur von Ihnen geöffnet worden sein."),
@@ -680,7 +680,7 @@ void frmKonfig::btnSicherungsdateien_Click()
     BackupFolderMode = true;
     showDatabasePanel(QStringLiteral("Ort der Sicherungsdateien"),
                       QStringLiteral("Neuen Ort für Sicherungsdateien festlegen"),
-                      ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString()));
+                      ReadIniPath(kSection, QStringLiteral("DBBakRoot"), QString()));
 }
 
 void frmKonfig::btnDWeiter_Click()
@@ -700,7 +700,7 @@ void frmKonfig::btnDatei_Click()
 void frmKonfig::chooseBackupFolder()
 {
     // the dialog starts where the stored folder lies on this machine
-    QString start = localPath(ReadIniValue(kSection, QStringLiteral("DBBakRoot"), QString()));
+    QString start = localPath(ReadIniPath(kSection, QStringLiteral("DBBakRoot"), QString()));
     if (start.endsWith(QLatin1Char('\\')) || start.endsWith(QLatin1Char('/')))
         start.chop(1);
     QString folder = Admin::ChooseFolder(this, QStringLiteral("Neuer Ort für Sicherungsdateien"), start);

@@ -61,8 +61,8 @@ frmSysKonfiguration::frmSysKonfiguration(QWidget* parent)
     auto* bk = new QVBoxLayout(pnlBK);
     optOperationMode[0] = makeOption(pnlBK, QStringLiteral("optOperationMode0"), QStringLiteral("Standard"));
     optOperationMode[1] = makeOption(pnlBK, QStringLiteral("optOperationMode1"), QStringLiteral("Bankomat"));
-    txtSystemFile = MakeNamedBox(pnlBK, "txtSystemFile", 80);
-    txtSystemStringfile = MakeNamedBox(pnlBK, "txtSystemStringfile", 80);
+    txtSystemFile = MakeNamedBox(pnlBK, "txtSystemFile", kMostPathSettingChars);
+    txtSystemStringfile = MakeNamedBox(pnlBK, "txtSystemStringfile", kMostPathSettingChars);
     btnSetOpMode = MakeDialogButton(pnlBK, "btnSetOpMode", QStringLiteral("Setzen"),
                                     QStringLiteral("Sytemkonfiguration setzen"));
     bk->addWidget(optOperationMode[0]);
@@ -133,8 +133,8 @@ frmSysKonfiguration::frmSysKonfiguration(QWidget* parent)
     // the load step: the mode of this run, not one read again from the database
     ApplyGlobalFont(this);
     optOperationMode[Shell::IsAtm() ? 1 : 0]->setChecked(true);
-    txtSystemFile->setText(ReadIniValue(kSection, QStringLiteral("SystemFile"), QString()));
-    txtSystemStringfile->setText(ReadIniValue(kSection, QStringLiteral("SystemStringFile"), QString()));
+    txtSystemFile->setText(ReadIniPath(kSection, QStringLiteral("SystemFile"), QString()));
+    txtSystemStringfile->setText(ReadIniPath(kSection, QStringLiteral("SystemStringFile"), QString()));
     optSortMode[ReadIniValue(kSection, QStringLiteral("SortMethod"), QStringLiteral("0")) == QLatin1String("1") ? 1 : 0]
         ->setChecked(true);
     chkKMSyncro->setChecked(FleetSyncOn(ReadIniValue(kSection, QStringLiteral("FleetSyncronisation"),

@@ -29,7 +29,7 @@ DocumentFileWriter& FileWriter()
 
 QString DocumentDataPath()
 {
-    QString folder = ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), QStringLiteral("c:\\")).trimmed();
+    QString folder = ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), QStringLiteral("c:\\")).trimmed();
     if (!folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('\\');
     return Paths::resolveIn(folder + kDocumentDataName, Paths::folderOf(Shell::IniFilePath));

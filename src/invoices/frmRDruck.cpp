@@ -194,7 +194,7 @@ void frmRDruck::load()
         settings_.descriptors = LoadSumDescriptors();
         placeholderNames_ = PlaceholderNames(
             settings_.addressDocFields, Shell::MainDatabase.tableDef(QStringLiteral("Tankdaten")).fieldNames());
-        templateFileName_ = ReadIniValue(kQuorvel, QStringLiteral("RFilename"), QString());
+        templateFileName_ = ReadIniPath(kQuorvel, QStringLiteral("RFilename"), QString());
         LoadLastDocument();
     } catch (const jet::Error& e) {
         busy.done();

@@ -249,7 +249,7 @@ private:
 
         if (Shell::LinkSetup.ConnectionMode == 1 && progress_)
             progress_->StartOnlineWatchdog(Link::AutoFuelOnlineTimeout);
-        const QString configured = ReadIniValue(kSection, QStringLiteral("Fueldatafile"), QStringLiteral("Quorvel.tnk"));
+        const QString configured = ReadIniPath(kSection, QStringLiteral("Fueldatafile"), QStringLiteral("Quorvel.tnk"));
         if (configured.isEmpty()) {
             LinkWarning(QStringLiteral("Vorgabe für Tankdatendatei fehlt."));
             logLine(QStringLiteral("Vorgabe für Tankdatendatei fehlt."));
@@ -441,7 +441,7 @@ constexpr LinkFile kLinkFiles[] = {
 
 QString configuredName(const LinkFile& file)
 {
-    return ReadIniValue(kSection, QLatin1String(file.key), QLatin1String(file.fallback));
+    return ReadIniPath(kSection, QLatin1String(file.key), QLatin1String(file.fallback));
 }
 
 const bool linkFilesStated = [] {
@@ -565,7 +565,7 @@ std::optional<QByteArray> ReadDataFile(const QString& path)
 bool OpenLogFile()
 {
     const QString path =
-        LocalFilePath(ReadIniValue(kSection, QStringLiteral("LogFileName"), QStringLiteral("Quorvel.log")));
+        LocalFilePath(ReadIniPath(kSection, QStringLiteral("LogFileName"), QStringLiteral("Quorvel.log")));
     const int error = openFile(Link::kLogFileNumber, path, PlainFile::Access::Rewrite);
     if (error == 0)
         return true;

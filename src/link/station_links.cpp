@@ -120,8 +120,8 @@ bool parseSettings(const QString& settings, StationPort::SerialSettings& out, QS
 
 QString SerialDeviceName(int portNumber)
 {
-    return ReadIniValue(QStringLiteral("Ports"), QStringLiteral("Com%1").arg(portNumber),
-                        QStringLiteral("/dev/ttyS%1").arg(portNumber - 1));
+    return ReadIniPath(QStringLiteral("Ports"), QStringLiteral("Com%1").arg(portNumber),
+                       QStringLiteral("/dev/ttyS%1").arg(portNumber - 1));
 }
 
 namespace {

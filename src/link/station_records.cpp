@@ -147,8 +147,8 @@ QString BuildStationRecordV(const QString& recordLine, const QString& stationSys
 void ReadPriceDecimals()
 {
     Link::PriceDecimals = 3;
-    const QString path = LocalFilePath(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("SystemFile"),
-                                                    QStringLiteral("Quorvel.sys")));
+    const QString path = LocalFilePath(ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("SystemFile"),
+                                                   QStringLiteral("Quorvel.sys")));
     auto failed = [](int code) {
         LinkWarning(QStringLiteral("Fehler beim Ermitteln der Preisdezimalen, Code: %1").arg(code));
     };

@@ -46,7 +46,7 @@ bool AskNoDefault(const QString& text)
 
 QString FileNameSetting(const char* key, const char* fallback)
 {
-    return ReadIniValue(kSection, QString::fromLatin1(key), QString::fromLatin1(fallback)).trimmed();
+    return ReadIniPath(kSection, QString::fromLatin1(key), QString::fromLatin1(fallback)).trimmed();
 }
 } // namespace
 

@@ -31,7 +31,7 @@ const QString kUnexpected = QStringLiteral("Fehler beim Holen der Journaldaten, 
 // The folder of the journal files; "" after its message.
 QString JournalFolder()
 {
-    const QString folder = ReadIniValue(kSection, QStringLiteral("JrnlDirectory"), QString());
+    const QString folder = ReadIniPath(kSection, QStringLiteral("JrnlDirectory"), QString());
     if (folder.isEmpty())
         Prompt::message(QStringLiteral("Dateiname für Journaldatei fehlt"), Prompt::Icon::Critical);
     return folder;

@@ -41,7 +41,7 @@ namespace {
 QString StationFuelDataPath(int stationNr)
 {
     const QString configured =
-        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk"));
+        ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk"));
     if (configured.isEmpty())
         return {};
     return LocalFilePath(StationDataFileName(configured, stationNr));
@@ -107,7 +107,7 @@ void frmWartung::btnTankDaten_Click()
     if (!GetCommportToUse())
         return;
     const QString configured =
-        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk"));
+        ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk"));
     if (configured.isEmpty()) {
         Warn(QStringLiteral("Vorgabe für Tankdatendatei fehlt"));
         return;
@@ -307,7 +307,7 @@ void frmWartung::btnTankdatenImport_Click()
     // the records are booked as the chosen station's: a file that another station's records
     // went into would book them a second time under the wrong station
     const std::optional<qint32> producer = StationOfDataFile(
-        ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk")), path);
+        ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("FuelDataFile"), QStringLiteral("Quorvel.tnk")), path);
     if (producer && *producer != station.Nr) {
         Warn(QStringLiteral("Die Datei %1 enthält die Tankdaten der Station %2, nicht der gewählten Station %3. "
                             "Die Daten werden nicht importiert.")

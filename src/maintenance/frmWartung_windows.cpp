@@ -81,7 +81,7 @@ void frmWartung::btnViewJournal_Click()
 void frmWartung::btnViewATMJournal_Click()
 {
     // where the card journal's fetch writes its files
-    const QString folder = LocalFilePath(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
+    const QString folder = LocalFilePath(ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
     const QString chosen = ChooseCardJournalFile ? ChooseCardJournalFile(folder) : QString();
     if (chosen.isEmpty() || chosen.contains(QLatin1Char('*')))
         return;

@@ -176,6 +176,11 @@ QString getString(const QString& section, const QString& key, const QString& def
     return result.left(limit);
 }
 
+bool isWholePath(const QString& path)
+{
+    return QFile::encodeName(path).size() < PATH_MAX;
+}
+
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& path, Access access)
 {

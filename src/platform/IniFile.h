@@ -1,6 +1,7 @@
 #pragma once
 #include <QDeadlineTimer>
 #include <QString>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,14 @@ namespace IniFile {
 // empty value give the default (also cut). Surrounding quotes of a quoted value are dropped.
 QString getString(const QString& section, const QString& key, const QString& defaultValue,
                   const QString& path, int maxChars = 80);
+
+// The maxChars of a setting that names a file or a folder, where every cut value would name
+// another file: a path the system takes (fewer than PATH_MAX bytes, so fewer than PATH_MAX
+// characters) comes back whole, and a longer value still comes back longer than any such path.
+inline constexpr int kPathChars = PATH_MAX + 1;
+// Whether the system takes the path (fewer than PATH_MAX bytes as a file name), so that a
+// setting naming it comes back whole.
+bool isWholePath(const QString& path);
 
 // Who may read the file after a write. Keep leaves its mode as it was (a new file gets the
 // usual one); OwnerOnly makes it readable and writable by its owner alone, for a file that

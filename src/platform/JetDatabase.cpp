@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 namespace jet {
 
@@ -131,7 +132,7 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
                                                    detail::programVfs());
     } catch (const SQLite::Exception& e) {
         if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN)
-            throw Error::fromNumber(kFileInUse, path);
+            throw Error::fromNumber(Database::takesName(path) ? kFileInUse : kPathNotValid, path);
         throw errorOf(e);
     }
     configure(*c, opening);
@@ -263,6 +264,16 @@ Database Database::openReadOnly(const QString& path, const QString& userName)
             throw e;
         }
     }
+}
+
+bool Database::takesName(const QString& path)
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(detail::programVfs());
+    std::vector<char> full(size_t(vfs->mxPathname) + 1);
+    if (vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), vfs->mxPathname + 1, full.data()) != SQLITE_OK)
+        return false;
+    // the engine keeps room for the name of the file's journal ("-journal" added)
+    return std::strlen(full.data()) + 8 <= size_t(vfs->mxPathname);
 }
 
 Database Database::create(const QString& path, const QString& userName)

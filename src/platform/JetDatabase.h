@@ -99,6 +99,10 @@ public:
     // Creates a new, empty database file; kDatabaseExists when a file is already there.
     // For the set-up tool and tests.
     static Database create(const QString& path, const QString& userName = QStringLiteral("Admin"));
+    // Whether the engine takes path as a database's name. Its own limit on a name lies far
+    // below the longest path the system takes (some 500 bytes); open() and create() refuse a
+    // longer one with kPathNotValid.
+    static bool takesName(const QString& path);
 
     bool isOpen() const;
     QString name() const;        // the file path

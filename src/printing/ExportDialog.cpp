@@ -102,7 +102,7 @@ ExportDialog::ExportDialog(ExportDialogSetup setup, QWidget* parent)
     // the load step
     ApplyGlobalFont(this);
     lstTrennzeichen->setCurrentIndex(0);
-    txtDatei->setText(ReadIniValue(kQuorvel, ExportFileKey(), QString()));
+    txtDatei->setText(ReadIniPath(kQuorvel, ExportFileKey(), QString()));
 }
 
 ExportDialog::~ExportDialog() = default;

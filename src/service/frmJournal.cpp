@@ -148,7 +148,7 @@ frmJournal::frmJournal(QWidget* parent) : QDialog(parent)
 
     ApplyGlobalFont(this);
     // where the journal fetch writes its files
-    JournalDirectory = LocalFilePath(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
+    JournalDirectory = LocalFilePath(ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("JrnlDirectory"), QString()));
     if (Shell::IsAtm())
         lblPersonalNr->hide();
     HookMouseWheel(this);

@@ -105,7 +105,7 @@ frmProtokoll::frmProtokoll(QWidget* maintenanceWindow) : QWidget(nullptr, Qt::Wi
     installEventFilter(this);
 
     ApplyGlobalFont(this);
-    lblFile->setText(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("Protocolfile"), QString()));
+    lblFile->setText(ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("Protocolfile"), QString()));
 }
 
 frmProtokoll::~frmProtokoll() = default;

@@ -35,7 +35,7 @@ const QString kInUseAtAnotherComputer = QStringLiteral(
 
 QString settingPath(const QString& key)
 {
-    const QString stored = ReadIniValue(QStringLiteral("Quorvel"), key, QString());
+    const QString stored = ReadIniPath(QStringLiteral("Quorvel"), key, QString());
     return Paths::resolveIn(stored, Paths::folderOf(Shell::IniFilePath));
 }
 

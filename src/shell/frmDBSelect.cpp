@@ -61,7 +61,7 @@ QStringList frmDBSelect::OfferedDatabases()
 {
     QStringList paths;
     for (int n = 1;; ++n) {
-        const QString path = ReadIniValue(QStringLiteral("Databases"), QStringLiteral("Database_%1").arg(n), QString());
+        const QString path = ReadIniPath(QStringLiteral("Databases"), QStringLiteral("Database_%1").arg(n), QString());
         if (path.isEmpty())
             break;
         paths << path;

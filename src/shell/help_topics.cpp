@@ -141,7 +141,7 @@ QString LocalHelpFile()
     QString helpFile = Shell::HelpFile;
     if (helpFile.isEmpty())
         helpFile = HelpFileFromRootDirectory(
-            ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), Paths::kWindowsRoot));
+            ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), Paths::kWindowsRoot));
     return Paths::resolveIn(helpFile, Paths::folderOf(Shell::IniFilePath));
 }
 

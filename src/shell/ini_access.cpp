@@ -17,6 +17,19 @@ namespace {
 
 const QString kFormSection = QStringLiteral("FormParameters");
 
+// A setting read with a buffer of maxChars (at most maxChars - 1 characters come back), its
+// leading blanks removed; the default when it is missing or empty.
+QString readIni(const QString& section, const QString& key, const QString& defaultValue, int maxChars)
+{
+    const QString value = IniFile::getString(section, key, QString(), Shell::IniFilePath, maxChars);
+    if (value.isEmpty())
+        return defaultValue;
+    qsizetype i = 0;
+    while (i < value.size() && value[i] == QLatin1Char(' '))
+        ++i;
+    return value.mid(i);
+}
+
 // Skips the separators at the front of the text; false when nothing but separators was left.
 bool skipSeparators(QString& text, QChar separator)
 {
@@ -135,13 +148,12 @@ int showWindow(QWidget* window, bool modal)
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue)
 {
     // 80 characters as the settings have always been read: a longer value is cut to 79
-    const QString value = IniFile::getString(section, key, QString(), Shell::IniFilePath, 80);
-    if (value.isEmpty())
-        return defaultValue;
-    qsizetype i = 0;
-    while (i < value.size() && value[i] == QLatin1Char(' '))
-        ++i;
-    return value.mid(i);
+    return readIni(section, key, defaultValue, 80);
+}
+
+QString ReadIniPath(const QString& section, const QString& key, const QString& defaultValue)
+{
+    return readIni(section, key, defaultValue, IniFile::kPathChars);
 }
 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value, IniFile::Access access)

@@ -6,10 +6,21 @@
 
 class QWidget;
 
-// The one routine through which every setting is read from the program's INI file.
-// Returns the stored value (at most 79 characters, leading blanks removed) or the default
-// when the key is missing or empty. Nothing is cached: each call reads the file.
+// The one routine through which every setting is read from the program's INI file, but for
+// the names of files and folders (ReadIniPath). Returns the stored value (at most 79
+// characters, leading blanks removed) or the default when the key is missing or empty.
+// Nothing is cached: each call reads the file. Lists stored in a setting (column widths and
+// orders, print configurations, level sensors) have always been read cut to 79 characters
+// and are laid out for it.
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue);
+
+// As ReadIniValue, for a setting that names a file or a folder: the value comes back whole up
+// to the longest path the system takes (IniFile::kPathChars). Such names grow with the folder
+// an installation lies in, and a cut one names another file, or none.
+QString ReadIniPath(const QString& section, const QString& key, const QString& defaultValue);
+// The longest name ReadIniPath gives back: a box that edits such a setting takes as much, so
+// that what it shows and stores again is the whole name.
+inline constexpr int kMostPathSettingChars = IniFile::kPathChars - 1;
 
 // Writes one setting to the program's INI file; false when the file could not be written
 // (a full disk, no right to write it). The file then stays as it was. The program's windows

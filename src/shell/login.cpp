@@ -103,7 +103,7 @@ int OpenWorkgroupWorkspace(const QString& workgroupFile)
 
 int LoginToWorkgroup()
 {
-    const QString stored = ReadIniValue(QStringLiteral("Options"), QStringLiteral("SystemDB"), kDefaultSystemDB);
+    const QString stored = ReadIniPath(QStringLiteral("Options"), QStringLiteral("SystemDB"), kDefaultSystemDB);
     const std::optional<QString> workgroupFile = FindWorkgroupFile(stored);
     if (!workgroupFile)
         return -1;

@@ -75,7 +75,7 @@ const bool ownFilesStated = [] {
             files += FileWrites::databaseFiles(Shell::MainDatabase.name());
         for (const char* key : {"DBBakName", "DBScratchName"})
             files += FileWrites::databaseFiles(Paths::resolveIn(
-                ReadIniValue(QStringLiteral("Quorvel"), QLatin1String(key), QString()), Paths::folderOf(Shell::IniFilePath)));
+                ReadIniPath(QStringLiteral("Quorvel"), QLatin1String(key), QString()), Paths::folderOf(Shell::IniFilePath)));
         return files;
     });
     return true;

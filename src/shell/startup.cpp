@@ -27,6 +27,12 @@ QString Read(const char* key, const char* defaultValue)
     return ReadIniValue(kMain, QString::fromLatin1(key), QString::fromUtf8(defaultValue));
 }
 
+// A setting that names a file or a folder: read whole.
+QString ReadPath(const char* key, const char* defaultValue)
+{
+    return ReadIniPath(kMain, QString::fromLatin1(key), QString::fromUtf8(defaultValue));
+}
+
 // A whole number with an optional sign and blanks around it; nothing else.
 qint64 ToWholeNumber(const QString& text, qint64 low, qint64 high)
 {
@@ -132,7 +138,7 @@ Shell::LinkSettings ReadLinkSettings()
     s.Encryption = Read("Encryption", "0") == QLatin1String("1");
     s.WaitForResponse = ToInt32(Read("WaitForResponse", "1000"));
     s.WaitForLongResponse = ToInt32(Read("WaitForLongResponse", "20000"));
-    s.DBTDIName = Read("DBTDIName", "");
+    s.DBTDIName = ReadPath("DBTDIName", "");
     Shell::PincodeSize = ToInt16(Read("PincodeSize", "4"));
     s.MsgVerbose = Read("MsgVerbose", "0") == QLatin1String("1") ? 1 : 0;
     s.ConnectionMode = ToInt16(Read("ConnectionMode", "0"));
@@ -158,7 +164,7 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
         ApplyGlobalFont(&window);
         // the font may have changed what the buttons need
         window.SetupControls();
-        Shell::HelpFile = HelpFileFromRootDirectory(Read("RootDirectory", "C:\\Programme\\Quorvel\\"));
+        Shell::HelpFile = HelpFileFromRootDirectory(ReadPath("RootDirectory", "C:\\Programme\\Quorvel\\"));
 
         const QString placement = ReadIniValue(QStringLiteral("Formparameters"), QStringLiteral("Start"), QString());
         const QSize screen = window.screen() ? window.screen()->geometry().size() : QSize(1024, 768);
@@ -180,7 +186,7 @@ void RunStartup(frmStart& window, const QStringList& commandLine, const QString&
     // a copy run under a debugger keeps the grids' own wheel behaviour, so that stepping
     // through a list window is not disturbed by the wheel handling
     Shell::MouseWheelEnabled = Read("UseMouseWheel", "0") == QLatin1String("1") && !IsRunningInIde();
-    Shell::DatabasePath = Read("DBName", "Quorvel.MDB");
+    Shell::DatabasePath = ReadPath("DBName", "Quorvel.MDB");
     window.btnDatenbank->setVisible(
         ReadIniValue(QStringLiteral("Databases"), QStringLiteral("UseDatabases"), QStringLiteral("0"))
         == QLatin1String("1"));

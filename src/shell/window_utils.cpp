@@ -141,7 +141,7 @@ QString FileDialogStart(const QString& preset)
         if (info.isDir() || info.absoluteDir().exists())
             return preset;
     }
-    return Paths::resolveIn(ReadIniValue(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), Paths::kWindowsRoot),
+    return Paths::resolveIn(ReadIniPath(QStringLiteral("Quorvel"), QStringLiteral("RootDirectory"), Paths::kWindowsRoot),
                             Paths::folderOf(Shell::IniFilePath));
 }
 

@@ -160,6 +160,21 @@ TEST_F(ProgramStartup, RelativeDatabaseNameIsTheInstallationsWhereverTheProgramI
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
+// An installation deep down a user's folders, its files' names far beyond 79 characters (and
+// beyond the 255 of a single name): the set-up makes it, and the program finds its workgroup
+// file and database under their whole names and starts.
+TEST_F(ProgramStartup, InstallationDeepDownTheFoldersStarts)
+{
+    const Installation deep(QStringLiteral("tief"), 300);
+    ASSERT_TRUE(deep.valid()) << deep.errors().toStdString();
+    ASSERT_GT(deep.workgroupPath().size(), 255);
+    ASSERT_TRUE(start("ORBA", "tief", deep.iniPath()));
+    EXPECT_EQ(Shell::DatabasePath, deep.databasePath());
+    EXPECT_EQ(Shell::MainDatabase.name(), deep.databasePath());
+    EXPECT_EQ(Shell::WorkgroupFilePath, deep.workgroupPath());
+    EXPECT_EQ(w.windowTitle(), "Quorvel 3   [" + frmStart::ExtractDBName(deep.databasePath()) + "]");
+}
+
 TEST_F(ProgramStartup, AdministrationOpensModalAndItsFetchSettingTakesEffectAtOnce)
 {
     ASSERT_TRUE(start());

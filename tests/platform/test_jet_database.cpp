@@ -2,6 +2,7 @@
 #include "platform/JetWorkspace.h"
 #include "platform/PageCache.h"
 #include "support/ChildProcess.h"
+#include "support/DeepFolder.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
@@ -65,6 +66,35 @@ private:
 };
 
 } // namespace
+
+// The engine's own limit on a database's name lies far below the longest path the system
+// takes. takesName() says where, as the engine itself finds when it creates a file; a name
+// beyond is no valid path, not a file another user holds.
+TEST(JetDatabase, TakesNamesUpToTheEnginesOwnLimit)
+{
+    TempDir dir;
+    int longestTaken = 0;
+    for (int length = 480; length <= 540; ++length) {
+        const QString folder = MakeDeepFolder(dir.file(QString::number(length)), length - 6);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString name = folder + "/q.mdb";
+        ASSERT_EQ(name.size(), length);
+        const int error = errorOf([&] { jet::Database::create(name).Close(); });
+        EXPECT_EQ(error, jet::Database::takesName(name) ? 0 : jet::kPathNotValid) << length;
+        if (error == 0)
+            longestTaken = length;
+    }
+    // the limit lies within the lengths tried
+    EXPECT_GT(longestTaken, 480);
+    EXPECT_LT(longestTaken, 540);
+
+    // a database put there by other means opens no better
+    const QString made = MakeDeepFolder(dir.file("made"), 400) + "/q.mdb";
+    const QString beyond = MakeDeepFolder(dir.file("beyond"), 600) + "/q.mdb";
+    makeFleet(made).Close();
+    ASSERT_TRUE(QFile::copy(made, beyond));
+    EXPECT_EQ(errorOf([&] { jet::Workspace("ORBA").OpenDatabase(beyond); }), jet::kPathNotValid);
+}
 
 TEST(JetDatabase, OpeningNeverCreatesAFile)
 {

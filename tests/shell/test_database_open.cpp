@@ -7,6 +7,7 @@
 #include "shell/shell_state.h"
 #include "support/ChildProcess.h"
 #include "support/DamagedDatabase.h"
+#include "support/DeepFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
 #include "support/PlantedNames.h"
@@ -180,25 +181,38 @@ TEST_F(DatabaseOpenTest, ScratchNameOfTheDatabaseItselfCountsAsNoScratchName)
     }
 }
 
+// The scratch file and the backup beside the database, and deep down the folders (their
+// names far beyond 79 characters).
 TEST_F(DatabaseOpenTest, FailedRepairKeepsTheDamagedFileAndRestoresACopyOfTheBackup)
 {
-    makeDatabase(backup, 7);
-    makeDatabase(db, 10);
-    destroyHeader(db);
-    const QByteArray damaged = bytesOf(db);
-    ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes, "fehlerhaft")
-        .answer(Answer::Yes, "Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")
-        .ok(finalMessage(scratch, backup));
-    expectEnd();
-    ASSERT_EQ(prompt.shown().size(), 3u);
-    EXPECT_EQ(prompt.shown()[2].text, finalMessage(scratch, backup));
-    EXPECT_EQ(prompt.shown()[2].title, "Quorvel");
-    EXPECT_EQ(prompt.shown()[2].icon, Prompt::Icon::None);
-    EXPECT_EQ(bytesOf(scratch), damaged);
-    EXPECT_EQ(rowCount(db), 7);
-    // the backup is still there for the next time
-    EXPECT_EQ(rowCount(backup), 7);
+    const QString deep = MakeDeepFolder(dir.path(), 300);
+    ASSERT_FALSE(deep.isEmpty());
+    for (const QString& folder : {dir.path(), deep}) {
+        SCOPED_TRACE(folder.toStdString());
+        scratch = folder + "/Scratch.mdb";
+        backup = folder + "/Sicherung.mdb";
+        setIni("DBScratchName", scratch);
+        setIni("DBBakName", backup);
+        for (const char* side : {"", "-wal", "-shm"})
+            QFile::remove(db + side);
+        makeDatabase(backup, 7);
+        makeDatabase(db, 10);
+        destroyHeader(db);
+        const QByteArray damaged = bytesOf(db);
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes, "fehlerhaft")
+            .answer(Answer::Yes, "Der Reparaturversuch ist fehlgeschlagen. Soll die Sicherungskopie eingelesen werden?")
+            .ok(finalMessage(scratch, backup));
+        expectEnd();
+        ASSERT_EQ(prompt.shown().size(), 3u);
+        EXPECT_EQ(prompt.shown()[2].text, finalMessage(scratch, backup));
+        EXPECT_EQ(prompt.shown()[2].title, "Quorvel");
+        EXPECT_EQ(prompt.shown()[2].icon, Prompt::Icon::None);
+        EXPECT_EQ(bytesOf(scratch), damaged);
+        EXPECT_EQ(rowCount(db), 7);
+        // the backup is still there for the next time
+        EXPECT_EQ(rowCount(backup), 7);
+    }
 }
 
 TEST_F(DatabaseOpenTest, CompactedCopyThatCouldNotTakeThePlaceOfTheDatabaseOutlivesTheRestore)
@@ -288,7 +302,6 @@ TEST_F(DatabaseOpenTest, CopiesRepairsAndRestoresWorkOnAFileSystemThatKeepsNoOwn
 {
     int sticks = 0;
     for (const FixedLook& look : fixedLooks(::geteuid())) {
-        // a short name: the INI holds at most 79 characters of the paths, wherever the test runs
         const QString stick = dir.file(QStringLiteral("Stick %1").arg(++sticks));
         ASSERT_TRUE(QDir().mkpath(stick));
         db = stick + "/Quorvel.MDB";

@@ -1,3 +1,4 @@
+#include "platform/Cp1252.h"
 #include "platform/ExclusiveLock.h"
 #include "shell/ini_access.h"
 #include "shell_test_support.h"
@@ -30,6 +31,36 @@ TEST(ReadIniValue, MissingEmptyCaseAndLength)
     EXPECT_EQ(ReadIniValue("Quorvel", "Username", ""), "hans");
     EXPECT_EQ(ReadIniValue("Formparameters", "START", ""), "1 2 3 4 0");
     EXPECT_EQ(ReadIniValue("Quorvel", "Long", ""), QString(79, 'x'));
+}
+
+// A name of a file or a folder comes back whole up to the longest path the system takes; one
+// beyond it comes back still too long to name a file. Any other setting is cut at 79.
+TEST(ReadIniPath, ReadsANameWholeUpToTheLongestPathTheSystemTakes)
+{
+    struct Case { int length; int path; int other; };
+    const Case cases[] = {
+        {79, 79, 79},
+        {80, 80, 79},
+        {256, 256, 79},
+        {PATH_MAX - 1, PATH_MAX - 1, 79},   // the longest path the system opens
+        {PATH_MAX, PATH_MAX, 79},
+        {PATH_MAX + 1, PATH_MAX, 79},
+        {3 * PATH_MAX, PATH_MAX, 79},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        ScratchIni ini;
+        // a stored Windows path with an umlaut, a blank in front (dropped) and one inside
+        QString name = QStringLiteral("C:\\Eigene Dateien\\Depot Süd\\");
+        name += QString(c.length - name.size() - 4, QLatin1Char('x')) + QStringLiteral(".rtf");
+        ini.write("[Quorvel]\r\nRFilename=  " + Cp1252::encode(name) + "\r\n");
+        EXPECT_EQ(ReadIniPath("quorvel", "rfilename", "leer"), name.left(c.path));
+        EXPECT_EQ(ReadIniValue("Quorvel", "RFilename", "leer"), name.left(c.other));
+    }
+    ScratchIni ini;
+    ini.write("[Quorvel]\r\nRFilename=\r\n");
+    EXPECT_EQ(ReadIniPath("Quorvel", "RFilename", "Vorlage.rtf"), "Vorlage.rtf");
+    EXPECT_EQ(ReadIniPath("Quorvel", "DBName", "Quorvel.MDB"), "Quorvel.MDB");
 }
 
 TEST(ReadIniValue, WrittenValueIsSeenByTheNextRead)

@@ -8,6 +8,7 @@
 #include "platform/JetRecordset.h"
 #include "platform/JetWorkspace.h"
 #include "shell/shell_state.h"
+#include "support/DeepFolder.h"
 #include "support/TempDir.h"
 #include "support/TestCalendar.h"
 #include "build_paths.h"
@@ -54,6 +55,8 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new TempDir;
+        folder_ = MakeDeepFolder(dir_->path(), kFolderLength);
+        ASSERT_FALSE(folder_.isEmpty());
         const ToolRun made = setup({QStringLiteral("--demo"), folder(), QStringLiteral("demo"), QStringLiteral("0x2C5")});
         ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
     }
@@ -74,10 +77,11 @@ protected:
         Shell::MainDatabase.Close();
         Shell::IniFilePath = savedIni_;
     }
-    // a folder named first.last, as company desktops name home folders: a dot in a folder's
-    // name is an ordinary folder (kept short: the settings hold whole paths of at most 79
-    // characters, and the scratch folder may lie deep already)
-    static QString folder() { return dir_->file(QStringLiteral("m.m")); }
+    // deep down a user's folders, one named first.last as company desktops name home folders:
+    // the installation's settings name files far beyond 79 characters, and a dot in a
+    // folder's name is an ordinary folder
+    static constexpr int kFolderLength = 200;
+    static QString folder() { return folder_; }
     static QString file(const QString& name) { return folder() + QLatin1Char('/') + name; }
     static QVariant value(const QString& sql, const QVariantList& params = {})
     {
@@ -125,6 +129,7 @@ protected:
 
 private:
     inline static TempDir* dir_ = nullptr;
+    inline static QString folder_;
     QString savedIni_;
 };
 

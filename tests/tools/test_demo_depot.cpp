@@ -324,6 +324,14 @@ TEST_F(DemoDepot, FetchFromTheSimulatedStationBooksItsNewFuellings)
         EXPECT_TRUE(prompt.shown().empty()) << prompt.texts().join(QLatin1Char('\n')).toStdString();
         disconnectStations();
 
+        // the station's fuellings went to its file under the whole name the settings give
+        QFile fetchedFile(file(QStringLiteral("Quorvel_1.tnk")));
+        ASSERT_TRUE(fetchedFile.open(QIODevice::ReadOnly)) << fetchedFile.fileName().toStdString();
+        int fetchedLines = 0;
+        for (const QByteArray& line : fetchedFile.readAll().split('\n'))
+            fetchedLines += line.trimmed().isEmpty() ? 0 : 1;
+        EXPECT_EQ(fetchedLines, 6);
+
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten")).toInt(), before + 6);
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Tankdaten WHERE Datum > ? AND Datum < ?"),
                         {lastStored, fetched})
@@ -559,6 +567,8 @@ TEST_F(DemoDepot, InvoicesOfTheCustomersComeOutWhole)
         auto* document = qobject_cast<frmRDruck*>(QApplication::activeModalWidget());
         if (!document || recCount > 0)
             return;
+        EXPECT_EQ(document->TemplateFileName().toStdString(),
+                  file(QStringLiteral("Rechnungsvorlage.rtf")).toStdString());
         recCount = document->RecCount;
         for (int i = 0; i < recCount; ++i) {
             document->btnNext->click();

@@ -2,6 +2,7 @@
 #include "platform/JetWorkspace.h"
 #include "platform/Workgroup.h"
 #include "shell/schema.h"
+#include "support/DeepFolder.h"
 #include "support/TempDir.h"
 #include "build_paths.h"
 
@@ -42,8 +43,9 @@ TEST(QuorvelSetup, CreatesAnInstallationThatOpens)
     const QString ini = folder + "/Quorvel.INI";
     const QString database = folder + "/Quorvel.MDB";
     const QString workgroup = folder + "/ORBA.MDW";
-    EXPECT_EQ(IniFile::getString("Quorvel", "DBName", "", ini), database);
-    EXPECT_EQ(IniFile::getString("Options", "SystemDB", "", ini), workgroup);
+    // read as the program reads a setting that names a file
+    EXPECT_EQ(IniFile::getString("Quorvel", "DBName", "", ini, IniFile::kPathChars), database);
+    EXPECT_EQ(IniFile::getString("Options", "SystemDB", "", ini, IniFile::kPathChars), workgroup);
     EXPECT_TRUE(contents(ini).contains("\r\n"));
 
     EXPECT_TRUE(Workgroup::verify(workgroup, "ORBA", "Geheim1"));
@@ -86,17 +88,29 @@ TEST(QuorvelSetup, NeverOverwritesAnInstallation)
 TEST(QuorvelSetup, RefusesBadCalls)
 {
     TempDir dir;
-    const QString longFolder = dir.file(QString(80, 'x'));
+    // longer than any path the system takes
+    const QString longFolder = dir.file(QString(PATH_MAX, 'x'));
+    // a path the system takes, but no database name the engine takes
+    const QString deep = MakeDeepFolder(dir.path(), 600);
+    ASSERT_FALSE(deep.isEmpty());
+    const QString tooDeep = deep + "/neu";
     struct Case { QStringList args; int code; };
     const Case cases[] = {
         {{}, 2},
         {{dir.path()}, 2},
         {{dir.path(), ""}, 2},
         {{dir.path(), "pw", "keine-zahl"}, 2},
-        {{longFolder, "pw"}, 1},   // the INI could not hold the path whole
+        {{longFolder, "pw"}, 1},
+        {{tooDeep, "pw"}, 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(runSetup(c.args).exitCode, c.code) << c.args.join(' ').toStdString();
+    for (const auto& c : cases) {
+        const SetupRun run = runSetup(c.args);
+        EXPECT_EQ(run.exitCode, c.code) << c.args.join(' ').toStdString();
+        if (c.code == 1) {
+            EXPECT_TRUE(run.errors.contains("Der Pfad ist zu lang")) << run.errors.toStdString();
+        }
+    }
     EXPECT_FALSE(QFile::exists(dir.file("Quorvel.MDB")));
     EXPECT_FALSE(QFile::exists(longFolder));
+    EXPECT_FALSE(QFile::exists(tooDeep));
 }

@@ -628,7 +628,7 @@ QString demoPortProblem(const QString& folder, QString& key)
     if (!QFile::exists(ini) || !isDemo(ini))
         return QStringLiteral("Keine Demo-Installation: ") + ini;
     key = QStringLiteral("Com") + IniFile::getString(kDemoSection, kDemoStationKey, QString(), ini);
-    const QString device = IniFile::getString(QStringLiteral("Ports"), key, QString(), ini);
+    const QString device = IniFile::getString(QStringLiteral("Ports"), key, QString(), ini, IniFile::kPathChars);
     if (!device.isEmpty() && !device.startsWith(QLatin1String("/dev/pts/")))
         return QStringLiteral("Der Anschluss der Demo-Station ist auf ") + device + QStringLiteral(" gestellt und bleibt so.");
     return {};

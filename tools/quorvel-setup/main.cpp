@@ -16,6 +16,7 @@
 #include "platform/Calendar.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
+#include "platform/JetDatabase.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Workgroup.h"
 #include "shell/schema.h"
@@ -33,8 +34,6 @@ const QString kIniName = QStringLiteral("Quorvel.INI");
 const QString kDatabaseName = QStringLiteral("Quorvel.MDB");
 const QString kWorkgroupName = QStringLiteral("ORBA.MDW");
 const QString kAdministrator = QStringLiteral("ORBA");
-// the program reads at most 79 characters of a setting
-constexpr int kMostIniChars = 79;
 
 int fail(const QString& text, int code = 1)
 {
@@ -42,10 +41,13 @@ int fail(const QString& text, int code = 1)
     return code;
 }
 
-// A path the settings file can hold as it is: code page 1252 and short enough to be read back whole.
-bool storable(const QString& path)
+// A path the settings file can hold as it is and the program reads back whole: code page 1252,
+// and one the system takes. A database (the workgroup file is one too) needs a name the
+// database engine takes, whose limit lies far lower.
+bool storable(const QString& path, bool database)
 {
-    return path.size() <= kMostIniChars && Cp1252::decode(Cp1252::encode(path)) == path;
+    return IniFile::isWholePath(path) && Cp1252::decode(Cp1252::encode(path)) == path
+           && (!database || jet::Database::takesName(path));
 }
 
 } // namespace
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
     for (const QString& path : {iniPath, databasePath, workgroupPath}) {
         if (QFileInfo::exists(path))
             return fail(QStringLiteral("Es besteht bereits eine Installation: ") + path);
-        if (!storable(path))
+        if (!storable(path, path != iniPath))
             return fail(QStringLiteral("Der Pfad ist zu lang oder enthält Zeichen, die die INI-Datei nicht "
                                        "aufnehmen kann: ") + path);
     }
