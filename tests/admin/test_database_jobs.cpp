@@ -681,10 +681,11 @@ protected:
     {
         Shell::MainDatabase.Close();
         for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (name != "Quorvel.INI" && name != "Quorvel.MDB.lck")
+            if (name != "Quorvel.INI" && name != "Quorvel.MDB.lck") {
                 ASSERT_TRUE(QFileInfo(dir.file(name)).isDir() ? QDir(dir.file(name)).removeRecursively()
                                                               : QFile::remove(dir.file(name)))
                     << name.toStdString();
+            }
         }
         PutFile(db, databaseBytes);
         PutFile(names.backup, backupBytes);

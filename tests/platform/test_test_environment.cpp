@@ -146,8 +146,9 @@ TEST(ScratchFolders, LieUnderAShortPathThatTheirUsersReach)
             const QString base = QFileInfo(dir.path()).absolutePath();
             EXPECT_EQ(base, (forOthers ? c.usedForOthers : c.used) ? c.temp : QStringLiteral("/tmp"));
             EXPECT_LE(dir.path().size(), 35) << dir.path().toStdString();
-            if (forOthers)
+            if (forOthers) {
                 EXPECT_TRUE(dir.othersCanReach());
+            }
             EXPECT_EQ(QFileInfo(dir.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther),
                       QFileDevice::Permissions()) << "a scratch folder is its user's alone";
         }

@@ -899,8 +899,9 @@ bool CheckTheFuellingDialogFitsItsScreen(ListWindow& list, const QString& pictur
     ModalOf<PrintLayoutDialog> dialog([&](PrintLayoutDialog& d) {
         // under a window manager the dialog is measured and pictured with its frame
         const bool onXDisplay = QApplication::platformName() == QLatin1String("xcb");
-        if (onXDisplay)
+        if (onXDisplay) {
             ASSERT_TRUE(WaitUntilFramed(d)) << "the window manager never framed the dialog";
+        }
         QCoreApplication::processEvents();
         const QRect screen = d.screen()->availableGeometry();
         EXPECT_LE(d.frameGeometry().width(), screen.width());
