@@ -164,12 +164,8 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
     try {
         if (!place.made())
             throw place.failure();
-        compactDatabase(names.database, place.file());
         // the database stays exactly as private as it was, and so does every copy of it
-        const jet::LookGiven given = place.giveLook(jet::FileLook::of(names.database));
-        if (given.error)
-            throw jet::fileSystemError(given.error, names.database);
-        done.notice = GroupNotGivenText(given, names.database);
+        done.notice = GroupNotGivenText(compactDatabase(names.database, place.file()), names.database);
     } catch (const jet::Error& e) {
         return failed(e.number(), e.description());
     }

@@ -153,9 +153,9 @@ FileStep replaceDatabaseWith(const QString& database, const QString& replacement
     return ops.rename(replacement, database);
 }
 
-void compactDatabase(const QString& source, const QString& target)
+jet::LookGiven compactDatabase(const QString& source, const QString& target)
 {
-    operations().compact(source, target);
+    return operations().compact(source, target);
 }
 
 bool sameFile(const QString& a, const QString& b)

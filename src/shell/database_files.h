@@ -52,8 +52,9 @@ struct Operations {
     std::function<FileStep(const QString& from, const QString& to)> rename;
     // Removes a file; true when it is gone (also when it was never there).
     std::function<bool(const QString& path)> remove;
-    // A compacted copy of the closed database at source into target (throws jet::Error).
-    std::function<void(const QString& source, const QString& target)> compact;
+    // A compacted copy of the closed database at source into target, with the source's
+    // permission bits and group (throws jet::Error).
+    std::function<jet::LookGiven(const QString& source, const QString& target)> compact;
 };
 
 // The real operations.
@@ -83,7 +84,7 @@ FileStep replaceDatabaseWith(const QString& database, const QString& replacement
 FileStep moveAcrossDrives(const QString& from, const QString& to);
 
 // A compacted copy of the closed database at source into target, through the operations.
-void compactDatabase(const QString& source, const QString& target);
+jet::LookGiven compactDatabase(const QString& source, const QString& target);
 
 // True when both paths name the same file (or, while one is missing, the same path).
 bool sameFile(const QString& a, const QString& b);

@@ -175,18 +175,16 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
 bool compactInPlace(const QString& path, const QString& scratch, QString& notice)
 {
     const jet::PrivateFolder place(path);
+    jet::LookGiven given;
     try {
         if (!place.made())
             return false;
-        jet::CompactDatabase(path, place.file());
+        given = jet::CompactDatabase(path, place.file());
     } catch (const jet::Error&) {
         return false;
     }
     struct stat made {};
     if (jet::statName(place.file(), made) != 0 || !S_ISREG(made.st_mode))
-        return false;
-    const jet::LookGiven given = place.giveLook(jet::FileLook::of(path));
-    if (given.error)
         return false;
     notice = DatabaseFiles::GroupNotGivenText(given, path);
     place.filled();

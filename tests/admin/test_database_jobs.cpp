@@ -411,7 +411,7 @@ public:
             [this, real](const QString& from, const QString& to) {
                 if (!step())
                     throw jet::Error(jet::kGenericError, "Fehler eingebaut");
-                real.compact(from, to);
+                return real.compact(from, to);
             },
         });
     }
