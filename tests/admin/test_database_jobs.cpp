@@ -2,6 +2,7 @@
 #include "platform/JetDatabaseFolder.h"
 #include "platform/PageCache.h"
 #include "admin_fixture.h"
+#include "link/fuel_import.h"
 #include "shell/database_files.h"
 #include "shell/database_open.h"
 #include "support/AccessAcl.h"
@@ -809,7 +810,51 @@ protected:
                  });
              },
              {names.scratch}, true, true},
+            {"the import's way back", [this] { return failedImport(dir.file("Quorvel.tdi")); }, {dir.file("Quorvel.tdi")}},
+            {"the import's way back from a stick",
+             [this, stick] {
+                 QDir().mkpath(stick);
+                 return failedImport(stick + "/Quorvel.tdi", fixedLooks(::geteuid())[0]);
+             },
+             {}},
         };
+    }
+    // An import whose first line fails, with its safety copy at safetyCopy; what its last box
+    // said. On a stick (look) the safety copy is made and lies as the stick shows it.
+    QString failedImport(const QString& safetyCopy, const std::optional<FixedLook>& stick = std::nullopt)
+    {
+        // a job that runs as another user starts with the database closed
+        if (!Shell::MainDatabase.isOpen())
+            Shell::MainDatabase = jet::Database::open(db);
+        const QString before = Shell::LinkSetup.DBTDIName;
+        Shell::LinkSetup.DBTDIName = safetyCopy;
+        const auto restoreSetup = qScopeGuard([&] { Shell::LinkSetup.DBTDIName = before; });
+        Shell::MainDatabase.Execute(
+            "CREATE TRIGGER kaputt BEFORE INSERT ON Tankdaten BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
+        // the station's system file, which the import reads its price decimals from
+        PutFile(dir.file("Quorvel.sys"), "V 1 2 3 4 5 6 7 8 9 10 3\r\n");
+        setIni("SystemFile", dir.file("Quorvel.sys"));
+        const QString file = dir.file("Quorvel1.tnk");
+        PutFile(file, "A + 00000064 00002F44 0002A1F3 000111F3 20110703 142205 05DC\r\n");
+        std::optional<FixedModes> onStick;
+        if (stick)
+            onStick.emplace(*stick);
+        bool copied = false;
+        const FuelImportLog log = [&](const QString& text) {
+            if (text != QLatin1String("Datenbank gesichert") || !stick)
+                return;
+            // from here on the safety copy is read as the stick shows it
+            onStick.reset();
+            copied = ::chmod(QFile::encodeName(safetyCopy).constData(), stick->files) == 0;
+        };
+        ScriptedPrompt prompt;
+        prompt.ok("Fehler beim Import der Tankdaten").ok("Der ursprüngliche Datenbestand wurde wieder hergestellt");
+        try {
+            ImportTankungen(Shell::MainDatabase, file, QStringLiteral("System HOF"), 1, 1, log);
+        } catch (const Terminate::ProgramTerminated&) {
+            return done(prompt.pending() == 0 && (copied || !stick), prompt.shown().back().text);
+        }
+        return done(false, {}, QStringLiteral("nicht beendet"));
     }
     // After every job the file at the database's name has the look it had, and so has every
     // copy of the database.
