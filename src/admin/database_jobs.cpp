@@ -165,7 +165,7 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         if (!place.made())
             throw place.failure();
         // the database stays exactly as private as it was, and so does every copy of it
-        done.notice = GroupNotGivenText(compactDatabase(names.database, place.file()), names.database);
+        done.notice = LookNotGivenText(compactDatabase(names.database, place.file()), names.database);
     } catch (const jet::Error& e) {
         return failed(e.number(), e.description());
     }
@@ -188,7 +188,8 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         return backupError(QStringLiteral("angelegt"), names.backup, moved);
     }
     if (!replaceDatabaseWith(names.database, place.file())) {
-        FileJobResult result = fileError(QStringLiteral("umbenannt"), place.shownFile());
+        // the compacted copy could not take the database's name
+        FileJobResult result = fileError(QStringLiteral("umbenannt"), names.database);
         if (!moveDatabaseAside(names.backup, names.database)) {
             // the database keeps the backup's name: the old backup must not go back over it,
             // and the compacted copy stays at the scratch name as a second copy of it

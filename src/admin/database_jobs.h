@@ -83,13 +83,13 @@ struct FileJobResult {
     // this name now and no file is at the database's path. The user must be told where.
     QString databaseAt;
     // What a job that is done has to tell besides, as a line of its message: the database's
-    // group could not be given to the file that took its place (DatabaseFiles::GroupNotGivenText).
+    // group could not be given to the file that took its place (DatabaseFiles::LookNotGivenText).
     QString notice;
 };
 
 // Closes db, takes the database alone through lock, clears the scratch name and makes a
 // compacted copy in a folder of the program's own beside the database (jet::PrivateFolder),
-// with the database's permission bits and group.
+// with the database's permission bits, group and ACL.
 // Only when that copy is complete are the names switched: the database becomes the backup
 // (exactly as it was), the copy becomes the database, and the old backup goes last.
 // A failing step switches the names back, so a database lies at its path; only when that
@@ -99,7 +99,7 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
                              const JobProgress& progress = {});
 
 // Closes db, takes the database alone, sets it aside under the scratch name and copies the
-// backup into its place (the backup stays as it was), with the permission bits and group of
+// backup into its place (the backup stays as it was), with the permission bits, group and ACL of
 // the database it replaces. A failed copy moves the database back; when that fails too, it
 // stays under the scratch name (databaseAt).
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,

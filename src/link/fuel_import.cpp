@@ -19,6 +19,7 @@ using jet::PreparedQuery;
 #include "platform/Terminate.h"
 #include "shell/BusyCursor.h"
 #include "shell/conversions.h"
+#include "shell/database_files.h"
 #include "shell/database_open.h"
 #include "shell/ini_access.h"
 #include "shell/mirror_fields.h"
@@ -1037,9 +1038,10 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
         // The copy goes back only over a database that no other copy of the program has
         // open, nor wrote to since the copy was made: what that copy booked would be lost,
         // and what it books afterwards would go into a file that is no longer the database.
-        const QString notPutBack = QStringLiteral(
-            "die Sicherungskopie wurde daher nicht zurückgespielt. Die fehlerhafte Tankung wurde nicht gebucht, die "
-            "Tankungen davor sind gebucht.\rDie Sicherungskopie liegt unter: ");
+        const QString bookedBefore = QStringLiteral(
+            "Die fehlerhafte Tankung wurde nicht gebucht, die Tankungen davor sind gebucht.\rDie Sicherungskopie liegt "
+            "unter: ");
+        const QString notPutBack = QStringLiteral("die Sicherungskopie wurde daher nicht zurückgespielt. ") + bookedBefore;
         ExclusiveLock ownLock;
         if (!holdsDatabaseAlone(databasePath, ownLock)) {
             Prompt::message(QStringLiteral("Die Datenbank wird von einer anderen Programmkopie benutzt, ") + notPutBack
@@ -1056,11 +1058,22 @@ bool ImportTankungen(jet::Database& db, const QString& filePath, const QString& 
                             Prompt::Icon::Critical);
             return false;
         }
-        // The copy goes back over a file that nothing holds open any more.
+        // The copy goes back over a file that nothing holds open any more, as private as the
+        // database it replaces (its bits, group and ACL), not as the safety copy lies.
+        const jet::FileLook look = jet::FileLook::of(databasePath);
         db.Close();
-        CopyDatabaseFile(safetyCopy, databasePath);
-        Prompt::message(QStringLiteral("Der ursprüngliche Datenbestand wurde wieder hergestellt, das Programm wird nun "
-                                       "beendet. Bitte prüfen Sie, ob die Station entsperrt wurde."),
+        QString notice;
+        if (!CopyDatabaseFile(safetyCopy, databasePath, look, &notice)) {
+            // the copy said why; the database is as the import left it
+            Prompt::message(QStringLiteral("Die Sicherungskopie konnte nicht zurückgespielt werden. ") + bookedBefore
+                                + safetyCopy + QStringLiteral("\rDas Programm wird nun beendet."),
+                            Prompt::Icon::Critical);
+            Terminate::End(0);
+        }
+        Prompt::message(DatabaseFiles::WithNotice(QStringLiteral("Der ursprüngliche Datenbestand wurde wieder hergestellt, "
+                                                                 "das Programm wird nun beendet. Bitte prüfen Sie, ob "
+                                                                 "die Station entsperrt wurde."),
+                                                  notice),
                         Prompt::Icon::Critical);
         Terminate::End(0);
     }

@@ -677,9 +677,11 @@ void Database::rebuildTable(const QString& tableName, std::vector<FieldDef> fiel
 
 LookGiven Database::CompactTo(const QString& targetPath)
 {
+    // a target in a folder of the program's own is told by the name it is to take
+    const QString shown = shownName(targetPath);
     struct stat there {};
     if (statName(targetPath, there) == 0)
-        throw Error::fromNumber(kDatabaseExists, targetPath);
+        throw Error::fromNumber(kDatabaseExists, shown);
     sqlite3* source = handle();
     // made where no other user can put anything under its names (see PrivateFolder); the
     // connection's VFS reads the name as it is given
@@ -694,10 +696,10 @@ LookGiven Database::CompactTo(const QString& targetPath)
     // a copy of the database is for no more users than the database itself
     const LookGiven given = place.giveLook(FileLook::of(name()));
     if (given.error)
-        throw fileSystemError(given.error, targetPath);
+        throw fileSystemError(given.error, shown);
     place.filled();
     if (const int e = place.putAt(targetPath, false))
-        throw e == EEXIST ? Error::fromNumber(kDatabaseExists, targetPath) : fileSystemError(e, targetPath);
+        throw e == EEXIST ? Error::fromNumber(kDatabaseExists, shown) : fileSystemError(e, shown);
     return given;
 }
 
@@ -708,6 +710,7 @@ LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
     // gone, and no other user can put a link under a name SQLite makes on the way (the copy,
     // its journal). What is left of a failed copy goes with the folder.
     sqlite3* source = handle();
+    const QString shown = shownName(targetPath);
     const PrivateFolder place(targetPath);
     if (!place.made())
         throw place.failure();
@@ -715,7 +718,7 @@ LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
     int rc = sqlite3_open_v2(QFile::encodeName(place.file()).constData(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail::programVfs());
     const auto failWith = [&](int code) {
-        Error e = errorOf(target, code, targetPath);
+        Error e = errorOf(target, code, shown);
         sqlite3_close(target);
         return e;
     };
@@ -730,16 +733,16 @@ LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
         throw failWith(rc);
     rc = sqlite3_close(target);
     if (rc != SQLITE_OK)
-        throw errorOf(nullptr, rc, targetPath);
+        throw errorOf(nullptr, rc, shown);
     const LookGiven given = place.giveLook(look.known ? look : FileLook::of(name()));
     if (given.error)
-        throw fileSystemError(given.error, targetPath);
+        throw fileSystemError(given.error, shown);
     place.filled();
     // journals of the old target would be replayed into the new file
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(targetPath + QLatin1String(suffix));
     if (const int e = place.putAt(targetPath, true))
-        throw fileSystemError(e, targetPath);
+        throw fileSystemError(e, shown);
     return given;
 }
 

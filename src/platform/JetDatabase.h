@@ -174,7 +174,7 @@ public:
     // that name (a link too). Both copies are made in a folder of the program's own beside
     // the target and renamed into place (see PrivateFolder): nothing is written through a
     // name another user can put a link under. The copy has the database file's permission
-    // bits and group (see FileLook) before it takes its name.
+    // bits, group and ACL (see FileLook) before it takes its name.
     LookGiven CompactTo(const QString& targetPath);
     // A consistent copy of the open database (SQLite backup API), created or put in place of
     // whatever is under the name (a link there is replaced, never followed). Before it takes

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -15,10 +16,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -38,10 +41,16 @@ namespace {
 // at that moment either.
 constexpr char kHeldFolder[] = "/.quorvel-held/";
 
+// A folder held: its descriptor, and the folder it was made in as the user knows it.
+struct Held {
+    int fd = -1;
+    QString madeIn;
+};
+
 // The folders held now, by their numbers. SQLite may look names up from any thread.
 struct HeldFolders {
     std::mutex lock;
-    std::unordered_map<quint64, int> byNumber;
+    std::unordered_map<quint64, Held> byNumber;
 };
 
 HeldFolders& heldFolders()
@@ -51,13 +60,13 @@ HeldFolders& heldFolders()
 }
 
 // Gives the folder a number of its own; 0 is never given.
-quint64 holdFolder(int fd)
+quint64 holdFolder(int fd, const QString& madeIn)
 {
     HeldFolders& held = heldFolders();
     const std::lock_guard<std::mutex> guard(held.lock);
     for (;;) {
         const quint64 number = QRandomGenerator::system()->generate64() >> 1;
-        if (number != 0 && held.byNumber.emplace(number, fd).second)
+        if (number != 0 && held.byNumber.emplace(number, Held{fd, madeIn}).second)
             return number;
     }
 }
@@ -69,13 +78,13 @@ void releaseFolder(quint64 number)
     held.byNumber.erase(number);
 }
 
-// The descriptor of the folder held under number, or -1.
-int heldFolder(quint64 number)
+// The folder held under number; a descriptor of -1 when none is.
+Held heldFolder(quint64 number)
 {
     HeldFolders& held = heldFolders();
     const std::lock_guard<std::mutex> guard(held.lock);
     const auto it = held.byNumber.find(number);
-    return it == held.byNumber.end() ? -1 : it->second;
+    return it == held.byNumber.end() ? Held{} : it->second;
 }
 
 QByteArray heldPath(quint64 number)
@@ -83,26 +92,35 @@ QByteArray heldPath(quint64 number)
     return kHeldFolder + QByteArray::number(number);
 }
 
-// The held folder and the name in it ("." for the folder itself), for a name through a folder
-// this process holds; false for any other name.
-bool throughHold(const char* path, int& folder, const char*& name)
+// The held folder and the name in it ("" for the folder itself), for a name through a folder
+// this process holds; a descriptor of -1 for any other name.
+Held heldOf(const char* path, const char*& name)
 {
     if (std::strncmp(path, kHeldFolder, sizeof kHeldFolder - 1) != 0)
-        return false;
+        return {};
     const char* p = path + sizeof kHeldFolder - 1;
     quint64 number = 0;
     const char* digits = p;
     while (*p >= '0' && *p <= '9' && p - digits < 19)
         number = number * 10 + quint64(*p++ - '0');
     if (p == digits || (*p != '/' && *p != '\0'))
-        return false;
-    const int fd = heldFolder(number);
-    if (fd < 0)
-        return false;
+        return {};
     while (*p == '/')
         ++p;
-    folder = fd;
-    name = *p ? p : ".";
+    name = p;
+    return heldFolder(number);
+}
+
+// The held folder and the name in it ("." for the folder itself), for a name through a folder
+// this process holds; false for any other name.
+bool throughHold(const char* path, int& folder, const char*& name)
+{
+    const Held held = heldOf(path, name);
+    if (held.fd < 0)
+        return false;
+    folder = held.fd;
+    if (!*name)
+        name = ".";
     return true;
 }
 
@@ -284,62 +302,46 @@ void removeFolder(int parent, const QByteArray& name, int folder)
     removeIfStill(parent, name.constData(), folder);
 }
 
-// The look of a folder made in folder now with 0700, before it is removed again; false when
-// none could be made.
-bool probeFolderLook(int folder, struct stat& shown)
-{
-    static const char probe[] = ".quorvel-probe.d";
-    if (::mkdirat(folder, probe, 0700) != 0)
-        return false;
-    const int fd = ::openat(folder, probe, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        ::unlinkat(folder, probe, AT_REMOVEDIR);
-        return false;
-    }
-    const bool seen = shownStat(fd, shown);
-    removeFolder(folder, QByteArray(probe), fd);
-    ::close(fd);
-    return seen;
-}
+// What a file made in a folder shows of the file system it lies on.
+struct Probed {
+    bool made = false;
+    // Each mode given to the file shows: the file system keeps modes, and the file shows this
+    // user as its owner. One that keeps none shows one mode for every file, whatever is given.
+    bool keepsModes = false;
+    uid_t owner = 0;   // the owner the file shows
+};
 
-// Whether the folder lies on a file system that keeps no owner and mode, so that its fixed
-// look says nothing of who made it. Told by what is made in it now. Where owners and modes
-// are kept, a file of this user's made with 0600 shows just that, and a folder made with 0700
-// shows no bit for others (a umask or a default ACL only takes bits away), whatever folder
-// another user put under the name. Where they are not kept, every entry shows the owner and
-// the mode of the mount: the file shows bits that were not asked or another owner than this
-// user, or, where files show 0600 of this user (a mask that leaves files to their owner), the
-// folder shows bits that were not asked. That folder must show this user as well: in a folder
-// of this user's that others may write, another user could put a folder of theirs under the
-// probe's name, and it would show their name. Everything must lie on the file system of the
-// target's folder: nothing mounted under the name speaks for that one.
-bool keepsNoModes(int parent, int folder, const struct stat& st)
+// Makes a file in the folder open as fd and gives it two modes in turn, through its own
+// descriptor: what shows of them cannot be arranged by anyone else. The file has no name
+// where the file system allows: nothing is removed by a name then, which another user could
+// have put a file of this user's under meanwhile.
+Probed probeModes(int folder)
 {
-    struct stat there {};
-    if (!S_ISDIR(st.st_mode) || ::fstat(parent, &there) != 0 || there.st_dev != st.st_dev)
-        return false;
-    // The file has no name where the file system allows: nothing is removed by a name then,
-    // which another user could have put a file of this user's under meanwhile.
     static const char probe[] = ".quorvel-probe";
     int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     const bool named = fd < 0;
     if (named)
         fd = ::openat(folder, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
-    struct stat made {};
-    const bool shown = shownStat(fd, made);
+        return {};
+    struct stat first {};
+    struct stat second {};
+    // a mode that is not taken shows as not given; why it was not taken does not matter
+    ::fchmod(fd, 0600);
+    const bool firstShown = shownStat(fd, first);
+    ::fchmod(fd, 0640);
+    const bool shown = firstShown && shownStat(fd, second);
     if (named)
         removeIfStill(folder, probe, fd);
     ::close(fd);
-    if (!shown || made.st_uid != st.st_uid)
-        return false;
-    const uid_t user = fileSystemUser();
-    if ((made.st_mode & 077) != 0 || made.st_uid != user)
-        return true;
-    struct stat madeFolder {};
-    return probeFolderLook(folder, madeFolder) && madeFolder.st_dev == st.st_dev && madeFolder.st_uid == user
-           && (madeFolder.st_mode & 077) != 0;
+    if (!shown)
+        return {};
+    Probed probed;
+    probed.made = true;
+    probed.owner = second.st_uid;
+    probed.keepsModes = (first.st_mode & 07777) == 0600 && (second.st_mode & 07777) == 0640
+                        && first.st_uid == fileSystemUser() && second.st_uid == first.st_uid;
+    return probed;
 }
 
 // The names in the folder open as fd that keep is true for ("." and ".." never).
@@ -393,14 +395,13 @@ Hold holdInUse(int fd)
 // the program's names that carry its mark and that nobody holds, with all that is in them and
 // what a compaction left in a folder of its own inside. Nothing is followed that is a link, a
 // folder on another file system than this one is passed over, and where owners and modes are
-// kept only a folder of this user's that is open to nobody else is taken: anything else under
-// such a name is somebody else's. Costs one reading of the folder.
-void sweepLeftovers(int fd)
+// kept (keepsModes) only a folder of this user's that is open to nobody else is taken: anything
+// else under such a name is somebody else's. Costs one reading of the folder.
+void sweepLeftovers(int fd, bool keepsModes)
 {
     struct stat here {};
     if (::fstat(fd, &here) != 0)
         return;
-    const bool keepsModes = keepsOwnersAndModes(fd);
     for (const QByteArray& name : namesIn(fd, &isFolderName)) {
         const int left = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (left < 0)
@@ -410,7 +411,7 @@ void sweepLeftovers(int fd)
         if (shownStat(left, st) && S_ISDIR(st.st_mode) && st.st_dev == here.st_dev && (!keepsModes || madePrivate(st))
             && ::flock(left, LOCK_EX | LOCK_NB) == 0 && ::fstatat(left, kMark, &mark, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(mark.st_mode)) {
-            sweepLeftovers(left);
+            sweepLeftovers(left, keepsModes);
             // the mark goes last: a sweep cut short is taken up again by the next
             removeNames(left, namesIn(left, [](const QByteArray& n) { return n != kMark; }));
             removeNames(left, {QByteArray(kMark)});
@@ -465,6 +466,16 @@ int removeName(const QString& path)
     return ::unlinkat(at.folder, at.name, 0) == 0 ? 0 : errno;
 }
 
+QString shownName(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    const char* name = nullptr;
+    const Held held = heldOf(bytes.constData(), name);
+    if (held.fd < 0)
+        return path;
+    return *name ? held.madeIn + QLatin1Char('/') + QFile::decodeName(name) : held.madeIn;
+}
+
 Error fileSystemError(int systemError, const QString& path)
 {
     const FileWrites::Result told = FileWrites::failureOf(systemError);
@@ -480,27 +491,26 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
     const QFileInfo info(besideFile);
     fileName_ = info.fileName();
     parentPath_ = info.absolutePath();
+    shownParent_ = shownName(parentPath_);
     const At parent(parentPath_);
     parent_ = ::openat(parent.folder, parent.name, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (parent_ < 0) {
         error_ = errno;
         return;
     }
-    // a job that makes a copy clears up after copies ended hard in the same place; a mere try
-    // of the place does not
-    if (watched)
-        sweepLeftovers(parent_);
     if (const int e = makeFolder(parent_, madeAs_)) {
         error_ = e;
         return;
     }
-    // Between the making and the opening another user may have put something else under the
-    // name. On a file system that keeps owners and modes only a folder that is this user's and
-    // open to nobody else is taken, whatever shows in it; a file system that cannot tell users
-    // apart is told by what is made in it. Either way the folder lies on the file system of
-    // the target's folder (nothing mounted under its name speaks for that one), and it is as
-    // empty as a folder just made: a folder of this user's with anything in it, renamed to the
-    // name, is not the program's to work in, mark or clear.
+    // Between the making and the opening another user who may rename in the target's folder
+    // may have put something else under the name: a folder of his, or one of this user's that
+    // he may write. What is taken is decided by what this user's descriptors show, never by a
+    // name. The folder opened is given mode 0700 first: where the file system keeps owners and
+    // modes, a folder of this user's is then open to nobody else, whoever put it there, and
+    // one of another user's shows as his. Only then is looked at what is in it: it must be as
+    // empty as a folder just made, or it is not the program's to work in, mark or clear.
+    // Either way the folder lies on the file system of the target's folder (nothing mounted
+    // under its name speaks for that one).
     const int fd = ::openat(parent_, madeAs_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error_ = errno;
@@ -508,10 +518,19 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
     }
     struct stat st {};
     struct stat there {};
-    keepsModes_ = keepsOwnersAndModes(fd);
-    const bool taken = shownStat(fd, st) && S_ISDIR(st.st_mode) && ::fstat(parent_, &there) == 0
-                       && there.st_dev == st.st_dev && namesIn(fd, [](const QByteArray&) { return true; }).empty()
-                       && (madePrivate(st) || (!keepsModes_ && keepsNoModes(parent_, fd, st)));
+    // a mode that is not taken shows as not given; why it was not taken does not matter
+    ::fchmod(fd, 0700);
+    bool taken = ::fstat(parent_, &there) == 0 && shownStat(fd, st) && S_ISDIR(st.st_mode) && there.st_dev == st.st_dev;
+    if (taken) {
+        const Probed probed = keepsOwnersAndModes(fd) ? Probed{true, true, fileSystemUser()} : probeModes(fd);
+        keepsModes_ = probed.keepsModes;
+        // Where owners and modes are kept, only a folder that shows as this user's alone now.
+        // Where they are not, every folder and file shows the owner of the mount: a file made in
+        // the folder shows the folder's owner. The file system cannot tell users apart then,
+        // and there is nobody to keep out.
+        taken = keepsModes_ ? madePrivate(st) : probed.made && probed.owner == st.st_uid;
+    }
+    taken = taken && namesIn(fd, [](const QByteArray&) { return true; }).empty();
     // held as in use before it is marked as the program's, so that no sweep takes it meanwhile
     const Hold hold = taken ? holdInUse(fd) : Hold::Busy;
     if (!taken || hold == Hold::Busy) {
@@ -526,7 +545,12 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
             ::close(mark);
     }
     folder_ = fd;
-    held_ = holdFolder(fd);
+    held_ = holdFolder(fd, shownParent_);
+    // A job that makes a copy clears up after copies ended hard in the same place; a mere try
+    // of the place does not. What they left is judged as the folder just made: where owners
+    // and modes are kept, a folder of this user's that is open to nobody else.
+    if (watched)
+        sweepLeftovers(parent_, keepsModes_);
     if (watched && currentWatch())
         currentWatch()(parentPath_ + QLatin1Char('/') + QFile::decodeName(madeAs_), Step::Made);
 }
@@ -548,7 +572,7 @@ PrivateFolder::~PrivateFolder()
 
 Error PrivateFolder::failure() const
 {
-    return fileSystemError(error_, parentPath_);
+    return fileSystemError(error_, shownParent_);
 }
 
 QString PrivateFolder::file() const
@@ -563,25 +587,208 @@ QString PrivateFolder::shownFile() const
 
 namespace {
 
+// An access ACL as the system keeps it: a version, then one entry per user or group it names
+// and one each for the owner, the group, the mask and the others, in little-endian order.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr quint32 kAclVersion = 2;
+constexpr qsizetype kAclHeader = 4;
+constexpr qsizetype kAclEntry = 8;
+enum AclTag : quint16 { kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20 };
+
+struct AclEntry {
+    quint16 tag = 0;
+    quint16 perm = 0;
+    quint32 id = 0;
+};
+
+// The entries of an ACL; none when it is not one this program reads.
+std::vector<AclEntry> aclEntries(const QByteArray& acl)
+{
+    std::vector<AclEntry> entries;
+    if (acl.size() < kAclHeader || (acl.size() - kAclHeader) % kAclEntry != 0
+        || qFromLittleEndian<quint32>(acl.constData()) != kAclVersion)
+        return entries;
+    for (qsizetype at = kAclHeader; at < acl.size(); at += kAclEntry) {
+        const char* entry = acl.constData() + at;
+        entries.push_back({qFromLittleEndian<quint16>(entry), qFromLittleEndian<quint16>(entry + 2),
+                           qFromLittleEndian<quint32>(entry + 4)});
+    }
+    return entries;
+}
+
+// What the entry of tag in the ACL permits (rwx as the three lowest bits); missing where it has none.
+quint16 aclPerm(const std::vector<AclEntry>& entries, quint16 tag, quint16 missing)
+{
+    for (const AclEntry& entry : entries)
+        if (entry.tag == tag)
+            return entry.perm & 07;
+    return missing;
+}
+
+// The ACL with the group entry permitting nothing.
+QByteArray withoutGroupRights(QByteArray acl)
+{
+    for (qsizetype at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+        if (qFromLittleEndian<quint16>(acl.constData() + at) == kGroupObj)
+            qToLittleEndian<quint16>(0, acl.data() + at + 2);
+    }
+    return acl;
+}
+
+// The permission bits that give no one more than the ACL's owner, group and other entries do.
+mode_t bitsWithoutNamed(const QByteArray& acl)
+{
+    const std::vector<AclEntry> entries = aclEntries(acl);
+    const mode_t group = aclPerm(entries, kGroupObj, 0) & aclPerm(entries, kMask, 07);
+    return mode_t(aclPerm(entries, kUserObj, 0) << 6) | mode_t(group << 3) | aclPerm(entries, kOther, 0);
+}
+
+// The users and groups the ACL names that have rights through it.
+std::vector<NamedAccess> namedWithRights(const QByteArray& acl)
+{
+    const std::vector<AclEntry> entries = aclEntries(acl);
+    const quint16 mask = aclPerm(entries, kMask, 07);
+    std::vector<NamedAccess> named;
+    for (const AclEntry& entry : entries) {
+        if ((entry.tag == kUser || entry.tag == kGroup) && (entry.perm & mask) != 0)
+            named.push_back({entry.tag == kGroup, entry.id});
+    }
+    return named;
+}
+
+// The access ACL through get (a name's or a descriptor's getxattr): empty where there is none
+// (or the file system keeps none), nothing where it could not be read.
+template <typename Get>
+std::optional<QByteArray> readAcl(Get get)
+{
+    for (int tries = 0; tries < 4; ++tries) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == EOPNOTSUPP ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+        if (size == 0)
+            return QByteArray();
+        QByteArray acl(size, Qt::Uninitialized);
+        const ssize_t read = get(acl.data(), size_t(acl.size()));
+        if (read >= 0) {
+            acl.truncate(read);
+            return acl;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The access ACL of the file at (st, a link followed). Where a descriptor of it is opened and
+// closed again, the system drops every lock this process holds on the file, SQLite's on an open
+// database among them: it is read by the name, and taken only when the name still names the
+// same file afterwards. Only a file in a folder the program holds, which no connection keeps
+// open, is read through a descriptor.
+std::optional<QByteArray> aclOf(const At& at, const struct stat& st)
+{
+    std::optional<QByteArray> acl;
+    if (at.folder == AT_FDCWD) {
+        acl = readAcl([&](void* buffer, size_t size) { return ::getxattr(at.name, kAccessAcl, buffer, size); });
+        struct stat still {};
+        if (::stat(at.name, &still) != 0 || still.st_dev != st.st_dev || still.st_ino != st.st_ino)
+            return std::nullopt;
+        return acl;
+    }
+    const int fd = ::openat(at.folder, at.name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat same {};
+    if (::fstat(fd, &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino)
+        acl = readAcl([&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+    ::close(fd);
+    return acl;
+}
+
+PrivateFolder::TakesAcl& currentTakesAcl()
+{
+    static PrivateFolder::TakesAcl takes;
+    return takes;
+}
+
+// Gives the file open as fd the ACL (and with it its permission bits); 0 or the system's error.
+int giveAcl(int fd, const QByteArray& acl)
+{
+    if (currentTakesAcl() && !currentTakesAcl()())
+        return EOPNOTSUPP;
+    return ::fsetxattr(fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0) == 0 ? 0 : errno;
+}
+
+// Takes the access ACL from the file open as fd (one it took from its folder's default ACL);
+// 0 or the system's error. A file without one, or on a file system without any, has none to lose.
+int removeAcl(int fd)
+{
+    if (::fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == EOPNOTSUPP)
+        return 0;
+    return errno;
+}
+
 // Gives the file open as fd (st) the look; keepsModes: its file system keeps owners and modes.
 LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool keepsModes)
 {
     LookGiven given;
     given.group = look.group;
     mode_t bits = look.exact ? look.permissions : mode_t(look.permissions & st.st_mode & 0777);
+    QByteArray acl = look.exact ? look.acl : QByteArray();
     if (look.exact && st.st_gid != look.group && ::fchown(fd, uid_t(-1), look.group) != 0) {
-        given.groupRefused = errno == EPERM && keepsModes;
+        // only a group that had rights loses them
+        given.groupRefused = errno == EPERM && keepsModes && look.groupRights() != 0;
         if (errno != EPERM && keepsModes)
             given.error = errno;
         // another group than the one asked must not reach the file
         bits &= ~mode_t(070);
+        acl = withoutGroupRights(acl);
     }
-    if ((st.st_mode & 07777) != bits && ::fchmod(fd, bits) != 0 && keepsModes && given.error == 0)
+    if (!acl.isEmpty()) {
+        const int e = giveAcl(fd, acl);
+        if (e == 0)
+            return given;
+        if (keepsModes && e != EOPNOTSUPP && given.error == 0)
+            given.error = e;
+        // A file system that takes no ACL: the users and groups it names lose their rights,
+        // and its mask, which the group's bits show, must not become the group's rights.
+        bits = bitsWithoutNamed(acl);
+        if (keepsModes && e == EOPNOTSUPP)
+            given.accessLost = namedWithRights(acl);
+    } else if (const int e = removeAcl(fd); e != 0 && keepsModes && given.error == 0) {
+        given.error = e;
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) == bits)
+        return given;
+    if (::fchmod(fd, bits) != 0 && keepsModes && given.error == 0)
         given.error = errno;
     return given;
 }
 
+// Whether the file open as fd (st) lies where owners and modes are kept: its file system's type
+// says so, or a file made beside it, in the folder of path, shows the modes it is given.
+bool keepsModesAt(int fd, const struct stat& st, const QString& path)
+{
+    if (keepsOwnersAndModes(fd))
+        return true;
+    const At folderAt(QFileInfo(path).absolutePath());
+    const int folder = ::openat(folderAt.folder, folderAt.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    struct stat there {};
+    const bool kept = ::fstat(folder, &there) == 0 && there.st_dev == st.st_dev && probeModes(folder).keepsModes;
+    ::close(folder);
+    return kept;
+}
+
 } // namespace
+
+mode_t FileLook::groupRights() const
+{
+    if (const std::vector<AclEntry> entries = aclEntries(acl); !entries.empty())
+        return aclPerm(entries, kGroupObj, 0) & aclPerm(entries, kMask, 07);
+    return (permissions >> 3) & 07;
+}
 
 FileLook FileLook::of(const QString& path)
 {
@@ -595,7 +802,14 @@ FileLook FileLook::of(const QString& path)
         look.known = true;
         look.permissions = st.st_mode & 0777;
         look.group = st.st_gid;
-        look.exact = keepsOwnersAndModes(fd);
+        // Where the ACL cannot be read, nothing of the look is taken for the file's own: the new
+        // file then gets no bit it does not have already, and no other group.
+        if (keepsModesAt(fd, st, path)) {
+            if (const std::optional<QByteArray> acl = aclOf(at, st)) {
+                look.exact = true;
+                look.acl = *acl;
+            }
+        }
     }
     ::close(fd);
     return look;
@@ -660,6 +874,13 @@ PrivateFolder::ShownType PrivateFolder::setShownType(ShownType shown)
 {
     ShownType previous = std::move(currentShownType());
     currentShownType() = std::move(shown);
+    return previous;
+}
+
+PrivateFolder::TakesAcl PrivateFolder::setTakesAcl(TakesAcl takes)
+{
+    TakesAcl previous = std::move(currentTakesAcl());
+    currentTakesAcl() = std::move(takes);
     return previous;
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 #include <sys/types.h>
 
 struct stat;
@@ -11,20 +12,34 @@ struct stat;
 namespace jet {
 
 // What a file that takes the place of another, or is a copy of another, is given of that one
-// before it is put in place: its permission bits (never its set-id or sticky bits) and its
-// group. So a database stays exactly as private as it was, and no copy of it can be read by
-// more users than the database itself.
+// before it is put in place: its permission bits (never its set-id or sticky bits), its group
+// and its access ACL. So a database stays exactly as private as it was, and no copy of it can
+// be read by more users than the database itself.
 struct FileLook {
     // The look of the file path names now (a link followed); none when there is none. Where
-    // the file lies on a file system not known to keep owners and modes, what it shows may be
-    // the mount's and not the file's own: a new file then takes none of the bits it does not
-    // have already, and keeps its own group.
+    // the file lies on a file system that keeps no owners and modes, what it shows may be the
+    // mount's and not the file's own: a new file then takes none of the bits it does not have
+    // already, and keeps its own group.
     static FileLook of(const QString& path);
 
+    // What the file's own group may do (rwx as the three lowest bits): with an ACL its group
+    // entry as far as the ACL's mask lets it through, else the group's permission bits.
+    mode_t groupRights() const;
+
     bool known = false;
-    bool exact = false;        // the bits and the group are the file's own
-    mode_t permissions = 0;    // 0777 at most
+    bool exact = false;        // the bits, the group and the ACL are the file's own
+    mode_t permissions = 0;    // 0777 at most; with an ACL the group's bits are the ACL's mask
     gid_t group = 0;
+    // The access ACL as the system keeps it ("system.posix_acl_access"); empty where the file
+    // has none beyond its permission bits.
+    QByteArray acl;
+};
+
+// A user or a group named in an ACL.
+struct NamedAccess {
+    bool group = false;
+    quint32 id = 0;
+    bool operator==(const NamedAccess&) const = default;
 };
 
 // What became of a look given to a file.
@@ -33,9 +48,14 @@ struct LookGiven {
     // keeps them; 0 when they were given (or the file system keeps none).
     int error = 0;
     // The group could not be given: this user is not in it. The file keeps its own group then,
-    // and its group's bits are taken away, so that no other group reaches it.
+    // and its group has no rights on it, so that no other group reaches it. Only told where
+    // the group had rights on the file it stands for.
     bool groupRefused = false;
     gid_t group = 0;           // the group that was to be given
+    // The file system of the new file keeps owners and modes but takes no ACL: the users and
+    // groups the ACL named, and that had rights, have none on the new file. It is given no
+    // more than the owner's, its group's and the others' bits.
+    std::vector<NamedAccess> accessLost;
 };
 
 // A folder of this program's own (mode 0700), made beside a database file that SQLite is to
@@ -49,12 +69,16 @@ struct LookGiven {
 // name changes nothing either. What the copy left in the folder (the file, SQLite's journals
 // of it) goes with the object, and nothing else.
 //
-// Where the file system keeps owners and modes (its type says so, which nobody can fake by
-// renaming), only a folder that is this user's and open to nobody else is taken. A file system
-// that keeps no Unix owner and mode (an exFAT, FAT or NTFS stick, a Windows share without Unix
-// extensions) shows every folder with one fixed owner and mode, whatever was asked. It cannot
-// tell one user from another, so there is nobody to keep out: the folder is taken there as it
-// shows itself. A folder that is not taken is removed at once.
+// The folder is given mode 0700 through the descriptor the program works with, and only then
+// looked at; what is in it is looked at last. Where the file system keeps owners and modes (its
+// type says so, or a file made in the folder shows each mode it is given), only a folder that
+// then shows as this user's and open to nobody else is taken, and only while it is empty:
+// nobody else can put anything into it from then on, whoever put it under the name. Neither
+// the type nor what the program's own descriptors show can be arranged by another user. A file
+// system that keeps no Unix owner and mode (an exFAT, FAT or NTFS stick, a Windows share
+// without Unix extensions) shows every folder with one fixed owner and mode, whatever was
+// asked. It cannot tell one user from another, so there is nobody to keep out: the folder is
+// taken there as it shows itself. A folder that is not taken is removed at once.
 //
 // A copy of the program ended hard (kill -9, a power cut) leaves its folder behind, with a
 // nearly whole copy of a database in it. Each folder is held (flock) for as long as it is in
@@ -110,6 +134,11 @@ public:
     // the real type. Returns the previous one.
     using ShownType = std::function<long(long type)>;
     static ShownType setShownType(ShownType shown);
+    // Whether the file systems the files are made on take an ACL (a test stands in for one that
+    // keeps modes but takes no ACL, as ext4 mounted with "noacl"); an empty one leaves it to
+    // the system. Returns the previous one.
+    using TakesAcl = std::function<bool()>;
+    static TakesAcl setTakesAcl(TakesAcl takes);
 
 private:
     PrivateFolder(const QString& besideFile, bool watched);
@@ -122,6 +151,7 @@ private:
     QString fileName_;
     int error_ = 0;
     bool keepsModes_ = false;   // the file system keeps owners and modes
+    QString shownParent_;       // the target's folder as the user knows it (see shownName)
 };
 
 // A file's name as PrivateFolder::file() gives it reaches the file through the folder held,
@@ -132,6 +162,11 @@ int openName(const QString& path, int flags, unsigned mode = 0);   // the descri
 int renameName(const QString& from, const QString& to);            // 0 or the system's error number
 int statName(const QString& path, struct stat& st);                // 0 or the system's error number
 int removeName(const QString& path);                               // 0 or the system's error number
+
+// A name as the user knows it: a name through a folder the program holds is the name in the
+// folder the held one was made in (the name the file made there is about to take); any other
+// name as it is. What a message says never names the program's own folders.
+QString shownName(const QString& path);
 
 // The engine's error for a system error number of a file operation on path.
 Error fileSystemError(int systemError, const QString& path);

@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -178,20 +180,49 @@ QString DatabaseLiesAtText(const QString& path)
     return QStringLiteral("Die Datenbank liegt unter: ") + path;
 }
 
-QString GroupNotGivenText(const jet::LookGiven& given, const QString& path)
+namespace {
+
+QString groupName(gid_t id)
 {
-    if (!given.groupRefused)
-        return {};
-    QString group = QString::number(given.group);
     struct group entry {};
     struct group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getgrgid_r(given.group, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
-        group = QString::fromLocal8Bit(found->gr_name);
-    return QStringLiteral("Die Datei %1 konnte nicht der Gruppe %2 zugeordnet werden, da Sie nicht Mitglied dieser "
-                          "Gruppe sind. Die anderen Mitglieder der Gruppe haben keinen Zugriff mehr auf die Datei. "
-                          "Setzen Sie sich mit dem Systemadministrator in Verbindung")
-        .arg(path, group);
+    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(id);
+}
+
+QString userName(uid_t id)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(id);
+}
+
+} // namespace
+
+QString LookNotGivenText(const jet::LookGiven& given, const QString& path)
+{
+    QStringList told;
+    if (given.groupRefused)
+        told << QStringLiteral("Die Datei %1 konnte nicht der Gruppe %2 zugeordnet werden, da Sie nicht Mitglied dieser "
+                               "Gruppe sind. Die anderen Mitglieder der Gruppe haben keinen Zugriff mehr auf die Datei. "
+                               "Setzen Sie sich mit dem Systemadministrator in Verbindung")
+                    .arg(path, groupName(given.group));
+    if (!given.accessLost.empty()) {
+        QStringList named;
+        for (const jet::NamedAccess& access : given.accessLost)
+            named << (access.group ? QStringLiteral("Gruppe ") + groupName(gid_t(access.id))
+                                   : QStringLiteral("Benutzer ") + userName(uid_t(access.id)));
+        told << QStringLiteral("Die Datei %1 liegt auf einem Datenträger, der keine Zugriffsrechte für einzelne Benutzer "
+                               "und Gruppen speichert. Keinen Zugriff mehr auf die Datei haben: %2. Setzen Sie sich mit "
+                               "dem Systemadministrator in Verbindung")
+                    .arg(path, named.join(QStringLiteral(", ")));
+    }
+    return told.join(QLatin1Char('\r'));
 }
 
 QString WithNotice(const QString& text, const QString& notice)

@@ -23,11 +23,12 @@ inline const QString kNoBackupFile = QStringLiteral("Kein Sicherungsdatei vorhan
 QString RestoredFromBackupText(const QString& scratch, const QString& backup);
 // Where the database lies when it could not be put back under its own name.
 QString DatabaseLiesAtText(const QString& path);
-// What a job tells when the file it put at path could not be given the group of the file it
-// stands for, because the user is not in that group; empty when there is nothing to tell.
-// The job itself has succeeded: the file is left to its owner alone then.
-QString GroupNotGivenText(const jet::LookGiven& given, const QString& path);
-// A job's message with what it has to tell besides (GroupNotGivenText) as a line of its own.
+// What a job tells when the file it put at path could not be given all of the look of the file
+// it stands for: its group, because the user is not in that group (the file is left to its
+// owner alone then), or the users and groups its ACL named, because the file's disk takes no
+// ACL; empty when there is nothing to tell. The job itself has succeeded.
+QString LookNotGivenText(const jet::LookGiven& given, const QString& path);
+// A job's message with what it has to tell besides (LookNotGivenText) as a line of its own.
 QString WithNotice(const QString& text, const QString& notice);
 
 // The engine's error for a file that cannot be moved or removed.
@@ -53,7 +54,7 @@ struct Operations {
     // Removes a file; true when it is gone (also when it was never there).
     std::function<bool(const QString& path)> remove;
     // A compacted copy of the closed database at source into target, with the source's
-    // permission bits and group (throws jet::Error).
+    // permission bits, group and ACL (throws jet::Error).
     std::function<jet::LookGiven(const QString& source, const QString& target)> compact;
 };
 
@@ -78,7 +79,7 @@ FileStep moveDatabaseAside(const QString& from, const QString& to);
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement);
 
 // What a rename does when the two names lie on different drives: the file is copied into a
-// folder of the program's own beside the target, given the source's permission bits and group
+// folder of the program's own beside the target, given the source's permission bits, group and ACL
 // as a rename would keep them, put in place from there, and the source goes only then (tests
 // take this road on one drive, as for a stick).
 FileStep moveAcrossDrives(const QString& from, const QString& to);

@@ -97,7 +97,7 @@ QString requireBackupFile()
 
 // The database is set aside under the scratch name and the backup copied into its place;
 // the backup itself stays. Nothing is overwritten unless the current file is safely aside.
-// The copy takes the permission bits and group of the database it replaces. A copy that fails
+// The copy takes the permission bits, group and ACL of the database it replaces. A copy that fails
 // (it says so itself) puts the database back under its own name. True only when the backup's
 // copy is the database now; notice: what the restore has to tell besides.
 bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup, QString& notice)
@@ -169,7 +169,7 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
 // The compaction of a repair. The compacted copy is made in a folder of the program's own
 // beside the database and goes from there to the database's name, so that no name another
 // user can put a link under is written through or becomes the database; it has the damaged
-// file's permission bits and group before it goes anywhere. A complete copy that could not
+// file's permission bits, group and ACL before it goes anywhere. A complete copy that could not
 // take the database's place is kept at the scratch name (true then); a half-written one goes
 // with the folder. notice: what the repair has to tell besides.
 bool compactInPlace(const QString& path, const QString& scratch, QString& notice)
@@ -186,7 +186,7 @@ bool compactInPlace(const QString& path, const QString& scratch, QString& notice
     struct stat made {};
     if (jet::statName(place.file(), made) != 0 || !S_ISREG(made.st_mode))
         return false;
-    notice = DatabaseFiles::GroupNotGivenText(given, path);
+    notice = DatabaseFiles::LookNotGivenText(given, path);
     place.filled();
     return !replaceDatabaseWith(path, place.file()) && moveDatabaseAside(place.file(), scratch);
 }
@@ -263,7 +263,7 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
     // is made through the connection that holds it
     const auto told = [&](const jet::LookGiven& given) {
         if (notice)
-            *notice = DatabaseFiles::GroupNotGivenText(given, target);
+            *notice = DatabaseFiles::LookNotGivenText(given, target);
         return true;
     };
     if (Shell::MainDatabase.heldAlone() && sameFile(source, Shell::MainDatabase.name())) {

@@ -19,7 +19,7 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath);
 // "Fehler beim Erstellen der Datenbankkopie" with the code Q (source not opened), Z
 // (target not created) or K (copy failed) has been shown and the result is false.
 // The copy takes look (the file it stands for: a restore's copy takes the place of the
-// database set aside); without one the source's permission bits and group. notice, when
-// given, is set to what the job has to tell besides (DatabaseFiles::GroupNotGivenText).
+// database set aside); without one the source's permission bits, group and ACL. notice, when
+// given, is set to what the job has to tell besides (DatabaseFiles::LookNotGivenText).
 bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look = {},
                       QString* notice = nullptr);

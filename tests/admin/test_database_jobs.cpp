@@ -2,8 +2,10 @@
 #include "platform/JetDatabaseFolder.h"
 #include "platform/PageCache.h"
 #include "admin_fixture.h"
+#include "link/fuel_import.h"
 #include "shell/database_files.h"
 #include "shell/database_open.h"
+#include "support/AccessAcl.h"
 #include "support/DamagedDatabase.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
@@ -12,8 +14,11 @@
 #include "platform/Terminate.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <climits>
+#include <optional>
 #include <grp.h>
+#include <pwd.h>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -447,12 +452,36 @@ TEST_F(BackupTest, AFailureAtAnyStepLeavesTheDatabaseAndTheBackupAsTheyWere)
                 break;
             }
             EXPECT_EQ(result.outcome, FileJobResult::Outcome::Failed) << "step " << n;
+            // the clerk is told of his files, never of the program's own folders
+            EXPECT_FALSE(result.errorText.contains(".quorvel")) << result.errorText.toStdString();
         }
         SCOPED_TRACE(n);
         expectUnchanged();
         openMain();
     }
     EXPECT_GE(n, 4); // compaction and three renames at least
+}
+
+// The compaction of a backup is made in a folder of the program's own inside the one its copy
+// goes to the database's name from. Where that inner folder is refused (another user put his
+// own under its name), the message names the database's folder, never the program's folders.
+TEST_F(BackupTest, AFolderRefusedForTheCompactionIsToldAsTheDatabasesFolder)
+{
+    FileJobResult result;
+    {
+        const ShownType ext4(FileSystemType::kExt4);
+        const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
+            for (const QString& outer : copyFoldersIn(dir.path()))
+                if (S_ISDIR(st.st_mode) && isCopyFolderIn(st, dir.file(outer)))
+                    st.st_uid = anotherUser(::geteuid());
+        });
+        result = backup();
+        jet::PrivateFolder::setShown(previous);
+    }
+    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Failed);
+    EXPECT_TRUE(result.errorText.contains(dir.path())) << result.errorText.toStdString();
+    EXPECT_FALSE(result.errorText.contains(".quorvel")) << result.errorText.toStdString();
+    expectUnchanged();
 }
 
 // Any two steps in a row failing, removes included: the database is never lost. It lies at
@@ -618,21 +647,25 @@ TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
     EXPECT_EQ(fileBytes(names.scratch), databaseBytes);
 }
 
-// A file's permission bits and group, as it lies.
+// A file's permission bits, group and access ACL, as it lies.
 struct Look {
     mode_t mode = 0;
     gid_t group = 0;
+    QByteArray acl = {};   // none beyond the bits where empty
     bool operator==(const Look&) const = default;
-    // Whether a file of this look is open to no user that one of the look other is not open to.
+    // Whether a file of this look (without an ACL) is open to no user that one of the look
+    // other (without an ACL) is not open to.
     bool noMoreOpenThan(const Look& other) const
     {
-        return (mode & ~other.mode & 07777) == 0 && (group == other.group || (mode & 070) == 0);
+        return acl.isEmpty() && other.acl.isEmpty() && (mode & ~other.mode & 07777) == 0
+               && (group == other.group || (mode & 070) == 0);
     }
 };
 
 std::ostream& operator<<(std::ostream& os, const Look& look)
 {
-    return os << std::oct << look.mode << std::dec << " group " << look.group;
+    return os << std::oct << look.mode << std::dec << " group " << look.group << ' '
+              << AccessAcl::text(look.acl).toStdString();
 }
 
 Look lookOf(const QString& path)
@@ -640,7 +673,7 @@ Look lookOf(const QString& path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {07777, gid_t(-1)};
-    return {mode_t(st.st_mode & 07777), st.st_gid};
+    return {mode_t(st.st_mode & 07777), st.st_gid, AccessAcl::of(path)};
 }
 
 // A group of this user's besides the user's own where there is one (root may give any).
@@ -690,8 +723,15 @@ protected:
         PutFile(db, databaseBytes);
         PutFile(names.backup, backupBytes);
         PutFile(dir.file("Neu.mdb"), "eine Datei, die der Ort der Datenbank werden soll");
+        backupLook = lookOf(names.backup);
         ASSERT_EQ(::chown(QFile::encodeName(db).constData(), owner, look.group), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), look.mode), 0);
+        // an ACL the file took from its folder goes, the look's own comes
+        ASSERT_TRUE(AccessAcl::remove(db));
+        if (!look.acl.isEmpty()) {
+            ASSERT_EQ(AccessAcl::give(db, look.acl), 0);
+        }
+        ASSERT_EQ(lookOf(db), look);
         openMain();
     }
     static QString done(bool ok, const QString& notice, const QString& failure = {})
@@ -742,7 +782,7 @@ protected:
             {"compaction",
              [this] {
                  const jet::LookGiven given = jet::CompactDatabase(db, dir.file("Kompakt.mdb"));
-                 return done(true, DatabaseFiles::GroupNotGivenText(given, dir.file("Kompakt.mdb")));
+                 return done(true, DatabaseFiles::LookNotGivenText(given, dir.file("Kompakt.mdb")));
              },
              {dir.file("Kompakt.mdb")}, false},
             {"location change",
@@ -770,7 +810,83 @@ protected:
                  });
              },
              {names.scratch}, true, true},
+            {"the import's way back", [this] { return failedImport(dir.file("Quorvel.tdi")); }, {dir.file("Quorvel.tdi")}},
+            {"the import's way back from a stick",
+             [this, stick] {
+                 QDir().mkpath(stick);
+                 return failedImport(stick + "/Quorvel.tdi", fixedLooks(::geteuid())[0]);
+             },
+             {}},
         };
+    }
+    // An import whose first line fails, with its safety copy at safetyCopy; what its last box
+    // said. On a stick (look) the safety copy is made and lies as the stick shows it.
+    QString failedImport(const QString& safetyCopy, const std::optional<FixedLook>& stick = std::nullopt)
+    {
+        // a job that runs as another user starts with the database closed
+        if (!Shell::MainDatabase.isOpen())
+            Shell::MainDatabase = jet::Database::open(db);
+        const QString before = Shell::LinkSetup.DBTDIName;
+        Shell::LinkSetup.DBTDIName = safetyCopy;
+        const auto restoreSetup = qScopeGuard([&] { Shell::LinkSetup.DBTDIName = before; });
+        Shell::MainDatabase.Execute(
+            "CREATE TRIGGER kaputt BEFORE INSERT ON Tankdaten BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
+        // the station's system file, which the import reads its price decimals from
+        PutFile(dir.file("Quorvel.sys"), "V 1 2 3 4 5 6 7 8 9 10 3\r\n");
+        setIni("SystemFile", dir.file("Quorvel.sys"));
+        const QString file = dir.file("Quorvel1.tnk");
+        PutFile(file, "A + 00000064 00002F44 0002A1F3 000111F3 20110703 142205 05DC\r\n");
+        std::optional<FixedModes> onStick;
+        if (stick)
+            onStick.emplace(*stick);
+        bool copied = false;
+        const FuelImportLog log = [&](const QString& text) {
+            if (text != QLatin1String("Datenbank gesichert") || !stick)
+                return;
+            // from here on the safety copy is read as the stick shows it
+            onStick.reset();
+            copied = ::chmod(QFile::encodeName(safetyCopy).constData(), stick->files) == 0;
+        };
+        ScriptedPrompt prompt;
+        prompt.ok("Fehler beim Import der Tankdaten").ok("Der ursprüngliche Datenbestand wurde wieder hergestellt");
+        try {
+            ImportTankungen(Shell::MainDatabase, file, QStringLiteral("System HOF"), 1, 1, log);
+        } catch (const Terminate::ProgramTerminated&) {
+            return done(prompt.pending() == 0 && (copied || !stick), prompt.shown().back().text);
+        }
+        return done(false, {}, QStringLiteral("nicht beendet"));
+    }
+    // After every job the file at the database's name has the look it had, and so has every
+    // copy of the database.
+    void expectEveryJobKeeps(const Look& look)
+    {
+        for (const Job& job : jobs()) {
+            SCOPED_TRACE(testing::Message() << job.name << ", " << look);
+            startWith(look);
+            const QString told = job.run();
+            EXPECT_TRUE(told.startsWith("ok|")) << told.toStdString();
+            EXPECT_FALSE(told.contains("Gruppe")) << told.toStdString();
+            EXPECT_FALSE(told.contains("Zugriff")) << told.toStdString();
+            Shell::MainDatabase.Close();
+            EXPECT_EQ(lookOf(db), look);
+            for (const QString& copy : job.copies)
+                EXPECT_EQ(lookOf(copy), look) << copy.toStdString();
+            if (job.backupStays)
+                expectBackupAsItWas();
+            EXPECT_EQ(integrityOf(db), "ok");
+            EXPECT_EQ(copyFoldersIn(dir.path()), QStringList());
+        }
+    }
+    // Whether the file system of the test's folder takes an ACL.
+    bool aclsAreTaken()
+    {
+        const QString probe = dir.file("acl-probe");
+        PutFile(probe, "");
+        using namespace AccessAcl;
+        const bool taken =
+            give(probe, make({{kUserObj, 6}, {kUser, 4, 4242}, {kGroupObj, 0}, {kMask, 4}, {kOther, 0}})) == 0;
+        QFile::remove(probe);
+        return taken;
     }
     void expectBackupAsItWas()
     {
@@ -790,22 +906,79 @@ protected:
 TEST_F(DatabaseLookTest, EveryJobLeavesTheDatabaseExactlyAsPrivateAsItWas)
 {
     const Look looks[] = {{0600, ::getegid()}, {0660, aGroupOfThisUser()}};
-    for (const Look& look : looks) {
-        for (const Job& job : jobs()) {
-            SCOPED_TRACE(testing::Message() << job.name << ", " << look);
-            startWith(look);
-            const QString told = job.run();
-            EXPECT_TRUE(told.startsWith("ok|")) << told.toStdString();
-            EXPECT_FALSE(told.contains("Gruppe")) << told.toStdString();
-            Shell::MainDatabase.Close();
-            EXPECT_EQ(lookOf(db), look);
-            for (const QString& copy : job.copies)
-                EXPECT_EQ(lookOf(copy), look) << copy.toStdString();
-            if (job.backupStays)
-                expectBackupAsItWas();
-            EXPECT_EQ(integrityOf(db), "ok");
-            EXPECT_EQ(copyFoldersIn(dir.path()), QStringList());
+    for (const Look& look : looks)
+        expectEveryJobKeeps(look);
+    // the same on a FUSE disk that keeps owners and modes (NTFS through ntfs-3g with "permissions")
+    const ShownType fuse(FileSystemType::kFuse);
+    SCOPED_TRACE("on a FUSE disk that keeps owners and modes");
+    for (const Look& look : looks)
+        expectEveryJobKeeps(look);
+}
+
+// A database that an ACL opens to one more user: the file at the database's name and every
+// copy of it carry that ACL and no other, whatever the ACL's mask shows as the group's bits;
+// and a database without an ACL gets none from its folder's default ACL.
+TEST_F(DatabaseLookTest, EveryJobKeepsTheDatabasesAclAndGivesNoneItDidNotHave)
+{
+    if (!aclsAreTaken())
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    using namespace AccessAcl;
+    constexpr quint32 kOtherUser = 4242;
+    const Look withUser{0660, aGroupOfThisUser(),
+                        make({{kUserObj, 6}, {kUser, 6, kOtherUser}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})};
+    const Look readers{0640, aGroupOfThisUser(),
+                       make({{kUserObj, 6}, {kUser, 4, kOtherUser}, {kGroupObj, 4}, {kMask, 4}, {kOther, 0}})};
+    const QByteArray folderDefault =
+        make({{kUserObj, 7}, {kUser, 7, kOtherUser}, {kGroupObj, 5}, {kMask, 7}, {kOther, 0}});
+    struct Case { const char* name; Look look; bool folderDefaultAcl; };
+    const Case cases[] = {
+        {"ACL user, group without rights", withUser, false},
+        {"ACL user and group reading", readers, false},
+        {"ACL user, group without rights, in a folder with a default ACL", withUser, true},
+        {"no ACL, in a folder with a default ACL", {0600, ::getegid()}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(remove(dir.path(), kDefault));
+        if (c.folderDefaultAcl) {
+            ASSERT_EQ(give(dir.path(), folderDefault, kDefault), 0);
         }
+        expectEveryJobKeeps(c.look);
+    }
+    ASSERT_TRUE(remove(dir.path(), kDefault));
+}
+
+// Where the disk keeps modes but takes no ACL (an ext4 mounted with "noacl"), the file at the
+// database's name and every copy of it are given no more than the ACL's owner, group and other
+// entries: the user the ACL named loses his rights, and every job's message says so.
+TEST_F(DatabaseLookTest, WithoutAclsTheNamedUsersLoseAccessAndAreTold)
+{
+    if (!aclsAreTaken())
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    using namespace AccessAcl;
+    const Look withUser{0660, ::getegid(), make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})};
+    const Look ownerAlone{0600, ::getegid()};
+    const QString named = [] {
+        const struct passwd* user = ::getpwuid(4242);
+        return QStringLiteral("Benutzer ") + (user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("4242"));
+    }();
+    for (const Job& job : jobs()) {
+        SCOPED_TRACE(job.name);
+        startWith(withUser);
+        QString told;
+        {
+            const jet::PrivateFolder::TakesAcl previous = jet::PrivateFolder::setTakesAcl([] { return false; });
+            told = job.run();
+            jet::PrivateFolder::setTakesAcl(previous);
+        }
+        EXPECT_TRUE(told.startsWith("ok|")) << told.toStdString();
+        EXPECT_TRUE(told.contains("Keinen Zugriff mehr auf die Datei haben: " + named)) << told.toStdString();
+        Shell::MainDatabase.Close();
+        EXPECT_EQ(lookOf(db), job.newDatabase ? ownerAlone : withUser);
+        // a copy is the database's old file under another name, or a new file given no ACL
+        for (const QString& copy : job.copies)
+            EXPECT_TRUE(lookOf(copy) == withUser || lookOf(copy) == ownerAlone) << copy.toStdString() << ' ' << lookOf(copy);
+        EXPECT_EQ(integrityOf(db), "ok");
     }
 }
 
@@ -822,34 +995,56 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
     constexpr gid_t kClerksGroup = 65534;
     // a group that is neither the clerk's nor root's
     constexpr gid_t kDepot = 4242;
-    const Look depot{0660, kDepot};
     const QString groupName = [] {
         const struct group* g = ::getgrgid(kDepot);
         return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(kDepot);
     }();
+    using namespace AccessAcl;
+    struct Case {
+        const char* name;
+        Look look;
+        Look newFile;   // the file a job puts at the database's name
+        bool told;      // the group's members lose rights they had, and are told so
+    };
+    std::vector<Case> cases = {
+        {"the group shares the file", {0660, kDepot}, {0600, kClerksGroup}, true},
+        // a copy made by root leaves the file so: nobody of the group had rights to lose
+        {"the group has no rights", {0600, kDepot}, {0600, kClerksGroup}, false},
+    };
+    if (aclsAreTaken())
+        cases.push_back({"the group and a user of the ACL share the file",
+                         {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
+                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+                         true});
     OpenFolderToAll(dir.path());
-    for (const Job& job : jobs()) {
-        SCOPED_TRACE(job.name);
-        startWith(depot, kClerk);
-        Shell::MainDatabase.Close();
-        for (const QString& file : {names.backup, dir.file("Neu.mdb")})
-            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
-        backupLook = lookOf(names.backup);
-        const ChildEnd end = RunInChild(job.run, [] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kClerksGroup) != 0 || ::setuid(kClerk) != 0)
-                ::_exit(kChildCannotPrepare);
-        });
-        ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
-        EXPECT_TRUE(end.text.startsWith("ok|")) << end.text.toStdString();
-        EXPECT_TRUE(end.text.contains("konnte nicht der Gruppe " + groupName + " zugeordnet werden"))
-            << end.text.toStdString();
-        const Look clerksAlone{0600, kClerksGroup};
-        EXPECT_EQ(lookOf(db), job.newDatabase ? clerksAlone : depot);
-        for (const QString& copy : job.copies)
-            EXPECT_TRUE(lookOf(copy).noMoreOpenThan(depot)) << copy.toStdString() << ' ' << lookOf(copy);
-        if (job.backupStays)
-            expectBackupAsItWas();
-        EXPECT_EQ(integrityOf(db), "ok");
+    for (const Case& c : cases) {
+        for (const Job& job : jobs()) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << job.name);
+            startWith(c.look, kClerk);
+            Shell::MainDatabase.Close();
+            for (const QString& file : {names.backup, dir.file("Neu.mdb")})
+                ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
+            backupLook = lookOf(names.backup);
+            const ChildEnd end = RunInChild(job.run, [] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kClerksGroup) != 0 || ::setuid(kClerk) != 0)
+                    ::_exit(kChildCannotPrepare);
+            });
+            ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
+            EXPECT_TRUE(end.text.startsWith("ok|")) << end.text.toStdString();
+            EXPECT_EQ(end.text.contains("konnte nicht der Gruppe " + groupName + " zugeordnet werden"), c.told)
+                << end.text.toStdString();
+            EXPECT_FALSE(end.text.contains("Gruppe") && !c.told) << end.text.toStdString();
+            EXPECT_EQ(lookOf(db), job.newDatabase ? c.newFile : c.look);
+            // a copy is the database's old file under another name, or a new file of the clerk's
+            for (const QString& copy : job.copies) {
+                const Look seen = lookOf(copy);
+                EXPECT_TRUE(seen == c.look || seen == c.newFile || seen.noMoreOpenThan(c.newFile))
+                    << copy.toStdString() << ' ' << seen;
+            }
+            if (job.backupStays)
+                expectBackupAsItWas();
+            EXPECT_EQ(integrityOf(db), "ok");
+        }
     }
 }
 

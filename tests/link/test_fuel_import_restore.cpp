@@ -214,6 +214,35 @@ TEST_F(FuelImport, TheSafetyCopyIsNotPutBackOverWhatAnotherCopyBookedSinceAndEnd
     EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
 }
 
+// A safety copy that cannot be put back (damaged since it was made) is never told as put back:
+// the clerk learns that the database is as the import left it and where the copy lies.
+TEST_F(FuelImport, ASafetyCopyThatCannotGoBackIsToldSoAndTheDatabaseStays)
+{
+    const QString safety = dir.file("safety.mdb");
+    Shell::LinkSetup.DBTDIName = safety;
+    exec("CREATE TRIGGER fail BEFORE INSERT ON Tankdaten WHEN NEW.Menge = 999 BEGIN SELECT RAISE(ABORT, 'kaputt'); END");
+    bool damaged = false;
+    const FuelImportLog log = [&](const QString& text) {
+        if (text != QLatin1String("Datenbank gesichert"))
+            return;
+        QFile copy(safety);
+        damaged = copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write("keine Datenbank") > 0;
+    };
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Import der Tankdaten");
+    prompt.ok("Fehler beim Erstellen der Datenbankkopie");
+    prompt.ok("Die Sicherungskopie konnte nicht zurückgespielt werden. Die fehlerhafte Tankung wurde nicht gebucht, die "
+              "Tankungen davor sind gebucht.\rDie Sicherungskopie liegt unter: " + safety);
+    const QString file = writeFile({line("A", "+", 100, 12100, 17, "20110702"), line("A", "+", 999, 12200, 17, "20110703")});
+    EXPECT_THROW(ImportTankungen(Shell::MainDatabase, file, QStringLiteral("System HOF"), 1, 1, log),
+                 Terminate::ProgramTerminated);
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(prompt.pending(), 0u);
+    Shell::MainDatabase = jet::Database::open(dbPath);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Tankdaten WHERE FPtr = 17").toInt(), 1);
+    EXPECT_EQ(scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
 // A clerk of another copy saves while a long file is booked here: the save waits for the
 // batch being booked and gets in before the next, it is not refused once its wait runs out.
 TEST_F(FuelImport, AnotherCopySavesWhileALongImportRuns)

@@ -358,30 +358,36 @@ TEST(JetDatabase, CopiesAreMadeOnAFileSystemThatKeepsNoOwnerOrMode)
 }
 
 // Where owners and modes are kept, a folder under the name that is not the one just made for
-// the copy (another user's, or another of this user's open to others) is refused, and the
-// folder made is not left behind. The file system's type says that they are kept, whatever
-// shows in the folder: another user who may rename in the target's folder can put a folder of
-// this user's that he may write under the new folder's name, and another folder of this
-// user's under the name of one the program makes in it.
+// the copy (another user's, or another of this user's that shows open to others although the
+// program gave it mode 0700) is refused, and the folder made is not left behind. The file
+// system's type says that they are kept, or, for a FUSE disk (NTFS through ntfs-3g with
+// "permissions"), a file made in the folder that shows each mode it is given; never what
+// shows in the folder: another user who may rename in the target's folder can put a folder
+// of this user's that he may write under the new folder's name, and another folder of this
+// user's under the name of one the program makes in it (the name of a probe).
 TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
 {
     const uid_t user = ::geteuid();
     struct Look { uid_t owner; mode_t mode; };
-    struct Case { const char* name; Look folder; std::optional<Look> madeInIt; };
+    struct Case { const char* name; long type; Look folder; std::optional<Look> madeInIt; };
     const Case cases[] = {
-        {"another user's folder", {anotherUser(user), 0700}, {}},
-        {"another user's folder open to all", {anotherUser(user), 0777}, {}},
-        {"a folder of this user open to others", {user, 0755}, {}},
-        {"a folder of this user open to all, with another user's folder in it", {user, 0777},
+        {"another user's folder", FileSystemType::kExt4, {anotherUser(user), 0700}, {}},
+        {"another user's folder open to all", FileSystemType::kExt4, {anotherUser(user), 0777}, {}},
+        {"a folder of this user open to others", FileSystemType::kExt4, {user, 0755}, {}},
+        {"a folder of this user open to all, with another user's folder in it", FileSystemType::kExt4, {user, 0777},
          Look{anotherUser(user), 0755}},
-        {"a folder of this user open to all, with a folder of this user's open to others in it", {user, 0777},
-         Look{user, 0755}},
+        {"a folder of this user open to all, with a folder of this user's open to others in it",
+         FileSystemType::kExt4, {user, 0777}, Look{user, 0755}},
+        {"FUSE: another user's folder open to all", FileSystemType::kFuse, {anotherUser(user), 0777}, {}},
+        {"FUSE: a folder of this user open to others", FileSystemType::kFuse, {user, 0755}, {}},
+        {"FUSE: an empty folder of this user open to all, with another one under the probe's name",
+         FileSystemType::kFuse, {user, 0777}, Look{user, 0777}},
     };
     for (const Case& c : cases) {
         TempDir dir;
         jet::Database db = makeFleet(dir.file("q.mdb"));
         {
-            const ShownType ext4(FileSystemType::kExt4);
+            const ShownType type(c.type);
             const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
                 if (!S_ISDIR(st.st_mode))
                     return;
@@ -581,6 +587,55 @@ TEST(JetDatabase, TheNextCopyRemovesWhatACopyEndedHardLeftButNothingInUse)
         // the copy that runs clears up after itself
         EXPECT_TRUE(other.finish().endedNormally());
         EXPECT_FALSE(QFileInfo::exists(held));
+    }
+}
+
+// A folder under the program's kind of name that carries its mark and that nobody holds is what
+// a copy ended hard left only where it could be one: this user's, open to nobody else, on the
+// file system of the folder it lies in. Anything else under such a name stays, on a disk whose
+// type says that it keeps owners and modes as on a FUSE disk that shows it does.
+TEST(JetDatabase, NoLeftoverIsTakenThatIsNotOneThisUserLeftThere)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        std::function<void(struct stat&)> shown;   // how the file system shows the folder
+        bool removed;
+    };
+    const Case cases[] = {
+        {"what a copy ended hard left", 0700, {}, true},
+        {"a folder of this user open to others", 0755, {}, false},
+        {"another user's folder", 0700, [](struct stat& st) { st.st_uid = anotherUser(::geteuid()); }, false},
+        {"a folder of another file system mounted there", 0700, [](struct stat& st) { st.st_dev ^= 1; }, false},
+    };
+    for (const long type : {FileSystemType::kExt4, FileSystemType::kFuse}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (type == FileSystemType::kFuse ? " on FUSE" : ""));
+            TempDir dir;
+            jet::Database db = makeFleet(dir.file("q.mdb"));
+            const QString left = dir.file(".quorvel-left00");
+            ASSERT_TRUE(QDir().mkdir(left));
+            ASSERT_EQ(::chmod(QFile::encodeName(left).constData(), c.mode), 0);
+            PutFile(left + "/.quorvel-copy", "");
+            PutFile(left + "/q.mdb", "fast eine Kopie");
+            struct stat leftover {};
+            ASSERT_EQ(::stat(QFile::encodeName(left).constData(), &leftover), 0);
+            {
+                const ShownType shownType(type);
+                const jet::PrivateFolder::Shown previous = jet::PrivateFolder::setShown([&](struct stat& st) {
+                    if (c.shown && st.st_dev == leftover.st_dev && st.st_ino == leftover.st_ino)
+                        c.shown(st);
+                });
+                EXPECT_EQ(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0);
+                jet::PrivateFolder::setShown(previous);
+            }
+            db.Close();
+            EXPECT_EQ(QFileInfo::exists(left), !c.removed);
+            if (!c.removed) {
+                EXPECT_EQ(FileBytes(left + "/q.mdb"), "fast eine Kopie");
+            }
+            EXPECT_EQ(copyFoldersIn(dir.path()), c.removed ? QStringList() : QStringList{".quorvel-left00"});
+        }
     }
 }
 

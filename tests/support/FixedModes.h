@@ -25,7 +25,7 @@ inline constexpr long kNfs = 0x6969;
 // asked: an exFAT stick mounted for the program's user (0755 and 0644), a FAT stick mounted
 // for another user and open to all (0777), an NTFS stick whose files are left to the user
 // alone (folders 0755, files 0600: the masks dmask=0022,fmask=0177), a Windows share without
-// Unix extensions mounted for another user.
+// Unix extensions mounted for another user, an NTFS disk through ntfs-3g without options.
 struct FixedLook {
     const char* name;
     long type;
@@ -45,7 +45,9 @@ inline std::vector<FixedLook> fixedLooks(uid_t user)
     return {{"an exFAT stick mounted for this user", FileSystemType::kExfat, user, 0755, 0644},
             {"a FAT stick mounted for another user, open to all", FileSystemType::kVfat, anotherUser(user), 0777, 0777},
             {"an NTFS stick whose files are this user's alone", FileSystemType::kNtfs3, user, 0755, 0600},
-            {"a Windows share mounted for another user", FileSystemType::kCifs, anotherUser(user), 0755, 0755}};
+            {"a Windows share mounted for another user", FileSystemType::kCifs, anotherUser(user), 0755, 0755},
+            {"an NTFS disk through ntfs-3g without options, mounted by another user", FileSystemType::kFuse,
+             anotherUser(user), 0777, 0777}};
 }
 
 // For as long as it lives, the file systems the program makes its copies on show the type of
