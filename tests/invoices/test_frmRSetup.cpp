@@ -329,6 +329,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         const char* chosenByHand = nullptr;
         // "InvoiceNrGiven" when the dialog opens; none: no run noted its numbers in the file
         const char* given = nullptr;
+        // the other copy's settings, which store `startMoved`, opened with these
+        bool otherOpenedToo = false;
     };
     const Case cases[] = {
         {3, "44", "44", proposal},
@@ -364,6 +366,10 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         {3, "44", "50", typed("00000044", "00000051", "00000043"), "43", "41", "51"},
         {3, "44", "50", typed("00000044", "00000051", "00000043"), "43", "41", "51", nullptr, MovedBy::Taken,
          nullptr, "9 30"},
+        // the other copy's settings opened before the run: its start is noted behind the run
+        // the file holds when it is stored, not the one its settings opened at
+        {3, "44", "50", typed("00000044", "00000051", "00000043"), "43", "41", "51", nullptr, MovedBy::Written,
+         nullptr, nullptr, true},
         // set back from 44 for a reprint before the dialog opened; the reprint gives out 42 to 44
         // again and leaves the counter as the set-back found it
         {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, "44", MovedBy::Taken},
@@ -414,7 +420,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         SCOPED_TRACE(std::string(c.opened) + " " + c.meanwhile + " " + std::to_string(c.recCount) + " " +
                      (c.typed ? c.typed : "-") + " " + (c.startMoved ? c.startMoved : "-") + " by " +
                      std::to_string(int(c.by)) + (c.openedAtAStartBehind ? " at a start" : "") +
-                     (c.chosenByHand ? " chosen by hand" : "") + (c.given ? " noted" : ""));
+                     (c.chosenByHand ? " chosen by hand" : "") + (c.given ? " noted" : "") +
+                     (c.otherOpenedToo ? " other opened too" : ""));
         ScratchIni fresh;
         if (c.given)
             WriteIniValue(Q, "InvoiceNrGiven", c.given);
@@ -436,9 +443,12 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         else
             d->chkRN->setChecked(true);
         FakeDocument other;
+        std::unique_ptr<frmRSetup> others;
+        if (c.otherOpenedToo)
+            others = openOther(other);
         reach(c.meanwhile, c.by);
         if (c.startMoved)
-            storeStart(*openOther(other), c.startMoved);
+            storeStart(others ? *others : *openOther(other), c.startMoved);
         ScriptedPrompt prompt;
         if (!c.told.isEmpty())
             prompt.ok(c.told);
