@@ -394,15 +394,16 @@ QString frmRSetup::storeInvoiceNr(IniWrites& ini)
             const qint64 followed = qint64(start.last) + 1;
             txtRechnungsnummer->setText(QString::number(followed));
             // the user is told what became of his own choice, the proposal or a number he
-            // typed, and whether numbers were given out or only the start was moved
+            // typed, and whether numbers were given out (the last of them) or only the start
+            // was moved
             const bool proposal = next == proposedNext_;
             if (!start.givenOut)
                 told = proposal ? kProposalMoved.arg(InvoiceNumberText(followed))
                                 : kTypedMoved.arg(InvoiceNumberText(followed), InvoiceNumberText(next));
             else
                 told = proposal ? kProposalFollowed.arg(InvoiceNumberText(followed))
-                                : kTypedFollowed.arg(InvoiceNumberText(start.last), InvoiceNumberText(followed),
-                                                     InvoiceNumberText(next));
+                                : kTypedFollowed.arg(InvoiceNumberText(start.lastGivenOut),
+                                                     InvoiceNumberText(followed), InvoiceNumberText(next));
         }
     };
     if (!pnlOpt->isHidden()) {

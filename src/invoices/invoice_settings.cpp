@@ -18,6 +18,10 @@ const QString kInvoiceNrKey = QStringLiteral("InvoiceNr");
 // "<start> <run>": the counter a start stored in the settings set, and the counter the last
 // run had left before it (starts stored one after another carry it on)
 const QString kChosenKey = QStringLiteral("InvoiceNrChosen");
+// "<takes> <last>": changed by every take that gives out a number, under the counter's lock: a
+// count of those takes and the number given out last. A run that prints the same numbers again
+// after the counter was set back leaves the counter as it was, but never this note.
+const QString kGivenKey = QStringLiteral("InvoiceNrGiven");
 
 // A stored number of twips rounded to a whole one, halves to the even neighbour as the old
 // runtime's conversion did; nothing for a text that is not a number of the 32-bit range.
@@ -106,16 +110,39 @@ qint32 runLeftBehind(qint32 counter)
     return start == counter && start >= -1 && run >= -1 ? run : counter;
 }
 
+QString givenNote()
+{
+    return ReadIniValue(kQuorvel, kGivenKey, QString());
+}
+
+// The last number given out as the note names it; -1 when it names none.
+qint32 lastGivenOut(QString note)
+{
+    NextToken(note, QLatin1Char(' '));
+    return StoredInvoiceNr(NextToken(note, QLatin1Char(' '))).value_or(-1);
+}
+
+// The note after one more take that gave out nr. Only its change counts: a count that is no
+// number, or at the 32-bit limit, starts again at 0.
+QString nextGivenNote(QString note, qint32 nr)
+{
+    QString countText = NextToken(note, QLatin1Char(' '));
+    const qint32 takes = ParseInt32OrDefault(countText, -1);
+    const qint32 next = takes >= 0 && takes < std::numeric_limits<qint32>::max() ? takes + 1 : 0;
+    return QString::number(next) + QLatin1Char(' ') + QString::number(nr);
+}
+
 } // namespace
 
 CounterSeen ReadCounterSeen()
 {
-    // the counter and its note are written under this lock, one after the other
+    // the counter and its notes are written under this lock, one after the other
     const IniFile::Lock lock(Shell::IniFilePath);
     CounterSeen seen;
     seen.text = ReadIniValue(kQuorvel, kInvoiceNrKey, QString());
     seen.last = StoredInvoiceNr(seen.text).value_or(-1);
     seen.runLeft = runLeftBehind(seen.last);
+    seen.given = givenNote();
     return seen;
 }
 
@@ -195,12 +222,41 @@ TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
         taken.ok = true;
         return taken;
     }
+    // The note goes before the counter, and is taken back when the counter cannot follow it:
+    // the number was not given out. A note that could not be written does not stop the
+    // number, which is printed all the same; a settings dialog may then tell its run as a
+    // start only moved.
+    const bool noted = !printed && noteGivenOut(stored, taken.nr);
     taken.ok = writeCounter(taken.nr);
-    if (taken.ok)
+    if (taken.ok) {
         taken.stored = seen_ = taken.nr;
-    else
+    } else {
         taken.failure = action.failure();
+        if (noted)
+            noteGivenBack(stored);
+    }
     return taken;
+}
+
+bool InvoiceCounter::noteGivenOut(qint32 from, qint32 nr)
+{
+    const QString before = givenNote();
+    const QString note = nextGivenNote(before, nr);
+    if (!WriteIniValue(kQuorvel, kGivenKey, note))
+        return false;
+    givenBefore_[from] = before;
+    givenWritten_ = note;
+    return true;
+}
+
+void InvoiceCounter::noteGivenBack(qint32 back)
+{
+    const auto before = givenBefore_.find(back);
+    // another take changed the note since: its numbers stay given out
+    if (before == givenBefore_.end() || givenWritten_.isEmpty() || givenNote() != givenWritten_)
+        return;
+    if (WriteIniValue(kQuorvel, kGivenKey, before->second))
+        givenWritten_ = before->second;
 }
 
 GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
@@ -223,6 +279,7 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     if (!writeCounter(back))
         return GiveBack::Failed;
     seen_ = back;
+    noteGivenBack(back);
     return GiveBack::Returned;
 }
 
@@ -233,9 +290,24 @@ ChosenStart InvoiceCounter::storeChosen(qint32 last, const CounterSeen& seen)
     const qint32 stored = storedCounter();
     const qint32 runLeft = runLeftBehind(stored);
     read(stored);
-    // the run the counter stands behind is the one of the dialog's opening: only starts moved
-    if (lock.held() && stored > last && stored != seen.last)
-        return {true, stored, runLeft != seen.runLeft};
+    if (lock.held() && stored > last && stored != seen.last) {
+        ChosenStart kept{true, stored};
+        const QString given = givenNote();
+        if (given != seen.given) {
+            // a run gave out numbers since the dialog opened; a start stored after them may
+            // have moved the counter further
+            const qint32 lastGiven = lastGivenOut(given);
+            kept.lastGivenOut = lastGiven >= 0 ? lastGiven : stored;
+        } else if (!given.isEmpty()) {
+            kept.givenOut = false;
+        } else {
+            // no run has noted its numbers in this file: the run the counter stands behind is
+            // the one of the dialog's opening when only starts moved
+            kept.givenOut = runLeft != seen.runLeft;
+            kept.lastGivenOut = runLeft;
+        }
+        return kept;
+    }
     if (!writeCounter(last))
         return {false, stored};
     seen_ = last;

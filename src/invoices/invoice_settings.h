@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -62,9 +63,12 @@ struct CounterSeen {
     // the counter as the last run left it: `last` itself, unless `last` is a start stored in
     // the settings since, with no number given out after it
     qint32 runLeft = -1;
+    // the note of the numbers runs gave out ("InvoiceNrGiven") as stored; empty in a file no
+    // run has noted its numbers in yet
+    QString given;
 };
 // Reads the counter for the settings dialog, under the settings file's lock: the counter and
-// what says whether a run or the settings stored it are read as one write left them.
+// the notes that say whether a run or the settings moved it are read as one write left them.
 CounterSeen ReadCounterSeen();
 
 // What storing a start number for the next run did.
@@ -74,6 +78,9 @@ struct ChosenStart {
     // when the counter moved past the start chosen: by numbers a run gave out since the
     // dialog opened (true), or only by starts other copies stored in their settings (false)
     bool givenOut = true;
+    // with givenOut: the last number a run gave out, which a start stored since may have
+    // moved the counter past
+    qint32 lastGivenOut = -1;
 };
 // What giving numbers back did to the counter.
 enum class GiveBack {
@@ -101,22 +108,29 @@ public:
     // Takes nr for an invoice about to be printed: another copy's number moves on to the next
     // number behind the counter that is no other copy's. Stores the number as the last one
     // issued unless the file holds a higher one already, so the counter never goes back. A
-    // negative nr takes nothing.
+    // negative nr takes nothing. A number stored is given out: the note of the numbers given
+    // out ("InvoiceNrGiven", "<takes> <last>") changes with it, under the same lock.
     TakenInvoiceNr take(qint32 nr);
     // Stores nr, a number printed, unless the file holds a higher one; ok is false on failure.
+    // The number was given out when it was taken: the note stays.
     TakenInvoiceNr keep(qint32 nr);
     // Gives numbers taken but never printed back (the printer failed before their first
     // page, or no queue took the job): the counter goes back from nr to `before` only while
-    // it still holds nr, and never behind a number another copy took meanwhile.
+    // it still holds nr, and never behind a number another copy took meanwhile. Numbers given
+    // back were never given out: the note goes back with the counter while no other take
+    // changed it.
     GiveBack giveBack(qint32 nr, qint32 before);
     // Stores `last` as the last number issued, a start the user chose in the settings, as one
     // of the settings action the caller runs (it tells a failed write). `seen` is the counter
     // he chose it against (seen.last -1: no valid number, a missing one included). A start
     // below the counter sets it back, which he meant only for the counter he saw: when it no
     // longer holds seen.last, another copy moved it, and it stays; the next run starts behind
-    // it. A start at or above the counter is stored as chosen. A start stored is noted beside
-    // the counter ("InvoiceNrChosen"), which no run writes: a counter that still holds it
-    // had its last move from the settings, not from numbers given out.
+    // it. A start at or above the counter is stored as chosen. Whether a run gave out numbers
+    // since the dialog opened is told by the note every take that gives out a number changes
+    // ("InvoiceNrGiven"), compared with the one the dialog read. In a file without that note
+    // it is told as before it was kept: a start stored is noted beside the counter
+    // ("InvoiceNrChosen"), which no run writes, and a counter that still holds it had its
+    // last move from the settings, not from numbers given out.
     ChosenStart storeChosen(qint32 last, const CounterSeen& seen);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.
@@ -138,12 +152,22 @@ private:
     // Notes a counter read under the lock: what it rose by since the last read or write, or
     // that it was set back.
     void read(qint32 stored);
+    // Changes the note of the numbers given out for nr, a number about to be stored as the
+    // counter from `from`; false when it could not be written.
+    bool noteGivenOut(qint32 from, qint32 nr);
+    // Puts back the note as it was before the take of this window that raised the counter
+    // from `back`, while no other take changed the note since this window's last.
+    void noteGivenBack(qint32 back);
     qint32 seen_;
     // another copy's numbers, from (exclusive) and to (inclusive): those the counter rose past
     // by other writes, and those up to a counter found set back
     QList<std::pair<qint32, qint32>> others_;
     // the numbers this window printed
     std::set<qint32> printed_;
+    // the note of the numbers given out as each take of this window found it, by the counter
+    // it raised from, and the note this window wrote last
+    std::map<qint32, QString> givenBefore_;
+    QString givenWritten_;
 };
 
 } // namespace Invoices

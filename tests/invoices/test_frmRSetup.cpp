@@ -287,12 +287,20 @@ TEST_F(InvoiceSettingsTest, TheNextNumberRenumbersOrIsKeptAsTheOptionsSay)
     }
 }
 
+// How another copy moved the counter while the settings were open.
+enum class MovedBy {
+    Written,   // by a copy that keeps no note of the numbers it gives out (an earlier version)
+    Taken,     // by a run of this program, taking the numbers up to it one by one
+    GivenBack, // the same, then given back as by a run no queue took
+    Kept,      // by a window that printed up to it before the counter was set back, as it closes
+};
+
 // A start for the next run sets the counter back only while it still holds what the dialog
 // proposed from: a next number left as proposed, typed at or above the proposal, or typed below
 // it never sets back a counter another copy moved while the dialog was open. The counter stays
 // and the dialog says where the next run starts, naming what the user did, and whether a run
-// gave out numbers meanwhile or another copy's settings only moved the start. A counter that
-// went down below the typed number meanwhile gets the number.
+// gave out numbers meanwhile (the last of them) or another copy's settings only moved the
+// start. A counter that went down below the typed number meanwhile gets the number.
 TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
 {
     const QString moved = "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben worden, "
@@ -306,15 +314,23 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
     };
     struct Case {
         int recCount;          // with none loaded, chkRN ticked, else optRN 1
-        const char* meanwhile; // the counter as it stands at "Weiter"
+        const char* meanwhile; // the counter as it stands at "Weiter" (GivenBack: taken up to)
         const char* stored;
         QString told;                // the box, if any
         const char* typed = nullptr; // the next number typed over the proposal
         const char* opened = "41";   // the counter when the dialog opens ("": none; it proposes 2)
         // after `meanwhile`, another copy's settings store this as its next run's start
         const char* startMoved = nullptr;
-        // the counter when the dialog opens is a start stored in the settings behind a run's 30
-        bool openedAtAStart = false;
+        // the counter when the dialog opens is a start stored in the settings behind a run's
+        // counter, this one
+        const char* openedAtAStartBehind = nullptr;
+        MovedBy by = MovedBy::Written; // how `meanwhile` is reached
+        // "InvoiceNrChosen" when the dialog opens, edited by hand
+        const char* chosenByHand = nullptr;
+        // "InvoiceNrGiven" when the dialog opens; none: no run noted its numbers in the file
+        const char* given = nullptr;
+        // the other copy's settings, which store `startMoved`, opened with these
+        bool otherOpenedToo = false;
     };
     const Case cases[] = {
         {3, "44", "44", proposal},
@@ -341,31 +357,82 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         {3, "41", "44", moved + "00000045.", nullptr, "41", "45"},
         {0, "41", "44", moved + "00000045, nicht mit der eingegebenen Nummer 00000043.", "43", "41", "45"},
         {3, "41", "35", moved + "00000036, nicht mit der eingegebenen Nummer 00000031.", "31", "41", "36"},
-        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", true},
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", "30"},
         {0, "", "44", moved + "00000045.", nullptr, "", "45"},
         // a run gave out numbers before the start moved on
         {3, "43", "44", proposal, nullptr, "41", "45"},
-        {3, "43", "44", proposal, nullptr, "41", "45", true},
+        {3, "43", "44", proposal, nullptr, "41", "45", "30"},
+        // the box names the last number given out, not the start stored after it
+        {3, "44", "50", typed("00000044", "00000051", "00000043"), "43", "41", "51"},
+        {3, "44", "50", typed("00000044", "00000051", "00000043"), "43", "41", "51", nullptr, MovedBy::Taken,
+         nullptr, "9 30"},
+        // the other copy's settings opened before the run: its start is noted behind the run
+        // the file holds when it is stored, not the one its settings opened at
+        {3, "44", "50", typed("00000044", "00000051", "00000043"), "43", "41", "51", nullptr, MovedBy::Written,
+         nullptr, nullptr, true},
+        // set back from 44 for a reprint before the dialog opened; the reprint gives out 42 to 44
+        // again and leaves the counter as the set-back found it
+        {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, "44", MovedBy::Taken},
+        {0, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, "44", MovedBy::Taken,
+         nullptr, "9 30"},
+        // a start noted by hand above the counter, reached by a run
+        {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, nullptr, MovedBy::Taken,
+         "44 41"},
+        // numbers given back were never given out
+        {3, "44", "44", moved + "00000045, nicht mit der eingegebenen Nummer 00000043.", "43", "41", "45", nullptr,
+         MovedBy::GivenBack, nullptr, "9 30"},
+        // numbers printed before the set-back and kept as their window closes: given out before
+        // the dialog opened
+        {3, "44", "44", moved + "00000045, nicht mit der eingegebenen Nummer 00000040.", "40", "41", nullptr, "44",
+         MovedBy::Kept, nullptr, "9 30"},
     };
-    // another copy of the program storing a start for its next run in its settings
-    const auto storeStart = [](const char* next) {
-        FakeDocument other;
+    // another copy of the program storing a start for its next run in its settings, opened
+    // now or before
+    const auto openOther = [](FakeDocument& other) {
         auto d = std::make_unique<frmRSetup>(other.handle());
         d->chkRN->setChecked(true);
-        d->txtRechnungsnummer->setText(next);
-        d->btnWeiter->click();
+        return d;
+    };
+    const auto storeStart = [](frmRSetup& d, const char* next) {
+        d.txtRechnungsnummer->setText(next);
+        d.btnWeiter->click();
         ASSERT_EQ(ReadIniValue(Q, "InvoiceNr", "").toInt() + 1, QString(next).toInt());
+    };
+    // the counter moved by another copy as `how` says
+    const auto reach = [](const char* counter, MovedBy how) {
+        const qint32 to = QString(counter).toInt();
+        if (how == MovedBy::Written) {
+            WriteIniValue(Q, "InvoiceNr", counter);
+            return;
+        }
+        const qint32 from = StoredInvoiceNr(ReadIniValue(Q, "InvoiceNr", "")).value_or(-1);
+        if (how == MovedBy::Kept) {
+            ASSERT_EQ(InvoiceCounter(to).keep(to).stored, to);
+            return;
+        }
+        InvoiceCounter run(from);
+        for (qint32 nr = from + 1; nr <= to; ++nr)
+            ASSERT_EQ(run.take(nr).stored, nr);
+        if (how == MovedBy::GivenBack)
+            ASSERT_EQ(run.giveBack(to, from), GiveBack::Returned);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opened) + " " + c.meanwhile + " " + std::to_string(c.recCount) + " " +
-                     (c.typed ? c.typed : "-") + " " + (c.startMoved ? c.startMoved : "-") +
-                     (c.openedAtAStart ? " at a start" : ""));
+                     (c.typed ? c.typed : "-") + " " + (c.startMoved ? c.startMoved : "-") + " by " +
+                     std::to_string(int(c.by)) + (c.openedAtAStartBehind ? " at a start" : "") +
+                     (c.chosenByHand ? " chosen by hand" : "") + (c.given ? " noted" : "") +
+                     (c.otherOpenedToo ? " other opened too" : ""));
         ScratchIni fresh;
-        if (c.openedAtAStart) {
-            WriteIniValue(Q, "InvoiceNr", "30");
-            storeStart("42");
+        if (c.given)
+            WriteIniValue(Q, "InvoiceNrGiven", c.given);
+        if (c.openedAtAStartBehind) {
+            WriteIniValue(Q, "InvoiceNr", c.openedAtAStartBehind);
+            FakeDocument before;
+            storeStart(*openOther(before), "42");
         }
         WriteIniValue(Q, "InvoiceNr", c.opened);
+        if (c.chosenByHand)
+            WriteIniValue(Q, "InvoiceNrChosen", c.chosenByHand);
         document.recCount = c.recCount;
         auto d = dialog();
         ASSERT_EQ(d->txtRechnungsnummer->text(), *c.opened ? "42" : "2");
@@ -375,9 +442,13 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
             d->optRN[1]->setChecked(true);
         else
             d->chkRN->setChecked(true);
-        WriteIniValue(Q, "InvoiceNr", c.meanwhile);
+        FakeDocument other;
+        std::unique_ptr<frmRSetup> others;
+        if (c.otherOpenedToo)
+            others = openOther(other);
+        reach(c.meanwhile, c.by);
         if (c.startMoved)
-            storeStart(c.startMoved);
+            storeStart(others ? *others : *openOther(other), c.startMoved);
         ScriptedPrompt prompt;
         if (!c.told.isEmpty())
             prompt.ok(c.told);

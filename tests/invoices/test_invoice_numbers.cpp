@@ -100,6 +100,7 @@ struct OrderStep {
         AllAborted,        // the same, "Druck Abbrechen" at its first page
         Reopen,            // this window closed and opened again
         OtherFirst,        // another copy prints its first invoice and stays open
+        OtherAll,          // another copy prints all and stays open
         OtherDiesOnSecond, // another copy prints all and is killed once it took the second number
         OtherSetsBack,     // another copy's next run set to start at `next` by hand, opened again, all printed
         OtherSetsStart,    // another copy's next run set to start at `next` by hand, nothing printed
@@ -146,9 +147,9 @@ OrderStep Settings(bool weiter, int option, const char* next, const QStringList&
 // its next run's start in its settings, after another copy printed all (othersPrinted: its
 // pages; empty: none prints).
 OrderStep SettingsAroundAStart(int option, const char* othersStart, const QStringList& othersPrinted,
-                               const char* counter, const QString& box)
+                               const char* counter, const QString& box, const char* next = nullptr)
 {
-    OrderStep step{OrderStep::SettingsAround, 0, othersPrinted, box, counter, true, option};
+    OrderStep step{OrderStep::SettingsAround, 0, othersPrinted, box, counter, true, option, next};
     step.othersPrint = !othersPrinted.isEmpty();
     step.othersStart = othersStart;
     return step;
@@ -183,6 +184,10 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
     const QString startMoved = "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben worden, "
                                "vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer ";
     const QStringList allFourth = Pages({{21, "Ahlers"}, {22, "Kröger"}, {23, "Overbeck"}, {24, "Lindner"}});
+    const QString reprinted = "Die Rechnungsnummer 00000024 ist inzwischen in einem anderen Lauf vergeben worden. "
+                              "Der nächste Lauf beginnt mit der Nummer 00000025, nicht mit der eingegebenen Nummer ";
+    const QString movedOnFrom24 = "Die Rechnungsnummer 00000024 ist inzwischen in einem anderen Lauf vergeben worden. "
+                                  "Der nächste Lauf beginnt mit der Nummer 00000031, nicht mit der eingegebenen Nummer ";
     const QString setBackFollowed = "Die Rechnungsnummer 00000008 ist inzwischen in einem anderen Lauf vergeben worden. "
                                     "Der nächste Lauf beginnt mit der Nummer 00000009, nicht mit der eingegebenen Nummer "
                                     "00000001.";
@@ -196,6 +201,9 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         std::vector<OrderStep> steps;
         int othersLast = 4;      // the other copy's run ends with this address
         bool loadsNone = false;  // this window opens without invoices (the settings' check box)
+        // "InvoiceNrChosen" as found when this window opens, edited by hand or left by an
+        // earlier version of the program, which kept no note of the numbers given out
+        const char* chosenByHand = nullptr;
     } cases[] = {
         {"2 then 1", "0", false,
          {Printing(S::Document, 2, Pages({{2, "Kröger"}}), "2"),
@@ -297,6 +305,23 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open at one copy's start while another moves it on", "0", false,
          {Other(S::OtherSetsStart, QStringList{}, "10", "11"), SettingsAroundAStart(1, "21", {}, "20", startMoved + "00000021."),
           Other(S::Reopen, std::nullopt, "20"), Printing(S::All, 0, allFourth, "24")}},
+        // three copies: one prints 21 to 24, another sets the start back to 21 for a reprint,
+        // the settings open here, the first copy prints 21 to 24 again, 17 is typed here: the
+        // numbers were given out while the settings were open
+        {"settings open while one copy prints again what another set back for", "20", false,
+         {Other(S::OtherAll, allFourth, "24"), Other(S::OtherSetsStart, QStringList{}, "20", "21"),
+          Settings(true, 1, "17", allFourth, "24", reprinted + "00000017."),
+          Printing(S::All, 0, Pages({{25, "Ahlers"}, {26, "Kröger"}, {27, "Overbeck"}, {28, "Lindner"}}), "28")}},
+        // one copy prints 21 to 24, then another moves the start to 31: the box names what was
+        // given out, not the start
+        {"settings open while one copy prints and another moves the start, next run typed as 22", "20", false,
+         {SettingsAroundAStart(1, "31", allFourth, "30", movedOnFrom24 + "00000022.", "22"),
+          Printing(S::All, 0, Pages({{31, "Ahlers"}, {32, "Kröger"}, {33, "Overbeck"}, {34, "Lindner"}}), "34")}},
+        // a start noted above the counter is no start the counter holds once a run reaches it
+        {"settings open around the other copy's run up to a start noted by hand", "20", false,
+         {Settings(true, 1, "17", allFourth, "24", reprinted + "00000017."),
+          Printing(S::All, 0, Pages({{25, "Ahlers"}, {26, "Kröger"}, {27, "Overbeck"}, {28, "Lindner"}}), "28")},
+         4, false, "24 20"},
         {"settings open around the other copy's run, next run from 100", "0", false,
          {Settings(true, 1, "100", allFirst, "99"),
           Printing(S::All, 0, Pages({{100, "Ahlers"}, {101, "Kröger"}, {102, "Overbeck"}, {103, "Lindner"}}),
@@ -312,6 +337,10 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteIniValue(Q, "InvoiceNr", c.start);
+        if (c.chosenByHand) {
+            WriteIniValue(Q, "InvoiceNrChosen", c.chosenByHand);
+            WriteIniValue(Q, "InvoiceNrGiven", "");
+        }
         QByteArray mine, others;
         for (int nr = 1; nr <= 4; ++nr) {
             const QByteArray lines =
@@ -351,6 +380,8 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                 w = open();
             } else if (step.what == S::OtherFirst) {
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("PrintsTheFirstAndWaits"));
+            } else if (step.what == S::OtherAll) {
+                startOtherCopy(otherCopies.emplace_back());
             } else if (step.what == S::OtherSetsBack) {
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsBackAndPrintsAll"), true, step.next);
             } else if (step.what == S::OtherSetsStart) {
