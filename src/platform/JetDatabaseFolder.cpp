@@ -518,6 +518,8 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
     }
     struct stat st {};
     struct stat there {};
+    struct stat before {};
+    const bool seenBefore = ::fstat(fd, &before) == 0;
     // a mode that is not taken shows as not given; why it was not taken does not matter
     ::fchmod(fd, 0700);
     bool taken = ::fstat(parent_, &there) == 0 && shownStat(fd, st) && S_ISDIR(st.st_mode) && there.st_dev == st.st_dev;
@@ -535,6 +537,9 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
     const Hold hold = taken ? holdInUse(fd) : Hold::Busy;
     if (!taken || hold == Hold::Busy) {
         error_ = EACCES;
+        // a folder of this user's that someone else put under the name keeps its mode
+        if (seenBefore && (before.st_mode & 07777) != 0700)
+            ::fchmod(fd, before.st_mode & 07777);
         removeFolder(parent_, madeAs_, fd);
         ::close(fd);
         return;
