@@ -189,10 +189,20 @@ bool anySideFile(const QString& path)
     return statName(path + QLatin1String("-wal"), st) != ENOENT || statName(path + QLatin1String("-shm"), st) != ENOENT;
 }
 
+// A name longer than the engine takes is no valid path, whether a file lies there or not: the
+// engine cannot reach it, but it is not missing either. A copy is refused such a name before
+// it is made, since it could never be opened again.
+void requireNameTaken(const QString& path)
+{
+    if (!Database::takesName(path))
+        throw Error::fromNumber(kPathNotValid, path);
+}
+
 // Opening never creates a database: a missing file is an error, and so is an empty one, which
 // SQLite would take for a new empty database (a copy that was cut off, a file made by hand).
 void requireExistingFile(const QString& path)
 {
+    requireNameTaken(path);
     const QFileInfo fi(path);
     if (fi.isFile() && fi.size() == 0)
         throw Error::fromNumber(kUnrecognizedFormat, path);
@@ -270,7 +280,10 @@ bool Database::takesName(const QString& path)
 {
     sqlite3_vfs* vfs = sqlite3_vfs_find(detail::programVfs());
     std::vector<char> full(size_t(vfs->mxPathname) + 1);
-    if (vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), vfs->mxPathname + 1, full.data()) != SQLITE_OK)
+    // a name through a link is read as where the link leads (SQLITE_OK_SYMLINK), as the engine
+    // reads it when it opens the file
+    const int rc = vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), vfs->mxPathname + 1, full.data());
+    if ((rc & 0xff) != SQLITE_OK)
         return false;
     // the engine keeps room for the name of the file's journal ("-journal" added)
     return std::strlen(full.data()) + 8 <= size_t(vfs->mxPathname);
@@ -677,6 +690,7 @@ void Database::rebuildTable(const QString& tableName, std::vector<FieldDef> fiel
 
 LookGiven Database::CompactTo(const QString& targetPath)
 {
+    requireNameTaken(targetPath);
     // a target in a folder of the program's own is told by the name it is to take
     const QString shown = shownName(targetPath);
     struct stat there {};
@@ -709,6 +723,7 @@ LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
     // only when it is complete: a failing copy never leaves the target half overwritten or
     // gone, and no other user can put a link under a name SQLite makes on the way (the copy,
     // its journal). What is left of a failed copy goes with the folder.
+    requireNameTaken(targetPath);
     sqlite3* source = handle();
     const QString shown = shownName(targetPath);
     const PrivateFolder place(targetPath);

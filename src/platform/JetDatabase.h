@@ -88,7 +88,8 @@ public:
     Database& operator=(Database&&) noexcept;
 
     // Opens an existing database file; never creates one. kFileNotFound / kPathNotValid
-    // for a missing file, kUnrecognizedFormat for an empty one, kDamagedFile for a file
+    // for a missing file, kPathNotValid for a name the engine does not take (takesName)
+    // whether a file lies there or not, kUnrecognizedFormat for an empty one, kDamagedFile for a file
     // that is no database or a damaged one, kFileInUse when it stays locked. Usually called through Workspace::OpenDatabase.
     static Database open(const QString& path, const QString& userName = QStringLiteral("Admin"));
     // Opens an existing database file only to read it (a copy's source): nothing is written
@@ -101,7 +102,7 @@ public:
     static Database create(const QString& path, const QString& userName = QStringLiteral("Admin"));
     // Whether the engine takes path as a database's name. Its own limit on a name lies far
     // below the longest path the system takes (some 500 bytes); open() and create() refuse a
-    // longer one with kPathNotValid.
+    // longer one with kPathNotValid, and so do the copies below for their target.
     static bool takesName(const QString& path);
 
     bool isOpen() const;
@@ -171,15 +172,16 @@ public:
     void DeleteField(const QString& tableName, const QString& fieldName);
 
     // A compacted copy at targetPath (VACUUM INTO); kDatabaseExists when anything is under
-    // that name (a link too). Both copies are made in a folder of the program's own beside
+    // that name (a link too), kPathNotValid for a name the engine would not open again. Both copies are made in a folder of the program's own beside
     // the target and renamed into place (see PrivateFolder): nothing is written through a
     // name another user can put a link under. The copy has the database file's permission
     // bits, group and ACL (see FileLook) before it takes its name.
     LookGiven CompactTo(const QString& targetPath);
     // A consistent copy of the open database (SQLite backup API), created or put in place of
-    // whatever is under the name (a link there is replaced, never followed). Before it takes
-    // the name it is given look: the one of the file it is to stand for (a restore's copy
-    // takes the database's place), else the database file's own.
+    // whatever is under the name (a link there is replaced, never followed); kPathNotValid for
+    // a name the engine would not open again. Before it takes the name it is given look: the
+    // one of the file it is to stand for (a restore's copy takes the database's place), else
+    // the database file's own.
     LookGiven CopyTo(const QString& targetPath, const FileLook& look = {});
     // Writes every committed transaction into the database file itself (full WAL
     // checkpoint), so that it survives a power loss. Throws kRecordLocked when readers kept

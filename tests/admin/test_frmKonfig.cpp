@@ -5,6 +5,7 @@
 #include "platform/Workgroup.h"
 #include "shell/database_files.h"
 #include "shell/ini_access.h"
+#include "support/DeepFolder.h"
 #include "support/ModalOf.h"
 #include "support/ScriptedPrompt.h"
 #include "support/XDisplay.h"
@@ -519,16 +520,27 @@ TEST_F(LocationTest, BadNamesAreRefusedAndNothingIsWritten)
     }
 }
 
+// A folder that is not there, and one so deep that the database engine would never open the
+// copy (its path is not valid, 3044): no copy is left there.
 TEST_F(LocationTest, AFailedDatabaseCopyWritesNothingAndTheProgramGoesOn)
 {
-    frmKonfig w;
-    w.btnDatenbank_Click();
-    choose(dir.file("fehlt/Depot.mdb"));
-    ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes).ok("Fehler beim Erstellen der Datenbankkopie");
-    w.btnDatei_Click();
-    EXPECT_EQ(ini("DBName"), db);
-    EXPECT_EQ(prompt.shown().size(), 2u);
+    struct Case { QString chosen; QString message; };
+    const Case cases[] = {
+        {dir.file("fehlt/Depot.mdb"), "Fehler beim Erstellen der Datenbankkopie"},
+        {MakeDeepFolder(dir.file("tief"), 600) + "/Depot.mdb", "Fehler beim Erstellen der Datenbankkopie\rCode: K3044"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.size());
+        frmKonfig w;
+        w.btnDatenbank_Click();
+        choose(c.chosen);
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes).ok(c.message);
+        w.btnDatei_Click();
+        EXPECT_EQ(ini("DBName"), db);
+        EXPECT_EQ(prompt.shown().size(), 2u);
+        EXPECT_FALSE(QFileInfo::exists(c.chosen));
+    }
 }
 
 TEST_F(LocationTest, AFailedWorkgroupCopyLeavesSystemDbAndSaysOnlyTheDatabaseWasCopied)

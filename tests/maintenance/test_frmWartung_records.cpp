@@ -3,6 +3,7 @@
 // fuel-data file into the database.
 #include "records_fixture.h"
 
+#include "support/DeepFolder.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
 #include "support/ModalCloser.h"
@@ -534,39 +535,54 @@ TEST_F(RecordsTest, AFileThatDidNotTakeEveryRecordOffersNoClear)
 }
 
 // A file named for station 2 is refused under station 1, whose records it does not hold;
-// under station 2 it books once, however often it is imported.
+// under station 2 it books once, however often it is imported. The settings may name the
+// fuel-data file deep down the folders, longer than the 79 characters of other settings: the
+// import takes the name whole, both for the station's file it offers and for the station a
+// picked file belongs to.
 TEST_F(RecordsTest, AFileOfAnotherStationIsNotImportedUnderTheChosenOne)
 {
     frmWartung& w = open();
-    {
-        QFile f(stationFile(2));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Cp1252::encode(lineOf(record(17, 1, 1111)) + QStringLiteral("\r\n") + lineOf(record(18, 2, 2222))
-                               + QStringLiteral("\r\n")));
-    }
-    {
-        ModalCloser chooser(picking(stationFile(2)));
-        ScriptedPrompt prompt;
-        prompt.ok(QStringLiteral("Die Datei %1 enthält die Tankdaten der Station 2, nicht der gewählten Station 1. "
-                                 "Die Daten werden nicht importiert.")
-                      .arg(stationFile(2)));
-        w.btnTankdatenImport_Click();
-        EXPECT_EQ(prompt.pending(), 0u);
-        EXPECT_EQ(chooser.count(), 1);
-    }
-    EXPECT_EQ(fuellings(), 0);
+    const QString deep = MakeDeepFolder(dir.file(QStringLiteral("tief")), 120);
+    ASSERT_FALSE(deep.isEmpty());
+    int booked = 0;
+    for (const QString& folder : {dir.path(), deep}) {
+        const QString configured = folder + QStringLiteral("/Quorvel.tnk");
+        const QString file = folder + QStringLiteral("/Quorvel_2.tnk");
+        SCOPED_TRACE(configured.toStdString());
+        setIni(QStringLiteral("FuelDataFile"), configured);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(Cp1252::encode(lineOf(record(17, booked + 1, 1111)) + QStringLiteral("\r\n")
+                                   + lineOf(record(18, booked + 2, 2222)) + QStringLiteral("\r\n")));
+        }
+        choose(0);
+        {
+            ModalCloser chooser(picking(file));
+            ScriptedPrompt prompt;
+            prompt.ok(QStringLiteral("Die Datei %1 enthält die Tankdaten der Station 2, nicht der gewählten Station 1. "
+                                     "Die Daten werden nicht importiert.")
+                          .arg(file));
+            w.btnTankdatenImport_Click();
+            EXPECT_EQ(prompt.pending(), 0u);
+            EXPECT_EQ(chooser.count(), 1);
+        }
+        EXPECT_EQ(fuellings(), booked);
 
-    choose(1);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        ScriptedPrompt prompt;
-        prompt.answer(A::Yes, QStringLiteral("Wollen Sie die Tankdaten von ") + stationFile(2));
-        prompt.ok(QStringLiteral("Daten importiert"));
-        w.btnTankdatenImport_Click();
-        EXPECT_EQ(prompt.pending(), 0u);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Station = ?"), {QStringLiteral("Hof Süd")})
-                      .toInt(),
-                  2);
+        choose(1);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            ScriptedPrompt prompt;
+            prompt.answer(A::Yes, QStringLiteral("Wollen Sie die Tankdaten von ") + file + QStringLiteral(" einlesen"));
+            prompt.ok(QStringLiteral("Daten importiert"));
+            ModalCloser never([](QWidget&) { ADD_FAILURE() << "no dialog expected"; });
+            w.btnTankdatenImport_Click();
+            EXPECT_EQ(prompt.pending(), 0u);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tankdaten WHERE Station = ?"), {QStringLiteral("Hof Süd")})
+                          .toInt(),
+                      booked + 2);
+        }
+        booked += 2;
+        EXPECT_EQ(fuellings(), booked);
     }
-    EXPECT_EQ(fuellings(), 2);
 }

@@ -88,12 +88,38 @@ TEST(JetDatabase, TakesNamesUpToTheEnginesOwnLimit)
     EXPECT_GT(longestTaken, 480);
     EXPECT_LT(longestTaken, 540);
 
-    // a database put there by other means opens no better
+    // a database put there by other means opens no better, nor is it read to be copied (a
+    // backup read back); a name beyond is no valid path there too, not a missing file
     const QString made = MakeDeepFolder(dir.file("made"), 400) + "/q.mdb";
     const QString beyond = MakeDeepFolder(dir.file("beyond"), 600) + "/q.mdb";
     makeFleet(made).Close();
     ASSERT_TRUE(QFile::copy(made, beyond));
     EXPECT_EQ(errorOf([&] { jet::Workspace("ORBA").OpenDatabase(beyond); }), jet::kPathNotValid);
+    EXPECT_EQ(errorOf([&] { jet::Database::openReadOnly(beyond); }), jet::kPathNotValid);
+    const QString missing = QFileInfo(beyond).path() + "/fehlt.mdb";
+    EXPECT_EQ(errorOf([&] { jet::Database::open(missing); }), jet::kPathNotValid);
+    EXPECT_EQ(errorOf([&] { jet::Database::openReadOnly(missing); }), jet::kPathNotValid);
+
+    // nor is a copy made there that could never be opened again; the copy's folder, deeper
+    // still, is no reason to refuse a name the engine takes
+    jet::Database source = jet::Database::open(made);
+    const QString deepest = MakeDeepFolder(dir.file(QString::number(longestTaken)), longestTaken - 6) + "/k.mdb";
+    EXPECT_EQ(errorOf([&] { source.CopyTo(missing); }), jet::kPathNotValid);
+    EXPECT_EQ(errorOf([&] { source.CompactTo(missing); }), jet::kPathNotValid);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(errorOf([&] { source.CopyTo(deepest); }), 0);
+    QFile::remove(deepest);
+    EXPECT_EQ(errorOf([&] { source.CompactTo(deepest); }), 0);
+    source.Close();
+    EXPECT_EQ(jet::Database::openReadOnly(deepest).scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+
+    // a name through a link counts where the link leads, as the engine reads it: a folder
+    // reached through a link is an ordinary place for a database
+    ASSERT_TRUE(QFile::link(QFileInfo(made).path(), dir.file("verknuepft")));
+    EXPECT_TRUE(jet::Database::takesName(dir.file("verknuepft/q.mdb")));
+    EXPECT_EQ(jet::Database::openReadOnly(dir.file("verknuepft/q.mdb")).scalar("SELECT count(*) FROM Fuhrpark").toInt(), 5);
+    ASSERT_TRUE(QFile::link(QFileInfo(beyond).path(), dir.file("tief")));
+    EXPECT_FALSE(jet::Database::takesName(dir.file("tief/q.mdb")));
 }
 
 TEST(JetDatabase, OpeningNeverCreatesAFile)

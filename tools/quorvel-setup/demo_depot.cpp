@@ -1,4 +1,5 @@
 #include "demo_depot.h"
+#include "installation_files.h"
 
 #include "link/fuel_figures.h"
 #include "link/fuel_import.h"
@@ -655,8 +656,8 @@ QString BuildDemoDepot(const QString& folder, const QDate& today)
           // the backup of the administration window: the copy beside the database, the
           // scratch file for the compaction
           {"Quorvel", "DBBakRoot", dir.path() + QLatin1Char('/')},
-          {"Quorvel", "DBBakName", dir.filePath(QStringLiteral("Quorvel_bak.mdb"))},
-          {"Quorvel", "DBScratchName", dir.filePath(QStringLiteral("Quorvel_tmp.mdb"))},
+          {"Quorvel", "DBBakName", InstallationFiles(folder).backup},
+          {"Quorvel", "DBScratchName", InstallationFiles(folder).scratch},
           {"Demo", "Station", QString::number(kSimulatedPort)},
           // the invoices: the template below, grouped by grade, the sums' texts for gross prices
           {"Quorvel", "RFilename", dir.filePath(kInvoiceTemplateName)},

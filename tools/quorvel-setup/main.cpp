@@ -13,6 +13,7 @@
 // points the demo INI's serial port at the simulator's device. Both refuse an installation
 // that is not the demo's, or whose port was set to a device of its own.
 #include "demo_depot.h"
+#include "installation_files.h"
 #include "platform/Calendar.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-const QString kIniName = QStringLiteral("Quorvel.INI");
-const QString kDatabaseName = QStringLiteral("Quorvel.MDB");
-const QString kWorkgroupName = QStringLiteral("ORBA.MDW");
 const QString kAdministrator = QStringLiteral("ORBA");
 
 int fail(const QString& text, int code = 1)
@@ -43,7 +41,8 @@ int fail(const QString& text, int code = 1)
 
 // A path the settings file can hold as it is and the program reads back whole: code page 1252,
 // and one the system takes. A database (the workgroup file is one too) needs a name the
-// database engine takes, whose limit lies far lower.
+// database engine takes, whose limit lies far lower: with the journal's name it makes beside
+// it, the longest of the installation's database files sets how deep the folder may lie.
 bool storable(const QString& path, bool database)
 {
     return IniFile::isWholePath(path) && Cp1252::decode(Cp1252::encode(path)) == path
@@ -89,12 +88,18 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("Das Kennwort darf nicht leer sein."), 2);
 
     const QDir dir(folder);
-    const QString iniPath = dir.filePath(kIniName);
-    const QString databasePath = dir.filePath(kDatabaseName);
-    const QString workgroupPath = dir.filePath(kWorkgroupName);
+    const InstallationFiles files(folder);
+    const QString& iniPath = files.ini;
+    const QString& databasePath = files.database;
+    const QString& workgroupPath = files.workgroup;
     for (const QString& path : {iniPath, databasePath, workgroupPath}) {
         if (QFileInfo::exists(path))
             return fail(QStringLiteral("Es besteht bereits eine Installation: ") + path);
+    }
+    // A copy made in the program's private folder beside a file reaches the engine through
+    // the folder held open (jet::PrivateFolder), under a short name of its own: only the
+    // names below count. A backup the engine could not open would be made, but never read back.
+    for (const QString& path : QStringList{iniPath} + files.databases()) {
         if (!storable(path, path != iniPath))
             return fail(QStringLiteral("Der Pfad ist zu lang oder enthält Zeichen, die die INI-Datei nicht "
                                        "aufnehmen kann: ") + path);
