@@ -413,8 +413,9 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         InvoiceCounter run(from);
         for (qint32 nr = from + 1; nr <= to; ++nr)
             ASSERT_EQ(run.take(nr).stored, nr);
-        if (how == MovedBy::GivenBack)
+        if (how == MovedBy::GivenBack) {
             ASSERT_EQ(run.giveBack(to, from), GiveBack::Returned);
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opened) + " " + c.meanwhile + " " + std::to_string(c.recCount) + " " +
