@@ -75,7 +75,14 @@ void reportHelpNotOpened(const QString& helpFile, const QPointer<QWidget>& windo
         return;
     }
     helpAnswerTaken(heldF1);
+    // F1 pressed again on a busy PC starts another launcher, whose "no" may come while the
+    // box for the first one is still open: the box on the screen says it already
+    static QString boxShownFor;
+    if (boxShownFor == helpFile)
+        return;
+    boxShownFor = helpFile;
     sayHelpFileCannotBeOpened(helpFile);
+    boxShownFor.clear();
 }
 
 // The desktop's MIME tool (xdg-mime) comes with its launcher in xdg-utils; the launcher asks

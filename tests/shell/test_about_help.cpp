@@ -520,3 +520,41 @@ TEST_F(HelpLauncher, ALateAnswerLeavesTheNextLaunchersWaitAlone)
     EXPECT_EQ(launcher.endings(), 2);
     EXPECT_TRUE(prompt.shown().empty());
 }
+
+// On a busy PC F1 pressed again starts a second launcher; its "no", come while the box for
+// the first one is still open, adds no second box over it. A "no" after that box is closed
+// brings the box again.
+TEST_F(HelpLauncher, ANoWhileTheBoxIsOpenAddsNoSecondBox)
+{
+    StandInLauncher launcher(3, true);
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
+    ASSERT_TRUE(f1Free());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 2; }, 60000));
+    QStringList shown;
+    bool secondTakenWhileOpen = false;
+    // the first launcher's box stays open until the second launcher's answer is taken
+    const Prompt::Handler previous = Prompt::setHandler([&](const Prompt::Request& request) {
+        shown << request.text;
+        if (shown.size() == 1) {
+            launcher.release(2);
+            secondTakenWhileOpen = QTest::qWaitFor([] { return HelpAnswersAwaited() == 0; }, 60000);
+        }
+        return Prompt::Answer::Ok;
+    });
+    launcher.release(1);
+    const bool taken = answered();
+    Prompt::setHandler(previous);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(secondTakenWhileOpen);
+    EXPECT_EQ(launcher.endings(), 2);
+    EXPECT_EQ(shown, QStringList{cannotOpen()});
+    ScriptedPrompt prompt;
+    prompt.ok(cannotOpen());
+    launcher.release();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(launcher.calls().size(), 3);
+    EXPECT_EQ(prompt.texts(), QStringList{cannotOpen()});
+}
