@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -25,12 +26,29 @@ UrlOpener& openerSlot()
     return opener;
 }
 
-// The help file being opened: from the start of the desktop's launcher until its answer is
+// F1 waits for the launcher it started: from the start of the desktop's launcher until it has
+// run long enough to count as showing the help, or, when it ended sooner, until its answer is
 // taken (and, when it could not open the file, until that has been said).
 bool& helpBeingOpened()
 {
     static bool opening = false;
     return opening;
+}
+
+// Launchers whose answer is not taken yet: still running, being asked about, or with their
+// "no" waiting to be said.
+int& helpAnswersAwaited()
+{
+    static int awaited = 0;
+    return awaited;
+}
+
+// A launcher's answer is taken; F1 is free again when it was this launcher's to hold.
+void helpAnswerTaken(bool heldF1)
+{
+    if (heldF1)
+        helpBeingOpened() = false;
+    --helpAnswersAwaited();
 }
 
 void sayHelpFileCannotBeOpened(const QString& helpFile)
@@ -44,69 +62,150 @@ void sayHelpFileCannotBeOpened(const QString& helpFile)
 // The launcher's "no" arrives whenever it ends. It is said in a box only while the window the
 // help was asked from is still open (a window asked from none: always), and never while a
 // station exchange waits: the box would hold the exchange's wait under it until answered.
-void reportHelpNotOpened(const QString& helpFile, const QPointer<QWidget>& window, bool fromWindow)
+void reportHelpNotOpened(const QString& helpFile, const QPointer<QWidget>& window, bool fromWindow, bool heldF1)
 {
     if (fromWindow && (!window || !window->isVisible())) {
-        helpBeingOpened() = false;
+        helpAnswerTaken(heldF1);
         return;
     }
     if (ExchangeGuard::Held()) {
-        QTimer::singleShot(200, QCoreApplication::instance(),
-                           [helpFile, window, fromWindow] { reportHelpNotOpened(helpFile, window, fromWindow); });
+        QTimer::singleShot(200, QCoreApplication::instance(), [helpFile, window, fromWindow, heldF1] {
+            reportHelpNotOpened(helpFile, window, fromWindow, heldF1);
+        });
         return;
     }
-    helpBeingOpened() = false;
+    helpAnswerTaken(heldF1);
+    // F1 pressed again on a busy PC starts another launcher, whose "no" may come while the
+    // box for the first one is still open: the box on the screen says it already
+    static QString boxShownFor;
+    if (boxShownFor == helpFile)
+        return;
+    boxShownFor = helpFile;
     sayHelpFileCannotBeOpened(helpFile);
+    boxShownFor.clear();
 }
 
-// How long the desktop's launcher has to say "no" before the help counts as opened. Where no
-// desktop is named, xdg-open runs the viewer in the foreground and ends only when the viewer
-// ends, so a launcher still running has found a viewer. Its own "no" (no program for the
-// file) comes within a second or two; a viewer closed sooner than this, with an error,
-// still counts as the file not opened.
+// The desktop's MIME tool (xdg-mime) comes with its launcher in xdg-utils; the launcher asks
+// the one on PATH, and so does this program, so that both read the associations alike.
+QString mimeTool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+}
+
+// Runs the MIME tool without waiting for it and hands the first line it writes to `then`
+// (whatever its exit code, as the launcher takes it); nothing when it could not be run or
+// did not end by itself. It is never ended by this program.
+void askMimeTool(const QString& tool, const QStringList& arguments,
+                 const std::function<void(std::optional<QString>)>& then)
+{
+    auto* query = new QProcess;
+    query->setProgram(tool);
+    query->setArguments(arguments);
+    query->setStandardInputFile(QProcess::nullDevice());
+    query->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto answered = [query, then](std::optional<QString> line) {
+        query->disconnect();
+        query->deleteLater();
+        then(std::move(line));
+    };
+    QObject::connect(query, &QProcess::finished, [query, answered](int, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit) {
+            answered(std::nullopt);
+            return;
+        }
+        answered(QString::fromLocal8Bit(query->readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed());
+    });
+    QObject::connect(query, &QProcess::errorOccurred, [answered](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            answered(std::nullopt);
+    });
+    query->start();
+}
+
+// Whether the desktop names a program for the help file, asked as the generic launcher asks
+// before it runs one: the file's type, then the default program for that type. Without the
+// tool, or without an answer from it, no program is known.
+void askForHelpProgram(const QString& helpFile, const std::function<void(bool)>& then)
+{
+    const QString tool = mimeTool();
+    if (tool.isEmpty()) {
+        then(false);
+        return;
+    }
+    askMimeTool(tool, {QStringLiteral("query"), QStringLiteral("filetype"), helpFile},
+                [tool, then](const std::optional<QString>& type) {
+                    // the launcher, too, drops what follows a ";" (a character set)
+                    const QString mimeType = type ? type->section(QLatin1Char(';'), 0, 0).trimmed() : QString();
+                    if (mimeType.isEmpty()) {
+                        then(false);
+                        return;
+                    }
+                    askMimeTool(tool, {QStringLiteral("query"), QStringLiteral("default"), mimeType},
+                                [then](const std::optional<QString>& program) { then(program && !program->isEmpty()); });
+                });
+}
+
+// How long F1 leaves the desktop's launcher to itself before a further F1 starts another.
+// Where no desktop is named, xdg-open runs the viewer in the foreground and ends only when
+// the viewer ends, so a launcher still running may be showing the help: F1 must open it
+// again then. Within this while, a second F1 (or a "?" after F1) is taken as the same
+// request: one launcher, one viewer, one answer.
 constexpr int kLauncherAnswerMs = 3000;
 
-// Hands the help file to the desktop's launcher and takes its answer when it ends, without
-// waiting for it: where no desktop names a program for the file, xdg-open ends with an error
-// of its own (3, "no method available"), while Qt's own hand-over, which starts it detached,
-// would report success. A launcher still running after kLauncherAnswerMs has opened the
-// file: help can be asked for again, and how the viewer ends later (a viewer ending with an
-// error after use included) is no answer any more. It is never ended by this program.
+// Hands the help file to the desktop's launcher and takes its answer when it ends, however
+// long that takes, without waiting for it: where no desktop names a program for the file,
+// xdg-open ends with an error of its own (3, "no method available"), while Qt's own
+// hand-over, which starts it detached, would report success. An error alone does not tell
+// that no program was found: when the viewer the generic xdg-open ran ends with an error
+// (after use, or at once), xdg-open ends with an error as well (4, or 3 once it has tried
+// its other ways). So an error is told as "no program" only when the desktop's MIME tool
+// names no program for the file; a viewer that ran has shown its own trouble. The launcher
+// is never ended by this program: ending it would close the viewer.
 void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidget* window)
 {
     helpBeingOpened() = true;
+    ++helpAnswersAwaited();
     const QPointer<QWidget> asking(window);
     const bool fromWindow = window != nullptr;
+    const QString file = QFileInfo(helpFile).absoluteFilePath();
     auto* launcher = new QProcess;
     launcher->setProgram(launcherPath);
-    launcher->setArguments({QFileInfo(helpFile).absoluteFilePath()});
+    launcher->setArguments({file});
     launcher->setStandardInputFile(QProcess::nullDevice());
     // what the launcher says of its trouble goes where this program's own messages go
     launcher->setProcessChannelMode(QProcess::ForwardedChannels);
     auto* patience = new QTimer(launcher);
     patience->setSingleShot(true);
-    const auto answered = [launcher, patience, helpFile, asking, fromWindow](bool opened) {
+    QObject::connect(patience, &QTimer::timeout, patience, [] { helpBeingOpened() = false; });
+    enum class End { Opened, Failed, NotStarted };
+    const auto ended = [launcher, patience, helpFile, file, asking, fromWindow](End end) {
+        // an answer within the wait keeps F1 until it is taken
+        const bool heldF1 = patience->isActive();
         patience->stop();
         launcher->disconnect();
         launcher->deleteLater();
-        if (opened)
-            helpBeingOpened() = false;
-        else
-            reportHelpNotOpened(helpFile, asking, fromWindow);
+        if (end == End::Opened) {
+            helpAnswerTaken(heldF1);
+            return;
+        }
+        if (end == End::NotStarted) {
+            reportHelpNotOpened(helpFile, asking, fromWindow, heldF1);
+            return;
+        }
+        askForHelpProgram(file, [helpFile, asking, fromWindow, heldF1](bool programSetUp) {
+            if (programSetUp)
+                helpAnswerTaken(heldF1);
+            else
+                reportHelpNotOpened(helpFile, asking, fromWindow, heldF1);
+        });
     };
-    QObject::connect(launcher, &QProcess::finished, [answered](int exitCode, QProcess::ExitStatus status) {
-        answered(status == QProcess::NormalExit && exitCode == 0);
+    QObject::connect(launcher, &QProcess::finished, [ended](int exitCode, QProcess::ExitStatus status) {
+        ended(status == QProcess::NormalExit && exitCode == 0 ? End::Opened : End::Failed);
     });
-    QObject::connect(launcher, &QProcess::errorOccurred, [answered](QProcess::ProcessError error) {
+    QObject::connect(launcher, &QProcess::errorOccurred, [ended](QProcess::ProcessError error) {
         // a launcher that ends badly reports its end as well
         if (error == QProcess::FailedToStart)
-            answered(false);
-    });
-    QObject::connect(patience, &QTimer::timeout, [launcher] {
-        launcher->disconnect();
-        helpBeingOpened() = false;
-        // the process goes when the viewer is closed; ending it earlier would close the viewer
-        QObject::connect(launcher, &QProcess::finished, launcher, &QObject::deleteLater);
+            ended(End::NotStarted);
     });
     launcher->start();
     patience->start(kLauncherAnswerMs);
@@ -174,6 +273,11 @@ int HelpContextId(const QString& windowName)
 bool HelpFileBeingOpened()
 {
     return helpBeingOpened();
+}
+
+int HelpAnswersAwaited()
+{
+    return helpAnswersAwaited();
 }
 
 void ShowHelpTopic(QWidget* window, int contextNumber)

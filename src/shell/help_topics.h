@@ -23,16 +23,24 @@ int HelpContextId(const QString& windowName);
 
 // Opens the help file at a window's topic; a missing help file, and one that no program of
 // the desktop opens, is reported in a German message. The desktop's launcher (xdg-open) is
-// not waited for: its "no" is said when it ends, once, and only while the window is still
-// open; a second call while it works starts nothing. A launcher still running after a few
-// seconds has opened the file (without a desktop, xdg-open ends only with the viewer): the
-// next call starts it again, and its later end says nothing. Tests that set an opener
-// (SetUrlOpener) get its answer at once instead.
+// not waited for: its answer is taken when it ends, however long that takes, and its "no" is
+// said once, only while the window is still open, and not over the same box still open. A
+// launcher that ends with an error although the desktop's MIME tool (xdg-mime) names a
+// program for the file has run that program, which failed on its own: nothing is said then.
+// A second call while the launcher is at work starts nothing, for a few seconds: without a
+// desktop, xdg-open ends only with the viewer, so a launcher running longer may be showing
+// the help, and the next call starts it again. Tests that set an opener (SetUrlOpener) get
+// its answer at once instead.
 void ShowHelpTopic(QWidget* window, int contextNumber);
 
-// The launcher started by ShowHelpTopic has neither answered nor run long enough to count as
-// opened, or its "no" waits to be said.
+// A call of ShowHelpTopic now starts nothing: the launcher it started has neither answered
+// nor run long enough to count as showing the help, or its answer, come within that while,
+// is still being taken or waits to be said.
 bool HelpFileBeingOpened();
+
+// How many launchers started by ShowHelpTopic have not ended yet, or have their answer still
+// being taken or waiting to be said.
+int HelpAnswersAwaited();
 
 // F1 in the window opens its topic (also in windows without a help button).
 void InstallHelpContext(QWidget* window, int contextNumber);

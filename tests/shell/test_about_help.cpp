@@ -7,6 +7,7 @@
 #include "shell_test_support.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -186,40 +187,74 @@ TEST(HelpTopics, AHelpFileNoProgramOpensIsReported)
 
 namespace {
 
-// The desktop's launcher as a stand-in found first on PATH: it notes each file it is given
-// and ends with `exitCode`, noting its end; while `held`, it waits until released (or its
-// folder is gone with the test) before it ends, as xdg-open without a desktop runs the
-// viewer and ends with it.
+// What the desktop's MIME tool (xdg-mime) beside a stand-in launcher is like.
+enum class MimeTool {
+    Answering, // names the file's type, and a program for it while one is set up
+    Failing,   // ends with an error and names nothing
+    Missing,   // nowhere on PATH
+};
+
+// The type the stand-in MIME tool gives every file, and the program it names for that type
+// while one is set up.
+const QString kHelpType = QStringLiteral("application/vnd.ms-htmlhelp");
+const QString kHelpViewer = QStringLiteral("xchm.desktop");
+
+// The desktop's launcher as a stand-in found first on PATH, with its MIME tool beside it: the
+// launcher notes each file it is given and ends with `exitCode`, noting its end; while `held`,
+// it waits until released (or its folder is gone with the test) before it ends, as xdg-open
+// without a desktop runs the viewer and ends with it. The MIME tool notes each question.
+// Neither needs PATH, so that without a MIME tool PATH can leave the machine's own out.
 class StandInLauncher {
 public:
-    explicit StandInLauncher(int exitCode, bool held = false) : previousPath_(qgetenv("PATH"))
+    explicit StandInLauncher(int exitCode, bool held = false, MimeTool mime = MimeTool::Answering)
+        : previousPath_(qgetenv("PATH"))
     {
-        QFile script(dir_.file("xdg-open"));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n"
-                                    "here=$(dirname \"$0\")\n"
-                                    "printf '%s\\n' \"$1\" >> \"$here/calls\"\n"
-                                    "%1"
-                                    "echo >> \"$here/ended\"\n"
-                                    "exit %2\n")
-                         .arg(held ? QStringLiteral("while [ ! -e \"$here/go\" ] && [ -d \"$here\" ]; do sleep 0.05; done\n") : QString())
-                         .arg(exitCode)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(dir_.path()) + ':' + previousPath_);
+        writeScript("xdg-open", QStringLiteral("printf '%s\\n' \"$1\" >> \"$here/calls\"\n"
+                                               "n=0; while read -r line; do n=$((n + 1)); done < \"$here/calls\"\n"
+                                               "%1"
+                                               "echo >> \"$here/ended\"\n"
+                                               "exit %2\n")
+                                    .arg(held ? QStringLiteral("while [ ! -e \"$here/go\" ] && [ ! -e \"$here/go$n\" ] && [ -d \"$here\" ]; do "
+                                                               "/bin/sleep 0.05; done\n")
+                                              : QString())
+                                    .arg(exitCode));
+        if (mime != MimeTool::Missing)
+            writeScript("xdg-mime", QStringLiteral("printf '%s\\n' \"$*\" >> \"$here/mime-calls\"\n"
+                                                   "%1"
+                                                   "case \"$1 $2\" in\n"
+                                                   "'query filetype') echo %2 ;;\n"
+                                                   "'query default') [ \"$3\" = %2 ] && [ -e \"$here/viewer\" ] "
+                                                   "&& echo %3 ;;\n"
+                                                   "esac\n"
+                                                   "exit 0\n")
+                                        .arg(mime == MimeTool::Failing ? QStringLiteral("exit 4\n") : QString(),
+                                             kHelpType, kHelpViewer));
+        // without the tool beside it, PATH leaves out the machine's own
+        qputenv("PATH", mime == MimeTool::Missing ? QFile::encodeName(dir_.path())
+                                                  : QFile::encodeName(dir_.path()) + ':' + previousPath_);
     }
     ~StandInLauncher()
     {
         release();
-        // no launcher of a test outlives it
-        EXPECT_TRUE(QTest::qWaitFor([] { return !HelpFileBeingOpened(); }, 60000));
+        // no launcher of a test, nor its answer, outlives it
+        EXPECT_TRUE(QTest::qWaitFor([] { return HelpAnswersAwaited() == 0; }, 60000));
         qputenv("PATH", previousPath_);
     }
-    void release()
+    // Lets every held launcher end, or only the `nth` started.
+    void release(int nth = 0)
     {
-        QFile go(dir_.file("go"));
+        QFile go(dir_.file(nth > 0 ? QStringLiteral("go%1").arg(nth) : QStringLiteral("go")));
         go.open(QIODevice::WriteOnly);
+    }
+    // The desktop names a program for the help file's type from now on, or names none.
+    void setProgramSetUp(bool setUp)
+    {
+        if (setUp) {
+            QFile viewer(dir_.file("viewer"));
+            EXPECT_TRUE(viewer.open(QIODevice::WriteOnly));
+        } else {
+            QFile::remove(dir_.file("viewer"));
+        }
     }
     bool ended() const { return endings() > 0; }
     qint64 endings() const
@@ -227,15 +262,31 @@ public:
         QFile f(dir_.file("ended"));
         return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
     }
-    QStringList calls() const
+    QStringList calls() const { return lines("calls"); }
+    QStringList mimeCalls() const { return lines("mime-calls"); }
+    // What the generic launcher asks the MIME tool before it runs a program for `file`.
+    static QStringList questionsAbout(const QString& file)
     {
-        QFile f(dir_.file("calls"));
+        return {"query filetype " + file, "query default " + kHelpType};
+    }
+
+private:
+    void writeScript(const QString& name, const QString& body)
+    {
+        QFile script(dir_.file(name));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nhere=${0%/*}\n" + body).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QStringList lines(const QString& name) const
+    {
+        QFile f(dir_.file(name));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-private:
     TempDir dir_;
     QByteArray previousPath_;
 };
@@ -257,7 +308,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override { Shell::HelpFile = previousHelpFile_; }
-    static bool answered() { return QTest::qWaitFor([] { return !HelpFileBeingOpened(); }, 60000); }
+    // Every launcher has ended and its answer is taken (and said).
+    static bool answered() { return QTest::qWaitFor([] { return HelpAnswersAwaited() == 0; }, 60000); }
+    // F1 starts a launcher again.
+    static bool f1Free() { return QTest::qWaitFor([] { return !HelpFileBeingOpened(); }, 60000); }
+    static QString helpFile() { return QFileInfo(LocalHelpFile()).absoluteFilePath(); }
     QString cannotOpen() const
     {
         return QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: auf diesem Rechner ist kein Programm "
@@ -272,24 +327,46 @@ protected:
 
 } // namespace
 
-// The desktop's launcher is given the help file and its answer is taken when it ends: "no"
-// (3, no program for the file; 4, the program failed) is said once, "opened" says nothing.
+// The desktop's launcher is given the help file and its answer is taken when it ends: an
+// error (3, no method available; 4, the desktop's opener failed) is said as "no program" once,
+// unless the desktop's MIME tool names a program for the file (the generic launcher ran it,
+// and it failed at once on its own); where the tool is missing or names nothing, the error
+// counts as it is. "Opened" says nothing and asks nothing.
 TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
 {
+    const QStringList asked = StandInLauncher::questionsAbout(helpFile());
     const struct {
         int exitCode;
+        MimeTool mime;
+        bool programSetUp;
+        QStringList mimeCalls;
         bool said;
-    } cases[] = {{3, true}, {4, true}, {0, false}};
+    } cases[] = {
+        {3, MimeTool::Answering, false, asked, true},
+        {4, MimeTool::Answering, false, asked, true},
+        {0, MimeTool::Answering, false, {}, false},
+        {0, MimeTool::Answering, true, {}, false},
+        {3, MimeTool::Answering, true, asked, false},
+        {4, MimeTool::Answering, true, asked, false},
+        {3, MimeTool::Missing, false, {}, true},
+        {4, MimeTool::Failing, true, {asked.at(0)}, true},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.exitCode);
-        StandInLauncher launcher(c.exitCode);
+        SCOPED_TRACE(QStringLiteral("exit %1, tool %2, program %3")
+                         .arg(c.exitCode)
+                         .arg(int(c.mime))
+                         .arg(c.programSetUp)
+                         .toStdString());
+        StandInLauncher launcher(c.exitCode, false, c.mime);
+        launcher.setProgramSetUp(c.programSetUp);
         ScriptedPrompt prompt;
         if (c.said)
             prompt.ok(cannotOpen());
         QTest::keyClick(window.get(), Qt::Key_F1);
         ASSERT_TRUE(answered());
         QCoreApplication::processEvents();
-        EXPECT_EQ(launcher.calls(), QStringList{QFileInfo(LocalHelpFile()).absoluteFilePath()});
+        EXPECT_EQ(launcher.calls(), QStringList{helpFile()});
+        EXPECT_EQ(launcher.mimeCalls(), c.mimeCalls);
         EXPECT_EQ(prompt.texts(), c.said ? QStringList{cannotOpen()} : QStringList{});
         if (c.said) {
             EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
@@ -350,10 +427,11 @@ TEST_F(HelpLauncher, TheMessageWaitsForARunningExchange)
     {
         // begun before the launcher can have answered
         ExchangeGuard exchange;
-        // the launcher has ended and its answer comes in, but nothing is said yet
-        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.ended(); }, 60000));
+        // the launcher has ended, the desktop has been asked, and the answer comes in, but
+        // nothing is said yet
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.mimeCalls().size() == 2; }, 60000));
         QTest::qWait(1000);
-        EXPECT_TRUE(HelpFileBeingOpened());
+        EXPECT_GT(HelpAnswersAwaited(), 0);
         EXPECT_TRUE(prompt.shown().empty());
         prompt.ok(cannotOpen());
     }
@@ -361,29 +439,122 @@ TEST_F(HelpLauncher, TheMessageWaitsForARunningExchange)
     EXPECT_EQ(prompt.texts(), QStringList{cannotOpen()});
 }
 
-// Without a desktop the launcher runs the viewer and ends only when the viewer ends: a
-// launcher still running after a while has opened the help. F1 then starts it again, and
-// how it ends later (a viewer that ends with an error after use) brings no message; a
-// launcher that says "no" at once still does.
-TEST_F(HelpLauncher, ALauncherStillRunningAfterAWhileHasOpenedTheHelp)
+// Without a desktop the launcher runs the viewer and ends only when the viewer ends, and on a
+// busy PC the generic launcher takes many seconds to find that it has no program. F1 leaves a
+// launcher a few seconds, then starts it again (a viewer may be showing the help), and each
+// launcher's answer is still taken whenever it ends: "no program" is said, a viewer that ended
+// with an error after use (the desktop names it) or ended well says nothing.
+TEST_F(HelpLauncher, ALaunchersAnswerIsTakenHoweverLateAndF1IsFreeMeanwhile)
 {
-    StandInLauncher launcher(4, true);
-    ScriptedPrompt prompt;
-    for (qsizetype started = 1; started <= 2; ++started) {
-        SCOPED_TRACE(started);
+    QStringList askedTwice = StandInLauncher::questionsAbout(helpFile()) + StandInLauncher::questionsAbout(helpFile());
+    askedTwice.sort();
+    const struct {
+        int exitCode;
+        bool programSetUp;
+        bool said;
+    } cases[] = {
+        {3, false, true},  // the generic launcher at last found no program
+        {3, true, false},  // the viewer failed after use, and the launcher tried its other ways
+        {4, true, false},  // the viewer failed after use, and the launcher said so at once
+        {0, true, false},  // the viewer was closed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("exit %1, program %2").arg(c.exitCode).arg(c.programSetUp).toStdString());
+        StandInLauncher launcher(c.exitCode, true);
+        launcher.setProgramSetUp(c.programSetUp);
+        ScriptedPrompt prompt;
+        QElapsedTimer sinceF1;
+        sinceF1.start();
         QTest::keyClick(window.get(), Qt::Key_F1);
-        // held, the launcher has not answered: the while alone counts it as opened
-        ASSERT_TRUE(answered());
-        EXPECT_EQ(launcher.calls().size(), started);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
+        ASSERT_TRUE(f1Free());
+        // the launcher had its seconds before F1 was free: a busy machine only adds to them
+        EXPECT_GE(sinceF1.elapsed(), 2000);
         EXPECT_EQ(launcher.endings(), 0);
+        EXPECT_GT(HelpAnswersAwaited(), 0);
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 2; }, 60000));
+        EXPECT_TRUE(prompt.shown().empty());
+        // both answer now, the first long after its wait
+        if (c.said)
+            prompt.ok(cannotOpen()).ok(cannotOpen());
+        launcher.release();
+        ASSERT_TRUE(answered());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(launcher.calls(), QStringList(2, helpFile()));
+        EXPECT_EQ(launcher.endings(), 2);
+        QStringList asked = launcher.mimeCalls();
+        asked.sort();
+        EXPECT_EQ(asked, c.exitCode == 0 ? QStringList{} : askedTwice);
+        EXPECT_EQ(prompt.texts(), c.said ? QStringList(2, cannotOpen()) : QStringList{});
+    }
+}
+
+// A launcher that ends late leaves F1 to the wait of the launcher started after it: a second
+// F1 in that wait still starts nothing.
+TEST_F(HelpLauncher, ALateAnswerLeavesTheNextLaunchersWaitAlone)
+{
+    StandInLauncher launcher(3, true);
+    launcher.setProgramSetUp(true);
+    ScriptedPrompt prompt;
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
+    ASSERT_TRUE(f1Free());
+    QElapsedTimer sinceSecondF1;
+    sinceSecondF1.start();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 2; }, 60000));
+    // the first viewer fails after use, and its answer is taken while the second launcher works
+    launcher.release(1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return HelpAnswersAwaited() == 1; }, 60000));
+    EXPECT_EQ(launcher.endings(), 1);
+    EXPECT_EQ(launcher.mimeCalls(), StandInLauncher::questionsAbout(helpFile()));
+    // well within the second launcher's wait (a machine too busy for that has nothing to show)
+    if (sinceSecondF1.elapsed() < 2000) {
+        EXPECT_TRUE(HelpFileBeingOpened());
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        EXPECT_EQ(launcher.calls().size(), 2);
     }
     launcher.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.endings() == 2; }, 60000));
-    // the next launcher, started after both ended, answers after them: no message is theirs
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(launcher.endings(), 2);
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+// On a busy PC F1 pressed again starts a second launcher; its "no", come while the box for
+// the first one is still open, adds no second box over it. A "no" after that box is closed
+// brings the box again.
+TEST_F(HelpLauncher, ANoWhileTheBoxIsOpenAddsNoSecondBox)
+{
+    StandInLauncher launcher(3, true);
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 1; }, 60000));
+    ASSERT_TRUE(f1Free());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 2; }, 60000));
+    QStringList shown;
+    bool secondTakenWhileOpen = false;
+    // the first launcher's box stays open until the second launcher's answer is taken
+    const Prompt::Handler previous = Prompt::setHandler([&](const Prompt::Request& request) {
+        shown << request.text;
+        if (shown.size() == 1) {
+            launcher.release(2);
+            secondTakenWhileOpen = QTest::qWaitFor([] { return HelpAnswersAwaited() == 0; }, 60000);
+        }
+        return Prompt::Answer::Ok;
+    });
+    launcher.release(1);
+    const bool taken = answered();
+    Prompt::setHandler(previous);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(secondTakenWhileOpen);
+    EXPECT_EQ(launcher.endings(), 2);
+    EXPECT_EQ(shown, QStringList{cannotOpen()});
+    ScriptedPrompt prompt;
     prompt.ok(cannotOpen());
+    launcher.release();
     QTest::keyClick(window.get(), Qt::Key_F1);
     ASSERT_TRUE(answered());
-    QCoreApplication::processEvents();
     EXPECT_EQ(launcher.calls().size(), 3);
     EXPECT_EQ(prompt.texts(), QStringList{cannotOpen()});
 }
