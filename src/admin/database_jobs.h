@@ -83,7 +83,8 @@ struct FileJobResult {
     // this name now and no file is at the database's path. The user must be told where.
     QString databaseAt;
     // What a job that is done has to tell besides, as a line of its message: the database's
-    // group could not be given to the file that took its place (DatabaseFiles::LookNotGivenText).
+    // look (its group, its ACL's named users) could not all be given to the file that took its
+    // place (DatabaseFiles::LookNotGivenText).
     QString notice;
 };
 
