@@ -107,23 +107,8 @@ void configure(Connection& c, bool opening)
 // it cost a tenth of the time of a large report load.
 constexpr int kSingleThreaded = SQLITE_OPEN_NOMUTEX;
 
-// A write inside a transaction keeps the pages it changes in a statement journal until it is
-// done, and a savepoint keeps them until it is released. SQLite moves that journal into a
-// temporary file once it passes 64 KiB, which made each booked fuelling of an import (a
-// savepoint inside a larger transaction) pay for file writes. It stays in memory up to 4 MiB.
-void configureLibrary()
-{
-    static const bool done = [] {
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);   // refused once SQLite is running
-        detail::programVfs();
-        return true;
-    }();
-    Q_UNUSED(done)
-}
-
 std::shared_ptr<Connection> connect(const QString& path, const QString& user, int flags, bool opening)
 {
-    configureLibrary();
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->user = user;
@@ -144,7 +129,6 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
 // side files either; it skips locking, so it is only used where no log or journal exists.
 std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& user, bool immutable)
 {
-    configureLibrary();
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->user = user;

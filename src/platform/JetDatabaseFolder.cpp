@@ -898,9 +898,50 @@ PrivateFolder::Watch PrivateFolder::setWatch(Watch watch)
 
 namespace detail {
 
+namespace {
+
+QStringList& refusedSettings()
+{
+    static QStringList refused;
+    return refused;
+}
+
+// A setting the engine did not take is told where someone may look, and kept for the asking.
+void takeSetting(int rc, const char* name)
+{
+    if (rc == SQLITE_OK)
+        return;
+    refusedSettings() << QString::fromLatin1(name);
+    qWarning("Quorvel: die Datenbank-Maschine lief schon und hat die Einstellung %s nicht angenommen (%s)", name,
+             sqlite3_errstr(rc));
+}
+
+// The engine's settings for the whole process. It takes them only before it starts, and
+// anything that reaches it starts it: a name check, a VFS lookup, an open, a login to the
+// workgroup file. So they are made here, in the one call every way into the engine passes
+// first, and before anything else here asks the engine for something.
+void makeEngineSettings()
+{
+    // A write inside a transaction keeps the pages it changes in a statement journal until it
+    // is done, and a savepoint keeps them until it is released. The engine moves that journal
+    // into a temporary file once it passes 64 KiB, which made each booked fuelling of an
+    // import (a savepoint inside a larger transaction) pay for creating, writing and removing
+    // a file. It stays in memory up to 4 MiB.
+    takeSetting(sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20), "SQLITE_CONFIG_STMTJRNL_SPILL");
+}
+
+} // namespace
+
+QStringList refusedEngineSettings()
+{
+    programVfs();
+    return refusedSettings();
+}
+
 const char* programVfs()
 {
     static const char* const name = [] {
+        makeEngineSettings();
         static sqlite3_vfs vfs = *sqlite3_vfs_find(nullptr);
         systemVfs = sqlite3_vfs_find(nullptr);
         vfs.zName = "quorvel";

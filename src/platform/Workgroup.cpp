@@ -1,5 +1,7 @@
 #include "platform/Workgroup.h"
 
+#include "platform/JetDatabaseFolder.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +61,9 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
 
 SQLite::Database openFile(const QString& path, int flags)
 {
-    SQLite::Database db(QFile::encodeName(path).toStdString(), flags);
+    // the engine's settings are made on the way to the program's file layer: a login is
+    // usually the first thing that reaches the engine
+    SQLite::Database db(QFile::encodeName(path).toStdString(), flags, 0, jet::detail::programVfs());
     db.exec("PRAGMA busy_timeout = 5000");
     // an empty or foreign SQLite file opens fine; only the mark tells a workgroup file
     if (db.execAndGet("PRAGMA application_id").getInt() != kApplicationId)
@@ -157,8 +161,8 @@ Result create(const QString& path, const QString& user, const QString& password)
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return {Status::FileExists};
     try {
-        SQLite::Database db(QFile::encodeName(path).toStdString(),
-                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0,
+                            jet::detail::programVfs());
         SQLite::Transaction t(db);
         db.exec("CREATE TABLE Users (NameKey TEXT PRIMARY KEY, Name TEXT NOT NULL, "
                 "Salt BLOB NOT NULL, Hash BLOB NOT NULL, Iterations INTEGER NOT NULL)");
