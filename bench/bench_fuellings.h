@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,20 @@ inline long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+// Runs job in a child process, so that neither its memory nor what it does with the database
+// engine (which takes its settings once per process) reaches this one; false when it failed.
+inline bool RunForked(const std::function<void()>& job)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        job();
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Makes sure the database at `path` holds `fuellings` generated fuellings; false when
 // generating failed.
 inline bool EnsureGenerated(const QString& path, int fuellings)
@@ -159,15 +174,7 @@ inline bool EnsureGenerated(const QString& path, int fuellings)
     if (QFile::exists(path))
         return true;
     std::printf("generating %d fuellings into %s ...\n", fuellings, qPrintable(path));
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        Generate(path, fuellings);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunForked([&] { Generate(path, fuellings); });
 }
 
 } // namespace BenchData

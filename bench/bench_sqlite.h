@@ -152,21 +152,33 @@ struct Interleaved {
     double cpuRatioMedian() const { return ratio(programCpu, bareCpu); }
 };
 
-// `before`, when given, runs untimed ahead of each job (a fresh copy of a database to work on);
-// it is told whether the program's job follows.
-inline Interleaved RunInterleaved(int rounds, const std::function<void()>& program, const std::function<void()>& bare,
-                                  const std::function<void(bool program)>& before = {})
+// A job that times itself (one that runs in a process of its own): its wall and processor seconds.
+using SelfTimed = std::function<Timing()>;
+
+// A job timed here: wall time and the processor time of this thread.
+inline SelfTimed TimedHere(const std::function<void()>& job)
 {
-    Interleaved r;
-    const auto run = [&](const std::function<void()>& job, std::vector<double>& wall, std::vector<double>& cpu) {
-        if (before)
-            before(&job == &program);
+    return [job] {
         QElapsedTimer clock;
         const double cpuStart = ThreadSeconds();
         clock.start();
         job();
-        wall.push_back(clock.nsecsElapsed() / 1e9);
-        cpu.push_back(ThreadSeconds() - cpuStart);
+        return Timing{clock.nsecsElapsed() / 1e9, ThreadSeconds() - cpuStart};
+    };
+}
+
+// `before`, when given, runs untimed ahead of each job (a fresh copy of a database to work on);
+// it is told whether the program's job follows.
+inline Interleaved RunInterleaved(int rounds, const SelfTimed& program, const SelfTimed& bare,
+                                  const std::function<void(bool program)>& before = {})
+{
+    Interleaved r;
+    const auto run = [&](const SelfTimed& job, std::vector<double>& wall, std::vector<double>& cpu) {
+        if (before)
+            before(&job == &program);
+        const Timing t = job();
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
     };
     for (int i = 0; i < rounds; ++i) {
         // the baseline first in odd rounds: neither side always finds the cache the other left
@@ -179,6 +191,12 @@ inline Interleaved RunInterleaved(int rounds, const std::function<void()>& progr
         }
     }
     return r;
+}
+
+inline Interleaved RunInterleaved(int rounds, const std::function<void()>& program, const std::function<void()>& bare,
+                                  const std::function<void(bool program)>& before = {})
+{
+    return RunInterleaved(rounds, TimedHere(program), TimedHere(bare), before);
 }
 
 // A figure for the table of bench/scale.sh: one line "figure <name> <value> <unit>".

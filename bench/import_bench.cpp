@@ -9,8 +9,16 @@
 // 400 days, N / 200 vehicles), so the records to book meet the same neighbours and the indexes
 // grow deeper; it is generated once per size into QUORVEL_BENCH_DIR (else the temporary
 // folder) and kept.
+//
+// The engine takes its settings only before it starts, once per process, and they decide how
+// fast a booking is. So the program's import runs as the program does, in a process that
+// reaches the engine only through the program and never made the data it books into (the data
+// is generated in a child process), and the baseline runs in a process of its own, with its
+// own settings made explicitly: a setting the program fails to make shows as a slower import,
+// never as a baseline slowed alike.
 #include "bench_fuellings.h"
 #include "link/fuel_import.h"
+#include "platform/JetDatabaseFolder.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "platform/RegionalSettings.h"
@@ -22,8 +30,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <algorithm>
@@ -214,10 +224,47 @@ void bareBooking(const QString& path, const std::vector<Record>& records)
     sqlite3_close(h);
 }
 
+constexpr char kBaselineArgument[] = "--baseline";
+// What the baseline's process reads first, before anything reaches the engine: the statement
+// journal in memory up to 4 MiB, as the program means to have it.
+constexpr int kBaselineStatementJournal = 4 << 20;
+
+// The baseline in this process of its own: `import_bench --baseline <database> <stored>`
+// books the records into the database and prints its wall and processor seconds.
+int runBaseline(const char* database, const char* stored)
+{
+    if (sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kBaselineStatementJournal) != SQLITE_OK) {
+        std::fprintf(stderr, "the baseline's engine did not take its settings\n");
+        return 2;
+    }
+    const std::vector<Record> records = recordsFor(std::atoi(stored));
+    const Timing t = TimedHere([&] { bareBooking(QFile::decodeName(database), records); })();
+    std::printf("%.9f %.9f\n", t.wall, t.cpu);
+    return 0;
+}
+
+// The baseline's run on the database at work, in a process of its own.
+Timing baselineInChild(const QString& work, int stored)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kBaselineArgument), work, QString::number(stored)});
+    const bool ended = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (!ended || figures.size() != 2) {
+        std::fprintf(stderr, "the baseline failed\n");
+        std::exit(2);
+    }
+    return {figures[0].toDouble(), figures[1].toDouble()};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], kBaselineArgument) == 0)
+        return runBaseline(argv[2], argv[3]);
     const int stored = TakeFuellings(argc, argv, kDefaultStored);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -245,8 +292,11 @@ int main(int argc, char** argv)
     if (!generated) {
         RemoveDatabase(source);
         std::printf("generating %d fuellings of %d vehicles ...\n", stored, vehiclesFor(stored));
-        std::fflush(stdout);
-        generate(source, stored);
+        // in a process of its own: whatever it does with the engine stays there
+        if (!RunForked([&] { generate(source, stored); })) {
+            std::fprintf(stderr, "generating the fuellings failed\n");
+            return 2;
+        }
     }
     const std::vector<Record> records = recordsFor(stored);
     const QString work = QDir(DataFolder()).filePath(QStringLiteral("import_bench_work_%1.mdb").arg(getpid()));
@@ -259,14 +309,14 @@ int main(int argc, char** argv)
 
     bool ok = true;
     int booked = 0;
+    const SelfTimed program = TimedHere([&] {
+        ok = ImportTankungen(Shell::MainDatabase, data.fileName(), "System HOF", 1, 1) && ok;
+        booked = int(lastNumberOf(Shell::MainDatabase) - stored);
+        ok = ok && booked == kRecords;
+    });
+    const SelfTimed baseline = [&] { return baselineInChild(work, stored); };
     const Interleaved timed = RunInterleaved(
-        Rounds(),
-        [&] {
-            ok = ImportTankungen(Shell::MainDatabase, data.fileName(), "System HOF", 1, 1) && ok;
-            booked = int(lastNumberOf(Shell::MainDatabase) - stored);
-            ok = ok && booked == kRecords;
-        },
-        [&] { bareBooking(work, records); },
+        Rounds(), program, baseline,
         [&](bool program) {
             // the program's database is opened and closed outside its time, as the bare loop's is not
             Shell::MainDatabase.Close();
@@ -280,7 +330,9 @@ int main(int argc, char** argv)
     RemoveDatabase(work);
 
     const double programRate = kRecords / timed.programMedian(), bareRate = kRecords / timed.bareMedian();
+    const QStringList refused = jet::detail::refusedEngineSettings();
     std::printf("stored:   %d fuellings of %d vehicles\n", stored, vehiclesFor(stored));
+    std::printf("engine:   %s\n", refused.isEmpty() ? "every setting taken" : qPrintable("refused " + refused.join(", ")));
     std::printf("import:   %s, %d booked, %.0f records/s (median of %d interleaved rounds)\n", ok ? "ok" : "FAILED",
                 booked, programRate, int(timed.program.size()));
     std::printf("baseline: %.0f records/s\n", bareRate);
