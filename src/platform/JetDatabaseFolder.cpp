@@ -147,11 +147,51 @@ StatCall systemStat = nullptr;
 StatCall systemLstat = nullptr;
 UnlinkCall systemUnlink = nullptr;
 
+// The engine's files beside a database: its log, its shared memory, its rollback journal.
+constexpr const char* kSideFileSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The length of the database's name in the name of one of its side files; 0 for any other name.
+size_t sideFileStem(const char* path)
+{
+    const size_t length = std::strlen(path);
+    for (const char* suffix : kSideFileSuffixes) {
+        const size_t n = std::strlen(suffix);
+        if (length > n + 1 && std::strcmp(path + length - n, suffix) == 0 && path[length - n - 1] != '/')
+            return length - n;
+    }
+    return 0;
+}
+
+int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags);
+
 int heldOpen(const char* path, int flags, int mode)
 {
-    int folder = -1;
-    const char* name = nullptr;
-    return throughHold(path, folder, name) ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
+    int folder = AT_FDCWD;
+    const char* name = path;
+    const bool held = throughHold(path, folder, name);
+    if (flags & O_CREAT) {
+        if (const size_t stem = sideFileStem(path))
+            return openSideFile(path, stem, folder, name, flags);
+    }
+    return held ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
+}
+
+// The side file the engine has just opened on this thread and that has the database's look
+// now; -1 when there is none.
+thread_local int lookJustGiven = -1;
+
+using FchmodCall = int (*)(int, mode_t);
+FchmodCall systemFchmod = nullptr;
+
+// The engine gives an empty file it has just opened the database's permission bits, which
+// with an ACL are its mask: a side file given the whole look keeps it instead.
+int heldFchmod(int fd, mode_t mode)
+{
+    if (fd >= 0 && fd == lookJustGiven) {
+        lookJustGiven = -1;
+        return 0;
+    }
+    return systemFchmod(fd, mode);
 }
 
 int heldAccess(const char* path, int mode)
@@ -786,6 +826,57 @@ bool keepsModesAt(int fd, const struct stat& st, const QString& path)
     return kept;
 }
 
+// Gives the side file open as fd (st) the look of the database whose name is the first stem
+// bytes of path; 0 or the system's error where its file system keeps modes.
+int giveDatabasesLook(int fd, const struct stat& st, const char* path, size_t stem)
+{
+    const FileLook look = FileLook::of(QFile::decodeName(QByteArray(path, qsizetype(stem))));
+    if (!look.known)
+        return 0;   // nothing to go by: the file stays this user's alone
+    return giveLookTo(fd, st, look, look.exact).error;
+}
+
+// A side file is as private as its database: whoever may not read the database must not read
+// the bookings in its log either. The engine would give a new one the database's permission
+// bits, which with an ACL are the ACL's mask, and no ACL, and its folder's group or default ACL
+// besides. So it is made open to this user alone, and given the database's whole look (bits,
+// group, ACL) before the engine has it and can write anything into it. One that is there
+// already is this user's to give the look again, or else another user's, who gave it what he
+// may when he made it.
+int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags)
+{
+    lookJustGiven = -1;
+    for (int tries = 0; tries < 100; ++tries) {
+        int fd = ::openat(folder, name, flags & ~O_CREAT, 0);
+        if (fd < 0 && errno != ENOENT)
+            return -1;
+        const bool made = fd < 0;
+        if (made) {
+            fd = ::openat(folder, name, flags | O_EXCL, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue;   // another connection made it meanwhile
+            if (fd < 0)
+                return -1;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return fd;
+        if (!made && st.st_uid != fileSystemUser())
+            return fd;
+        if (const int e = giveDatabasesLook(fd, st, path, stem); e != 0 && made) {
+            // a log that would be open to more users than the database is not used
+            removeIfStill(folder, name, fd);
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        lookJustGiven = fd;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 mode_t FileLook::groupRights() const
@@ -952,6 +1043,7 @@ const char* programVfs()
         replaceCall<StatCall>(&vfs, "stat", &heldStat, systemStat);
         replaceCall<StatCall>(&vfs, "lstat", &heldLstat, systemLstat);
         replaceCall<UnlinkCall>(&vfs, "unlink", &heldUnlink, systemUnlink);
+        replaceCall<FchmodCall>(&vfs, "fchmod", &heldFchmod, systemFchmod);
         sqlite3_vfs_register(&vfs, 0);
         return vfs.zName;
     }();

@@ -668,6 +668,12 @@ std::ostream& operator<<(std::ostream& os, const Look& look)
               << AccessAcl::text(look.acl).toStdString();
 }
 
+QString lookText(const Look& look)
+{
+    return QString::number(look.mode, 8) + QStringLiteral(" group ") + QString::number(look.group) + QLatin1Char(' ')
+           + AccessAcl::text(look.acl);
+}
+
 Look lookOf(const QString& path)
 {
     struct stat st {};
@@ -946,6 +952,105 @@ TEST_F(DatabaseLookTest, EveryJobKeepsTheDatabasesAclAndGivesNoneItDidNotHave)
         expectEveryJobKeeps(c.look);
     }
     ASSERT_TRUE(remove(dir.path(), kDefault));
+}
+
+// The files the engine makes beside the open database (its log and shared memory, and the
+// rollback journal of a connection that keeps one) carry the database's look while the program
+// writes: no user or group the database shuts out reads the newest bookings from them, not
+// through the folder's group or its default ACL either.
+TEST_F(DatabaseLookTest, TheEnginesSideFilesAreAsPrivateAsTheDatabase)
+{
+    using namespace AccessAcl;
+    constexpr quint32 kOtherUser = 4242;
+    const QByteArray folderDefault =
+        make({{kUserObj, 7}, {kUser, 7, kOtherUser}, {kGroupObj, 7}, {kMask, 7}, {kOther, 0}});
+    struct Case { const char* name; Look look; bool folderDefaultAcl; bool needsAcl; };
+    const Case cases[] = {
+        {"this user's alone", {0600, ::getegid()}, false, false},
+        {"shared with a group", {0660, aGroupOfThisUser()}, false, false},
+        {"ACL user, group without rights", {0660, aGroupOfThisUser(),
+             make({{kUserObj, 6}, {kUser, 6, kOtherUser}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})}, false, true},
+        {"ACL user and group reading", {0640, aGroupOfThisUser(),
+             make({{kUserObj, 6}, {kUser, 4, kOtherUser}, {kGroupObj, 4}, {kMask, 4}, {kOther, 0}})}, false, true},
+        {"ACL user, in a folder with a default ACL", {0660, ::getegid(),
+             make({{kUserObj, 6}, {kUser, 6, kOtherUser}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})}, true, true},
+        {"no ACL, group reading, in a folder with a default ACL", {0640, aGroupOfThisUser()}, true, true},
+    };
+    const bool acls = aclsAreTaken();
+    for (const Case& c : cases) {
+        if (c.needsAcl && !acls)
+            continue;   // the file system of the test's folder takes no ACL
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(remove(dir.path(), kDefault));
+        if (c.folderDefaultAcl) {
+            ASSERT_EQ(give(dir.path(), folderDefault, kDefault), 0);
+        }
+        startWith(c.look);
+        const auto fuellings = [] { return Shell::MainDatabase.scalar("SELECT count(*) FROM Tankdaten").toInt(); };
+        const int before = fuellings();
+        Shell::MainDatabase.Execute("INSERT INTO Tankdaten (Menge) VALUES (4711)");
+        EXPECT_EQ(lookOf(db + "-wal"), c.look);
+        EXPECT_EQ(lookOf(db + "-shm"), c.look);
+        // a connection with a rollback journal, as on a network drive, in the middle of a write
+        Shell::MainDatabase.Close();
+        {
+            jet::Database journaled = jet::Database::open(db);
+            journaled.Execute("PRAGMA journal_mode=DELETE");
+            journaled.BeginTrans();
+            journaled.Execute("INSERT INTO Tankdaten (Menge) VALUES (4712)");
+            EXPECT_EQ(lookOf(db + "-journal"), c.look);
+            journaled.CommitTrans();
+            journaled.Execute("PRAGMA journal_mode=WAL");
+            journaled.Close();
+        }
+        openMain();
+        EXPECT_EQ(fuellings(), before + 2);
+        Shell::MainDatabase.Close();
+        EXPECT_EQ(lookOf(db), c.look);
+    }
+    ASSERT_TRUE(remove(dir.path(), kDefault));
+}
+
+// A database of a group the clerk is not in (root made it so): the side files the clerk's
+// connection makes cannot take that group. They stay the clerk's and no other group's, and
+// the engine does not give the clerk's group the database's bits afterwards.
+TEST_F(DatabaseLookTest, SideFilesOfAGroupTheUserIsNotInAreOpenToNoOtherGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file a group its user is not in";
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    constexpr uid_t kClerk = 65534;
+    constexpr gid_t kClerksGroup = 65534;
+    constexpr gid_t kDepot = 4242;
+    using namespace AccessAcl;
+    struct Case { const char* name; Look look; Look sideFile; };
+    std::vector<Case> cases = {{"the group shares the file", {0660, kDepot}, {0600, kClerksGroup}}};
+    if (aclsAreTaken())
+        cases.push_back({"the group and a user of the ACL share the file",
+                         {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
+                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})}});
+    OpenFolderToAll(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(c.look, kClerk);
+        Shell::MainDatabase.Close();
+        const ChildEnd end = RunInChild(
+            [this] {
+                jet::Database clerks = jet::Database::open(db);
+                clerks.Execute("INSERT INTO Tankdaten (Menge) VALUES (4711)");
+                const QString seen = lookText(lookOf(db + "-wal")) + " | " + lookText(lookOf(db + "-shm"));
+                clerks.Close();
+                return seen;
+            },
+            [] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kClerksGroup) != 0 || ::setuid(kClerk) != 0)
+                    ::_exit(kChildCannotPrepare);
+            });
+        ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
+        EXPECT_EQ(end.text, lookText(c.sideFile) + " | " + lookText(c.sideFile));
+        EXPECT_EQ(lookOf(db), c.look);
+    }
 }
 
 // Where the disk keeps modes but takes no ACL (an ext4 mounted with "noacl"), the file at the
