@@ -22,6 +22,7 @@
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "platform/RegionalSettings.h"
+#include "support/FilesMadeIn.h"
 #include "shell/conversions.h"
 #include "shell/schema.h"
 #include "shell/shell_state.h"
@@ -271,6 +272,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     UseProgramRegionalSettings();
     QTemporaryDir dir;
+    // the engine's temporary files go to a folder of their own, where each one made is counted
+    // (the engine reads where they go when it starts, which nothing has made it do yet)
+    QTemporaryDir engineTemporary;
+    qputenv("SQLITE_TMPDIR", QFile::encodeName(engineTemporary.path()));
+    const FilesMadeIn engineFiles(engineTemporary.path());
+    int temporaryFiles = 0;
     Shell::IniFilePath = dir.filePath("Quorvel.INI");
     QFile sys(dir.filePath("Quorvel.sys"));
     sys.open(QIODevice::WriteOnly);
@@ -310,7 +317,9 @@ int main(int argc, char** argv)
     bool ok = true;
     int booked = 0;
     const SelfTimed program = TimedHere([&] {
+        engineFiles.count();
         ok = ImportTankungen(Shell::MainDatabase, data.fileName(), "System HOF", 1, 1) && ok;
+        temporaryFiles += engineFiles.count();
         booked = int(lastNumberOf(Shell::MainDatabase) - stored);
         ok = ok && booked == kRecords;
     });
@@ -332,7 +341,9 @@ int main(int argc, char** argv)
     const double programRate = kRecords / timed.programMedian(), bareRate = kRecords / timed.bareMedian();
     const QStringList refused = jet::detail::refusedEngineSettings();
     std::printf("stored:   %d fuellings of %d vehicles\n", stored, vehiclesFor(stored));
-    std::printf("engine:   %s\n", refused.isEmpty() ? "every setting taken" : qPrintable("refused " + refused.join(", ")));
+    std::printf("engine:   %s; %s temporary files made while booking\n",
+                refused.isEmpty() ? "every setting taken" : qPrintable("refused " + refused.join(", ")),
+                engineFiles.watching() ? qPrintable(QString::number(temporaryFiles)) : "unknown");
     std::printf("import:   %s, %d booked, %.0f records/s (median of %d interleaved rounds)\n", ok ? "ok" : "FAILED",
                 booked, programRate, int(timed.program.size()));
     std::printf("baseline: %.0f records/s\n", bareRate);

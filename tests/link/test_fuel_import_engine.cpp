@@ -9,6 +9,7 @@
 #include "platform/JetDatabase.h"
 #include "platform/JetDatabaseFolder.h"
 #include "platform/Workgroup.h"
+#include "support/FilesMadeIn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,12 +17,8 @@
 #include <QProcessEnvironment>
 #include <QDate>
 #include <QTime>
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <sqlite3.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,38 +51,6 @@ void reachEngine(const QString& call, const QDir& folder)
     else
         ADD_FAILURE() << "no such first call: " << call.toStdString();
 }
-
-// The engine's temporary files made in a folder while a copy runs, as the system tells them.
-class MadeIn {
-public:
-    explicit MadeIn(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (fd_ < 0 || inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE) < 0)
-            ADD_FAILURE() << "cannot watch " << folder.toStdString() << ": " << std::strerror(errno);
-    }
-    ~MadeIn() { ::close(fd_); }
-    MadeIn(const MadeIn&) = delete;
-    MadeIn& operator=(const MadeIn&) = delete;
-    // Files made since the watch began (a lost count counts as many).
-    int count() const
-    {
-        int made = 0;
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0)
-                return made;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                made += (event->mask & IN_Q_OVERFLOW) ? 100000 : (event->mask & IN_CREATE) ? 1 : 0;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -161,7 +126,8 @@ protected:
         env.insert(QString::fromLatin1(kFirstCall), firstCall);
         env.insert(QStringLiteral("SQLITE_TMPDIR"), temporary.path());
         copy.setProcessEnvironment(env);
-        const MadeIn made(temporary.path());
+        const FilesMadeIn made(temporary.path());
+        EXPECT_TRUE(made.watching());
         copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EngineFirstCall.Books")});
         Run run;
         if (!copy.waitForFinished(-1))
