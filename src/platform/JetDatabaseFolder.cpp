@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -279,7 +280,7 @@ bool keepsOwnersAndModes(int fd)
     if (::fstatfs(fd, &info) != 0)
         return true;
     const long type = long(info.f_type);
-    return FileSystems::keepsOwnersAndModes(currentShownType() ? currentShownType()(type) : type);
+    return FileSystems::keepsOwnersAndModes(currentShownType() ? currentShownType()(fd, type) : type);
 }
 
 // The program's folders are named kFolderPrefix and six letters or digits.
@@ -542,6 +543,8 @@ PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
         error_ = e;
         return;
     }
+    if (watched && currentWatch())
+        currentWatch()(parentPath_ + QLatin1Char('/') + QFile::decodeName(madeAs_), Step::Named);
     // Between the making and the opening another user who may rename in the target's folder
     // may have put something else under the name: a folder of his, or one of this user's that
     // he may write. What is taken is decided by what this user's descriptors show, never by a
@@ -701,11 +704,24 @@ std::vector<NamedAccess> namedWithRights(const QByteArray& acl)
     return named;
 }
 
+PrivateFolder::ReadsAcl& currentReadsAcl()
+{
+    static PrivateFolder::ReadsAcl reads;
+    return reads;
+}
+
 // The access ACL through get (a name's or a descriptor's getxattr): empty where there is none
 // (or the file system keeps none), nothing where it could not be read.
 template <typename Get>
-std::optional<QByteArray> readAcl(Get get)
+std::optional<QByteArray> readAcl(Get getxattr)
 {
+    const auto get = [&](void* buffer, size_t size) -> ssize_t {
+        if (currentReadsAcl() && !currentReadsAcl()()) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return getxattr(buffer, size);
+    };
     for (int tries = 0; tries < 4; ++tries) {
         const ssize_t size = get(nullptr, 0);
         if (size < 0)
@@ -826,6 +842,65 @@ bool keepsModesAt(int fd, const struct stat& st, const QString& path)
     return kept;
 }
 
+// Who could read a file of the look and cannot read the new file that shows shown, and who can
+// read that one and could not read the other: on a disk that keeps no owners and modes, the
+// mount decides for every file, and the program can give none of the look. This user, who
+// reads the file to copy it, could read it.
+void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& given)
+{
+    constexpr mode_t kRead = 04;
+    const std::vector<AclEntry> entries = aclEntries(look.acl);
+    const mode_t mask = aclPerm(entries, kMask, 07);
+    const bool othersRead = (look.permissions & kRead) != 0;
+    const bool allRead = (shown.st_mode & kRead) != 0;
+    const auto userReads = [&](uid_t user) {
+        if (user == look.owner)
+            return (look.permissions & (kRead << 6)) != 0;
+        for (const AclEntry& entry : entries)
+            if (entry.tag == kUser && entry.id == user)
+                return (entry.perm & mask & kRead) != 0;
+        return othersRead;
+    };
+    const auto groupReads = [&](gid_t group) {
+        if (group == look.group)
+            return (look.groupRights() & kRead) != 0;
+        for (const AclEntry& entry : entries)
+            if (entry.tag == kGroup && entry.id == group)
+                return (entry.perm & mask & kRead) != 0;
+        return othersRead;
+    };
+    const auto readsNow = [&](const NamedAccess& who) {
+        if (allRead)
+            return true;
+        return who.group ? gid_t(who.id) == shown.st_gid && (shown.st_mode & (kRead << 3)) != 0
+                         : uid_t(who.id) == shown.st_uid && (shown.st_mode & (kRead << 6)) != 0;
+    };
+    std::vector<NamedAccess> readers;
+    if (look.permissions & (kRead << 6))
+        readers.push_back({false, quint32(look.owner)});
+    if (look.groupRights() & kRead)
+        readers.push_back({true, quint32(look.group)});
+    for (const AclEntry& entry : entries) {
+        const NamedAccess named{entry.tag == kGroup, entry.id};
+        if ((entry.tag == kUser || entry.tag == kGroup) && (entry.perm & mask & kRead)
+            && std::find(readers.begin(), readers.end(), named) == readers.end())
+            readers.push_back(named);
+    }
+    given.closedToOthers = othersRead && !allRead;
+    if (!given.closedToOthers) {
+        for (const NamedAccess& reader : readers)
+            if (!readsNow(reader))
+                given.accessLost.push_back(reader);
+    }
+    given.openToAll = allRead && !othersRead;
+    if (!given.openToAll) {
+        if ((shown.st_mode & (kRead << 6)) && shown.st_uid != fileSystemUser() && !userReads(shown.st_uid))
+            given.accessGained.push_back({false, quint32(shown.st_uid)});
+        if ((shown.st_mode & (kRead << 3)) && !groupReads(shown.st_gid))
+            given.accessGained.push_back({true, quint32(shown.st_gid)});
+    }
+}
+
 // Gives the side file open as fd (st) the look of the database whose name is the first stem
 // bytes of path; 0 or the system's error where its file system keeps modes.
 int giveDatabasesLook(int fd, const struct stat& st, const char* path, size_t stem)
@@ -897,6 +972,7 @@ FileLook FileLook::of(const QString& path)
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         look.known = true;
         look.permissions = st.st_mode & 0777;
+        look.owner = st.st_uid;
         look.group = st.st_gid;
         // Where the ACL cannot be read, nothing of the look is taken for the file's own: the new
         // file then gets no bit it does not have already, and no other group.
@@ -928,6 +1004,11 @@ LookGiven PrivateFolder::giveLook(const FileLook& look) const
         given.error = EINVAL;
     else
         given = giveLookTo(fd, st, look, keepsModes_);
+    struct stat shown {};
+    if (!keepsModes_ && given.error == 0 && shownStat(fd, shown)) {
+        given.keepsNoModes = true;
+        tellWhoReads(look, shown, given);
+    }
     ::close(fd);
     return given;
 }
@@ -977,6 +1058,13 @@ PrivateFolder::TakesAcl PrivateFolder::setTakesAcl(TakesAcl takes)
 {
     TakesAcl previous = std::move(currentTakesAcl());
     currentTakesAcl() = std::move(takes);
+    return previous;
+}
+
+PrivateFolder::ReadsAcl PrivateFolder::setReadsAcl(ReadsAcl reads)
+{
+    ReadsAcl previous = std::move(currentReadsAcl());
+    currentReadsAcl() = std::move(reads);
     return previous;
 }
 

@@ -30,6 +30,7 @@ struct FileLook {
     bool known = false;
     bool exact = false;        // the bits, the group and the ACL are the file's own
     mode_t permissions = 0;    // 0777 at most; with an ACL the group's bits are the ACL's mask
+    uid_t owner = 0;
     gid_t group = 0;
     // The access ACL as the system keeps it ("system.posix_acl_access"); empty where the file
     // has none beyond its permission bits.
@@ -57,6 +58,16 @@ struct LookGiven {
     // groups the ACL named, and that had rights, have none on the new file. It is given no
     // more than the owner's, its group's and the others' bits.
     std::vector<NamedAccess> accessLost;
+    // The file system of the new file keeps no owners and modes (an exFAT or FAT stick, a
+    // Windows share): who may read the file is what its mount shows for every file. Those who
+    // could read the file it stands for and cannot read the new one are in accessLost (its
+    // owner, its group, the users and groups its ACL named); those who can read the new file
+    // and could not read that one are in accessGained, or openToAll where every user can;
+    // closedToOthers where every user could read that one and not every user can read this one.
+    bool keepsNoModes = false;
+    std::vector<NamedAccess> accessGained;
+    bool openToAll = false;
+    bool closedToOthers = false;
 };
 
 // A folder of this program's own (mode 0700), made beside a database file that SQLite is to
@@ -120,6 +131,7 @@ public:
 
     // What a test sees of the folders made (it may act at each moment as another user would).
     enum class Step {
+        Named,    // the folder has its name, nothing is looked at yet
         Made,     // the folder is made, nothing is in it yet
         Filled,   // the file is complete, not yet in place
     };
@@ -131,15 +143,20 @@ public:
     using Shown = std::function<void(struct stat& st)>;
     static Shown setShown(Shown shown);
     // The type of the file system the folders are made on, as statfs gives it (f_type), and
-    // of the files a look is taken of; a test stands in for another type. An empty one gives
-    // the real type. Returns the previous one.
-    using ShownType = std::function<long(long type)>;
+    // of the files a look is taken of, for what is open as fd; a test stands in for another
+    // type. An empty one gives the real type. Returns the previous one.
+    using ShownType = std::function<long(int fd, long type)>;
     static ShownType setShownType(ShownType shown);
     // Whether the file systems the files are made on take an ACL (a test stands in for one that
     // keeps modes but takes no ACL, as ext4 mounted with "noacl"); an empty one leaves it to
     // the system. Returns the previous one.
     using TakesAcl = std::function<bool()>;
     static TakesAcl setTakesAcl(TakesAcl takes);
+    // Whether the file systems the looks are taken on answer when an ACL is read (a test stands
+    // in for one that answers "not supported", as NTFS through ntfs-3g does); an empty one
+    // leaves it to the system. Returns the previous one.
+    using ReadsAcl = std::function<bool()>;
+    static ReadsAcl setReadsAcl(ReadsAcl reads);
 
 private:
     PrivateFolder(const QString& besideFile, bool watched);

@@ -212,15 +212,35 @@ QString LookNotGivenText(const jet::LookGiven& given, const QString& path)
                                "Gruppe sind. Die anderen Mitglieder der Gruppe haben keinen Zugriff mehr auf die Datei. "
                                "Setzen Sie sich mit dem Systemadministrator in Verbindung")
                     .arg(path, groupName(given.group));
-    if (!given.accessLost.empty()) {
+    const auto names = [](const std::vector<jet::NamedAccess>& accesses) {
         QStringList named;
-        for (const jet::NamedAccess& access : given.accessLost)
+        for (const jet::NamedAccess& access : accesses)
             named << (access.group ? QStringLiteral("Gruppe ") + groupName(gid_t(access.id))
                                    : QStringLiteral("Benutzer ") + userName(uid_t(access.id)));
+        return named.join(QStringLiteral(", "));
+    };
+    if (given.keepsNoModes) {
+        // the mount decides who may read every file there, not the program
+        QString gained = names(given.accessGained);
+        if (given.openToAll)
+            gained = QStringLiteral("alle Benutzer dieses Computers");
+        QString lost = names(given.accessLost);
+        if (given.closedToOthers)
+            lost = QStringLiteral("alle anderen Benutzer dieses Computers");
+        if (!lost.isEmpty() || !gained.isEmpty()) {
+            QString text = QStringLiteral("Die Datei %1 liegt auf einem Datenträger, der keine Zugriffsrechte speichert.")
+                               .arg(path);
+            if (!lost.isEmpty())
+                text += QStringLiteral(" Keinen Zugriff mehr auf die Datei haben: %1.").arg(lost);
+            if (!gained.isEmpty())
+                text += QStringLiteral(" Lesen können die Datei dort auch: %1.").arg(gained);
+            told << text + QStringLiteral(" Setzen Sie sich mit dem Systemadministrator in Verbindung");
+        }
+    } else if (!given.accessLost.empty()) {
         told << QStringLiteral("Die Datei %1 liegt auf einem Datenträger, der keine Zugriffsrechte für einzelne Benutzer "
                                "und Gruppen speichert. Keinen Zugriff mehr auf die Datei haben: %2. Setzen Sie sich mit "
                                "dem Systemadministrator in Verbindung")
-                    .arg(path, named.join(QStringLiteral(", ")));
+                    .arg(path, names(given.accessLost));
     }
     return told.join(QLatin1Char('\r'));
 }

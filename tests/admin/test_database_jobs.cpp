@@ -916,7 +916,14 @@ TEST_F(DatabaseLookTest, EveryJobLeavesTheDatabaseExactlyAsPrivateAsItWas)
         expectEveryJobKeeps(look);
     // the same on a FUSE disk that keeps owners and modes (NTFS through ntfs-3g with "permissions")
     const ShownType fuse(FileSystemType::kFuse);
-    SCOPED_TRACE("on a FUSE disk that keeps owners and modes");
+    {
+        SCOPED_TRACE("on a FUSE disk that keeps owners and modes");
+        for (const Look& look : looks)
+            expectEveryJobKeeps(look);
+    }
+    // which answers "not supported" when an ACL is read: the file has none
+    const AclNotRead notSupported;
+    SCOPED_TRACE("on a FUSE disk that keeps owners and modes and answers that it keeps no ACL");
     for (const Look& look : looks)
         expectEveryJobKeeps(look);
 }
@@ -1087,6 +1094,81 @@ TEST_F(DatabaseLookTest, WithoutAclsTheNamedUsersLoseAccessAndAreTold)
     }
 }
 
+// A compaction or a location change onto a disk that keeps no owners and modes (an exFAT stick
+// whose mount shows every file 0600 or 0644 of this user): the program can give the copy none
+// of the database's look, so the job says who can no longer read it there and who can read it
+// now who could not read the database.
+TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
+{
+    using namespace AccessAcl;
+    const auto userName = [](uid_t id) {
+        const struct passwd* user = ::getpwuid(id);
+        return QStringLiteral("Benutzer ") + (user ? QString::fromLocal8Bit(user->pw_name) : QString::number(id));
+    };
+    const auto groupName = [](gid_t id) {
+        const struct group* group = ::getgrgid(id);
+        return QStringLiteral("Gruppe ") + (group ? QString::fromLocal8Bit(group->gr_name) : QString::number(id));
+    };
+    const gid_t shared = aGroupOfThisUser();
+    const FixedLook ownerAlone{"an exFAT stick with fmask 0177", FileSystemType::kExfat, ::geteuid(), 0700, 0600};
+    const FixedLook allRead{"an exFAT stick with fmask 0133", FileSystemType::kExfat, ::geteuid(), 0755, 0644};
+    const QString onStick = QStringLiteral("liegt auf einem Datenträger, der keine Zugriffsrechte speichert.");
+    struct Case {
+        const char* name;
+        Look look;
+        const FixedLook* stick;
+        QString lost;     // who can no longer read the copy; empty: nobody
+        QString gained;   // who can read the copy now; empty: nobody
+        bool needsAcl;
+    };
+    const std::vector<Case> cases = {
+        {"ACL user, group without rights", {0660, shared,
+             make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+         &ownerAlone, userName(4242), {}, true},
+        {"ACL user and group reading, the group reading", {0640, shared,
+             make({{kUserObj, 6}, {kUser, 4, 4242}, {kGroupObj, 4}, {kGroup, 4, 4243}, {kMask, 4}, {kOther, 0}})},
+         &ownerAlone, groupName(shared) + ", " + userName(4242) + ", " + groupName(4243), {}, true},
+        {"ACL user, on a stick every user reads", {0660, shared,
+             make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+         &allRead, {}, "alle Benutzer dieses Computers", true},
+        {"the group reading", {0640, shared}, &ownerAlone, groupName(shared), {}, false},
+        {"this user's alone, on a stick every user reads", {0600, ::getegid()}, &allRead, {},
+         "alle Benutzer dieses Computers", false},
+        {"this user's alone, on a stick of this user's alone", {0600, ::getegid()}, &ownerAlone, {}, {}, false},
+        {"every user reading, on a stick of this user's alone", {0644, ::getegid()}, &ownerAlone,
+         "alle anderen Benutzer dieses Computers", {}, false},
+    };
+    const bool acls = aclsAreTaken();
+    for (const Case& c : cases) {
+        if (c.needsAcl && !acls)
+            continue;   // the file system of the test's folder takes no ACL
+        for (const Job& job : jobs()) {
+            if (QString(job.name) != "compaction" && QString(job.name) != "location change")
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << ", " << job.name);
+            startWith(c.look);
+            QString told;
+            {
+                const FixedModes stick(*c.stick, db);
+                told = job.run();
+            }
+            ASSERT_TRUE(told.startsWith("ok|")) << told.toStdString();
+            const QString notice = told.mid(3);
+            if (c.lost.isEmpty() && c.gained.isEmpty()) {
+                EXPECT_EQ(notice, QString());
+                continue;
+            }
+            EXPECT_TRUE(notice.contains(onStick)) << notice.toStdString();
+            EXPECT_EQ(notice.contains("Keinen Zugriff mehr auf die Datei haben: " + c.lost + "."), !c.lost.isEmpty())
+                << notice.toStdString();
+            EXPECT_EQ(notice.contains("Keinen Zugriff"), !c.lost.isEmpty()) << notice.toStdString();
+            EXPECT_EQ(notice.contains("Lesen können die Datei dort auch: " + c.gained + "."), !c.gained.isEmpty())
+                << notice.toStdString();
+            EXPECT_EQ(notice.contains("Lesen können"), !c.gained.isEmpty()) << notice.toStdString();
+        }
+    }
+}
+
 // A database of a group the user is not in (root made it so): the user may use it, but may not
 // give that group to a new file. The job is done all the same and says so, and the new file is
 // left to its owner alone, so that no other group reaches it.
@@ -1116,11 +1198,17 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
         // a copy made by root leaves the file so: nobody of the group had rights to lose
         {"the group has no rights", {0600, kDepot}, {0600, kClerksGroup}, false},
     };
-    if (aclsAreTaken())
+    if (aclsAreTaken()) {
         cases.push_back({"the group and a user of the ACL share the file",
                          {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
                          {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
                          true});
+        // the ACL's mask shows as the group's bits, but the group itself has no rights to lose
+        cases.push_back({"a user of the ACL shares the file, the group has no rights",
+                         {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+                         false});
+    }
     OpenFolderToAll(dir.path());
     for (const Case& c : cases) {
         for (const Job& job : jobs()) {

@@ -462,6 +462,40 @@ TEST(JetDatabase, AFolderWithAnythingInItIsNotTakenForACopy)
     EXPECT_FALSE(QFileInfo::exists(dir.file("kopie.mdb")));
 }
 
+// Another user who may rename in the target's folder puts a folder of this user's, with a file
+// in it, under the name of the folder the moment it is made. The program gives what it opens
+// mode 0700 before it looks into it; a folder it then does not take gets its own mode back.
+TEST(JetDatabase, AFolderOfThisUsersNotTakenForACopyKeepsItsMode)
+{
+    for (const mode_t mode : {mode_t(0755), mode_t(0777), mode_t(0750)}) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        TempDir dir;
+        jet::Database db = makeFleet(dir.file("q.mdb"));
+        const QString mine = dir.file("meins");
+        ASSERT_TRUE(QDir().mkdir(mine));
+        PutFile(mine + "/Privat.txt", "meins");
+        ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), mode), 0);
+        QString plantedAs;
+        {
+            const FolderWatch watch([&](const QString& folder, jet::PrivateFolder::Step step) {
+                if (step != jet::PrivateFolder::Step::Named || !plantedAs.isEmpty())
+                    return;
+                if (QFile::rename(folder, dir.file("weg")) && QFile::rename(mine, folder))
+                    plantedAs = folder;
+            });
+            EXPECT_NE(errorOf([&] { db.CopyTo(dir.file("kopie.mdb")); }), 0);
+        }
+        db.Close();
+        ASSERT_FALSE(plantedAs.isEmpty());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(plantedAs).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(QDir(plantedAs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"Privat.txt"});
+        EXPECT_FALSE(QFileInfo::exists(dir.file("kopie.mdb")));
+    }
+}
+
 // A file system whose type is not known to keep owners and modes may keep them all the same
 // (NTFS through ntfs-3g with permissions, a share through FUSE, NFS, a Windows share with Unix
 // extensions): a folder that shows as made, this user's and open to nobody else, is taken

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -55,7 +56,13 @@ inline std::vector<FixedLook> fixedLooks(uid_t user)
 class ShownType {
 public:
     explicit ShownType(long type)
-        : previous_(jet::PrivateFolder::setShownType([type](long) { return type; }))
+        : previous_(jet::PrivateFolder::setShownType([type](int, long) { return type; }))
+    {
+    }
+    // Only what is open as an fd that shows returns true lies on a file system of the type.
+    ShownType(long type, std::function<bool(int fd)> shows)
+        : previous_(jet::PrivateFolder::setShownType(
+            [type, shows = std::move(shows)](int fd, long real) { return shows(fd) ? type : real; }))
     {
     }
     ~ShownType() { jet::PrivateFolder::setShownType(std::move(previous_)); }
@@ -71,11 +78,11 @@ private:
 // type.
 class FixedModes {
 public:
-    explicit FixedModes(const FixedLook& look)
-        : type_(look.type), previous_(jet::PrivateFolder::setShown([look](struct stat& st) {
-              st.st_uid = look.owner;
-              st.st_mode = (st.st_mode & S_IFMT) | (S_ISDIR(st.st_mode) ? look.folders : look.files);
-          }))
+    explicit FixedModes(const FixedLook& look) : FixedModes(look, Identity{}) {}
+    // The same, but for the file at apart (a database on a disk of its own, whose copies are
+    // made on the disk of the look), which shows as it is.
+    FixedModes(const FixedLook& look, const QString& apart)
+        : FixedModes(look, identityOf(apart))
     {
     }
     ~FixedModes() { jet::PrivateFolder::setShown(std::move(previous_)); }
@@ -83,8 +90,48 @@ public:
     FixedModes& operator=(const FixedModes&) = delete;
 
 private:
+    // a file's identity; none where both are 0
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool of(const struct stat& st) const { return st.st_dev == device && st.st_ino == inode; }
+    };
+    static Identity identityOf(const QString& path)
+    {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return {st.st_dev, st.st_ino};
+    }
+    FixedModes(const FixedLook& look, Identity apart)
+        : type_(look.type,
+                [apart](int fd) {
+                    struct stat st {};
+                    return ::fstat(fd, &st) != 0 || !apart.of(st);
+                }),
+          previous_(jet::PrivateFolder::setShown([look, apart](struct stat& st) {
+              if (apart.of(st))
+                  return;
+              st.st_uid = look.owner;
+              st.st_mode = (st.st_mode & S_IFMT) | (S_ISDIR(st.st_mode) ? look.folders : look.files);
+          }))
+    {
+    }
+
     ShownType type_;
     jet::PrivateFolder::Shown previous_;
+};
+
+// For as long as it lives, the file systems answer "not supported" when an ACL is read (NTFS
+// through ntfs-3g with "permissions" does so).
+class AclNotRead {
+public:
+    AclNotRead() : previous_(jet::PrivateFolder::setReadsAcl([] { return false; })) {}
+    ~AclNotRead() { jet::PrivateFolder::setReadsAcl(std::move(previous_)); }
+    AclNotRead(const AclNotRead&) = delete;
+    AclNotRead& operator=(const AclNotRead&) = delete;
+
+private:
+    jet::PrivateFolder::ReadsAcl previous_;
 };
 
 // The program's copy folders left in folder.
