@@ -315,16 +315,17 @@ ChosenStart InvoiceCounter::storeChosen(qint32 last, const CounterSeen& seen)
     if (lock.held() && stored > last && stored != seen.last) {
         ChosenStart kept{true, stored};
         const QString given = givenNote();
-        if (given != seen.given) {
+        const qint32 lastGiven = lastGivenOut(given);
+        if (given != seen.given && lastGiven >= 0 && lastGiven <= stored) {
             // a run gave out numbers since the dialog opened; a start stored after them may
             // have moved the counter further
-            const qint32 lastGiven = lastGivenOut(given);
-            kept.lastGivenOut = lastGiven >= 0 ? lastGiven : stored;
-        } else if (!given.isEmpty()) {
-            kept.givenOut = false;
+            kept.lastGivenOut = lastGiven;
         } else {
-            // no run has noted its numbers in this file: the run the counter stands behind is
-            // the one of the dialog's opening when only starts moved
+            // The note tells nothing: unchanged, the counter may have been moved by a copy
+            // that keeps no note (an earlier version, or a take whose note could not be
+            // written), and a note that names no number given out, or one the counter never
+            // reached, is none a run left. As in a file without the note, the run the counter
+            // stands behind is the one of the dialog's opening when only starts moved.
             kept.givenOut = runLeft != seen.runLeft;
             kept.lastGivenOut = runLeft;
         }

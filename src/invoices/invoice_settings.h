@@ -131,10 +131,11 @@ public:
     // longer holds seen.last, another copy moved it, and it stays; the next run starts behind
     // it. A start at or above the counter is stored as chosen. Whether a run gave out numbers
     // since the dialog opened is told by the note every take that gives out a number changes
-    // ("InvoiceNrGiven"), compared with the one the dialog read. In a file without that note
-    // it is told as before it was kept: a start stored is noted beside the counter
-    // ("InvoiceNrChosen"), which no run writes, and a counter that still holds it had its
-    // last move from the settings, not from numbers given out.
+    // ("InvoiceNrGiven"), compared with the one the dialog read, when it changed and names a
+    // number up to the counter. Otherwise it is told as in a file without that note, which is
+    // how an unchanged note reads beside a copy that keeps none: a start stored is noted
+    // beside the counter ("InvoiceNrChosen"), which no run writes, and a counter that still
+    // holds it had its last move from the settings, not from numbers given out.
     ChosenStart storeChosen(qint32 last, const CounterSeen& seen);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.

@@ -1,5 +1,6 @@
 #include "invoices/frmRSetup.h"
 #include "invoices/invoice_settings.h"
+#include "platform/FileWrites.h"
 #include "platform/TextControl.h"
 #include "printing/font_dialogs.h"
 #include "shell/ini_access.h"
@@ -54,6 +55,47 @@ struct FakeDocument {
                     return counter->storeChosen(last, seen);
                 }};
     }
+};
+
+// A disk that refuses every write of the settings file that would change the value of `key`,
+// as a disk that fills up or fails may refuse one write and take the next; the file's other
+// writes go through. The test fails when no write was refused: the program did not write
+// what the test meant.
+class RefusingDisk : public FileWrites::Disk {
+public:
+    explicit RefusingDisk(const char* key) : entry_(QByteArray("\n") + key + '='), previous_(FileWrites::setDisk(this)) {}
+    ~RefusingDisk() override
+    {
+        FileWrites::setDisk(previous_);
+        EXPECT_GT(refused_, 0) << "no write changed " << entry_.mid(1).toStdString();
+    }
+    RefusingDisk(const RefusingDisk&) = delete;
+    RefusingDisk& operator=(const RefusingDisk&) = delete;
+
+    qint64 write(QFileDevice& file, const QByteArray& bytes) override
+    {
+        QFile settings(Shell::IniFilePath);
+        if (settings.open(QIODevice::ReadOnly) && valueIn(bytes) != valueIn(settings.readAll())) {
+            ++refused_;
+            return -1;
+        }
+        return Disk::write(file, bytes);
+    }
+
+private:
+    // the value as the file holds it; none when the key is not there
+    std::optional<QByteArray> valueIn(const QByteArray& text) const
+    {
+        const qsizetype at = text.indexOf(entry_);
+        if (at < 0)
+            return std::nullopt;
+        const qsizetype from = at + entry_.size();
+        return text.mid(from, text.indexOf('\r', from) - from);
+    }
+
+    QByteArray entry_;
+    FileWrites::Disk* previous_;
+    int refused_ = 0;
 };
 
 class InvoiceSettingsTest : public ::testing::Test {
@@ -293,6 +335,8 @@ enum class MovedBy {
     Taken,     // by a run of this program, taking the numbers up to it one by one
     GivenBack, // the same, then given back as by a run no queue took
     Kept,      // by a window that printed up to it before the counter was set back, as it closes
+    // by a run of this program whose note of the numbers it gives out the disk refuses
+    TakenWithoutNote,
 };
 
 // A start for the next run sets the counter back only while it still holds what the dialog
@@ -331,6 +375,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         const char* given = nullptr;
         // the other copy's settings, which store `startMoved`, opened with these
         bool otherOpenedToo = false;
+        // "InvoiceNrGiven" as edited by hand at last, while the dialog is open ("": emptied)
+        const char* noteByHand = nullptr;
     };
     const Case cases[] = {
         {3, "44", "44", proposal},
@@ -385,6 +431,19 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         // the dialog opened
         {3, "44", "44", moved + "00000045, nicht mit der eingegebenen Nummer 00000040.", "40", "41", nullptr, "44",
          MovedBy::Kept, nullptr, "9 30"},
+        // beside the note, a copy that keeps none (an earlier version, or one whose note the
+        // disk refused) gave out numbers: the counter moved and holds no start stored since
+        {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, nullptr, MovedBy::Written,
+         nullptr, "9 30"},
+        {0, "44", "44", proposal, nullptr, "41", nullptr, nullptr, MovedBy::TakenWithoutNote, nullptr, "9 30"},
+        // a note edited by hand that names no number given out, or one the counter never
+        // reached, tells nothing: the counter is read as in a file without the note
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::Written, nullptr, "9 30", false,
+         "abc"},
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::Written, nullptr, "9 30", false,
+         "7 99"},
+        {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, nullptr, MovedBy::Written,
+         nullptr, "9 30", false, ""},
     };
     // another copy of the program storing a start for its next run in its settings, opened
     // now or before
@@ -410,6 +469,9 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
             ASSERT_EQ(InvoiceCounter(to).keep(to).stored, to);
             return;
         }
+        std::optional<RefusingDisk> disk;
+        if (how == MovedBy::TakenWithoutNote)
+            disk.emplace("InvoiceNrGiven");
         InvoiceCounter run(from);
         for (qint32 nr = from + 1; nr <= to; ++nr)
             ASSERT_EQ(run.take(nr).stored, nr);
@@ -422,7 +484,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
                      (c.typed ? c.typed : "-") + " " + (c.startMoved ? c.startMoved : "-") + " by " +
                      std::to_string(int(c.by)) + (c.openedAtAStartBehind ? " at a start" : "") +
                      (c.chosenByHand ? " chosen by hand" : "") + (c.given ? " noted" : "") +
-                     (c.otherOpenedToo ? " other opened too" : ""));
+                     (c.otherOpenedToo ? " other opened too" : "") +
+                     (c.noteByHand ? std::string(" note edited to '") + c.noteByHand + "'" : ""));
         ScratchIni fresh;
         if (c.given)
             WriteIniValue(Q, "InvoiceNrGiven", c.given);
@@ -450,6 +513,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         reach(c.meanwhile, c.by);
         if (c.startMoved)
             storeStart(others ? *others : *openOther(other), c.startMoved);
+        if (c.noteByHand)
+            WriteIniValue(Q, "InvoiceNrGiven", c.noteByHand);
         ScriptedPrompt prompt;
         if (!c.told.isEmpty())
             prompt.ok(c.told);
