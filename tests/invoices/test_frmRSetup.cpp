@@ -337,6 +337,8 @@ enum class MovedBy {
     Kept,      // by a window that printed up to it before the counter was set back, as it closes
     // by a run of this program whose note of the numbers it gives out the disk refuses
     TakenWithoutNote,
+    // not at all: a run took the next number, and the disk refused the counter
+    CounterRefused,
 };
 
 // A start for the next run sets the counter back only while it still holds what the dialog
@@ -444,6 +446,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
          "7 99"},
         {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, nullptr, MovedBy::Written,
          nullptr, "9 30", false, ""},
+        // a run that could not store the counter gave out nothing: its note went back
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::CounterRefused, nullptr, "9 30"},
     };
     // another copy of the program storing a start for its next run in its settings, opened
     // now or before
@@ -467,6 +471,13 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         const qint32 from = StoredInvoiceNr(ReadIniValue(Q, "InvoiceNr", "")).value_or(-1);
         if (how == MovedBy::Kept) {
             ASSERT_EQ(InvoiceCounter(to).keep(to).stored, to);
+            return;
+        }
+        if (how == MovedBy::CounterRefused) {
+            const RefusingDisk disk("InvoiceNr");
+            const TakenInvoiceNr taken = InvoiceCounter(to).take(to + 1);
+            ASSERT_FALSE(taken.ok);
+            ASSERT_EQ(taken.stored, to);
             return;
         }
         std::optional<RefusingDisk> disk;
@@ -523,6 +534,42 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         EXPECT_EQ(prompt.texts(), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
         EXPECT_EQ(d->result(), QDialog::Accepted);
     }
+}
+
+// A run that gives its numbers back behind another copy's take puts the note back as its own
+// take from there found it, the other copy's take in it: the note the dialog read when it
+// opened, after that take. A start another copy stores meanwhile is told as only moved.
+TEST_F(InvoiceSettingsTest, NumbersGivenBackBehindAnotherCopysTakeLeaveThatTakesNote)
+{
+    WriteIniValue(Q, "InvoiceNr", "39");
+    WriteIniValue(Q, "InvoiceNrGiven", "9 30");
+    InvoiceCounter run(39);
+    ASSERT_TRUE(run.take(40).ok);
+    ASSERT_TRUE(InvoiceCounter(40).take(41).ok); // another copy's invoice, printed
+    document.recCount = 3;
+    auto d = dialog();
+    ASSERT_EQ(d->txtRechnungsnummer->text(), "42");
+    // the run's next invoice, then no queue takes its job
+    ASSERT_TRUE(run.take(42).ok);
+    ASSERT_EQ(run.giveBack(42, 39), GiveBack::Returned);
+    ASSERT_EQ(ini("InvoiceNr"), "41");
+    FakeDocument other;
+    auto others = std::make_unique<frmRSetup>(other.handle());
+    others->chkRN->setChecked(true);
+    others->txtRechnungsnummer->setText("45");
+    others->btnWeiter->click();
+    ASSERT_EQ(ini("InvoiceNr"), "44");
+
+    d->optRN[1]->setChecked(true);
+    d->txtRechnungsnummer->setText("43");
+    const QString told = "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben "
+                         "worden, vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer 00000045, "
+                         "nicht mit der eingegebenen Nummer 00000043.";
+    ScriptedPrompt prompt;
+    prompt.ok(told);
+    d->btnWeiter->click();
+    EXPECT_EQ(prompt.texts(), QStringList{told});
+    EXPECT_EQ(ini("InvoiceNr"), "44");
 }
 
 TEST_F(InvoiceSettingsTest, NextNumberZeroIsReportedAsInvalidWhenTheDialogOpensAgain)
