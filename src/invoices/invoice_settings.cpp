@@ -209,8 +209,7 @@ TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
     // the action learns why the write failed, for the message that the number was not stored
     const IniFile::Action action;
     const IniFile::Lock lock(Shell::IniFilePath);
-    const qint32 stored = storedCounter();
-    read(stored);
+    const qint32 stored = readCounter(lock);
     taken.before = taken.stored = stored;
     if (!lock.held()) {
         taken.failure = lock.failure();
@@ -222,41 +221,59 @@ TakenInvoiceNr InvoiceCounter::raise(qint32 nr, bool printed)
         taken.ok = true;
         return taken;
     }
-    // The note goes before the counter, and is taken back when the counter cannot follow it:
-    // the number was not given out. A note that could not be written does not stop the
-    // number, which is printed all the same; a settings dialog may then tell its run as a
-    // start only moved.
-    const bool noted = !printed && noteGivenOut(stored, taken.nr);
+    // The note goes before the counter, and goes back as this take found it when the counter
+    // cannot follow: the number was not given out. A note that could not be written does not
+    // stop the number, which is printed all the same; a settings dialog then reads the counter
+    // as it reads one moved by a copy that keeps no note.
+    const std::optional<QString> noteFound = printed ? std::nullopt : noteGivenOut(stored, taken.nr);
     taken.ok = writeCounter(taken.nr);
     if (taken.ok) {
         taken.stored = seen_ = taken.nr;
     } else {
         taken.failure = action.failure();
-        if (noted)
-            noteGivenBack(stored);
+        if (noteFound)
+            putNoteBack(stored, *noteFound);
     }
     return taken;
 }
 
-bool InvoiceCounter::noteGivenOut(qint32 from, qint32 nr)
+qint32 InvoiceCounter::readCounter(const IniFile::Lock& lock)
+{
+    const qint32 stored = storedCounter();
+    // a note read without the lock may be one write ahead of the counter
+    if (lock.held()) {
+        const QString note = givenNote();
+        if (noteSeen_ && note != *noteSeen_) {
+            // Another copy gave out numbers since this window last had the file. Where the
+            // counter still stands where this window left it, that copy found it set back
+            // first, and may have given out every number up to it again.
+            if (stored == seen_ && stored >= 0)
+                others_.append({-1, stored});
+            // what this window's takes found before theirs is older than that copy's take
+            givenBefore_.clear();
+        }
+        noteSeen_ = note;
+    }
+    read(stored);
+    return stored;
+}
+
+std::optional<QString> InvoiceCounter::noteGivenOut(qint32 from, qint32 nr)
 {
     const QString before = givenNote();
     const QString note = nextGivenNote(before, nr);
     if (!WriteIniValue(kQuorvel, kGivenKey, note))
-        return false;
+        return std::nullopt;
     givenBefore_[from] = before;
-    givenWritten_ = note;
-    return true;
+    noteSeen_ = note;
+    return before;
 }
 
-void InvoiceCounter::noteGivenBack(qint32 back)
+void InvoiceCounter::putNoteBack(qint32 from, QString note)
 {
-    const auto before = givenBefore_.find(back);
-    // another take changed the note since: its numbers stay given out
-    if (before == givenBefore_.end() || givenWritten_.isEmpty() || givenNote() != givenWritten_)
-        return;
-    if (WriteIniValue(kQuorvel, kGivenKey, before->second))
-        givenWritten_ = before->second;
+    givenBefore_.erase(from);
+    if (WriteIniValue(kQuorvel, kGivenKey, note))
+        noteSeen_ = note;
 }
 
 GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
@@ -264,11 +281,11 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     const IniFile::Lock lock(Shell::IniFilePath);
     if (!lock.held())
         return GiveBack::Failed;
-    const qint32 stored = storedCounter();
-    read(stored);
+    const qint32 stored = readCounter(lock);
     if (stored != nr)
         return GiveBack::Kept;
-    // numbers another copy took since `before` was read stay used
+    // numbers another copy took since `before` was read stay used, and so does every number
+    // up to a counter behind which another copy gave out numbers since this window's take
     qint32 back = before;
     for (const auto& rise : std::as_const(others_)) {
         if (rise.second <= nr)
@@ -279,7 +296,13 @@ GiveBack InvoiceCounter::giveBack(qint32 nr, qint32 before)
     if (!writeCounter(back))
         return GiveBack::Failed;
     seen_ = back;
-    noteGivenBack(back);
+    // the note goes back with the counter, to what this window's take from there found; where
+    // another copy's take came between, none is known and the note stays (it then errs towards
+    // numbers given out)
+    if (const auto found = givenBefore_.find(back); found != givenBefore_.end())
+        putNoteBack(back, found->second);
+    // this window's takes from there on are undone
+    givenBefore_.erase(givenBefore_.lower_bound(back), givenBefore_.end());
     return GiveBack::Returned;
 }
 
@@ -287,22 +310,22 @@ ChosenStart InvoiceCounter::storeChosen(qint32 last, const CounterSeen& seen)
 {
     // compared and written under one lock: no other copy's number gets between the two
     const IniFile::Lock lock(Shell::IniFilePath);
-    const qint32 stored = storedCounter();
+    const qint32 stored = readCounter(lock);
     const qint32 runLeft = runLeftBehind(stored);
-    read(stored);
     if (lock.held() && stored > last && stored != seen.last) {
         ChosenStart kept{true, stored};
         const QString given = givenNote();
-        if (given != seen.given) {
+        const qint32 lastGiven = lastGivenOut(given);
+        if (given != seen.given && lastGiven >= 0 && lastGiven <= stored) {
             // a run gave out numbers since the dialog opened; a start stored after them may
             // have moved the counter further
-            const qint32 lastGiven = lastGivenOut(given);
-            kept.lastGivenOut = lastGiven >= 0 ? lastGiven : stored;
-        } else if (!given.isEmpty()) {
-            kept.givenOut = false;
+            kept.lastGivenOut = lastGiven;
         } else {
-            // no run has noted its numbers in this file: the run the counter stands behind is
-            // the one of the dialog's opening when only starts moved
+            // The note tells nothing: unchanged, the counter may have been moved by a copy
+            // that keeps no note (an earlier version, or a take whose note could not be
+            // written), and a note that names no number given out, or one the counter never
+            // reached, is none a run left. As in a file without the note, the run the counter
+            // stands behind is the one of the dialog's opening when only starts moved.
             kept.givenOut = runLeft != seen.runLeft;
             kept.lastGivenOut = runLeft;
         }

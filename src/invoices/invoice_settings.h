@@ -93,12 +93,14 @@ enum class GiveBack {
 // every other copy of the program on the installation. A number belongs to another copy
 // exactly when the stored counter rose to it or past it by a write that was not this
 // window's, or when it is at or below a counter found lower than this window last saw it:
-// another copy set the counter back and may give out every number up to it again. A number
-// this window printed is never another copy's: it stays on its invoice. The window makes
-// each of its changes of the counter here, under the settings file's lock, and keeps the
-// value it last wrote or read: the next read compares against it. Every other number stays
-// the window's own: those it loaded and has not printed, those its user set by hand, and the
-// start the settings dialog stored.
+// another copy set the counter back and may give out every number up to it again. So it is
+// at or below a counter found where this window left it while the note of the numbers given
+// out changed: another copy set the counter back and gave out numbers up to it again between
+// two looks of this window's. A number this window printed is never another copy's: it stays
+// on its invoice. The window makes each of its changes of the counter here, under the
+// settings file's lock, and keeps the value it last wrote or read: the next read compares
+// against it. Every other number stays the window's own: those it loaded and has not
+// printed, those its user set by hand, and the start the settings dialog stored.
 class InvoiceCounter {
 public:
     // The counter as the window read it when it numbered its invoices; -1 when it held no
@@ -109,16 +111,18 @@ public:
     // number behind the counter that is no other copy's. Stores the number as the last one
     // issued unless the file holds a higher one already, so the counter never goes back. A
     // negative nr takes nothing. A number stored is given out: the note of the numbers given
-    // out ("InvoiceNrGiven", "<takes> <last>") changes with it, under the same lock.
+    // out ("InvoiceNrGiven", "<takes> <last>") changes with it, under the same lock, and goes
+    // back when the counter cannot be stored.
     TakenInvoiceNr take(qint32 nr);
     // Stores nr, a number printed, unless the file holds a higher one; ok is false on failure.
     // The number was given out when it was taken: the note stays.
     TakenInvoiceNr keep(qint32 nr);
     // Gives numbers taken but never printed back (the printer failed before their first
     // page, or no queue took the job): the counter goes back from nr to `before` only while
-    // it still holds nr, and never behind a number another copy took meanwhile. Numbers given
-    // back were never given out: the note goes back with the counter while no other take
-    // changed it.
+    // it still holds nr, and never behind a number another copy took meanwhile: not at all
+    // when another copy's take changed the note since this window's own, for that copy may
+    // have given out nr itself after the counter was set back. Numbers given back were never
+    // given out: the note goes back with the counter to what this window's take found.
     GiveBack giveBack(qint32 nr, qint32 before);
     // Stores `last` as the last number issued, a start the user chose in the settings, as one
     // of the settings action the caller runs (it tells a failed write). `seen` is the counter
@@ -127,10 +131,11 @@ public:
     // longer holds seen.last, another copy moved it, and it stays; the next run starts behind
     // it. A start at or above the counter is stored as chosen. Whether a run gave out numbers
     // since the dialog opened is told by the note every take that gives out a number changes
-    // ("InvoiceNrGiven"), compared with the one the dialog read. In a file without that note
-    // it is told as before it was kept: a start stored is noted beside the counter
-    // ("InvoiceNrChosen"), which no run writes, and a counter that still holds it had its
-    // last move from the settings, not from numbers given out.
+    // ("InvoiceNrGiven"), compared with the one the dialog read, when it changed and names a
+    // number up to the counter. Otherwise it is told as in a file without that note, which is
+    // how an unchanged note reads beside a copy that keeps none: a start stored is noted
+    // beside the counter ("InvoiceNrChosen"), which no run writes, and a counter that still
+    // holds it had its last move from the settings, not from numbers given out.
     ChosenStart storeChosen(qint32 last, const CounterSeen& seen);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.
@@ -149,25 +154,29 @@ public:
 
 private:
     TakenInvoiceNr raise(qint32 nr, bool printed);
+    // Reads the counter, and with the lock held the note of the numbers given out, and notes
+    // what they tell (read()).
+    qint32 readCounter(const IniFile::Lock& lock);
     // Notes a counter read under the lock: what it rose by since the last read or write, or
     // that it was set back.
     void read(qint32 stored);
     // Changes the note of the numbers given out for nr, a number about to be stored as the
-    // counter from `from`; false when it could not be written.
-    bool noteGivenOut(qint32 from, qint32 nr);
-    // Puts back the note as it was before the take of this window that raised the counter
-    // from `back`, while no other take changed the note since this window's last.
-    void noteGivenBack(qint32 back);
+    // counter from `from`; returns the note it found, nothing when it could not be written.
+    std::optional<QString> noteGivenOut(qint32 from, qint32 nr);
+    // Writes back the note the take from `from` found: its numbers were not given out.
+    void putNoteBack(qint32 from, QString note);
     qint32 seen_;
     // another copy's numbers, from (exclusive) and to (inclusive): those the counter rose past
-    // by other writes, and those up to a counter found set back
+    // by other writes, and those up to a counter found set back, or found where this window
+    // left it after another copy's take
     QList<std::pair<qint32, qint32>> others_;
     // the numbers this window printed
     std::set<qint32> printed_;
     // the note of the numbers given out as each take of this window found it, by the counter
-    // it raised from, and the note this window wrote last
+    // it raised from, since another copy's take last changed it
     std::map<qint32, QString> givenBefore_;
-    QString givenWritten_;
+    // the note as this window last read or wrote it under the lock; none before the first time
+    std::optional<QString> noteSeen_;
 };
 
 } // namespace Invoices

@@ -1,5 +1,6 @@
 #include "invoices/frmRSetup.h"
 #include "invoices/invoice_settings.h"
+#include "platform/FileWrites.h"
 #include "platform/TextControl.h"
 #include "printing/font_dialogs.h"
 #include "shell/ini_access.h"
@@ -54,6 +55,47 @@ struct FakeDocument {
                     return counter->storeChosen(last, seen);
                 }};
     }
+};
+
+// A disk that refuses every write of the settings file that would change the value of `key`,
+// as a disk that fills up or fails may refuse one write and take the next; the file's other
+// writes go through. The test fails when no write was refused: the program did not write
+// what the test meant.
+class RefusingDisk : public FileWrites::Disk {
+public:
+    explicit RefusingDisk(const char* key) : entry_(QByteArray("\n") + key + '='), previous_(FileWrites::setDisk(this)) {}
+    ~RefusingDisk() override
+    {
+        FileWrites::setDisk(previous_);
+        EXPECT_GT(refused_, 0) << "no write changed " << entry_.mid(1).toStdString();
+    }
+    RefusingDisk(const RefusingDisk&) = delete;
+    RefusingDisk& operator=(const RefusingDisk&) = delete;
+
+    qint64 write(QFileDevice& file, const QByteArray& bytes) override
+    {
+        QFile settings(Shell::IniFilePath);
+        if (settings.open(QIODevice::ReadOnly) && valueIn(bytes) != valueIn(settings.readAll())) {
+            ++refused_;
+            return -1;
+        }
+        return Disk::write(file, bytes);
+    }
+
+private:
+    // the value as the file holds it; none when the key is not there
+    std::optional<QByteArray> valueIn(const QByteArray& text) const
+    {
+        const qsizetype at = text.indexOf(entry_);
+        if (at < 0)
+            return std::nullopt;
+        const qsizetype from = at + entry_.size();
+        return text.mid(from, text.indexOf('\r', from) - from);
+    }
+
+    QByteArray entry_;
+    FileWrites::Disk* previous_;
+    int refused_ = 0;
 };
 
 class InvoiceSettingsTest : public ::testing::Test {
@@ -293,6 +335,10 @@ enum class MovedBy {
     Taken,     // by a run of this program, taking the numbers up to it one by one
     GivenBack, // the same, then given back as by a run no queue took
     Kept,      // by a window that printed up to it before the counter was set back, as it closes
+    // by a run of this program whose note of the numbers it gives out the disk refuses
+    TakenWithoutNote,
+    // not at all: a run took the next number, and the disk refused the counter
+    CounterRefused,
 };
 
 // A start for the next run sets the counter back only while it still holds what the dialog
@@ -331,6 +377,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         const char* given = nullptr;
         // the other copy's settings, which store `startMoved`, opened with these
         bool otherOpenedToo = false;
+        // "InvoiceNrGiven" as edited by hand at last, while the dialog is open ("": emptied)
+        const char* noteByHand = nullptr;
     };
     const Case cases[] = {
         {3, "44", "44", proposal},
@@ -385,6 +433,21 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         // the dialog opened
         {3, "44", "44", moved + "00000045, nicht mit der eingegebenen Nummer 00000040.", "40", "41", nullptr, "44",
          MovedBy::Kept, nullptr, "9 30"},
+        // beside the note, a copy that keeps none (an earlier version, or one whose note the
+        // disk refused) gave out numbers: the counter moved and holds no start stored since
+        {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, nullptr, MovedBy::Written,
+         nullptr, "9 30"},
+        {0, "44", "44", proposal, nullptr, "41", nullptr, nullptr, MovedBy::TakenWithoutNote, nullptr, "9 30"},
+        // a note edited by hand that names no number given out, or one the counter never
+        // reached, tells nothing: the counter is read as in a file without the note
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::Written, nullptr, "9 30", false,
+         "abc"},
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::Written, nullptr, "9 30", false,
+         "7 99"},
+        {3, "44", "44", typed("00000044", "00000045", "00000040"), "40", "41", nullptr, nullptr, MovedBy::Written,
+         nullptr, "9 30", false, ""},
+        // a run that could not store the counter gave out nothing: its note went back
+        {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::CounterRefused, nullptr, "9 30"},
     };
     // another copy of the program storing a start for its next run in its settings, opened
     // now or before
@@ -410,6 +473,16 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
             ASSERT_EQ(InvoiceCounter(to).keep(to).stored, to);
             return;
         }
+        if (how == MovedBy::CounterRefused) {
+            const RefusingDisk disk("InvoiceNr");
+            const TakenInvoiceNr taken = InvoiceCounter(to).take(to + 1);
+            ASSERT_FALSE(taken.ok);
+            ASSERT_EQ(taken.stored, to);
+            return;
+        }
+        std::optional<RefusingDisk> disk;
+        if (how == MovedBy::TakenWithoutNote)
+            disk.emplace("InvoiceNrGiven");
         InvoiceCounter run(from);
         for (qint32 nr = from + 1; nr <= to; ++nr)
             ASSERT_EQ(run.take(nr).stored, nr);
@@ -422,7 +495,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
                      (c.typed ? c.typed : "-") + " " + (c.startMoved ? c.startMoved : "-") + " by " +
                      std::to_string(int(c.by)) + (c.openedAtAStartBehind ? " at a start" : "") +
                      (c.chosenByHand ? " chosen by hand" : "") + (c.given ? " noted" : "") +
-                     (c.otherOpenedToo ? " other opened too" : ""));
+                     (c.otherOpenedToo ? " other opened too" : "") +
+                     (c.noteByHand ? std::string(" note edited to '") + c.noteByHand + "'" : ""));
         ScratchIni fresh;
         if (c.given)
             WriteIniValue(Q, "InvoiceNrGiven", c.given);
@@ -450,6 +524,8 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         reach(c.meanwhile, c.by);
         if (c.startMoved)
             storeStart(others ? *others : *openOther(other), c.startMoved);
+        if (c.noteByHand)
+            WriteIniValue(Q, "InvoiceNrGiven", c.noteByHand);
         ScriptedPrompt prompt;
         if (!c.told.isEmpty())
             prompt.ok(c.told);
@@ -458,6 +534,42 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         EXPECT_EQ(prompt.texts(), c.told.isEmpty() ? QStringList{} : QStringList{c.told});
         EXPECT_EQ(d->result(), QDialog::Accepted);
     }
+}
+
+// A run that gives its numbers back behind another copy's take puts the note back as its own
+// take from there found it, the other copy's take in it: the note the dialog read when it
+// opened, after that take. A start another copy stores meanwhile is told as only moved.
+TEST_F(InvoiceSettingsTest, NumbersGivenBackBehindAnotherCopysTakeLeaveThatTakesNote)
+{
+    WriteIniValue(Q, "InvoiceNr", "39");
+    WriteIniValue(Q, "InvoiceNrGiven", "9 30");
+    InvoiceCounter run(39);
+    ASSERT_TRUE(run.take(40).ok);
+    ASSERT_TRUE(InvoiceCounter(40).take(41).ok); // another copy's invoice, printed
+    document.recCount = 3;
+    auto d = dialog();
+    ASSERT_EQ(d->txtRechnungsnummer->text(), "42");
+    // the run's next invoice, then no queue takes its job
+    ASSERT_TRUE(run.take(42).ok);
+    ASSERT_EQ(run.giveBack(42, 39), GiveBack::Returned);
+    ASSERT_EQ(ini("InvoiceNr"), "41");
+    FakeDocument other;
+    auto others = std::make_unique<frmRSetup>(other.handle());
+    others->chkRN->setChecked(true);
+    others->txtRechnungsnummer->setText("45");
+    others->btnWeiter->click();
+    ASSERT_EQ(ini("InvoiceNr"), "44");
+
+    d->optRN[1]->setChecked(true);
+    d->txtRechnungsnummer->setText("43");
+    const QString told = "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben "
+                         "worden, vergeben wurde keine Nummer. Der nächste Lauf beginnt mit der Nummer 00000045, "
+                         "nicht mit der eingegebenen Nummer 00000043.";
+    ScriptedPrompt prompt;
+    prompt.ok(told);
+    d->btnWeiter->click();
+    EXPECT_EQ(prompt.texts(), QStringList{told});
+    EXPECT_EQ(ini("InvoiceNr"), "44");
 }
 
 TEST_F(InvoiceSettingsTest, NextNumberZeroIsReportedAsInvalidWhenTheDialogOpensAgain)

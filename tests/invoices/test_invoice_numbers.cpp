@@ -105,6 +105,9 @@ struct OrderStep {
         OtherSetsBack,     // another copy's next run set to start at `next` by hand, opened again, all printed
         OtherSetsStart,    // another copy's next run set to start at `next` by hand, nothing printed
         SettingsAround,    // "Einstellungen" open here while another copy prints all, then left
+        Refused,           // "Dokument drucken" of `invoice` (0: "Alle Datensätze drucken") on a
+                           // printer that drops the job, learnt as the job ends; at its first page
+                           // another copy stores `othersStart` for its next run, another prints all
     } what;
     int invoice = 0;
     // the pages the step printed ("number an name"; another copy's in its own file; none: not
@@ -119,7 +122,7 @@ struct OrderStep {
     int option = 0;
     const char* next = nullptr;
     // SettingsAround: whether another copy prints all, and the start a copy (a third one, when
-    // another printed) then only stores for its next run in its settings
+    // another printed) then only stores for its next run in its settings; Refused: that start
     bool othersPrint = true;
     const char* othersStart = nullptr;
 };
@@ -151,6 +154,15 @@ OrderStep SettingsAroundAStart(int option, const char* othersStart, const QStrin
 {
     OrderStep step{OrderStep::SettingsAround, 0, othersPrinted, box, counter, true, option, next};
     step.othersPrint = !othersPrinted.isEmpty();
+    step.othersStart = othersStart;
+    return step;
+}
+// "Dokument drucken" of this window's invoice `invoice` (0: "Alle Datensätze drucken") on a
+// printer whose queue drops the job, told once it ends: at its first page another copy sets its
+// next run to start at `othersStart`, and then another copy prints all (othersPrinted).
+OrderStep RefusedAround(int invoice, const char* othersStart, const QStringList& othersPrinted, const char* counter)
+{
+    OrderStep step{OrderStep::Refused, invoice, othersPrinted, "hat den Druckauftrag nicht angenommen", counter};
     step.othersStart = othersStart;
     return step;
 }
@@ -194,6 +206,7 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
     const QStringList allThird = Pages({{9, "Ahlers"}, {10, "Kröger"}, {11, "Overbeck"}, {12, "Lindner"}});
     const QStringList allFirst = Pages({{1, "Ahlers"}, {2, "Kröger"}, {3, "Overbeck"}, {4, "Lindner"}});
     const QStringList allBehind = Pages({{5, "Ahlers"}, {6, "Kröger"}, {7, "Overbeck"}, {8, "Lindner"}});
+    const QStringList allFrom22 = Pages({{22, "Ahlers"}, {23, "Kröger"}, {24, "Overbeck"}, {25, "Lindner"}});
     const struct {
         const char* what;
         const char* start;       // the counter when this window opens
@@ -322,6 +335,17 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
          {Settings(true, 1, "17", allFourth, "24", reprinted + "00000017."),
           Printing(S::All, 0, Pages({{25, "Ahlers"}, {26, "Kröger"}, {27, "Overbeck"}, {28, "Lindner"}}), "28")},
          4, false, "24 20"},
+        // 25 is taken here for an invoice whose job no queue takes; meanwhile one copy sets the
+        // next run back to 22 and another prints 22 to 25: the counter holds 25 again when it is
+        // given back, yet 25 is on the other copy's paper and stays given out
+        {"a number given back after another copy set back and printed up to it", "24", false,
+         {RefusedAround(1, "22", allFrom22, "25"), Printing(S::Document, 1, {}, "25", moved + "00000026"),
+          Printing(S::Document, 1, Pages({{26, "Ahlers"}}), "26")}},
+        // the same at a run's first invoice: the run's later numbers, taken behind the other
+        // copy's 25, go back to it
+        {"a run given back after another copy set back and printed up to its first number", "24", false,
+         {RefusedAround(0, "22", allFrom22, "25"),
+          Printing(S::All, 0, Pages({{26, "Ahlers"}, {27, "Kröger"}, {28, "Overbeck"}, {29, "Lindner"}}), "29")}},
         {"settings open around the other copy's run, next run from 100", "0", false,
          {Settings(true, 1, "100", allFirst, "99"),
           Printing(S::All, 0, Pages({{100, "Ahlers"}, {101, "Kröger"}, {102, "Overbeck"}, {103, "Lindner"}}),
@@ -386,6 +410,27 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsBackAndPrintsAll"), true, step.next);
             } else if (step.what == S::OtherSetsStart) {
                 startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsTheStartAndWaits"), true, step.next);
+            } else if (step.what == S::Refused) {
+                ASSERT_TRUE(UseInstalledPrinter("Verwerfend"));
+                w->btnFirst->click();
+                for (int i = 1; i < step.invoice; ++i)
+                    w->btnNext->click();
+                int acted = 0;
+                {
+                    PrintWatch watch(*w, [&](const QString&) {
+                        if (acted++ > 0)
+                            return;
+                        startOtherCopy(otherCopies.emplace_back(), QStringLiteral("SetsTheStartAndWaits"), true,
+                                       step.othersStart);
+                        startOtherCopy(otherCopies.emplace_back());
+                    });
+                    if (step.invoice > 0)
+                        w->mnuDruck1->trigger();
+                    else
+                        w->mnuDruck2->trigger();
+                }
+                EXPECT_GT(acted, 0);
+                ASSERT_TRUE(UseInstalledPrinter("PDF"));
             } else if (step.what == S::OtherDiesOnSecond) {
                 QProcess& other = otherCopies.emplace_back();
                 startOtherCopy(other, QStringLiteral("DiesOnTheSecond"), false);
