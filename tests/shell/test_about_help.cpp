@@ -7,6 +7,7 @@
 #include "shell_test_support.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -194,20 +198,21 @@ enum class MimeTool {
     Missing,   // nowhere on PATH
 };
 
-// The type the stand-in MIME tool gives every file, and the program it names for that type
-// while one is set up.
+// The type the stand-in MIME tool gives every file, and the desktop entry it names for that
+// type while a program is set up.
 const QString kHelpType = QStringLiteral("application/vnd.ms-htmlhelp");
 const QString kHelpViewer = QStringLiteral("xchm.desktop");
 
-// The desktop's launcher as a stand-in found first on PATH, with its MIME tool beside it: the
-// launcher notes each file it is given and ends with `exitCode`, noting its end; while `held`,
-// it waits until released (or its folder is gone with the test) before it ends, as xdg-open
-// without a desktop runs the viewer and ends with it. The MIME tool notes each question.
-// Neither needs PATH, so that without a MIME tool PATH can leave the machine's own out.
+// The desktop's launcher as a stand-in, with its MIME tool beside it, and a desktop of their
+// own: PATH is their folder alone, so that no program of the machine (a mailcap viewer, a
+// browser) is one of the launcher's ways, the data and settings folders are private, and no
+// $BROWSER is set. The launcher notes each file it is given and ends with `exitCode`, noting
+// its end; while `held`, it waits until released (or its folder is gone with the test) before
+// it ends, as xdg-open without a desktop runs the viewer and ends with it. The MIME tool notes
+// each question. Neither needs PATH.
 class StandInLauncher {
 public:
     explicit StandInLauncher(int exitCode, bool held = false, MimeTool mime = MimeTool::Answering)
-        : previousPath_(qgetenv("PATH"))
     {
         writeScript("xdg-open", QStringLiteral("printf '%s\\n' \"$1\" >> \"$here/calls\"\n"
                                                "n=0; while read -r line; do n=$((n + 1)); done < \"$here/calls\"\n"
@@ -223,22 +228,30 @@ public:
                                                    "%1"
                                                    "case \"$1 $2\" in\n"
                                                    "'query filetype') echo %2 ;;\n"
-                                                   "'query default') [ \"$3\" = %2 ] && [ -e \"$here/viewer\" ] "
-                                                   "&& echo %3 ;;\n"
+                                                   "'query default') [ \"$3\" = %2 ] && [ -e \"$here/named\" ] "
+                                                   "&& { read -r entry < \"$here/named\"; echo \"$entry\"; } ;;\n"
                                                    "esac\n"
                                                    "exit 0\n")
                                         .arg(mime == MimeTool::Failing ? QStringLiteral("exit 4\n") : QString(),
-                                             kHelpType, kHelpViewer));
-        // without the tool beside it, PATH leaves out the machine's own
-        qputenv("PATH", mime == MimeTool::Missing ? QFile::encodeName(dir_.path())
-                                                  : QFile::encodeName(dir_.path()) + ':' + previousPath_);
+                                             kHelpType));
+        setEnvironment("PATH", dir_.path());
+        setEnvironment("XDG_DATA_HOME", dir_.file("data-home"));
+        setEnvironment("XDG_DATA_DIRS", dir_.file("data-local") + ':' + dir_.file("data-system"));
+        setEnvironment("XDG_CONFIG_HOME", dir_.file("config-home"));
+        setEnvironment("XDG_CONFIG_DIRS", dir_.file("config-system"));
+        setEnvironment("BROWSER", std::nullopt);
     }
     ~StandInLauncher()
     {
         release();
         // no launcher of a test, nor its answer, outlives it
         EXPECT_TRUE(QTest::qWaitFor([] { return HelpAnswersAwaited() == 0; }, 60000));
-        qputenv("PATH", previousPath_);
+        for (auto variable = previousEnvironment_.rbegin(); variable != previousEnvironment_.rend(); ++variable) {
+            if (variable->second)
+                qputenv(variable->first, *variable->second);
+            else
+                qunsetenv(variable->first);
+        }
     }
     // Lets every held launcher end, or only the `nth` started.
     void release(int nth = 0)
@@ -246,15 +259,18 @@ public:
         QFile go(dir_.file(nth > 0 ? QStringLiteral("go%1").arg(nth) : QStringLiteral("go")));
         go.open(QIODevice::WriteOnly);
     }
-    // The desktop names a program for the help file's type from now on, or names none.
+    // The desktop names a program for the help file's type from now on: an entry in the user's
+    // applications folder, and the program it runs on PATH; or names none.
     void setProgramSetUp(bool setUp)
     {
-        if (setUp) {
-            QFile viewer(dir_.file("viewer"));
-            EXPECT_TRUE(viewer.open(QIODevice::WriteOnly));
-        } else {
-            QFile::remove(dir_.file("viewer"));
+        if (!setUp) {
+            QFile::remove(dir_.file("named"));
+            return;
         }
+        writeFile("named", kHelpViewer + '\n');
+        writeFile("data-home/applications/" + kHelpViewer,
+                  "[Desktop Entry]\nType=Application\nName=xCHM\nExec=xchm %f\nMimeType=" + kHelpType + ";\n");
+        writeScript("xchm", "exit 0\n");
     }
     bool ended() const { return endings() > 0; }
     qint64 endings() const
@@ -271,13 +287,29 @@ public:
     }
 
 private:
+    void writeFile(const QString& name, const QString& text)
+    {
+        EXPECT_TRUE(QDir(dir_.path()).mkpath(QFileInfo(name).path()));
+        QFile file(dir_.file(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
     void writeScript(const QString& name, const QString& body)
     {
-        QFile script(dir_.file(name));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\nhere=${0%/*}\n" + body).toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeFile(name, "#!/bin/sh\nhere=${0%/*}\n" + body);
+        QFile(dir_.file(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Sets (or, without a value, removes) a variable of the environment the launcher is started
+    // in, for as long as the stand-in lives.
+    void setEnvironment(const char* name, const std::optional<QString>& value)
+    {
+        previousEnvironment_.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                                    ? std::optional<QByteArray>(qgetenv(name))
+                                                    : std::nullopt);
+        if (value)
+            qputenv(name, QFile::encodeName(*value));
+        else
+            qunsetenv(name);
     }
     QStringList lines(const QString& name) const
     {
@@ -288,7 +320,7 @@ private:
     }
 
     TempDir dir_;
-    QByteArray previousPath_;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> previousEnvironment_;
 };
 
 // The help file of a scratch installation, and a window that asks for it by F1.
