@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -198,6 +199,19 @@ enum class MimeTool {
     Missing,   // nowhere on PATH
 };
 
+// What the desktop names as the help file's program, and what of it is where the generic
+// launcher looks.
+enum class Viewer {
+    None,        // nothing named
+    SetUp,       // "xchm.desktop" in the user's applications folder, its program on PATH
+    Vendor,      // "vendor-xchm.desktop", as vendor/xchm.desktop in a folder below the second
+                 // system folder's applications, its program named by its path, off PATH
+    ProgramGone, // "xchm.desktop" in the user's applications folder, its program nowhere
+    TryExecGone, // as set up, but the program its TryExec line names is nowhere
+    ExecUnended, // as set up, but its Exec line, its last, lacks the line end: never read
+    EntryGone,   // "xchm.desktop", in no applications folder
+};
+
 // The type the stand-in MIME tool gives every file, and the desktop entry it names for that
 // type while a program is set up.
 const QString kHelpType = QStringLiteral("application/vnd.ms-htmlhelp");
@@ -235,10 +249,10 @@ public:
                                         .arg(mime == MimeTool::Failing ? QStringLiteral("exit 4\n") : QString(),
                                              kHelpType));
         setEnvironment("PATH", dir_.path());
-        setEnvironment("XDG_DATA_HOME", dir_.file("data-home"));
-        setEnvironment("XDG_DATA_DIRS", dir_.file("data-local") + ':' + dir_.file("data-system"));
-        setEnvironment("XDG_CONFIG_HOME", dir_.file("config-home"));
-        setEnvironment("XDG_CONFIG_DIRS", dir_.file("config-system"));
+        setEnvironment("XDG_DATA_HOME", desktopFolder("data-home"));
+        setEnvironment("XDG_DATA_DIRS", desktopFolder("data-local") + ':' + desktopFolder("data-system"));
+        setEnvironment("XDG_CONFIG_HOME", desktopFolder("config-home"));
+        setEnvironment("XDG_CONFIG_DIRS", desktopFolder("config-system"));
         setEnvironment("BROWSER", std::nullopt);
     }
     ~StandInLauncher()
@@ -261,16 +275,28 @@ public:
     }
     // The desktop names a program for the help file's type from now on: an entry in the user's
     // applications folder, and the program it runs on PATH; or names none.
-    void setProgramSetUp(bool setUp)
+    void setProgramSetUp(bool setUp) { setViewer(setUp ? Viewer::SetUp : Viewer::None); }
+    // What the desktop names for the help file's type from now on, and what of it is there.
+    void setViewer(Viewer viewer)
     {
-        if (!setUp) {
-            QFile::remove(dir_.file("named"));
+        QFile::remove(dir_.file("named"));
+        if (viewer == Viewer::None)
             return;
-        }
-        writeFile("named", kHelpViewer + '\n');
-        writeFile("data-home/applications/" + kHelpViewer,
-                  "[Desktop Entry]\nType=Application\nName=xCHM\nExec=xchm %f\nMimeType=" + kHelpType + ";\n");
-        writeScript("xchm", "exit 0\n");
+        const bool vendor = viewer == Viewer::Vendor;
+        writeFile("named", (vendor ? "vendor-" : "") + kHelpViewer + '\n');
+        const QString program = vendor ? desktopFolder("programs/xchm") : QStringLiteral("xchm");
+        if (viewer != Viewer::ProgramGone)
+            writeScript(program, "exit 0\n");
+        QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=xCHM\n");
+        if (viewer == Viewer::TryExecGone)
+            entry += QStringLiteral("TryExec=xchm-gone\n");
+        entry += "Exec=" + program + " %f";
+        if (viewer != Viewer::ExecUnended)
+            entry += "\nMimeType=" + kHelpType + ";\n";
+        if (viewer != Viewer::EntryGone)
+            writeFile(desktopFolder(vendor ? "data-system/applications/kde/vendor/" : "data-home/applications/") +
+                          kHelpViewer,
+                      entry);
     }
     bool ended() const { return endings() > 0; }
     qint64 endings() const
@@ -287,17 +313,33 @@ public:
     }
 
 private:
+    // A folder of the stand-ins' desktop. The launcher splits its list of data folders at blanks
+    // as well as at ":", and an entry's program at blanks, so under a temporary folder with a
+    // blank in its path they lie in a scratch folder of their own in /tmp or /var/tmp.
+    QString desktopFolder(const QString& name)
+    {
+        if (!dir_.path().contains(QLatin1Char(' ')))
+            return dir_.file(name);
+        for (const QString& base : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            if (!plainDesktop_ || !plainDesktop_->isValid())
+                plainDesktop_.emplace(base + QStringLiteral("/quorvel-desktop-XXXXXX"));
+        }
+        EXPECT_TRUE(plainDesktop_->isValid());
+        return plainDesktop_->filePath(name);
+    }
+    // Writes a file of the stand-ins, by a name in their folder or by its path.
     void writeFile(const QString& name, const QString& text)
     {
-        EXPECT_TRUE(QDir(dir_.path()).mkpath(QFileInfo(name).path()));
-        QFile file(dir_.file(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString path = QDir(dir_.path()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
         file.write(text.toUtf8());
     }
     void writeScript(const QString& name, const QString& body)
     {
         writeFile(name, "#!/bin/sh\nhere=${0%/*}\n" + body);
-        QFile(dir_.file(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile(QDir(dir_.path()).filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     // Sets (or, without a value, removes) a variable of the environment the launcher is started
     // in, for as long as the stand-in lives.
@@ -320,6 +362,7 @@ private:
     }
 
     TempDir dir_;
+    std::optional<QTemporaryDir> plainDesktop_;
     std::vector<std::pair<const char*, std::optional<QByteArray>>> previousEnvironment_;
 };
 
@@ -351,6 +394,11 @@ protected:
                               "dafür eingerichtet.")
             .arg(LocalHelpFile());
     }
+    // Where a viewer may have run, no more is said than this.
+    QString notOpened() const
+    {
+        return QStringLiteral("Die Hilfedatei \"%1\" konnte nicht geöffnet werden.").arg(LocalHelpFile());
+    }
 
     ScratchIni ini;
     std::unique_ptr<QWidget> window;
@@ -359,50 +407,61 @@ protected:
 
 } // namespace
 
-// The desktop's launcher is given the help file and its answer is taken when it ends: an
-// error (3, no method available; 4, the desktop's opener failed) is said as "no program" once,
-// unless the desktop's MIME tool names a program for the file (the generic launcher ran it,
-// and it failed at once on its own); where the tool is missing or names nothing, the error
-// counts as it is. "Opened" says nothing and asks nothing.
+// The desktop's launcher is given the help file and its answer is taken when it ends. After
+// an error (3, no method available; 4, the desktop's program failed) the desktop's MIME tool
+// is asked which program it names for the file: one the generic launcher finds and can start
+// has run and failed on its own, and nothing is said. Otherwise the error is said once: as "no
+// program" where the desktop names none (or the tool is missing or names nothing); as "could
+// not be opened" where it names a program the launcher cannot run. "Opened" says nothing and
+// asks nothing.
 TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
 {
     const QStringList asked = StandInLauncher::questionsAbout(helpFile());
+    enum class Said { Nothing, NoProgram, NotOpened };
     const struct {
         int exitCode;
         MimeTool mime;
-        bool programSetUp;
+        Viewer viewer;
         QStringList mimeCalls;
-        bool said;
+        Said said;
     } cases[] = {
-        {3, MimeTool::Answering, false, asked, true},
-        {4, MimeTool::Answering, false, asked, true},
-        {0, MimeTool::Answering, false, {}, false},
-        {0, MimeTool::Answering, true, {}, false},
-        {3, MimeTool::Answering, true, asked, false},
-        {4, MimeTool::Answering, true, asked, false},
-        {3, MimeTool::Missing, false, {}, true},
-        {4, MimeTool::Failing, true, {asked.at(0)}, true},
+        {3, MimeTool::Answering, Viewer::None, asked, Said::NoProgram},
+        {4, MimeTool::Answering, Viewer::None, asked, Said::NoProgram},
+        {0, MimeTool::Answering, Viewer::None, {}, Said::Nothing},
+        {0, MimeTool::Answering, Viewer::SetUp, {}, Said::Nothing},
+        {3, MimeTool::Answering, Viewer::SetUp, asked, Said::Nothing},
+        {4, MimeTool::Answering, Viewer::SetUp, asked, Said::Nothing},
+        {3, MimeTool::Missing, Viewer::None, {}, Said::NoProgram},
+        {4, MimeTool::Failing, Viewer::SetUp, {asked.at(0)}, Said::NoProgram},
+        // the desktop's program, found where the launcher finds it, ran and failed
+        {4, MimeTool::Answering, Viewer::Vendor, asked, Said::Nothing},
+        // an entry whose program is gone: the launcher ran nothing
+        {4, MimeTool::Answering, Viewer::ProgramGone, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::TryExecGone, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::ExecUnended, asked, Said::NotOpened},
+        // an entry that is nowhere: the launcher tried its other ways and had none
+        {3, MimeTool::Answering, Viewer::EntryGone, asked, Said::NotOpened},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("exit %1, tool %2, program %3")
+        SCOPED_TRACE(QStringLiteral("exit %1, tool %2, viewer %3")
                          .arg(c.exitCode)
                          .arg(int(c.mime))
-                         .arg(c.programSetUp)
+                         .arg(int(c.viewer))
                          .toStdString());
         StandInLauncher launcher(c.exitCode, false, c.mime);
-        launcher.setProgramSetUp(c.programSetUp);
+        launcher.setViewer(c.viewer);
+        const QString box = c.said == Said::NoProgram ? cannotOpen() : notOpened();
         ScriptedPrompt prompt;
-        if (c.said)
-            prompt.ok(cannotOpen());
+        if (c.said != Said::Nothing)
+            prompt.ok(box);
         QTest::keyClick(window.get(), Qt::Key_F1);
         ASSERT_TRUE(answered());
         QCoreApplication::processEvents();
         EXPECT_EQ(launcher.calls(), QStringList{helpFile()});
         EXPECT_EQ(launcher.mimeCalls(), c.mimeCalls);
-        EXPECT_EQ(prompt.texts(), c.said ? QStringList{cannotOpen()} : QStringList{});
-        if (c.said) {
-            EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
-        }
+        EXPECT_EQ(prompt.texts(), c.said == Said::Nothing ? QStringList{} : QStringList{box});
+        for (const auto& shown : prompt.shown())
+            EXPECT_EQ(shown.icon, Prompt::Icon::Warning);
     }
 }
 
