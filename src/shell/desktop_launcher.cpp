@@ -120,3 +120,19 @@ bool DesktopEntryRuns(const QString& entryName)
     }
     return false;
 }
+
+bool LauncherHasOtherViewers()
+{
+    QStringList browsers;
+    // the launcher leaves itself out of $BROWSER
+    for (const QString& browser : qEnvironmentVariable("BROWSER").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (browser != QStringLiteral("xdg-open"))
+            browsers << firstWord(browser);
+    }
+    if (browsers.isEmpty())
+        browsers = QStringLiteral("x-www-browser:firefox:iceweasel:seamonkey:mozilla:epiphany:konqueror:chromium:"
+                                  "chromium-browser:google-chrome:www-browser:links2:elinks:links:lynx:w3m")
+                       .split(QLatin1Char(':'));
+    const QStringList ways = QStringList{QStringLiteral("run-mailcap"), QStringLiteral("mimeopen")} + browsers;
+    return std::any_of(ways.begin(), ways.end(), programFound);
+}

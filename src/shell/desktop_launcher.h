@@ -17,3 +17,8 @@
 // the launcher finds it ("which"); a TryExec line, where there is one, must name a program
 // found the same way, or the desktop counts the entry's program as not installed.
 bool DesktopEntryRuns(const QString& entryName);
+
+// Whether the launcher has a way besides the desktop entry that may have run a viewer for the
+// file: a mailcap runner, mimeopen, or a web browser it would try. A viewer started that way
+// that fails leaves the launcher ending with 3, as when it found no way at all.
+bool LauncherHasOtherViewers();

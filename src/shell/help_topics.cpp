@@ -59,7 +59,8 @@ QString noProgramForHelpFile(const QString& helpFile)
         .arg(helpFile);
 }
 
-// What is said where it is not known that no program is set up.
+// What is said where it is not known that no program is set up: a viewer may have run and
+// failed.
 QString helpFileNotOpened(const QString& helpFile)
 {
     return QStringLiteral("Die Hilfedatei \"%1\" konnte nicht geöffnet werden.").arg(helpFile);
@@ -175,12 +176,13 @@ constexpr int kLauncherAnswerMs = 3000;
 // xdg-open ends with an error of its own (3, "no method available"), while Qt's own
 // hand-over, which starts it detached, would report success. An error alone does not tell
 // whether a viewer ran: when a viewer the generic xdg-open ran ends with an error (after use,
-// or at once), xdg-open ends with an error as well (4 for the desktop's program, 3 once it has
-// tried its other ways). So after an error the desktop is asked what the launcher had: a
-// program of the desktop that the launcher finds and can start has shown the help, or its own
-// trouble, and nothing is said; where the desktop names none, no program is set up; where it
-// names one the launcher cannot run, all that is known is that the file could not be opened.
-// The launcher is never ended by this program: ending it would close the viewer.
+// or at once), xdg-open ends with an error as well (4 for the desktop's program, 3 for one
+// found through mailcap or among the browsers). So after an error the desktop is asked what
+// the launcher had: a program of the desktop that the launcher finds and can start has shown
+// the help, or its own trouble, and nothing is said; where the desktop names none and the
+// launcher had no other way either, no program is set up; otherwise all that is known is that
+// the file could not be opened. The launcher is never ended by this program: ending it would
+// close the viewer.
 void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidget* window)
 {
     helpBeingOpened() = true;
@@ -215,7 +217,7 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
         askForHelpProgram(file, [helpFile, asking, fromWindow, heldF1](DesktopProgram program) {
             if (program == DesktopProgram::Runs)
                 helpAnswerTaken(heldF1);
-            else if (program == DesktopProgram::None)
+            else if (program == DesktopProgram::None && !LauncherHasOtherViewers())
                 reportHelpNotOpened(helpFile, noProgramForHelpFile(helpFile), asking, fromWindow, heldF1);
             else
                 reportHelpNotOpened(helpFile, helpFileNotOpened(helpFile), asking, fromWindow, heldF1);

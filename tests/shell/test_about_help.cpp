@@ -212,6 +212,16 @@ enum class Viewer {
     EntryGone,   // "xchm.desktop", in no applications folder
 };
 
+// A way of the generic launcher's besides the desktop's program: a viewer it runs that way,
+// which fails.
+enum class OtherWay {
+    None,
+    Mailcap,         // run-mailcap
+    Mimeopen,        // mimeopen
+    Browser,         // w3m, one of the browsers it tries where $BROWSER names none
+    BrowserVariable, // the browser $BROWSER names
+};
+
 // The type the stand-in MIME tool gives every file, and the desktop entry it names for that
 // type while a program is set up.
 const QString kHelpType = QStringLiteral("application/vnd.ms-htmlhelp");
@@ -222,8 +232,9 @@ const QString kHelpViewer = QStringLiteral("xchm.desktop");
 // browser) is one of the launcher's ways, the data and settings folders are private, and no
 // $BROWSER is set. The launcher notes each file it is given and ends with `exitCode`, noting
 // its end; while `held`, it waits until released (or its folder is gone with the test) before
-// it ends, as xdg-open without a desktop runs the viewer and ends with it. The MIME tool notes
-// each question. Neither needs PATH.
+// it ends, as xdg-open without a desktop runs the viewer and ends with it. Before it ends, it
+// runs the viewer of each other way set up. The MIME tool notes each question, the viewers
+// each file. None of them needs PATH.
 class StandInLauncher {
 public:
     explicit StandInLauncher(int exitCode, bool held = false, MimeTool mime = MimeTool::Answering)
@@ -231,6 +242,8 @@ public:
         writeScript("xdg-open", QStringLiteral("printf '%s\\n' \"$1\" >> \"$here/calls\"\n"
                                                "n=0; while read -r line; do n=$((n + 1)); done < \"$here/calls\"\n"
                                                "%1"
+                                               "[ ! -e \"$here/ways\" ] || while read -r way; do \"$here/$way\" \"$1\"; "
+                                               "done < \"$here/ways\"\n"
                                                "echo >> \"$here/ended\"\n"
                                                "exit %2\n")
                                     .arg(held ? QStringLiteral("while [ ! -e \"$here/go\" ] && [ ! -e \"$here/go$n\" ] && [ -d \"$here\" ]; do "
@@ -298,6 +311,18 @@ public:
                           kHelpViewer,
                       entry);
     }
+    // The launcher runs a viewer in another way, which fails.
+    void setOtherWay(OtherWay way)
+    {
+        static const char* const programs[] = {"", "run-mailcap", "mimeopen", "w3m", "hilfe-browser"};
+        if (way == OtherWay::None)
+            return;
+        const QString program = QString::fromLatin1(programs[int(way)]);
+        writeScript(program, "printf '%s\\n' \"$1\" >> \"$here/viewer-calls\"\nexit 1\n");
+        writeFile("ways", program + '\n');
+        if (way == OtherWay::BrowserVariable)
+            setEnvironment("BROWSER", program + " %s");
+    }
     bool ended() const { return endings() > 0; }
     qint64 endings() const
     {
@@ -306,6 +331,8 @@ public:
     }
     QStringList calls() const { return lines("calls"); }
     QStringList mimeCalls() const { return lines("mime-calls"); }
+    // The files the viewers of the launcher's other ways were given.
+    QStringList viewerCalls() const { return lines("viewer-calls"); }
     // What the generic launcher asks the MIME tool before it runs a program for `file`.
     static QStringList questionsAbout(const QString& file)
     {
@@ -411,9 +438,10 @@ protected:
 // an error (3, no method available; 4, the desktop's program failed) the desktop's MIME tool
 // is asked which program it names for the file: one the generic launcher finds and can start
 // has run and failed on its own, and nothing is said. Otherwise the error is said once: as "no
-// program" where the desktop names none (or the tool is missing or names nothing); as "could
-// not be opened" where it names a program the launcher cannot run. "Opened" says nothing and
-// asks nothing.
+// program" where the desktop names none (or the tool is missing or names nothing) and the
+// launcher had no other way either; as "could not be opened" where it names a program the
+// launcher cannot run, and where a viewer of another way of the launcher may have run and
+// failed. "Opened" says nothing and asks nothing.
 TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
 {
     const QStringList asked = StandInLauncher::questionsAbout(helpFile());
@@ -422,34 +450,42 @@ TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
         int exitCode;
         MimeTool mime;
         Viewer viewer;
+        OtherWay otherWay;
         QStringList mimeCalls;
         Said said;
     } cases[] = {
-        {3, MimeTool::Answering, Viewer::None, asked, Said::NoProgram},
-        {4, MimeTool::Answering, Viewer::None, asked, Said::NoProgram},
-        {0, MimeTool::Answering, Viewer::None, {}, Said::Nothing},
-        {0, MimeTool::Answering, Viewer::SetUp, {}, Said::Nothing},
-        {3, MimeTool::Answering, Viewer::SetUp, asked, Said::Nothing},
-        {4, MimeTool::Answering, Viewer::SetUp, asked, Said::Nothing},
-        {3, MimeTool::Missing, Viewer::None, {}, Said::NoProgram},
-        {4, MimeTool::Failing, Viewer::SetUp, {asked.at(0)}, Said::NoProgram},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::None, asked, Said::NoProgram},
+        {4, MimeTool::Answering, Viewer::None, OtherWay::None, asked, Said::NoProgram},
+        {0, MimeTool::Answering, Viewer::None, OtherWay::None, {}, Said::Nothing},
+        {0, MimeTool::Answering, Viewer::SetUp, OtherWay::None, {}, Said::Nothing},
+        {3, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::Nothing},
+        {4, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::Nothing},
+        {3, MimeTool::Missing, Viewer::None, OtherWay::None, {}, Said::NoProgram},
+        {4, MimeTool::Failing, Viewer::SetUp, OtherWay::None, {asked.at(0)}, Said::NoProgram},
         // the desktop's program, found where the launcher finds it, ran and failed
-        {4, MimeTool::Answering, Viewer::Vendor, asked, Said::Nothing},
+        {4, MimeTool::Answering, Viewer::Vendor, OtherWay::None, asked, Said::Nothing},
         // an entry whose program is gone: the launcher ran nothing
-        {4, MimeTool::Answering, Viewer::ProgramGone, asked, Said::NotOpened},
-        {4, MimeTool::Answering, Viewer::TryExecGone, asked, Said::NotOpened},
-        {4, MimeTool::Answering, Viewer::ExecUnended, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::ProgramGone, OtherWay::None, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::TryExecGone, OtherWay::None, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::ExecUnended, OtherWay::None, asked, Said::NotOpened},
         // an entry that is nowhere: the launcher tried its other ways and had none
-        {3, MimeTool::Answering, Viewer::EntryGone, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::EntryGone, OtherWay::None, asked, Said::NotOpened},
+        // a viewer set up outside the desktop ran and failed
+        {3, MimeTool::Answering, Viewer::None, OtherWay::Mailcap, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::Mimeopen, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::Browser, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::BrowserVariable, asked, Said::NotOpened},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("exit %1, tool %2, viewer %3")
+        SCOPED_TRACE(QStringLiteral("exit %1, tool %2, viewer %3, other way %4")
                          .arg(c.exitCode)
                          .arg(int(c.mime))
                          .arg(int(c.viewer))
+                         .arg(int(c.otherWay))
                          .toStdString());
         StandInLauncher launcher(c.exitCode, false, c.mime);
         launcher.setViewer(c.viewer);
+        launcher.setOtherWay(c.otherWay);
         const QString box = c.said == Said::NoProgram ? cannotOpen() : notOpened();
         ScriptedPrompt prompt;
         if (c.said != Said::Nothing)
@@ -459,6 +495,7 @@ TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
         QCoreApplication::processEvents();
         EXPECT_EQ(launcher.calls(), QStringList{helpFile()});
         EXPECT_EQ(launcher.mimeCalls(), c.mimeCalls);
+        EXPECT_EQ(launcher.viewerCalls(), c.otherWay == OtherWay::None ? QStringList{} : QStringList{helpFile()});
         EXPECT_EQ(prompt.texts(), c.said == Said::Nothing ? QStringList{} : QStringList{box});
         for (const auto& shown : prompt.shown())
             EXPECT_EQ(shown.icon, Prompt::Icon::Warning);
