@@ -60,7 +60,7 @@ QString noProgramForHelpFile(const QString& helpFile)
 }
 
 // What is said where it is not known that no program is set up: a viewer may have run and
-// failed.
+// failed, or the launcher stopped before it looked for one.
 QString helpFileNotOpened(const QString& helpFile)
 {
     return QStringLiteral("Die Hilfedatei \"%1\" konnte nicht geöffnet werden.").arg(helpFile);
@@ -177,12 +177,13 @@ constexpr int kLauncherAnswerMs = 3000;
 // hand-over, which starts it detached, would report success. An error alone does not tell
 // whether a viewer ran: when a viewer the generic xdg-open ran ends with an error (after use,
 // or at once), xdg-open ends with an error as well (4 for the desktop's program, 3 for one
-// found through mailcap or among the browsers). So after an error the desktop is asked what
-// the launcher had: a program of the desktop that the launcher finds and can start has shown
-// the help, or its own trouble, and nothing is said; where the desktop names none and the
+// found through mailcap or among the browsers). So after 3 or 4 the desktop is asked what the
+// launcher had: a program of the desktop that the launcher finds and can start has shown the
+// help, or its own trouble, and nothing is said; where the desktop names none and the
 // launcher had no other way either, no program is set up; otherwise all that is known is that
-// the file could not be opened. The launcher is never ended by this program: ending it would
-// close the viewer.
+// the file could not be opened. Any other error stops the launcher before it runs anything (a
+// file it cannot read, a call it does not take). The launcher is never ended by this program:
+// ending it would close the viewer.
 void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidget* window)
 {
     helpBeingOpened() = true;
@@ -199,7 +200,7 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
     auto* patience = new QTimer(launcher);
     patience->setSingleShot(true);
     QObject::connect(patience, &QTimer::timeout, patience, [] { helpBeingOpened() = false; });
-    enum class End { Opened, ViewerMayHaveFailed, NotStarted };
+    enum class End { Opened, ViewerMayHaveFailed, Stopped, NotStarted };
     const auto ended = [launcher, patience, helpFile, file, asking, fromWindow](End end) {
         // an answer within the wait keeps F1 until it is taken
         const bool heldF1 = patience->isActive();
@@ -214,6 +215,10 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
             reportHelpNotOpened(helpFile, noProgramForHelpFile(helpFile), asking, fromWindow, heldF1);
             return;
         }
+        if (end == End::Stopped) {
+            reportHelpNotOpened(helpFile, helpFileNotOpened(helpFile), asking, fromWindow, heldF1);
+            return;
+        }
         askForHelpProgram(file, [helpFile, asking, fromWindow, heldF1](DesktopProgram program) {
             if (program == DesktopProgram::Runs)
                 helpAnswerTaken(heldF1);
@@ -224,7 +229,12 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
         });
     };
     QObject::connect(launcher, &QProcess::finished, [ended](int exitCode, QProcess::ExitStatus status) {
-        ended(status == QProcess::NormalExit && exitCode == 0 ? End::Opened : End::ViewerMayHaveFailed);
+        if (status != QProcess::NormalExit)
+            ended(End::ViewerMayHaveFailed);
+        else if (exitCode == 0)
+            ended(End::Opened);
+        else
+            ended(exitCode == 3 || exitCode == 4 ? End::ViewerMayHaveFailed : End::Stopped);
     });
     QObject::connect(launcher, &QProcess::errorOccurred, [ended](QProcess::ProcessError error) {
         // a launcher that ends badly reports its end as well

@@ -441,7 +441,8 @@ protected:
 // program" where the desktop names none (or the tool is missing or names nothing) and the
 // launcher had no other way either; as "could not be opened" where it names a program the
 // launcher cannot run, and where a viewer of another way of the launcher may have run and
-// failed. "Opened" says nothing and asks nothing.
+// failed. Another error stopped the launcher before any viewer. "Opened" says nothing and
+// asks nothing.
 TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
 {
     const QStringList asked = StandInLauncher::questionsAbout(helpFile());
@@ -475,6 +476,8 @@ TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
         {3, MimeTool::Answering, Viewer::None, OtherWay::Mimeopen, asked, Said::NotOpened},
         {3, MimeTool::Answering, Viewer::None, OtherWay::Browser, asked, Said::NotOpened},
         {3, MimeTool::Answering, Viewer::None, OtherWay::BrowserVariable, asked, Said::NotOpened},
+        // the launcher could not read the file: it ran nothing
+        {5, MimeTool::Answering, Viewer::SetUp, OtherWay::None, {}, Said::NotOpened},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("exit %1, tool %2, viewer %3, other way %4")
