@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "shell/desktop_launcher.h"
 #include "shell/exchange_guard.h"
 #include "shell/ini_access.h"
 #include "shell/shell_state.h"
@@ -51,26 +52,33 @@ void helpAnswerTaken(bool heldF1)
     --helpAnswersAwaited();
 }
 
-void sayHelpFileCannotBeOpened(const QString& helpFile)
+QString noProgramForHelpFile(const QString& helpFile)
 {
-    Prompt::message(QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: auf diesem Rechner ist "
-                                   "kein Programm dafür eingerichtet.")
-                        .arg(helpFile),
-                    Prompt::Icon::Warning);
+    return QStringLiteral("Die Hilfedatei \"%1\" kann nicht geöffnet werden: auf diesem Rechner ist "
+                          "kein Programm dafür eingerichtet.")
+        .arg(helpFile);
 }
 
-// The launcher's "no" arrives whenever it ends. It is said in a box only while the window the
-// help was asked from is still open (a window asked from none: always), and never while a
-// station exchange waits: the box would hold the exchange's wait under it until answered.
-void reportHelpNotOpened(const QString& helpFile, const QPointer<QWidget>& window, bool fromWindow, bool heldF1)
+// What is said where it is not known that no program is set up: a viewer may have run and
+// failed, or the launcher stopped before it looked for one.
+QString helpFileNotOpened(const QString& helpFile)
+{
+    return QStringLiteral("Die Hilfedatei \"%1\" konnte nicht geöffnet werden.").arg(helpFile);
+}
+
+// The launcher's "no" arrives whenever it ends. It is said in a box (`text`) only while the
+// window the help was asked from is still open (a window asked from none: always), and never
+// while a station exchange waits: the box would hold the exchange's wait under it until answered.
+void reportHelpNotOpened(const QString& helpFile, const QString& text, const QPointer<QWidget>& window,
+                         bool fromWindow, bool heldF1)
 {
     if (fromWindow && (!window || !window->isVisible())) {
         helpAnswerTaken(heldF1);
         return;
     }
     if (ExchangeGuard::Held()) {
-        QTimer::singleShot(200, QCoreApplication::instance(), [helpFile, window, fromWindow, heldF1] {
-            reportHelpNotOpened(helpFile, window, fromWindow, heldF1);
+        QTimer::singleShot(200, QCoreApplication::instance(), [helpFile, text, window, fromWindow, heldF1] {
+            reportHelpNotOpened(helpFile, text, window, fromWindow, heldF1);
         });
         return;
     }
@@ -81,7 +89,7 @@ void reportHelpNotOpened(const QString& helpFile, const QPointer<QWidget>& windo
     if (boxShownFor == helpFile)
         return;
     boxShownFor = helpFile;
-    sayHelpFileCannotBeOpened(helpFile);
+    Prompt::message(text, Prompt::Icon::Warning);
     boxShownFor.clear();
 }
 
@@ -122,14 +130,19 @@ void askMimeTool(const QString& tool, const QStringList& arguments,
     query->start();
 }
 
-// Whether the desktop names a program for the help file, asked as the generic launcher asks
-// before it runs one: the file's type, then the default program for that type. Without the
-// tool, or without an answer from it, no program is known.
-void askForHelpProgram(const QString& helpFile, const std::function<void(bool)>& then)
+// What the desktop has for the help file, asked as the generic launcher asks before it runs a
+// program: the file's type, then the default program for that type, a desktop entry.
+enum class DesktopProgram {
+    None,     // none named: no tool, no answer from it, or an empty one
+    Unusable, // an entry the launcher does not find, or whose program cannot be started
+    Runs,     // an entry the launcher finds and starts
+};
+
+void askForHelpProgram(const QString& helpFile, const std::function<void(DesktopProgram)>& then)
 {
     const QString tool = mimeTool();
     if (tool.isEmpty()) {
-        then(false);
+        then(DesktopProgram::None);
         return;
     }
     askMimeTool(tool, {QStringLiteral("query"), QStringLiteral("filetype"), helpFile},
@@ -137,11 +150,17 @@ void askForHelpProgram(const QString& helpFile, const std::function<void(bool)>&
                     // the launcher, too, drops what follows a ";" (a character set)
                     const QString mimeType = type ? type->section(QLatin1Char(';'), 0, 0).trimmed() : QString();
                     if (mimeType.isEmpty()) {
-                        then(false);
+                        then(DesktopProgram::None);
                         return;
                     }
                     askMimeTool(tool, {QStringLiteral("query"), QStringLiteral("default"), mimeType},
-                                [then](const std::optional<QString>& program) { then(program && !program->isEmpty()); });
+                                [then](const std::optional<QString>& entry) {
+                                    if (!entry || entry->isEmpty())
+                                        then(DesktopProgram::None);
+                                    else
+                                        then(DesktopEntryRuns(*entry) ? DesktopProgram::Runs
+                                                                      : DesktopProgram::Unusable);
+                                });
                 });
 }
 
@@ -156,11 +175,15 @@ constexpr int kLauncherAnswerMs = 3000;
 // long that takes, without waiting for it: where no desktop names a program for the file,
 // xdg-open ends with an error of its own (3, "no method available"), while Qt's own
 // hand-over, which starts it detached, would report success. An error alone does not tell
-// that no program was found: when the viewer the generic xdg-open ran ends with an error
-// (after use, or at once), xdg-open ends with an error as well (4, or 3 once it has tried
-// its other ways). So an error is told as "no program" only when the desktop's MIME tool
-// names no program for the file; a viewer that ran has shown its own trouble. The launcher
-// is never ended by this program: ending it would close the viewer.
+// whether a viewer ran: when a viewer the generic xdg-open ran ends with an error (after use,
+// or at once), xdg-open ends with an error as well (4 for the desktop's program, 3 for one
+// found through mailcap or among the browsers). So after 3 or 4 the desktop is asked what the
+// launcher had: a program of the desktop that the launcher finds and can start has shown the
+// help, or its own trouble, and nothing is said; where the desktop names none and the
+// launcher had no other way either, no program is set up; otherwise all that is known is that
+// the file could not be opened. Any other error stops the launcher before it runs anything (a
+// file it cannot read, a call it does not take). The launcher is never ended by this program:
+// ending it would close the viewer.
 void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidget* window)
 {
     helpBeingOpened() = true;
@@ -177,7 +200,7 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
     auto* patience = new QTimer(launcher);
     patience->setSingleShot(true);
     QObject::connect(patience, &QTimer::timeout, patience, [] { helpBeingOpened() = false; });
-    enum class End { Opened, Failed, NotStarted };
+    enum class End { Opened, ViewerMayHaveFailed, Stopped, NotStarted };
     const auto ended = [launcher, patience, helpFile, file, asking, fromWindow](End end) {
         // an answer within the wait keeps F1 until it is taken
         const bool heldF1 = patience->isActive();
@@ -189,18 +212,29 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
             return;
         }
         if (end == End::NotStarted) {
-            reportHelpNotOpened(helpFile, asking, fromWindow, heldF1);
+            reportHelpNotOpened(helpFile, noProgramForHelpFile(helpFile), asking, fromWindow, heldF1);
             return;
         }
-        askForHelpProgram(file, [helpFile, asking, fromWindow, heldF1](bool programSetUp) {
-            if (programSetUp)
+        if (end == End::Stopped) {
+            reportHelpNotOpened(helpFile, helpFileNotOpened(helpFile), asking, fromWindow, heldF1);
+            return;
+        }
+        askForHelpProgram(file, [helpFile, asking, fromWindow, heldF1](DesktopProgram program) {
+            if (program == DesktopProgram::Runs)
                 helpAnswerTaken(heldF1);
+            else if (program == DesktopProgram::None && !LauncherHasOtherViewers())
+                reportHelpNotOpened(helpFile, noProgramForHelpFile(helpFile), asking, fromWindow, heldF1);
             else
-                reportHelpNotOpened(helpFile, asking, fromWindow, heldF1);
+                reportHelpNotOpened(helpFile, helpFileNotOpened(helpFile), asking, fromWindow, heldF1);
         });
     };
     QObject::connect(launcher, &QProcess::finished, [ended](int exitCode, QProcess::ExitStatus status) {
-        ended(status == QProcess::NormalExit && exitCode == 0 ? End::Opened : End::Failed);
+        if (status != QProcess::NormalExit)
+            ended(End::ViewerMayHaveFailed);
+        else if (exitCode == 0)
+            ended(End::Opened);
+        else
+            ended(exitCode == 3 || exitCode == 4 ? End::ViewerMayHaveFailed : End::Stopped);
     });
     QObject::connect(launcher, &QProcess::errorOccurred, [ended](QProcess::ProcessError error) {
         // a launcher that ends badly reports its end as well
@@ -300,7 +334,7 @@ void ShowHelpTopic(QWidget* window, int contextNumber)
     }
     // without a program of the desktop for the file the clerk would see nothing happen
     if (!OpenUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath())))
-        sayHelpFileCannotBeOpened(helpFile);
+        Prompt::message(noProgramForHelpFile(helpFile), Prompt::Icon::Warning);
 }
 
 void InstallHelpContext(QWidget* window, int contextNumber)

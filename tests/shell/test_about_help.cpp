@@ -7,14 +7,19 @@
 #include "shell_test_support.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -194,24 +199,51 @@ enum class MimeTool {
     Missing,   // nowhere on PATH
 };
 
-// The type the stand-in MIME tool gives every file, and the program it names for that type
-// while one is set up.
+// What the desktop names as the help file's program, and what of it is where the generic
+// launcher looks.
+enum class Viewer {
+    None,        // nothing named
+    SetUp,       // "xchm.desktop" in the user's applications folder, its program on PATH
+    Vendor,      // "vendor-xchm.desktop", as vendor/xchm.desktop in a folder below the second
+                 // system folder's applications, its program named by its path, off PATH
+    ProgramGone, // "xchm.desktop" in the user's applications folder, its program nowhere
+    TryExecGone, // as set up, but the program its TryExec line names is nowhere
+    ExecUnended, // as set up, but its Exec line, its last, lacks the line end: never read
+    EntryGone,   // "xchm.desktop", in no applications folder
+};
+
+// A way of the generic launcher's besides the desktop's program: a viewer it runs that way,
+// which fails.
+enum class OtherWay {
+    None,
+    Mailcap,         // run-mailcap
+    Mimeopen,        // mimeopen
+    Browser,         // w3m, one of the browsers it tries where $BROWSER names none
+    BrowserVariable, // the browser $BROWSER names
+};
+
+// The type the stand-in MIME tool gives every file, and the desktop entry it names for that
+// type while a program is set up.
 const QString kHelpType = QStringLiteral("application/vnd.ms-htmlhelp");
 const QString kHelpViewer = QStringLiteral("xchm.desktop");
 
-// The desktop's launcher as a stand-in found first on PATH, with its MIME tool beside it: the
-// launcher notes each file it is given and ends with `exitCode`, noting its end; while `held`,
-// it waits until released (or its folder is gone with the test) before it ends, as xdg-open
-// without a desktop runs the viewer and ends with it. The MIME tool notes each question.
-// Neither needs PATH, so that without a MIME tool PATH can leave the machine's own out.
+// The desktop's launcher as a stand-in, with its MIME tool beside it, and a desktop of their
+// own: PATH is their folder alone, so that no program of the machine (a mailcap viewer, a
+// browser) is one of the launcher's ways, the data and settings folders are private, and no
+// $BROWSER is set. The launcher notes each file it is given and ends with `exitCode`, noting
+// its end; while `held`, it waits until released (or its folder is gone with the test) before
+// it ends, as xdg-open without a desktop runs the viewer and ends with it. Before it ends, it
+// runs the viewer of each other way set up. The MIME tool notes each question, the viewers
+// each file. None of them needs PATH.
 class StandInLauncher {
 public:
     explicit StandInLauncher(int exitCode, bool held = false, MimeTool mime = MimeTool::Answering)
-        : previousPath_(qgetenv("PATH"))
     {
         writeScript("xdg-open", QStringLiteral("printf '%s\\n' \"$1\" >> \"$here/calls\"\n"
                                                "n=0; while read -r line; do n=$((n + 1)); done < \"$here/calls\"\n"
                                                "%1"
+                                               "[ ! -e \"$here/ways\" ] || while read -r way; do \"$here/$way\" \"$1\"; "
+                                               "done < \"$here/ways\"\n"
                                                "echo >> \"$here/ended\"\n"
                                                "exit %2\n")
                                     .arg(held ? QStringLiteral("while [ ! -e \"$here/go\" ] && [ ! -e \"$here/go$n\" ] && [ -d \"$here\" ]; do "
@@ -223,22 +255,30 @@ public:
                                                    "%1"
                                                    "case \"$1 $2\" in\n"
                                                    "'query filetype') echo %2 ;;\n"
-                                                   "'query default') [ \"$3\" = %2 ] && [ -e \"$here/viewer\" ] "
-                                                   "&& echo %3 ;;\n"
+                                                   "'query default') [ \"$3\" = %2 ] && [ -e \"$here/named\" ] "
+                                                   "&& { read -r entry < \"$here/named\"; echo \"$entry\"; } ;;\n"
                                                    "esac\n"
                                                    "exit 0\n")
                                         .arg(mime == MimeTool::Failing ? QStringLiteral("exit 4\n") : QString(),
-                                             kHelpType, kHelpViewer));
-        // without the tool beside it, PATH leaves out the machine's own
-        qputenv("PATH", mime == MimeTool::Missing ? QFile::encodeName(dir_.path())
-                                                  : QFile::encodeName(dir_.path()) + ':' + previousPath_);
+                                             kHelpType));
+        setEnvironment("PATH", dir_.path());
+        setEnvironment("XDG_DATA_HOME", desktopFolder("data-home"));
+        setEnvironment("XDG_DATA_DIRS", desktopFolder("data-local") + ':' + desktopFolder("data-system"));
+        setEnvironment("XDG_CONFIG_HOME", desktopFolder("config-home"));
+        setEnvironment("XDG_CONFIG_DIRS", desktopFolder("config-system"));
+        setEnvironment("BROWSER", std::nullopt);
     }
     ~StandInLauncher()
     {
         release();
         // no launcher of a test, nor its answer, outlives it
         EXPECT_TRUE(QTest::qWaitFor([] { return HelpAnswersAwaited() == 0; }, 60000));
-        qputenv("PATH", previousPath_);
+        for (auto variable = previousEnvironment_.rbegin(); variable != previousEnvironment_.rend(); ++variable) {
+            if (variable->second)
+                qputenv(variable->first, *variable->second);
+            else
+                qunsetenv(variable->first);
+        }
     }
     // Lets every held launcher end, or only the `nth` started.
     void release(int nth = 0)
@@ -246,15 +286,42 @@ public:
         QFile go(dir_.file(nth > 0 ? QStringLiteral("go%1").arg(nth) : QStringLiteral("go")));
         go.open(QIODevice::WriteOnly);
     }
-    // The desktop names a program for the help file's type from now on, or names none.
-    void setProgramSetUp(bool setUp)
+    // The desktop names a program for the help file's type from now on: an entry in the user's
+    // applications folder, and the program it runs on PATH; or names none.
+    void setProgramSetUp(bool setUp) { setViewer(setUp ? Viewer::SetUp : Viewer::None); }
+    // What the desktop names for the help file's type from now on, and what of it is there.
+    void setViewer(Viewer viewer)
     {
-        if (setUp) {
-            QFile viewer(dir_.file("viewer"));
-            EXPECT_TRUE(viewer.open(QIODevice::WriteOnly));
-        } else {
-            QFile::remove(dir_.file("viewer"));
-        }
+        QFile::remove(dir_.file("named"));
+        if (viewer == Viewer::None)
+            return;
+        const bool vendor = viewer == Viewer::Vendor;
+        writeFile("named", (vendor ? "vendor-" : "") + kHelpViewer + '\n');
+        const QString program = vendor ? desktopFolder("programs/xchm") : QStringLiteral("xchm");
+        if (viewer != Viewer::ProgramGone)
+            writeScript(program, "exit 0\n");
+        QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=xCHM\n");
+        if (viewer == Viewer::TryExecGone)
+            entry += QStringLiteral("TryExec=xchm-gone\n");
+        entry += "Exec=" + program + " %f";
+        if (viewer != Viewer::ExecUnended)
+            entry += "\nMimeType=" + kHelpType + ";\n";
+        if (viewer != Viewer::EntryGone)
+            writeFile(desktopFolder(vendor ? "data-system/applications/kde/vendor/" : "data-home/applications/") +
+                          kHelpViewer,
+                      entry);
+    }
+    // The launcher runs a viewer in another way, which fails.
+    void setOtherWay(OtherWay way)
+    {
+        static const char* const programs[] = {"", "run-mailcap", "mimeopen", "w3m", "hilfe-browser"};
+        if (way == OtherWay::None)
+            return;
+        const QString program = QString::fromLatin1(programs[int(way)]);
+        writeScript(program, "printf '%s\\n' \"$1\" >> \"$here/viewer-calls\"\nexit 1\n");
+        writeFile("ways", program + '\n');
+        if (way == OtherWay::BrowserVariable)
+            setEnvironment("BROWSER", program + " %s");
     }
     bool ended() const { return endings() > 0; }
     qint64 endings() const
@@ -264,6 +331,8 @@ public:
     }
     QStringList calls() const { return lines("calls"); }
     QStringList mimeCalls() const { return lines("mime-calls"); }
+    // The files the viewers of the launcher's other ways were given.
+    QStringList viewerCalls() const { return lines("viewer-calls"); }
     // What the generic launcher asks the MIME tool before it runs a program for `file`.
     static QStringList questionsAbout(const QString& file)
     {
@@ -271,13 +340,45 @@ public:
     }
 
 private:
+    // A folder of the stand-ins' desktop. The launcher splits its list of data folders at blanks
+    // as well as at ":", and an entry's program at blanks, so under a temporary folder with a
+    // blank in its path they lie in a scratch folder of their own in /tmp or /var/tmp.
+    QString desktopFolder(const QString& name)
+    {
+        if (!dir_.path().contains(QLatin1Char(' ')))
+            return dir_.file(name);
+        for (const QString& base : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            if (!plainDesktop_ || !plainDesktop_->isValid())
+                plainDesktop_.emplace(base + QStringLiteral("/quorvel-desktop-XXXXXX"));
+        }
+        EXPECT_TRUE(plainDesktop_->isValid());
+        return plainDesktop_->filePath(name);
+    }
+    // Writes a file of the stand-ins, by a name in their folder or by its path.
+    void writeFile(const QString& name, const QString& text)
+    {
+        const QString path = QDir(dir_.path()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(text.toUtf8());
+    }
     void writeScript(const QString& name, const QString& body)
     {
-        QFile script(dir_.file(name));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\nhere=${0%/*}\n" + body).toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeFile(name, "#!/bin/sh\nhere=${0%/*}\n" + body);
+        QFile(QDir(dir_.path()).filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Sets (or, without a value, removes) a variable of the environment the launcher is started
+    // in, for as long as the stand-in lives.
+    void setEnvironment(const char* name, const std::optional<QString>& value)
+    {
+        previousEnvironment_.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                                    ? std::optional<QByteArray>(qgetenv(name))
+                                                    : std::nullopt);
+        if (value)
+            qputenv(name, QFile::encodeName(*value));
+        else
+            qunsetenv(name);
     }
     QStringList lines(const QString& name) const
     {
@@ -288,7 +389,8 @@ private:
     }
 
     TempDir dir_;
-    QByteArray previousPath_;
+    std::optional<QTemporaryDir> plainDesktop_;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> previousEnvironment_;
 };
 
 // The help file of a scratch installation, and a window that asks for it by F1.
@@ -319,6 +421,11 @@ protected:
                               "dafür eingerichtet.")
             .arg(LocalHelpFile());
     }
+    // Where a viewer may have run, no more is said than this.
+    QString notOpened() const
+    {
+        return QStringLiteral("Die Hilfedatei \"%1\" konnte nicht geöffnet werden.").arg(LocalHelpFile());
+    }
 
     ScratchIni ini;
     std::unique_ptr<QWidget> window;
@@ -327,50 +434,74 @@ protected:
 
 } // namespace
 
-// The desktop's launcher is given the help file and its answer is taken when it ends: an
-// error (3, no method available; 4, the desktop's opener failed) is said as "no program" once,
-// unless the desktop's MIME tool names a program for the file (the generic launcher ran it,
-// and it failed at once on its own); where the tool is missing or names nothing, the error
-// counts as it is. "Opened" says nothing and asks nothing.
+// The desktop's launcher is given the help file and its answer is taken when it ends. After
+// an error (3, no method available; 4, the desktop's program failed) the desktop's MIME tool
+// is asked which program it names for the file: one the generic launcher finds and can start
+// has run and failed on its own, and nothing is said. Otherwise the error is said once: as "no
+// program" where the desktop names none (or the tool is missing or names nothing) and the
+// launcher had no other way either; as "could not be opened" where it names a program the
+// launcher cannot run, and where a viewer of another way of the launcher may have run and
+// failed. Another error stopped the launcher before any viewer. "Opened" says nothing and
+// asks nothing.
 TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
 {
     const QStringList asked = StandInLauncher::questionsAbout(helpFile());
+    enum class Said { Nothing, NoProgram, NotOpened };
     const struct {
         int exitCode;
         MimeTool mime;
-        bool programSetUp;
+        Viewer viewer;
+        OtherWay otherWay;
         QStringList mimeCalls;
-        bool said;
+        Said said;
     } cases[] = {
-        {3, MimeTool::Answering, false, asked, true},
-        {4, MimeTool::Answering, false, asked, true},
-        {0, MimeTool::Answering, false, {}, false},
-        {0, MimeTool::Answering, true, {}, false},
-        {3, MimeTool::Answering, true, asked, false},
-        {4, MimeTool::Answering, true, asked, false},
-        {3, MimeTool::Missing, false, {}, true},
-        {4, MimeTool::Failing, true, {asked.at(0)}, true},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::None, asked, Said::NoProgram},
+        {4, MimeTool::Answering, Viewer::None, OtherWay::None, asked, Said::NoProgram},
+        {0, MimeTool::Answering, Viewer::None, OtherWay::None, {}, Said::Nothing},
+        {0, MimeTool::Answering, Viewer::SetUp, OtherWay::None, {}, Said::Nothing},
+        {3, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::Nothing},
+        {4, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::Nothing},
+        {3, MimeTool::Missing, Viewer::None, OtherWay::None, {}, Said::NoProgram},
+        {4, MimeTool::Failing, Viewer::SetUp, OtherWay::None, {asked.at(0)}, Said::NoProgram},
+        // the desktop's program, found where the launcher finds it, ran and failed
+        {4, MimeTool::Answering, Viewer::Vendor, OtherWay::None, asked, Said::Nothing},
+        // an entry whose program is gone: the launcher ran nothing
+        {4, MimeTool::Answering, Viewer::ProgramGone, OtherWay::None, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::TryExecGone, OtherWay::None, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::ExecUnended, OtherWay::None, asked, Said::NotOpened},
+        // an entry that is nowhere: the launcher tried its other ways and had none
+        {3, MimeTool::Answering, Viewer::EntryGone, OtherWay::None, asked, Said::NotOpened},
+        // a viewer set up outside the desktop ran and failed
+        {3, MimeTool::Answering, Viewer::None, OtherWay::Mailcap, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::Mimeopen, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::Browser, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::None, OtherWay::BrowserVariable, asked, Said::NotOpened},
+        // the launcher could not read the file: it ran nothing
+        {5, MimeTool::Answering, Viewer::SetUp, OtherWay::None, {}, Said::NotOpened},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("exit %1, tool %2, program %3")
+        SCOPED_TRACE(QStringLiteral("exit %1, tool %2, viewer %3, other way %4")
                          .arg(c.exitCode)
                          .arg(int(c.mime))
-                         .arg(c.programSetUp)
+                         .arg(int(c.viewer))
+                         .arg(int(c.otherWay))
                          .toStdString());
         StandInLauncher launcher(c.exitCode, false, c.mime);
-        launcher.setProgramSetUp(c.programSetUp);
+        launcher.setViewer(c.viewer);
+        launcher.setOtherWay(c.otherWay);
+        const QString box = c.said == Said::NoProgram ? cannotOpen() : notOpened();
         ScriptedPrompt prompt;
-        if (c.said)
-            prompt.ok(cannotOpen());
+        if (c.said != Said::Nothing)
+            prompt.ok(box);
         QTest::keyClick(window.get(), Qt::Key_F1);
         ASSERT_TRUE(answered());
         QCoreApplication::processEvents();
         EXPECT_EQ(launcher.calls(), QStringList{helpFile()});
         EXPECT_EQ(launcher.mimeCalls(), c.mimeCalls);
-        EXPECT_EQ(prompt.texts(), c.said ? QStringList{cannotOpen()} : QStringList{});
-        if (c.said) {
-            EXPECT_EQ(prompt.shown().at(0).icon, Prompt::Icon::Warning);
-        }
+        EXPECT_EQ(launcher.viewerCalls(), c.otherWay == OtherWay::None ? QStringList{} : QStringList{helpFile()});
+        EXPECT_EQ(prompt.texts(), c.said == Said::Nothing ? QStringList{} : QStringList{box});
+        for (const auto& shown : prompt.shown())
+            EXPECT_EQ(shown.icon, Prompt::Icon::Warning);
     }
 }
 
