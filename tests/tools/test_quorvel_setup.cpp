@@ -225,7 +225,8 @@ TEST(QuorvelSetup, RefusesBadCalls)
 // and the restore the start offers bring back what was saved. Its copies, made in a private
 // folder deeper still, are no reason to refuse it. One folder deeper the installation, put
 // there by hand, would save a backup that is never read back: the copy says that its path is
-// not valid (3044), not that it is missing, and that is where the set-up refuses.
+// not valid (3044), in words, not that it is missing, and that is where the set-up refuses;
+// so does the start for a database there.
 TEST(QuorvelSetup, TheDeepestFolderItTakesReadsItsBackupBack)
 {
     TempDir dir;
@@ -275,12 +276,19 @@ TEST(QuorvelSetup, TheDeepestFolderItTakesReadsItsBackupBack)
         const ProgramOnInstallation program(deeper);
         const auto [saved, backup] = program.bookAndBackUp();
         ASSERT_TRUE(QFileInfo(backup).isFile());
-        program.readBackupBack("Fehler beim Erstellen der Datenbankkopie\rCode: Q3044");
+        const QString notValid = "Fehler beim Erstellen der Datenbankkopie\rCode: Q3044 Der Pfad ist nicht zulässig.";
+        program.readBackupBack(notValid);
         EXPECT_EQ(fuellingsIn(program.database()), QList<qint64>{saved});
         EXPECT_FALSE(QFileInfo::exists(program.scratch()));
 
         ASSERT_TRUE(program.open());
-        program.restoreAtStart(backup, "Fehler beim Erstellen der Datenbankkopie\rCode: Q3044");
+        program.restoreAtStart(backup, notValid);
         EXPECT_FALSE(QFileInfo::exists(program.database()));
+
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3044 Der Pfad ist nicht zulässig.\r");
+        jet::Database db;
+        EXPECT_THROW(OpenDatabaseWithRecovery(db, backup), Terminate::ProgramTerminated);
+        Shell::DatabaseLock = ExclusiveLock();
     }
 }
