@@ -569,6 +569,20 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
         EXPECT_EQ(fuellingNumbers(path), QList<qint64>{fuelling});
     };
     const auto made = [&](frmKonfig&, const QString& path, qint64 fuelling) { holds(path, fuelling); };
+    // a file of the folder chosen as the database's new place, the database taken along, and
+    // the workgroup file too or not
+    const auto relocation = [&](const QString& fileName, bool withWorkgroup) {
+        return [&, fileName, withWorkgroup](frmKonfig& w, const QString& folder, bool taken, ScriptedPrompt& prompt) {
+            choose(folder + '/' + fileName);
+            if (taken)
+                prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
+                    .answer(withWorkgroup ? Answer::Yes : Answer::No,
+                            "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?")
+                    .ok(withWorkgroup ? "Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet"
+                                      : "Datenbank kopiert. Das Programm wird nun beendet");
+            ends(taken, [&] { w.btnDatei_Click(); });
+        };
+    };
     struct Place {
         const char* what;
         QString name;   // the longest name made in the folder
@@ -607,29 +621,14 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
          },
          made},
         {"the new location", "Depot.mdb", [](const QString&) {}, [](frmKonfig& w) { w.btnDatenbank_Click(); },
-         [&](frmKonfig& w, const QString& folder, bool taken, ScriptedPrompt& prompt) {
-             choose(folder + "/Depot.mdb");
-             if (taken)
-                 prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
-                     .answer(Answer::No, "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?")
-                     .ok("Datenbank kopiert. Das Programm wird nun beendet");
-             ends(taken, [&] { w.btnDatei_Click(); });
-         },
+         relocation("Depot.mdb", false),
          [&](frmKonfig&, const QString& path, qint64 fuelling) {
              EXPECT_EQ(ini("DBName"), path);
              holds(path, fuelling);
          }},
         // a database's name shorter than the workgroup file's
         {"the new location's workgroup file", "orba.mdw", [](const QString&) {},
-         [](frmKonfig& w) { w.btnDatenbank_Click(); },
-         [&](frmKonfig& w, const QString& folder, bool taken, ScriptedPrompt& prompt) {
-             choose(folder + "/Q.mdb");
-             if (taken)
-                 prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
-                     .answer(Answer::Yes, "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?")
-                     .ok("Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet");
-             ends(taken, [&] { w.btnDatei_Click(); });
-         },
+         [](frmKonfig& w) { w.btnDatenbank_Click(); }, relocation("Q.mdb", true),
          [&](frmKonfig&, const QString& path, qint64) {
              EXPECT_EQ(ini("SystemDB", "Options"), path);
              EXPECT_TRUE(Workgroup::verify(path, "ORBA", "alt"));
@@ -710,8 +709,9 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
             EXPECT_EQ(w.lblDatenbank->text(), shown);
             EXPECT_EQ(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                       QStringList());
-            ASSERT_TRUE(Shell::MainDatabase.isOpen());
-            EXPECT_EQ(Shell::MainDatabase.scalar("SELECT Nr FROM Tankdaten").toLongLong(), fuelling);
+            EXPECT_TRUE(Shell::MainDatabase.isOpen());
+            if (Shell::MainDatabase.isOpen())
+                EXPECT_EQ(Shell::MainDatabase.scalar("SELECT Nr FROM Tankdaten").toLongLong(), fuelling);
             EXPECT_EQ(w.btnSicherung->isEnabled(), usable);
         }
     }
