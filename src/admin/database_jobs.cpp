@@ -93,6 +93,11 @@ QString ArchiveFileName(const QString& rootDirectory, const QString& dateText)
          + dateText.right(2) + QStringLiteral(".mdb");
 }
 
+QString NameTooLongText(const QString& path)
+{
+    return QStringLiteral("Der Pfad ist zu lang: die Datei %1 könnte nicht wieder geöffnet werden.").arg(path);
+}
+
 double ArchiveLimit(const QString& dateText)
 {
     return DateFromText(dateText) + 0.5 / 86400.0;

@@ -24,6 +24,11 @@ QString BackupFileName(const QString& bakRoot, const QString& databasePath);
 // taken from the characters of the date text dd.mm.yyyy.
 QString ArchiveFileName(const QString& rootDirectory, const QString& dateText);
 
+// What the clerk is told when a database file would be made under a name past the database
+// engine's own limit (jet::Database::takesName), so that it could never be opened again: the
+// place is refused before anything is made or stored.
+QString NameTooLongText(const QString& path);
+
 // The first moment that stays when fuellings up to the given day are archived (the day
 // "dd.mm.yyyy" at 00:00:00 plus one second), as a day serial. Stored times are whole
 // seconds, so the limit lies half a second before that second: everything stamped up to

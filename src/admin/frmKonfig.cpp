@@ -55,20 +55,41 @@ QString localPath(const QString& stored)
     return Paths::resolveIn(stored, Paths::folderOf(Shell::IniFilePath));
 }
 
+// The backup of the database in a backup folder, as a local path.
+QString backupFileIn(const QString& bakRoot)
+{
+    return localPath(BackupFileName(bakRoot, Shell::DatabasePath));
+}
+
 // Backup, scratch and database as local paths; nothing when the scratch or the backup name
 // is missing or names the database (or each other): a step would destroy its own source.
 std::optional<DatabaseNames> backupNames()
 {
     DatabaseNames names;
     names.database = localPath(Shell::DatabasePath);
-    names.backup = localPath(BackupFileName(ReadIniPath(kSection, QStringLiteral("DBBakRoot"), QString()),
-                                            Shell::DatabasePath));
+    names.backup = backupFileIn(ReadIniPath(kSection, QStringLiteral("DBBakRoot"), QString()));
     names.scratch = localPath(ReadIniPath(kSection, QStringLiteral("DBScratchName"), QString()));
     using DatabaseFiles::sameFile;
     if (names.scratch.isEmpty() || sameFile(names.scratch, names.database) || sameFile(names.backup, names.database)
         || sameFile(names.scratch, names.backup))
         return std::nullopt;
     return names;
+}
+
+// Whether the database engine would open every one of these database files again: a name past
+// its limit (jet::Database::takesName) is refused where the file's place is given, before
+// anything is made or stored there. A backup goes to its name by a rename, which knows no such
+// limit; only the restore that needs it would find that it cannot be read. The clerk is told
+// which name is too long.
+bool namesTaken(std::initializer_list<QString> paths)
+{
+    for (const QString& path : paths) {
+        if (!jet::Database::takesName(path)) {
+            Prompt::message(NameTooLongText(path), Prompt::Icon::Warning);
+            return false;
+        }
+    }
+    return true;
 }
 
 int lastSeparator(const QString& path)
@@ -552,6 +573,8 @@ void frmKonfig::btnAuslagern_Click()
     // default root among them) lies in the INI file's folder
     const QString archive = localPath(ArchiveFileName(
         ReadIniPath(kSection, QStringLiteral("RootDirectory"), Paths::kWindowsRoot), dateText));
+    if (!namesTaken({archive}))
+        return;
     if (Prompt::ask(QStringLiteral("Dieser Vorgang kopiert Ihre Datenbank nach: ") + archive
                         + QStringLiteral("\rund entfernt die gewählten Tankungen aus der aktuellen Datenbank.\r")
                         + QStringLiteral("Die Datenbank darf nur von Ihnen geöffnet worden sein."),
@@ -601,6 +624,9 @@ void frmKonfig::btnSicherung_Click()
         Prompt::message(DatabaseFiles::kNoBackupFileName, Prompt::Icon::Warning);
         return;
     }
+    // a backup made where it could not be read back would be told as made all the same
+    if (!namesTaken({names->backup}))
+        return;
     DisableButtons_0();
     if (Prompt::ask(QStringLiteral("Dieser Vorgang löscht Ihre Backupdatenbank,\rkopiert Ihre jetzige Datenbank als "
                                    "Backup und\rpackt Ihre jetzige Datenbank.\rDie Datenbank darf nur von Ihnen "
@@ -709,6 +735,8 @@ void frmKonfig::chooseBackupFolder()
     // the folder ends in a separator: the backup's file name is appended to it as it is
     if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
         folder += folder.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+    if (!namesTaken({backupFileIn(folder)}))
+        return;
     IniWrites ini;
     if (!ini.write(kSection, QStringLiteral("DBBakRoot"), folder))
         return;   // told by ini; the backups stay where they were
@@ -739,6 +767,9 @@ void frmKonfig::chooseDatabaseLocation()
         return;
     }
     const QString newFolder = chosen.left(newCut);
+    // the database, and the workgroup file when it goes along, are opened there from the next start on
+    if (!namesTaken({chosen, workgroupFileIn(newFolder)}))
+        return;
     lblDatenbank->setText(chosen);
 
     const QString currentFile = localPath(current);

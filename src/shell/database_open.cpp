@@ -47,6 +47,15 @@ QString scratchPathFor(const QString& databasePath)
     return scratch.isEmpty() || sameFile(scratch, databasePath) ? QString() : scratch;
 }
 
+// The code of an engine error as a box shows it. A name past the engine's limit also says so in
+// the engine's words: the file and its folder may well be there, and the number alone does not
+// tell the clerk what is wrong.
+QString engineCode(int number)
+{
+    const QString code = QString::number(number);
+    return number == jet::kPathNotValid ? code + QLatin1Char(' ') + jet::standardDescription(number) : code;
+}
+
 [[noreturn]] void warnAndEnd(const QString& text)
 {
     Prompt::message(text, Prompt::Icon::Warning);
@@ -116,7 +125,7 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
 
 [[noreturn]] void restoreAfterOpenFailure(jet::Database& db, const QString& path, int errorNumber)
 {
-    if (!Prompt::askYesNo(QStringLiteral("Fehler beim Öffnen der Datenbank, Code: ") + QString::number(errorNumber)
+    if (!Prompt::askYesNo(QStringLiteral("Fehler beim Öffnen der Datenbank, Code: ") + engineCode(errorNumber)
                           + QStringLiteral("\rWollen Sie die Sicherungskopie einlesen?")))
         Terminate::End(0);
     const QString backup = requireBackupFile();
@@ -253,9 +262,10 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
 
 bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look, QString* notice)
 {
+    // Q and K carry the engine's error numbers, Z the system's
     const auto fail = [](char kind, int code) {
         Prompt::message(QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: ") + QLatin1Char(kind)
-                            + QString::number(code),
+                            + (kind == 'Z' ? QString::number(code) : engineCode(code)),
                         Prompt::Icon::None, Prompt::kAppTitle);
         return false;
     };

@@ -17,7 +17,8 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath);
 // Copies a database file into a consistent new file at target (created or overwritten)
 // through the engine's backup copy. The target must not be open. On failure the message
 // "Fehler beim Erstellen der Datenbankkopie" with the code Q (source not opened), Z
-// (target not created) or K (copy failed) has been shown and the result is false.
+// (target not created) or K (copy failed) has been shown and the result is false; a name past
+// the engine's limit (3044) is told in the engine's words beside its code.
 // The copy takes look (the file it stands for: a restore's copy takes the place of the
 // database set aside); without one the source's permission bits, group and ACL. notice, when
 // given, is set to what the job has to tell besides (DatabaseFiles::LookNotGivenText).

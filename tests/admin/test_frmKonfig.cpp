@@ -1,11 +1,14 @@
 #include "admin/admin_state.h"
+#include "admin/database_jobs.h"
 #include "admin/frmKonfig.h"
 #include "admin_fixture.h"
+#include "link/fuel_import.h"
 #include "platform/Terminate.h"
 #include "platform/Workgroup.h"
 #include "shell/database_files.h"
 #include "shell/ini_access.h"
 #include "support/DeepFolder.h"
+#include "support/FileBytes.h"
 #include "support/ModalOf.h"
 #include "support/ScriptedPrompt.h"
 #include "support/XDisplay.h"
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -520,14 +524,13 @@ TEST_F(LocationTest, BadNamesAreRefusedAndNothingIsWritten)
     }
 }
 
-// A folder that is not there, and one so deep that the database engine would never open the
-// copy (its path is not valid, 3044): no copy is left there.
+// A folder that is not there: no copy is left there. (A folder too deep for the database
+// engine is refused when it is chosen: APlaceForADatabaseFileIsTakenUpToTheEnginesLimit.)
 TEST_F(LocationTest, AFailedDatabaseCopyWritesNothingAndTheProgramGoesOn)
 {
     struct Case { QString chosen; QString message; };
     const Case cases[] = {
         {dir.file("fehlt/Depot.mdb"), "Fehler beim Erstellen der Datenbankkopie"},
-        {MakeDeepFolder(dir.file("tief"), 600) + "/Depot.mdb", "Fehler beim Erstellen der Datenbankkopie\rCode: K3044"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.size());
@@ -540,6 +543,177 @@ TEST_F(LocationTest, AFailedDatabaseCopyWritesNothingAndTheProgramGoesOn)
         EXPECT_EQ(ini("DBName"), db);
         EXPECT_EQ(prompt.shown().size(), 2u);
         EXPECT_FALSE(QFileInfo::exists(c.chosen));
+    }
+}
+
+// Every place where a database file is given its folder: the backup folder as it is chosen, the
+// backup made there, the new location of the database and of the workgroup file that goes with
+// it, the archive's folder and the import's safety copy. A folder where the file's whole name
+// is just within the database engine's limit is taken, and the file made there opens; one a
+// byte deeper, or a short link that leads there, is refused before anything is made or stored:
+// the file could never be opened again.
+TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
+{
+    const auto ends = [](bool taken, const std::function<void()>& step) {
+        if (taken)
+            EXPECT_THROW(step(), Terminate::ProgramTerminated);
+        else
+            EXPECT_NO_THROW(step());
+    };
+    const QString savedSafetyCopy = Shell::LinkSetup.DBTDIName;
+    const auto restoreSafetyCopy = qScopeGuard([&] { Shell::LinkSetup.DBTDIName = savedSafetyCopy; });
+    const QString fuelData = dir.file("Quorvel1.tnk");
+    // the database file made there opens and holds the fuelling
+    const auto holds = [](const QString& path, qint64 fuelling) {
+        ASSERT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(fuellingNumbers(path), QList<qint64>{fuelling});
+    };
+    const auto made = [&](frmKonfig&, const QString& path, qint64 fuelling) { holds(path, fuelling); };
+    // a file of the folder chosen as the database's new place, the database taken along, and
+    // the workgroup file too or not
+    const auto relocation = [&](const QString& fileName, bool withWorkgroup) {
+        return [&, fileName, withWorkgroup](frmKonfig& w, const QString& folder, bool taken, ScriptedPrompt& prompt) {
+            choose(folder + '/' + fileName);
+            if (taken)
+                prompt.answer(Answer::Yes, "Soll die Datenbank dorthin mitgenommen werden?")
+                    .answer(withWorkgroup ? Answer::Yes : Answer::No,
+                            "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?")
+                    .ok(withWorkgroup ? "Datenbank und Arbeitsgruppendate kopiert. Das Programm wird nun beendet"
+                                      : "Datenbank kopiert. Das Programm wird nun beendet");
+            ends(taken, [&] { w.btnDatei_Click(); });
+        };
+    };
+    struct Place {
+        const char* what;
+        QString name;   // the longest name made in the folder
+        // the settings as they were given before the folder (nothing for the choosers)
+        std::function<void(const QString& folder)> given;
+        // the location panel the clerk opens first, if any
+        std::function<void(frmKonfig& w)> open;
+        // the clerk's next steps, with the boxes they bring when the folder is taken
+        std::function<void(frmKonfig& w, const QString& folder, bool taken, ScriptedPrompt& prompt)> choose;
+        // what is there when it was taken: the file (path) opens where one is made
+        std::function<void(frmKonfig& w, const QString& path, qint64 fuelling)> taken;
+        bool toldByTheCopy = false;   // refused by the copy itself rather than beforehand
+    };
+    const Place places[] = {
+        {"the backup folder", "Quorvel_bak.mdb", [](const QString&) {}, [](frmKonfig& w) { w.btnSicherungsdateien_Click(); },
+         [](frmKonfig& w, const QString& folder, bool, ScriptedPrompt&) {
+             Admin::ChooseFolder = [folder](QWidget*, const QString&, const QString&) { return folder; };
+             w.btnDatei_Click();
+         },
+         [&](frmKonfig& w, const QString& path, qint64) {
+             const QString folder = QFileInfo(path).path() + '/';
+             EXPECT_EQ(ini("DBBakRoot"), folder);
+             EXPECT_EQ(w.lblDatenbank->text(), folder);
+         }},
+        {"the backup", "Quorvel_bak.mdb",
+         [&](const QString& folder) {
+             setIni("DBBakRoot", folder);
+             setIni("DBScratchName", dir.file("Hilfe.mdb"));
+         },
+         [](frmKonfig&) {},
+         [&](frmKonfig& w, const QString& folder, bool taken, ScriptedPrompt& prompt) {
+             if (taken)
+                 prompt.answer(Answer::Ok, "Dieser Vorgang löscht Ihre Backupdatenbank")
+                     .ok("Die Sicherungskopie wurde erstellt unter :\r" + folder + "/Quorvel_bak.mdb\r");
+             ends(taken, [&] { w.btnSicherung_Click(); });
+         },
+         made},
+        {"the new location", "Depot.mdb", [](const QString&) {}, [](frmKonfig& w) { w.btnDatenbank_Click(); },
+         relocation("Depot.mdb", false),
+         [&](frmKonfig&, const QString& path, qint64 fuelling) {
+             EXPECT_EQ(ini("DBName"), path);
+             holds(path, fuelling);
+         }},
+        // a database's name shorter than the workgroup file's
+        {"the new location's workgroup file", "orba.mdw", [](const QString&) {},
+         [](frmKonfig& w) { w.btnDatenbank_Click(); }, relocation("Q.mdb", true),
+         [&](frmKonfig&, const QString& path, qint64) {
+             EXPECT_EQ(ini("SystemDB", "Options"), path);
+             EXPECT_TRUE(Workgroup::verify(path, "ORBA", "alt"));
+         }},
+        {"the archive's folder", "QV311205.mdb", [&](const QString& folder) { setIni("RootDirectory", folder); },
+         [](frmKonfig&) {},
+         [&](frmKonfig& w, const QString& folder, bool taken, ScriptedPrompt& prompt) {
+             w.txtAuslagerDatum->setText("31.12.2005");
+             if (taken)
+                 prompt.answer(Answer::Ok, "Dieser Vorgang kopiert Ihre Datenbank nach: " + folder + "/QV311205.mdb\r")
+                     .ok("Auslagerungsdatenbank erzeugt als " + folder + "/QV311205.mdb");
+             w.btnAuslagern_Click();
+         },
+         made},
+        // set by hand in the settings; a fetch's file without a line books nothing
+        {"the import's safety copy", "Sicherung.mdb",
+         [&](const QString& folder) {
+             Shell::LinkSetup.DBTDIName = folder + "/Sicherung.mdb";
+             PutFile(dir.file("Quorvel.sys"), "V 1 2 3 4 5 6 7 8 9 10 3\r\n");
+             setIni("SystemFile", dir.file("Quorvel.sys"));
+             PutFile(fuelData, {});
+         },
+         [](frmKonfig&) {},
+         [&](frmKonfig&, const QString&, bool taken, ScriptedPrompt&) {
+             EXPECT_EQ(ImportTankungen(Shell::MainDatabase, fuelData, "System HOF", 1, 1), taken);
+         },
+         made,
+         true},
+    };
+    struct Depth { const char* what; int past; bool throughALink; };
+    const Depth depths[] = {
+        {"at the limit", 0, false},
+        {"a byte past it", 1, false},
+        {"a byte past it, through a short link", 1, true},
+    };
+    // the whole name as the engine reads it: from a folder without links
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QByteArray settings = FileBytes(Shell::IniFilePath);
+    int tried = 0;
+    for (const Place& place : places) {
+        for (const Depth& depth : depths) {
+            SCOPED_TRACE(testing::Message() << place.what << ", " << depth.what);
+            const QString where = base + '/' + QString::number(++tried);
+            const QString real = MakeDeepFolder(where, LongestDatabaseName() - 1 - int(place.name.size()) + depth.past);
+            ASSERT_FALSE(real.isEmpty());
+            QString folder = real;
+            if (depth.throughALink) {
+                folder = dir.file(QStringLiteral("kurz%1").arg(tried));
+                ASSERT_TRUE(QFile::link(real, folder));
+            }
+            const QString path = folder + '/' + place.name;
+            Shell::MainDatabase.Close();
+            openMain();
+            Shell::MainDatabase.Execute("DELETE FROM Tankdaten");
+            const qint64 fuelling = addFuelling("01.06.2005", 8, 0, 0);
+            PutFile(Shell::IniFilePath, settings);
+            place.given(folder);
+            const QByteArray given = FileBytes(Shell::IniFilePath);
+
+            const bool taken = depth.past == 0;
+            const QString refusal = place.toldByTheCopy
+                                        ? QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: K3044 Der Pfad ist nicht zulässig.")
+                                        : NameTooLongText(path);
+            frmKonfig w;
+            place.open(w);
+            const QString shown = w.lblDatenbank->text();
+            const bool usable = w.btnSicherung->isEnabled();
+            ScriptedPrompt prompt;
+            if (!taken)
+                prompt.ok(refusal);
+            place.choose(w, folder, taken, prompt);
+            if (taken) {
+                place.taken(w, path, fuelling);
+                continue;
+            }
+            EXPECT_EQ(prompt.texts(), QStringList{refusal});
+            EXPECT_EQ(FileBytes(Shell::IniFilePath), given);
+            EXPECT_EQ(w.lblDatenbank->text(), shown);
+            EXPECT_EQ(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList());
+            EXPECT_TRUE(Shell::MainDatabase.isOpen());
+            if (Shell::MainDatabase.isOpen())
+                EXPECT_EQ(Shell::MainDatabase.scalar("SELECT Nr FROM Tankdaten").toLongLong(), fuelling);
+            EXPECT_EQ(w.btnSicherung->isEnabled(), usable);
+        }
     }
 }
 

@@ -1,8 +1,20 @@
 #pragma once
+#include "platform/JetDatabaseFolder.h"
+
 #include <QDir>
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+
+// The longest whole name of a database file the engine opens, in bytes as it reads the name
+// (absolute, links resolved): its own limit on a path, less the room it keeps for the name of
+// the journal it may make beside the file ("-journal").
+inline int LongestDatabaseName()
+{
+    return sqlite3_vfs_find(jet::detail::programVfs())->mxPathname - int(std::strlen("-journal"));
+}
 
 // A folder deep down a user's folders, as company desktops nest them ("max.mustermann/Eigene
 // Dateien/..."), made under `base` so that its path has exactly `length` characters. Folder

@@ -1,3 +1,4 @@
+#include "admin/database_jobs.h"
 #include "admin/frmKonfig.h"
 #include "platform/ExclusiveLock.h"
 #include "platform/IniFile.h"
@@ -223,9 +224,11 @@ TEST(QuorvelSetup, RefusesBadCalls)
 // The deepest folder the set-up takes (found by trying: it refuses before it makes anything)
 // keeps a backup that reads back: after "Datenbank sichern" both "Sicherungsdatei einlesen"
 // and the restore the start offers bring back what was saved. Its copies, made in a private
-// folder deeper still, are no reason to refuse it. One folder deeper the installation, put
-// there by hand, would save a backup that is never read back: the copy says that its path is
-// not valid (3044), not that it is missing, and that is where the set-up refuses.
+// folder deeper still, are no reason to refuse it. One folder deeper, where the set-up
+// refuses, an installation put there by hand gets no backup that would never be read back:
+// "Datenbank sichern" says that the name is too long before it does anything. A backup put
+// there by other means is told as a path not valid (3044), in words, not as missing, and so
+// is a database there that the start is to open.
 TEST(QuorvelSetup, TheDeepestFolderItTakesReadsItsBackupBack)
 {
     TempDir dir;
@@ -256,10 +259,12 @@ TEST(QuorvelSetup, TheDeepestFolderItTakesReadsItsBackupBack)
     ASSERT_TRUE(IniFile::writeString("Quorvel", "DBName", deeper + "/Quorvel.MDB", deeperIni));
     ASSERT_TRUE(IniFile::writeString("Options", "SystemDB", deeper + "/ORBA.MDW", deeperIni));
 
+    QString deepestBackup;
     {
         SCOPED_TRACE("the deepest folder taken");
         const ProgramOnInstallation program(deepest);
         const auto [saved, backup] = program.bookAndBackUp();
+        deepestBackup = backup;
         ASSERT_TRUE(QFileInfo(backup).isFile());
         const qint64 later = program.addFuelling(2222);
         program.readBackupBack(DatabaseFiles::RestoredFromBackupText(program.scratch(), backup));
@@ -273,14 +278,32 @@ TEST(QuorvelSetup, TheDeepestFolderItTakesReadsItsBackupBack)
     {
         SCOPED_TRACE("one folder deeper");
         const ProgramOnInstallation program(deeper);
-        const auto [saved, backup] = program.bookAndBackUp();
-        ASSERT_TRUE(QFileInfo(backup).isFile());
-        program.readBackupBack("Fehler beim Erstellen der Datenbankkopie\rCode: Q3044");
+        ASSERT_TRUE(program.open());
+        const qint64 saved = program.addFuelling(1111);
+        const QString backup = deeper + "/Quorvel_bak.mdb";
+        {
+            frmKonfig w;
+            ScriptedPrompt prompt;
+            prompt.ok(NameTooLongText(backup));
+            w.btnSicherung_Click();
+        }
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        EXPECT_EQ(fuellingsIn(program.database()), QList<qint64>{saved});
+
+        const QString notValid = "Fehler beim Erstellen der Datenbankkopie\rCode: Q3044 Der Pfad ist nicht zulässig.";
+        ASSERT_TRUE(QFile::copy(deepestBackup, backup));
+        program.readBackupBack(notValid);
         EXPECT_EQ(fuellingsIn(program.database()), QList<qint64>{saved});
         EXPECT_FALSE(QFileInfo::exists(program.scratch()));
 
         ASSERT_TRUE(program.open());
-        program.restoreAtStart(backup, "Fehler beim Erstellen der Datenbankkopie\rCode: Q3044");
+        program.restoreAtStart(backup, notValid);
         EXPECT_FALSE(QFileInfo::exists(program.database()));
+
+        ScriptedPrompt prompt;
+        prompt.answer(Prompt::Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3044 Der Pfad ist nicht zulässig.\r");
+        jet::Database db;
+        EXPECT_THROW(OpenDatabaseWithRecovery(db, backup), Terminate::ProgramTerminated);
+        Shell::DatabaseLock = ExclusiveLock();
     }
 }
