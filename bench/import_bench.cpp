@@ -349,8 +349,9 @@ int main(int argc, char** argv)
     std::printf("baseline: %.0f records/s\n", bareRate);
     std::printf("ratio:    %.2f median of the rounds' ratios (import time / baseline time), processor %.2f\n",
                 timed.ratioMedian(), timed.cpuRatioMedian());
-    const bool met = programRate >= 10000 && timed.ratioMedian() <= 1.2;
-    std::printf("target:   at least 10000 records/s and within 1.2 x the baseline: %s\n", met ? "met" : "not met");
+    const bool met = programRate >= 10000 && timed.ratioMedian() <= 1.2 && temporaryFiles == 0;
+    std::printf("target:   at least 10000 records/s, within 1.2 x the baseline, no temporary file: %s\n",
+                met ? "met" : "not met");
     Figure("import.rate", programRate, "rec/s");
     Figure("import.bare_rate", bareRate, "rec/s");
     Figure("import.ratio", timed.ratioMedian(), "x");
