@@ -710,8 +710,9 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
             EXPECT_EQ(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                       QStringList());
             EXPECT_TRUE(Shell::MainDatabase.isOpen());
-            if (Shell::MainDatabase.isOpen())
+            if (Shell::MainDatabase.isOpen()) {
                 EXPECT_EQ(Shell::MainDatabase.scalar("SELECT Nr FROM Tankdaten").toLongLong(), fuelling);
+            }
             EXPECT_EQ(w.btnSicherung->isEnabled(), usable);
         }
     }
