@@ -16,6 +16,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <grp.h>
 #include <mutex>
 #include <optional>
 #include <sys/file.h>
@@ -170,10 +172,8 @@ int heldOpen(const char* path, int flags, int mode)
     int folder = AT_FDCWD;
     const char* name = path;
     const bool held = throughHold(path, folder, name);
-    if (flags & O_CREAT) {
-        if (const size_t stem = sideFileStem(path))
-            return openSideFile(path, stem, folder, name, flags);
-    }
+    if (const size_t stem = sideFileStem(path))
+        return openSideFile(path, stem, folder, name, flags);
     return held ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
 }
 
@@ -901,14 +901,76 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
     }
 }
 
-// Gives the side file open as fd (st) the look of the database whose name is the first stem
-// bytes of path; 0 or the system's error where its file system keeps modes.
-int giveDatabasesLook(int fd, const struct stat& st, const char* path, size_t stem)
+// What the user may do with a file of the look (rwx as the three lowest bits), as the system
+// decides it: as its owner, as a user its ACL names, as a member of its group or of a group its
+// ACL names, else as anybody.
+mode_t rightsOf(uid_t user, const FileLook& look)
 {
-    const FileLook look = FileLook::of(QFile::decodeName(QByteArray(path, qsizetype(stem))));
-    if (!look.known)
-        return 0;   // nothing to go by: the file stays this user's alone
-    return giveLookTo(fd, st, look, look.exact).error;
+    if (user == look.owner)
+        return (look.permissions >> 6) & 07;
+    const std::vector<AclEntry> entries = aclEntries(look.acl);
+    const mode_t mask = aclPerm(entries, kMask, 07);
+    for (const AclEntry& entry : entries)
+        if (entry.tag == kUser && entry.id == user)
+            return entry.perm & mask;
+    std::vector<gid_t> groups(64);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        int count = int(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+            groups.resize(size_t(count));
+            ::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
+        }
+        groups.resize(size_t(std::max(count, 0)));
+    } else {
+        groups.clear();
+    }
+    bool inAGroup = false;
+    mode_t rights = 0;
+    for (const gid_t group : groups) {
+        if (group == look.group) {
+            inAGroup = true;
+            rights |= look.groupRights();
+        }
+        for (const AclEntry& e : entries) {
+            if (e.tag == kGroup && e.id == group) {
+                inAGroup = true;
+                rights |= e.perm & mask;
+            }
+        }
+    }
+    return inAGroup ? rights : look.permissions & 07;
+}
+
+// Whether a side file another user made (open as fd, st) may be used: its maker may read and
+// write the database, so that it is a file of another copy of the program at work on it, and
+// it is open to no more users than the database. What the engine finds in a log or journal
+// it writes into the database, and what it writes there can be read by whoever may read the
+// file: one anybody else put under the name is neither read nor written.
+bool anotherUsersSideFileFits(int fd, const struct stat& st, const FileLook& look)
+{
+    if (!look.exact || st.st_uid == 0)
+        return true;   // the file system cannot tell users apart; or the system's own
+    if ((rightsOf(st.st_uid, look) & 06) != 06)
+        return false;
+    const std::optional<QByteArray> acl =
+        readAcl([&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+    if (!acl)
+        return false;
+    if (!acl->isEmpty())
+        return *acl == look.acl && st.st_gid == look.group;
+    const mode_t bits = st.st_mode & 077;
+    const mode_t group = (bits >> 3) & 07;
+    return (bits & 07 & ~look.permissions) == 0
+           && (group == 0 || (st.st_gid == look.group && (group & ~look.groupRights()) == 0));
+}
+
+// The look of the database whose name is the first stem bytes of path.
+FileLook databaseLook(const char* path, size_t stem)
+{
+    return FileLook::of(QFile::decodeName(QByteArray(path, qsizetype(stem))));
 }
 
 // A side file is as private as its database: whoever may not read the database must not read
@@ -917,13 +979,15 @@ int giveDatabasesLook(int fd, const struct stat& st, const char* path, size_t st
 // besides. So it is made open to this user alone, and given the database's whole look (bits,
 // group, ACL) before the engine has it and can write anything into it. One that is there
 // already is this user's to give the look again, or else another user's, who gave it what he
-// may when he made it.
+// may when he made it; the engine takes that one only from a user who shares the database
+// (anotherUsersSideFileFits), also where it only reads it.
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags)
 {
     lookJustGiven = -1;
+    const bool create = (flags & O_CREAT) != 0;
     for (int tries = 0; tries < 100; ++tries) {
         int fd = ::openat(folder, name, flags & ~O_CREAT, 0);
-        if (fd < 0 && errno != ENOENT)
+        if (fd < 0 && (errno != ENOENT || !create))
             return -1;
         const bool made = fd < 0;
         if (made) {
@@ -936,9 +1000,19 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
             return fd;
-        if (!made && st.st_uid != fileSystemUser())
-            return fd;
-        if (const int e = giveDatabasesLook(fd, st, path, stem); e != 0 && made) {
+        const FileLook look = databaseLook(path, stem);
+        if (!look.known)
+            return fd;   // nothing to go by: one made here stays this user's alone
+        if (!made && st.st_uid != fileSystemUser()) {
+            if (anotherUsersSideFileFits(fd, st, look))
+                return fd;
+            ::close(fd);
+            errno = EACCES;
+            return -1;
+        }
+        if (!create)
+            return fd;   // the engine only reads it (it may not write the database)
+        if (const int e = giveLookTo(fd, st, look, look.exact).error; e != 0 && made) {
             // a log that would be open to more users than the database is not used
             removeIfStill(folder, name, fd);
             ::close(fd);

@@ -1094,6 +1094,78 @@ TEST_F(DatabaseLookTest, WithoutAclsTheNamedUsersLoseAccessAndAreTold)
     }
 }
 
+// Another user who may write the database's folder puts a log under its name before the program
+// opens it: the program neither writes bookings into it nor takes what it holds into the
+// database, unless its maker shares the database and gave it the database's look, as another
+// copy of the program at work on it does.
+TEST_F(DatabaseLookTest, ALogAnotherUserPutThereIsUsedOnlyWhereHeSharesTheDatabase)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user's";
+    using namespace AccessAcl;
+    constexpr uid_t kSharer = 4242;   // a user the ACL names
+    constexpr uid_t kOutsider = 4243;
+    const bool acls = aclsAreTaken();
+    const Look shared{0660, aGroupOfThisUser(),
+                      acls ? make({{kUserObj, 6}, {kUser, 6, kSharer}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}) : QByteArray()};
+    struct Case { const char* name; uid_t maker; Look log; bool used; };
+    std::vector<Case> cases = {
+        {"a user the database shuts out, open to all", kOutsider, {0666, ::getegid()}, false},
+        {"a user the database shuts out, with the database's look", kOutsider, shared, false},
+    };
+    if (acls) {
+        cases.push_back({"a user of the ACL, with the database's look", kSharer, shared, true});
+        cases.push_back({"a user of the ACL, open to all", kSharer, {0666, ::getegid()}, false});
+        cases.push_back({"a user of the ACL, open to his group", kSharer, {0660, ::getegid()}, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(shared);
+        Shell::MainDatabase.Close();
+        // a log that holds a fuelling of 47.99 l, made on a copy of the database
+        const QString log = db + "-wal";
+        const QString copy = dir.file("Kopie.mdb");
+        ASSERT_TRUE(QFile::copy(db, copy));
+        {
+            jet::Database other = jet::Database::open(copy);
+            other.Execute("PRAGMA wal_autocheckpoint=0");
+            other.Execute("INSERT INTO Tankdaten (Menge) VALUES (4799)");
+            ASSERT_TRUE(QFile::copy(copy + "-wal", log));
+            other.Close();
+        }
+        QFile::remove(copy);
+        const QByteArray planted = fileBytes(log);
+        ASSERT_FALSE(planted.isEmpty());
+        ASSERT_EQ(::chown(QFile::encodeName(log).constData(), c.maker, c.log.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), c.log.mode), 0);
+        if (!c.log.acl.isEmpty()) {
+            ASSERT_EQ(give(log, c.log.acl), 0);
+        }
+        int read = 0;
+        bool written = true;
+        try {
+            jet::Database again = jet::Database::open(db);
+            read = again.scalar("SELECT count(*) FROM Tankdaten WHERE Menge = 4799").toInt();
+            again.Execute("INSERT INTO Tankdaten (Menge) VALUES (4711)");
+            again.Close();
+        } catch (const jet::Error&) {
+            written = false;
+        }
+        // what a copy at work on the database logged is the database's; anybody else's is not
+        EXPECT_EQ(read, c.used ? 1 : 0);
+        EXPECT_EQ(written, c.used);
+        if (!c.used) {
+            EXPECT_EQ(fileBytes(log), planted);
+            QFile::remove(log);
+            QFile::remove(db + "-shm");
+        }
+        jet::Database after = jet::Database::open(db);
+        EXPECT_EQ(after.scalar("SELECT count(*) FROM Tankdaten WHERE Menge IN (4711, 4799)").toInt(), c.used ? 2 : 0);
+        after.Close();
+        EXPECT_EQ(lookOf(db), shared);
+    }
+}
+
 // A compaction or a location change onto a disk that keeps no owners and modes (an exFAT stick
 // whose mount shows every file 0600 or 0644 of this user): the program can give the copy none
 // of the database's look, so the job says who can no longer read it there and who can read it
