@@ -986,20 +986,26 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
     lookJustGiven = -1;
     const bool create = (flags & O_CREAT) != 0;
     for (int tries = 0; tries < 100; ++tries) {
-        int fd = ::openat(folder, name, flags & ~O_CREAT, 0);
+        // a FIFO put under the name makes no open wait
+        int fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK, 0);
         if (fd < 0 && (errno != ENOENT || !create))
             return -1;
         const bool made = fd < 0;
         if (made) {
-            fd = ::openat(folder, name, flags | O_EXCL, 0600);
+            fd = ::openat(folder, name, flags | O_EXCL | O_NONBLOCK, 0600);
             if (fd < 0 && errno == EEXIST)
                 continue;   // another connection made it meanwhile
             if (fd < 0)
                 return -1;
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return fd;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+            || ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
+            // the engine reads and writes only a file; anything else under the name is none of its
+            ::close(fd);
+            errno = EACCES;
+            return -1;
+        }
         const FileLook look = databaseLook(path, stem);
         if (!look.known)
             return fd;   // nothing to go by: one made here stays this user's alone

@@ -462,6 +462,34 @@ TEST(JetDatabase, AFolderWithAnythingInItIsNotTakenForACopy)
     EXPECT_FALSE(QFileInfo::exists(dir.file("kopie.mdb")));
 }
 
+// Another user who may write the database's folder puts a FIFO under the name of its log or
+// shared memory: the database is not opened, and nothing waits for the FIFO's other end.
+TEST(JetDatabase, AFifoUnderASideFilesNameIsNotTakenForIt)
+{
+    for (const char* suffix : {"-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        makeFleet(dir.file("q.mdb")).Close();
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("q.mdb") + suffix).constData(), 0666), 0);
+        const ChildEnd end = RunInChild(
+            [&] {
+                try {
+                    jet::Database db = jet::Database::open(dir.file("q.mdb"));
+                    db.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES ('NEU', 5001)");
+                    return QStringLiteral("geöffnet");
+                } catch (const jet::Error&) {
+                    return QStringLiteral("abgelehnt");
+                }
+            },
+            {}, 60);
+        EXPECT_TRUE(end.endedNormally());
+        EXPECT_EQ(end.text, "abgelehnt");
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dir.file("q.mdb") + suffix).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
 // Another user who may rename in the target's folder puts a folder of this user's, with a file
 // in it, under the name of the folder the moment it is made. The program gives what it opens
 // mode 0700 before it looks into it; a folder it then does not take gets its own mode back.
