@@ -695,6 +695,19 @@ gid_t aGroupOfThisUser()
     return ::getegid();
 }
 
+// The clerk of the tests that root runs as another user, and a group that is neither the
+// clerk's nor root's.
+constexpr uid_t kClerk = 65534;
+constexpr gid_t kClerksGroup = 65534;
+constexpr gid_t kDepot = 4242;
+
+// In a child of RunInChild (its prepare step): the process becomes the clerk, in no other group.
+void becomeClerk()
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kClerksGroup) != 0 || ::setuid(kClerk) != 0)
+        ::_exit(kChildCannotPrepare);
+}
+
 // Every job that puts a new file at the database's name, or a copy of the database anywhere,
 // on a database of a given permission bits and group. Each job's text is "ok|" and what its
 // message says besides, or why it failed.
@@ -1027,9 +1040,6 @@ TEST_F(DatabaseLookTest, SideFilesOfAGroupTheUserIsNotInAreOpenToNoOtherGroup)
         GTEST_SKIP() << "only root can give a file a group its user is not in";
     if (!dir.othersCanReach())
         GTEST_SKIP() << TempDir::kNoFolderForOthers;
-    constexpr uid_t kClerk = 65534;
-    constexpr gid_t kClerksGroup = 65534;
-    constexpr gid_t kDepot = 4242;
     using namespace AccessAcl;
     struct Case { const char* name; Look look; Look sideFile; };
     std::vector<Case> cases = {{"the group shares the file", {0660, kDepot}, {0600, kClerksGroup}}};
@@ -1050,10 +1060,7 @@ TEST_F(DatabaseLookTest, SideFilesOfAGroupTheUserIsNotInAreOpenToNoOtherGroup)
                 clerks.Close();
                 return seen;
             },
-            [] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(kClerksGroup) != 0 || ::setuid(kClerk) != 0)
-                    ::_exit(kChildCannotPrepare);
-            });
+            &becomeClerk);
         ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
         EXPECT_EQ(end.text, lookText(c.sideFile) + " | " + lookText(c.sideFile));
         EXPECT_EQ(lookOf(db), c.look);
@@ -1250,10 +1257,6 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
         GTEST_SKIP() << "only root can give a file a group its user is not in";
     if (!dir.othersCanReach())
         GTEST_SKIP() << TempDir::kNoFolderForOthers;
-    constexpr uid_t kClerk = 65534;
-    constexpr gid_t kClerksGroup = 65534;
-    // a group that is neither the clerk's nor root's
-    constexpr gid_t kDepot = 4242;
     const QString groupName = [] {
         const struct group* g = ::getgrgid(kDepot);
         return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(kDepot);
@@ -1290,10 +1293,7 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
             for (const QString& file : {names.backup, dir.file("Neu.mdb")})
                 ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
             backupLook = lookOf(names.backup);
-            const ChildEnd end = RunInChild(job.run, [] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(kClerksGroup) != 0 || ::setuid(kClerk) != 0)
-                    ::_exit(kChildCannotPrepare);
-            });
+            const ChildEnd end = RunInChild(job.run, &becomeClerk);
             ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
             EXPECT_TRUE(end.text.startsWith("ok|")) << end.text.toStdString();
             EXPECT_EQ(end.text.contains("konnte nicht der Gruppe " + groupName + " zugeordnet werden"), c.told)
