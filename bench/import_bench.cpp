@@ -19,6 +19,7 @@
 #include "bench_fuellings.h"
 #include "link/fuel_import.h"
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetEngineVfs.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "platform/RegionalSettings.h"

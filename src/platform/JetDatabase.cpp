@@ -2,6 +2,7 @@
 
 #include "platform/FileSystems.h"
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetEngineVfs.h"
 #include "platform/JetSqlite.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/JetError.h"
+#include "platform/JetFileLook.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,64 +12,6 @@
 struct stat;
 
 namespace jet {
-
-// What a file that takes the place of another, or is a copy of another, is given of that one
-// before it is put in place: its permission bits (never its set-id or sticky bits), its group
-// and its access ACL. So a database stays exactly as private as it was, and no copy of it can
-// be read by more users than the database itself.
-struct FileLook {
-    // The look of the file path names now (a link followed); none when there is none. Where
-    // the file lies on a file system that keeps no owners and modes, what it shows may be the
-    // mount's and not the file's own: a new file then takes none of the bits it does not have
-    // already, and keeps its own group.
-    static FileLook of(const QString& path);
-
-    // What the file's own group may do (rwx as the three lowest bits): with an ACL its group
-    // entry as far as the ACL's mask lets it through, else the group's permission bits.
-    mode_t groupRights() const;
-
-    bool known = false;
-    bool exact = false;        // the bits, the group and the ACL are the file's own
-    mode_t permissions = 0;    // 0777 at most; with an ACL the group's bits are the ACL's mask
-    uid_t owner = 0;
-    gid_t group = 0;
-    // The access ACL as the system keeps it ("system.posix_acl_access"); empty where the file
-    // has none beyond its permission bits.
-    QByteArray acl;
-};
-
-// A user or a group named in an ACL.
-struct NamedAccess {
-    bool group = false;
-    quint32 id = 0;
-    bool operator==(const NamedAccess&) const = default;
-};
-
-// What became of a look given to a file.
-struct LookGiven {
-    // The system's error that kept the file from its permission bits, on a file system that
-    // keeps them; 0 when they were given (or the file system keeps none).
-    int error = 0;
-    // The group could not be given: this user is not in it. The file keeps its own group then,
-    // and its group has no rights on it, so that no other group reaches it. Only told where
-    // the group had rights on the file it stands for.
-    bool groupRefused = false;
-    gid_t group = 0;           // the group that was to be given
-    // The file system of the new file keeps owners and modes but takes no ACL: the users and
-    // groups the ACL named, and that had rights, have none on the new file. It is given no
-    // more than the owner's, its group's and the others' bits.
-    std::vector<NamedAccess> accessLost;
-    // The file system of the new file keeps no owners and modes (an exFAT or FAT stick, a
-    // Windows share): who may read the file is what its mount shows for every file. Those who
-    // could read the file it stands for and cannot read the new one are in accessLost (its
-    // owner, its group, the users and groups its ACL named); those who can read the new file
-    // and could not read that one are in accessGained, or openToAll where every user can;
-    // closedToOthers where every user could read that one and not every user can read this one.
-    bool keepsNoModes = false;
-    std::vector<NamedAccess> accessGained;
-    bool openToAll = false;
-    bool closedToOthers = false;
-};
 
 // A folder of this program's own (mode 0700), made beside a database file that SQLite is to
 // make by name: a copy, a compacted copy. SQLite makes the file and its journals in it and
@@ -188,15 +131,5 @@ QString shownName(const QString& path);
 
 // The engine's error for a system error number of a file operation on path.
 Error fileSystemError(int systemError, const QString& path);
-
-namespace detail {
-// The name of the VFS every connection of the program runs on (see JetDatabaseFolder.cpp).
-// The first call makes the engine's settings for the whole process, before the engine
-// starts: whatever reaches the engine calls this first.
-const char* programVfs();
-// The settings the engine did not take because something had started it before (each also
-// told on the standard error output); empty when all were taken.
-QStringList refusedEngineSettings();
-} // namespace detail
 
 } // namespace jet

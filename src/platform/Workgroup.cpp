@@ -1,6 +1,7 @@
 #include "platform/Workgroup.h"
 
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetEngineVfs.h"
 
 #include <QCryptographicHash>
 #include <QFile>

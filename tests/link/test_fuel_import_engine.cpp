@@ -8,6 +8,7 @@
 #include "fuel_import_fixture.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetEngineVfs.h"
 #include "platform/Workgroup.h"
 #include "support/FilesMadeIn.h"
 

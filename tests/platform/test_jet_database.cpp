@@ -1,4 +1,5 @@
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetEngineVfs.h"
 #include "platform/JetWorkspace.h"
 #include "platform/PageCache.h"
 #include "support/ChildProcess.h"

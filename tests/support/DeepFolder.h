@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetEngineVfs.h"
 
 #include <QDir>
 #include <QString>

@@ -1,0 +1,68 @@
+#pragma once
+// What the program's own folders (JetDatabaseFolder.cpp), the looks of its files
+// (JetFileLook.cpp) and the engine's file calls (JetEngineVfs.cpp) share. Only those include it.
+#include "platform/JetDatabaseFolder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace jet::internal {
+
+// A folder held: its descriptor, and the folder it was made in as the user knows it.
+struct Held {
+    int fd = -1;
+    QString madeIn;
+};
+
+// The held folder and the name in it ("" for the folder itself), for a name through a folder
+// this process holds; a descriptor of -1 for any other name.
+Held heldOf(const char* path, const char*& name);
+// The held folder and the name in it ("." for the folder itself), for a name through a folder
+// this process holds; false for any other name.
+bool throughHold(const char* path, int& folder, const char*& name);
+
+// The folder (or AT_FDCWD) and the name for the *at calls.
+struct At {
+    explicit At(const QString& path);
+    QByteArray bytes;
+    int folder = AT_FDCWD;
+    const char* name = nullptr;
+};
+
+// The user that owns what this process makes (it differs from the effective user only while
+// the process works for another one).
+uid_t fileSystemUser();
+PrivateFolder::Watch& currentWatch();
+// fstat as the file system shows what is open (see PrivateFolder::setShown).
+bool shownStat(int fd, struct stat& st);
+// Whether what is open lies on a file system that keeps owners and modes, by its type.
+bool keepsOwnersAndModes(int fd);
+// Removes what is open as fd by its name in parent, as long as that name still leads to it.
+void removeIfStill(int parent, const char* name, int fd);
+
+// What a file made in a folder shows of the file system it lies on.
+struct Probed {
+    bool made = false;
+    // Each mode given to the file shows: the file system keeps modes, and the file shows this
+    // user as its owner. One that keeps none shows one mode for every file, whatever is given.
+    bool keepsModes = false;
+    uid_t owner = 0;   // the owner the file shows
+};
+Probed probeModes(int folder);
+
+// The access ACL of what is open as fd: empty where there is none, nothing where it could not
+// be read.
+std::optional<QByteArray> aclOfDescriptor(int fd);
+// Gives the file open as fd (st) the look; keepsModes: its file system keeps owners and modes.
+LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool keepsModes);
+// Whether the file open as fd (st) lies where owners and modes are kept.
+bool keepsModesAt(int fd, const struct stat& st, const QString& path);
+// On a disk without owners and modes: who lost and who gained access to the new file (shown).
+void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& given);
+// What the user may do with a file of the look (rwx as the three lowest bits).
+mode_t rightsOf(uid_t user, const FileLook& look);
+
+} // namespace jet::internal

@@ -1,0 +1,457 @@
+// The looks of the program's files: the permission bits, group and access ACL a file that
+// takes the database's place, or copies it, is given of the database, and what is told where
+// a disk cannot keep them.
+#include "platform/JetFileLook.h"
+#include "platform/JetFileInternals.h"
+
+#include "platform/FileSystems.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace jet {
+
+using namespace internal;
+
+namespace internal {
+
+// An invalid id changes nothing and returns the current one.
+uid_t fileSystemUser()
+{
+    return uid_t(::setfsuid(uid_t(-1)));
+}
+
+PrivateFolder::Shown& currentShown()
+{
+    static PrivateFolder::Shown shown;
+    return shown;
+}
+
+PrivateFolder::ShownType& currentShownType()
+{
+    static PrivateFolder::ShownType shown;
+    return shown;
+}
+
+// fstat as the file system shows what is open (see setShown).
+bool shownStat(int fd, struct stat& st)
+{
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (currentShown())
+        currentShown()(st);
+    return true;
+}
+
+// Whether what is open lies on a file system that keeps owners and modes, by its type (see
+// setShownType): nothing anyone renames changes that. A file system that does not tell its
+// type counts as one that keeps them, so that only what shows as private is taken there.
+bool keepsOwnersAndModes(int fd)
+{
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    const long type = long(info.f_type);
+    return FileSystems::keepsOwnersAndModes(currentShownType() ? currentShownType()(fd, type) : type);
+}
+
+} // namespace internal
+
+namespace {
+
+// An access ACL as the system keeps it: a version, then one entry per user or group it names
+// and one each for the owner, the group, the mask and the others, in little-endian order.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr quint32 kAclVersion = 2;
+constexpr qsizetype kAclHeader = 4;
+constexpr qsizetype kAclEntry = 8;
+enum AclTag : quint16 { kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20 };
+
+struct AclEntry {
+    quint16 tag = 0;
+    quint16 perm = 0;
+    quint32 id = 0;
+};
+
+// The entries of an ACL; none when it is not one this program reads.
+std::vector<AclEntry> aclEntries(const QByteArray& acl)
+{
+    std::vector<AclEntry> entries;
+    if (acl.size() < kAclHeader || (acl.size() - kAclHeader) % kAclEntry != 0
+        || qFromLittleEndian<quint32>(acl.constData()) != kAclVersion)
+        return entries;
+    for (qsizetype at = kAclHeader; at < acl.size(); at += kAclEntry) {
+        const char* entry = acl.constData() + at;
+        entries.push_back({qFromLittleEndian<quint16>(entry), qFromLittleEndian<quint16>(entry + 2),
+                           qFromLittleEndian<quint32>(entry + 4)});
+    }
+    return entries;
+}
+
+// What the entry of tag in the ACL permits (rwx as the three lowest bits); missing where it has none.
+quint16 aclPerm(const std::vector<AclEntry>& entries, quint16 tag, quint16 missing)
+{
+    for (const AclEntry& entry : entries)
+        if (entry.tag == tag)
+            return entry.perm & 07;
+    return missing;
+}
+
+// The ACL with the group entry permitting nothing.
+QByteArray withoutGroupRights(QByteArray acl)
+{
+    for (qsizetype at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+        if (qFromLittleEndian<quint16>(acl.constData() + at) == kGroupObj)
+            qToLittleEndian<quint16>(0, acl.data() + at + 2);
+    }
+    return acl;
+}
+
+// The permission bits that give no one more than the ACL's owner, group and other entries do.
+mode_t bitsWithoutNamed(const QByteArray& acl)
+{
+    const std::vector<AclEntry> entries = aclEntries(acl);
+    const mode_t group = aclPerm(entries, kGroupObj, 0) & aclPerm(entries, kMask, 07);
+    return mode_t(aclPerm(entries, kUserObj, 0) << 6) | mode_t(group << 3) | aclPerm(entries, kOther, 0);
+}
+
+// The users and groups the ACL names that have rights through it.
+std::vector<NamedAccess> namedWithRights(const QByteArray& acl)
+{
+    const std::vector<AclEntry> entries = aclEntries(acl);
+    const quint16 mask = aclPerm(entries, kMask, 07);
+    std::vector<NamedAccess> named;
+    for (const AclEntry& entry : entries) {
+        if ((entry.tag == kUser || entry.tag == kGroup) && (entry.perm & mask) != 0)
+            named.push_back({entry.tag == kGroup, entry.id});
+    }
+    return named;
+}
+
+PrivateFolder::ReadsAcl& currentReadsAcl()
+{
+    static PrivateFolder::ReadsAcl reads;
+    return reads;
+}
+
+// The access ACL through get (a name's or a descriptor's getxattr): empty where there is none
+// (or the file system keeps none), nothing where it could not be read.
+template <typename Get>
+std::optional<QByteArray> readAcl(Get getxattr)
+{
+    const auto get = [&](void* buffer, size_t size) -> ssize_t {
+        if (currentReadsAcl() && !currentReadsAcl()()) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return getxattr(buffer, size);
+    };
+    for (int tries = 0; tries < 4; ++tries) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == EOPNOTSUPP ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+        if (size == 0)
+            return QByteArray();
+        QByteArray acl(size, Qt::Uninitialized);
+        const ssize_t read = get(acl.data(), size_t(acl.size()));
+        if (read >= 0) {
+            acl.truncate(read);
+            return acl;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The access ACL of the file at (st, a link followed). Where a descriptor of it is opened and
+// closed again, the system drops every lock this process holds on the file, SQLite's on an open
+// database among them: it is read by the name, and taken only when the name still names the
+// same file afterwards. Only a file in a folder the program holds, which no connection keeps
+// open, is read through a descriptor.
+std::optional<QByteArray> aclOf(const At& at, const struct stat& st)
+{
+    std::optional<QByteArray> acl;
+    if (at.folder == AT_FDCWD) {
+        acl = readAcl([&](void* buffer, size_t size) { return ::getxattr(at.name, kAccessAcl, buffer, size); });
+        struct stat still {};
+        if (::stat(at.name, &still) != 0 || still.st_dev != st.st_dev || still.st_ino != st.st_ino)
+            return std::nullopt;
+        return acl;
+    }
+    const int fd = ::openat(at.folder, at.name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat same {};
+    if (::fstat(fd, &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino)
+        acl = readAcl([&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+    ::close(fd);
+    return acl;
+}
+
+PrivateFolder::TakesAcl& currentTakesAcl()
+{
+    static PrivateFolder::TakesAcl takes;
+    return takes;
+}
+
+// Gives the file open as fd the ACL (and with it its permission bits); 0 or the system's error.
+int giveAcl(int fd, const QByteArray& acl)
+{
+    if (currentTakesAcl() && !currentTakesAcl()())
+        return EOPNOTSUPP;
+    return ::fsetxattr(fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0) == 0 ? 0 : errno;
+}
+
+// Takes the access ACL from the file open as fd (one it took from its folder's default ACL);
+// 0 or the system's error. A file without one, or on a file system without any, has none to lose.
+int removeAcl(int fd)
+{
+    if (::fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == EOPNOTSUPP)
+        return 0;
+    return errno;
+}
+
+} // namespace
+
+namespace internal {
+
+std::optional<QByteArray> aclOfDescriptor(int fd)
+{
+    return readAcl([&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+}
+
+// Gives the file open as fd (st) the look; keepsModes: its file system keeps owners and modes.
+LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool keepsModes)
+{
+    LookGiven given;
+    given.group = look.group;
+    mode_t bits = look.exact ? look.permissions : mode_t(look.permissions & st.st_mode & 0777);
+    QByteArray acl = look.exact ? look.acl : QByteArray();
+    if (look.exact && st.st_gid != look.group && ::fchown(fd, uid_t(-1), look.group) != 0) {
+        // only a group that had rights loses them
+        given.groupRefused = errno == EPERM && keepsModes && look.groupRights() != 0;
+        if (errno != EPERM && keepsModes)
+            given.error = errno;
+        // another group than the one asked must not reach the file
+        bits &= ~mode_t(070);
+        acl = withoutGroupRights(acl);
+    }
+    if (!acl.isEmpty()) {
+        const int e = giveAcl(fd, acl);
+        if (e == 0)
+            return given;
+        if (keepsModes && e != EOPNOTSUPP && given.error == 0)
+            given.error = e;
+        // A file system that takes no ACL: the users and groups it names lose their rights,
+        // and its mask, which the group's bits show, must not become the group's rights.
+        bits = bitsWithoutNamed(acl);
+        if (keepsModes && e == EOPNOTSUPP)
+            given.accessLost = namedWithRights(acl);
+    } else if (const int e = removeAcl(fd); e != 0 && keepsModes && given.error == 0) {
+        given.error = e;
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) == bits)
+        return given;
+    if (::fchmod(fd, bits) != 0 && keepsModes && given.error == 0)
+        given.error = errno;
+    return given;
+}
+
+// Whether the file open as fd (st) lies where owners and modes are kept: its file system's type
+// says so, or a file made beside it, in the folder of path, shows the modes it is given.
+bool keepsModesAt(int fd, const struct stat& st, const QString& path)
+{
+    if (keepsOwnersAndModes(fd))
+        return true;
+    const At folderAt(QFileInfo(path).absolutePath());
+    const int folder = ::openat(folderAt.folder, folderAt.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    struct stat there {};
+    const bool kept = ::fstat(folder, &there) == 0 && there.st_dev == st.st_dev && probeModes(folder).keepsModes;
+    ::close(folder);
+    return kept;
+}
+
+// Who could read a file of the look and cannot read the new file that shows shown, and who can
+// read that one and could not read the other: on a disk that keeps no owners and modes, the
+// mount decides for every file, and the program can give none of the look. This user, who
+// reads the file to copy it, could read it.
+void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& given)
+{
+    constexpr mode_t kRead = 04;
+    const std::vector<AclEntry> entries = aclEntries(look.acl);
+    const mode_t mask = aclPerm(entries, kMask, 07);
+    const bool othersRead = (look.permissions & kRead) != 0;
+    const bool allRead = (shown.st_mode & kRead) != 0;
+    const auto userReads = [&](uid_t user) {
+        if (user == look.owner)
+            return (look.permissions & (kRead << 6)) != 0;
+        for (const AclEntry& entry : entries)
+            if (entry.tag == kUser && entry.id == user)
+                return (entry.perm & mask & kRead) != 0;
+        return othersRead;
+    };
+    const auto groupReads = [&](gid_t group) {
+        if (group == look.group)
+            return (look.groupRights() & kRead) != 0;
+        for (const AclEntry& entry : entries)
+            if (entry.tag == kGroup && entry.id == group)
+                return (entry.perm & mask & kRead) != 0;
+        return othersRead;
+    };
+    const auto readsNow = [&](const NamedAccess& who) {
+        if (allRead)
+            return true;
+        return who.group ? gid_t(who.id) == shown.st_gid && (shown.st_mode & (kRead << 3)) != 0
+                         : uid_t(who.id) == shown.st_uid && (shown.st_mode & (kRead << 6)) != 0;
+    };
+    std::vector<NamedAccess> readers;
+    if (look.permissions & (kRead << 6))
+        readers.push_back({false, quint32(look.owner)});
+    if (look.groupRights() & kRead)
+        readers.push_back({true, quint32(look.group)});
+    for (const AclEntry& entry : entries) {
+        const NamedAccess named{entry.tag == kGroup, entry.id};
+        if ((entry.tag == kUser || entry.tag == kGroup) && (entry.perm & mask & kRead)
+            && std::find(readers.begin(), readers.end(), named) == readers.end())
+            readers.push_back(named);
+    }
+    given.closedToOthers = othersRead && !allRead;
+    if (!given.closedToOthers) {
+        for (const NamedAccess& reader : readers)
+            if (!readsNow(reader))
+                given.accessLost.push_back(reader);
+    }
+    given.openToAll = allRead && !othersRead;
+    if (!given.openToAll) {
+        if ((shown.st_mode & (kRead << 6)) && shown.st_uid != fileSystemUser() && !userReads(shown.st_uid))
+            given.accessGained.push_back({false, quint32(shown.st_uid)});
+        if ((shown.st_mode & (kRead << 3)) && !groupReads(shown.st_gid))
+            given.accessGained.push_back({true, quint32(shown.st_gid)});
+    }
+}
+
+// What the user may do with a file of the look (rwx as the three lowest bits), as the system
+// decides it: as its owner, as a user its ACL names, as a member of its group or of a group its
+// ACL names, else as anybody.
+mode_t rightsOf(uid_t user, const FileLook& look)
+{
+    if (user == look.owner)
+        return (look.permissions >> 6) & 07;
+    const std::vector<AclEntry> entries = aclEntries(look.acl);
+    const mode_t mask = aclPerm(entries, kMask, 07);
+    for (const AclEntry& entry : entries)
+        if (entry.tag == kUser && entry.id == user)
+            return entry.perm & mask;
+    std::vector<gid_t> groups(64);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        int count = int(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+            groups.resize(size_t(count));
+            ::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
+        }
+        groups.resize(size_t(std::max(count, 0)));
+    } else {
+        groups.clear();
+    }
+    bool inAGroup = false;
+    mode_t rights = 0;
+    for (const gid_t group : groups) {
+        if (group == look.group) {
+            inAGroup = true;
+            rights |= look.groupRights();
+        }
+        for (const AclEntry& e : entries) {
+            if (e.tag == kGroup && e.id == group) {
+                inAGroup = true;
+                rights |= e.perm & mask;
+            }
+        }
+    }
+    return inAGroup ? rights : look.permissions & 07;
+}
+
+} // namespace internal
+
+mode_t FileLook::groupRights() const
+{
+    if (const std::vector<AclEntry> entries = aclEntries(acl); !entries.empty())
+        return aclPerm(entries, kGroupObj, 0) & aclPerm(entries, kMask, 07);
+    return (permissions >> 3) & 07;
+}
+
+FileLook FileLook::of(const QString& path)
+{
+    const At at(path);
+    const int fd = ::openat(at.folder, at.name, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    FileLook look;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        look.known = true;
+        look.permissions = st.st_mode & 0777;
+        look.owner = st.st_uid;
+        look.group = st.st_gid;
+        // Where the ACL cannot be read, nothing of the look is taken for the file's own: the new
+        // file then gets no bit it does not have already, and no other group.
+        if (keepsModesAt(fd, st, path)) {
+            if (const std::optional<QByteArray> acl = aclOf(at, st)) {
+                look.exact = true;
+                look.acl = *acl;
+            }
+        }
+    }
+    ::close(fd);
+    return look;
+}
+
+PrivateFolder::Shown PrivateFolder::setShown(Shown shown)
+{
+    Shown previous = std::move(currentShown());
+    currentShown() = std::move(shown);
+    return previous;
+}
+
+PrivateFolder::ShownType PrivateFolder::setShownType(ShownType shown)
+{
+    ShownType previous = std::move(currentShownType());
+    currentShownType() = std::move(shown);
+    return previous;
+}
+
+PrivateFolder::TakesAcl PrivateFolder::setTakesAcl(TakesAcl takes)
+{
+    TakesAcl previous = std::move(currentTakesAcl());
+    currentTakesAcl() = std::move(takes);
+    return previous;
+}
+
+PrivateFolder::ReadsAcl PrivateFolder::setReadsAcl(ReadsAcl reads)
+{
+    ReadsAcl previous = std::move(currentReadsAcl());
+    currentReadsAcl() = std::move(reads);
+    return previous;
+}
+
+} // namespace jet
