@@ -347,8 +347,9 @@ Error fileSystemError(int systemError, const QString& path)
     }
 }
 
-PrivateFolder::PrivateFolder(const QString& besideFile, bool watched)
+PrivateFolder::PrivateFolder(const QString& besideFile, Watched watchedAs)
 {
+    const bool watched = watchedAs == Watched::Yes;
     const QFileInfo info(besideFile);
     fileName_ = info.fileName();
     parentPath_ = info.absolutePath();
@@ -502,7 +503,7 @@ int PrivateFolder::putAt(const QString& target, bool replace) const
 
 int PrivateFolder::tryBeside(const QString& file)
 {
-    const PrivateFolder tried(file, false);
+    const PrivateFolder tried(file, Watched::No);
     return tried.error();
 }
 

@@ -42,7 +42,11 @@ namespace jet {
 class PrivateFolder {
 public:
     // Makes the folder in the folder of besideFile; the file in it takes besideFile's name.
-    explicit PrivateFolder(const QString& besideFile) : PrivateFolder(besideFile, true) {}
+    explicit PrivateFolder(const QString& besideFile) : PrivateFolder(besideFile, Watched::Yes) {}
+    // Watched::No: a folder for a moment, which neither sweeps what copies ended hard left nor
+    // shows itself to a test's watch (a try of the place, a side file of the engine's).
+    enum class Watched { No, Yes };
+    PrivateFolder(const QString& besideFile, Watched watched);
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -77,6 +81,9 @@ public:
         Named,    // the folder has its name, nothing is looked at yet
         Made,     // the folder is made, nothing is in it yet
         Filled,   // the file is complete, not yet in place
+        // a side file of the engine's (log, shared memory, journal) is made, open to its maker
+        // alone, and has no look yet; the path is the file's own
+        SideFileMade,
     };
     using Watch = std::function<void(const QString& folderPath, Step step)>;
     static Watch setWatch(Watch watch);
@@ -102,7 +109,6 @@ public:
     static ReadsAcl setReadsAcl(ReadsAcl reads);
 
 private:
-    PrivateFolder(const QString& besideFile, bool watched);
 
     int parent_ = -1;     // the target's folder, as it was when the folder was made in it
     int folder_ = -1;     // the folder itself

@@ -16,9 +16,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace jet {
 
@@ -53,33 +57,79 @@ size_t sideFileStem(const char* path)
 }
 
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags);
+void forgetRefusal(const QByteArray& database);
+
+// The files the engine has open in this process, by descriptor, with the name it opened each
+// under: the look of a side file comes from the database the engine has open, through its
+// descriptor, never from the database's name, which another user who may rename in its folder
+// can point at a file of his at any moment.
+struct OpenFiles {
+    std::mutex lock;
+    std::unordered_map<int, QByteArray> names;
+};
+
+OpenFiles& openFiles()
+{
+    static OpenFiles files;
+    return files;
+}
 
 int heldOpen(const char* path, int flags, int mode)
 {
     int folder = AT_FDCWD;
     const char* name = path;
     const bool held = throughHold(path, folder, name);
-    if (const size_t stem = sideFileStem(path))
-        return openSideFile(path, stem, folder, name, flags);
-    return held ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
+    if (const size_t stem = sideFileStem(path)) {
+        const int fd = openSideFile(path, stem, folder, name, flags);
+        // a refusal the engine got past (its shared memory opened for reading after all) is none
+        if (fd >= 0)
+            forgetRefusal(QByteArray(path, qsizetype(stem)));
+        return fd;
+    }
+    const int fd = held ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
+    if (fd >= 0) {
+        OpenFiles& files = openFiles();
+        const std::lock_guard<std::mutex> guard(files.lock);
+        files.names[fd] = path;
+    }
+    return fd;
 }
 
-// The side file the engine has just opened on this thread and that has the database's look
-// now; -1 when there is none.
+// The side file the engine has just opened on this thread and that has its look now; -1 when
+// there is none.
 thread_local int lookJustGiven = -1;
+
+using CloseCall = int (*)(int);
+CloseCall systemClose = nullptr;
+
+int heldClose(int fd)
+{
+    {
+        OpenFiles& files = openFiles();
+        const std::lock_guard<std::mutex> guard(files.lock);
+        files.names.erase(fd);
+    }
+    if (fd == lookJustGiven)
+        lookJustGiven = -1;
+    return systemClose(fd);
+}
 
 using FchmodCall = int (*)(int, mode_t);
 FchmodCall systemFchmod = nullptr;
+using FchownCall = int (*)(int, uid_t, gid_t);
+FchownCall systemFchown = nullptr;
 
 // The engine gives an empty file it has just opened the database's permission bits, which
-// with an ACL are its mask: a side file given the whole look keeps it instead.
+// with an ACL are its mask, and where it runs as root the owner and group it read under the
+// database's name: a side file given its whole look keeps it instead.
 int heldFchmod(int fd, mode_t mode)
 {
-    if (fd >= 0 && fd == lookJustGiven) {
-        lookJustGiven = -1;
-        return 0;
-    }
-    return systemFchmod(fd, mode);
+    return fd >= 0 && fd == lookJustGiven ? 0 : systemFchmod(fd, mode);
+}
+
+int heldFchown(int fd, uid_t owner, gid_t group)
+{
+    return fd >= 0 && fd == lookJustGiven ? 0 : systemFchown(fd, owner, group);
 }
 
 int heldAccess(const char* path, int mode)
@@ -141,82 +191,269 @@ int fullPathname(sqlite3_vfs*, const char* path, int size, char* out)
     return SQLITE_OK;
 }
 
-// Whether a side file another user made (open as fd, st) may be used: its maker may read and
-// write the database, so that it is a file of another copy of the program at work on it, and
-// it is open to no more users than the database. What the engine finds in a log or journal
-// it writes into the database, and what it writes there can be read by whoever may read the
-// file: one anybody else put under the name is neither read nor written.
-bool anotherUsersSideFileFits(int fd, const struct stat& st, const FileLook& look)
+// The look of the database a side file belongs to (the name the engine opened it under),
+// read through the descriptor the engine reads it through. Nothing where the engine has none
+// open under that name, or several that are not one file (it was replaced meanwhile): which
+// of them the side file is for cannot be told then.
+struct DatabaseLook {
+    FileLook look;
+    bool keepsModes = false;
+};
+
+std::optional<DatabaseLook> databaseLook(const QByteArray& database)
 {
-    if (!look.exact || st.st_uid == 0)
-        return true;   // the file system cannot tell users apart; or the system's own
-    if ((rightsOf(st.st_uid, look) & 06) != 06)
-        return false;
-    const std::optional<QByteArray> acl = aclOfDescriptor(fd);
-    if (!acl)
-        return false;
-    if (!acl->isEmpty())
-        return *acl == look.acl && st.st_gid == look.group;
-    const mode_t bits = st.st_mode & 077;
-    const mode_t group = (bits >> 3) & 07;
-    return (bits & 07 & ~look.permissions) == 0
-           && (group == 0 || (st.st_gid == look.group && (group & ~look.groupRights()) == 0));
+    OpenFiles& files = openFiles();
+    // held while the look is read: no descriptor read here is closed meanwhile
+    const std::lock_guard<std::mutex> guard(files.lock);
+    int found = -1;
+    struct stat first {};
+    for (const auto& [fd, name] : files.names) {
+        struct stat st {};
+        if (name != database || ::fstat(fd, &st) != 0)
+            continue;
+        if (found < 0) {
+            found = fd;
+            first = st;
+        } else if (st.st_dev != first.st_dev || st.st_ino != first.st_ino) {
+            return std::nullopt;
+        }
+    }
+    if (found < 0)
+        return std::nullopt;
+    DatabaseLook look;
+    look.look = lookOfOpen(found, QFile::decodeName(database), look.keepsModes);
+    if (!look.look.known)
+        return std::nullopt;
+    return look;
 }
 
-// The look of the database whose name is the first stem bytes of path.
-FileLook databaseLook(const char* path, size_t stem)
+// Why a file under a side file's name is not used.
+enum class Refused { Link, Fifo, Folder, NotAFile, MoreNames, NoAccess, NoLook, NotShared, OpenToMore };
+
+QString refusedText(Refused why)
 {
-    return FileLook::of(QFile::decodeName(QByteArray(path, qsizetype(stem))));
+    switch (why) {
+    case Refused::Link: return QStringLiteral("sie ist eine Verknüpfung");
+    case Refused::Fifo: return QStringLiteral("sie ist eine Pipe (FIFO) und keine Datei");
+    case Refused::Folder: return QStringLiteral("sie ist ein Ordner und keine Datei");
+    case Refused::NotAFile: return QStringLiteral("sie ist keine gewöhnliche Datei");
+    case Refused::MoreNames: return QStringLiteral("sie hat mehr als einen Namen (eine harte Verknüpfung)");
+    case Refused::NoAccess: return QStringLiteral("Sie dürfen sie nicht öffnen");
+    case Refused::NoLook: return QStringLiteral("die Zugriffsrechte der Datenbank können nicht gelesen werden");
+    case Refused::NotShared: return QStringLiteral("ihr Eigentümer darf die Datenbank nicht ändern");
+    case Refused::OpenToMore:
+        return QStringLiteral("sie ist Benutzern oder Gruppen zugänglich, denen die Datenbank nicht zugänglich ist");
+    }
+    return {};
+}
+
+QString userName(uid_t id)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(id);
+}
+
+// The side file the engine was last refused on this thread, for the message of the error
+// the engine reports for it.
+struct Refusal {
+    QByteArray database;
+    QString text;
+};
+thread_local std::optional<Refusal> lastRefusal;
+
+void forgetRefusal(const QByteArray& database)
+{
+    if (lastRefusal && lastRefusal->database == database)
+        lastRefusal.reset();
+}
+
+// Refuses the file under the side file's name path (name in folder), whose owner shows as
+// owner where it was opened: -1 with errno EACCES.
+int refuse(const char* path, size_t stem, int folder, const char* name, Refused why,
+           std::optional<uid_t> owner = std::nullopt)
+{
+    struct stat st {};
+    if (!owner && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        owner = st.st_uid;
+    const QString whose =
+        owner ? QStringLiteral("des Benutzers ") + userName(*owner) : QStringLiteral("eines unbekannten Benutzers");
+    const QByteArray database(path, qsizetype(stem));
+    lastRefusal = Refusal{
+        database,
+        QStringLiteral("Neben der Datenbank %1 liegt die Datei %2 %3, die das Programm nicht benutzt: %4. Solange "
+                       "sie dort liegt, kann die Datenbank nicht benutzt werden. Setzen Sie sich mit dem "
+                       "Systemadministrator in Verbindung")
+            .arg(shownName(QFile::decodeName(database)), shownName(QFile::decodeName(path)), whose, refusedText(why))};
+    errno = EACCES;
+    return -1;
+}
+
+// Why the file under a side file's name could not be opened, where that is the file itself.
+std::optional<Refused> refusedForOpen(int error)
+{
+    switch (error) {
+    case ELOOP: return Refused::Link;
+    case EISDIR: return Refused::Folder;
+    case ENXIO: return Refused::Fifo;   // a FIFO nobody reads, opened for writing only
+    case EACCES:
+    case EPERM: return Refused::NoAccess;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<Refused> refusedForType(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISFIFO(mode))
+        return Refused::Fifo;
+    if (S_ISDIR(mode))
+        return Refused::Folder;
+    return Refused::NotAFile;
+}
+
+// Whether another user's side file (open as fd, st) may be used: its maker may read and write
+// the database, so that it is a file of another copy of the program at work on it, and it gives
+// nobody more than the database does. What the engine finds in a log or journal it writes into
+// the database, and what it writes there can be read by whoever may read the file: one anybody
+// else put under the name is neither read nor written. Where the database's own look cannot be
+// read, no other user's file is taken.
+std::optional<Refused> refusedFromAnother(int fd, const struct stat& st, const std::optional<DatabaseLook>& database)
+{
+    if (st.st_uid == 0 || (database && !database->keepsModes))
+        return std::nullopt;   // the system's own; or a file system that cannot tell users apart
+    if (!database || !database->look.exact)
+        return Refused::NoLook;
+    FileLook file;
+    file.known = true;
+    file.permissions = st.st_mode & 0777;
+    file.owner = st.st_uid;
+    file.group = st.st_gid;
+    const std::optional<QByteArray> acl = aclOfDescriptor(fd);
+    if (!acl)
+        return Refused::NoLook;
+    file.acl = *acl;
+    if ((rightsOf(st.st_uid, database->look) & 06) != 06)
+        return Refused::NotShared;
+    if (!opensToNoMoreThan(file, database->look))
+        return Refused::OpenToMore;
+    return std::nullopt;
+}
+
+// The engine's flags for a file it makes, as an open in a folder of the program's own takes
+// them: made there, never found there.
+int makingFlags(int flags)
+{
+    return (flags & ~O_NONBLOCK) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+}
+
+// Makes the side file path (name in folder) open to this user alone, gives it the look of the
+// database (its name as the engine has it open) and returns it open: -1 and errno EEXIST
+// where another connection made it meanwhile. A log or shared memory other copies may open at
+// the same moment is made in a folder of the program's own and given its look there, and only
+// then put under its name: no copy ever finds it without its look. A journal, which only its
+// maker uses while he writes, is made under its name. error: the system's error where none
+// is returned (the folder's clearing up may set errno again).
+int makeSideFile(const char* path, int folder, const char* name, int flags, const QByteArray& database,
+                 bool beforeOthers, int& error)
+{
+    const QString shown = QFile::decodeName(path);
+    std::optional<PrivateFolder> place;
+    if (beforeOthers) {
+        place.emplace(shown, PrivateFolder::Watched::No);
+        if (!place->made())
+            place.reset();   // made under its name, as a journal is
+    }
+    const int fd = place ? openName(place->file(), makingFlags(flags), 0600)
+                         : ::openat(folder, name, makingFlags(flags), 0600);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    const auto fail = [&](int e) {
+        if (!place)
+            removeIfStill(folder, name, fd);
+        lookJustGiven = -1;
+        ::close(fd);
+        error = e;
+        return -1;
+    };
+    if (currentWatch())
+        currentWatch()(place ? place->shownFile() : shownName(shown), PrivateFolder::Step::SideFileMade);
+    // where the database's look cannot be read it stays this user's alone
+    const std::optional<DatabaseLook> look = databaseLook(database);
+    if (look && look->look.exact) {
+        // a log that would be open to more users than the database is not used
+        if (const int e = giveSideFileLook(fd, look->look); e != 0 && look->keepsModes)
+            return fail(e);
+        lookJustGiven = fd;
+    }
+    if (place) {
+        if (const int e = place->putAt(shown, false))
+            return fail(e);
+    }
+    return fd;
 }
 
 // A side file is as private as its database: whoever may not read the database must not read
-// the bookings in its log either. The engine would give a new one the database's permission
-// bits, which with an ACL are the ACL's mask, and no ACL, and its folder's group or default ACL
-// besides. So it is made open to this user alone, and given the database's whole look (bits,
-// group, ACL) before the engine has it and can write anything into it. One that is there
-// already is this user's to give the look again, or else another user's, who gave it what he
-// may when he made it; the engine takes that one only from a user who shares the database
-// (anotherUsersSideFileFits), also where it only reads it.
+// the bookings in its log either, and every user who may write the database uses the same log,
+// whoever made it. The engine would give a new one the database's permission bits, which with
+// an ACL are the ACL's mask, and no ACL, and its folder's group or default ACL besides. So it is
+// made open to this user alone, and given a look that opens it to exactly the users and groups
+// the database opens itself to (sideFileLook) before the engine has it and can write anything
+// into it. One that is there already is this user's to give the look again, or else another
+// user's, taken only where it gives nobody more than the database (refusedFromAnother), also
+// where the engine only reads it. What is no file of its own (a link, a FIFO, a folder, a file
+// with a second name) is never used; what is refused is told (sideFileRefusal).
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags)
 {
     lookJustGiven = -1;
     const bool create = (flags & O_CREAT) != 0;
+    const QByteArray database(path, qsizetype(stem));
+    const bool beforeOthers = std::strcmp(path + stem, "-journal") != 0;
     for (int tries = 0; tries < 100; ++tries) {
-        // a FIFO put under the name makes no open wait
-        int fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK, 0);
-        if (fd < 0 && (errno != ENOENT || !create))
-            return -1;
-        const bool made = fd < 0;
-        if (made) {
-            fd = ::openat(folder, name, flags | O_EXCL | O_NONBLOCK, 0600);
-            if (fd < 0 && errno == EEXIST)
+        // a FIFO put under the name makes no open wait, and a link is not followed
+        int fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK | O_NOFOLLOW, 0);
+        if (fd < 0 && errno == ENOENT && create) {
+            int error = 0;
+            fd = makeSideFile(path, folder, name, flags, database, beforeOthers, error);
+            if (fd < 0 && error == EEXIST)
                 continue;   // another connection made it meanwhile
             if (fd < 0)
-                return -1;
+                errno = error;
+            return fd;
         }
+        if (fd < 0) {
+            if (const std::optional<Refused> why = refusedForOpen(errno))
+                return refuse(path, stem, folder, name, *why);
+            return -1;
+        }
+        // as the file system shows it: on a disk without owners and modes every file shows the
+        // mount's owner
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-            || ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
-            // the engine reads and writes only a file; anything else under the name is none of its
+        if (!shownStat(fd, st)) {
             ::close(fd);
-            errno = EACCES;
             return -1;
         }
-        const FileLook look = databaseLook(path, stem);
-        if (!look.known)
-            return fd;   // nothing to go by: one made here stays this user's alone
-        if (!made && st.st_uid != fileSystemUser()) {
-            if (anotherUsersSideFileFits(fd, st, look))
-                return fd;
+        std::optional<Refused> why = refusedForType(st.st_mode);
+        if (!why && st.st_nlink > 1)
+            why = Refused::MoreNames;   // whatever is written into it also lands in another file
+        if (!why && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            why = Refused::NotAFile;
+        const std::optional<DatabaseLook> look = why ? std::nullopt : databaseLook(database);
+        if (!why && st.st_uid != fileSystemUser())
+            why = refusedFromAnother(fd, st, look);
+        if (why) {
             ::close(fd);
-            errno = EACCES;
-            return -1;
+            return refuse(path, stem, folder, name, *why, st.st_uid);
         }
-        if (!create)
-            return fd;   // the engine only reads it (it may not write the database)
-        if (const int e = giveLookTo(fd, st, look, look.exact).error; e != 0 && made) {
-            // a log that would be open to more users than the database is not used
-            removeIfStill(folder, name, fd);
+        if (st.st_uid != fileSystemUser() || !create || !look || !look->look.exact)
+            return fd;   // another user's, taken as it is; or this user's, only read
+        if (const int e = giveSideFileLook(fd, look->look); e != 0 && look->keepsModes) {
             ::close(fd);
             errno = e;
             return -1;
@@ -266,6 +503,15 @@ void makeEngineSettings()
 
 } // namespace
 
+std::optional<Error> sideFileRefusal(const char* database)
+{
+    if (!lastRefusal || (database && lastRefusal->database != database))
+        return std::nullopt;
+    Error refused(kSideFileNotUsed, lastRefusal->text);
+    lastRefusal.reset();
+    return refused;
+}
+
 QStringList refusedEngineSettings()
 {
     programVfs();
@@ -287,6 +533,8 @@ const char* programVfs()
         replaceCall<StatCall>(&vfs, "lstat", &heldLstat, systemLstat);
         replaceCall<UnlinkCall>(&vfs, "unlink", &heldUnlink, systemUnlink);
         replaceCall<FchmodCall>(&vfs, "fchmod", &heldFchmod, systemFchmod);
+        replaceCall<FchownCall>(&vfs, "fchown", &heldFchown, systemFchown);
+        replaceCall<CloseCall>(&vfs, "close", &heldClose, systemClose);
         sqlite3_vfs_register(&vfs, 0);
         return vfs.zName;
     }();

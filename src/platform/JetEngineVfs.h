@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/JetError.h"
+
 #include <QStringList>
+#include <optional>
 
 namespace jet {
 
@@ -11,6 +14,11 @@ const char* programVfs();
 // The settings the engine did not take because something had started it before (each also
 // told on the standard error output); empty when all were taken.
 QStringList refusedEngineSettings();
+// The engine could not open a file under the name of a side file of the database (its log,
+// shared memory or journal; database as the engine names it, or nullptr for any) because the
+// program does not use that file: the error that says which file, whose, and why
+// (kSideFileNotUsed). Once asked, it is told no more.
+std::optional<Error> sideFileRefusal(const char* database);
 } // namespace detail
 
 } // namespace jet

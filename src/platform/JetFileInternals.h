@@ -65,4 +65,23 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
 // What the user may do with a file of the look (rwx as the three lowest bits).
 mode_t rightsOf(uid_t user, const FileLook& look);
 
+
+// The look of the regular file open as fd, read through that descriptor alone (none where it is
+// no regular file); keepsModes: its file system keeps owners and modes.
+FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes);
+
+// The look a side file of the engine's (its log, shared memory or journal) is to have beside a
+// database of the look database, where owner owns it and group is its group: every user and
+// group has on it exactly the rights the database gives them. Where owner and group are the
+// database's own, that is the database's look; else the database's owner is named in its ACL
+// as a user, the database's group as a group, and its own group gets what the database gives
+// that group, nothing where the database does not name it.
+FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group);
+// Gives the side file open as fd that look: the database's owner and group where this user may
+// give them, the rest by its ACL. Where the file system takes no ACL, only the owner, group and
+// other bits of it: nobody the ACL names gets in. 0 or the system's error.
+int giveSideFileLook(int fd, const FileLook& database);
+// Whether a file of the look gives no user and no group more rights than the database does.
+bool opensToNoMoreThan(const FileLook& file, const FileLook& database);
+
 } // namespace jet::internal

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
@@ -400,6 +401,62 @@ mode_t FileLook::groupRights() const
     return (permissions >> 3) & 07;
 }
 
+namespace {
+
+// The look of the regular file open as fd (st), its ACL read through readAcl where its file
+// system keeps owners and modes. Where the ACL cannot be read, nothing of the look is taken for
+// the file's own: a new file then gets no bit it does not have already, and no other group.
+template <typename ReadAcl>
+FileLook lookOf(int fd, const struct stat& st, const QString& path, bool& keepsModes, ReadAcl readAcl)
+{
+    FileLook look;
+    keepsModes = false;
+    if (!S_ISREG(st.st_mode))
+        return look;
+    look.known = true;
+    look.permissions = st.st_mode & 0777;
+    look.owner = st.st_uid;
+    look.group = st.st_gid;
+    keepsModes = keepsModesAt(fd, st, path);
+    if (keepsModes) {
+        if (const std::optional<QByteArray> acl = readAcl()) {
+            look.exact = true;
+            look.acl = *acl;
+        }
+    }
+    return look;
+}
+
+// Each group a look names and what its members may do through it: the file's own group and the
+// groups its ACL names, as far as its mask lets them through.
+std::map<quint32, quint16> groupsOf(const FileLook& look)
+{
+    std::map<quint32, quint16> groups;
+    groups[look.group] = quint16(look.groupRights());
+    const std::vector<AclEntry> entries = aclEntries(look.acl);
+    const quint16 mask = aclPerm(entries, kMask, 07);
+    for (const AclEntry& entry : entries)
+        if (entry.tag == kGroup)
+            groups[entry.id] |= entry.perm & mask;
+    return groups;
+}
+
+QByteArray aclOfEntries(const std::vector<AclEntry>& entries)
+{
+    QByteArray acl(kAclHeader + kAclEntry * qsizetype(entries.size()), '\0');
+    qToLittleEndian<quint32>(kAclVersion, acl.data());
+    qsizetype at = kAclHeader;
+    for (const AclEntry& entry : entries) {
+        qToLittleEndian<quint16>(entry.tag, acl.data() + at);
+        qToLittleEndian<quint16>(entry.perm, acl.data() + at + 2);
+        qToLittleEndian<quint32>(entry.id, acl.data() + at + 4);
+        at += kAclEntry;
+    }
+    return acl;
+}
+
+} // namespace
+
 FileLook FileLook::of(const QString& path)
 {
     const At at(path);
@@ -408,23 +465,131 @@ FileLook FileLook::of(const QString& path)
         return {};
     FileLook look;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        look.known = true;
-        look.permissions = st.st_mode & 0777;
-        look.owner = st.st_uid;
-        look.group = st.st_gid;
-        // Where the ACL cannot be read, nothing of the look is taken for the file's own: the new
-        // file then gets no bit it does not have already, and no other group.
-        if (keepsModesAt(fd, st, path)) {
-            if (const std::optional<QByteArray> acl = aclOf(at, st)) {
-                look.exact = true;
-                look.acl = *acl;
-            }
-        }
-    }
+    bool keepsModes = false;
+    if (::fstat(fd, &st) == 0)
+        look = lookOf(fd, st, path, keepsModes, [&] { return aclOf(at, st); });
     ::close(fd);
     return look;
 }
+
+namespace internal {
+
+FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes)
+{
+    struct stat st {};
+    keepsModes = false;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return lookOf(fd, st, path, keepsModes, [&] { return aclOfDescriptor(fd); });
+}
+
+FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group)
+{
+    FileLook side = database;
+    side.owner = owner;
+    side.group = group;
+    if (owner == database.owner && group == database.group)
+        return side;
+    // what the database's ACL gives each user and group it names, as far as its mask lets through
+    const std::vector<AclEntry> entries = aclEntries(database.acl);
+    const quint16 mask = aclPerm(entries, kMask, 07);
+    std::map<quint32, quint16> users;
+    for (const AclEntry& entry : entries)
+        if (entry.tag == kUser && entry.id != owner)
+            users[entry.id] = entry.perm & mask;
+    if (database.owner != owner)
+        users[database.owner] = quint16((database.permissions >> 6) & 07);
+    std::map<quint32, quint16> groups = groupsOf(database);
+    quint16 groupRights = 0;   // a group the database does not name gets nothing
+    if (const auto it = groups.find(group); it != groups.end()) {
+        groupRights = it->second;
+        groups.erase(it);
+    }
+    const quint16 ownerRights = quint16(rightsOf(owner, database) & 07);
+    const quint16 other = quint16(database.permissions & 07);
+    if (users.empty() && groups.empty()) {
+        side.acl.clear();
+        side.permissions = mode_t(ownerRights << 6 | groupRights << 3 | other);
+        return side;
+    }
+    constexpr quint32 kNoId = 0xFFFFFFFFu;
+    std::vector<AclEntry> sideEntries{{kUserObj, ownerRights, kNoId}};
+    quint16 sideMask = groupRights;
+    for (const auto& [id, perm] : users) {
+        sideEntries.push_back({kUser, perm, id});
+        sideMask |= perm;
+    }
+    sideEntries.push_back({kGroupObj, groupRights, kNoId});
+    for (const auto& [id, perm] : groups) {
+        sideEntries.push_back({kGroup, perm, id});
+        sideMask |= perm;
+    }
+    sideEntries.push_back({kMask, sideMask, kNoId});
+    sideEntries.push_back({kOther, other, kNoId});
+    side.acl = aclOfEntries(sideEntries);
+    side.permissions = mode_t(ownerRights << 6 | sideMask << 3 | other);
+    return side;
+}
+
+int giveSideFileLook(int fd, const FileLook& database)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    // the database's owner and group where this user may give them (root may give both)
+    if ((st.st_uid != database.owner || st.st_gid != database.group)
+        && ::fchown(fd, database.owner, database.group) != 0 && st.st_gid != database.group)
+        ::fchown(fd, uid_t(-1), database.group);
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    const FileLook side = sideFileLook(database, st.st_uid, st.st_gid);
+    mode_t bits = side.permissions;
+    if (!side.acl.isEmpty()) {
+        const int e = giveAcl(fd, side.acl);
+        if (e == 0)
+            return 0;
+        if (e != EOPNOTSUPP)
+            return e;
+        // a file system without ACLs: no user or group the ACL names gets in
+        bits = bitsWithoutNamed(side.acl);
+    } else if (const int e = removeAcl(fd); e != 0) {
+        return e;
+    }
+    return ::fchmod(fd, bits) == 0 ? 0 : errno;
+}
+
+bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
+{
+    // the owners and the users either ACL names, one by one
+    std::vector<uid_t> users{file.owner, database.owner};
+    for (const QByteArray* acl : {&file.acl, &database.acl})
+        for (const AclEntry& entry : aclEntries(*acl))
+            if (entry.tag == kUser)
+                users.push_back(uid_t(entry.id));
+    for (const uid_t user : users)
+        if (rightsOf(user, file) & ~rightsOf(user, database))
+            return false;
+    // Anybody else is matched by the groups he is in, else counts among the others. A group the
+    // file names gives its members no more than the database's entry of that group, and nothing
+    // where the database names it not; the others get no more than the database's others, nor
+    // than a group the database names and the file does not (a member of it is an other here).
+    const std::map<quint32, quint16> fileGroups = groupsOf(file);
+    const std::map<quint32, quint16> databaseGroups = groupsOf(database);
+    for (const auto& [id, perm] : fileGroups) {
+        const auto it = databaseGroups.find(id);
+        if (perm & ~(it == databaseGroups.end() ? 0 : it->second))
+            return false;
+    }
+    const quint16 other = quint16(file.permissions & 07);
+    if (other & ~database.permissions & 07)
+        return false;
+    for (const auto& [id, perm] : databaseGroups)
+        if (!fileGroups.count(id) && (other & ~perm))
+            return false;
+    return true;
+}
+
+} // namespace internal
 
 PrivateFolder::Shown PrivateFolder::setShown(Shown shown)
 {

@@ -1,6 +1,7 @@
 #include "platform/JetSqlite.h"
 
 #include "platform/ExclusiveLock.h"
+#include "platform/JetEngineVfs.h"
 #include "platform/StoredLimits.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <unistd.h>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -133,6 +135,12 @@ Error errorOfCode(int rc, int extended, const QString& message, const QString& c
 
 Error errorOf(sqlite3* db, int rc, const QString& context)
 {
+    // a file under a side file's name that the program does not use is said as it is: the
+    // database itself is there and may well be sound
+    if ((rc & 0xff) == SQLITE_CANTOPEN) {
+        if (std::optional<Error> refused = detail::sideFileRefusal(db ? sqlite3_db_filename(db, "main") : nullptr))
+            return *refused;
+    }
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     return errorOfCode(rc, extended, message, context, db ? sqlite3_system_errno(db) : 0);
@@ -140,6 +148,10 @@ Error errorOf(sqlite3* db, int rc, const QString& context)
 
 Error errorOf(const SQLite::Exception& e)
 {
+    if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN) {
+        if (std::optional<Error> refused = detail::sideFileRefusal(nullptr))
+            return *refused;
+    }
     return errorOfCode(e.getErrorCode(), e.getExtendedErrorCode(), QString::fromUtf8(e.what()), {});
 }
 

@@ -64,8 +64,9 @@ QString engineCode(int number)
 
 // Opens the database into db. The engine finds a file that is no database at
 // all; damage further in is found by SQLite's quick check, which reports it as the
-// engine's error for a damaged file as well. Returns 0 or the engine's error number.
-int openDatabase(jet::Database& db, const QString& path)
+// engine's error for a damaged file as well. Returns 0 or the engine's error number;
+// description: the engine's words for it.
+int openDatabase(jet::Database& db, const QString& path, QString* description = nullptr)
 {
     db.Close();
     try {
@@ -75,6 +76,8 @@ int openDatabase(jet::Database& db, const QString& path)
         return 0;
     } catch (const jet::Error& e) {
         db.Close();
+        if (description)
+            *description = e.description();
         return e.number();
     }
 }
@@ -249,9 +252,15 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
         }
     }
 
-    const int error = openDatabase(db, databasePath);
+    QString description;
+    const int error = openDatabase(db, databasePath, &description);
     if (error == 0)
         return 0;
+    // A file beside the database that the program does not use (another user's log it may not
+    // take, a link, a FIFO, a folder) is no fault of the database: the backup would only set
+    // the bookings since it aside. The clerk is told which file it is and whose.
+    if (error == jet::kSideFileNotUsed)
+        warnAndEnd(description);
     // a database on a network file system is held by one copy alone (see jet::Database::open)
     if (error == jet::kFileInUse && FileSystems::onNetwork(databasePath))
         warnAndEnd(kInUseAtAnotherComputer);

@@ -1032,8 +1032,9 @@ TEST_F(DatabaseLookTest, TheEnginesSideFilesAreAsPrivateAsTheDatabase)
 }
 
 // A database of a group the clerk is not in (root made it so): the side files the clerk's
-// connection makes cannot take that group. They stay the clerk's and no other group's, and
-// the engine does not give the clerk's group the database's bits afterwards.
+// connection makes cannot take that group. They name it in their ACL instead, so that its
+// members share them, and give the clerk's own group nothing; the engine does not give the
+// clerk's group the database's bits afterwards. Without ACLs they stay the clerk's alone.
 TEST_F(DatabaseLookTest, SideFilesOfAGroupTheUserIsNotInAreOpenToNoOtherGroup)
 {
     if (::geteuid() != 0)
@@ -1042,11 +1043,17 @@ TEST_F(DatabaseLookTest, SideFilesOfAGroupTheUserIsNotInAreOpenToNoOtherGroup)
         GTEST_SKIP() << TempDir::kNoFolderForOthers;
     using namespace AccessAcl;
     struct Case { const char* name; Look look; Look sideFile; };
-    std::vector<Case> cases = {{"the group shares the file", {0660, kDepot}, {0600, kClerksGroup}}};
-    if (aclsAreTaken())
+    std::vector<Case> cases;
+    if (aclsAreTaken()) {
+        cases.push_back({"the group shares the file", {0660, kDepot},
+                         {0660, kClerksGroup, make({{kUserObj, 6}, {kGroupObj, 0}, {kGroup, 6, kDepot}, {kMask, 6}, {kOther, 0}})}});
         cases.push_back({"the group and a user of the ACL share the file",
                          {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
-                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})}});
+                         {0660, kClerksGroup,
+                          make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kGroup, 6, kDepot}, {kMask, 6}, {kOther, 0}})}});
+    } else {
+        cases.push_back({"the group shares the file", {0660, kDepot}, {0600, kClerksGroup}});
+    }
     OpenFolderToAll(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1122,6 +1129,16 @@ TEST_F(DatabaseLookTest, ALogAnotherUserPutThereIsUsedOnlyWhereHeSharesTheDataba
     };
     if (acls) {
         cases.push_back({"a user of the ACL, with the database's look", kSharer, shared, true});
+        // what his copy gives the log where it cannot give the database's owner and group
+        cases.push_back({"a user of the ACL, with the look his copy gives", kSharer,
+                         {0660, kSharer,
+                          make({{kUserObj, 6}, {kUser, 6, 0}, {kGroupObj, 0}, {kGroup, 0, aGroupOfThisUser()}, {kMask, 6},
+                                {kOther, 0}})},
+                         true});
+        cases.push_back({"a user of the ACL, naming another reader", kSharer,
+                         {0660, kSharer,
+                          make({{kUserObj, 6}, {kUser, 6, 0}, {kUser, 4, kOutsider}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+                         false});
         cases.push_back({"a user of the ACL, open to all", kSharer, {0666, ::getegid()}, false});
         cases.push_back({"a user of the ACL, open to his group", kSharer, {0660, ::getegid()}, false});
     }

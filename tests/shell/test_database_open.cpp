@@ -9,6 +9,7 @@
 #include "support/DamagedDatabase.h"
 #include "support/DeepFolder.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileBytes.h"
 #include "support/FixedModes.h"
 #include "support/PlantedNames.h"
 #include "support/ScriptedPrompt.h"
@@ -774,4 +775,48 @@ TEST_F(DatabaseOpenTest, ADatabaseOnANetworkIsUsedAtOneComputerOnly)
     Shell::MainDatabase.Close();
     FileSystems::setProbe(previous);
     EXPECT_EQ(rowCount(dir.file("Kopie.mdb")), 10);
+}
+
+// What lies under the name of the database's log or shared memory and is not the program's to
+// use (a link, a folder, a FIFO) stops the start with a box that names the file and its owner
+// and sends the clerk to the system administrator: the database itself is there and sound, and
+// no backup is offered in its place. A database that is not there is still said as such.
+TEST_F(DatabaseOpenTest, AFileBesideTheDatabaseThatIsNotUsedIsNamedAndNoBackupIsOffered)
+{
+    makeDatabase(db, 10);
+    makeDatabase(backup, 7);
+    const QString notes = dir.file("Notizen.txt");
+    PutFile(notes, "geheim");
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"link", [&] { return QFile::link(notes, db + "-wal"); }},
+        {"folder", [&] { return QDir().mkdir(db + "-shm"); }},
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(db + "-wal").constData(), 0666) == 0; }},
+    };
+    for (const auto& [name, plant] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(plant());
+        const ChildEnd end = RunInChild(
+            [&] {
+                ScriptedPrompt prompt;
+                prompt.ok("die das Programm nicht benutzt");
+                QString ended = QStringLiteral("offen");
+                try {
+                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+                } catch (const Terminate::ProgramTerminated&) {
+                    ended = QStringLiteral("beendet");
+                }
+                return ended + "|" + prompt.texts().join('|');
+            },
+            {}, 60);
+        EXPECT_TRUE(end.endedNormally());
+        EXPECT_TRUE(end.text.startsWith("beendet|Neben der Datenbank " + db + " liegt die Datei ")) << end.text.toStdString();
+        EXPECT_TRUE(end.text.contains(" des Benutzers ")) << end.text.toStdString();
+        EXPECT_TRUE(end.text.contains("Setzen Sie sich mit dem Systemadministrator in Verbindung")) << end.text.toStdString();
+        EXPECT_FALSE(end.text.contains("3024")) << end.text.toStdString();
+        EXPECT_FALSE(end.text.contains("Sicherungskopie")) << end.text.toStdString();
+        EXPECT_EQ(FileBytes(notes), "geheim");
+        ::unlink(QFile::encodeName(db + "-wal").constData());
+        ::rmdir(QFile::encodeName(db + "-shm").constData());
+        EXPECT_EQ(rowCount(db), 10);
+    }
 }
