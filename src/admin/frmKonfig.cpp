@@ -767,9 +767,10 @@ void frmKonfig::chooseDatabaseLocation()
         return;
     }
     const QString newFolder = chosen.left(newCut);
-    // the database, and the workgroup file when it goes along, are opened there from the next start on
-    if (!namesTaken({chosen, workgroupFileIn(newFolder)}))
+    // the database is opened there from the next start on (the workgroup file only when it goes along)
+    if (!namesTaken({chosen}))
         return;
+    const QString shown = lblDatenbank->text();
     lblDatenbank->setText(chosen);
 
     const QString currentFile = localPath(current);
@@ -793,6 +794,23 @@ void frmKonfig::chooseDatabaseLocation()
                         Prompt::Icon::Warning);
         return;
     }
+    // The workgroup file's name counts only where the clerk takes the file along. Where the engine
+    // would not take it there, he is asked before the copy: after his "Ja" the place is refused,
+    // and everything must be as it was, the file he chose too, which the copy would replace.
+    // Everywhere else the question follows the copy.
+    const QString workgroupTarget = workgroupFileIn(newFolder);
+    const auto workgroupGoesAlong = [] {
+        return Prompt::askYesNo(QStringLiteral("Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?"));
+    };
+    std::optional<bool> withWorkgroup;
+    if (!jet::Database::takesName(workgroupTarget)) {
+        withWorkgroup = workgroupGoesAlong();
+        if (*withWorkgroup && !namesTaken({workgroupTarget})) {
+            Shell::DatabaseLock.downgrade();
+            lblDatenbank->setText(shown);
+            return;
+        }
+    }
     // the setting follows the file only when it is there: a failed copy changes nothing; the
     // copy is for no more users than the database was
     QString notice;
@@ -806,13 +824,12 @@ void frmKonfig::chooseDatabaseLocation()
         return;   // the copy is there, but the program goes on with the database it has
     }
     ini.finish();
-    if (Prompt::askYesNo(QStringLiteral("Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?"))) {
+    if (withWorkgroup ? *withWorkgroup : workgroupGoesAlong()) {
         const QString source = workgroupFileIn(localPath(oldFolder));
-        const QString target = workgroupFileIn(newFolder);
-        const bool inPlace = DatabaseFiles::sameFile(source, target);
+        const bool inPlace = DatabaseFiles::sameFile(source, workgroupTarget);
         QString workgroupNotice;
-        if (inPlace || CopyDatabaseFile(source, target, {}, &workgroupNotice)) {
-            ini.write(QStringLiteral("Options"), QStringLiteral("SystemDB"), target);
+        if (inPlace || CopyDatabaseFile(source, workgroupTarget, {}, &workgroupNotice)) {
+            ini.write(QStringLiteral("Options"), QStringLiteral("SystemDB"), workgroupTarget);
             ini.finish();
             Prompt::message(DatabaseFiles::WithNotice(
                                 DatabaseFiles::WithNotice(

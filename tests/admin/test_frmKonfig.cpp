@@ -551,7 +551,9 @@ TEST_F(LocationTest, AFailedDatabaseCopyWritesNothingAndTheProgramGoesOn)
 // it, the archive's folder and the import's safety copy. A folder where the file's whole name
 // is just within the database engine's limit is taken, and the file made there opens; one a
 // byte deeper, or a short link that leads there, is refused before anything is made or stored:
-// the file could never be opened again.
+// the file could never be opened again. The workgroup file's name counts only when the clerk
+// takes it along: a database at the limit goes there without it, and with it the place is
+// refused after his "Ja", all as it was.
 TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
 {
     const auto ends = [](bool taken, const std::function<void()>& step) {
@@ -569,6 +571,7 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
         EXPECT_EQ(fuellingNumbers(path), QList<qint64>{fuelling});
     };
     const auto made = [&](frmKonfig&, const QString& path, qint64 fuelling) { holds(path, fuelling); };
+    const QString workgroup = dir.file("Orba.MDW");
     // a file of the folder chosen as the database's new place, the database taken along, and
     // the workgroup file too or not
     const auto relocation = [&](const QString& fileName, bool withWorkgroup) {
@@ -583,9 +586,17 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
             ends(taken, [&] { w.btnDatei_Click(); });
         };
     };
+    // the boxes of a refused place: the questions answered "Ja" before, then the refusal
+    struct Refusal { QStringList askedFirst; QString text; };
+    const QStringList bothQuestions{"Soll die Datenbank dorthin mitgenommen werden?",
+                                    "Soll die Arbeitsgruppendatei auch dorthin mitgenommen werden?"};
+    // the workgroup file taken along is refused after both questions
+    const auto workgroupRefused = [&](const QString& folder) {
+        return Refusal{bothQuestions, NameTooLongText(folder + "/orba.mdw")};
+    };
     struct Place {
         const char* what;
-        QString name;   // the longest name made in the folder
+        QString name;   // the name put at the limit, as a rule the longest made in the folder
         // the settings as they were given before the folder (nothing for the choosers)
         std::function<void(const QString& folder)> given;
         // the location panel the clerk opens first, if any
@@ -595,6 +606,9 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
         // what is there when it was taken: the file (path) opens where one is made
         std::function<void(frmKonfig& w, const QString& path, qint64 fuelling)> taken;
         bool toldByTheCopy = false;   // refused by the copy itself rather than beforehand
+        // how a folder this many bytes past the limit is refused; nothing when it is taken (by
+        // default: a byte past it, for the name put at the limit, before anything is asked)
+        std::function<std::optional<Refusal>(const QString& folder, int past)> refused = {};
     };
     const Place places[] = {
         {"the backup folder", "Quorvel_bak.mdb", [](const QString&) {}, [](frmKonfig& w) { w.btnSicherungsdateien_Click(); },
@@ -632,6 +646,24 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
          [&](frmKonfig&, const QString& path, qint64) {
              EXPECT_EQ(ini("SystemDB", "Options"), path);
              EXPECT_TRUE(Workgroup::verify(path, "ORBA", "alt"));
+         },
+         false,
+         [&](const QString& folder, int past) {
+             return past == 0 ? std::nullopt : std::optional(workgroupRefused(folder));
+         }},
+        // the database's whole name at the limit, the workgroup file's three bytes past it
+        {"the new location at the limit, the workgroup file left behind", "Q.mdb", [](const QString&) {},
+         [](frmKonfig& w) { w.btnDatenbank_Click(); }, relocation("Q.mdb", false),
+         [&](frmKonfig&, const QString& path, qint64 fuelling) {
+             EXPECT_EQ(ini("DBName"), path);
+             EXPECT_EQ(ini("SystemDB", "Options"), workgroup);
+             holds(path, fuelling);
+         }},
+        {"the new location at the limit, the workgroup file along", "Q.mdb", [](const QString&) {},
+         [](frmKonfig& w) { w.btnDatenbank_Click(); }, relocation("Q.mdb", true), made, false,
+         [&](const QString& folder, int past) {
+             // a database's own name past the limit is refused before anything is asked
+             return past == 0 ? workgroupRefused(folder) : Refusal{{}, NameTooLongText(folder + "/Q.mdb")};
          }},
         {"the archive's folder", "QV311205.mdb", [&](const QString& folder) { setIni("RootDirectory", folder); },
          [](frmKonfig&) {},
@@ -688,23 +720,31 @@ TEST_F(LocationTest, APlaceForADatabaseFileIsTakenUpToTheEnginesLimit)
             place.given(folder);
             const QByteArray given = FileBytes(Shell::IniFilePath);
 
-            const bool taken = depth.past == 0;
-            const QString refusal = place.toldByTheCopy
-                                        ? QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: K3044 Der Pfad ist nicht zulässig.")
-                                        : NameTooLongText(path);
+            std::optional<Refusal> refusal;
+            if (place.refused)
+                refusal = place.refused(folder, depth.past);
+            else if (depth.past != 0)
+                refusal = Refusal{{}, place.toldByTheCopy
+                                          ? QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: K3044 Der Pfad ist nicht zulässig.")
+                                          : NameTooLongText(path)};
+            const bool taken = !refusal;
             frmKonfig w;
             place.open(w);
             const QString shown = w.lblDatenbank->text();
             const bool usable = w.btnSicherung->isEnabled();
             ScriptedPrompt prompt;
-            if (!taken)
-                prompt.ok(refusal);
+            if (!taken) {
+                for (const QString& question : refusal->askedFirst)
+                    prompt.answer(Answer::Yes, question);
+                prompt.ok(refusal->text);
+            }
             place.choose(w, folder, taken, prompt);
             if (taken) {
                 place.taken(w, path, fuelling);
                 continue;
             }
-            EXPECT_EQ(prompt.texts(), QStringList{refusal});
+            EXPECT_EQ(prompt.texts(), refusal->askedFirst + QStringList{refusal->text});
+            EXPECT_EQ(Shell::DatabaseLock.mode(), ExclusiveLock::Mode::Shared);
             EXPECT_EQ(FileBytes(Shell::IniFilePath), given);
             EXPECT_EQ(w.lblDatenbank->text(), shown);
             EXPECT_EQ(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
