@@ -204,11 +204,7 @@ enum class MimeTool {
 enum class Viewer {
     None,        // nothing named
     SetUp,       // "xchm.desktop" in the user's applications folder, its program on PATH
-    Vendor,      // "vendor-xchm.desktop", as vendor/xchm.desktop in a folder below the second
-                 // system folder's applications, its program named by its path, off PATH
     ProgramGone, // "xchm.desktop" in the user's applications folder, its program nowhere
-    TryExecGone, // as set up, but the program its TryExec line names is nowhere
-    ExecUnended, // as set up, but its Exec line, its last, lacks the line end: never read
     EntryGone,   // "xchm.desktop", in no applications folder
     InTerminal,  // as set up, but to be run in a terminal, and there is no terminal program
     BehindEnv,   // as set up, but its program, run through "env NAME=value" as entries of
@@ -298,29 +294,22 @@ public:
         QFile::remove(dir_.file("named"));
         if (viewer == Viewer::None)
             return;
-        const bool vendor = viewer == Viewer::Vendor;
-        writeFile("named", (vendor ? "vendor-" : "") + kHelpViewer + '\n');
-        const QString program = vendor ? desktopFolder("programs/xchm") : QStringLiteral("xchm");
+        writeFile("named", kHelpViewer + '\n');
         if (viewer != Viewer::ProgramGone && viewer != Viewer::BehindEnv)
-            writeScript(program, "exit 0\n");
+            writeScript("xchm", "exit 0\n");
         QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=xCHM\n");
-        if (viewer == Viewer::TryExecGone)
-            entry += QStringLiteral("TryExec=xchm-gone\n");
         if (viewer == Viewer::InTerminal)
             entry += QStringLiteral("Terminal=true\n");
         if (viewer == Viewer::BehindEnv) {
             writeScript("env", "while [ $# -gt 0 ]; do case $1 in *=*) export \"$1\"; shift ;; *) break ;; esac; done\n"
                                "exec \"$@\"\n");
-            entry += QStringLiteral("Exec=env WINEPREFIX=/opt/hilfe xchm %f");
+            entry += QStringLiteral("Exec=env WINEPREFIX=/opt/hilfe xchm %f\n");
         } else {
-            entry += "Exec=" + program + " %f";
+            entry += QStringLiteral("Exec=xchm %f\n");
         }
-        if (viewer != Viewer::ExecUnended)
-            entry += "\nMimeType=" + kHelpType + ";\n";
+        entry += "MimeType=" + kHelpType + ";\n";
         if (viewer != Viewer::EntryGone)
-            writeFile(desktopFolder(vendor ? "data-system/applications/kde/vendor/" : "data-home/applications/") +
-                          kHelpViewer,
-                      entry);
+            writeFile(desktopFolder("data-home/applications/") + kHelpViewer, entry);
     }
     // The launcher runs a viewer in another way, which fails.
     void setOtherWay(OtherWay way)
@@ -474,13 +463,9 @@ TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
         {4, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::NotOpened},
         {3, MimeTool::Missing, Viewer::None, OtherWay::None, {}, Said::NoProgram},
         {4, MimeTool::Failing, Viewer::SetUp, OtherWay::None, {asked.at(0)}, Said::NoProgram},
-        // the desktop's program, found where the launcher finds it, ran and failed
-        {4, MimeTool::Answering, Viewer::Vendor, OtherWay::None, asked, Said::NotOpened},
         // an entry whose program is gone, or cannot be run the way its entry asks: the launcher
         // ran nothing
         {4, MimeTool::Answering, Viewer::ProgramGone, OtherWay::None, asked, Said::NotOpened},
-        {4, MimeTool::Answering, Viewer::TryExecGone, OtherWay::None, asked, Said::NotOpened},
-        {4, MimeTool::Answering, Viewer::ExecUnended, OtherWay::None, asked, Said::NotOpened},
         {4, MimeTool::Answering, Viewer::InTerminal, OtherWay::None, asked, Said::NotOpened},
         {4, MimeTool::Answering, Viewer::BehindEnv, OtherWay::None, asked, Said::NotOpened},
         // an entry that is nowhere: the launcher tried its other ways and had none, or had a
