@@ -130,19 +130,14 @@ void askMimeTool(const QString& tool, const QStringList& arguments,
     query->start();
 }
 
-// What the desktop has for the help file, asked as the generic launcher asks before it runs a
-// program: the file's type, then the default program for that type, a desktop entry.
-enum class DesktopProgram {
-    None,     // none named: no tool, no answer from it, or an empty one
-    Unusable, // an entry the launcher does not find, or whose program cannot be started
-    Runs,     // an entry the launcher finds and starts
-};
-
-void askForHelpProgram(const QString& helpFile, const std::function<void(DesktopProgram)>& then)
+// Whether the desktop names a program for the help file, asked as the generic launcher asks
+// before it runs one: the file's type, then the default program (a desktop entry) for that
+// type. No tool, no answer from it, or an empty one names none.
+void askWhetherDesktopNamesProgram(const QString& helpFile, const std::function<void(bool)>& then)
 {
     const QString tool = mimeTool();
     if (tool.isEmpty()) {
-        then(DesktopProgram::None);
+        then(false);
         return;
     }
     askMimeTool(tool, {QStringLiteral("query"), QStringLiteral("filetype"), helpFile},
@@ -150,17 +145,11 @@ void askForHelpProgram(const QString& helpFile, const std::function<void(Desktop
                     // the launcher, too, drops what follows a ";" (a character set)
                     const QString mimeType = type ? type->section(QLatin1Char(';'), 0, 0).trimmed() : QString();
                     if (mimeType.isEmpty()) {
-                        then(DesktopProgram::None);
+                        then(false);
                         return;
                     }
                     askMimeTool(tool, {QStringLiteral("query"), QStringLiteral("default"), mimeType},
-                                [then](const std::optional<QString>& entry) {
-                                    if (!entry || entry->isEmpty())
-                                        then(DesktopProgram::None);
-                                    else
-                                        then(DesktopEntryRuns(*entry) ? DesktopProgram::Runs
-                                                                      : DesktopProgram::Unusable);
-                                });
+                                [then](const std::optional<QString>& entry) { then(entry && !entry->isEmpty()); });
                 });
 }
 
@@ -174,16 +163,16 @@ constexpr int kLauncherAnswerMs = 3000;
 // Hands the help file to the desktop's launcher and takes its answer when it ends, however
 // long that takes, without waiting for it: where no desktop names a program for the file,
 // xdg-open ends with an error of its own (3, "no method available"), while Qt's own
-// hand-over, which starts it detached, would report success. An error alone does not tell
-// whether a viewer ran: when a viewer the generic xdg-open ran ends with an error (after use,
-// or at once), xdg-open ends with an error as well (4 for the desktop's program, 3 for one
-// found through mailcap or among the browsers). So after 3 or 4 the desktop is asked what the
-// launcher had: a program of the desktop that the launcher finds and can start has shown the
-// help, or its own trouble, and nothing is said; where the desktop names none and the
-// launcher had no other way either, no program is set up; otherwise all that is known is that
-// the file could not be opened. Any other error stops the launcher before it runs anything (a
-// file it cannot read, a call it does not take). The launcher is never ended by this program:
-// ending it would close the viewer.
+// hand-over, which starts it detached, would report success. Every end but success brings one
+// box. An error does not tell what went wrong: xdg-open ends with 4 when the desktop's program
+// failed, at once or after use, and just as well when the entry it found could not be run in
+// any of the many ways entries are written (a terminal to run in, a program behind "env"), and
+// with 3 when a viewer found through mailcap or among the browsers failed, or there was none.
+// So after 3 or 4 the desktop is asked only whether it names a program: where it names none
+// and the launcher had no other way either, no program is set up; otherwise all that is known
+// is that the file could not be opened, which is true of a viewer that ran and failed as well.
+// Any other error stops the launcher before it runs anything (a file it cannot read, a call it
+// does not take). The launcher is never ended by this program: ending it would close the viewer.
 void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidget* window)
 {
     helpBeingOpened() = true;
@@ -219,13 +208,10 @@ void launchHelpFile(const QString& helpFile, const QString& launcherPath, QWidge
             reportHelpNotOpened(helpFile, helpFileNotOpened(helpFile), asking, fromWindow, heldF1);
             return;
         }
-        askForHelpProgram(file, [helpFile, asking, fromWindow, heldF1](DesktopProgram program) {
-            if (program == DesktopProgram::Runs)
-                helpAnswerTaken(heldF1);
-            else if (program == DesktopProgram::None && !LauncherHasOtherViewers())
-                reportHelpNotOpened(helpFile, noProgramForHelpFile(helpFile), asking, fromWindow, heldF1);
-            else
-                reportHelpNotOpened(helpFile, helpFileNotOpened(helpFile), asking, fromWindow, heldF1);
+        askWhetherDesktopNamesProgram(file, [helpFile, asking, fromWindow, heldF1](bool named) {
+            const bool noProgram = !named && !LauncherHasOtherViewers();
+            reportHelpNotOpened(helpFile, noProgram ? noProgramForHelpFile(helpFile) : helpFileNotOpened(helpFile),
+                                asking, fromWindow, heldF1);
         });
     };
     QObject::connect(launcher, &QProcess::finished, [ended](int exitCode, QProcess::ExitStatus status) {

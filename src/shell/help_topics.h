@@ -24,12 +24,10 @@ int HelpContextId(const QString& windowName);
 // Opens the help file at a window's topic; a missing help file, and one that no program of
 // the desktop opens, is reported in a German message. The desktop's launcher (xdg-open) is
 // not waited for: its answer is taken when it ends, however long that takes, and its "no" is
-// said once, only while the window is still open, and not over the same box still open. A
-// launcher that ends with an error although the desktop's MIME tool (xdg-mime) names a
-// program for the file that the launcher finds and can start has run that program, which
-// failed on its own: nothing is said then. Every other "no" is said: that no program is set
-// up only where neither the desktop nor the launcher's other ways have one, else that the
-// file could not be opened.
+// said once, only while the window is still open, and not over the same box still open. Every
+// "no" is said: that no program is set up only where the desktop's MIME tool (xdg-mime) names
+// none for the file and the launcher has no other way either, else that the file could not be
+// opened (a viewer that ran and failed included).
 // A second call while the launcher is at work starts nothing, for a few seconds: without a
 // desktop, xdg-open ends only with the viewer, so a launcher running longer may be showing
 // the help, and the next call starts it again. Tests that set an opener (SetUrlOpener) get

@@ -204,12 +204,11 @@ enum class MimeTool {
 enum class Viewer {
     None,        // nothing named
     SetUp,       // "xchm.desktop" in the user's applications folder, its program on PATH
-    Vendor,      // "vendor-xchm.desktop", as vendor/xchm.desktop in a folder below the second
-                 // system folder's applications, its program named by its path, off PATH
     ProgramGone, // "xchm.desktop" in the user's applications folder, its program nowhere
-    TryExecGone, // as set up, but the program its TryExec line names is nowhere
-    ExecUnended, // as set up, but its Exec line, its last, lacks the line end: never read
     EntryGone,   // "xchm.desktop", in no applications folder
+    InTerminal,  // as set up, but to be run in a terminal, and there is no terminal program
+    BehindEnv,   // as set up, but its program, run through "env NAME=value" as entries of
+                 // Windows-program layers are, is nowhere; env is on PATH
 };
 
 // A way of the generic launcher's besides the desktop's program: a viewer it runs that way,
@@ -295,21 +294,22 @@ public:
         QFile::remove(dir_.file("named"));
         if (viewer == Viewer::None)
             return;
-        const bool vendor = viewer == Viewer::Vendor;
-        writeFile("named", (vendor ? "vendor-" : "") + kHelpViewer + '\n');
-        const QString program = vendor ? desktopFolder("programs/xchm") : QStringLiteral("xchm");
-        if (viewer != Viewer::ProgramGone)
-            writeScript(program, "exit 0\n");
+        writeFile("named", kHelpViewer + '\n');
+        if (viewer != Viewer::ProgramGone && viewer != Viewer::BehindEnv)
+            writeScript("xchm", "exit 0\n");
         QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=xCHM\n");
-        if (viewer == Viewer::TryExecGone)
-            entry += QStringLiteral("TryExec=xchm-gone\n");
-        entry += "Exec=" + program + " %f";
-        if (viewer != Viewer::ExecUnended)
-            entry += "\nMimeType=" + kHelpType + ";\n";
+        if (viewer == Viewer::InTerminal)
+            entry += QStringLiteral("Terminal=true\n");
+        if (viewer == Viewer::BehindEnv) {
+            writeScript("env", "while [ $# -gt 0 ]; do case $1 in *=*) export \"$1\"; shift ;; *) break ;; esac; done\n"
+                               "exec \"$@\"\n");
+            entry += QStringLiteral("Exec=env WINEPREFIX=/opt/hilfe xchm %f\n");
+        } else {
+            entry += QStringLiteral("Exec=xchm %f\n");
+        }
+        entry += "MimeType=" + kHelpType + ";\n";
         if (viewer != Viewer::EntryGone)
-            writeFile(desktopFolder(vendor ? "data-system/applications/kde/vendor/" : "data-home/applications/") +
-                          kHelpViewer,
-                      entry);
+            writeFile(desktopFolder("data-home/applications/") + kHelpViewer, entry);
     }
     // The launcher runs a viewer in another way, which fails.
     void setOtherWay(OtherWay way)
@@ -435,14 +435,13 @@ protected:
 } // namespace
 
 // The desktop's launcher is given the help file and its answer is taken when it ends. After
-// an error (3, no method available; 4, the desktop's program failed) the desktop's MIME tool
-// is asked which program it names for the file: one the generic launcher finds and can start
-// has run and failed on its own, and nothing is said. Otherwise the error is said once: as "no
-// program" where the desktop names none (or the tool is missing or names nothing) and the
-// launcher had no other way either; as "could not be opened" where it names a program the
-// launcher cannot run, and where a viewer of another way of the launcher may have run and
-// failed. Another error stopped the launcher before any viewer. "Opened" says nothing and
-// asks nothing.
+// an error (3, no method available; 4, the desktop's program failed or could not be run) the
+// desktop's MIME tool is asked whether it names a program for the file, and the error is said
+// once: as "no program" where the desktop names none (or the tool is missing or names nothing)
+// and the launcher had no other way either; as "could not be opened" wherever the desktop names
+// a program, whether it ran and failed or could not be run at all, and where a viewer of
+// another way of the launcher may have run and failed. Another error stopped the launcher
+// before any viewer. "Opened" says nothing and asks nothing.
 TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
 {
     const QStringList asked = StandInLauncher::questionsAbout(helpFile());
@@ -459,18 +458,20 @@ TEST_F(HelpLauncher, TheLaunchersAnswerDecidesTheMessage)
         {4, MimeTool::Answering, Viewer::None, OtherWay::None, asked, Said::NoProgram},
         {0, MimeTool::Answering, Viewer::None, OtherWay::None, {}, Said::Nothing},
         {0, MimeTool::Answering, Viewer::SetUp, OtherWay::None, {}, Said::Nothing},
-        {3, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::Nothing},
-        {4, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::Nothing},
+        // the desktop's program ran and failed, or the launcher tried its other ways after it
+        {3, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::SetUp, OtherWay::None, asked, Said::NotOpened},
         {3, MimeTool::Missing, Viewer::None, OtherWay::None, {}, Said::NoProgram},
         {4, MimeTool::Failing, Viewer::SetUp, OtherWay::None, {asked.at(0)}, Said::NoProgram},
-        // the desktop's program, found where the launcher finds it, ran and failed
-        {4, MimeTool::Answering, Viewer::Vendor, OtherWay::None, asked, Said::Nothing},
-        // an entry whose program is gone: the launcher ran nothing
+        // an entry whose program is gone, or cannot be run the way its entry asks: the launcher
+        // ran nothing
         {4, MimeTool::Answering, Viewer::ProgramGone, OtherWay::None, asked, Said::NotOpened},
-        {4, MimeTool::Answering, Viewer::TryExecGone, OtherWay::None, asked, Said::NotOpened},
-        {4, MimeTool::Answering, Viewer::ExecUnended, OtherWay::None, asked, Said::NotOpened},
-        // an entry that is nowhere: the launcher tried its other ways and had none
+        {4, MimeTool::Answering, Viewer::InTerminal, OtherWay::None, asked, Said::NotOpened},
+        {4, MimeTool::Answering, Viewer::BehindEnv, OtherWay::None, asked, Said::NotOpened},
+        // an entry that is nowhere: the launcher tried its other ways and had none, or had a
+        // viewer that way, which failed
         {3, MimeTool::Answering, Viewer::EntryGone, OtherWay::None, asked, Said::NotOpened},
+        {3, MimeTool::Answering, Viewer::EntryGone, OtherWay::Mailcap, asked, Said::NotOpened},
         // a viewer set up outside the desktop ran and failed
         {3, MimeTool::Answering, Viewer::None, OtherWay::Mailcap, asked, Said::NotOpened},
         {3, MimeTool::Answering, Viewer::None, OtherWay::Mimeopen, asked, Said::NotOpened},
@@ -574,7 +575,8 @@ TEST_F(HelpLauncher, TheMessageWaitsForARunningExchange)
 // busy PC the generic launcher takes many seconds to find that it has no program. F1 leaves a
 // launcher a few seconds, then starts it again (a viewer may be showing the help), and each
 // launcher's answer is still taken whenever it ends: "no program" is said, a viewer that ended
-// with an error after use (the desktop names it) or ended well says nothing.
+// with an error after use (the desktop names it) brings the box that the file could not be
+// opened, one that ended well says nothing.
 TEST_F(HelpLauncher, ALaunchersAnswerIsTakenHoweverLateAndF1IsFreeMeanwhile)
 {
     QStringList askedTwice = StandInLauncher::questionsAbout(helpFile()) + StandInLauncher::questionsAbout(helpFile());
@@ -582,12 +584,12 @@ TEST_F(HelpLauncher, ALaunchersAnswerIsTakenHoweverLateAndF1IsFreeMeanwhile)
     const struct {
         int exitCode;
         bool programSetUp;
-        bool said;
+        QString box; // none where empty
     } cases[] = {
-        {3, false, true},  // the generic launcher at last found no program
-        {3, true, false},  // the viewer failed after use, and the launcher tried its other ways
-        {4, true, false},  // the viewer failed after use, and the launcher said so at once
-        {0, true, false},  // the viewer was closed
+        {3, false, cannotOpen()}, // the generic launcher at last found no program
+        {3, true, notOpened()},   // the viewer failed after use, and the launcher tried its other ways
+        {4, true, notOpened()},   // the viewer failed after use, and the launcher said so at once
+        {0, true, {}},            // the viewer was closed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("exit %1, program %2").arg(c.exitCode).arg(c.programSetUp).toStdString());
@@ -607,8 +609,8 @@ TEST_F(HelpLauncher, ALaunchersAnswerIsTakenHoweverLateAndF1IsFreeMeanwhile)
         ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 2; }, 60000));
         EXPECT_TRUE(prompt.shown().empty());
         // both answer now, the first long after its wait
-        if (c.said)
-            prompt.ok(cannotOpen()).ok(cannotOpen());
+        if (!c.box.isEmpty())
+            prompt.ok(c.box).ok(c.box);
         launcher.release();
         ASSERT_TRUE(answered());
         QCoreApplication::processEvents();
@@ -617,7 +619,7 @@ TEST_F(HelpLauncher, ALaunchersAnswerIsTakenHoweverLateAndF1IsFreeMeanwhile)
         QStringList asked = launcher.mimeCalls();
         asked.sort();
         EXPECT_EQ(asked, c.exitCode == 0 ? QStringList{} : askedTwice);
-        EXPECT_EQ(prompt.texts(), c.said ? QStringList(2, cannotOpen()) : QStringList{});
+        EXPECT_EQ(prompt.texts(), c.box.isEmpty() ? QStringList{} : QStringList(2, c.box));
     }
 }
 
@@ -635,21 +637,25 @@ TEST_F(HelpLauncher, ALateAnswerLeavesTheNextLaunchersWaitAlone)
     sinceSecondF1.start();
     QTest::keyClick(window.get(), Qt::Key_F1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls().size() == 2; }, 60000));
-    // the first viewer fails after use, and its answer is taken while the second launcher works
+    // the first viewer fails after use, and its answer is taken, and said, while the second
+    // launcher works
+    prompt.ok(notOpened());
     launcher.release(1);
     ASSERT_TRUE(QTest::qWaitFor([] { return HelpAnswersAwaited() == 1; }, 60000));
     EXPECT_EQ(launcher.endings(), 1);
     EXPECT_EQ(launcher.mimeCalls(), StandInLauncher::questionsAbout(helpFile()));
+    EXPECT_EQ(prompt.texts(), QStringList{notOpened()});
     // well within the second launcher's wait (a machine too busy for that has nothing to show)
     if (sinceSecondF1.elapsed() < 2000) {
         EXPECT_TRUE(HelpFileBeingOpened());
         QTest::keyClick(window.get(), Qt::Key_F1);
         EXPECT_EQ(launcher.calls().size(), 2);
     }
+    prompt.ok(notOpened());
     launcher.release();
     ASSERT_TRUE(answered());
     EXPECT_EQ(launcher.endings(), 2);
-    EXPECT_TRUE(prompt.shown().empty());
+    EXPECT_EQ(prompt.texts(), QStringList(2, notOpened()));
 }
 
 // On a busy PC F1 pressed again starts a second launcher; its "no", come while the box for
