@@ -336,6 +336,9 @@ enum class MovedBy {
     Written,   // by a copy that keeps no note of the numbers it gives out (an earlier version)
     Taken,     // by a run of this program, taking the numbers up to it one by one
     GivenBack, // the same, then given back as by a run no queue took
+    // the same, while between the run's first two numbers another copy sets the counter back
+    // below where the run began and gives out the number behind it
+    GivenBackOverASetBack,
     Kept,      // by a window that printed up to it before the counter was set back, as it closes
     // by a run of this program whose note of the numbers it gives out the disk refuses
     TakenWithoutNote,
@@ -454,6 +457,10 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
          nullptr, "9 30", false, ""},
         // a run that could not store the counter gave out nothing: its note went back
         {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::CounterRefused, nullptr, "9 30"},
+        // numbers given back behind another copy's number leave the note as the run's take behind
+        // it left it, never as the run found it before that copy's take
+        {3, "43", "44", typed("00000043", "00000045", "00000040"), "40", "41", "45", nullptr,
+         MovedBy::GivenBackOverASetBack, nullptr, "9 30"},
         // a start another copy could not store whole is not stored: nothing moved and nothing was
         // given out; where its note fits and its counter does not, the note goes back. Last, for
         // they skip the test where no folder lets the other copy's user through.
@@ -495,9 +502,14 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         if (how == MovedBy::TakenWithoutNote)
             disk.emplace("InvoiceNrGiven");
         InvoiceCounter run(from);
-        for (qint32 nr = from + 1; nr <= to; ++nr)
+        for (qint32 nr = from + 1; nr <= to; ++nr) {
+            if (how == MovedBy::GivenBackOverASetBack && nr == from + 2) {
+                ASSERT_TRUE(InvoiceCounter(nr - 1).storeChosen(from - 3, ReadCounterSeen()).ok);
+                ASSERT_TRUE(InvoiceCounter(from - 3).take(from - 2).ok);
+            }
             ASSERT_EQ(run.take(nr).stored, nr);
-        if (how == MovedBy::GivenBack) {
+        }
+        if (how == MovedBy::GivenBack || how == MovedBy::GivenBackOverASetBack) {
             ASSERT_EQ(run.giveBack(to, from), GiveBack::Returned);
         }
     };
