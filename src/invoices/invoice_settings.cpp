@@ -331,12 +331,17 @@ ChosenStart InvoiceCounter::storeChosen(qint32 last, const CounterSeen& seen)
         }
         return kept;
     }
-    if (!writeCounter(last))
+    // The note goes before the counter, and goes back as it was when the counter cannot follow:
+    // a start is stored with its note or not at all. A counter stored without it would read as
+    // moved by numbers given out, and the user who chose it is told it was not stored.
+    const QString chosenBefore = ReadIniValue(kQuorvel, kChosenKey, QString());
+    if (!WriteIniValue(kQuorvel, kChosenKey, QString::number(last) + QLatin1Char(' ') + QString::number(runLeft)))
         return {false, stored};
+    if (!writeCounter(last)) {
+        WriteIniValue(kQuorvel, kChosenKey, chosenBefore);
+        return {false, stored};
+    }
     seen_ = last;
-    // after the counter: a note that could not be written leaves an older one, which no longer
-    // holds the counter and so takes it for a run's
-    WriteIniValue(kQuorvel, kChosenKey, QString::number(last) + QLatin1Char(' ') + QString::number(runLeft));
     return {true, last};
 }
 

@@ -135,7 +135,8 @@ public:
     // number up to the counter. Otherwise it is told as in a file without that note, which is
     // how an unchanged note reads beside a copy that keeps none: a start stored is noted
     // beside the counter ("InvoiceNrChosen"), which no run writes, and a counter that still
-    // holds it had its last move from the settings, not from numbers given out.
+    // holds it had its last move from the settings, not from numbers given out. A start whose
+    // note or counter cannot be written is not stored (ok false): the note goes back.
     ChosenStart storeChosen(qint32 last, const CounterSeen& seen);
 
     // Notes nr as printed by this window (a page of it drawn); false when it was already.

@@ -8,6 +8,7 @@
 #include "shell/shell_state.h"
 #include "invoice_fixture.h"
 #include "support/FakePrinters.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalCloser.h"
 #include "support/ScratchIni.h"
 #include "support/ScriptedPrompt.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,6 +336,9 @@ enum class MovedBy {
     Written,   // by a copy that keeps no note of the numbers it gives out (an earlier version)
     Taken,     // by a run of this program, taking the numbers up to it one by one
     GivenBack, // the same, then given back as by a run no queue took
+    // the same, while between the run's first two numbers another copy sets the counter back
+    // below where the run began and gives out the number behind it
+    GivenBackOverASetBack,
     Kept,      // by a window that printed up to it before the counter was set back, as it closes
     // by a run of this program whose note of the numbers it gives out the disk refuses
     TakenWithoutNote,
@@ -346,7 +351,8 @@ enum class MovedBy {
 // it never sets back a counter another copy moved while the dialog was open. The counter stays
 // and the dialog says where the next run starts, naming what the user did, and whether a run
 // gave out numbers meanwhile (the last of them) or another copy's settings only moved the
-// start. A counter that went down below the typed number meanwhile gets the number.
+// start. A counter that went down below the typed number meanwhile gets the number, and so
+// does one that another copy's settings could not move for a full disk.
 TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
 {
     const QString moved = "Der Beginn des nächsten Laufs ist inzwischen in einer anderen Programmkopie verschoben worden, "
@@ -379,6 +385,9 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         bool otherOpenedToo = false;
         // "InvoiceNrGiven" as edited by hand at last, while the dialog is open ("": emptied)
         const char* noteByHand = nullptr;
+        // the other copy stores `startMoved` where no file may grow any more, and is told that
+        // its settings could not be saved
+        bool startOnAFullDisk = false;
     };
     const Case cases[] = {
         {3, "44", "44", proposal},
@@ -448,6 +457,15 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
          nullptr, "9 30", false, ""},
         // a run that could not store the counter gave out nothing: its note went back
         {3, "41", "44", moved + "00000045.", nullptr, "41", "45", nullptr, MovedBy::CounterRefused, nullptr, "9 30"},
+        // numbers given back behind another copy's number leave the note as the run's take behind
+        // it left it, never as the run found it before that copy's take
+        {3, "43", "44", typed("00000043", "00000045", "00000040"), "40", "41", "45", nullptr,
+         MovedBy::GivenBackOverASetBack, nullptr, "9 30"},
+        // a start another copy could not store whole is not stored: nothing moved and nothing was
+        // given out; where its note fits and its counter does not, the note goes back. Last, for
+        // they skip the test where no folder lets the other copy's user through.
+        {3, "41", "39", {}, "40", "41", "45", nullptr, MovedBy::Written, nullptr, "9 30", false, nullptr, true},
+        {3, "41", "39", {}, "40", "41", "1000", nullptr, MovedBy::Written, "500 20", "9 30", false, nullptr, true},
     };
     // another copy of the program storing a start for its next run in its settings, opened
     // now or before
@@ -484,9 +502,14 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         if (how == MovedBy::TakenWithoutNote)
             disk.emplace("InvoiceNrGiven");
         InvoiceCounter run(from);
-        for (qint32 nr = from + 1; nr <= to; ++nr)
+        for (qint32 nr = from + 1; nr <= to; ++nr) {
+            if (how == MovedBy::GivenBackOverASetBack && nr == from + 2) {
+                ASSERT_TRUE(InvoiceCounter(nr - 1).storeChosen(from - 3, ReadCounterSeen()).ok);
+                ASSERT_TRUE(InvoiceCounter(from - 3).take(from - 2).ok);
+            }
             ASSERT_EQ(run.take(nr).stored, nr);
-        if (how == MovedBy::GivenBack) {
+        }
+        if (how == MovedBy::GivenBack || how == MovedBy::GivenBackOverASetBack) {
             ASSERT_EQ(run.giveBack(to, from), GiveBack::Returned);
         }
     };
@@ -496,8 +519,11 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
                      std::to_string(int(c.by)) + (c.openedAtAStartBehind ? " at a start" : "") +
                      (c.chosenByHand ? " chosen by hand" : "") + (c.given ? " noted" : "") +
                      (c.otherOpenedToo ? " other opened too" : "") +
-                     (c.noteByHand ? std::string(" note edited to '") + c.noteByHand + "'" : ""));
-        ScratchIni fresh;
+                     (c.noteByHand ? std::string(" note edited to '") + c.noteByHand + "'" : "") +
+                     (c.startOnAFullDisk ? " on a full disk" : ""));
+        ScratchIni fresh(c.startOnAFullDisk ? TempDir::For::OtherUsersToo : TempDir::For::ThisUser);
+        if (c.startOnAFullDisk && !fresh.othersCanReach())
+            GTEST_SKIP() << TempDir::kNoFolderForOthers;
         if (c.given)
             WriteIniValue(Q, "InvoiceNrGiven", c.given);
         if (c.openedAtAStartBehind) {
@@ -522,8 +548,23 @@ TEST_F(InvoiceSettingsTest, AStartSetsBackOnlyTheCounterTheDialogProposedFrom)
         if (c.otherOpenedToo)
             others = openOther(other);
         reach(c.meanwhile, c.by);
-        if (c.startMoved)
+        if (c.startOnAFullDisk) {
+            const QByteArray before = iniBytes();
+            OpenFolderToAll(QFileInfo(fresh.path()).absolutePath());
+            OpenFileToAll(fresh.path());
+            const QString told = RunWithFileSizeLimit(before.size(), [&] {
+                ScriptedPrompt full;
+                full.ok(kSettingsNotSaved);
+                auto theirs = openOther(other);
+                theirs->txtRechnungsnummer->setText(c.startMoved);
+                theirs->btnWeiter->click();
+                return full.texts().join(QLatin1Char('|'));
+            });
+            EXPECT_EQ(told, kSettingsNotSaved + "\rDer Datenträger ist voll: " + QFileInfo(fresh.path()).canonicalPath());
+            EXPECT_EQ(QString::fromLatin1(iniBytes()), QString::fromLatin1(before));
+        } else if (c.startMoved) {
             storeStart(others ? *others : *openOther(other), c.startMoved);
+        }
         if (c.noteByHand)
             WriteIniValue(Q, "InvoiceNrGiven", c.noteByHand);
         ScriptedPrompt prompt;

@@ -305,6 +305,12 @@ TEST_F(InvoiceCounter, EveryOrderOfPrintingGivesEachNumberOnce)
         {"settings open around the other copy's run, renumbered from 20", "0", false,
          {Settings(true, 0, "20", allFirst, "4"),
           Printing(S::All, 0, Pages({{20, "Ahlers"}, {21, "Kröger"}, {22, "Overbeck"}, {23, "Lindner"}}), "23")}},
+        // 21 printed here, then the other copy prints 22 to 25 while the settings renumber this
+        // window's invoices from 10 for a reprint: the counter rose from where this window left
+        // it, so only the numbers above are the other's, and 10 to 13 print as set
+        {"settings open around the other copy's run, renumbered below the counter for a reprint", "20", false,
+         {Printing(S::Document, 1, Pages({{21, "Ahlers"}}), "21"), Settings(true, 0, "10", allFrom22, "25"),
+          Printing(S::All, 0, Pages({{10, "Ahlers"}, {11, "Kröger"}, {12, "Overbeck"}, {13, "Lindner"}}), "25")}},
         // another copy only stored a start for its next run: nothing was given out, and the
         // box says so; this window's run starts behind that start
         {"settings open while another copy moves the next run's start, next run as proposed", "0", false,
