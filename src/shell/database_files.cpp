@@ -220,20 +220,24 @@ QString LookNotGivenText(const jet::LookGiven& given, const QString& path)
         return named.join(QStringLiteral(", "));
     };
     if (given.keepsNoModes) {
-        // the mount decides who may read every file there, not the program
-        QString gained = names(given.accessGained);
-        if (given.openToAll)
-            gained = QStringLiteral("alle Benutzer dieses Computers");
+        // the mount decides who may read and change every file there, not the program
+        const QString everyone = QStringLiteral("alle Benutzer dieses Computers");
+        const QString gained = given.openToAll ? everyone : names(given.accessGained);
+        const QString changers = given.changeOpenToAll ? everyone : names(given.changeGained);
         QString lost = names(given.accessLost);
         if (given.closedToOthers)
             lost = QStringLiteral("alle anderen Benutzer dieses Computers");
-        if (!lost.isEmpty() || !gained.isEmpty()) {
+        if (!lost.isEmpty() || !gained.isEmpty() || !changers.isEmpty() || given.changeLost) {
             QString text = QStringLiteral("Die Datei %1 liegt auf einem Datenträger, der keine Zugriffsrechte speichert.")
                                .arg(path);
             if (!lost.isEmpty())
                 text += QStringLiteral(" Keinen Zugriff mehr auf die Datei haben: %1.").arg(lost);
             if (!gained.isEmpty())
                 text += QStringLiteral(" Lesen können die Datei dort auch: %1.").arg(gained);
+            if (!changers.isEmpty())
+                text += QStringLiteral(" Ändern können die Datei dort auch: %1.").arg(changers);
+            if (given.changeLost)
+                text += QStringLiteral(" Sie selbst können die Datei dort nicht mehr ändern.");
             told << text + QStringLiteral(" Setzen Sie sich mit dem Systemadministrator in Verbindung");
         }
     } else if (!given.accessLost.empty()) {

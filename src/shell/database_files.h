@@ -26,7 +26,9 @@ QString DatabaseLiesAtText(const QString& path);
 // What a job tells when the file it put at path could not be given all of the look of the file
 // it stands for: its group, because the user is not in that group (the file is left to its
 // owner alone then), or the users and groups its ACL named, because the file's disk takes no
-// ACL; empty when there is nothing to tell. The job itself has succeeded.
+// ACL, or, on a disk that keeps no owners and modes, who can no longer read it, who can read or
+// change it now and whether the user himself can no longer change it; empty when there is
+// nothing to tell. The job itself has succeeded.
 QString LookNotGivenText(const jet::LookGiven& given, const QString& path);
 // A job's message with what it has to tell besides (LookNotGivenText) as a line of its own.
 QString WithNotice(const QString& text, const QString& notice);

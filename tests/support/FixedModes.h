@@ -33,6 +33,7 @@ struct FixedLook {
     uid_t owner;
     mode_t folders;
     mode_t files;
+    gid_t group = gid_t(-1);   // the group a mount with "gid=" shows; -1: the group each one has
 };
 
 inline uid_t anotherUser(uid_t user)
@@ -112,6 +113,8 @@ private:
               if (apart.of(st))
                   return;
               st.st_uid = look.owner;
+              if (look.group != gid_t(-1))
+                  st.st_gid = look.group;
               st.st_mode = (st.st_mode & S_IFMT) | (S_ISDIR(st.st_mode) ? look.folders : look.files);
           }))
     {
