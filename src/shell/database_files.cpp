@@ -88,13 +88,14 @@ FileStep moveAcrossDrives(const QString& from, const QString& to)
         return FileStep::failed(place.error());
     if (const int e = copyFile(from, place.file()))
         return FileStep::failed(e);
-    if (const jet::LookGiven given = place.giveLook(jet::FileLook::of(from)); given.error)
+    const jet::LookGiven given = place.giveLook(jet::FileLook::of(from));
+    if (given.error)
         return FileStep::failed(given.error);
     place.filled();
     if (const int e = place.putAt(to, true))
         return FileStep::failed(e);
     jet::removeName(from);
-    return {};
+    return FileStep::copied(given);
 }
 
 Operations realOperations()
@@ -136,13 +137,14 @@ FileStep moveDatabaseAside(const QString& from, const QString& to)
     // what stays under the name cannot be replaced either: its folder takes no change
     if (!removeDatabaseFiles(to))
         return FileStep::failed(EACCES);
-    if (const FileStep renamed = ops.rename(from, to); !renamed)
+    const FileStep renamed = ops.rename(from, to);
+    if (!renamed)
         return renamed;
     if (QFile::exists(from + QLatin1String("-wal")))
         ops.rename(from + QLatin1String("-wal"), to + QLatin1String("-wal"));
     for (const char* suffix : kCompanions)
         ops.remove(from + QLatin1String(suffix));
-    return {};
+    return renamed;
 }
 
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement)

@@ -37,17 +37,27 @@ QString WithNotice(const QString& text, const QString& notice);
 inline constexpr int kErrFileAccess = 75;
 
 // What a step on a file came to: done, or the system's error number (errno) that stopped it,
-// so that a failure can say why ("Der Datenträger ist voll").
+// so that a failure can say why ("Der Datenträger ist voll"). A step done by a copy to another
+// drive says what became of the look the copy was given (LookNotGivenText); a rename keeps the
+// file's own and has nothing to tell.
 class FileStep {
 public:
     FileStep() = default;
     static FileStep failed(int systemError) { return FileStep(systemError != 0 ? systemError : EIO); }
+    static FileStep copied(jet::LookGiven given)
+    {
+        FileStep step;
+        step.given_ = std::move(given);
+        return step;
+    }
     explicit operator bool() const { return error_ == 0; }
     int error() const { return error_; }
+    const jet::LookGiven& given() const { return given_; }
 
 private:
     explicit FileStep(int error) : error_(error) {}
     int error_ = 0;
+    jet::LookGiven given_;
 };
 
 struct Operations {

@@ -1173,12 +1173,12 @@ TEST_F(DatabaseLookTest, ALogAnotherUserPutThereIsUsedOnlyWhereHeSharesTheDataba
     }
 }
 
-// A compaction or a location change onto a disk that keeps no owners and modes (an exFAT stick
-// whose mount shows every file 0600 or 0644 of this user, one mounted with the gid of a group,
-// one mounted for another user, an NTFS disk through ntfs-3g that shows every file 0777 of
-// root): the program can give the copy none of the database's look, so the job says who can no
-// longer read it there, who can read or change it now who could not do so with the database,
-// and when the user himself can no longer change it.
+// A compaction, a location change, a backup or an archive onto a disk that keeps no owners and
+// modes (an exFAT stick whose mount shows every file 0600 or 0644 of this user, one mounted
+// with the gid of a group, one mounted for another user, an NTFS disk through ntfs-3g that
+// shows every file 0777 of root): the program can give the copy none of the database's look,
+// so the job says who can no longer read it there, who can read or change it now who could
+// not do so with the database, and when the user himself can no longer change it.
 TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
 {
     using namespace AccessAcl;
@@ -1243,12 +1243,23 @@ TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
         {"every user reading, on a disk of root's that every user may change", {0644, ::getegid()}, &rootsForAll, {},
          {}, false, everyone},
     };
+    const QString stickFolder = dir.file("Stick");
     std::vector<Job> stickJobs;
     for (const Job& job : jobs()) {
         const QString name = job.name;
-        if (name == "compaction" || name == "location change")
+        if (name == "compaction" || name == "location change" || name == "backup onto a stick")
             stickJobs.push_back(job);
     }
+    stickJobs.push_back({"archive onto a stick",
+                         [this, stickFolder] {
+                             QDir().mkpath(stickFolder);
+                             const ArchiveResult result = ArchiveFuellings(
+                                 Shell::MainDatabase, Shell::DatabaseLock, db, stickFolder + "/QV311205.mdb",
+                                 ArchiveLimit("31.12.2005"),
+                                 [this] { return OpenDatabaseWithRecovery(Shell::MainDatabase, db) == 0; });
+                             return done(result.outcome == ArchiveResult::Outcome::Done, result.notice, result.errorText);
+                         },
+                         {stickFolder + "/QV311205.mdb"}, false});
     const bool acls = aclsAreTaken();
     for (const Case& c : cases) {
         if (c.needsAcl && !acls)
@@ -1267,11 +1278,17 @@ TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
                 for (const QString& file : {names.backup, dir.file("Neu.mdb")})
                     ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
             }
-            // the copy lies on the stick, the database on a disk that keeps modes
+            // the copy lies on the stick, the database on a disk that keeps modes: where the job
+            // puts its copy into the stick's folder, only that folder is the stick (the backup's
+            // compacted copy stays beside the database), else everything but the database is
             const QString copy = job.copies.front();
             QString told;
             {
-                const FixedModes stick(*c.stick, db);
+                std::optional<FixedModes> stick;
+                if (copy.startsWith(stickFolder + "/"))
+                    stick.emplace(*c.stick, FixedModes::Mounted{stickFolder});
+                else
+                    stick.emplace(*c.stick, db);
                 if (byTheClerk) {
                     const ChildEnd end = RunInChild(job.run, &becomeClerk);
                     ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
