@@ -126,7 +126,8 @@ ArchiveResult ArchiveFuellings(jet::Database& db, ExclusiveLock& lock, const QSt
 
     report(progress, QStringLiteral("Kopieren der Datenbank"));
     db.Close();
-    const bool copied = CopyDatabaseFile(databasePath, archivePath);
+    QString notice;
+    const bool copied = CopyDatabaseFile(databasePath, archivePath, {}, &notice);
 
     report(progress, QStringLiteral("Öffnen der Datenbank"));
     if (!reopen() || !db.isOpen())
@@ -144,7 +145,7 @@ ArchiveResult ArchiveFuellings(jet::Database& db, ExclusiveLock& lock, const QSt
         db.Execute(QStringLiteral("DELETE FROM Tankdaten WHERE Datum < ?"), {limit});
         const int deleted = db.RecordsAffected();
         db.CommitTrans();
-        return {Outcome::Done, deleted};
+        return {Outcome::Done, deleted, 0, {}, notice};
     } catch (const jet::Error& e) {
         if (db.inTransaction())
             db.Rollback();
@@ -188,7 +189,8 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         if (const FileStep aside = moveDatabaseAside(names.backup, oldBackup); !aside)
             return backupError(QStringLiteral("umbenannt"), names.backup, aside);
     }
-    if (const FileStep moved = moveDatabaseAside(names.database, names.backup); !moved) {
+    const FileStep moved = moveDatabaseAside(names.database, names.backup);
+    if (!moved) {
         putOldBackupBack();
         return backupError(QStringLiteral("angelegt"), names.backup, moved);
     }
@@ -210,6 +212,10 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
     // a leftover old backup is only a file too many; the new names stand
     if (hadBackup)
         removeDatabaseFiles(oldBackup);
+    // a backup copied onto another drive (a stick) may be open to other users there than the
+    // database was
+    const QString backupNotice = LookNotGivenText(moved.given(), names.backup);
+    done.notice = done.notice.isEmpty() ? backupNotice : WithNotice(done.notice, backupNotice);
     return done;
 }
 

@@ -52,6 +52,9 @@ struct ArchiveResult {
     int deleted = 0;
     int errorNumber = 0;
     QString errorText;
+    // What an archive that is done has to tell besides, as a line of its message: the archive
+    // could not be given all of the database's look (DatabaseFiles::LookNotGivenText).
+    QString notice;
 };
 
 // The error number of a file that cannot be touched (its message names other users).

@@ -597,7 +597,9 @@ void frmKonfig::btnAuslagern_Click()
     QApplication::processEvents();
     switch (result.outcome) {
     case ArchiveResult::Outcome::Done:
-        Prompt::message(QStringLiteral("Auslagerungsdatenbank erzeugt als ") + archive, Prompt::Icon::Warning);
+        Prompt::message(DatabaseFiles::WithNotice(QStringLiteral("Auslagerungsdatenbank erzeugt als ") + archive,
+                                                  result.notice),
+                        Prompt::Icon::Warning);
         break;
     case ArchiveResult::Outcome::InUse:
     case ArchiveResult::Outcome::Failed:

@@ -290,32 +290,33 @@ bool keepsModesAt(int fd, const struct stat& st, const QString& path)
     return kept;
 }
 
-// Who could read a file of the look and cannot read the new file that shows shown, and who can
-// read that one and could not read the other: on a disk that keeps no owners and modes, the
-// mount decides for every file, and the program can give none of the look. This user, who
-// reads the file to copy it, could read it.
+// Who could read a file of the look and cannot read the new file that shows shown, who can
+// read or change that one and could not do so with the other, and whether this user can still
+// change it: on a disk that keeps no owners and modes, the mount decides for every file, and
+// the program can give none of the look. This user, who reads the file to copy it, could read it.
 void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& given)
 {
     constexpr mode_t kRead = 04;
+    constexpr mode_t kWrite = 02;
     const std::vector<AclEntry> entries = aclEntries(look.acl);
     const mode_t mask = aclPerm(entries, kMask, 07);
     const bool othersRead = (look.permissions & kRead) != 0;
     const bool allRead = (shown.st_mode & kRead) != 0;
-    const auto userReads = [&](uid_t user) {
+    const auto userMay = [&](uid_t user, mode_t right) {
         if (user == look.owner)
-            return (look.permissions & (kRead << 6)) != 0;
+            return (look.permissions & (right << 6)) != 0;
         for (const AclEntry& entry : entries)
             if (entry.tag == kUser && entry.id == user)
-                return (entry.perm & mask & kRead) != 0;
-        return othersRead;
+                return (entry.perm & mask & right) != 0;
+        return (look.permissions & right) != 0;
     };
-    const auto groupReads = [&](gid_t group) {
+    const auto groupMay = [&](gid_t group, mode_t right) {
         if (group == look.group)
-            return (look.groupRights() & kRead) != 0;
+            return (look.groupRights() & right) != 0;
         for (const AclEntry& entry : entries)
             if (entry.tag == kGroup && entry.id == group)
-                return (entry.perm & mask & kRead) != 0;
-        return othersRead;
+                return (entry.perm & mask & right) != 0;
+        return (look.permissions & right) != 0;
     };
     const auto readsNow = [&](const NamedAccess& who) {
         if (allRead)
@@ -340,13 +341,27 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
             if (!readsNow(reader))
                 given.accessLost.push_back(reader);
     }
-    given.openToAll = allRead && !othersRead;
-    if (!given.openToAll) {
-        if ((shown.st_mode & (kRead << 6)) && shown.st_uid != fileSystemUser() && !userReads(shown.st_uid))
-            given.accessGained.push_back({false, quint32(shown.st_uid)});
-        if ((shown.st_mode & (kRead << 3)) && !groupReads(shown.st_gid))
-            given.accessGained.push_back({true, quint32(shown.st_gid)});
-    }
+    // Who may do right with the new file and could not with the other: every user (true), else
+    // the owner and the group the mount shows. This user made the file and is not named.
+    const auto gained = [&](mode_t right, std::vector<NamedAccess>& named) {
+        if ((shown.st_mode & right) && !(look.permissions & right))
+            return true;
+        if ((shown.st_mode & (right << 6)) && shown.st_uid != fileSystemUser() && !userMay(shown.st_uid, right))
+            named.push_back({false, quint32(shown.st_uid)});
+        if ((shown.st_mode & (right << 3)) && !groupMay(shown.st_gid, right))
+            named.push_back({true, quint32(shown.st_gid)});
+        return false;
+    };
+    given.openToAll = gained(kRead, given.accessGained);
+    given.changeOpenToAll = gained(kWrite, given.changeGained);
+    // Whether this user may change the new file is decided as for any file of the owner, group
+    // and mode the mount shows; root may change every file, whatever it shows.
+    FileLook now;
+    now.permissions = shown.st_mode & 0777;
+    now.owner = shown.st_uid;
+    now.group = shown.st_gid;
+    const uid_t self = fileSystemUser();
+    given.changeLost = self != 0 && (rightsOf(self, look) & kWrite) && !(rightsOf(self, now) & kWrite);
 }
 
 // What the user may do with a file of the look (rwx as the three lowest bits), as the system

@@ -59,10 +59,16 @@ struct LookGiven {
     // owner, its group, the users and groups its ACL named); those who can read the new file
     // and could not read that one are in accessGained, or openToAll where every user can;
     // closedToOthers where every user could read that one and not every user can read this one.
+    // Those who can change the new file and could not change that one are in changeGained, or
+    // changeOpenToAll where every user can; changeLost where this user could change that one
+    // and cannot change the new one.
     bool keepsNoModes = false;
     std::vector<NamedAccess> accessGained;
     bool openToAll = false;
     bool closedToOthers = false;
+    std::vector<NamedAccess> changeGained;
+    bool changeOpenToAll = false;
+    bool changeLost = false;
 };
 
 } // namespace jet

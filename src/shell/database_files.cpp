@@ -88,13 +88,14 @@ FileStep moveAcrossDrives(const QString& from, const QString& to)
         return FileStep::failed(place.error());
     if (const int e = copyFile(from, place.file()))
         return FileStep::failed(e);
-    if (const jet::LookGiven given = place.giveLook(jet::FileLook::of(from)); given.error)
+    const jet::LookGiven given = place.giveLook(jet::FileLook::of(from));
+    if (given.error)
         return FileStep::failed(given.error);
     place.filled();
     if (const int e = place.putAt(to, true))
         return FileStep::failed(e);
     jet::removeName(from);
-    return {};
+    return FileStep::copied(given);
 }
 
 Operations realOperations()
@@ -136,13 +137,14 @@ FileStep moveDatabaseAside(const QString& from, const QString& to)
     // what stays under the name cannot be replaced either: its folder takes no change
     if (!removeDatabaseFiles(to))
         return FileStep::failed(EACCES);
-    if (const FileStep renamed = ops.rename(from, to); !renamed)
+    const FileStep renamed = ops.rename(from, to);
+    if (!renamed)
         return renamed;
     if (QFile::exists(from + QLatin1String("-wal")))
         ops.rename(from + QLatin1String("-wal"), to + QLatin1String("-wal"));
     for (const char* suffix : kCompanions)
         ops.remove(from + QLatin1String(suffix));
-    return {};
+    return renamed;
 }
 
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement)
@@ -220,20 +222,24 @@ QString LookNotGivenText(const jet::LookGiven& given, const QString& path)
         return named.join(QStringLiteral(", "));
     };
     if (given.keepsNoModes) {
-        // the mount decides who may read every file there, not the program
-        QString gained = names(given.accessGained);
-        if (given.openToAll)
-            gained = QStringLiteral("alle Benutzer dieses Computers");
+        // the mount decides who may read and change every file there, not the program
+        const QString everyone = QStringLiteral("alle Benutzer dieses Computers");
+        const QString gained = given.openToAll ? everyone : names(given.accessGained);
+        const QString changers = given.changeOpenToAll ? everyone : names(given.changeGained);
         QString lost = names(given.accessLost);
         if (given.closedToOthers)
             lost = QStringLiteral("alle anderen Benutzer dieses Computers");
-        if (!lost.isEmpty() || !gained.isEmpty()) {
+        if (!lost.isEmpty() || !gained.isEmpty() || !changers.isEmpty() || given.changeLost) {
             QString text = QStringLiteral("Die Datei %1 liegt auf einem Datenträger, der keine Zugriffsrechte speichert.")
                                .arg(path);
             if (!lost.isEmpty())
                 text += QStringLiteral(" Keinen Zugriff mehr auf die Datei haben: %1.").arg(lost);
             if (!gained.isEmpty())
                 text += QStringLiteral(" Lesen können die Datei dort auch: %1.").arg(gained);
+            if (!changers.isEmpty())
+                text += QStringLiteral(" Ändern können die Datei dort auch: %1.").arg(changers);
+            if (given.changeLost)
+                text += QStringLiteral(" Sie selbst können die Datei dort nicht mehr ändern.");
             told << text + QStringLiteral(" Setzen Sie sich mit dem Systemadministrator in Verbindung");
         }
     } else if (!given.accessLost.empty()) {

@@ -26,7 +26,9 @@ QString DatabaseLiesAtText(const QString& path);
 // What a job tells when the file it put at path could not be given all of the look of the file
 // it stands for: its group, because the user is not in that group (the file is left to its
 // owner alone then), or the users and groups its ACL named, because the file's disk takes no
-// ACL; empty when there is nothing to tell. The job itself has succeeded.
+// ACL, or, on a disk that keeps no owners and modes, who can no longer read it, who can read or
+// change it now and whether the user himself can no longer change it; empty when there is
+// nothing to tell. The job itself has succeeded.
 QString LookNotGivenText(const jet::LookGiven& given, const QString& path);
 // A job's message with what it has to tell besides (LookNotGivenText) as a line of its own.
 QString WithNotice(const QString& text, const QString& notice);
@@ -35,17 +37,27 @@ QString WithNotice(const QString& text, const QString& notice);
 inline constexpr int kErrFileAccess = 75;
 
 // What a step on a file came to: done, or the system's error number (errno) that stopped it,
-// so that a failure can say why ("Der Datenträger ist voll").
+// so that a failure can say why ("Der Datenträger ist voll"). A step done by a copy to another
+// drive says what became of the look the copy was given (LookNotGivenText); a rename keeps the
+// file's own and has nothing to tell.
 class FileStep {
 public:
     FileStep() = default;
     static FileStep failed(int systemError) { return FileStep(systemError != 0 ? systemError : EIO); }
+    static FileStep copied(jet::LookGiven given)
+    {
+        FileStep step;
+        step.given_ = std::move(given);
+        return step;
+    }
     explicit operator bool() const { return error_ == 0; }
     int error() const { return error_; }
+    const jet::LookGiven& given() const { return given_; }
 
 private:
     explicit FileStep(int error) : error_(error) {}
     int error_ = 0;
+    jet::LookGiven given_;
 };
 
 struct Operations {

@@ -1190,10 +1190,12 @@ TEST_F(DatabaseLookTest, ALogAnotherUserPutThereIsUsedOnlyWhereHeSharesTheDataba
     }
 }
 
-// A compaction or a location change onto a disk that keeps no owners and modes (an exFAT stick
-// whose mount shows every file 0600 or 0644 of this user): the program can give the copy none
-// of the database's look, so the job says who can no longer read it there and who can read it
-// now who could not read the database.
+// A compaction, a location change, a backup or an archive onto a disk that keeps no owners and
+// modes (an exFAT stick whose mount shows every file 0600 or 0644 of this user, one mounted
+// with the gid of a group, one mounted for another user, an NTFS disk through ntfs-3g that
+// shows every file 0777 of root): the program can give the copy none of the database's look,
+// so the job says who can no longer read it there, who can read or change it now who could
+// not do so with the database, and when the user himself can no longer change it.
 TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
 {
     using namespace AccessAcl;
@@ -1206,9 +1208,19 @@ TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
         return QStringLiteral("Gruppe ") + (group ? QString::fromLocal8Bit(group->gr_name) : QString::number(id));
     };
     const gid_t shared = aGroupOfThisUser();
+    // root may change any file: where root runs the test, the user who is to lose that is the clerk
+    const bool root = ::geteuid() == 0;
+    const uid_t clerk = root ? kClerk : ::geteuid();
     const FixedLook ownerAlone{"an exFAT stick with fmask 0177", FileSystemType::kExfat, ::geteuid(), 0700, 0600};
     const FixedLook allRead{"an exFAT stick with fmask 0133", FileSystemType::kExfat, ::geteuid(), 0755, 0644};
+    const FixedLook groupChanges{"an exFAT stick with the group's gid and fmask 0117", FileSystemType::kExfat,
+                                 ::geteuid(), 0770, 0660, shared};
+    const FixedLook anotherUsers{"an exFAT stick mounted for another user", FileSystemType::kExfat,
+                                 anotherUser(clerk), 0755, 0644};
+    const FixedLook rootsForAll{"an NTFS disk through ntfs-3g mounted by root", FileSystemType::kFuse, 0, 0777, 0777};
+    const QString everyone = QStringLiteral("alle Benutzer dieses Computers");
     const QString onStick = QStringLiteral("liegt auf einem Datenträger, der keine Zugriffsrechte speichert.");
+    const QString selfCannotChange = QStringLiteral("Sie selbst können die Datei dort nicht mehr ändern.");
     struct Case {
         const char* name;
         Look look;
@@ -1216,6 +1228,9 @@ TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
         QString lost;     // who can no longer read the copy; empty: nobody
         QString gained;   // who can read the copy now; empty: nobody
         bool needsAcl;
+        QString changers = {};      // who can change the copy now; empty: nobody
+        bool changeLost = false;    // the user, who could change the database, cannot change the copy
+        enum By { ThisUser, TheClerk, Root } by = ThisUser;   // TheClerk: root runs the job as the clerk
     };
     const std::vector<Case> cases = {
         {"ACL user, group without rights", {0660, shared,
@@ -1233,34 +1248,91 @@ TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
         {"this user's alone, on a stick of this user's alone", {0600, ::getegid()}, &ownerAlone, {}, {}, false},
         {"every user reading, on a stick of this user's alone", {0644, ::getegid()}, &ownerAlone,
          "alle anderen Benutzer dieses Computers", {}, false},
+        {"the group reading, on a stick of the group's that it may change", {0640, shared}, &groupChanges, {}, {},
+         false, groupName(shared)},
+        {"the clerk's alone, on a stick of another user's", {0600, ::getegid()}, &anotherUsers, {}, everyone, false,
+         userName(anotherUser(clerk)), true, Case::TheClerk},
+        // root may change the file there all the same
+        {"root's alone, on a stick of another user's", {0600, ::getegid()}, &anotherUsers, {}, everyone, false,
+         userName(anotherUser(clerk)), false, Case::Root},
+        {"the group reading, on a disk of root's that every user may change", {0640, shared}, &rootsForAll, {},
+         everyone, false, everyone},
+        {"every user reading, on a disk of root's that every user may change", {0644, ::getegid()}, &rootsForAll, {},
+         {}, false, everyone},
     };
+    const QString stickFolder = dir.file("Stick");
+    std::vector<Job> stickJobs;
+    for (const Job& job : jobs()) {
+        const QString name = job.name;
+        if (name == "compaction" || name == "location change" || name == "backup onto a stick")
+            stickJobs.push_back(job);
+    }
+    stickJobs.push_back({"archive onto a stick",
+                         [this, stickFolder] {
+                             QDir().mkpath(stickFolder);
+                             const ArchiveResult result = ArchiveFuellings(
+                                 Shell::MainDatabase, Shell::DatabaseLock, db, stickFolder + "/QV311205.mdb",
+                                 ArchiveLimit("31.12.2005"),
+                                 [this] { return OpenDatabaseWithRecovery(Shell::MainDatabase, db) == 0; });
+                             return done(result.outcome == ArchiveResult::Outcome::Done, result.notice, result.errorText);
+                         },
+                         {stickFolder + "/QV311205.mdb"}, false});
     const bool acls = aclsAreTaken();
     for (const Case& c : cases) {
         if (c.needsAcl && !acls)
             continue;   // the file system of the test's folder takes no ACL
-        for (const Job& job : jobs()) {
-            if (QString(job.name) != "compaction" && QString(job.name) != "location change")
-                continue;
+        if (c.by == Case::Root && !root)
+            continue;
+        const bool byTheClerk = c.by == Case::TheClerk && root;
+        if (byTheClerk && !dir.othersCanReach())
+            continue;   // the clerk could not reach the test's folder
+        for (const Job& job : stickJobs) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << job.name);
-            startWith(c.look);
+            startWith(c.look, byTheClerk ? kClerk : uid_t(-1));
+            if (byTheClerk) {
+                Shell::MainDatabase.Close();
+                OpenFolderToAll(dir.path());
+                for (const QString& file : {names.backup, dir.file("Neu.mdb")})
+                    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
+            }
+            // the copy lies on the stick, the database on a disk that keeps modes: where the job
+            // puts its copy into the stick's folder, only that folder is the stick (the backup's
+            // compacted copy stays beside the database), else everything but the database is
+            const QString copy = job.copies.front();
             QString told;
             {
-                const FixedModes stick(*c.stick, db);
-                told = job.run();
+                std::optional<FixedModes> stick;
+                if (copy.startsWith(stickFolder + "/"))
+                    stick.emplace(*c.stick, FixedModes::Mounted{stickFolder});
+                else
+                    stick.emplace(*c.stick, db);
+                if (byTheClerk) {
+                    const ChildEnd end = RunInChild(job.run, &becomeClerk);
+                    ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
+                    told = end.text;
+                } else {
+                    told = job.run();
+                }
             }
             ASSERT_TRUE(told.startsWith("ok|")) << told.toStdString();
             const QString notice = told.mid(3);
-            if (c.lost.isEmpty() && c.gained.isEmpty()) {
+            if (c.lost.isEmpty() && c.gained.isEmpty() && c.changers.isEmpty() && !c.changeLost) {
                 EXPECT_EQ(notice, QString());
                 continue;
             }
-            EXPECT_TRUE(notice.contains(onStick)) << notice.toStdString();
+            // one notice, of the copy on the stick
+            EXPECT_TRUE(notice.startsWith("Die Datei " + copy + " " + onStick)) << notice.toStdString();
+            EXPECT_EQ(notice.count("Die Datei "), 1) << notice.toStdString();
             EXPECT_EQ(notice.contains("Keinen Zugriff mehr auf die Datei haben: " + c.lost + "."), !c.lost.isEmpty())
                 << notice.toStdString();
             EXPECT_EQ(notice.contains("Keinen Zugriff"), !c.lost.isEmpty()) << notice.toStdString();
             EXPECT_EQ(notice.contains("Lesen können die Datei dort auch: " + c.gained + "."), !c.gained.isEmpty())
                 << notice.toStdString();
             EXPECT_EQ(notice.contains("Lesen können"), !c.gained.isEmpty()) << notice.toStdString();
+            EXPECT_EQ(notice.contains("Ändern können die Datei dort auch: " + c.changers + "."), !c.changers.isEmpty())
+                << notice.toStdString();
+            EXPECT_EQ(notice.contains("Ändern können"), !c.changers.isEmpty()) << notice.toStdString();
+            EXPECT_EQ(notice.contains(selfCannotChange), c.changeLost) << notice.toStdString();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "shell/ini_access.h"
 #include "support/DeepFolder.h"
 #include "support/FileBytes.h"
+#include "support/FixedModes.h"
 #include "support/ModalOf.h"
 #include "support/ScriptedPrompt.h"
 #include "support/XDisplay.h"
@@ -347,6 +348,32 @@ TEST_F(KonfigTest, ArchiveNamesTheFileItWrites)
     EXPECT_TRUE(prompt.shown().at(1).text.endsWith(written)) << prompt.shown().at(1).text.toStdString();
     EXPECT_EQ(fuellingNumbers(written), QList<qint64>({nr}));
     EXPECT_EQ(Shell::MainDatabase.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 0);
+}
+
+// An archive onto a stick whose mount lets every user read its files: the box that tells the
+// archive as made says so besides, as the backup's and the location change's boxes do.
+TEST_F(KonfigTest, ArchiveOntoAStickSaysWhoMayReadItThere)
+{
+    const QString stick = dir.file("Stick");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    setIni("RootDirectory", stick + "/");
+    ASSERT_TRUE(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    addFuelling("01.06.2005", 8, 0, 0);
+    frmKonfig w;
+    const QString archive = stick + "/QV311205.mdb";
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok).ok("Auslagerungsdatenbank erzeugt als " + archive);
+    w.txtAuslagerDatum->setText("31.12.2005");
+    {
+        const FixedModes onStick(fixedLooks(::geteuid()).front(), FixedModes::Mounted{stick});
+        w.btnAuslagern_Click();
+    }
+    ASSERT_EQ(prompt.shown().size(), 2u);
+    EXPECT_EQ(prompt.shown().at(1).text,
+              "Auslagerungsdatenbank erzeugt als " + archive + "\rDie Datei " + archive
+                  + " liegt auf einem Datenträger, der keine Zugriffsrechte speichert. Lesen können die Datei dort "
+                    "auch: alle Benutzer dieses Computers. Setzen Sie sich mit dem Systemadministrator in Verbindung");
+    EXPECT_EQ(fuellingNumbers(archive).size(), 1);
 }
 
 TEST_F(KonfigTest, BackupAndRestoreWithoutUsableNamesSayTheNameIsMissing)

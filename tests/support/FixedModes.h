@@ -33,6 +33,7 @@ struct FixedLook {
     uid_t owner;
     mode_t folders;
     mode_t files;
+    gid_t group = gid_t(-1);   // the group a mount with "gid=" shows; -1: the group each one has
 };
 
 inline uid_t anotherUser(uid_t user)
@@ -78,11 +79,22 @@ private:
 // type.
 class FixedModes {
 public:
-    explicit FixedModes(const FixedLook& look) : FixedModes(look, Identity{}) {}
+    explicit FixedModes(const FixedLook& look) : FixedModes(look, [](const struct stat&) { return true; }) {}
     // The same, but for the file at apart (a database on a disk of its own, whose copies are
     // made on the disk of the look), which shows as it is.
     FixedModes(const FixedLook& look, const QString& apart)
-        : FixedModes(look, identityOf(apart))
+        : FixedModes(look, [apart = identityOf(apart)](const struct stat& st) { return !apart.of(st); })
+    {
+    }
+    // A stick mounted at the folder stick: only the folder, what lies in it and what is made in
+    // the program's copy folders there show the look; everything else shows as it is. A file
+    // without a name is taken for one made on the stick: the program makes one only to see how
+    // a folder shows its files, where the folder's type says it keeps no modes.
+    struct Mounted {
+        QString stick;
+    };
+    FixedModes(const FixedLook& look, const Mounted& at)
+        : FixedModes(look, [stick = at.stick](const struct stat& st) { return liesIn(st, stick); })
     {
     }
     ~FixedModes() { jet::PrivateFolder::setShown(std::move(previous_)); }
@@ -102,16 +114,40 @@ private:
         ::stat(QFile::encodeName(path).constData(), &st);
         return {st.st_dev, st.st_ino};
     }
-    FixedModes(const FixedLook& look, Identity apart)
+    // Whether st is the folder, one of the names in it or one in a copy folder of the program's there.
+    static bool liesIn(const struct stat& st, const QString& folder)
+    {
+        if (identityOf(folder).of(st) || (S_ISREG(st.st_mode) && st.st_nlink == 0))
+            return true;
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        for (const QString& name : QDir(folder).entryList(all)) {
+            const QString path = folder + QLatin1Char('/') + name;
+            struct stat there {};
+            if (::lstat(QFile::encodeName(path).constData(), &there) != 0)
+                continue;
+            if (there.st_dev == st.st_dev && there.st_ino == st.st_ino)
+                return true;
+            if (S_ISDIR(there.st_mode) && name.startsWith(QLatin1String(".quorvel-"))) {
+                for (const QString& inner : QDir(path).entryList(all))
+                    if (identityOf(path + QLatin1Char('/') + inner).of(st))
+                        return true;
+            }
+        }
+        return false;
+    }
+    // shows: whether what stats as st lies on the disk of the look
+    FixedModes(const FixedLook& look, std::function<bool(const struct stat& st)> shows)
         : type_(look.type,
-                [apart](int fd) {
+                [shows](int fd) {
                     struct stat st {};
-                    return ::fstat(fd, &st) != 0 || !apart.of(st);
+                    return ::fstat(fd, &st) != 0 || shows(st);
                 }),
-          previous_(jet::PrivateFolder::setShown([look, apart](struct stat& st) {
-              if (apart.of(st))
+          previous_(jet::PrivateFolder::setShown([look, shows](struct stat& st) {
+              if (!shows(st))
                   return;
               st.st_uid = look.owner;
+              if (look.group != gid_t(-1))
+                  st.st_gid = look.group;
               st.st_mode = (st.st_mode & S_IFMT) | (S_ISDIR(st.st_mode) ? look.folders : look.files);
           }))
     {
