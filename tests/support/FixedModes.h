@@ -81,9 +81,17 @@ class FixedModes {
 public:
     explicit FixedModes(const FixedLook& look) : FixedModes(look, [](const struct stat&) { return true; }) {}
     // The same, but for the file at apart (a database on a disk of its own, whose copies are
-    // made on the disk of the look), which shows as it is.
+    // made on the disk of the look), which shows as it is, and so do the engine's side files
+    // beside it (its log, shared memory and journal lie on its disk).
     FixedModes(const FixedLook& look, const QString& apart)
-        : FixedModes(look, [apart = identityOf(apart)](const struct stat& st) { return !apart.of(st); })
+        : FixedModes(look, [file = identityOf(apart), apart](const struct stat& st) {
+              if (file.of(st))
+                  return false;
+              for (const char* suffix : {"-wal", "-shm", "-journal"})
+                  if (identityOf(apart + QLatin1String(suffix)).of(st))
+                      return false;
+              return true;
+          })
     {
     }
     // A stick mounted at the folder stick: only the folder, what lies in it and what is made in
