@@ -7,6 +7,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
+#include "support/FolderWatch.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -55,16 +56,6 @@ jet::Database makeFleet(const QString& path)
 }
 
 // Watches the folders the copies are made in for as long as it lives.
-class FolderWatch {
-public:
-    explicit FolderWatch(jet::PrivateFolder::Watch watch) : previous_(jet::PrivateFolder::setWatch(std::move(watch))) {}
-    ~FolderWatch() { jet::PrivateFolder::setWatch(std::move(previous_)); }
-    FolderWatch(const FolderWatch&) = delete;
-    FolderWatch& operator=(const FolderWatch&) = delete;
-
-private:
-    jet::PrivateFolder::Watch previous_;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderWatch.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -50,17 +51,6 @@ QString errorText(const jet::Error& e)
 {
     return QStringLiteral("Fehler %1: %2").arg(e.number()).arg(e.description());
 }
-
-class SideFileWatch {
-public:
-    explicit SideFileWatch(jet::PrivateFolder::Watch watch) : previous_(jet::PrivateFolder::setWatch(std::move(watch))) {}
-    ~SideFileWatch() { jet::PrivateFolder::setWatch(std::move(previous_)); }
-    SideFileWatch(const SideFileWatch&) = delete;
-    SideFileWatch& operator=(const SideFileWatch&) = delete;
-
-private:
-    jet::PrivateFolder::Watch previous_;
-};
 
 class ShownOwner {
 public:
@@ -256,7 +246,7 @@ TEST(SideFiles, ASideFileIsItsMakersAloneUntilItHasItsLook)
     setLook(db, 0640);
     QStringList seen;
     {
-        const SideFileWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+        const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
             if (step != jet::PrivateFolder::Step::SideFileMade)
                 return;
             struct stat st {};
@@ -290,7 +280,7 @@ TEST(SideFiles, TheLookComesFromTheDatabaseTheEngineHasOpen)
     setLook(db, 0600);
     int swapped = 0;
     {
-        const SideFileWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+        const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
             if (step != jet::PrivateFolder::Step::SideFileMade || !path.endsWith("-wal") || swapped)
                 return;
             if (QFile::rename(db, aside)) {

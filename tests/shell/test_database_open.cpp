@@ -100,6 +100,24 @@ protected:
         EXPECT_THROW(OpenDatabaseWithRecovery(Shell::MainDatabase, db), Terminate::ProgramTerminated);
         EXPECT_FALSE(Shell::MainDatabase.isOpen());
     }
+    // A start in a child process (it may meet a FIFO) that expects one box: "beendet" or
+    // "offen", then the boxes' texts, each after a '|'.
+    ChildEnd startInChild(const QString& box)
+    {
+        return RunInChild(
+            [&] {
+                ScriptedPrompt prompt;
+                prompt.ok(box);
+                QString ended = QStringLiteral("offen");
+                try {
+                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+                } catch (const Terminate::ProgramTerminated&) {
+                    ended = QStringLiteral("beendet");
+                }
+                return ended + "|" + prompt.texts().join('|');
+            },
+            {}, 60);
+    }
     static QString finalMessage(const QString& scratchPath, const QString& backupPath)
     {
         return "Die aktuelle Datenbank ist unter " + scratchPath + " abgelegt\r"
@@ -733,19 +751,7 @@ TEST_F(DatabaseOpenTest, ALockFileThatIsNoPlainFileEndsTheProgramAtOnce)
         SCOPED_TRACE(name);
         QFile::remove(lockFile);
         ASSERT_TRUE(plant());
-        const ChildEnd end = RunInChild(
-            [&] {
-                ScriptedPrompt prompt;
-                prompt.ok(told);
-                QString ended = QStringLiteral("offen");
-                try {
-                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
-                } catch (const Terminate::ProgramTerminated&) {
-                    ended = QStringLiteral("beendet");
-                }
-                return ended + "|" + prompt.texts().join('|');
-            },
-            {}, 60);
+        const ChildEnd end = startInChild(told);
         EXPECT_TRUE(end.endedNormally());
         EXPECT_TRUE(end.text.startsWith("beendet|" + told)) << end.text.toStdString();
         EXPECT_EQ(QFile::permissions(secret) & 0x0777, QFile::ReadUser | QFile::WriteUser);
@@ -795,19 +801,7 @@ TEST_F(DatabaseOpenTest, AFileBesideTheDatabaseThatIsNotUsedIsNamedAndNoBackupIs
     for (const auto& [name, plant] : cases) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(plant());
-        const ChildEnd end = RunInChild(
-            [&] {
-                ScriptedPrompt prompt;
-                prompt.ok("die das Programm nicht benutzt");
-                QString ended = QStringLiteral("offen");
-                try {
-                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
-                } catch (const Terminate::ProgramTerminated&) {
-                    ended = QStringLiteral("beendet");
-                }
-                return ended + "|" + prompt.texts().join('|');
-            },
-            {}, 60);
+        const ChildEnd end = startInChild("die das Programm nicht benutzt");
         EXPECT_TRUE(end.endedNormally());
         EXPECT_TRUE(end.text.startsWith("beendet|Neben der Datenbank " + db + " liegt die Datei ")) << end.text.toStdString();
         EXPECT_TRUE(end.text.contains(" des Benutzers ")) << end.text.toStdString();
