@@ -548,29 +548,7 @@ FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group)
 
 int giveSideFileLook(int fd, const FileLook& database)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return errno;
-    // the database's owner and group where this user may give them (root may give both)
-    if ((st.st_uid != database.owner || st.st_gid != database.group)
-        && ::fchown(fd, database.owner, database.group) != 0 && st.st_gid != database.group)
-        ::fchown(fd, uid_t(-1), database.group);
-    if (::fstat(fd, &st) != 0)
-        return errno;
-    const FileLook side = sideFileLook(database, st.st_uid, st.st_gid);
-    mode_t bits = side.permissions;
-    if (!side.acl.isEmpty()) {
-        const int e = giveAcl(fd, side.acl);
-        if (e == 0)
-            return 0;
-        if (e != EOPNOTSUPP)
-            return e;
-        // a file system without ACLs: no user or group the ACL names gets in
-        bits = bitsWithoutNamed(side.acl);
-    } else if (const int e = removeAcl(fd); e != 0) {
-        return e;
-    }
-    return ::fchmod(fd, bits) == 0 ? 0 : errno;
+    return giveSharedLook(fd, database).error;
 }
 
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
@@ -605,6 +583,45 @@ bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
 }
 
 } // namespace internal
+
+LookGiven giveSharedLook(int fd, const FileLook& like)
+{
+    LookGiven given;
+    given.group = like.group;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        given.error = errno;
+        return given;
+    }
+    // the owner and group of the look where this user may give them (root may give both)
+    if ((st.st_uid != like.owner || st.st_gid != like.group) && ::fchown(fd, like.owner, like.group) != 0
+        && st.st_gid != like.group)
+        ::fchown(fd, uid_t(-1), like.group);
+    if (::fstat(fd, &st) != 0) {
+        given.error = errno;
+        return given;
+    }
+    const FileLook shared = sideFileLook(like, st.st_uid, st.st_gid);
+    mode_t bits = shared.permissions;
+    if (!shared.acl.isEmpty()) {
+        const int e = giveAcl(fd, shared.acl);
+        if (e == 0)
+            return given;
+        if (e != EOPNOTSUPP) {
+            given.error = e;
+            return given;
+        }
+        // a file system without ACLs: no user or group the ACL names gets in
+        bits = bitsWithoutNamed(shared.acl);
+        given.accessLost = namedWithRights(shared.acl);
+    } else if (const int e = removeAcl(fd); e != 0) {
+        given.error = e;
+        return given;
+    }
+    if (::fchmod(fd, bits) != 0)
+        given.error = errno;
+    return given;
+}
 
 PrivateFolder::Shown PrivateFolder::setShown(Shown shown)
 {
