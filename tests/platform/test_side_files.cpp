@@ -3,6 +3,7 @@
 #include "platform/JetError.h"
 #include "support/AccessAcl.h"
 #include "support/ChildProcess.h"
+#include "support/DepotUsers.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderWatch.h"
@@ -50,46 +51,6 @@ QString bookAs(jet::Database& db, int who)
 QString errorText(const jet::Error& e)
 {
     return QStringLiteral("Fehler %1: %2").arg(e.number()).arg(e.description());
-}
-
-class ShownOwner {
-public:
-    // For as long as it lives, the file that lies at path now shows owner as its owner, as a
-    // file another user made shows.
-    ShownOwner(const QString& path, uid_t owner)
-    {
-        struct stat st {};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        previous_ = jet::PrivateFolder::setShown([dev = st.st_dev, ino = st.st_ino, owner](struct stat& shown) {
-            if (shown.st_dev == dev && shown.st_ino == ino)
-                shown.st_uid = owner;
-        });
-    }
-    ~ShownOwner() { jet::PrivateFolder::setShown(std::move(previous_)); }
-    ShownOwner(const ShownOwner&) = delete;
-    ShownOwner& operator=(const ShownOwner&) = delete;
-
-private:
-    jet::PrivateFolder::Shown previous_;
-};
-
-bool aclsTakenIn(const QString& folder)
-{
-    const QString probe = folder + "/acl-probe";
-    PutFile(probe, "");
-    using namespace AccessAcl;
-    const bool taken = give(probe, make({{kUserObj, 6}, {kUser, 4, 4242}, {kGroupObj, 0}, {kMask, 4}, {kOther, 0}})) == 0;
-    QFile::remove(probe);
-    return taken;
-}
-
-void setLook(const QString& path, mode_t mode, const QByteArray& acl = {})
-{
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-    ASSERT_TRUE(AccessAcl::remove(path));
-    if (!acl.isEmpty()) {
-        ASSERT_EQ(AccessAcl::give(path, acl), 0);
-    }
 }
 
 // A log that holds one booking of clerk 47, made on a copy of the database and put beside it.
@@ -303,109 +264,13 @@ TEST(SideFiles, TheLookComesFromTheDatabaseTheEngineHasOpen)
     }
 }
 
-namespace {
-
-// The clerks of a depot PC, as the root-only tests make them: users with their own groups,
-// two of them in the depot group, and one whom no database names.
-constexpr uid_t kClerkA = 4301;
-constexpr uid_t kClerkB = 4302;
-constexpr uid_t kClerkC = 4303;
-constexpr uid_t kOutsider = 4304;
-constexpr gid_t kDepotGroup = 4242;
-
-const char kDepotPasswd[] = "root:x:0:0:root:/root:/bin/sh\n"
-                            "clerka:x:4301:4301::/:/bin/sh\n"
-                            "clerkb:x:4302:4302::/:/bin/sh\n"
-                            "clerkc:x:4303:4303::/:/bin/sh\n"
-                            "outsider:x:4304:4304::/:/bin/sh\n";
-const char kDepotGroups[] = "root:x:0:\n"
-                            "clerka:x:4301:\n"
-                            "clerkb:x:4302:\n"
-                            "clerkc:x:4303:\n"
-                            "outsider:x:4304:\n"
-                            "depot:x:4242:clerka,clerkb\n";
-
-// In a child of the test (its prepare step): the users and groups of the depot PC are those
-// above, for this process alone, and the process becomes user with his groups.
-std::function<void()> becomeDepotUser(const QString& users, uid_t user)
-{
-    return [users, user] {
-        EnterOwnMountNamespace();
-        const QByteArray passwd = QFile::encodeName(users + "/passwd");
-        const QByteArray group = QFile::encodeName(users + "/group");
-        if (::mount(passwd.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0
-            || ::mount(group.constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
-            ::_exit(kChildCannotPrepare);
-        const struct passwd* entry = ::getpwuid(user);
-        if (!entry || ::initgroups(entry->pw_name, entry->pw_gid) != 0 || ::setgid(entry->pw_gid) != 0
-            || ::setuid(user) != 0)
-            ::_exit(kChildCannotPrepare);
-    };
-}
-
-// Runs each body in a child of its own, prepared as its prepare step says, and lets them all
-// go on at the same moment once every one is prepared; what each returned, in order.
-std::vector<ChildEnd> RunAtOnce(const std::vector<std::pair<std::function<QString()>, std::function<void()>>>& children)
-{
-    int prepared[2];
-    int go[2];
-    if (::pipe(prepared) != 0 || ::pipe(go) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return {};
-    }
-    std::vector<std::pair<pid_t, int>> started;
-    for (const auto& [body, prepare] : children) {
-        int told[2];
-        if (::pipe(told) != 0) {
-            ADD_FAILURE() << "no pipe";
-            break;
-        }
-        const pid_t child = ForkTestChild();
-        if (child == 0) {
-            ::close(told[0]);
-            ::close(prepared[0]);
-            ::close(go[1]);
-            ::alarm(60);
-            prepare();
-            WriteFromChild(prepared[1], QStringLiteral("."));
-            ::close(prepared[1]);
-            char c;
-            while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
-            }
-            WriteFromChild(told[1], body());
-            ::_exit(0);
-        }
-        ::close(told[1]);
-        started.emplace_back(child, told[0]);
-    }
-    ::close(prepared[1]);
-    ::close(go[0]);
-    // every child has told that it is prepared, or has ended
-    char c;
-    for (size_t i = 0; i < started.size(); ++i)
-        if (::read(prepared[0], &c, 1) <= 0)
-            break;
-    ::close(prepared[0]);
-    ::close(go[1]);
-    std::vector<ChildEnd> ends;
-    for (const auto& [child, told] : started) {
-        ChildEnd end;
-        end.text = ReadToEnd(told);
-        ::close(told);
-        ::waitpid(child, &end.status, 0);
-        ends.push_back(end);
-    }
-    return ends;
-}
-
-} // namespace
-
 // Programs of two clerks who may both write the database, on one PC or a terminal server: in
 // either order, the second opens and books while the first runs, and after the first ended
 // hard (a PC switched off) the second finds the first one's bookings and books on. A user the
 // database shuts out reads none of the side files meanwhile.
 TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
 {
+    using namespace DepotUsers;
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can run the programs of two users";
     TempDir dir(TempDir::For::OtherUsersToo);
@@ -415,9 +280,9 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
         GTEST_SKIP() << "the file system of the test's folder takes no ACL";
     OpenFolderToAll(dir.path());
     const QString users = dir.file("users");
-    ASSERT_TRUE(QDir().mkdir(users));
-    PutFile(users + "/passwd", kDepotPasswd);
-    PutFile(users + "/group", kDepotGroups);
+    writeUsers(users);
+    if (const QString why = whyNoDepotUsers(users); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     using namespace AccessAcl;
     enum class Folder { Plain, SetgidDepot, DepotWithDefaultAcl };
     enum class When { WhileTheFirstRuns, AfterTheFirstEndedHard, AtTheSameMoment };
