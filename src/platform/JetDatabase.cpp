@@ -29,6 +29,9 @@ using detail::endWaiting;
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// What the log keeps of its size once it has been checkpointed: four times what it holds
+// before the engine checkpoints it by itself (1000 pages of 4 KiB).
+constexpr qint64 kLogKeptBytes = 16 << 20;
 
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -87,6 +90,14 @@ void configure(Connection& c, bool opening)
             installBusyWait(c, kBusyTimeoutMs);
             exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
             exec(h, QStringLiteral("PRAGMA synchronous=NORMAL"));
+            // The log and its shared memory stay beside the database when the last copy closes
+            // it, the log emptied: a clerk who may only read the database finds them there when
+            // he starts first, and makes none of his own, which no clerk who may write could
+            // take. A log grown large in a long transaction is cut back after its next
+            // checkpoint, and emptied whenever the last copy closes the database.
+            int persist = 1;
+            sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+            exec(h, QStringLiteral("PRAGMA journal_size_limit=%1").arg(kLogKeptBytes));
         }
         exec(h, QStringLiteral("PRAGMA foreign_keys=OFF"));
         // a large sort (a list ordered by a column without an index) runs on several cores
@@ -248,9 +259,10 @@ Database Database::openReadOnly(const QString& path, const QString& userName)
         return Database(std::move(c));
     } catch (const Error& e) {
         // a database in log mode needs its shared-memory file beside it, which a read-only
-        // folder cannot take; without a log or journal there the file alone is the whole database
-        const bool sideFiles = QFileInfo::exists(path + QLatin1String("-wal"))
-                               || QFileInfo::exists(path + QLatin1String("-journal"));
+        // folder cannot take, nor a reader who may not make one; without a log or journal that
+        // holds anything there the file alone is the whole database
+        const bool sideFiles = QFileInfo(path + QLatin1String("-wal")).size() > 0
+                               || QFileInfo(path + QLatin1String("-journal")).size() > 0;
         if (e.number() == kDamagedFile || sideFiles)
             throw;
         try {

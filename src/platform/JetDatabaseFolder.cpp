@@ -267,6 +267,14 @@ void removeIfStill(int parent, const char* name, int fd)
         ::unlinkat(parent, name, S_ISDIR(mine.st_mode) ? AT_REMOVEDIR : 0);
 }
 
+void removeIfStillAt(int folder, const char* name, const struct stat& st)
+{
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+        && named.st_ino == st.st_ino)
+        ::unlinkat(folder, name, S_ISDIR(named.st_mode) ? AT_REMOVEDIR : 0);
+}
+
 // Makes a file in the folder open as fd and gives it two modes in turn, through its own
 // descriptor: what shows of them cannot be arranged by anyone else. The file has no name
 // where the file system allows: nothing is removed by a name then, which another user could
@@ -298,6 +306,60 @@ Probed probeModes(int folder)
     probed.keepsModes = (first.st_mode & 07777) == 0600 && (second.st_mode & 07777) == 0640
                         && first.st_uid == fileSystemUser() && second.st_uid == first.st_uid;
     return probed;
+}
+
+PrivateFolder::Refuses& currentRefuses()
+{
+    static PrivateFolder::Refuses refuses;
+    return refuses;
+}
+
+int refused(PrivateFolder::Call call)
+{
+    return currentRefuses() ? currentRefuses()(call) : 0;
+}
+
+int makeNameless(int folder, int flags)
+{
+    if (const int e = refused(PrivateFolder::Call::NamelessFile)) {
+        errno = e;
+        return -1;
+    }
+    return ::openat(folder, ".", O_TMPFILE | (flags & O_ACCMODE) | O_CLOEXEC, 0600);
+}
+
+int nameNameless(int fd, int folder, const char* name)
+{
+    if (const int e = refused(PrivateFolder::Call::SecondName))
+        return e;
+    // Through /proc, as any user may; where there is none, as only root may.
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, proc.constData(), folder, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    return ::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+int placeWithoutReplacing(int from, const char* fromName, int to, const char* name)
+{
+    int e = refused(PrivateFolder::Call::RenameNoReplace);
+    if (e == 0)
+        e = ::renameat2(from, fromName, to, name, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (e != EINVAL && e != ENOSYS && e != ENOTSUP)
+        return e;
+    // A file system that cannot refuse in the rename itself (an NTFS disk through ntfs-3g): a
+    // second name is made only where none is, and the first one is then taken away.
+    e = refused(PrivateFolder::Call::SecondName);
+    if (e == 0)
+        e = ::linkat(from, fromName, to, name, 0) == 0 ? 0 : errno;
+    if (e == 0) {
+        ::unlinkat(from, fromName, 0);
+        return 0;
+    }
+    if (e == EEXIST)
+        return EEXIST;
+    return e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK || e == EINVAL ? ENOTSUP : e;
 }
 
 } // namespace internal
@@ -490,21 +552,39 @@ int PrivateFolder::putAt(const QString& target, bool replace) const
 {
     const QByteArray from = QFile::encodeName(fileName_);
     const At to(target);
-    if (::renameat2(folder_, from.constData(), to.folder, to.name, replace ? 0 : RENAME_NOREPLACE) == 0)
-        return 0;
-    if (replace || errno != EINVAL)
+    if (replace)
+        return ::renameat(folder_, from.constData(), to.folder, to.name) == 0 ? 0 : errno;
+    const int e = placeWithoutReplacing(folder_, from.constData(), to.folder, to.name);
+    if (e != ENOTSUP)
+        return e;
+    // A file system that neither refuses in the rename nor gives a second name (an exFAT or FAT
+    // stick): the name is taken by a file made under it, which fails where anything is there,
+    // and the finished file then replaces that one alone. Such a disk tells no users apart, and
+    // no copy of the program takes a file of this kind for its own meanwhile.
+    const int claim = ::openat(to.folder, to.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
         return errno;
-    // a file system that cannot refuse in the rename itself: nothing may be under the name now
-    struct stat st {};
-    if (::fstatat(to.folder, to.name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
+    ::close(claim);
     return ::renameat(folder_, from.constData(), to.folder, to.name) == 0 ? 0 : errno;
+}
+
+int PrivateFolder::placeAt(const QString& target) const
+{
+    const At to(target);
+    return placeWithoutReplacing(folder_, QFile::encodeName(fileName_).constData(), to.folder, to.name);
 }
 
 int PrivateFolder::tryBeside(const QString& file)
 {
     const PrivateFolder tried(file, Watched::No);
     return tried.error();
+}
+
+PrivateFolder::Refuses PrivateFolder::setRefuses(Refuses refuses)
+{
+    Refuses previous = std::move(currentRefuses());
+    currentRefuses() = std::move(refuses);
+    return previous;
 }
 
 PrivateFolder::Watch PrivateFolder::setWatch(Watch watch)

@@ -68,9 +68,15 @@ public:
     LookGiven giveLook(const FileLook& look) const;
     // Says that the file is complete and is about to be put in place (see setWatch).
     void filled() const;
-    // Renames the file to target; replace false: not over anything at target (EEXIST then).
-    // 0 or the system's error number.
+    // Renames the file to target; replace false: not over anything at target (EEXIST then),
+    // also where the file system cannot refuse in the rename itself (see placeAt). 0 or the
+    // system's error number.
     int putAt(const QString& target, bool replace) const;
+    // Puts the file at target only where nothing is, without ever replacing what is there:
+    // by a rename that refuses to replace, else by a second name (the first then taken away).
+    // 0, EEXIST where something is there, ENOTSUP where the file system takes neither way
+    // (nothing is changed then), or the system's error number.
+    int placeAt(const QString& target) const;
 
     // 0 when a folder of the program's own can be made beside file, else the system's error
     // number: the try of a copy's target before the copy is made.
@@ -82,11 +88,15 @@ public:
         Made,     // the folder is made, nothing is in it yet
         Filled,   // the file is complete, not yet in place
         // a side file of the engine's (log, shared memory, journal) is made, open to its maker
-        // alone, and has no look yet; the path is the file's own
+        // alone, and has no look yet: the path is the name it is to have, which it may not have
+        // yet (it may have none); sideFileBeingMade() gives its descriptor
         SideFileMade,
     };
     using Watch = std::function<void(const QString& folderPath, Step step)>;
     static Watch setWatch(Watch watch);
+    // The descriptor of the side file being made, while the watch sees Step::SideFileMade; -1
+    // at any other moment.
+    static int sideFileBeingMade();
 
     // How the file system shows the folders and files made here (a test stands in for one that
     // shows a fixed owner and mode); an empty one shows them as they are. Returns the previous one.
@@ -102,10 +112,19 @@ public:
     // the system. Returns the previous one.
     using TakesAcl = std::function<bool()>;
     static TakesAcl setTakesAcl(TakesAcl takes);
-    // Whether the file systems the looks are taken on answer when an ACL is read (a test stands
-    // in for one that answers "not supported", as NTFS through ntfs-3g does); an empty one
-    // leaves it to the system. Returns the previous one.
-    using ReadsAcl = std::function<bool()>;
+    // The calls by which a file is put at a name only where nothing is, which a file system
+    // may refuse: a file without a name (O_TMPFILE), a rename that refuses to replace
+    // (RENAME_NOREPLACE), a second name (a hard link). A test stands in for a file system that
+    // refuses one (an exFAT stick refuses all three): the system's error to refuse the call
+    // with, 0 to let it through. An empty one leaves it to the system. Returns the previous one.
+    enum class Call { NamelessFile, RenameNoReplace, SecondName };
+    using Refuses = std::function<int(Call call)>;
+    static Refuses setRefuses(Refuses refuses);
+    // What the file systems the looks are taken on answer when the ACL of a file (as it stats)
+    // is read (a test stands in for one that answers "not supported", EOPNOTSUPP, as NTFS
+    // through ntfs-3g does, or for one that fails): the system's error to answer with, 0 to
+    // read it. An empty one leaves it to the system. Returns the previous one.
+    using ReadsAcl = std::function<int(const struct stat& file)>;
     static ReadsAcl setReadsAcl(ReadsAcl reads);
 
 private:

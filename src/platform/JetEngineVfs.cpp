@@ -2,8 +2,10 @@
 // which is the system's own with these changes:
 // - names through a folder the program holds (JetDatabaseFolder.h) reach that folder;
 // - the engine's side files beside a database ("-wal", "-shm", "-journal") are opened here
-//   (openSideFile): made private first, given the database's look, and another user's taken
-//   only where it opens the database to nobody more than the database does;
+//   (openSideFile): made only by a user who may write the database, given the database's look
+//   before they take their names, never put over another's, and every one found judged by one
+//   rule, whoever made it: taken only where its maker may write the database and it opens the
+//   database to nobody more than the database does;
 // - the engine's settings for the whole process are made before it starts (programVfs).
 #include "platform/JetEngineVfs.h"
 #include "platform/JetDatabaseFolder.h"
@@ -20,6 +22,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +60,7 @@ size_t sideFileStem(const char* path)
 }
 
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags);
+int refuseMissing(const char* path, size_t stem);
 void forgetRefusal(const QByteArray& database);
 
 // The files the engine has open in this process, by descriptor, with the name it opened each
@@ -79,14 +83,15 @@ int heldOpen(const char* path, int flags, int mode)
     int folder = AT_FDCWD;
     const char* name = path;
     const bool held = throughHold(path, folder, name);
+    int fd = -1;
     if (const size_t stem = sideFileStem(path)) {
-        const int fd = openSideFile(path, stem, folder, name, flags);
+        fd = openSideFile(path, stem, folder, name, flags);
         // a refusal the engine got past (its shared memory opened for reading after all) is none
         if (fd >= 0)
             forgetRefusal(QByteArray(path, qsizetype(stem)));
-        return fd;
+    } else {
+        fd = held ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
     }
-    const int fd = held ? ::openat(folder, name, flags, mode) : systemOpen(path, flags, mode);
     if (fd >= 0) {
         OpenFiles& files = openFiles();
         const std::lock_guard<std::mutex> guard(files.lock);
@@ -95,9 +100,22 @@ int heldOpen(const char* path, int flags, int mode)
     return fd;
 }
 
+// Whether the engine has a file open under the name in this process.
+bool openHere(const QByteArray& path)
+{
+    OpenFiles& files = openFiles();
+    const std::lock_guard<std::mutex> guard(files.lock);
+    for (const auto& entry : files.names)
+        if (entry.second == path)
+            return true;
+    return false;
+}
+
 // The side file the engine has just opened on this thread and that has its look now; -1 when
 // there is none.
 thread_local int lookJustGiven = -1;
+// The side file being made on this thread, while a test's watch sees it (Step::SideFileMade).
+thread_local int sideFileMadeNow = -1;
 
 using CloseCall = int (*)(int);
 CloseCall systemClose = nullptr;
@@ -198,6 +216,7 @@ int fullPathname(sqlite3_vfs*, const char* path, int size, char* out)
 struct DatabaseLook {
     FileLook look;
     bool keepsModes = false;
+    bool openForWriting = false;   // the engine has it open for writing
 };
 
 std::optional<DatabaseLook> databaseLook(const QByteArray& database)
@@ -206,6 +225,7 @@ std::optional<DatabaseLook> databaseLook(const QByteArray& database)
     // held while the look is read: no descriptor read here is closed meanwhile
     const std::lock_guard<std::mutex> guard(files.lock);
     int found = -1;
+    bool writing = false;
     struct stat first {};
     for (const auto& [fd, name] : files.names) {
         struct stat st {};
@@ -217,10 +237,12 @@ std::optional<DatabaseLook> databaseLook(const QByteArray& database)
         } else if (st.st_dev != first.st_dev || st.st_ino != first.st_ino) {
             return std::nullopt;
         }
+        writing = writing || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
     }
     if (found < 0)
         return std::nullopt;
     DatabaseLook look;
+    look.openForWriting = writing;
     look.look = lookOfOpen(found, QFile::decodeName(database), look.keepsModes);
     if (!look.look.known)
         return std::nullopt;
@@ -228,13 +250,14 @@ std::optional<DatabaseLook> databaseLook(const QByteArray& database)
 }
 
 // Why a file under a side file's name is not used.
-enum class Refused { Link, Fifo, Folder, NotAFile, MoreNames, NoAccess, NoLook, NotShared, OpenToMore };
+enum class Refused { Link, Fifo, Socket, Folder, NotAFile, MoreNames, NoAccess, NoLook, NotShared, OpenToMore };
 
 QString refusedText(Refused why)
 {
     switch (why) {
     case Refused::Link: return QStringLiteral("sie ist eine Verknüpfung");
     case Refused::Fifo: return QStringLiteral("sie ist eine Pipe (FIFO) und keine Datei");
+    case Refused::Socket: return QStringLiteral("sie ist ein Socket und keine Datei");
     case Refused::Folder: return QStringLiteral("sie ist ein Ordner und keine Datei");
     case Refused::NotAFile: return QStringLiteral("sie ist keine gewöhnliche Datei");
     case Refused::MoreNames: return QStringLiteral("sie hat mehr als einen Namen (eine harte Verknüpfung)");
@@ -271,6 +294,12 @@ void forgetRefusal(const QByteArray& database)
         lastRefusal.reset();
 }
 
+// Whether a side file of the database was refused on this thread and nothing opened since.
+bool sideFileRefused(const QByteArray& database)
+{
+    return lastRefusal && lastRefusal->database == database;
+}
+
 // Refuses the file under the side file's name path (name in folder), whose owner shows as
 // owner where it was opened: -1 with errno EACCES.
 int refuse(const char* path, size_t stem, int folder, const char* name, Refused why,
@@ -292,17 +321,19 @@ int refuse(const char* path, size_t stem, int folder, const char* name, Refused 
     return -1;
 }
 
-// Why the file under a side file's name could not be opened, where that is the file itself.
-std::optional<Refused> refusedForOpen(int error)
+// A side file that is not there and that this copy may not make, as it may only read the
+// database: -1 with errno EPERM (the engine tries to open it for reading then, and finds none).
+int refuseMissing(const char* path, size_t stem)
 {
-    switch (error) {
-    case ELOOP: return Refused::Link;
-    case EISDIR: return Refused::Folder;
-    case ENXIO: return Refused::Fifo;   // a FIFO nobody reads, opened for writing only
-    case EACCES:
-    case EPERM: return Refused::NoAccess;
-    default: return std::nullopt;
-    }
+    const QByteArray database(path, qsizetype(stem));
+    lastRefusal = Refusal{
+        database,
+        QStringLiteral("Neben der Datenbank %1 fehlt die Datei %2, ohne die sie nicht gelesen werden kann. Anlegen "
+                       "darf sie nur ein Benutzer, der die Datenbank ändern darf; Sie dürfen die Datenbank nur lesen. "
+                       "Sobald ein solcher Benutzer das Programm einmal gestartet hat, können Sie die Datenbank lesen")
+            .arg(shownName(QFile::decodeName(database)), shownName(QFile::decodeName(path)))};
+    errno = EPERM;
+    return -1;
 }
 
 std::optional<Refused> refusedForType(mode_t mode)
@@ -311,35 +342,87 @@ std::optional<Refused> refusedForType(mode_t mode)
         return std::nullopt;
     if (S_ISFIFO(mode))
         return Refused::Fifo;
+    if (S_ISSOCK(mode))
+        return Refused::Socket;
     if (S_ISDIR(mode))
         return Refused::Folder;
+    if (S_ISLNK(mode))
+        return Refused::Link;
     return Refused::NotAFile;
 }
 
-// Whether another user's side file (open as fd, st) may be used: its maker may read and write
-// the database, so that it is a file of another copy of the program at work on it, and it gives
-// nobody more than the database does. What the engine finds in a log or journal it writes into
-// the database, and what it writes there can be read by whoever may read the file: one anybody
-// else put under the name is neither read nor written. Where the database's own look cannot be
-// read, no other user's file is taken.
-std::optional<Refused> refusedFromAnother(int fd, const struct stat& st, const std::optional<DatabaseLook>& database)
+// Why the file under a side file's name (name in folder) could not be opened, where that is
+// the file itself: what lies there (a FIFO nobody reads and a socket both fail as ENXIO), or
+// that this user may not open it.
+std::optional<Refused> refusedForOpen(int error, int folder, const char* name)
 {
-    if (st.st_uid == 0 || (database && !database->keepsModes))
-        return std::nullopt;   // the system's own; or a file system that cannot tell users apart
-    if (!database || !database->look.exact)
-        return Refused::NoLook;
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (const std::optional<Refused> why = refusedForType(st.st_mode))
+            return why;
+    switch (error) {
+    case ELOOP: return Refused::Link;
+    case EISDIR: return Refused::Folder;
+    case ENXIO: return Refused::NotAFile;
+    case EACCES:
+    case EPERM: return Refused::NoAccess;
+    default: return std::nullopt;
+    }
+}
+
+// Whether a user may read and write the database: root may write every file.
+bool mayChange(uid_t user, const FileLook& database)
+{
+    return user == 0 || (rightsOf(user, database) & 06) == 06;
+}
+
+// Whether name in folder still leads to the file st (a link as the link).
+bool stillAt(int folder, const char* name, const struct stat& st)
+{
+    struct stat now {};
+    return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+// The look of a file found (st, its ACL).
+FileLook lookOf(const struct stat& st, const QByteArray& acl)
+{
     FileLook file;
     file.known = true;
+    file.exact = true;
     file.permissions = st.st_mode & 0777;
     file.owner = st.st_uid;
     file.group = st.st_gid;
-    const std::optional<QByteArray> acl = aclOfDescriptor(fd);
-    if (!acl)
+    file.acl = acl;
+    return file;
+}
+
+// Whether this copy may make a side file of the database, or put one aside for a new one: only
+// a copy of a user who may write the database (a file of a clerk who may only read it would be
+// his to change, and no other copy could take it), or one where the look cannot be read (it
+// makes its files for itself alone then), or on a file system that tells no users apart.
+bool mayMake(const std::optional<DatabaseLook>& database)
+{
+    return !database || !database->keepsModes || database->openForWriting
+           || (database->look.exact && mayChange(fileSystemUser(), database->look));
+}
+
+// Whether the side file found under its name (st, its ACL) may be used, whoever made it:
+// its maker (its owner) may read and write the database, so that it is a file of a copy of the
+// program at work on it, and it gives nobody more than the database does. What the engine
+// finds in a log or journal it writes into the database, and what it writes there can be read
+// by whoever may read the file: one anybody else put under the name, also a file of this
+// user's or of root's that more users may read or change, is neither read nor written. Where
+// the database's own look cannot be read, no file found is taken.
+std::optional<Refused> refusedAsFound(const struct stat& st, const std::optional<QByteArray>& acl,
+                                      const std::optional<DatabaseLook>& database)
+{
+    if (database && !database->keepsModes)
+        return std::nullopt;   // a file system that cannot tell users apart
+    if (!database || !database->look.exact || !acl)
         return Refused::NoLook;
-    file.acl = *acl;
-    if ((rightsOf(st.st_uid, database->look) & 06) != 06)
+    if (!mayChange(st.st_uid, database->look))
         return Refused::NotShared;
-    if (!opensToNoMoreThan(file, database->look))
+    if (!opensToNoMoreThan(lookOf(st, *acl), database->look))
         return Refused::OpenToMore;
     return std::nullopt;
 }
@@ -351,52 +434,172 @@ int makingFlags(int flags)
     return (flags & ~O_NONBLOCK) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 }
 
+// Gives the side file just made (open as fd) the database's look; 0 or the system's error.
+int giveMadeLook(int fd, const std::optional<DatabaseLook>& look)
+{
+    // where the database's look cannot be read it stays this user's alone
+    if (!look || !look->look.exact)
+        return 0;
+    // a log that would be open to more users than the database is not used
+    if (const int e = giveSideFileLook(fd, look->look); e != 0 && look->keepsModes)
+        return e;
+    lookJustGiven = fd;
+    return 0;
+}
+
 // Makes the side file path (name in folder) open to this user alone, gives it the look of the
 // database (its name as the engine has it open) and returns it open: -1 and errno EEXIST
-// where another connection made it meanwhile. A log or shared memory other copies may open at
-// the same moment is made in a folder of the program's own and given its look there, and only
-// then put under its name: no copy ever finds it without its look. A journal, which only its
-// maker uses while he writes, is made under its name. error: the system's error where none
-// is returned (the folder's clearing up may set errno again).
-int makeSideFile(const char* path, int folder, const char* name, int flags, const QByteArray& database,
+// where another connection made it meanwhile, which is never replaced. A log or shared memory
+// other copies may open at the same moment is made without a name (or else in a folder of the
+// program's own), given its look, and only then given its name where none is: no copy ever
+// finds it without its look, and no copy's file is ever replaced. Where the file system takes
+// no such way (an exFAT stick: no nameless file, no rename that refuses to replace, no second
+// name) it keeps no modes either, and there is no look to give first: the file is made under
+// its name, where none is. A journal, which only its maker uses while he writes, is made under
+// its name too. error: the system's error where none is returned.
+int makeSideFile(const char* path, int folder, const char* name, int flags, const std::optional<DatabaseLook>& look,
                  bool beforeOthers, int& error)
 {
-    const QString shown = QFile::decodeName(path);
-    std::optional<PrivateFolder> place;
-    if (beforeOthers) {
-        place.emplace(shown, PrivateFolder::Watched::No);
-        if (!place->made())
-            place.reset();   // made under its name, as a journal is
-    }
-    const int fd = place ? openName(place->file(), makingFlags(flags), 0600)
-                         : ::openat(folder, name, makingFlags(flags), 0600);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    const auto fail = [&](int e) {
-        if (!place)
+    const QString shown = shownName(QFile::decodeName(path));
+    const auto watch = [&shown](int fd) {
+        if (!currentWatch())
+            return;
+        sideFileMadeNow = fd;
+        currentWatch()(shown, PrivateFolder::Step::SideFileMade);
+        sideFileMadeNow = -1;
+    };
+    const auto fail = [&](int fd, int e, bool named) {
+        if (named)
             removeIfStill(folder, name, fd);
         lookJustGiven = -1;
         ::close(fd);
         error = e;
         return -1;
     };
-    if (currentWatch())
-        currentWatch()(place ? place->shownFile() : shownName(shown), PrivateFolder::Step::SideFileMade);
-    // where the database's look cannot be read it stays this user's alone
-    const std::optional<DatabaseLook> look = databaseLook(database);
-    if (look && look->look.exact) {
-        // a log that would be open to more users than the database is not used
-        if (const int e = giveSideFileLook(fd, look->look); e != 0 && look->keepsModes)
-            return fail(e);
-        lookJustGiven = fd;
+    if (beforeOthers && (!look || look->keepsModes)) {
+        // without a name
+        const int fd = makeNameless(folder, flags);
+        if (fd >= 0) {
+            watch(fd);
+            if (const int e = giveMadeLook(fd, look))
+                return fail(fd, e, false);
+            const int e = nameNameless(fd, folder, name);
+            if (e == 0)
+                return fd;
+            ::close(fd);
+            lookJustGiven = -1;
+            if (e == EEXIST) {
+                error = EEXIST;
+                return -1;
+            }
+        }
+        // in a folder of the program's own
+        const PrivateFolder place(shown, PrivateFolder::Watched::No);
+        if (place.made()) {
+            const int fd = openName(place.file(), makingFlags(flags), 0600);
+            if (fd < 0) {
+                error = errno;
+                return -1;
+            }
+            watch(fd);
+            if (const int e = giveMadeLook(fd, look))
+                return fail(fd, e, false);
+            const int e = place.placeAt(shown);
+            if (e == 0)
+                return fd;
+            if (e != ENOTSUP)
+                return fail(fd, e, false);
+            ::close(fd);
+            lookJustGiven = -1;
+        }
     }
-    if (place) {
-        if (const int e = place->putAt(shown, false))
-            return fail(e);
+    const int fd = ::openat(folder, name, makingFlags(flags), 0600);
+    if (fd < 0) {
+        error = errno;
+        return -1;
     }
+    watch(fd);
+    if (const int e = giveMadeLook(fd, look))
+        return fail(fd, e, true);
     return fd;
+}
+
+// The byte of its shared memory on which every copy of the engine that uses a database in log
+// mode holds a lock for as long as it uses it (its "dead man's switch").
+constexpr off_t kInUseByte = 128;
+
+// Whether no copy of the engine uses the log and shared memory of database (the name as the
+// engine has it): nobody holds the lock every user of its shared memory holds, in another
+// process or in this one. A shared memory that cannot be looked at counts as used.
+// Whether any process holds a lock on byte of the file (device, inode), as the system lists
+// every lock (/proc/locks); nothing where the list cannot be read.
+std::optional<bool> lockedInList(dev_t device, ino_t inode, off_t byte)
+{
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray file = QByteArray::number(major(device), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(minor(device), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(quint64(inode));
+    // "1: POSIX  ADVISORY  READ 4711 fd:01:1234 128 128", the end "EOF" for all that follows
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const qsizetype at = fields.indexOf(file);
+        if (at < 0 || at + 2 >= fields.size())
+            continue;
+        const qint64 start = fields[at + 1].toLongLong();
+        const bool toTheEnd = fields[at + 2] == "EOF";
+        if (start <= byte && (toTheEnd || fields[at + 2].toLongLong() >= byte))
+            return true;
+    }
+    return false;
+}
+
+// Whether no copy of the engine uses the log and shared memory of database (the name as the
+// engine has it, name the side file's in folder): nobody holds the lock every user of its shared
+// memory holds, in another process or in this one. Where this user may not open the shared
+// memory, the system's list of locks tells; shared memory that cannot be looked at counts as used.
+bool usedByNobody(const QByteArray& database, int folder, const char* name)
+{
+    // a connection of this process that uses them has the shared memory open (and locks of
+    // this process's own do not show below)
+    if (openHere(database + "-shm"))
+        return false;
+    // the shared memory's name in the folder: the side file's name with its own ending
+    const QByteArray own(name);
+    const QByteArray shm = own.left(own.lastIndexOf('-')) + "-shm";
+    // without shared memory, a copy may be making its files right now: its log is its own
+    struct stat st {};
+    if (::fstatat(folder, shm.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::openat(folder, shm.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const std::optional<bool> locked = lockedInList(st.st_dev, st.st_ino, kInUseByte);
+        return locked && !*locked;
+    }
+    struct stat same {};
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kInUseByte;
+    lock.l_len = 1;
+    const bool unused = ::fstat(fd, &same) == 0 && same.st_ino == st.st_ino && ::fcntl(fd, F_GETLK, &lock) == 0
+                        && lock.l_type == F_UNLCK;
+    ::close(fd);
+    return unused;
+}
+
+// Whether the side file found (st; name in folder) holds nothing of the database: an empty log
+// or journal, or shared memory, of a database no copy of the engine uses. Such a file is put
+// aside for a new one where it is not the program's to use (made by a clerk who may only read
+// the database, as an earlier version of the program made them; or open to more users than the
+// database), where this user may not open it to write, or where it has not the look the
+// database gives now (the database's look was changed since it was made). So no file left
+// beside the database shuts out a clerk who may write it. A log that holds anything is never
+// put aside: it may hold bookings of a copy that ended hard.
+bool holdsNothing(const struct stat& st, const QByteArray& database, int folder, const char* name)
+{
+    return (QByteArray(name).endsWith("-shm") || st.st_size == 0) && usedByNobody(database, folder, name);
 }
 
 // A side file is as private as its database: whoever may not read the database must not read
@@ -405,10 +608,14 @@ int makeSideFile(const char* path, int folder, const char* name, int flags, cons
 // an ACL are the ACL's mask, and no ACL, and its folder's group or default ACL besides. So it is
 // made open to this user alone, and given a look that opens it to exactly the users and groups
 // the database opens itself to (sideFileLook) before the engine has it and can write anything
-// into it. One that is there already is this user's to give the look again, or else another
-// user's, taken only where it gives nobody more than the database (refusedFromAnother), also
-// where the engine only reads it. What is no file of its own (a link, a FIFO, a folder, a file
-// with a second name) is never used; what is refused is told (sideFileRefusal).
+// into it. Only a copy that may write the database makes one: a file of a clerk who may only
+// read it would be his to change, and no other copy could take it. One that is there already
+// is judged before anything is read from it, written into it or given to it, whoever made it,
+// this user and root too: it is taken only where its maker may write the database and it gives
+// nobody more than the database (refusedAsFound), also where the engine only reads it; this
+// user's own is then given the look again. What is no file of its own (a link, a FIFO, a
+// socket, a folder, a file with a second name) is never used; what is refused is told
+// (sideFileRefusal).
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags)
 {
     lookJustGiven = -1;
@@ -416,39 +623,101 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
     const QByteArray database(path, qsizetype(stem));
     const bool beforeOthers = std::strcmp(path + stem, "-journal") != 0;
     for (int tries = 0; tries < 100; ++tries) {
+        // A copy that writes the database cannot work with a log or shared memory it may only
+        // read: the engine's second try, to open one for reading alone, is refused as the
+        // first was.
+        if ((flags & O_ACCMODE) == O_RDONLY && !create) {
+            const std::optional<DatabaseLook> look = databaseLook(database);
+            if (look && look->openForWriting && sideFileRefused(database)) {
+                errno = EACCES;
+                return -1;
+            }
+        }
         // a FIFO put under the name makes no open wait, and a link is not followed
         int fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK | O_NOFOLLOW, 0);
-        if (fd < 0 && errno == ENOENT && create) {
+        if (fd < 0 && errno == ENOENT) {
+            if (!create)
+                return -1;
+            const std::optional<DatabaseLook> look = databaseLook(database);
+            if (!mayMake(look))
+                return refuseMissing(path, stem);
             int error = 0;
-            fd = makeSideFile(path, folder, name, flags, database, beforeOthers, error);
+            fd = makeSideFile(path, folder, name, flags, look, beforeOthers, error);
             if (fd < 0 && error == EEXIST)
                 continue;   // another connection made it meanwhile
             if (fd < 0)
                 errno = error;
             return fd;
         }
-        if (fd < 0) {
-            if (const std::optional<Refused> why = refusedForOpen(errno))
-                return refuse(path, stem, folder, name, *why);
-            return -1;
-        }
-        // as the file system shows it: on a disk without owners and modes every file shows the
-        // mount's owner
+        // as the file system shows it (on a disk without owners and modes every file shows the
+        // mount's owner); one this user may not open is looked at by its name, as it may be one
+        // to put aside
         struct stat st {};
-        if (!shownStat(fd, st)) {
-            ::close(fd);
-            return -1;
+        std::optional<QByteArray> acl;
+        if (fd >= 0) {
+            if (!shownStat(fd, st)) {
+                ::close(fd);
+                return -1;
+            }
+            acl = aclOfDescriptor(fd);
+        } else {
+            const int error = errno;
+            if (error != EACCES && error != EPERM) {
+                if (const std::optional<Refused> why = refusedForOpen(error, folder, name))
+                    return refuse(path, stem, folder, name, *why);
+                errno = error;
+                return -1;
+            }
+            if (!shownStatAt(folder, name, st))
+                return refuse(path, stem, folder, name, Refused::NoAccess);
+            acl = aclOfName(folder, name);
+            // Another copy's file that is its maker's alone yet: where the disk takes no way of
+            // giving it its look before its name, it gets it a moment after.
+            if (S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0600 && acl && acl->isEmpty() && tries < 20) {
+                ::usleep(1000);
+                continue;
+            }
         }
         std::optional<Refused> why = refusedForType(st.st_mode);
-        if (!why && st.st_nlink > 1)
-            why = Refused::MoreNames;   // whatever is written into it also lands in another file
-        if (!why && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        if (!why && st.st_nlink > 1) {
+            // A copy that gives its file the name as a second name takes the first away at
+            // once; a second name that stays lets whatever is written into it land in another file.
+            if (tries < 50) {
+                if (fd >= 0)
+                    ::close(fd);
+                ::usleep(1000);
+                continue;
+            }
+            why = Refused::MoreNames;
+        }
+        if (!why && fd >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
             why = Refused::NotAFile;
         const std::optional<DatabaseLook> look = why ? std::nullopt : databaseLook(database);
-        if (!why && st.st_uid != fileSystemUser())
-            why = refusedFromAnother(fd, st, look);
+        if (!why)
+            why = refusedAsFound(st, acl, look);
+        const bool putAside = look && mayMake(look)
+                              && (why == Refused::NotShared || why == Refused::OpenToMore
+                                  || (!why && (fd < 0 || (look->keepsModes && acl && !hasSideFileLook(lookOf(st, *acl), look->look)))))
+                              && holdsNothing(st, database, folder, name);
+        // what was looked at was taken from the name meanwhile (another copy put it aside and
+        // made a new one): look again
+        if (why && !stillAt(folder, name, st)) {
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        if (putAside) {
+            // put aside for a new one, which this copy makes
+            removeIfStillAt(folder, name, st);
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        if (!why && fd < 0)
+            why = Refused::NoAccess;   // the engine tries to open it for reading then
         if (why) {
-            ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
             return refuse(path, stem, folder, name, *why, st.st_uid);
         }
         if (st.st_uid != fileSystemUser() || !create || !look || !look->look.exact)
@@ -542,5 +811,10 @@ const char* programVfs()
 }
 
 } // namespace detail
+
+int PrivateFolder::sideFileBeingMade()
+{
+    return sideFileMadeNow;
+}
 
 } // namespace jet

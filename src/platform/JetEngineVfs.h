@@ -16,7 +16,8 @@ const char* programVfs();
 QStringList refusedEngineSettings();
 // The engine could not open a file under the name of a side file of the database (its log,
 // shared memory or journal; database as the engine names it, or nullptr for any) because the
-// program does not use that file: the error that says which file, whose, and why
+// program does not use that file, or because none is there and this user, who may only read
+// the database, may not make it: the error that says which file, whose, and why
 // (kSideFileNotUsed). Once asked, it is told no more.
 std::optional<Error> sideFileRefusal(const char* database);
 } // namespace detail

@@ -13,7 +13,8 @@ enum ErrorNumber : int {
     kNoCurrentRecord = 3021,
     kDuplicateKey = 3022,        // a UNIQUE index or the key would get a second equal value
     kFileNotFound = 3024,
-    kSideFileNotUsed = 3033,     // a file under the name of the engine's log or journal is not the program's to use
+    kSideFileNotUsed = 3033,     // a file under the name of the engine's log or journal is not the program's to use,
+                                 // or it is missing and this user may not make it
     kDiskFull = 3026,            // a write the disk (or a quota, a file size limit) did not take
     kReadOnly = 3027,            // the recordset cannot be written (query with aggregates, DISTINCT, ...)
     kBadLogin = 3029,            // not a valid account name or password

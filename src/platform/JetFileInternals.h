@@ -38,10 +38,26 @@ uid_t fileSystemUser();
 PrivateFolder::Watch& currentWatch();
 // fstat as the file system shows what is open (see PrivateFolder::setShown).
 bool shownStat(int fd, struct stat& st);
+// The same for name in folder, looked at without opening it (a link as the link).
+bool shownStatAt(int folder, const char* name, struct stat& st);
+// Removes name in folder as long as it is still the file st (a folder only when empty).
+void removeIfStillAt(int folder, const char* name, const struct stat& st);
 // Whether what is open lies on a file system that keeps owners and modes, by its type.
 bool keepsOwnersAndModes(int fd);
 // Removes what is open as fd by its name in parent, as long as that name still leads to it.
 void removeIfStill(int parent, const char* name, int fd);
+
+// The system's error with which a call is refused (PrivateFolder::setRefuses), 0 where it may run.
+int refused(PrivateFolder::Call call);
+// A new file without a name in the folder open as folder, open as flags (O_ACCMODE and the
+// like) for this user alone: -1 and errno where the file system makes none.
+int makeNameless(int folder, int flags);
+// Gives the nameless file open as fd the name in folder, only where nothing is under it: 0,
+// EEXIST where something is, or the system's error where it cannot be given a name.
+int nameNameless(int fd, int folder, const char* name);
+// The file name in from (a folder) put at name in to only where nothing is, never replacing:
+// as PrivateFolder::placeAt.
+int placeWithoutReplacing(int from, const char* fromName, int to, const char* name);
 
 // What a file made in a folder shows of the file system it lies on.
 struct Probed {
@@ -56,6 +72,9 @@ Probed probeModes(int folder);
 // The access ACL of what is open as fd: empty where there is none, nothing where it could not
 // be read.
 std::optional<QByteArray> aclOfDescriptor(int fd);
+// The same for name in folder (a link as the link), read without opening it, which no read
+// right is needed for.
+std::optional<QByteArray> aclOfName(int folder, const char* name);
 // Gives the file open as fd (st) the look; keepsModes: its file system keeps owners and modes.
 LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool keepsModes);
 // Whether the file open as fd (st) lies where owners and modes are kept.
@@ -81,6 +100,10 @@ FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group);
 // give them, the rest by its ACL. Where the file system takes no ACL, only the owner, group and
 // other bits of it: nobody the ACL names gets in. 0 or the system's error.
 int giveSideFileLook(int fd, const FileLook& database);
+// Whether a side file of the look has the look a side file made now of its owner and group gets
+// beside a database of the look database (sideFileLook): not where the database's has changed
+// since it was made.
+bool hasSideFileLook(const FileLook& file, const FileLook& database);
 // Whether a file of the look gives no user and no group more rights than the database does.
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database);
 

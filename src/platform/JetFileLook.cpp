@@ -58,6 +58,15 @@ bool shownStat(int fd, struct stat& st)
     return true;
 }
 
+bool shownStatAt(int folder, const char* name, struct stat& st)
+{
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (currentShown())
+        currentShown()(st);
+    return true;
+}
+
 // Whether what is open lies on a file system that keeps owners and modes, by its type (see
 // setShownType): nothing anyone renames changes that. A file system that does not tell its
 // type counts as one that keeps them, so that only what shows as private is taken there.
@@ -149,14 +158,14 @@ PrivateFolder::ReadsAcl& currentReadsAcl()
     return reads;
 }
 
-// The access ACL through get (a name's or a descriptor's getxattr): empty where there is none
-// (or the file system keeps none), nothing where it could not be read.
+// The access ACL of the file (st) through get (a name's or a descriptor's getxattr): empty where
+// there is none (or the file system keeps none), nothing where it could not be read.
 template <typename Get>
-std::optional<QByteArray> readAcl(Get getxattr)
+std::optional<QByteArray> readAcl(const struct stat& file, Get getxattr)
 {
     const auto get = [&](void* buffer, size_t size) -> ssize_t {
-        if (currentReadsAcl() && !currentReadsAcl()()) {
-            errno = EOPNOTSUPP;
+        if (const int refused = currentReadsAcl() ? currentReadsAcl()(file) : 0) {
+            errno = refused;
             return -1;
         }
         return getxattr(buffer, size);
@@ -188,7 +197,7 @@ std::optional<QByteArray> aclOf(const At& at, const struct stat& st)
 {
     std::optional<QByteArray> acl;
     if (at.folder == AT_FDCWD) {
-        acl = readAcl([&](void* buffer, size_t size) { return ::getxattr(at.name, kAccessAcl, buffer, size); });
+        acl = readAcl(st, [&](void* buffer, size_t size) { return ::getxattr(at.name, kAccessAcl, buffer, size); });
         struct stat still {};
         if (::stat(at.name, &still) != 0 || still.st_dev != st.st_dev || still.st_ino != st.st_ino)
             return std::nullopt;
@@ -199,7 +208,7 @@ std::optional<QByteArray> aclOf(const At& at, const struct stat& st)
         return std::nullopt;
     struct stat same {};
     if (::fstat(fd, &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino)
-        acl = readAcl([&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+        acl = readAcl(st, [&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
     ::close(fd);
     return acl;
 }
@@ -233,7 +242,28 @@ namespace internal {
 
 std::optional<QByteArray> aclOfDescriptor(int fd)
 {
-    return readAcl([&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return readAcl(st, [&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
+}
+
+std::optional<QByteArray> aclOfName(int folder, const char* name)
+{
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (folder == AT_FDCWD)
+        return readAcl(st, [&](void* buffer, size_t size) { return ::lgetxattr(name, kAccessAcl, buffer, size); });
+    // a name in a held folder: through the descriptor of the name itself, which reads nothing
+    const int at = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (at < 0)
+        return std::nullopt;
+    const QByteArray reached = "/proc/self/fd/" + QByteArray::number(at);
+    std::optional<QByteArray> acl =
+        readAcl(st, [&](void* buffer, size_t size) { return ::getxattr(reached.constData(), kAccessAcl, buffer, size); });
+    ::close(at);
+    return acl;
 }
 
 // Gives the file open as fd (st) the look; keepsModes: its file system keeps owners and modes.
@@ -493,7 +523,7 @@ FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes)
 {
     struct stat st {};
     keepsModes = false;
-    if (::fstat(fd, &st) != 0)
+    if (!shownStat(fd, st))
         return {};
     return lookOf(fd, st, path, keepsModes, [&] { return aclOfDescriptor(fd); });
 }
@@ -551,6 +581,14 @@ int giveSideFileLook(int fd, const FileLook& database)
     return giveSharedLook(fd, database).error;
 }
 
+bool hasSideFileLook(const FileLook& file, const FileLook& database)
+{
+    // (on a file system without ACLs a side file that must name anybody never has it: it is
+    // made anew where nobody uses it, as it would be given no other look)
+    const FileLook side = sideFileLook(database, file.owner, file.group);
+    return file.acl == side.acl && (file.permissions & 0777) == side.permissions;
+}
+
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
 {
     // the owners and the users either ACL names, one by one
@@ -559,8 +597,9 @@ bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
         for (const AclEntry& entry : aclEntries(*acl))
             if (entry.tag == kUser)
                 users.push_back(uid_t(entry.id));
+    // (root may do all with every file, whatever either gives him)
     for (const uid_t user : users)
-        if (rightsOf(user, file) & ~rightsOf(user, database))
+        if (user != 0 && (rightsOf(user, file) & ~rightsOf(user, database)))
             return false;
     // Anybody else is matched by the groups he is in, else counts among the others. A group the
     // file names gives its members no more than the database's entry of that group, and nothing

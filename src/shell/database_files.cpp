@@ -140,7 +140,9 @@ FileStep moveDatabaseAside(const QString& from, const QString& to)
     const FileStep renamed = ops.rename(from, to);
     if (!renamed)
         return renamed;
-    if (QFile::exists(from + QLatin1String("-wal")))
+    // a log that holds anything goes with the database; an empty one, as every copy of the
+    // program leaves beside it, holds nothing of it
+    if (QFileInfo(from + QLatin1String("-wal")).size() > 0)
         ops.rename(from + QLatin1String("-wal"), to + QLatin1String("-wal"));
     for (const char* suffix : kCompanions)
         ops.remove(from + QLatin1String(suffix));

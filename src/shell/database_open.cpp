@@ -257,7 +257,8 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
     if (error == 0)
         return 0;
     // A file beside the database that the program does not use (another user's log it may not
-    // take, a link, a FIFO, a folder) is no fault of the database: the backup would only set
+    // take, a link, a FIFO, a folder), or one that is missing and that a clerk who may only
+    // read the database may not make, is no fault of the database: the backup would only set
     // the bookings since it aside. The clerk is told which file it is and whose.
     if (error == jet::kSideFileNotUsed)
         warnAndEnd(description);

@@ -1059,6 +1059,9 @@ TEST_F(DatabaseLookTest, SideFilesOfAGroupTheUserIsNotInAreOpenToNoOtherGroup)
         SCOPED_TRACE(c.name);
         startWith(c.look, kClerk);
         Shell::MainDatabase.Close();
+        // the side files the clerk's connection makes, not those the program left
+        QFile::remove(db + "-wal");
+        QFile::remove(db + "-shm");
         const ChildEnd end = RunInChild(
             [this] {
                 jet::Database clerks = jet::Database::open(db);
@@ -1149,6 +1152,9 @@ TEST_F(DatabaseLookTest, ALogAnotherUserPutThereIsUsedOnlyWhereHeSharesTheDataba
         // a log that holds a fuelling of 47.99 l, made on a copy of the database
         const QString log = db + "-wal";
         const QString copy = dir.file("Kopie.mdb");
+        // in place of the log and shared memory the program left there
+        QFile::remove(log);
+        QFile::remove(db + "-shm");
         ASSERT_TRUE(QFile::copy(db, copy));
         {
             jet::Database other = jet::Database::open(copy);
@@ -1158,6 +1164,8 @@ TEST_F(DatabaseLookTest, ALogAnotherUserPutThereIsUsedOnlyWhereHeSharesTheDataba
             other.Close();
         }
         QFile::remove(copy);
+        QFile::remove(copy + "-wal");
+        QFile::remove(copy + "-shm");
         const QByteArray planted = fileBytes(log);
         ASSERT_FALSE(planted.isEmpty());
         ASSERT_EQ(::chown(QFile::encodeName(log).constData(), c.maker, c.log.group), 0);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <functional>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
@@ -161,7 +162,9 @@ TEST(JetDatabase, ReadOnlyOpeningSeesCommittedWorkAndWritesNothing)
     EXPECT_EQ(errorOf([&] { reader.Execute("DELETE FROM Fuhrpark"); }), jet::kReadOnly);
     reader.Close();
     writer.Close();
-    EXPECT_EQ(QDir(dir.path()).entryList({"q.mdb*"}, QDir::Files), QStringList{"q.mdb"});
+    // the log stays beside the file, emptied, with its shared memory
+    EXPECT_EQ(QDir(dir.path()).entryList({"q.mdb*"}, QDir::Files), (QStringList{"q.mdb", "q.mdb-shm", "q.mdb-wal"}));
+    EXPECT_EQ(QFileInfo(dir.file("q.mdb-wal")).size(), 0);
 }
 
 TEST(JetDatabase, ErrorsCarryTheOldNumbers)
@@ -297,7 +300,7 @@ TEST(JetDatabase, ACopyThatFailsLeavesTheOldTargetAsItWas)
     old.Close();
     // nothing of the failed copy is left
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{"backup.mdb", "q.mdb"}));
+              (QStringList{"backup.mdb", "backup.mdb-shm", "backup.mdb-wal", "q.mdb", "q.mdb-shm", "q.mdb-wal"}));
 }
 
 // Another user who may write the target's folder puts a link under the compaction's target
@@ -316,7 +319,7 @@ TEST(JetDatabase, ACompactionRefusesALinkUnderItsTargetsName)
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_EQ(QFileInfo(dir.file("kompakt.mdb")).symLinkTarget(), nowhere);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{"kompakt.mdb", "privat", "q.mdb"}));
+              (QStringList{"kompakt.mdb", "privat", "q.mdb", "q.mdb-shm", "q.mdb-wal"}));
 }
 
 // Copies are made in a folder of the program's own, which SQLite reaches through the folder
@@ -422,7 +425,7 @@ TEST(JetDatabase, AFolderNotTakenForACopyIsRemovedAtOnce)
         }
         db.Close();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{"q.mdb"})
+                  (QStringList{"q.mdb", "q.mdb-shm", "q.mdb-wal"}))
             << c.name;
     }
 }
@@ -462,6 +465,8 @@ TEST(JetDatabase, AFifoUnderASideFilesNameIsNotTakenForIt)
         SCOPED_TRACE(suffix);
         TempDir dir;
         makeFleet(dir.file("q.mdb")).Close();
+        // in place of the file the program left there
+        ASSERT_TRUE(QFile::remove(dir.file("q.mdb") + suffix));
         ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("q.mdb") + suffix).constData(), 0666), 0);
         const ChildEnd end = RunInChild(
             [&] {
@@ -727,6 +732,9 @@ TEST(JetDatabase, AReaderLeavesNothingBesideTheFile)
     TempDir dir;
     const QString q = dir.file("q.mdb");
     makeFleet(q).Close();
+    // a copy of a database, which nobody opened where it lies
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_TRUE(QFile::remove(q + suffix));
     ASSERT_EQ(::chmod(QFile::encodeName(q).constData(), 0640), 0);
     const QByteArray bytes = FileBytes(q);
     const auto beside = [&] {
@@ -767,7 +775,9 @@ TEST(JetDatabase, AReaderLeavesNothingBesideTheFile)
         writer.Execute("INSERT INTO Fuhrpark (Kennzeichen, Code) VALUES (?, ?)", {QString("HB-W %1").arg(before), 300 + before});
         EXPECT_EQ(jet::Database::openReadOnly(q).scalar("SELECT count(*) FROM Fuhrpark WHERE Code >= 300").toInt(), 1 + before);
         writer.Close();
-        EXPECT_EQ(beside(), QStringList()) << before;
+        // the writer's log stays for the next, emptied
+        EXPECT_EQ(beside(), (QStringList{"q.mdb-shm", "q.mdb-wal"})) << before;
+        EXPECT_EQ(QFileInfo(q + "-wal").size(), 0) << before;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/DepotUsers.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/FixedModes.h"
 #include "support/FolderWatch.h"
 #include "support/TempDir.h"
 
@@ -13,13 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 #include <vector>
 
 // The engine's side files beside a database (its log, shared memory and rollback journal) as
@@ -53,11 +58,20 @@ QString errorText(const jet::Error& e)
     return QStringLiteral("Fehler %1: %2").arg(e.number()).arg(e.description());
 }
 
-// A log that holds one booking of clerk 47, made on a copy of the database and put beside it.
+// Removes the side files a database's last connection left beside it.
+void removeSideFiles(const QString& db)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(db + suffix);
+}
+
+// A log that holds one booking of clerk 47, made on a copy of the database and put beside it
+// in place of the log and shared memory the database's last connection left there.
 QByteArray plantLog(const QString& db)
 {
     const QString copy = db + ".kopie";
     QFile::copy(db, copy);
+    removeSideFiles(db);
     {
         jet::Database other = jet::Database::open(copy);
         other.Execute("PRAGMA wal_autocheckpoint=0");
@@ -66,43 +80,78 @@ QByteArray plantLog(const QString& db)
         other.Close();
     }
     QFile::remove(copy);
+    removeSideFiles(copy);
     return FileBytes(db + "-wal");
 }
 
 } // namespace
 
-// Another copy of the program left its log beside the database. As an ordinary user can have it
-// shown: the log of a user the database lets write, with no more rights than the database gives,
-// is read into the database; one that gives anybody more, or whose maker may not write the
-// database, is neither read nor written, and the error names it, its owner and why.
+namespace {
+
+QString userNameOf(uid_t id)
+{
+    const struct passwd* user = ::getpwuid(id);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(id);
+}
+
+} // namespace
+
+// A log lies beside the database, left by another copy of the program or put there by somebody
+// else, and it shows as the file of its maker. As an ordinary user can have it shown: whoever
+// made it, another user, root or this user himself, it is read into the database only where its
+// maker may write the database and it gives nobody more than the database does; any other is
+// neither read nor written, and the error names it, its owner and why.
 TEST(SideFiles, AnotherUsersLogIsUsedExactlyWhereItOpensTheDatabaseToNobodyMore)
 {
     constexpr uid_t kSharer = 4242;
+    constexpr gid_t kShutOut = 4343;
+    const uid_t self = ::geteuid();
     using namespace AccessAcl;
     struct Case {
         const char* name;
+        uid_t maker;
         mode_t database;
         QByteArray databaseAcl;
         mode_t log;
         QByteArray logAcl;
         bool used;
         const char* why;
+        int databaseAclFails = 0;   // the error the database's ACL is read with
     };
+    const char* const openToMore = "denen die Datenbank nicht zugänglich ist";
     std::vector<Case> cases = {
-        {"every user may change the database, the log as open", 0606, {}, 0606, {}, true, ""},
-        {"every user may change the database, the log open to his group besides", 0606, {}, 0666, {}, false,
-         "denen die Datenbank nicht zugänglich ist"},
-        {"the database is this user's alone", 0600, {}, 0600, {}, false, "ihr Eigentümer darf die Datenbank nicht ändern"},
+        {"every user may change the database, the log as open", kSharer, 0606, {}, 0606, {}, true, ""},
+        {"every user may change the database, the log open to his group besides", kSharer, 0606, {}, 0666, {}, false,
+         openToMore},
+        {"the database is this user's alone", kSharer, 0600, {}, 0600, {}, false,
+         "ihr Eigentümer darf die Datenbank nicht ändern"},
+        {"this user's log as private as the database", self, 0640, {}, 0640, {}, true, ""},
+        {"this user's notes, open to his group, under the log's name", self, 0600, {}, 0660, {}, false, openToMore},
+        {"root's log as private as the database", 0, 0600, {}, 0600, {}, true, ""},
+        {"a file of root's open to all (a lock file an administrator's start left)", 0, 0600, {}, 0666, {}, false,
+         openToMore},
+        {"a file of root's every user may read", 0, 0600, {}, 0644, {}, false, openToMore},
     };
     TempDir dir;
     if (aclsTakenIn(dir.path())) {
         const QByteArray database = make({{kUserObj, 6}, {kUser, 6, kSharer}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}});
-        const QByteArray sharers = make({{kUserObj, 6}, {kUser, 6, ::geteuid()}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}});
-        cases.push_back({"the ACL names him, his log names the database's owner", 0660, database, 0660, sharers, true, ""});
-        cases.push_back({"the ACL names him, his log names another reader",
-                         0660, database, 0660,
-                         make({{kUserObj, 6}, {kUser, 6, ::geteuid()}, {kUser, 4, 4343}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}),
-                         false, "denen die Datenbank nicht zugänglich ist"});
+        const QByteArray sharers = make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}});
+        cases.push_back({"the ACL names him, his log names the database's owner", kSharer, 0660, database, 0660, sharers,
+                         true, ""});
+        cases.push_back({"the ACL names him, his log names another reader", kSharer, 0660, database, 0660,
+                         make({{kUserObj, 6}, {kUser, 6, self}, {kUser, 4, 4343}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}),
+                         false, openToMore});
+        cases.push_back({"the ACL names him, his log is open to every user besides", kSharer, 0660, database, 0606, {},
+                         false, openToMore});
+        // a member of the group the database shuts out reads the log as one of every user
+        cases.push_back({"every user may read the database but a group it names, his log does not name that group",
+                         kSharer, 0664,
+                         make({{kUserObj, 6}, {kUser, 6, kSharer}, {kGroupObj, 6}, {kGroup, 0, kShutOut}, {kMask, 6},
+                               {kOther, 4}}),
+                         0664, make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 6}, {kMask, 6}, {kOther, 4}}), false,
+                         openToMore});
+        cases.push_back({"the ACL names him, but the database's ACL cannot be read", kSharer, 0660, database, 0660,
+                         sharers, false, "die Zugriffsrechte der Datenbank können nicht gelesen werden", EIO});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +164,10 @@ TEST(SideFiles, AnotherUsersLogIsUsedExactlyWhereItOpensTheDatabaseToNobodyMore)
         setLook(db + "-wal", c.log, c.logAcl);
         QString result;
         {
-            const ShownOwner his(db + "-wal", kSharer);
+            const ShownOwner his(db + "-wal", c.maker);
+            std::optional<AclNotRead> unread;
+            if (c.databaseAclFails)
+                unread.emplace(c.databaseAclFails, db);
             try {
                 jet::Database again = jet::Database::open(db);
                 result = QString::number(again.scalar("SELECT count(*) FROM Buchung WHERE Wer = 47").toInt());
@@ -130,12 +182,11 @@ TEST(SideFiles, AnotherUsersLogIsUsedExactlyWhereItOpensTheDatabaseToNobodyMore)
             continue;
         }
         EXPECT_TRUE(result.startsWith("Fehler 3033: ")) << result.toStdString();
-        EXPECT_TRUE(result.contains(db + "-wal des Benutzers 4242")) << result.toStdString();
+        EXPECT_TRUE(result.contains(db + "-wal des Benutzers " + userNameOf(c.maker))) << result.toStdString();
         EXPECT_TRUE(result.contains(c.why)) << result.toStdString();
         EXPECT_TRUE(result.contains("Systemadministrator")) << result.toStdString();
         EXPECT_EQ(FileBytes(db + "-wal"), planted);
-        QFile::remove(db + "-wal");
-        QFile::remove(db + "-shm");
+        removeSideFiles(db);
         jet::Database after = jet::Database::open(db);
         EXPECT_EQ(bookingsIn(after), 0);
         after.Close();
@@ -164,6 +215,18 @@ TEST(SideFiles, WhatIsNoFileOfItsOwnIsNeverWrittenAndIsNamed)
         {"a FIFO", "-wal",
          [](const QString& side, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(side).constData(), 0660), 0); },
          "Pipe (FIFO)"},
+        {"a socket", "-wal",
+         [](const QString& side, const QString&) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             struct sockaddr_un address {};
+             address.sun_family = AF_UNIX;
+             const QByteArray name = QFile::encodeName(side);
+             ASSERT_LT(size_t(name.size()), sizeof address.sun_path);
+             std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         "ein Socket und keine Datei"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +237,7 @@ TEST(SideFiles, WhatIsNoFileOfItsOwnIsNeverWrittenAndIsNamed)
         const QString notes = dir.file("Notizen.txt");
         PutFile(notes, "Schlüssel im Tresor");
         setLook(notes, 0660);
+        removeSideFiles(db);
         c.plant(db + c.suffix, notes);
         const ChildEnd end = RunInChild(
             [&] {
@@ -210,10 +274,12 @@ TEST(SideFiles, ASideFileIsItsMakersAloneUntilItHasItsLook)
         const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
             if (step != jet::PrivateFolder::Step::SideFileMade)
                 return;
+            // the file as it is made, whether it has its name yet or none
+            const int fd = jet::PrivateFolder::sideFileBeingMade();
             struct stat st {};
-            const bool there = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+            const bool there = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
             seen << QFileInfo(path).fileName() + (there ? " " + QString::number(st.st_mode & 07777, 8) : " fehlt")
-                        + (AccessAcl::of(path).isEmpty() ? "" : " mit ACL");
+                        + (AccessAcl::of("/proc/self/fd/" + QString::number(fd)).isEmpty() ? "" : " mit ACL");
         });
         jet::Database again = jet::Database::open(db);
         bookAs(again, 1);
@@ -263,6 +329,30 @@ TEST(SideFiles, TheLookComesFromTheDatabaseTheEngineHasOpen)
         open.Close();
     }
 }
+
+namespace {
+
+// Which of the database's log and shared memory the depot user may open to read.
+QString sideFilesReadBy(const QString& users, uid_t user, const QString& db)
+{
+    const ChildEnd end = RunInChild(
+        [&] {
+            QStringList read;
+            for (const char* suffix : {"-wal", "-shm"}) {
+                const int fd = ::open(QFile::encodeName(db + suffix).constData(), O_RDONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    read << suffix;
+                    ::close(fd);
+                }
+            }
+            return read.join(' ');
+        },
+        DepotUsers::becomeDepotUser(users, user), 60);
+    EXPECT_TRUE(end.endedNormally()) << end.status;
+    return end.text;
+}
+
+} // namespace
 
 // Programs of two clerks who may both write the database, on one PC or a terminal server: in
 // either order, the second opens and books while the first runs, and after the first ended
@@ -346,23 +436,7 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                 ASSERT_EQ(::chown(QFile::encodeName(db).constData(), c.owner, c.group), 0);
                 setLook(db, c.mode, c.acl);
                 // nobody the database shuts out may read its side files while they are there
-                const auto outsiderReads = [&] {
-                    const ChildEnd end = RunInChild(
-                        [&] {
-                            QStringList read;
-                            for (const char* suffix : {"-wal", "-shm"}) {
-                                const int fd = ::open(QFile::encodeName(db + suffix).constData(), O_RDONLY | O_NONBLOCK);
-                                if (fd >= 0) {
-                                    read << suffix;
-                                    ::close(fd);
-                                }
-                            }
-                            return read.join(' ');
-                        },
-                        becomeDepotUser(users, kOutsider), 60);
-                    EXPECT_TRUE(end.endedNormally()) << end.status;
-                    return end.text;
-                };
+                const auto outsiderReads = [&] { return sideFilesReadBy(users, kOutsider, db); };
                 const auto program = [&](int who) {
                     try {
                         jet::Database again = jet::Database::open(db);
@@ -405,7 +479,7 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                     ASSERT_TRUE(QFileInfo::exists(db + "-wal"));
                     EXPECT_EQ(outsiderReads(), "");
                     const ChildEnd next = RunInChild([&] { return program(int(second)); }, becomeDepotUser(users, second), 60);
-                    EXPECT_EQ(next.text, "2");
+                    EXPECT_EQ(next.text.toStdString(), "2");
                 } else {
                     LiveChild running(
                         [&](const LiveChild::Ready& ready) {
@@ -420,9 +494,9 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                             }
                         },
                         60);
-                    ASSERT_EQ(running.text(), "1");
+                    ASSERT_EQ(running.text().toStdString(), "1");
                     const ChildEnd next = RunInChild([&] { return program(int(second)); }, becomeDepotUser(users, second), 60);
-                    EXPECT_EQ(next.text, "2");
+                    EXPECT_EQ(next.text.toStdString(), "2");
                     EXPECT_EQ(outsiderReads(), "");
                     EXPECT_TRUE(running.finish().endedNormally());
                 }
@@ -432,5 +506,550 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                 after.Close();
             }
         }
+    }
+}
+
+namespace {
+
+// The descriptors of this process and the names the system gives for what each has open (a
+// name taken from its file meanwhile with " (deleted)").
+std::vector<std::pair<int, QString>> openDescriptors()
+{
+    std::vector<std::pair<int, QString>> open;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[4096];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        if (n > 0)
+            open.emplace_back(fd, QFile::decodeName(QByteArray(target, n)));
+    }
+    return open;
+}
+
+// Which of the files under the names this process has open (by what they are, as a file made
+// without a name has none in the system's list of descriptors).
+QStringList openHere(const QStringList& paths)
+{
+    QStringList open;
+    for (const QString& path : paths) {
+        struct stat named {};
+        if (::stat(QFile::encodeName(path).constData(), &named) != 0)
+            continue;
+        for (const auto& descriptor : openDescriptors()) {
+            struct stat st {};
+            if (::fstat(descriptor.first, &st) == 0 && st.st_dev == named.st_dev && st.st_ino == named.st_ino) {
+                open << QFileInfo(path).fileName();
+                break;
+            }
+        }
+    }
+    return open;
+}
+
+
+// How a file system lets the program put a new file at a name only where none is, and how it
+// shows its files.
+struct Disk {
+    const char* name;
+    int nameless = 0;     // the error a file without a name is refused with
+    int noReplace = 0;    // the error a rename that refuses to replace is refused with
+    int secondName = 0;   // the error a second name is refused with
+    bool keepsNoModes = false;
+};
+
+// For as long as it lives, the disk stands in for the file system of the test's folder.
+class DiskStandIn {
+public:
+    explicit DiskStandIn(const Disk& disk)
+        : previous_(jet::PrivateFolder::setRefuses([disk](jet::PrivateFolder::Call call) {
+              switch (call) {
+              case jet::PrivateFolder::Call::NamelessFile: return disk.nameless;
+              case jet::PrivateFolder::Call::RenameNoReplace: return disk.noReplace;
+              case jet::PrivateFolder::Call::SecondName: return disk.secondName;
+              }
+              return 0;
+          }))
+    {
+        if (disk.keepsNoModes)
+            modes_.emplace(FixedLook{"an exFAT stick", FileSystemType::kExfat, ::geteuid(), 0755, 0644});
+    }
+    ~DiskStandIn() { jet::PrivateFolder::setRefuses(std::move(previous_)); }
+    DiskStandIn(const DiskStandIn&) = delete;
+    DiskStandIn& operator=(const DiskStandIn&) = delete;
+
+private:
+    jet::PrivateFolder::Refuses previous_;
+    std::optional<FixedModes> modes_;
+};
+
+} // namespace
+
+// Two copies of the program open one database at the same moment and book at once, whatever
+// way the disk lets the first put its log and shared memory at their names: without a name
+// first, by a rename that refuses to replace, by a second name, or made under the name where
+// it takes none of these (an exFAT stick). Neither replaces the other's file, neither is
+// refused it, and every booking of both is kept. In the first round the other copy's files are
+// put at their names while this one holds its own, not yet named.
+TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
+{
+    constexpr int kLines = 40;
+    constexpr int kRounds = 4;
+    const Disk disks[] = {
+        {"a disk as it is"},
+        {"a disk that makes no file without a name", EOPNOTSUPP},
+        {"a disk that makes no file without a name and cannot refuse in a rename", EOPNOTSUPP, EINVAL},
+        {"a disk that keeps modes but takes none of the three ways", EOPNOTSUPP, EINVAL, EPERM},
+        {"an exFAT stick", EOPNOTSUPP, EINVAL, EPERM, true},
+    };
+    for (const Disk& disk : disks) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << disk.name << ", round " << round);
+            TempDir dir;
+            const QString db = dir.file("q.mdb");
+            makeLedger(db);
+            removeSideFiles(db);
+            const DiskStandIn standIn(disk);
+            // what one copy books, and which log and shared memory it wrote into; in the first
+            // round the first holds its log, made and not yet at its name, until the second
+            // has put its own there
+            const QString holding = dir.file("erste-haelt-ihr-Protokoll");
+            const auto waitFor = [](const QString& path) {
+                for (int i = 0; i < 10000 && !QFileInfo::exists(path); ++i)
+                    ::usleep(1000);
+            };
+            const auto copy = [&](int who, bool first) {
+                return [&, who, first] {
+                    std::optional<FolderWatch> watch;
+                    if (round == 0 && first)
+                        watch.emplace([&](const QString& name, jet::PrivateFolder::Step step) {
+                            if (step != jet::PrivateFolder::Step::SideFileMade || !name.endsWith("-wal"))
+                                return;
+                            PutFile(holding, "");
+                            waitFor(name);
+                        });
+                    if (round == 0 && !first)
+                        waitFor(holding);
+                    try {
+                        jet::Database mine = jet::Database::open(db);
+                        watch.reset();
+                        for (int i = 0; i < kLines; ++i)
+                            mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
+                        const QString wrote = openHere({db + "-wal", db + "-shm"}).join(' ');
+                        mine.Close();
+                        return wrote;
+                    } catch (const jet::Error& e) {
+                        return errorText(e);
+                    }
+                };
+            };
+            const std::vector<ChildEnd> ends =
+                DepotUsers::RunAtOnce({{copy(1, true), {}}, {copy(2, false), {}}});
+            ASSERT_EQ(ends.size(), 2u);
+            // each wrote into the log and shared memory under their names
+            for (const ChildEnd& end : ends) {
+                EXPECT_TRUE(end.endedNormally()) << end.status;
+                EXPECT_EQ(end.text.toStdString(), "q.mdb-wal q.mdb-shm");
+            }
+            jet::Database after = jet::Database::open(db);
+            EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = 1").toInt(), kLines);
+            EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = 2").toInt(), kLines);
+            after.Close();
+        }
+    }
+}
+
+// A side file made for a database that shows as another user's, in a group this user is not
+// in: the database's owner and group are named in its ACL with their rights on the database,
+// and its own group gets nothing. Where root runs the test, a clerk makes it (root would give
+// it the database's owner and group themselves).
+TEST(SideFiles, ASideFileNamesTheDatabasesOwnerAndGroupWhereItCannotBeTheirs)
+{
+    constexpr uid_t kOwner = 4242;
+    constexpr gid_t kDepot = 4343;
+    constexpr uid_t kClerk = 65534;
+    const bool root = ::geteuid() == 0;
+    TempDir dir(root ? TempDir::For::OtherUsersToo : TempDir::For::ThisUser);
+    if (root && !dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    if (!aclsTakenIn(dir.path()))
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    OpenFolderToAll(dir.path());
+    const QString db = dir.file("q.mdb");
+    makeLedger(db);
+    removeSideFiles(db);
+    setLook(db, 0666);
+    const ChildEnd end = RunInChild(
+        [&] {
+            const ShownOwner his(db, kOwner, kDepot);
+            QStringList seen;
+            try {
+                jet::Database open = jet::Database::open(db);
+                bookAs(open, 1);
+                for (const char* suffix : {"-wal", "-shm"}) {
+                    struct stat st {};
+                    if (::stat(QFile::encodeName(db + suffix).constData(), &st) != 0)
+                        return QStringLiteral("fehlt");
+                    using namespace AccessAcl;
+                    // the maker, not the owner and not in the group, gets what every user gets
+                    const QByteArray expected = make(
+                        {{kUserObj, 6}, {kUser, 6, kOwner}, {kGroupObj, 0}, {kGroup, 6, kDepot}, {kMask, 6}, {kOther, 6}});
+                    seen << QString::fromLatin1(suffix)
+                                + (st.st_uid == ::geteuid() ? " ist des Erstellers" : " ist nicht des Erstellers")
+                                + (AccessAcl::of(db + suffix) == expected ? " mit den Rechten der Datenbank"
+                                                                          : " mit anderen Rechten");
+                }
+                open.Close();
+            } catch (const jet::Error& e) {
+                return errorText(e);
+            }
+            return seen.join('|');
+        },
+        [&] {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kClerk) != 0 || ::setuid(kClerk) != 0))
+                ::_exit(kChildCannotPrepare);
+        },
+        60);
+    if (end.exitedWith(kChildCannotPrepare))
+        GTEST_SKIP() << "the clerk's child could not be made";
+    EXPECT_EQ(end.text.toStdString(), "-wal ist des Erstellers mit den Rechten der Datenbank|"
+                                      "-shm ist des Erstellers mit den Rechten der Datenbank");
+}
+
+// The engine's descriptors are known for as long as they are open: a file that takes the number
+// of the database's descriptor after the database was closed is not taken for the database
+// when its side files are made anew, and they get the database's look.
+TEST(SideFiles, ADescriptorOfTheDatabaseIsForgottenWhenItIsClosed)
+{
+    TempDir dir;
+    // a look the engine's own permission bits do not give a side file: with an ACL
+    if (!aclsTakenIn(dir.path()))
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    const QString db = dir.file("q.mdb");
+    makeLedger(db);
+    removeSideFiles(db);
+    using namespace AccessAcl;
+    const QByteArray acl = make({{kUserObj, 6}, {kUser, 4, 4242}, {kGroupObj, 4}, {kMask, 4}, {kOther, 0}});
+    setLook(db, 0640, acl);
+    jet::Database first = jet::Database::open(db);
+    const QStringList numbers = [&] {
+        QStringList open;
+        for (const auto& [fd, target] : openDescriptors())
+            if (target == db)
+                open << QString::number(fd);
+        return open;
+    }();
+    ASSERT_FALSE(numbers.isEmpty());
+    first.Close();
+    removeSideFiles(db);
+    // other files take the numbers the database had
+    const QString other = dir.file("andere.txt");
+    PutFile(other, "");
+    std::vector<int> held;
+    for (int i = 0; i < 256; ++i) {
+        const int fd = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        held.push_back(fd);
+        if (numbers.contains(QString::number(fd)))
+            break;
+    }
+    ASSERT_TRUE(numbers.contains(QString::number(held.back())));
+    jet::Database again = jet::Database::open(db);
+    bookAs(again, 1);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << suffix;
+        EXPECT_EQ(AccessAcl::of(db + suffix), acl) << suffix;
+    }
+    again.Close();
+    for (const int fd : held)
+        ::close(fd);
+}
+
+// The depot's database may be changed by its owner and read by the members of the depot group.
+// A member who may only read it reads beside the owner's program, whoever starts first: his
+// program makes no side file of its own (the owner could not take it, as the member could
+// change it), reads with those the owner's program keeps beside the database, sees what the
+// owner books while both run, and leaves nothing behind that shuts the owner out, after a
+// normal end or a hard one. Where the owner's program never made them, the member is told
+// so, and reads once the owner has started.
+TEST(SideFiles, AClerkWhoMayOnlyReadReadsBesideTheWriterAndShutsNobodyOut)
+{
+    using namespace DepotUsers;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the programs of two users";
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    OpenFolderToAll(dir.path());
+    const QString users = dir.file("users");
+    writeUsers(users);
+    if (const QString why = whyNoDepotUsers(users); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    constexpr uid_t kWriter = kClerkA;
+    constexpr uid_t kReader = kClerkB;
+    enum class Order { ReaderWhileItRuns, ReaderEndedNormally, ReaderEndedHard, ReaderWhileTheWriterRuns, AtOnce, NothingThereYet };
+    const std::pair<Order, const char*> orders[] = {
+        {Order::ReaderWhileItRuns, "the reader first, the writer while it runs"},
+        {Order::ReaderEndedNormally, "the reader first, the writer after its end"},
+        {Order::ReaderEndedHard, "the reader first, the writer after it ended hard"},
+        {Order::ReaderWhileTheWriterRuns, "the writer first, the reader while it runs"},
+        {Order::AtOnce, "both at the same moment"},
+        {Order::NothingThereYet, "the reader first where the writer's program never ran"},
+    };
+    for (const auto& [order, name] : orders) {
+        SCOPED_TRACE(name);
+        const QString folder = dir.file("Depot");
+        ASSERT_TRUE(QDir(folder).removeRecursively() || !QFileInfo::exists(folder));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kDepotGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+        const QString db = folder + "/Quorvel.mdb";
+        makeLedger(db);
+        removeSideFiles(db);
+        ASSERT_EQ(::chown(QFile::encodeName(db).constData(), kWriter, kDepotGroup), 0);
+        setLook(db, 0640);
+        // the programs: each tells the bookings it sees, or its error
+        const auto read = [&] {
+            try {
+                jet::Database mine = jet::Database::open(db);
+                return QString::number(bookingsIn(mine));
+            } catch (const jet::Error& e) {
+                return errorText(e);
+            }
+        };
+        const auto write = [&] {
+            try {
+                jet::Database mine = jet::Database::open(db);
+                return bookAs(mine, int(kWriter));
+            } catch (const jet::Error& e) {
+                return errorText(e);
+            }
+        };
+        const auto asWriter = [&] { return RunInChild(write, becomeDepotUser(users, kWriter), 60).text.toStdString(); };
+        const auto asReader = [&] { return RunInChild(read, becomeDepotUser(users, kReader), 60).text.toStdString(); };
+        int booked = 0;
+        if (order != Order::NothingThereYet) {
+            // the writer's program has worked on the database before
+            ASSERT_EQ(asWriter(), "1");
+            booked = 1;
+        }
+        switch (order) {
+        case Order::ReaderWhileItRuns: {
+            LiveChild reader(
+                [&](const LiveChild::Ready& ready) {
+                    becomeDepotUser(users, kReader)();
+                    try {
+                        jet::Database mine = jet::Database::open(db);
+                        ready(QString::number(bookingsIn(mine)));
+                        // it sees what the writer booked meanwhile: its end tells
+                        ::_exit(bookingsIn(mine) == 2 ? 0 : 10);
+                    } catch (const jet::Error& e) {
+                        ready(errorText(e));
+                    }
+                },
+                60);
+            ASSERT_EQ(reader.text().toStdString(), "1");
+            EXPECT_EQ(asWriter(), "2");
+            booked = 2;
+            const ChildEnd end = reader.finish();
+            EXPECT_TRUE(end.endedNormally()) << "the reader saw the writer's booking: " << end.status;
+            break;
+        }
+        case Order::ReaderEndedNormally:
+            EXPECT_EQ(asReader(), "1");
+            EXPECT_EQ(asWriter(), "2");
+            booked = 2;
+            break;
+        case Order::ReaderEndedHard: {
+            const ChildEnd ended = RunInChild(
+                [&] {
+                    try {
+                        jet::Database mine = jet::Database::open(db);
+                        bookingsIn(mine);
+                        ::kill(::getpid(), SIGKILL);
+                    } catch (const jet::Error& e) {
+                        return errorText(e);
+                    }
+                    return QString();
+                },
+                becomeDepotUser(users, kReader), 60);
+            EXPECT_TRUE(ended.killedBy(SIGKILL)) << ended.status << ' ' << ended.text.toStdString();
+            EXPECT_EQ(asWriter(), "2");
+            booked = 2;
+            break;
+        }
+        case Order::ReaderWhileTheWriterRuns: {
+            LiveChild writer(
+                [&](const LiveChild::Ready& ready) {
+                    becomeDepotUser(users, kWriter)();
+                    try {
+                        jet::Database mine = jet::Database::open(db);
+                        ready(bookAs(mine, int(kWriter)));
+                        bookAs(mine, int(kWriter));
+                    } catch (const jet::Error& e) {
+                        ready(errorText(e));
+                    }
+                },
+                60);
+            ASSERT_EQ(writer.text().toStdString(), "2");
+            EXPECT_EQ(asReader(), "2");
+            EXPECT_TRUE(writer.finish().endedNormally());
+            booked = 3;
+            break;
+        }
+        case Order::AtOnce: {
+            const std::vector<ChildEnd> ends = RunAtOnce({{write, becomeDepotUser(users, kWriter)},
+                                                          {read, becomeDepotUser(users, kReader)}});
+            ASSERT_EQ(ends.size(), 2u);
+            EXPECT_EQ(ends[0].text.toStdString(), "2");
+            EXPECT_TRUE(ends[1].text == "1" || ends[1].text == "2") << ends[1].text.toStdString();
+            booked = 2;
+            break;
+        }
+        case Order::NothingThereYet: {
+            const std::string told = asReader();
+            EXPECT_TRUE(QString::fromStdString(told).startsWith("Fehler 3033: Neben der Datenbank " + db + " fehlt die Datei "))
+                << told;
+            EXPECT_TRUE(QString::fromStdString(told).contains("Sie dürfen die Datenbank nur lesen")) << told;
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{"Quorvel.mdb"});
+            EXPECT_EQ(asWriter(), "1");
+            EXPECT_EQ(asReader(), "1");
+            booked = 1;
+            break;
+        }
+        }
+        // nothing of the reader's lies beside the database, and the writer books on
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder + "/" + entry).constData(), &st), 0);
+            EXPECT_NE(st.st_uid, kReader) << entry.toStdString();
+        }
+        EXPECT_EQ(asWriter(), std::to_string(booked + 1));
+        EXPECT_EQ(asReader(), std::to_string(booked + 1));
+        // and nobody the database shuts out reads its side files
+        EXPECT_EQ(sideFilesReadBy(users, kOutsider, db), "");
+    }
+}
+
+// What copies of the program left beside the database may hold nothing of it (an empty log,
+// shared memory no copy uses) and yet shut a clerk out: made by a clerk who may only read the
+// database (as an earlier version made them), or from before the database's look was changed.
+// Such files are made anew by the next copy that may write the database. A log that holds
+// anything is never put aside, nor files a running copy uses: those are named.
+TEST(SideFiles, WhatNoCopyUsesAndHoldsNothingIsMadeAnewWhereItShutsAClerkOut)
+{
+    constexpr uid_t kReader = 4343;
+    constexpr uid_t kSharer = 4242;
+    const uid_t self = ::geteuid();
+    using namespace AccessAcl;
+    struct Case {
+        const char* name;
+        uid_t maker;
+        mode_t database;
+        QByteArray databaseAcl;
+        mode_t files;
+        bool holdsABooking;
+        bool madeAnew;
+    };
+    std::vector<Case> cases = {
+        {"left by a clerk who may only read the database", kReader, 0600, {}, 0600, false, true},
+        {"open to more users than the database is now", self, 0600, {}, 0644, false, true},
+        {"a log that holds a booking, open to more users than the database", self, 0600, {}, 0644, true, false},
+    };
+    TempDir dir;
+    if (aclsTakenIn(dir.path()))
+        cases.push_back({"giving a user of the ACL less than the database does now", kSharer, 0660,
+                         make({{kUserObj, 6}, {kUser, 6, kSharer}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}), 0600, false,
+                         true});
+    const QString db = dir.file("q.mdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(db);
+        removeSideFiles(db);
+        makeLedger(db);
+        if (c.holdsABooking) {
+            plantLog(db);
+            PutFile(db + "-shm", "");
+        }
+        const QByteArray log = FileBytes(db + "-wal");
+        ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+        setLook(db, c.database, c.databaseAcl);
+        setLook(db + "-wal", c.files);
+        setLook(db + "-shm", c.files);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &before), 0);
+        // held open, so that a new file cannot take its number
+        const int held = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        QString result;
+        {
+            const ShownOwner wal(db + "-wal", c.maker);
+            const ShownOwner shm(db + "-shm", c.maker);
+            try {
+                jet::Database again = jet::Database::open(db);
+                result = bookAs(again, 1);
+                again.Close();
+            } catch (const jet::Error& e) {
+                result = errorText(e);
+            }
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &after), 0);
+        if (c.madeAnew) {
+            EXPECT_EQ(result, "1");
+            EXPECT_NE(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_uid, self);
+        } else {
+            EXPECT_TRUE(result.startsWith("Fehler 3033: ")) << result.toStdString();
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(FileBytes(db + "-wal"), log);
+        }
+        ::close(held);
+    }
+}
+
+// Another copy of the program has the database open when its look is made more private: its
+// log and shared memory, now open to more users than the database, are not put aside under it.
+// The next copy is told of them meanwhile, and makes them anew once that copy has let go.
+TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
+{
+    TempDir dir;
+    const QString db = dir.file("q.mdb");
+    makeLedger(db);
+    removeSideFiles(db);
+    setLook(db, 0640);
+    LiveChild running(
+        [&](const LiveChild::Ready& ready) {
+            try {
+                jet::Database mine = jet::Database::open(db);
+                ready(QString::number(bookingsIn(mine)));
+                bookAs(mine, 2);
+                mine.Close();
+            } catch (const jet::Error& e) {
+                ready(errorText(e));
+            }
+        },
+        60);
+    ASSERT_EQ(running.text().toStdString(), "0");
+    setLook(db, 0600);
+    const auto book = [&] {
+        try {
+            jet::Database again = jet::Database::open(db);
+            return bookAs(again, 1);
+        } catch (const jet::Error& e) {
+            return errorText(e);
+        }
+    };
+    const QString told = book();
+    EXPECT_TRUE(told.startsWith("Fehler 3033: ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("denen die Datenbank nicht zugänglich ist")) << told.toStdString();
+    EXPECT_TRUE(running.finish().endedNormally());
+    EXPECT_EQ(book().toStdString(), "2");
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << suffix;
     }
 }

@@ -593,6 +593,9 @@ TEST_F(DatabaseOpenTest, BackupInAWriteProtectedFolderIsCopiedWithoutWritingTher
     QDir(dir.path()).mkdir("cd");
     const QString readOnlyBackup = dir.file("cd/Sicherung.mdb");
     makeDatabase(readOnlyBackup, 9);
+    // a backup burnt on a CD, without the log and shared memory its maker left beside it
+    QFile::remove(readOnlyBackup + "-wal");
+    QFile::remove(readOnlyBackup + "-shm");
     const QByteArray before = bytesOf(readOnlyBackup);
     QFile::setPermissions(readOnlyBackup, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(dir.file("cd"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
@@ -800,6 +803,9 @@ TEST_F(DatabaseOpenTest, AFileBesideTheDatabaseThatIsNotUsedIsNamedAndNoBackupIs
     };
     for (const auto& [name, plant] : cases) {
         SCOPED_TRACE(name);
+        // in place of the log and shared memory the last connection left there
+        QFile::remove(db + "-wal");
+        QFile::remove(db + "-shm");
         ASSERT_TRUE(plant());
         const ChildEnd end = startInChild("die das Programm nicht benutzt");
         EXPECT_TRUE(end.endedNormally());

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <cerrno>
 #include <functional>
 #include <vector>
 #include <sys/stat.h>
@@ -166,10 +167,22 @@ private:
 };
 
 // For as long as it lives, the file systems answer "not supported" when an ACL is read (NTFS
-// through ntfs-3g with "permissions" does so).
+// through ntfs-3g with "permissions" does so), or fail with another error.
 class AclNotRead {
 public:
-    AclNotRead() : previous_(jet::PrivateFolder::setReadsAcl([] { return false; })) {}
+    explicit AclNotRead(int error = EOPNOTSUPP)
+        : previous_(jet::PrivateFolder::setReadsAcl([error](const struct stat&) { return error; }))
+    {
+    }
+    // Only the ACL of the file that lies at path now.
+    AclNotRead(int error, const QString& path)
+    {
+        struct stat at {};
+        ::stat(QFile::encodeName(path).constData(), &at);
+        previous_ = jet::PrivateFolder::setReadsAcl([error, at](const struct stat& file) {
+            return file.st_dev == at.st_dev && file.st_ino == at.st_ino ? error : 0;
+        });
+    }
     ~AclNotRead() { jet::PrivateFolder::setReadsAcl(std::move(previous_)); }
     AclNotRead(const AclNotRead&) = delete;
     AclNotRead& operator=(const AclNotRead&) = delete;
