@@ -332,13 +332,15 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
     const mode_t mask = aclPerm(entries, kMask, 07);
     const bool othersRead = (look.permissions & kRead) != 0;
     const bool allRead = (shown.st_mode & kRead) != 0;
-    const auto userMay = [&](uid_t user, mode_t right) {
-        if (user == look.owner)
-            return (look.permissions & (right << 6)) != 0;
-        for (const AclEntry& entry : entries)
-            if (entry.tag == kUser && entry.id == user)
-                return (entry.perm & mask & right) != 0;
-        return (look.permissions & right) != 0;
+    // the new file as the mount shows it
+    FileLook now;
+    now.permissions = shown.st_mode & 0777;
+    now.owner = shown.st_uid;
+    now.group = shown.st_gid;
+    // A user counts with his groups, as the system decides what he may do; root may do all
+    // with every file, and is never named.
+    const auto userMay = [](uid_t user, const FileLook& file, mode_t right) {
+        return user == 0 || (rightsOf(user, file) & right) != 0;
     };
     const auto groupMay = [&](gid_t group, mode_t right) {
         if (group == look.group)
@@ -352,7 +354,7 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
         if (allRead)
             return true;
         return who.group ? gid_t(who.id) == shown.st_gid && (shown.st_mode & (kRead << 3)) != 0
-                         : uid_t(who.id) == shown.st_uid && (shown.st_mode & (kRead << 6)) != 0;
+                         : userMay(uid_t(who.id), now, kRead);
     };
     std::vector<NamedAccess> readers;
     if (look.permissions & (kRead << 6))
@@ -376,7 +378,7 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
     const auto gained = [&](mode_t right, std::vector<NamedAccess>& named) {
         if ((shown.st_mode & right) && !(look.permissions & right))
             return true;
-        if ((shown.st_mode & (right << 6)) && shown.st_uid != fileSystemUser() && !userMay(shown.st_uid, right))
+        if ((shown.st_mode & (right << 6)) && shown.st_uid != fileSystemUser() && !userMay(shown.st_uid, look, right))
             named.push_back({false, quint32(shown.st_uid)});
         if ((shown.st_mode & (right << 3)) && !groupMay(shown.st_gid, right))
             named.push_back({true, quint32(shown.st_gid)});
@@ -386,10 +388,6 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
     given.changeOpenToAll = gained(kWrite, given.changeGained);
     // Whether this user may change the new file is decided as for any file of the owner, group
     // and mode the mount shows; root may change every file, whatever it shows.
-    FileLook now;
-    now.permissions = shown.st_mode & 0777;
-    now.owner = shown.st_uid;
-    now.group = shown.st_gid;
     const uid_t self = fileSystemUser();
     given.changeLost = self != 0 && (rightsOf(self, look) & kWrite) && !(rightsOf(self, now) & kWrite);
 }

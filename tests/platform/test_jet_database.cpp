@@ -1076,3 +1076,58 @@ TEST(JetDatabase, AStatementsNamesAreComparedAsSQLiteComparesThem)
     EXPECT_EQ(def.name, "Fuhrpark");
     EXPECT_GT(def.fields.size(), 1u);
 }
+
+// An exFAT stick mounted for root with the depot group's gid and fmask 0117 shows every file as
+// root's, of the group, 0660. A copy of the database there loses nobody who reads the database
+// through the group: a user counts with his groups, as the system decides. Root, who may read
+// and change every file anyway, is named neither among those who lose access nor among those
+// who gain it. Where root runs the test, the clerk (nobody, of the group nogroup) makes the copy.
+TEST(JetDatabase, OnADiskWithoutModesAUserCountsWithHisGroupsAndRootIsNeverNamed)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t clerk = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    TempDir dir(root ? TempDir::For::OtherUsersToo : TempDir::For::ThisUser);
+    if (root && !dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    OpenFolderToAll(dir.path());
+    const QString q = dir.file("q.mdb");
+    makeFleet(q).Close();
+    for (const QString& name : {q, q + "-wal", q + "-shm"})
+        ASSERT_EQ(::chown(QFile::encodeName(name).constData(), clerk, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(q).constData(), 0640), 0);
+    const FixedLook stick{"an exFAT stick mounted for root with the group's gid", FileSystemType::kExfat, 0, 0770, 0660, group};
+    const ChildEnd end = RunInChild(
+        [&] {
+            jet::LookGiven given;
+            try {
+                jet::Database db = jet::Database::open(q);
+                const FixedModes modes(stick, q);
+                given = db.CompactTo(dir.file("kompakt.mdb"));
+                db.Close();
+            } catch (const jet::Error& e) {
+                return QStringLiteral("Fehler %1").arg(e.number());
+            }
+            QStringList told;
+            if (!given.keepsNoModes)
+                told << "Modi";
+            for (const jet::NamedAccess& who : given.accessLost)
+                told << QStringLiteral("verloren %1 %2").arg(who.group ? "Gruppe" : "Benutzer").arg(who.id);
+            for (const std::vector<jet::NamedAccess>* named : {&given.accessGained, &given.changeGained})
+                for (const jet::NamedAccess& who : *named)
+                    if (!who.group)
+                        told << QStringLiteral("gewonnen Benutzer %1").arg(who.id);
+            if (given.openToAll || given.changeOpenToAll)
+                told << "alle";
+            return told.join(", ");
+        },
+        [&] {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(clerk) != 0))
+                ::_exit(kChildCannotPrepare);
+        },
+        60);
+    if (end.exitedWith(kChildCannotPrepare))
+        GTEST_SKIP() << "the clerk's child could not be made";
+    EXPECT_TRUE(end.endedNormally()) << end.status;
+    EXPECT_EQ(end.text.toStdString(), "");
+}
