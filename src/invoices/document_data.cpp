@@ -23,8 +23,9 @@ const QString kAccessDenied =
 QString deniedText(const QString& path)
 {
     const std::optional<uid_t> owner = FileWrites::anotherUsersFile(path);
-    return owner ? kAccessDenied + QStringLiteral("\rDie Datei %1 gehört dem Benutzer %2.").arg(path, FileWrites::userName(*owner))
-                 : kAccessDenied;
+    if (!owner)
+        return kAccessDenied;
+    return kAccessDenied + QStringLiteral("\rDie Datei %1 gehört dem Benutzer %2.").arg(path, FileWrites::userName(*owner));
 }
 
 DocumentFileWriter& FileWriter()

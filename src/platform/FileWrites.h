@@ -103,9 +103,9 @@ struct Options {
     bool replaceName = false;
     // A file the program keeps for all its clerks (a hand-over, master-data or pending-stock
     // file, the invoice template, the settings): made anew, it gets the database's look (see
-    // shareNewFile). At a name the program makes in a folder others may write (replaceName),
-    // it gets that look also where it replaces a file: what is under such a name may have been
-    // put there by anybody, and is what the program made only with the database's look.
+    // setDatabaseLookSource). At a name the program makes in a folder others may write
+    // (replaceName), it gets that look also where it replaces a file: what is under such a name
+    // may have been put there by anybody, and is what the program made only with that look.
     bool shared = false;
 };
 
@@ -176,18 +176,17 @@ Result replaceFile(const QString& target, const QByteArray& bytes, Options optio
 // pending-stock files, the invoice template, a settings file made anew) is made open to
 // exactly the users and groups the database is open to, each with the rights the database
 // gives him: every clerk who may write the database may write it, and nobody the database
-// shuts out may read it, whoever made it and whatever his creation mask. The program states
-// its database here: a source asked at each new file for the database's look now (a look
-// not known, or not exact, while there is none or it lies where no owners and modes are kept).
+// shuts out may read it, whoever made it and whatever his creation mask: such a file is made
+// open to its maker alone and given the database's look (jet::giveSharedLook) before anything
+// is written into it. Nothing is given where there is no database, its look is not exact, or
+// the file lies on a file system that keeps no owners and modes (there is nobody to keep out
+// there). Where the look cannot be given (a disk that takes no ACL, and a user the database
+// lets in would be shut out), the file is not made: Failure::Look, with a text that names the
+// file and the database's owner. The program states its database here: a source asked at each
+// new file for the database's look now (a look not known, or not exact, while there is none
+// or it lies where no owners and modes are kept).
 // Returns the source stated before (tests put it back).
 std::function<jet::FileLook()> setDatabaseLookSource(std::function<jet::FileLook()> source);
-
-// Gives the file made anew, open as fd (made open to its maker alone) at path, the database's
-// look. Nothing is given where there is no database, its look is not exact, or the file lies
-// on a file system that keeps no owners and modes (there is nobody to keep out there). Where
-// the look cannot be given, Failure::Look, with a text that names the file and the database's
-// owner; the caller then removes the file.
-Result shareNewFile(int fd, const QString& path);
 
 // The name of a system user for messages (his number where he has none).
 QString userName(uid_t user);

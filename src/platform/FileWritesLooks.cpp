@@ -81,11 +81,6 @@ std::optional<uid_t> anotherUsersFile(const QString& path)
     return st.st_uid;
 }
 
-Result shareNewFile(int fd, const QString& path)
-{
-    return looks::giveDatabaseLook(fd, path, looks::databaseLook());
-}
-
 namespace looks {
 
 jet::FileLook databaseLook()
@@ -104,9 +99,9 @@ Result giveDatabaseLook(int fd, const QString& path, const jet::FileLook& db)
     const jet::LookGiven given = jet::giveSharedLook(fd, db);
     if (given.error == 0 && !anyoneLost(fd, path, db, given.accessLost))
         return {};
-    return {Failure::Look, QStringLiteral("Die Datei %1 kann nicht mit den Zugriffsrechten der Datenbank des Benutzers %2 "
-                                          "angelegt werden")
-                               .arg(path, userName(db.owner))};
+    return {Failure::Look,
+            QStringLiteral("Die Datei %1 kann nicht mit den Zugriffsrechten der Datenbank des Benutzers %2 angelegt werden")
+                .arg(path, userName(db.owner))};
 }
 
 jet::FileLook lookToKeep(const QString& path, const struct stat& old)
@@ -142,9 +137,9 @@ Result keepLook(int fd, const QString& path, const jet::FileLook& old)
     const jet::LookGiven given = jet::giveSharedLook(fd, old);
     if (given.error == 0 && !anyoneLost(fd, path, old, given.accessLost))
         return {};
-    return {Failure::Look, QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten neu "
-                                          "geschrieben werden")
-                               .arg(path, userName(old.owner))};
+    return {Failure::Look,
+            QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten neu geschrieben werden")
+                .arg(path, userName(old.owner))};
 }
 
 } // namespace looks

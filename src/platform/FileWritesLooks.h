@@ -11,7 +11,7 @@ namespace FileWrites::looks {
 // The database's look now, where it can be given to a file (known and exact); none otherwise.
 jet::FileLook databaseLook();
 
-// Gives the file made anew, open as fd at path, the database's look db (see shareNewFile).
+// Gives the file made anew, open as fd at path, the database's look db (see FileWrites::setDatabaseLookSource).
 Result giveDatabaseLook(int fd, const QString& path, const jet::FileLook& db);
 
 // The look of the regular file path names now, which the file old (as a stat of it) is: its

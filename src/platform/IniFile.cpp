@@ -198,8 +198,8 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     int readError = 0;
     QStringList lines = readLines(path, &readError);
     if (readError != 0)
-        return failed(
-            {false, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, readFailure(path, readError)), {}});
+        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, readFailure(path, readError)),
+                       {}});
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int lastEntryOfSection = -1;

@@ -17,7 +17,7 @@
 // under any of its names, but it too is only a regular file, so that no open waits.
 // The files written here are kept for all clerks: one made anew is made open to its maker
 // alone and given the database's look before anything is written into it (see
-// FileWrites::shareNewFile); one that is there keeps its look, whoever writes it.
+// FileWrites::setDatabaseLookSource); one that is there keeps its look, whoever writes it.
 namespace PlainFile {
 
 enum class Access {

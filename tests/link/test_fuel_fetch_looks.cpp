@@ -45,3 +45,29 @@ TEST_F(FetchIntoDatabase, TheFetchsFilesAreAsOpenAsTheDatabase)
     }
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Tankdaten")).toInt(), fetch);
 }
+
+// A log another clerk's fetch left that this clerk may not write (an earlier program made it
+// for its clerk alone): the fetch stops before any station, and its box names the log and
+// whose it is.
+TEST_F(FetchIntoDatabase, ALogOfAnotherClerkIsNamedWithItsOwner)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every file; the refusal of a clerk's program is tried in the kept files' tests";
+    const QString log = dir.file(QStringLiteral("Quorvel.log"));
+    PutFile(log, "alt");
+    setLook(log, 0644 & ~0200);
+    stations[0].terminal().records = {record(17, 1)};
+    openBoth();
+    ScriptedPrompt prompt;
+    prompt.ok(QStringLiteral("Fehler beim Öffnen der Logdatei\rCode: 75, '%1': Keine Berechtigung, die Datei gehört dem "
+                             "Benutzer 4242")
+                  .arg(log))
+        .ok(QStringLiteral("Die Logdatei kann nicht geöffnet werden"));
+    {
+        const ShownOwner his(log, 4242);
+        FetchFuelData(Shell::MainDatabase, &label);
+    }
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(stations[0].terminal().records.size(), 1u);
+    EXPECT_EQ(FileBytes(log), "alt");
+}

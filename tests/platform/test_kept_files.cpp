@@ -263,52 +263,11 @@ TEST(KeptFiles, AReplacementGivesEveryUserAndGroupWhatTheOldFileGaveThem)
     }
 }
 
-namespace {
-
-// A file of another clerk's, as the test can have one: as an ordinary user a file of this
-// user's that shows as kSecondClerk's, written here; as root a file of the depot's clerk A,
-// written by clerk B's program in a child.
-class AnotherClerksFile {
-public:
-    AnotherClerksFile() : dir_(TempDir::For::OtherUsersToo)
-    {
-        if (::geteuid() == 0)
-            skip_ = DepotUsers::prepareDepotUsers(dir_, users_);
-    }
-    // Why the test cannot have such a file here; empty where it can.
-    QString skipReason() const { return skip_; }
-    QString folder() const { return dir_.path(); }
-    // The other clerk's name, as the program tells it.
-    QString owner() const { return ::geteuid() == 0 ? QStringLiteral("clerka") : QStringLiteral("4242"); }
-    // What write says, written by this clerk while the file at path is the other one's (his:
-    // true), or this clerk's own.
-    QString write(const QString& path, const std::function<QString()>& write, bool his = true)
-    {
-        if (::geteuid() != 0) {
-            std::optional<ShownOwner> shown;
-            if (his)
-                shown.emplace(path, kSecondClerk);
-            return write();
-        }
-        const uid_t owner = his ? DepotUsers::kClerkA : DepotUsers::kClerkB;
-        EXPECT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
-        const ChildEnd end = RunInChild(write, DepotUsers::becomeDepotUser(users_, DepotUsers::kClerkB), 60);
-        EXPECT_TRUE(end.endedNormally()) << end.status;
-        return end.text;
-    }
-
-private:
-    TempDir dir_;
-    QString users_;
-    QString skip_;
-};
-
-} // namespace
-
 // On a disk that takes no ACL, a replacement that would take rights from the old file's owner
 // (the writer cannot make the new file his, and may himself only read the old one) is refused:
 // the old file stays byte for byte and the clerk is told which file and whose it is. A file of
-// the writer's own is replaced as before.
+// the writer's own is replaced as before, and so is another's that every user may write: its
+// owner keeps his rights as one of them.
 TEST(KeptFiles, AReplacementThatWouldTakeRightsFromItsOwnerIsRefused)
 {
     AnotherClerksFile clerks;
@@ -333,6 +292,11 @@ TEST(KeptFiles, AReplacementThatWouldTakeRightsFromItsOwnerIsRefused)
         setLook(file, 0660);
         EXPECT_EQ(writer.write(file), "");
         EXPECT_EQ(LookText(file), QStringLiteral("0660 %1:%2 (keine ACL)").arg(::geteuid()).arg(::getegid()));
+        setLook(file, 0666);
+        EXPECT_EQ(clerks.write(file, [&] { return writer.write(file); }), "");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07, 06u);
     }
 }
 

@@ -3,10 +3,14 @@
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetFileLook.h"
 #include "support/AccessAcl.h"
+#include "support/ChildProcess.h"
+#include "support/DepotUsers.h"
+#include "support/TempDir.h"
 
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -57,3 +61,45 @@ inline QString LookText(const QString& path)
         .arg(st.st_gid)
         .arg(AccessAcl::text(AccessAcl::of(path)));
 }
+
+// A file of another clerk's, as the test can have one: as an ordinary user a file of this
+// user's that shows as kShownOwner's, written here; as root a file of the depot's clerk A,
+// written by clerk B's program in a child.
+class AnotherClerksFile {
+public:
+    // the owner another clerk's file shows where the test cannot make one
+    static constexpr uid_t kShownOwner = 4242;
+
+    AnotherClerksFile() : dir_(TempDir::For::OtherUsersToo)
+    {
+        if (::geteuid() == 0)
+            skip_ = DepotUsers::prepareDepotUsers(dir_, users_);
+    }
+    // Why the test cannot have such a file here; empty where it can.
+    QString skipReason() const { return skip_; }
+    QString folder() const { return dir_.path(); }
+    // The other clerk's name, as the program tells it.
+    QString owner() const { return ::geteuid() == 0 ? QStringLiteral("clerka") : QStringLiteral("4242"); }
+    // What write says, written by this clerk while the file at path is the other one's (his:
+    // true), or this clerk's own.
+    QString write(const QString& path, const std::function<QString()>& write, bool his = true)
+    {
+        if (::geteuid() != 0) {
+            std::optional<ShownOwner> shown;
+            if (his)
+                shown.emplace(path, kShownOwner);
+            return write();
+        }
+        const uid_t owner = his ? DepotUsers::kClerkA : DepotUsers::kClerkB;
+        EXPECT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        const ChildEnd end = RunInChild(write, DepotUsers::becomeDepotUser(users_, DepotUsers::kClerkB), 60);
+        EXPECT_TRUE(end.endedNormally()) << end.status;
+        return end.text;
+    }
+
+private:
+    TempDir dir_;
+    QString users_;
+    QString skip_;
+};
+
