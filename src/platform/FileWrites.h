@@ -173,19 +173,19 @@ Result replaceFile(const QString& target, const QByteArray& bytes, Options optio
 // Several clerks work turn about with one installation and one database. Every file the
 // program keeps for all of them (the log and the fuel-data files of a fetch and the copies
 // kept of them, the station journals, the protocol file, the hand-over, master-data and
-// pending-stock files, the invoice template, a settings file made anew) is made open to
-// exactly the users and groups the database is open to, each with the rights the database
-// gives him: every clerk who may write the database may write it, and nobody the database
-// shuts out may read it, whoever made it and whatever his creation mask: such a file is made
-// open to its maker alone and given the database's look (jet::giveSharedLook) before anything
-// is written into it. Nothing is given where there is no database, its look is not exact, or
-// the file lies on a file system that keeps no owners and modes (there is nobody to keep out
-// there). Where the look cannot be given (a disk that takes no ACL, and a user the database
-// lets in would be shut out), the file is not made: Failure::Look, with a text that names the
-// file and the database's owner. The program states its database here: a source asked at each
-// new file for the database's look now (a look not known, or not exact, while there is none
-// or it lies where no owners and modes are kept).
-// Returns the source stated before (tests put it back).
+// pending-stock files, the invoice template, a settings file made anew) is open to exactly
+// the users and groups the database is open to, each with the rights the database gives him,
+// whoever made it and whatever his creation mask: every clerk who may write the database may
+// write it, and nobody the database shuts out may read it. Such a file is made open to its
+// maker alone and given the database's look (jet::giveSharedLook) before anything is written
+// into it. Nothing is given where there is no database, its look is not exact, or the file
+// lies on a file system that keeps no owners and modes (there is nobody to keep out there).
+// Where the look cannot be given (a disk that takes no ACL, and a user the database lets in
+// would be shut out), the file is not made: Failure::Look, with a text that names the file
+// and the database's owner.
+// The program states its database here: a source asked at each new file for the database's
+// look now (a look not known, or not exact, while there is none or it lies where no owners
+// and modes are kept). Returns the source stated before (tests put it back).
 std::function<jet::FileLook()> setDatabaseLookSource(std::function<jet::FileLook()> source);
 
 // The name of a system user for messages (his number where he has none).
