@@ -1,6 +1,6 @@
 // Two clerks of one depot PC work a whole day turn about, each with his own program, both
 // allowed to write the database: a fetch, a file sent to a station, a delivery, a report's
-// settings, presets and export, an invoice run, a backup and a restore, each step by the other
+// print settings, preset and export, an invoice run, a backup and a restore, each step by the other
 // clerk than the step before, twice round. Every step works, nothing is lost, and every file
 // the program made or rewrote in the depot's folder is open to both clerks and to nobody the
 // database shuts out: in a group depot whose clerks log in with the creation mask 022, and in
@@ -22,6 +22,7 @@
 #include "platform/TextControl.h"
 #include "printing/export_file.h"
 #include "reports/preset_store.h"
+#include "reports/report_print_settings.h"
 #include "shell/caches.h"
 #include "shell/shell_state.h"
 #include "stock/delivery_store.h"
@@ -242,10 +243,13 @@ std::vector<Step> steps()
              SaveDelivery(p.db(), rs, entry, DeliveryWrite::New, {true, true, 1}, rowWritten);
              return rowWritten ? QString() : QStringLiteral("keine Lieferung");
          }},
-        {"a report's settings, preset and export",
+        {"a report's print settings, preset and export",
          [](ClerksProgram& p, int round) {
-             IniFile::writeString(QStringLiteral("Bericht"), QStringLiteral("Gruppierung"), QStringLiteral("Fahrzeug"),
-                                  p.depot().ini);
+             // what the report's print dialog stores when it closes
+             ReportPrintLayout layout;
+             layout.headings = {QStringLiteral("Tankbericht"), QStringLiteral("Tag %1").arg(round)};
+             if (!WriteReportPrintValues(ReportPrintValues(layout)))
+                 return QStringLiteral("Druckeinstellungen nicht geschrieben");
              Reports::EnsurePresetTable(p.db());
              Reports::AddPreset(p.db(), QStringLiteral("Bericht"), QStringLiteral("Tag %1").arg(round), QStringLiteral("Fahrzeug"));
              // the clerk names the export himself, in his own folder
