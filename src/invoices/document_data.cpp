@@ -19,6 +19,15 @@ namespace {
 const QString kAccessDenied =
     QStringLiteral("Zugriff auf Dokumentdatei verweigert, möglicherweise von anderem Programm verwendet");
 
+// The box of a hand-over file this clerk may not open; where it is another clerk's, it says whose.
+QString deniedText(const QString& path)
+{
+    const std::optional<uid_t> owner = FileWrites::anotherUsersFile(path);
+    if (!owner)
+        return kAccessDenied;
+    return kAccessDenied + QStringLiteral("\rDie Datei %1 gehört dem Benutzer %2.").arg(path, FileWrites::userName(*owner));
+}
+
 DocumentFileWriter& FileWriter()
 {
     static DocumentFileWriter writer;
@@ -71,11 +80,13 @@ QString WriteDocumentDataFile(const QString& path, const QByteArray& bytes)
     options.replaceName = true;
     // a folder where only the file itself may be written: the file is written in place
     options.inPlaceWhenNoRoomBeside = true;
+    // the next invoice run may be another clerk's
+    options.shared = true;
     const FileWrites::Result result = FileWrites::replaceFile(path, bytes, options, FileWriter());
     if (result.ok())
         return {};
     if (result.denied())
-        return kAccessDenied;
+        return deniedText(path);
     return QStringLiteral("Fehler beim Erzeugen der Dokumentdaten. Code: ") + result.text;
 }
 
@@ -100,7 +111,7 @@ DocumentData ReadDocumentData(const QString& path, qint32 lastNr)
     if (!contents.ok()) {
         const PlainFile::Opened& why = contents.opened;
         d.error = why.refusal == PlainFile::Refusal::System && (why.error == EACCES || why.error == EPERM)
-                      ? kAccessDenied
+                      ? deniedText(path)
                       : QStringLiteral("Fehler beim Lesen der Dokumentdaten. Code: ")
                             + (why.notPlain() ? QStringLiteral("'%1': %2").arg(path, why.reason()) : why.reason());
         return d;

@@ -116,8 +116,9 @@ bool frmRDruck::SaveDocumentAs()
     BusyCursor busy;
     SaveInProgress = true;
     try {
-        // written beside the old file and renamed over it: a failed write keeps the old template
-        edtTX->SaveDocument(chosen);
+        // written beside the old file and renamed over it: a failed write keeps the old template;
+        // every clerk's invoice run takes it
+        edtTX->SaveDocument(chosen, true);
     } catch (const TextControlError& e) {
         SaveInProgress = false;
         busy.done();

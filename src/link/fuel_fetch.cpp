@@ -86,7 +86,8 @@ QString withReason()
 int openError(const PlainFile::Opened& opened, const QString& path, bool forReading)
 {
     refusalReason().clear();
-    if (opened.notPlain()) {
+    // what is under the name, whose file it is, or why it could not be made is told with the code
+    if (opened.saysWhy()) {
         refusalReason() = opened.reason();
         return kFileAccessError;
     }
@@ -497,22 +498,18 @@ QString KeepDataFileCopy(const QString& path, const QByteArray& bytes)
 {
     const QString stamp = QLatin1Char('-') + Calendar::Now().toString(QStringLiteral("yyyyMMddhhmmss"));
     // A new name of its own: nothing under it yet that could be followed. A name taken
-    // meanwhile, by a file or a link, is passed over for the next one.
+    // meanwhile, by a file or a link, is passed over for the next one. The copy is kept for
+    // every clerk as the file it copies (PlainFile).
     QString kept;
-    QFile copy;
+    FileWrites::TargetFile copy;
     for (int n = 0; !copy.isOpen(); ++n) {
         if (n == kMaxKeptCopiesASecond)
             return {};
         const QString mark = n == 0 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
         kept = Paths::markFileName(path, mark);
-        const int fd = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        const PlainFile::Opened opened = PlainFile::open(copy, kept, PlainFile::Access::Make);
+        if (!opened.ok() && !(opened.refusal == PlainFile::Refusal::System && opened.error == EEXIST))
             return {};
-        if (fd >= 0 && !copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            ::unlink(QFile::encodeName(kept).constData());
-            return {};
-        }
     }
     const bool written = FileWrites::write(copy, bytes) && FileWrites::sync(copy);
     copy.close();

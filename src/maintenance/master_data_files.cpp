@@ -170,6 +170,8 @@ MasterDataFileResult WriteMasterDataFile(jet::Database& db, MasterDataFile kind,
         options.foreign = true;
         // the settings name it for the stations: a link under the name is replaced, not followed
         options.replaceName = true;
+        // sent to the stations by whichever clerk sends next
+        options.shared = true;
         FileWrites::Replacement file(path, options);
         if (!file.open())
             throw jet::Error(75, file.result().text);

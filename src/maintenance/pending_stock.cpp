@@ -67,6 +67,8 @@ QString WritePendingStock(const QString& path, const std::vector<TankBooking>& b
     // a name of the program's own beside the database: a link under it is replaced, not followed
     FileWrites::Options options;
     options.replaceName = true;
+    // booked by whichever clerk opens the maintenance window next
+    options.shared = true;
     return FileWrites::replaceFile(path, PendingStockText(bookings), options, writer()).text;
 }
 

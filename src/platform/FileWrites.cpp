@@ -1,4 +1,5 @@
 #include "platform/FileWrites.h"
+#include "platform/FileWritesLooks.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -528,18 +529,29 @@ bool Replacement::open()
         return false;
     }
     // What replaces a link, a FIFO or the like under the name is made as a new file. What
-    // replaces a file takes its permission bits, never its set-id or sticky bits: the new file
-    // may belong to another user than the old one (root writing over what someone else made).
-    // At a name the program makes in a folder others may write, it takes no more than a new
-    // file gets either (the creation mask narrows the old bits then); a file the user picked
-    // keeps its permissions exactly.
-    const bool keepsMode = existed && (S_ISREG(old.st_mode) || !options_.replaceName);
+    // replaces a file gives every user and group the rights that file gave them: its owner and
+    // group where this user may give them, else named in its ACL, its permission bits and its
+    // ACL, never its set-id or sticky bits (the new file may belong to another user than the
+    // old one: root writing over what someone else made). At a name the program makes in a
+    // folder others may write, it takes no more than a new file gets either (the creation mask
+    // narrows the old bits then). A file kept for all clerks gets the database's look where it
+    // is made anew, and at such a name also where it replaces one.
+    const bool regular = existed && S_ISREG(old.st_mode);
+    const bool keepsMode = existed && (regular || !options_.replaceName);
     const mode_t permissions = old.st_mode & 0777;
-    const bool exactMode = options_.ownerOnly || (keepsMode && !options_.replaceName);
-    const mode_t mode = options_.ownerOnly ? mode_t(0600)
-                        : !keepsMode       ? mode_t(0666)
-                        : exactMode        ? permissions
-                                           : mode_t(permissions & 0666);
+    jet::FileLook database;
+    jet::FileLook kept;
+    if (!options_.ownerOnly && options_.shared && (!regular || options_.replaceName))
+        database = looks::databaseLook();
+    else if (!options_.ownerOnly && regular && !options_.replaceName)
+        kept = looks::lookToKeep(target_, old);
+    // a file given a look is its maker's alone until it has it
+    const bool givesLook = database.exact || kept.exact;
+    const bool exactMode = !givesLook && (options_.ownerOnly || (keepsMode && !options_.replaceName));
+    const mode_t mode = options_.ownerOnly || givesLook ? mode_t(0600)
+                        : !keepsMode                  ? mode_t(0666)
+                        : exactMode                   ? permissions
+                                                      : mode_t(permissions & 0666);
 
     const int fd = openNew(mode);
     if (fd < 0) {
@@ -547,6 +559,23 @@ bool Replacement::open()
         if ((e == EACCES || e == EPERM) && options_.inPlaceWhenNoRoomBeside && existed)
             return openInPlace();
         fail(e);
+        return false;
+    }
+    const auto drop = [&] {
+        if (!temp_.isEmpty())
+            ::unlinkat(folder_, temp_.constData(), 0);
+        temp_.clear();
+        if (file_.isOpen())
+            file_.close();
+        else
+            ::close(fd);
+    };
+    const Result looked = database.exact ? looks::giveDatabaseLook(fd, target_, database)
+                          : kept.exact   ? looks::keepLook(fd, target_, kept)
+                                         : Result{};
+    if (!looked.ok()) {
+        drop();
+        fail(looked);
         return false;
     }
     file_.setTarget(target_);
@@ -557,13 +586,7 @@ bool Replacement::open()
     if ((exactMode && ::fchmod(fd, mode) != 0)
         || !file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const int e = errno;
-        if (!temp_.isEmpty())
-            ::unlinkat(folder_, temp_.constData(), 0);
-        temp_.clear();
-        if (file_.isOpen())
-            file_.close();
-        else
-            ::close(fd);
+        drop();
         fail(e != 0 ? e : EIO);
         return false;
     }

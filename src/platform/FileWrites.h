@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/JetFileLook.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
@@ -7,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <vector>
 
@@ -58,6 +61,10 @@ enum class Failure {
     DiskFull,   // no room left (full disk, quota, file size limit)
     ReadOnly,   // read-only file system
     Other,
+    // the new file cannot be given the rights the file it replaces gave every user and group,
+    // or those of the database for a file kept for all clerks (the text names the file and
+    // whose it is)
+    Look,
 };
 
 struct Result {
@@ -82,14 +89,24 @@ struct Options {
     // Only a plain file with no other name: written in place, it would change under each.
     bool inPlaceWhenNoRoomBeside = false;
     // The new file is readable and writable by its owner alone (a file holding a secret);
-    // otherwise it keeps the permission bits of the file it replaces (never its set-id or
-    // sticky bits).
+    // otherwise it gives every user and group the rights the file it replaces gave them: its
+    // owner and group where this user may give them, else by its ACL (see jet::giveSharedLook),
+    // its permission bits (never its set-id or sticky bits) and ACL. Where that cannot be
+    // given (a file system that takes no ACL, and a user would lose his rights), the write is
+    // refused (Failure::Look).
     bool ownerOnly = false;
     // A name the program makes itself (a hand-over file), in a folder others may write: the
     // name itself is replaced. A link under it is replaced by the new file, and the file it
     // led to is left alone; otherwise a link is followed (a file the user picked through it).
-    // The new file takes no more of the old one's permissions than a new file gets.
+    // The new file takes no more of the old one's permissions than a new file gets (a shared
+    // one: the database's look).
     bool replaceName = false;
+    // A file the program keeps for all its clerks (a hand-over, master-data or pending-stock
+    // file, the invoice template, the settings): made anew, it gets the database's look (see
+    // setDatabaseLookSource). At a name the program makes in a folder others may write
+    // (replaceName), it gets that look also where it replaces a file: what is under such a name
+    // may have been put there by anybody, and is what the program made only with that look.
+    bool shared = false;
 };
 
 // The file a Replacement writes, as the Disk sees it: under its target's name, since it has
@@ -150,6 +167,33 @@ private:
 // it went through.
 using StandIn = std::function<bool(QIODevice& file, const QByteArray& bytes)>;
 Result replaceFile(const QString& target, const QByteArray& bytes, Options options = {}, const StandIn& standIn = {});
+
+// ---- The files kept for all clerks -----------------------------------------------------
+
+// Several clerks work turn about with one installation and one database. Every file the
+// program keeps for all of them (the log and the fuel-data files of a fetch and the copies
+// kept of them, the station journals, the protocol file, the hand-over, master-data and
+// pending-stock files, the invoice template, a settings file made anew) is open to exactly
+// the users and groups the database is open to, each with the rights the database gives him,
+// whoever made it and whatever his creation mask: every clerk who may write the database may
+// write it, and nobody the database shuts out may read it. Such a file is made open to its
+// maker alone and given the database's look (jet::giveSharedLook) before anything is written
+// into it. Nothing is given where there is no database, its look is not exact, or the file
+// lies on a file system that keeps no owners and modes (there is nobody to keep out there).
+// Where the look cannot be given (a disk that takes no ACL, and a user the database lets in
+// would be shut out), the file is not made: Failure::Look, with a text that names the file
+// and the database's owner.
+// The program states its database here: a source asked at each new file for the database's
+// look now (a look not known, or not exact, while there is none or it lies where no owners
+// and modes are kept). Returns the source stated before (tests put it back).
+std::function<jet::FileLook()> setDatabaseLookSource(std::function<jet::FileLook()> source);
+
+// The name of a system user for messages (his number where he has none).
+QString userName(uid_t user);
+
+// The user the file at path belongs to, as the file system shows it, where that is another
+// user than this one: for a message that says whose file could not be opened.
+std::optional<uid_t> anotherUsersFile(const QString& path);
 
 // ---- Files written piece by piece ------------------------------------------------------
 

@@ -89,12 +89,14 @@ IniFile::WriteFailure lockFileFailure(const QString& path, int systemError, cons
 }
 
 // Why a settings file that is there could not be read, in German: in the words the program
-// uses for any file it cannot take.
-QString readFailure(int systemError)
+// uses for any file it cannot take, with whose file it is where another clerk's is refused.
+QString readFailure(const QString& path, int systemError)
 {
     PlainFile::Opened opened;
     opened.refusal = systemError == EISDIR ? PlainFile::Refusal::Folder : PlainFile::Refusal::System;
     opened.error = systemError;
+    if (systemError == EACCES || systemError == EPERM)
+        opened.owner = FileWrites::anotherUsersFile(path);
     return opened.reason();
 }
 
@@ -196,7 +198,8 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     int readError = 0;
     QStringList lines = readLines(path, &readError);
     if (readError != 0)
-        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, readFailure(readError)), {}});
+        return failed({false, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, readFailure(path, readError)),
+                       {}});
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int lastEntryOfSection = -1;
@@ -233,9 +236,13 @@ bool writeString(const QString& section, const QString& key, const QString& valu
     }
     FileWrites::Options options;
     options.ownerOnly = access == Access::OwnerOnly;
+    // every clerk of the installation reads and writes it: made anew, it is made for all of them
+    options.shared = true;
     const FileWrites::Result result =
         FileWrites::replaceFile(path, Cp1252::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")), options);
-    return result.ok() || failed({false, result.text, folderOf(path)});
+    // a file whose look cannot be kept is named in the text itself
+    return result.ok()
+        || failed({false, result.text, result.failure == FileWrites::Failure::Look ? QString() : folderOf(path)});
 }
 
 Lock::Lock(const QString& path, int patienceMs)

@@ -28,9 +28,12 @@ inline constexpr int kPathChars = PATH_MAX + 1;
 // setting naming it comes back whole.
 bool isWholePath(const QString& path);
 
-// Who may read the file after a write. Keep leaves its mode as it was (a new file gets the
-// usual one); OwnerOnly makes it readable and writable by its owner alone, for a file that
-// holds a secret. No reader ever sees the new content under the old mode.
+// Who may read the file after a write. Keep gives every user and group the rights the file
+// gave them (its owner, group, mode and ACL; a write that cannot is refused), and a file made
+// anew the database's look, so that every clerk who may write the database may write it
+// (see FileWrites::setDatabaseLookSource); OwnerOnly makes it readable and writable by its
+// owner alone, for a file that holds a secret. No reader ever sees the new content under the
+// old mode.
 enum class Access { Keep, OwnerOnly };
 
 // Why a write of the file failed.

@@ -1,6 +1,7 @@
 #pragma once
 // What the program's own folders (JetDatabaseFolder.cpp), the looks of its files
-// (JetFileLook.cpp) and the engine's file calls (JetEngineVfs.cpp) share. Only those include it.
+// (JetFileLook.cpp) and the engine's file calls (JetEngineVfs.cpp) share, and the looks the one
+// writer gives its files (FileWritesLooks.cpp). Only those include it.
 #include "platform/JetDatabaseFolder.h"
 
 #include <QByteArray>
@@ -83,6 +84,9 @@ bool keepsModesAt(int fd, const struct stat& st, const QString& path);
 void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& given);
 // What the user may do with a file of the look (rwx as the three lowest bits).
 mode_t rightsOf(uid_t user, const FileLook& look);
+// What the members of the group may do with a file of the look through that group: as its
+// group, or as a group its ACL names; as the others where it names the group not.
+mode_t groupRightsOf(const FileLook& look, gid_t group);
 
 
 // The look of the regular file open as fd, read through that descriptor alone (none where it is

@@ -526,6 +526,13 @@ FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes)
     return lookOf(fd, st, path, keepsModes, [&] { return aclOfDescriptor(fd); });
 }
 
+mode_t groupRightsOf(const FileLook& look, gid_t group)
+{
+    const std::map<quint32, quint16> groups = groupsOf(look);
+    const auto named = groups.find(quint32(group));
+    return named == groups.end() ? look.permissions & 07 : named->second;
+}
+
 FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group)
 {
     FileLook side = database;

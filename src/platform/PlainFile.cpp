@@ -1,4 +1,5 @@
 #include "platform/PlainFile.h"
+#include "platform/FileWritesLooks.h"
 
 #include <QFile>
 #include <cerrno>
@@ -40,61 +41,44 @@ Opened failedOpen(const QByteArray& name, int error)
     struct stat st {};
     if (error != ENOENT && error != EEXIST && ::lstat(name.constData(), &st) == 0 && refusalOf(st) != Refusal::None)
         return refused(refusalOf(st));
-    return refused(Refusal::System, error);
+    Opened opened = refused(Refusal::System, error);
+    // a file another clerk made and this one may not open: the message says whose it is
+    if (error == EACCES || error == EPERM)
+        opened.owner = FileWrites::anotherUsersFile(QFile::decodeName(name));
+    errno = error;
+    return opened;
 }
 
-} // namespace
-
-QString Opened::reason() const
+// A file kept for all clerks, made anew at name (the folder's creation flags flags): open to
+// its maker alone until it has the database's look (db), and removed again where it cannot
+// be given it.
+Opened makeShared(const QByteArray& name, int flags, const jet::FileLook& db)
 {
-    switch (refusal) {
-    case Refusal::None:
-        return {};
-    case Refusal::Link:
-        return QStringLiteral("Die Datei ist eine Verknüpfung");
-    case Refusal::Folder:
-        return QStringLiteral("Die Datei ist ein Ordner");
-    case Refusal::NotPlain:
-        return QStringLiteral("Die Datei ist keine gewöhnliche Datei");
-    case Refusal::MoreNames:
-        return QStringLiteral("Die Datei hat noch einen anderen Namen");
-    case Refusal::System:
-        break;
-    }
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("Die Datei oder ihr Ordner existiert nicht");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Keine Berechtigung");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("Der Datenträger ist voll");
-    case EROFS:
-        return QStringLiteral("Der Datenträger ist schreibgeschützt");
-    case EIO:
-        return QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
-Opened open(const QString& path, Access access, int createFlags, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (name.isEmpty())
-        return refused(Refusal::System, ENOENT);
-    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    switch (access) {
-    case Access::Read: flags |= O_RDONLY; break;
-    case Access::Rewrite: flags |= O_WRONLY | O_CREAT; break;   // never O_TRUNC: see below
-    case Access::Lock: flags |= O_RDONLY | createFlags; break;
-    case Access::ReadPicked: flags = (flags & ~O_NOFOLLOW) | O_RDONLY; break;
-    }
-    const int fd = ::open(name.constData(), flags, mode);
+    const int fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         return failedOpen(name, errno);
+    const FileWrites::Result looked = FileWrites::looks::giveDatabaseLook(fd, QFile::decodeName(name), db);
+    if (looked.ok()) {
+        Opened opened;
+        opened.fd = fd;
+        return opened;
+    }
+    // only the file made here goes, not one put under the name meanwhile
+    struct stat made {};
+    struct stat named {};
+    if (::fstat(fd, &made) == 0 && ::lstat(name.constData(), &named) == 0 && made.st_dev == named.st_dev
+        && made.st_ino == named.st_ino)
+        ::unlink(name.constData());
+    ::close(fd);
+    Opened opened = refused(Refusal::Look);
+    opened.lookText = looked.text;
+    return opened;
+}
+
+// The file open as fd, as open() takes it: a plain file of its own, blocking again, and for
+// Rewrite emptied; closed and refused otherwise.
+Opened plainOpened(int fd, Access access)
+{
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
@@ -122,6 +106,88 @@ Opened open(const QString& path, Access access, int createFlags, mode_t mode)
     return opened;
 }
 
+} // namespace
+
+QString Opened::reason() const
+{
+    switch (refusal) {
+    case Refusal::None:
+        return {};
+    case Refusal::Link:
+        return QStringLiteral("Die Datei ist eine Verknüpfung");
+    case Refusal::Folder:
+        return QStringLiteral("Die Datei ist ein Ordner");
+    case Refusal::NotPlain:
+        return QStringLiteral("Die Datei ist keine gewöhnliche Datei");
+    case Refusal::MoreNames:
+        return QStringLiteral("Die Datei hat noch einen anderen Namen");
+    case Refusal::Look:
+        return lookText;
+    case Refusal::System:
+        break;
+    }
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Die Datei oder ihr Ordner existiert nicht");
+    case EACCES:
+    case EPERM:
+        if (owner)
+            return QStringLiteral("Keine Berechtigung, die Datei gehört dem Benutzer %1").arg(FileWrites::userName(*owner));
+        return QStringLiteral("Keine Berechtigung");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Der Datenträger ist voll");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case EIO:
+        return QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+Opened open(const QString& path, Access access, int createFlags, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return refused(Refusal::System, ENOENT);
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    switch (access) {
+    case Access::Read: flags |= O_RDONLY; break;
+    case Access::Rewrite:
+    case Access::Make: flags |= O_WRONLY; break;   // never O_TRUNC: see below
+    case Access::Lock: flags |= O_RDONLY | createFlags; break;
+    case Access::ReadPicked: flags = (flags & ~O_NOFOLLOW) | O_RDONLY; break;
+    }
+    // A file made anew where the database's look is known is made open to its maker alone and
+    // given that look; else the creation mask decides, as for any new file. One that is there
+    // keeps its look: the database's where the program made it.
+    const bool makes = access == Access::Rewrite || access == Access::Make;
+    int fd = access == Access::Make ? -1 : ::open(name.constData(), flags, mode);
+    if (makes && fd < 0 && (access == Access::Make || errno == ENOENT)) {
+        const jet::FileLook db = FileWrites::looks::databaseLook();
+        if (!db.exact) {
+            fd = ::open(name.constData(), flags | O_CREAT | (access == Access::Make ? O_EXCL : 0), mode);
+        } else {
+            for (int tries = 0; tries < 100; ++tries) {
+                const Opened made = makeShared(name, flags, db);
+                if (made.ok())
+                    return plainOpened(made.fd, access);
+                if (access == Access::Make || made.error != EEXIST)
+                    return made;
+                // made by another copy meanwhile: that one is taken as it is
+                fd = ::open(name.constData(), flags, mode);
+                if (fd >= 0 || errno != ENOENT)
+                    break;
+            }
+        }
+    }
+    if (fd < 0)
+        return failedOpen(name, errno);
+    return plainOpened(fd, access);
+}
+
 Opened open(FileWrites::TargetFile& file, const QString& path, Access access)
 {
     if (file.isOpen())
@@ -131,7 +197,8 @@ Opened open(FileWrites::TargetFile& file, const QString& path, Access access)
     if (!opened.ok())
         return opened;
     const QIODevice::OpenMode mode =
-        access == Access::Rewrite ? QIODevice::WriteOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+        access == Access::Rewrite || access == Access::Make ? QIODevice::WriteOnly | QIODevice::Unbuffered
+                                                            : QIODevice::ReadOnly;
     if (!file.open(opened.fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(opened.fd);
         return refused(Refusal::System, EBADF);

@@ -544,12 +544,13 @@ TextControl::FileWriter TextControl::setFileWriter(FileWriter writer)
     return previous;
 }
 
-void TextControl::SaveDocument(const QString& path)
+void TextControl::SaveDocument(const QString& path, bool forAllClerks)
 {
     const QByteArray data = Rtf::write(*document_);
     // a name the user chose: never one of the program's own files
     FileWrites::Options options;
     options.foreign = true;
+    options.shared = forAllClerks;
     const FileWrites::Result result = FileWrites::replaceFile(path, data, options, fileWriter());
     if (!result.ok())
         raise(TextControlError::kWriteFailed,

@@ -69,8 +69,9 @@ public:
     // before it replaces the one shown; a file that cannot be read changes nothing.
     void LoadDocument(const QString& path);
     // Rich text, written to a temporary beside the file and renamed over it: a failure
-    // leaves the old file as it was.
-    void SaveDocument(const QString& path);
+    // leaves the old file as it was. A file that it replaces keeps its look; forAllClerks: a
+    // document every clerk works with (the invoice template), made anew with the database's.
+    void SaveDocument(const QString& path, bool forAllClerks = false);
     int PageWidth() const { return page().width; }
     int PageHeight() const { return page().height; }
     int MarginLeft() const { return page().marginLeft; }

@@ -78,6 +78,11 @@ const bool ownFilesStated = [] {
                 ReadIniPath(QStringLiteral("Quorvel"), QLatin1String(key), QString()), Paths::folderOf(Shell::IniFilePath)));
         return files;
     });
+    // Every file the program keeps for all clerks is made as open as the database it works on,
+    // and no more: the database's look as it is now.
+    FileWrites::setDatabaseLookSource([] {
+        return Shell::MainDatabase.isOpen() ? jet::FileLook::of(Shell::MainDatabase.name()) : jet::FileLook{};
+    });
     return true;
 }();
 } // namespace

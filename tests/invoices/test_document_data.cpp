@@ -1,8 +1,11 @@
 #include "invoices/document_data.h"
 #include "platform/Cp1252.h"
+#include "support/FileBytes.h"
+#include "support/KeptFiles.h"
 #include "support/PlantedNames.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <gtest/gtest.h>
@@ -193,3 +196,30 @@ TEST(DocumentNumbers, EightDigitsAtLeast)
 }
 
 } // namespace
+
+// The hand-over file another clerk's invoice run left, which this clerk may neither read nor
+// write (as an earlier program made it for its clerk alone, in a folder this clerk may not
+// write): the box names the file and its owner after its own words. A file of his own says no
+// more than before.
+TEST(DocumentDataOfAnotherClerk, TheBoxNamesTheFileAndItsOwner)
+{
+    AnotherClerksFile clerks;
+    if (!clerks.skipReason().isEmpty())
+        GTEST_SKIP() << clerks.skipReason().toStdString();
+    const QString folder = clerks.folder() + "/Depot";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + "/Docdata.dat";
+    PutFile(path, "00000000\r\n\r\n\r\nA1\r\n");
+    setLook(path, 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const QString denied = QStringLiteral("Zugriff auf Dokumentdatei verweigert, möglicherweise von anderem Programm verwendet");
+    const auto tries = [&] {
+        return ReadDocumentData(path, 3).error + QLatin1Char('|') + WriteDocumentDataFile(path, "10000000Sorte\r\n\r\n\r\nA2\r\n");
+    };
+    const QString his = denied + QStringLiteral("\rDie Datei %1 gehört dem Benutzer %2.").arg(path, clerks.owner());
+    EXPECT_EQ(clerks.write(path, tries), his + '|' + his);
+    EXPECT_EQ(clerks.write(path, tries, false), denied + '|' + denied);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    setLook(path, 0600);
+    EXPECT_EQ(FileBytes(path), "00000000\r\n\r\n\r\nA1\r\n");
+}

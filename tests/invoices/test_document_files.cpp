@@ -1,6 +1,7 @@
 #include "print_fixture.h"
 #include "invoices/document_files.h"
 #include "platform/TextControl.h"
+#include "support/KeptFiles.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using Invoices::DocumentFileMode;
 
@@ -295,3 +297,25 @@ TEST_F(DocumentFiles, SavingAMergedInvoiceAsksFirst)
 }
 
 } // namespace
+
+// The template every clerk's invoice run takes: saved anew, it is as open as the database,
+// whatever the creation mask of the clerk who saves it; saved over a file, it keeps that
+// file's look.
+TEST_F(DocumentFiles, ASavedTemplateIsForEveryClerkOfTheDatabase)
+{
+    setLook(dbPath, 0660);
+    auto w = open();
+    ScriptedFileDialog files;
+    const QString fresh = dir.path() + "/neu.rtf";
+    setLook(other(), 0640);
+    for (const QString& path : {fresh, other()}) {
+        edit(*w);
+        files.answer(path);
+        const mode_t before = ::umask(022);
+        w->mnuSave->trigger();
+        ::umask(before);
+        EXPECT_TRUE(w->DocumentSaved);
+    }
+    EXPECT_EQ(LookText(fresh).toStdString(), LookText(dbPath).toStdString());
+    EXPECT_TRUE(LookText(other()).startsWith("0640 ")) << LookText(other()).toStdString();
+}

@@ -5,6 +5,7 @@
 #include "maintenance/pending_stock.h"
 #include "platform/Cp1252.h"
 #include "shell/shell_state.h"
+#include "support/KeptFiles.h"
 #include "support/PlantedNames.h"
 #include "support/TestDatabase.h"
 
@@ -251,3 +252,32 @@ TEST_F(MasterDataFilesTest, DeleteAllMasterDataEmptiesTheTable)
 }
 
 } // namespace
+
+// The files the stations get and the pending stock are opened again by whichever clerk works
+// next: made anew, and at their names also where they replace a file (whoever put it there),
+// they are as open as the database, whatever the creation mask of the clerk who writes them.
+TEST_F(MasterDataFilesTest, AWholeFileForTheStationsIsAsOpenAsTheDatabase)
+{
+    person(26, "Meier", 1, 0, 0);
+    setLook(dbPath, 0660);
+    const std::vector<std::pair<QString, std::function<QString(const QString&)>>> writers = {
+        {QStringLiteral("Quorvel.Per"),
+         [this](const QString& p) { return WriteMasterDataFile(db, MasterDataFile::Personaldatei, p).warning; }},
+        {QStringLiteral("Quorvel.MDB.lagerabgleich"), [](const QString& p) { return WritePendingStock(p, {{1, 1500}}); }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = dir.file(name);
+        for (const bool planted : {false, true}) {
+            QFile::remove(target);
+            if (planted) {
+                PutFile(target, "offen");
+                setLook(target, 0666);
+            }
+            const mode_t before = ::umask(022);
+            EXPECT_EQ(write(target), QString());
+            ::umask(before);
+            EXPECT_EQ(LookText(target).toStdString(), LookText(dbPath).toStdString());
+        }
+    }
+}

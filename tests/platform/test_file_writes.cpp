@@ -157,9 +157,10 @@ TEST(FileWrites, ReplacementKeepsTheModeAndFollowsALink)
 }
 
 // A file another user made with set-id bits (mode 6777) under a name the program writes: the
-// replacement belongs to the program's user and takes the permission bits alone, and at a name
-// the program makes no more than a new file gets from the creation mask either. A file the
-// user picked keeps its permission bits exactly, and nothing is widened.
+// replacement takes the permission bits alone. At a name the program makes it belongs to the
+// program's user and takes no more than a new file gets from the creation mask either. A file
+// the user picked and the settings keep their permission bits exactly and stay their owner's
+// where the program's user may give them back (root), and nothing is widened.
 TEST(FileWrites, AReplacementTakesNoSetIdOrStickyBits)
 {
     TempDir dir;
@@ -193,7 +194,7 @@ TEST(FileWrites, AReplacementTakesNoSetIdOrStickyBits)
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
-        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_uid, ::geteuid() == 0 && !c.replaceName ? 65534u : ::geteuid());
         EXPECT_EQ(FileBytes(target), "neu");
     }
     ::umask(mask);

@@ -3,6 +3,8 @@
 #include "support/AccessAcl.h"
 #include "support/ChildProcess.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,20 @@ inline QString whyNoDepotUsers(const QString& users)
     if (!end.endedNormally() || end.text != "ok")
         return QStringLiteral("a child as a depot user did not run (status %1)").arg(end.status);
     return {};
+}
+
+// Makes the depot's users for the children of a test whose folder is dir, in its folder
+// "users", and opens dir to them. Why that cannot be here (the test skips with it), or nothing.
+inline QString prepareDepotUsers(const TempDir& dir, QString& users)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("only root can run the programs of two users");
+    if (!dir.othersCanReach())
+        return QString::fromLatin1(TempDir::kNoFolderForOthers);
+    OpenFolderToAll(dir.path());
+    users = dir.file(QStringLiteral("users"));
+    writeUsers(users);
+    return whyNoDepotUsers(users);
 }
 
 // Runs each body in a child of its own, prepared as its prepare step says, and lets them all

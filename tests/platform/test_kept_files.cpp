@@ -1,0 +1,447 @@
+// The files the program keeps for all the clerks of a depot PC, and every file it replaces:
+// made anew, a kept file is exactly as open as the database, whatever the creation mask of the
+// clerk who makes it; a file replaced gives every user and group what the old one gave them;
+// where that cannot be, nothing is written, and the refusal names the file and whose it is.
+#include "platform/FileWrites.h"
+#include "platform/IniFile.h"
+#include "platform/PlainFile.h"
+#include "support/AccessAcl.h"
+#include "support/ChildProcess.h"
+#include "support/DepotUsers.h"
+#include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
+#include "support/FixedModes.h"
+#include "support/KeptFiles.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace AccessAcl;
+
+// A user no database of the tests names but through its ACL (no such user need exist), and a group.
+constexpr uid_t kSecondClerk = 4242;
+constexpr gid_t kReaders = 4343;
+
+// One way the program writes a file; "" when it was written, else what the writer says.
+struct Writer {
+    const char* name;
+    std::function<QString(const QString& path)> write;
+};
+
+// A file of a name the program makes (PlainFile), written through as access opens it.
+QString plainFile(const QString& path, PlainFile::Access access)
+{
+    FileWrites::TargetFile file;
+    const PlainFile::Opened opened = PlainFile::open(file, path, access);
+    if (!opened.ok())
+        return opened.reason();
+    return FileWrites::append(file, "eine Zeile\r\n").ok() ? QString() : QStringLiteral("nicht geschrieben");
+}
+
+QString replaced(const QString& path, bool foreign, bool replaceName, bool shared)
+{
+    FileWrites::Options options;
+    options.foreign = foreign;
+    options.replaceName = replaceName;
+    options.shared = shared;
+    return FileWrites::replaceFile(path, "neu", options).text;
+}
+
+// A settings write, with what its action was told where it failed.
+QString settings(const QString& path, const QString& value = QStringLiteral("Deutsch"))
+{
+    IniFile::Action action;
+    if (IniFile::writeString("Quorvel", "Sprache", value, path))
+        return {};
+    return action.failure() ? action.failure()->reason + QLatin1Char('|') + action.failure()->folder
+                            : QStringLiteral("nicht geschrieben");
+}
+
+// Every writer of a file the program keeps for all clerks.
+std::vector<Writer> keptFileWriters()
+{
+    return {
+        {"the fetch's log", [](const QString& p) { return plainFile(p, PlainFile::Access::Rewrite); }},
+        {"a copy kept of a fuel-data file", [](const QString& p) { return plainFile(p, PlainFile::Access::Make); }},
+        {"a hand-over file", [](const QString& p) { return replaced(p, true, true, true); }},
+        {"the invoice template", [](const QString& p) { return replaced(p, true, false, true); }},
+        {"the settings", [](const QString& p) { return settings(p); }},
+    };
+}
+
+// Every writer that replaces a file it does not make under a name of its own.
+std::vector<Writer> replacingWriters()
+{
+    return {
+        {"the settings", [](const QString& p) { return settings(p, QStringLiteral("Englisch")); }},
+        {"a file written whole", [](const QString& p) { return replaced(p, false, false, false); }},
+        {"an export", [](const QString& p) { return replaced(p, true, false, false); }},
+        {"the invoice template", [](const QString& p) { return replaced(p, true, false, true); }},
+    };
+}
+
+// What lies in folder but for the settings' lock files, which every user may lock.
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".lck")); });
+    return names;
+}
+
+QString thisUser()
+{
+    return FileWrites::userName(::geteuid());
+}
+
+} // namespace
+
+// A clerk whose creation mask opens his files to all (022), or shuts everybody else out (077),
+// makes each file the program keeps for all clerks exactly as open as the database: its bits,
+// its group and its ACL. Without a database the creation mask decides, as for any new file.
+TEST(KeptFiles, AFileMadeAnewIsAsOpenAsTheDatabaseWhateverTheCreationMask)
+{
+    TempDir dir;
+    const QString db = dir.file("Quorvel.MDB");
+    PutFile(db, "Datenbank");
+    struct Look {
+        const char* name;
+        mode_t mode;
+        QByteArray acl;
+    };
+    std::vector<Look> looks = {
+        {"the clerk's alone", 0600, {}}, {"his group's", 0660, {}}, {"read by his group", 0640, {}}, {"read by all", 0644, {}}};
+    if (aclsTakenIn(dir.path()))
+        looks.push_back({"shared through its ACL", 0660,
+                         make({{kUserObj, 6}, {kUser, 6, kSecondClerk}, {kGroupObj, 4}, {kGroup, 4, kReaders}, {kMask, 6}, {kOther, 0}})});
+    const QString file = dir.file("Quorvel.log");
+    for (const Look& look : looks) {
+        setLook(db, look.mode, look.acl);
+        const DatabaseLookOf database(db);
+        for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+            for (const Writer& writer : keptFileWriters()) {
+                SCOPED_TRACE(testing::Message() << "a database " << look.name << ", creation mask " << std::oct << mask
+                                                << ", " << writer.name);
+                QFile::remove(file);
+                const mode_t before = ::umask(mask);
+                const QString told = writer.write(file);
+                ::umask(before);
+                EXPECT_EQ(told, "");
+                EXPECT_EQ(LookText(file), LookText(db));
+            }
+        }
+    }
+    const DatabaseLookOf none({});
+    for (const Writer& writer : keptFileWriters()) {
+        SCOPED_TRACE(testing::Message() << "no database, " << writer.name);
+        QFile::remove(file);
+        const mode_t before = ::umask(022);
+        const QString told = writer.write(file);
+        ::umask(before);
+        EXPECT_EQ(told, "");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+}
+
+// A disk that keeps owners and modes but takes no ACL, under a database whose ACL lets in a
+// second clerk: a file made there would shut him out, so it is not made, and nothing of it is
+// left; what the clerk is told names the file and the database's owner. A database that names
+// nobody in its ACL is shared on such a disk all the same.
+TEST(KeptFiles, AFileThatCannotBeAsOpenAsTheDatabaseIsNotMade)
+{
+    TempDir dir;
+    if (!aclsTakenIn(dir.path()))
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    const QString db = dir.file("Quorvel.MDB");
+    PutFile(db, "Datenbank");
+    const QString file = dir.file("Quorvel.log");
+    const DatabaseLookOf database(db);
+    const AclsNotTaken noAcl;
+    setLook(db, 0660, make({{kUserObj, 6}, {kUser, 6, kSecondClerk}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}));
+    const QString refused =
+        QStringLiteral("Die Datei %1 kann nicht mit den Zugriffsrechten der Datenbank des Benutzers %2 angelegt werden")
+            .arg(file, thisUser());
+    for (const Writer& writer : keptFileWriters()) {
+        SCOPED_TRACE(writer.name);
+        const QString told = writer.write(file);
+        // the settings' failure names its file itself: no folder is added
+        EXPECT_TRUE(told == refused || told == refused + "|") << told.toStdString();
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"Quorvel.MDB"});
+    }
+    setLook(db, 0660);
+    for (const Writer& writer : keptFileWriters()) {
+        SCOPED_TRACE(testing::Message() << "a database of its group, " << writer.name);
+        QFile::remove(file);
+        EXPECT_EQ(writer.write(file), "");
+        EXPECT_EQ(LookText(file), LookText(db));
+    }
+}
+
+// On a stick that keeps no owners and modes (exFAT), whoever reaches the stick reaches every
+// file on it: a kept file is made there as the stick makes it, also where the database's ACL
+// names a second clerk and its own disk takes no ACL.
+TEST(KeptFiles, OnADiskWithoutOwnersAndModesAKeptFileIsMadeAsTheDiskMakesIt)
+{
+    TempDir dir;
+    if (!aclsTakenIn(dir.path()))
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    const QString db = dir.file("Quorvel.MDB");
+    PutFile(db, "Datenbank");
+    setLook(db, 0660, make({{kUserObj, 6}, {kUser, 6, kSecondClerk}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}));
+    const QString stick = dir.file("Stick");
+    ASSERT_TRUE(QDir().mkdir(stick));
+    const DatabaseLookOf database(db);
+    const AclsNotTaken noAcl;
+    const FixedModes onStick(fixedLooks(::geteuid())[0], FixedModes::Mounted{stick});
+    for (const Writer& writer : keptFileWriters()) {
+        SCOPED_TRACE(writer.name);
+        const QString file = stick + "/Quorvel.log";
+        QFile::remove(file);
+        EXPECT_EQ(writer.write(file), "");
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
+}
+
+// A file replaced, whoever replaces it, gives every user and group exactly what the old one
+// gave them: its bits whatever the creation mask, its group and its ACL. The old file of
+// another clerk's (shown so as an ordinary user can have it) stays his to write: he is named
+// in the new file's ACL with his rights, where the writer cannot make the file his; root
+// gives it back to him.
+TEST(KeptFiles, AReplacementGivesEveryUserAndGroupWhatTheOldFileGaveThem)
+{
+    TempDir dir;
+    const QString file = dir.file("Quorvel.INI");
+    const bool acls = aclsTakenIn(dir.path());
+    const QString me = QStringLiteral("%1:%2").arg(::geteuid()).arg(::getegid());
+    struct Case {
+        const char* name;
+        mode_t mode;
+        QByteArray acl;
+        std::optional<uid_t> shownOwner;
+        QString expected;
+    };
+    std::vector<Case> cases = {
+        {"the clerk's own, read by his group", 0640, {}, std::nullopt, "0640 " + me + " (keine ACL)"},
+        {"the clerk's own, open to all", 0666, {}, std::nullopt, "0666 " + me + " (keine ACL)"},
+    };
+    if (acls) {
+        const QByteArray shared =
+            make({{kUserObj, 6}, {kUser, 6, kSecondClerk}, {kGroupObj, 0}, {kGroup, 4, kReaders}, {kMask, 6}, {kOther, 0}});
+        cases.push_back({"shared through its ACL", 0660, shared, std::nullopt,
+                         "0660 " + me + " user::rw- user:4242:rw- group::--- group:4343:r-- mask::rw- other::---"});
+        cases.push_back({"the second clerk's, of the clerk's group", 0660, {}, kSecondClerk,
+                         ::geteuid() == 0 ? QStringLiteral("0660 4242:%1 (keine ACL)").arg(::getegid())
+                                          : "0660 " + me + " user::rw- user:4242:rw- group::rw- mask::rw- other::---"});
+    }
+    for (const Case& c : cases) {
+        for (const Writer& writer : replacingWriters()) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << writer.name);
+            QFile::remove(file);
+            PutFile(file, "[Quorvel]\r\nSprache=Deutsch\r\n");
+            setLook(file, c.mode, c.acl);
+            std::optional<ShownOwner> his;
+            if (c.shownOwner)
+                his.emplace(file, *c.shownOwner);
+            const mode_t before = ::umask(077);
+            EXPECT_EQ(writer.write(file), "");
+            ::umask(before);
+            his.reset();
+            EXPECT_EQ(LookText(file), c.expected);
+        }
+    }
+}
+
+// On a disk that takes no ACL, a replacement that would take rights from the old file's owner
+// (the writer cannot make the new file his, and may himself only read the old one) is refused:
+// the old file stays byte for byte and the clerk is told which file and whose it is. A file of
+// the writer's own is replaced as before, and so is another's that every user may write: its
+// owner keeps his rights as one of them.
+TEST(KeptFiles, AReplacementThatWouldTakeRightsFromItsOwnerIsRefused)
+{
+    AnotherClerksFile clerks;
+    if (!clerks.skipReason().isEmpty())
+        GTEST_SKIP() << clerks.skipReason().toStdString();
+    const QString file = clerks.folder() + "/Quorvel.INI";
+    const AclsNotTaken noAcl;
+    const QByteArray old = "[Quorvel]\r\nSprache=Deutsch\r\n";
+    const QString refused =
+        QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten neu geschrieben werden")
+            .arg(file, clerks.owner());
+    for (const Writer& writer : replacingWriters()) {
+        SCOPED_TRACE(writer.name);
+        QFile::remove(file);
+        PutFile(file, old);
+        setLook(file, ::geteuid() == 0 ? 0664 : 0660);
+        const QString told = clerks.write(file, [&] { return writer.write(file); });
+        EXPECT_TRUE(told == refused || told == refused + "|") << told.toStdString();
+        EXPECT_EQ(FileBytes(file), old);
+        EXPECT_EQ(filesIn(clerks.folder()), QStringList{"Quorvel.INI"});
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), ::geteuid(), ::getegid()), 0);
+        setLook(file, 0660);
+        EXPECT_EQ(writer.write(file), "");
+        EXPECT_EQ(LookText(file), QStringLiteral("0660 %1:%2 (keine ACL)").arg(::geteuid()).arg(::getegid()));
+        setLook(file, 0666);
+        EXPECT_EQ(clerks.write(file, [&] { return writer.write(file); }), "");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07, 06u);
+    }
+}
+
+// A kept file that this clerk may not open: where it is another clerk's, the reason says whose;
+// where it is his own, it says no more than before.
+TEST(KeptFiles, AFileAnotherClerkMayNotOpenIsToldWithItsOwner)
+{
+    AnotherClerksFile clerks;
+    if (!clerks.skipReason().isEmpty())
+        GTEST_SKIP() << clerks.skipReason().toStdString();
+    const QString file = clerks.folder() + "/Quorvel.log";
+    PutFile(file, "alt");
+    setLook(file, 0);
+    const auto tries = [&] {
+        QStringList told;
+        for (const PlainFile::Access access : {PlainFile::Access::Rewrite, PlainFile::Access::Read}) {
+            const PlainFile::Opened opened = PlainFile::open(file, access);
+            told << QStringLiteral("%1 %2").arg(opened.saysWhy() ? "sagt" : "Code").arg(opened.reason());
+        }
+        told << settings(file);
+        return told.join('\n');
+    };
+    const QString his = QStringLiteral("Keine Berechtigung, die Datei gehört dem Benutzer %1").arg(clerks.owner());
+    EXPECT_EQ(clerks.write(file, tries),
+              QStringList({"sagt " + his, "sagt " + his, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2|").arg(file, his)})
+                  .join('\n'));
+    EXPECT_EQ(clerks.write(file, tries, false),
+              QStringList({"Code Keine Berechtigung", "Code Keine Berechtigung",
+                           QStringLiteral("Die Datei %1 kann nicht gelesen werden: Keine Berechtigung|").arg(file)})
+                  .join('\n'));
+    setLook(file, 0600);
+    EXPECT_EQ(FileBytes(file), "alt");
+}
+
+// Two clerks of a depot PC, each with his own program, as their login makes it (creation mask
+// 022), write the settings, the fetch's log, a copy kept of a fuel-data file and the hand-over
+// file turn about: every write of either works, each finds the other's settings, and a user
+// the database shuts out reads none of the files. A log an older program made for one clerk
+// alone is refused to the other with the name of its owner.
+TEST(KeptFiles, TwoClerksTurnAboutKeepTheirFilesOpenToEachOtherAndToNobodyElse)
+{
+    using namespace DepotUsers;
+    TempDir dir(TempDir::For::OtherUsersToo);
+    QString users;
+    if (const QString why = prepareDepotUsers(dir, users); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const bool acls = aclsTakenIn(dir.path());
+    enum class Depot { Group, GroupWithoutAcls, Acl };
+    std::vector<std::pair<const char*, Depot>> depots = {{"a group depot", Depot::Group},
+                                                         {"a group depot on a disk without ACLs", Depot::GroupWithoutAcls}};
+    if (acls)
+        depots.push_back({"a depot shared through ACLs", Depot::Acl});
+    for (const auto& [name, depot] : depots) {
+        SCOPED_TRACE(name);
+        const QString folder = dir.file("Depot");
+        ASSERT_TRUE(QDir(folder).removeRecursively() || !QFileInfo::exists(folder));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QByteArray folderName = QFile::encodeName(folder);
+        const QString db = folder + "/Quorvel.MDB";
+        const QString ini = folder + "/Quorvel.INI";
+        PutFile(db, "Datenbank");
+        PutFile(ini, "[Quorvel]\r\n");
+        if (depot == Depot::Acl) {
+            // the folder open to pass through, the files to the two clerks alone
+            ASSERT_EQ(::chown(folderName.constData(), kClerkA, kClerkA), 0);
+            ASSERT_EQ(::chmod(folderName.constData(), 0711), 0);
+            ASSERT_EQ(AccessAcl::give(folder, make({{kUserObj, 7}, {kUser, 7, kClerkB}, {kGroupObj, 1}, {kMask, 7}, {kOther, 1}})), 0);
+            for (const QString& file : {db, ini}) {
+                ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerkA, kClerkA), 0);
+                setLook(file, 0600, make({{kUserObj, 6}, {kUser, 6, kClerkB}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}));
+            }
+        } else {
+            ASSERT_EQ(::chown(folderName.constData(), 0, kDepotGroup), 0);
+            ASSERT_EQ(::chmod(folderName.constData(), 02770), 0);
+            for (const QString& file : {db, ini}) {
+                ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerkA, kDepotGroup), 0);
+                setLook(file, 0660);
+            }
+        }
+        const DatabaseLookOf database(db);
+        std::optional<AclsNotTaken> noAcl;
+        if (depot == Depot::GroupWithoutAcls)
+            noAcl.emplace();
+        const QString log = folder + "/Quorvel.log";
+        const QString handOver = folder + "/Docdata.dat";
+        // each clerk's program as his login starts it
+        const auto asClerk = [&](uid_t who) {
+            return [&, who] {
+                becomeDepotUser(users, who)();
+                ::umask(022);
+            };
+        };
+        QStringList kept;
+        for (int turn = 0; turn < 4; ++turn) {
+            const uid_t clerk = turn % 2 == 0 ? kClerkA : kClerkB;
+            SCOPED_TRACE(testing::Message() << "turn " << turn << " of clerk " << clerk);
+            const ChildEnd end = RunInChild(
+                [&] {
+                    QStringList told;
+                    told << settings(ini, QStringLiteral("Zug %1").arg(turn));
+                    told << plainFile(log, PlainFile::Access::Rewrite);
+                    const QString copy = folder + QStringLiteral("/Quorvel_1-%1.tnk").arg(turn);
+                    told << plainFile(copy, PlainFile::Access::Make);
+                    told << replaced(handOver, true, true, true);
+                    told.removeAll(QString());
+                    return told.join('\n');
+                },
+                asClerk(clerk), 60);
+            EXPECT_TRUE(end.endedNormally()) << end.status;
+            EXPECT_EQ(end.text, "");
+            kept << QStringLiteral("Quorvel_1-%1.tnk").arg(turn);
+            EXPECT_EQ(IniFile::getString("Quorvel", "Sprache", {}, ini), QStringLiteral("Zug %1").arg(turn));
+            // which of the files each of the others may open so
+            const QStringList all = QStringList{"Quorvel.INI", "Quorvel.log", "Docdata.dat"} + kept;
+            const auto mayOpen = [&](uid_t who, int access) {
+                return RunInChild(
+                           [&] {
+                               QStringList opened;
+                               for (const QString& name : all) {
+                                   const int fd = ::open(QFile::encodeName(folder + '/' + name).constData(), access | O_NONBLOCK);
+                                   if (fd >= 0) {
+                                       opened << name;
+                                       ::close(fd);
+                                   }
+                               }
+                               return opened.join(' ');
+                           },
+                           asClerk(who), 60)
+                    .text;
+            };
+            EXPECT_EQ(mayOpen(turn % 2 == 0 ? kClerkB : kClerkA, O_RDWR), all.join(' '));
+            EXPECT_EQ(mayOpen(kOutsider, O_RDONLY), "");
+        }
+    }
+    // a log an older program made for its clerk alone: the other clerk is told whose it is
+    const QString folder = dir.file("Alt");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kDepotGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    const QString log = folder + "/Quorvel.log";
+    PutFile(log, "alt");
+    ASSERT_EQ(::chown(QFile::encodeName(log).constData(), kClerkA, kDepotGroup), 0);
+    setLook(log, 0644);
+    const ChildEnd end = RunInChild([&] { return plainFile(log, PlainFile::Access::Rewrite); },
+                                    becomeDepotUser(users, kClerkB), 60);
+    EXPECT_EQ(end.text, "Keine Berechtigung, die Datei gehört dem Benutzer clerka");
+    EXPECT_EQ(FileBytes(log), "alt");
+}
