@@ -137,5 +137,9 @@ QString shownName(const QString& path);
 
 // The engine's error for a system error number of a file operation on path.
 Error fileSystemError(int systemError, const QString& path);
+// The engine's error for a look that could not be given to the file at path (LookGiven::error):
+// the users and groups a file that another user made would have shut out (kRightsNotGiven),
+// else the system's error.
+Error lookError(const LookGiven& given, const QString& path);
 
 } // namespace jet

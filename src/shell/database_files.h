@@ -43,7 +43,14 @@ inline constexpr int kErrFileAccess = 75;
 class FileStep {
 public:
     FileStep() = default;
-    static FileStep failed(int systemError) { return FileStep(systemError != 0 ? systemError : EIO); }
+    // why: what the failure says in place of the system's reason, where it has more to say
+    // (jet::lookError)
+    static FileStep failed(int systemError, QString why = {})
+    {
+        FileStep step(systemError != 0 ? systemError : EIO);
+        step.why_ = std::move(why);
+        return step;
+    }
     static FileStep copied(jet::LookGiven given)
     {
         FileStep step;
@@ -53,10 +60,12 @@ public:
     explicit operator bool() const { return error_ == 0; }
     int error() const { return error_; }
     const jet::LookGiven& given() const { return given_; }
+    const QString& why() const { return why_; }
 
 private:
     explicit FileStep(int error) : error_(error) {}
     int error_ = 0;
+    QString why_;
     jet::LookGiven given_;
 };
 

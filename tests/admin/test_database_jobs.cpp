@@ -1338,9 +1338,11 @@ TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
 }
 
 // A database of a group the user is not in (root made it so): the user may use it, but may not
-// give that group to a new file. The job is done all the same and says so, and the new file is
-// left to its owner alone, so that no other group reaches it.
-TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
+// give that group to a new file. The new file names the group in its ACL instead, with the
+// rights the database gives it, as the engine's side files do, and gives the user's own group
+// nothing. Where the disk takes no ACL, the job is done all the same and says so, and the new
+// file is left to its owner alone, so that no other group reaches it.
+TEST_F(DatabaseLookTest, AGroupTheUserIsNotInKeepsItsRightsInTheAclOrIsToldAndNoOtherGroupGetsIn)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file a group its user is not in";
@@ -1356,22 +1358,32 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
         Look look;
         Look newFile;   // the file a job puts at the database's name
         bool told;      // the group's members lose rights they had, and are told so
+        bool acl = true;   // the disk takes an ACL
     };
+    // where the disk takes none (as ext4 mounted with "noacl")
     std::vector<Case> cases = {
-        {"the group shares the file", {0660, kDepot}, {0600, kClerksGroup}, true},
+        {"the group shares the file, no ACL taken", {0660, kDepot}, {0600, kClerksGroup}, true, false},
         // a copy made by root leaves the file so: nobody of the group had rights to lose
-        {"the group has no rights", {0600, kDepot}, {0600, kClerksGroup}, false},
+        {"the group has no rights, no ACL taken", {0600, kDepot}, {0600, kClerksGroup}, false, false},
     };
     if (aclsAreTaken()) {
-        cases.push_back({"the group and a user of the ACL share the file",
-                         {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
-                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
-                         true});
-        // the ACL's mask shows as the group's bits, but the group itself has no rights to lose
-        cases.push_back({"a user of the ACL shares the file, the group has no rights",
-                         {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
-                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
-                         false});
+        cases.insert(cases.end(), {
+            {"the group shares the file", {0660, kDepot},
+             {0660, kClerksGroup, make({{kUserObj, 6}, {kGroupObj, 0}, {kGroup, 6, kDepot}, {kMask, 6}, {kOther, 0}})}, false},
+            {"the group has no rights", {0600, kDepot},
+             {0600, kClerksGroup, make({{kUserObj, 6}, {kGroupObj, 0}, {kGroup, 0, kDepot}, {kMask, 0}, {kOther, 0}})}, false},
+            {"the group and a user of the ACL share the file",
+             {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
+             {0660, kClerksGroup,
+              make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kGroup, 6, kDepot}, {kMask, 6}, {kOther, 0}})},
+             false},
+            // the ACL's mask shows as the group's bits, but the group itself has no rights
+            {"a user of the ACL shares the file, the group has no rights",
+             {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+             {0660, kClerksGroup,
+              make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kGroup, 0, kDepot}, {kMask, 6}, {kOther, 0}})},
+             false},
+        });
     }
     OpenFolderToAll(dir.path());
     for (const Case& c : cases) {
@@ -1382,7 +1394,13 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
             for (const QString& file : {names.backup, dir.file("Neu.mdb")})
                 ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
             backupLook = lookOf(names.backup);
-            const ChildEnd end = RunInChild(job.run, &becomeClerk);
+            const ChildEnd end = RunInChild(
+                [&] {
+                    if (!c.acl)
+                        jet::PrivateFolder::setTakesAcl([] { return false; });
+                    return job.run();
+                },
+                &becomeClerk);
             ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
             EXPECT_TRUE(end.text.startsWith("ok|")) << end.text.toStdString();
             EXPECT_EQ(end.text.contains("konnte nicht der Gruppe " + groupName + " zugeordnet werden"), c.told)
