@@ -648,11 +648,10 @@ LookGiven giveDatabaseLook(int fd, const FileLook& look)
     // A group he is not in was named in the ACL; without one it is the group he could not give.
     if (!takesNoAcl)
         return given;
-    if (st.st_gid != look.group) {
-        if (const auto it = std::find(lost.begin(), lost.end(), NamedAccess{true, quint32(look.group)}); it != lost.end()) {
-            lost.erase(it);
-            given.groupRefused = true;
-        }
+    const auto group = std::find(lost.begin(), lost.end(), NamedAccess{true, quint32(look.group)});
+    if (st.st_gid != look.group && group != lost.end()) {
+        lost.erase(group);
+        given.groupRefused = true;
     }
     given.accessLost = std::move(lost);
     return given;

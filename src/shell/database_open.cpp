@@ -114,9 +114,9 @@ QString requireBackupFile()
 
 // The database is set aside under the scratch name and the backup copied into its place;
 // the backup itself stays. Nothing is overwritten unless the current file is safely aside.
-// The copy takes the permission bits, group and ACL of the database it replaces. A copy that fails
-// (it says so itself) puts the database back under its own name. True only when the backup's
-// copy is the database now; notice: what the restore has to tell besides.
+// The copy gives every user and group the rights the database it replaces gives them. A copy
+// that fails (it says so itself) puts the database back under its own name. True only when the
+// backup's copy is the database now; notice: what the restore has to tell besides.
 bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup, QString& notice)
 {
     const bool setAside = QFileInfo::exists(path);
@@ -189,8 +189,8 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
 
 // The compaction of a repair. The compacted copy is made in a folder of the program's own
 // beside the database and goes from there to the database's name, so that no name another
-// user can put a link under is written through or becomes the database; it has the damaged
-// file's permission bits, group and ACL before it goes anywhere. A complete copy that could not
+// user can put a link under is written through or becomes the database; it has the rights the
+// damaged file gives every user and group before it goes anywhere. A complete copy that could not
 // take the database's place is kept at the scratch name (true then); a half-written one goes
 // with the folder. notice: what the repair has to tell besides; refused: why no copy was made
 // where the copy could not be given the rights the database gives every user and group.

@@ -1428,11 +1428,15 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInKeepsItsRightsInTheAclOrIsToldAndNo
 // it showed; a question is answered Yes, any other box OK.
 class ClerkJobsTest : public DatabaseLookTest {
 protected:
+    // Where a job tells that it could not make its file: in what it came to, in the box of the
+    // copy it failed to make, or in a box of the start, which then ends the program.
+    enum class Tells { InResult, InCopyBox, AtTheStart };
     struct ClerkJob {
         const char* name;
         std::function<QString()> run;
         QString made;           // the file it makes anew: the database, or a copy of it
         QStringList copies;     // the copies of the database it leaves besides the database
+        Tells tells = Tells::InResult;
         bool damages = false;   // it starts from a damaged database
     };
 
@@ -1458,7 +1462,7 @@ protected:
                  const FileJobResult result = restore();
                  return outcome(result.outcome == FileJobResult::Outcome::Done, result.notice, result.errorText);
              },
-             db, {names.scratch}},
+             db, {names.scratch}, Tells::InCopyBox},
             {"archive",
              [this, outcome, archive] {
                  const ArchiveResult result =
@@ -1467,7 +1471,7 @@ protected:
                  Shell::MainDatabase.Close();
                  return outcome(result.outcome == ArchiveResult::Outcome::Done, result.notice, result.errorText);
              },
-             archive, {archive}},
+             archive, {archive}, Tells::InCopyBox},
             {"compaction",
              [this, outcome, compacted] {
                  try {
@@ -1487,14 +1491,14 @@ protected:
                  }
                  return QStringLiteral("nicht beendet");
              },
-             db, {}, true},
+             db, {}, Tells::AtTheStart, true},
             {"new location",
              [this, outcome, moved] {
                  QString notice;
                  const bool copied = CopyDatabaseFile(db, moved, {}, &notice);
                  return outcome(copied, notice);
              },
-             moved, {moved}},
+             moved, {moved}, Tells::InCopyBox},
         };
     }
 
@@ -1550,13 +1554,22 @@ protected:
                            : QStringLiteral("ok");
     }
 
-    // What a job says that did not make the file, for it would have shut out those named.
-    static QString refusalOf(const QString& file, const QString& shutOut)
+    // What a job says that did not make its file, for the file would have shut out those named.
+    static QString refusalOf(const ClerkJob& job, const QString& shutOut)
     {
-        return QStringLiteral("Die Datei %1 wurde nicht angelegt: Sie sind nicht der Eigentümer der Datenbank, und der "
-                              "Datenträger speichert keine Zugriffsrechte für einzelne Benutzer und Gruppen. Keinen "
-                              "Zugriff auf die Datei hätten: %2. Setzen Sie sich mit dem Systemadministrator in Verbindung")
-            .arg(file, shutOut);
+        const QString refusal =
+            QStringLiteral("Die Datei %1 wurde nicht angelegt: Sie sind nicht der Eigentümer der Datenbank, und der "
+                           "Datenträger speichert keine Zugriffsrechte für einzelne Benutzer und Gruppen. Keinen "
+                           "Zugriff auf die Datei hätten: %2. Setzen Sie sich mit dem Systemadministrator in Verbindung")
+                .arg(job.made, shutOut);
+        switch (job.tells) {
+        case Tells::InResult: return QStringLiteral("Fehler: ") + refusal;
+        case Tells::InCopyBox:
+            return QStringLiteral("Fehler: \nBox: Fehler beim Erstellen der Datenbankkopie\rCode: K3111 ") + refusal;
+        case Tells::AtTheStart:
+            return QStringLiteral("beendet\nBox: Die Datenbank ist fehlerhaft. Soll sie repariert werden?\nBox: ") + refusal;
+        }
+        return {};
     }
 
     // The files a job may make besides the database, as a job that made none leaves them.
@@ -1644,8 +1657,7 @@ TEST_F(ClerkJobsTest, EveryClerkTheDatabaseLetsInUsesItAfterEveryJobWhoeverRanIt
 
                 const bool refused = !runner.takesAcl && !depot.shutOut.isEmpty();
                 if (refused) {
-                    EXPECT_TRUE(told.contains(refusalOf(job.made, depot.shutOut))) << told.toStdString();
-                    EXPECT_FALSE(told.startsWith("ok")) << told.toStdString();
+                    EXPECT_EQ(told, refusalOf(job, depot.shutOut));
                     // nothing is replaced
                     EXPECT_EQ(inodeOf(db), before);
                     EXPECT_EQ(lookOf(db), look);
@@ -1774,8 +1786,7 @@ TEST_F(ClerkJobsTest, ANamedUsersJobNamesTheOwnerInTheNewFileOrIsRefused)
                 EXPECT_EQ(lookOf(job.made), named) << job.made.toStdString();
                 continue;
             }
-            EXPECT_TRUE(told.contains(refusalOf(job.made, owner))) << told.toStdString();
-            EXPECT_FALSE(told.startsWith("ok")) << told.toStdString();
+            EXPECT_EQ(told, refusalOf(job, owner));
             EXPECT_EQ(inodeOf(db), before);
             EXPECT_EQ(lookOf(db), look);
             EXPECT_TRUE(job.made == db || !QFileInfo::exists(job.made)) << job.made.toStdString();
