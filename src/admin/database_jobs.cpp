@@ -48,6 +48,8 @@ FileJobResult fileError(const QString& what, const QString& path)
 // the clerk has to act there (a stick that is full or write-protected), not at the database.
 FileJobResult backupError(const QString& what, const QString& backup, const FileStep& step)
 {
+    if (!step.why().isEmpty())
+        return failed(DatabaseFiles::kErrFileAccess, step.why());
     return failed(DatabaseFiles::kErrFileAccess, QStringLiteral("Die Sicherungsdatei %1 kann nicht %2 werden: %3")
                                                      .arg(backup, what, FileWrites::failureOf(step.error()).text));
 }
@@ -228,8 +230,9 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
 
     report(progress, QStringLiteral("Umbenennen der Datenbank"));
     const jet::FileLook look = jet::FileLook::of(names.database);
-    if (!moveDatabaseAside(names.database, names.scratch))
-        return fileError(QStringLiteral("umbenannt"), names.database);
+    if (const FileStep aside = moveDatabaseAside(names.database, names.scratch); !aside)
+        return aside.why().isEmpty() ? fileError(QStringLiteral("umbenannt"), names.database)
+                                     : failed(DatabaseFiles::kErrFileAccess, aside.why());
     // the backup is copied, not moved: it stays usable for the next restore
     FileJobResult done;
     if (!CopyDatabaseFile(names.backup, names.database, look, &done.notice)) {

@@ -98,7 +98,8 @@ struct FileJobResult {
 
 // Closes db, takes the database alone through lock, clears the scratch name and makes a
 // compacted copy in a folder of the program's own beside the database (jet::PrivateFolder),
-// with the database's permission bits, group and ACL.
+// giving every user and group the rights the database gives them, whoever runs the backup; a
+// copy that would shut somebody out fails the backup before any name changes.
 // Only when that copy is complete are the names switched: the database becomes the backup
 // (exactly as it was), the copy becomes the database, and the old backup goes last.
 // A failing step switches the names back, so a database lies at its path; only when that
@@ -108,8 +109,8 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
                              const JobProgress& progress = {});
 
 // Closes db, takes the database alone, sets it aside under the scratch name and copies the
-// backup into its place (the backup stays as it was), with the permission bits, group and ACL of
-// the database it replaces. A failed copy moves the database back; when that fails too, it
-// stays under the scratch name (databaseAt).
+// backup into its place (the backup stays as it was), giving every user and group the rights
+// the database it replaces gives them. A failed copy (one that would shut somebody out too)
+// moves the database back; when that fails too, it stays under the scratch name (databaseAt).
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                               const JobProgress& progress = {});

@@ -128,8 +128,12 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
         c->db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), flags | kSingleThreaded, 0,
                                                    detail::programVfs());
     } catch (const SQLite::Exception& e) {
-        if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN)
+        if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN) {
+            // a file whose rights keep this user out is no file another one holds
+            if (std::optional<Error> refused = refusedByRights(path))
+                throw *refused;
             throw Error::fromNumber(Database::takesName(path) ? kFileInUse : kPathNotValid, path);
+        }
         throw errorOf(e);
     }
     configure(*c, opening);
@@ -151,6 +155,10 @@ std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& 
         c->db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kSingleThreaded,
                                                    0, detail::programVfs());
     } catch (const SQLite::Exception& e) {
+        if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN) {
+            if (std::optional<Error> refused = refusedByRights(path))
+                throw *refused;
+        }
         throw errorOf(e);
     }
     sqlite3* h = c->db->getHandle();
@@ -707,7 +715,7 @@ LookGiven Database::CompactTo(const QString& targetPath)
     // a copy of the database is for no more users than the database itself
     const LookGiven given = place.giveLook(FileLook::of(name()));
     if (given.error)
-        throw fileSystemError(given.error, shown);
+        throw lookError(given, shown);
     place.filled();
     if (const int e = place.putAt(targetPath, false))
         throw e == EEXIST ? Error::fromNumber(kDatabaseExists, shown) : fileSystemError(e, shown);
@@ -748,7 +756,7 @@ LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
         throw errorOf(nullptr, rc, shown);
     const LookGiven given = place.giveLook(look.known ? look : FileLook::of(name()));
     if (given.error)
-        throw fileSystemError(given.error, shown);
+        throw lookError(given, shown);
     place.filled();
     // journals of the old target would be replayed into the new file
     for (const char* suffix : {"-wal", "-shm", "-journal"})

@@ -409,6 +409,20 @@ Error fileSystemError(int systemError, const QString& path)
     }
 }
 
+Error lookError(const LookGiven& given, const QString& path)
+{
+    if (!given.refused)
+        return fileSystemError(given.error, path);
+    const QString why = given.takesNoAcl
+                            ? QStringLiteral("Sie sind nicht der Eigentümer der Datenbank, und der Datenträger speichert "
+                                             "keine Zugriffsrechte für einzelne Benutzer und Gruppen")
+                            : QStringLiteral("Sie sind nicht der Eigentümer der Datenbank und können der Datei nicht "
+                                             "dieselben Zugriffsrechte geben, die die Datenbank hat");
+    return Error(kRightsNotGiven, QStringLiteral("Die Datei %1 wurde nicht angelegt: %2. Keinen Zugriff auf die Datei "
+                                                 "hätten: %3. Setzen Sie sich mit dem Systemadministrator in Verbindung")
+                                      .arg(path, why, namesOf(given.accessLost)));
+}
+
 PrivateFolder::PrivateFolder(const QString& besideFile, Watched watchedAs)
 {
     const bool watched = watchedAs == Watched::Yes;
@@ -531,6 +545,9 @@ LookGiven PrivateFolder::giveLook(const FileLook& look) const
         given.error = errno;
     else if (!S_ISREG(st.st_mode))
         given.error = EINVAL;
+    else if (keepsModes_ && look.exact)
+        // every user and group gets what the database gives them, whoever runs the job
+        given = giveDatabaseLook(fd, look);
     else
         given = giveLookTo(fd, st, look, keepsModes_);
     struct stat shown {};

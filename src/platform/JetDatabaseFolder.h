@@ -64,7 +64,9 @@ public:
     QString shownFile() const;
 
     // Gives the file the look of another (FileLook), on its descriptor, before it is put in
-    // place or renamed anywhere.
+    // place or renamed anywhere. Where owners and modes are kept, every user and group gets on
+    // it the rights the look gives them, whoever makes it (giveSharedLook); a file that would
+    // shut somebody out all the same is refused (LookGiven::refused) and must not be put in place.
     LookGiven giveLook(const FileLook& look) const;
     // Says that the file is complete and is about to be put in place (see setWatch).
     void filled() const;
@@ -156,5 +158,9 @@ QString shownName(const QString& path);
 
 // The engine's error for a system error number of a file operation on path.
 Error fileSystemError(int systemError, const QString& path);
+// The engine's error for a look that could not be given to the file at path (LookGiven::error):
+// the users and groups a file that another user made would have shut out (kRightsNotGiven),
+// else the system's error.
+Error lookError(const LookGiven& given, const QString& path);
 
 } // namespace jet

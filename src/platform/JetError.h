@@ -24,6 +24,11 @@ enum ErrorNumber : int {
     kTooFewParameters = 3061,    // a column name in the SQL that no table has
     kSyntaxError = 3075,
     kTableNotFound = 3078,
+    // a new file in the database's place, or a copy of it, would shut out a user or group the
+    // database lets in: this user cannot give it their rights (he is not the database's owner,
+    // and the file system takes no ACL to name them in)
+    kRightsNotGiven = 3111,
+    kNoReadPermission = 3112,    // this user may not read the database file (its rights keep him out)
     kFieldTooSmall = 3163,       // a text longer than the field's size
     kFieldDefinedTwice = 3191,
     kRecordLocked = 3218,        // busy for longer than the busy timeout while writing

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace jet::internal {
 
@@ -110,5 +111,15 @@ int giveSideFileLook(int fd, const FileLook& database);
 bool hasSideFileLook(const FileLook& file, const FileLook& database);
 // Whether a file of the look gives no user and no group more rights than the database does.
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database);
+
+// The users and groups like names (its owner, its group and those of its ACL) that it lets do
+// something a file of the look made does not let them do.
+std::vector<NamedAccess> shutOut(const FileLook& made, const FileLook& like);
+// Gives a new file of the database's, open as fd where the file system keeps owners and modes,
+// the rights the database's look gives every user and group, whoever makes it (giveSharedLook).
+// Where the maker is not the owner of the look and anybody would be shut out all the same, the
+// file is refused (LookGiven::refused); where he is, those shut out are told in accessLost (a
+// group he could not give in groupRefused), as far as the file system took no ACL.
+LookGiven giveDatabaseLook(int fd, const FileLook& look);
 
 } // namespace jet::internal

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -509,7 +510,8 @@ FileLook FileLook::of(const QString& path)
     FileLook look;
     struct stat st {};
     bool keepsModes = false;
-    if (::fstat(fd, &st) == 0)
+    // as the file system shows it (see PrivateFolder::setShown)
+    if (shownStat(fd, st))
         look = lookOf(fd, st, path, keepsModes, [&] { return aclOf(at, st); });
     ::close(fd);
     return look;
@@ -626,6 +628,79 @@ bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
     return true;
 }
 
+std::vector<NamedAccess> shutOut(const FileLook& made, const FileLook& like)
+{
+    std::vector<NamedAccess> lost;
+    const auto add = [&](const NamedAccess& who) {
+        if (std::find(lost.begin(), lost.end(), who) == lost.end())
+            lost.push_back(who);
+    };
+    // the users like names one by one: its owner and the users of its ACL
+    std::vector<uid_t> users{like.owner};
+    for (const AclEntry& entry : aclEntries(like.acl))
+        if (entry.tag == kUser)
+            users.push_back(uid_t(entry.id));
+    for (const uid_t user : users)
+        if (rightsOf(user, like) & ~rightsOf(user, made))
+            add({false, quint32(user)});
+    // the groups like names: a member of a group the made file does not name is one of its others
+    const std::map<quint32, quint16> madeGroups = groupsOf(made);
+    for (const auto& [id, perm] : groupsOf(like)) {
+        const auto it = madeGroups.find(id);
+        if (perm & ~(it == madeGroups.end() ? quint16(made.permissions & 07) : it->second))
+            add({true, id});
+    }
+    return lost;
+}
+
+LookGiven giveDatabaseLook(int fd, const FileLook& look)
+{
+    LookGiven given = giveSharedLook(fd, look);
+    if (given.error != 0)
+        return given;
+    // giveSharedLook names those it could not let in only where the file system took no ACL
+    const bool takesNoAcl = !given.accessLost.empty();
+    given.accessLost.clear();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        given.error = errno;
+        return given;
+    }
+    const std::optional<QByteArray> acl = aclOfDescriptor(fd);
+    if (!acl) {
+        given.error = EIO;
+        return given;
+    }
+    FileLook made;
+    made.known = made.exact = true;
+    made.permissions = st.st_mode & 0777;
+    made.owner = st.st_uid;
+    made.group = st.st_gid;
+    made.acl = *acl;
+    std::vector<NamedAccess> lost = shutOut(made, look);
+    if (lost.empty())
+        return given;
+    if (st.st_uid != look.owner) {
+        // the owner, or whoever else, would be shut out of a file that another user made
+        given.refused = true;
+        given.takesNoAcl = takesNoAcl;
+        given.accessLost = std::move(lost);
+        given.error = EACCES;
+        return given;
+    }
+    // The owner himself makes it: what the file system cannot keep is told, as it always was.
+    // A group he is not in was named in the ACL; without one it is the group he could not give.
+    if (!takesNoAcl)
+        return given;
+    const auto group = std::find(lost.begin(), lost.end(), NamedAccess{true, quint32(look.group)});
+    if (st.st_gid != look.group && group != lost.end()) {
+        lost.erase(group);
+        given.groupRefused = true;
+    }
+    given.accessLost = std::move(lost);
+    return given;
+}
+
 } // namespace internal
 
 LookGiven giveSharedLook(int fd, const FileLook& like)
@@ -665,6 +740,55 @@ LookGiven giveSharedLook(int fd, const FileLook& like)
     if (::fchmod(fd, bits) != 0)
         given.error = errno;
     return given;
+}
+
+std::optional<Error> refusedByRights(const QString& path)
+{
+    const At at(path);
+    const int fd = ::openat(at.folder, at.name, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    const bool seen = shownStat(fd, st) && S_ISREG(st.st_mode);
+    ::close(fd);
+    // the system decides, with the file's ACL and every group of this user's
+    if (!seen || ::faccessat(at.folder, at.name, R_OK, AT_EACCESS) == 0 || errno != EACCES)
+        return std::nullopt;
+    const bool changes = ::faccessat(at.folder, at.name, W_OK, AT_EACCESS) == 0;
+    return Error(kNoReadPermission,
+                 QStringLiteral("Die Datenbank %1 des Benutzers %2 kann nicht geöffnet werden: Sie dürfen sie %3. Setzen "
+                                "Sie sich mit dem Systemadministrator in Verbindung")
+                     .arg(shownName(path), userName(st.st_uid),
+                          changes ? QStringLiteral("nicht lesen") : QStringLiteral("weder lesen noch ändern")));
+}
+
+QString userName(uid_t id)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(id);
+}
+
+QString groupName(gid_t id)
+{
+    struct group entry {};
+    struct group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(id);
+}
+
+QString namesOf(const std::vector<NamedAccess>& named)
+{
+    QStringList names;
+    for (const NamedAccess& access : named)
+        names << (access.group ? QStringLiteral("Gruppe ") + groupName(gid_t(access.id))
+                               : QStringLiteral("Benutzer ") + userName(uid_t(access.id)));
+    return names.join(QStringLiteral(", "));
 }
 
 PrivateFolder::Shown PrivateFolder::setShown(Shown shown)

@@ -1,9 +1,11 @@
 #pragma once
+#include "platform/JetError.h"
+
 #include <QByteArray>
+#include <QString>
+#include <optional>
 #include <vector>
 #include <sys/types.h>
-
-class QString;
 
 namespace jet {
 
@@ -69,7 +71,20 @@ struct LookGiven {
     std::vector<NamedAccess> changeGained;
     bool changeOpenToAll = false;
     bool changeLost = false;
+    // The file was not given the look, and must not be put in place or kept: this user is not
+    // the owner of the look and could not give every user and group the rights it gives them.
+    // accessLost: those who would have been shut out; takesNoAcl: the file system of the file
+    // takes no ACL, in which they would have been named. error is set as well (EACCES), so
+    // that nobody takes the file for one with its look.
+    bool refused = false;
+    bool takesNoAcl = false;
 };
+
+// A user's and a group's name as the system knows them; the number where it knows none.
+QString userName(uid_t id);
+QString groupName(gid_t id);
+// Users and groups as a message names them: "Benutzer max, Gruppe depot".
+QString namesOf(const std::vector<NamedAccess>& named);
 
 // Gives the file open as fd exactly the rights the look like gives every user and every group,
 // whoever makes it: the owner and group of like where this user may give them (root gives
@@ -80,5 +95,10 @@ struct LookGiven {
 // gets the owner, group and other bits alone, and those it names and could not let in are in
 // accessLost; error: the system's error where the look could not be given.
 LookGiven giveSharedLook(int fd, const FileLook& like);
+
+// Why this user may not open the database at path, where its rights keep him out: the error
+// that names the file, its owner and the rights he lacks (kNoReadPermission). Nothing where
+// he may read it, or where it cannot be looked at: the engine's own error stands then.
+std::optional<Error> refusedByRights(const QString& path);
 
 } // namespace jet

@@ -9,8 +9,6 @@
 #include <QStringList>
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -89,6 +87,8 @@ FileStep moveAcrossDrives(const QString& from, const QString& to)
     if (const int e = copyFile(from, place.file()))
         return FileStep::failed(e);
     const jet::LookGiven given = place.giveLook(jet::FileLook::of(from));
+    if (given.refused)
+        return FileStep::failed(given.error, jet::lookError(given, to).description());
     if (given.error)
         return FileStep::failed(given.error);
     place.filled();
@@ -184,30 +184,6 @@ QString DatabaseLiesAtText(const QString& path)
     return QStringLiteral("Die Datenbank liegt unter: ") + path;
 }
 
-namespace {
-
-QString groupName(gid_t id)
-{
-    struct group entry {};
-    struct group* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(id);
-}
-
-QString userName(uid_t id)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(id);
-}
-
-} // namespace
-
 QString LookNotGivenText(const jet::LookGiven& given, const QString& path)
 {
     QStringList told;
@@ -215,20 +191,13 @@ QString LookNotGivenText(const jet::LookGiven& given, const QString& path)
         told << QStringLiteral("Die Datei %1 konnte nicht der Gruppe %2 zugeordnet werden, da Sie nicht Mitglied dieser "
                                "Gruppe sind. Die anderen Mitglieder der Gruppe haben keinen Zugriff mehr auf die Datei. "
                                "Setzen Sie sich mit dem Systemadministrator in Verbindung")
-                    .arg(path, groupName(given.group));
-    const auto names = [](const std::vector<jet::NamedAccess>& accesses) {
-        QStringList named;
-        for (const jet::NamedAccess& access : accesses)
-            named << (access.group ? QStringLiteral("Gruppe ") + groupName(gid_t(access.id))
-                                   : QStringLiteral("Benutzer ") + userName(uid_t(access.id)));
-        return named.join(QStringLiteral(", "));
-    };
+                    .arg(path, jet::groupName(given.group));
     if (given.keepsNoModes) {
         // the mount decides who may read and change every file there, not the program
         const QString everyone = QStringLiteral("alle Benutzer dieses Computers");
-        const QString gained = given.openToAll ? everyone : names(given.accessGained);
-        const QString changers = given.changeOpenToAll ? everyone : names(given.changeGained);
-        QString lost = names(given.accessLost);
+        const QString gained = given.openToAll ? everyone : jet::namesOf(given.accessGained);
+        const QString changers = given.changeOpenToAll ? everyone : jet::namesOf(given.changeGained);
+        QString lost = jet::namesOf(given.accessLost);
         if (given.closedToOthers)
             lost = QStringLiteral("alle anderen Benutzer dieses Computers");
         if (!lost.isEmpty() || !gained.isEmpty() || !changers.isEmpty() || given.changeLost) {
@@ -248,7 +217,7 @@ QString LookNotGivenText(const jet::LookGiven& given, const QString& path)
         told << QStringLiteral("Die Datei %1 liegt auf einem Datenträger, der keine Zugriffsrechte für einzelne Benutzer "
                                "und Gruppen speichert. Keinen Zugriff mehr auf die Datei haben: %2. Setzen Sie sich mit "
                                "dem Systemadministrator in Verbindung")
-                    .arg(path, names(given.accessLost));
+                    .arg(path, jet::namesOf(given.accessLost));
     }
     return told.join(QLatin1Char('\r'));
 }

@@ -43,7 +43,14 @@ inline constexpr int kErrFileAccess = 75;
 class FileStep {
 public:
     FileStep() = default;
-    static FileStep failed(int systemError) { return FileStep(systemError != 0 ? systemError : EIO); }
+    // why: what the failure says in place of the system's reason, where it has more to say
+    // (jet::lookError)
+    static FileStep failed(int systemError, QString why = {})
+    {
+        FileStep step(systemError != 0 ? systemError : EIO);
+        step.why_ = std::move(why);
+        return step;
+    }
     static FileStep copied(jet::LookGiven given)
     {
         FileStep step;
@@ -53,10 +60,12 @@ public:
     explicit operator bool() const { return error_ == 0; }
     int error() const { return error_; }
     const jet::LookGiven& given() const { return given_; }
+    const QString& why() const { return why_; }
 
 private:
     explicit FileStep(int error) : error_(error) {}
     int error_ = 0;
+    QString why_;
     jet::LookGiven given_;
 };
 
@@ -65,8 +74,8 @@ struct Operations {
     std::function<FileStep(const QString& from, const QString& to)> rename;
     // Removes a file; true when it is gone (also when it was never there).
     std::function<bool(const QString& path)> remove;
-    // A compacted copy of the closed database at source into target, with the source's
-    // permission bits, group and ACL (throws jet::Error).
+    // A compacted copy of the closed database at source into target, with the rights the source
+    // gives every user and group (throws jet::Error, kRightsNotGiven where it cannot).
     std::function<jet::LookGiven(const QString& source, const QString& target)> compact;
 };
 
@@ -91,9 +100,10 @@ FileStep moveDatabaseAside(const QString& from, const QString& to);
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement);
 
 // What a rename does when the two names lie on different drives: the file is copied into a
-// folder of the program's own beside the target, given the source's permission bits, group and ACL
-// as a rename would keep them, put in place from there, and the source goes only then (tests
-// take this road on one drive, as for a stick).
+// folder of the program's own beside the target, given the rights the source gives every user
+// and group, as a rename would keep them, put in place from there, and the source goes only then
+// (tests take this road on one drive, as for a stick). A copy that would shut somebody out of
+// it is not put in place, and the failure says why (FileStep::why).
 FileStep moveAcrossDrives(const QString& from, const QString& to);
 
 // A compacted copy of the closed database at source into target, through the operations.

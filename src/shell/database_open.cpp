@@ -49,11 +49,16 @@ QString scratchPathFor(const QString& databasePath)
 
 // The code of an engine error as a box shows it. A name past the engine's limit also says so in
 // the engine's words: the file and its folder may well be there, and the number alone does not
-// tell the clerk what is wrong.
-QString engineCode(int number)
+// tell the clerk what is wrong. So do the rights of a file that keep a user out or that a copy
+// could not be given: the clerk has to know which file and whose.
+QString engineCode(int number, const QString& description = {})
 {
     const QString code = QString::number(number);
-    return number == jet::kPathNotValid ? code + QLatin1Char(' ') + jet::standardDescription(number) : code;
+    if (number == jet::kPathNotValid)
+        return code + QLatin1Char(' ') + jet::standardDescription(number);
+    if (number == jet::kRightsNotGiven || number == jet::kNoReadPermission)
+        return code + QLatin1Char(' ') + description;
+    return code;
 }
 
 [[noreturn]] void warnAndEnd(const QString& text)
@@ -109,16 +114,20 @@ QString requireBackupFile()
 
 // The database is set aside under the scratch name and the backup copied into its place;
 // the backup itself stays. Nothing is overwritten unless the current file is safely aside.
-// The copy takes the permission bits, group and ACL of the database it replaces. A copy that fails
-// (it says so itself) puts the database back under its own name. True only when the backup's
-// copy is the database now; notice: what the restore has to tell besides.
+// The copy gives every user and group the rights the database it replaces gives them. A copy
+// that fails (it says so itself) puts the database back under its own name. True only when the
+// backup's copy is the database now; notice: what the restore has to tell besides.
 bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup, QString& notice)
 {
     const bool setAside = QFileInfo::exists(path);
     const jet::FileLook look = jet::FileLook::of(path);
-    if (setAside && !moveDatabaseAside(path, scratch))
-        throw jet::Error(kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
-                                             .arg(path, scratch));
+    if (setAside) {
+        if (const DatabaseFiles::FileStep aside = moveDatabaseAside(path, scratch); !aside)
+            throw jet::Error(kErrFileAccess, aside.why().isEmpty()
+                                                 ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
+                                                       .arg(path, scratch)
+                                                 : aside.why());
+    }
     if (CopyDatabaseFile(backup, path, look, &notice))
         return true;
     if (setAside && !moveDatabaseAside(scratch, path))
@@ -180,11 +189,12 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
 
 // The compaction of a repair. The compacted copy is made in a folder of the program's own
 // beside the database and goes from there to the database's name, so that no name another
-// user can put a link under is written through or becomes the database; it has the damaged
-// file's permission bits, group and ACL before it goes anywhere. A complete copy that could not
+// user can put a link under is written through or becomes the database; it has the rights the
+// damaged file gives every user and group before it goes anywhere. A complete copy that could not
 // take the database's place is kept at the scratch name (true then); a half-written one goes
-// with the folder. notice: what the repair has to tell besides.
-bool compactInPlace(const QString& path, const QString& scratch, QString& notice)
+// with the folder. notice: what the repair has to tell besides; refused: why no copy was made
+// where the copy could not be given the rights the database gives every user and group.
+bool compactInPlace(const QString& path, const QString& scratch, QString& notice, QString& refused)
 {
     const jet::PrivateFolder place(path);
     jet::LookGiven given;
@@ -192,7 +202,9 @@ bool compactInPlace(const QString& path, const QString& scratch, QString& notice
         if (!place.made())
             return false;
         given = jet::CompactDatabase(path, place.file());
-    } catch (const jet::Error&) {
+    } catch (const jet::Error& e) {
+        if (e.number() == jet::kRightsNotGiven)
+            refused = e.description();
         return false;
     }
     struct stat made {};
@@ -219,7 +231,12 @@ int repairDatabase(jet::Database& db, const QString& path)
     // is replaced only by a complete compacted copy; otherwise it stays as it was.
     removeDatabaseFiles(scratch);
     QString notice;
-    const bool keptAtScratch = compactInPlace(path, scratch, notice);
+    QString refused;
+    const bool keptAtScratch = compactInPlace(path, scratch, notice, refused);
+    // the damaged file stays as it was: neither a repair nor the backup's copy, which would take
+    // its place the same way, may shut out anybody the database lets in
+    if (!refused.isEmpty())
+        warnAndEnd(refused);
 
     if (openDatabase(db, path) == 0) {
         db.Close();
@@ -258,9 +275,10 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
         return 0;
     // A file beside the database that the program does not use (another user's log it may not
     // take, a link, a FIFO, a folder), or one that is missing and that a clerk who may only
-    // read the database may not make, is no fault of the database: the backup would only set
-    // the bookings since it aside. The clerk is told which file it is and whose.
-    if (error == jet::kSideFileNotUsed)
+    // read the database may not make, is no fault of the database, nor are rights of the
+    // database that keep this user out: the backup would only set the bookings since it aside.
+    // The clerk is told which file it is and whose.
+    if (error == jet::kSideFileNotUsed || error == jet::kNoReadPermission)
         warnAndEnd(description);
     // a database on a network file system is held by one copy alone (see jet::Database::open)
     if (error == jet::kFileInUse && FileSystems::onNetwork(databasePath))
@@ -273,9 +291,9 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
 bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look, QString* notice)
 {
     // Q and K carry the engine's error numbers, Z the system's
-    const auto fail = [](char kind, int code) {
+    const auto fail = [](char kind, int code, const QString& description = {}) {
         Prompt::message(QStringLiteral("Fehler beim Erstellen der Datenbankkopie\rCode: ") + QLatin1Char(kind)
-                            + (kind == 'Z' ? QString::number(code) : engineCode(code)),
+                            + (kind == 'Z' ? QString::number(code) : engineCode(code, description)),
                         Prompt::Icon::None, Prompt::kAppTitle);
         return false;
     };
@@ -290,7 +308,7 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
         try {
             return told(Shell::MainDatabase.CopyTo(target, look));
         } catch (const jet::Error& e) {
-            return fail('K', e.number());
+            return fail('K', e.number(), e.description());
         }
     }
     jet::Database db;
@@ -298,7 +316,7 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
         // only read: a backup on write-protected storage must be usable as well
         db = jet::Database::openReadOnly(source, Shell::WorkgroupWorkspace.userName());
     } catch (const jet::Error& e) {
-        return fail('Q', e.number());
+        return fail('Q', e.number(), e.description());
     }
     // The target is tried before the copy is made: the copy is made in a folder of the
     // program's own beside it, and what is under the name must be a file the copy may
@@ -321,7 +339,7 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
         given = db.CopyTo(target, look);
     } catch (const jet::Error& e) {
         db.Close();
-        return fail('K', e.number());
+        return fail('K', e.number(), e.description());
     }
     db.Close();
     return told(given);

@@ -20,7 +20,9 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath);
 // (target not created) or K (copy failed) has been shown and the result is false; a name past
 // the engine's limit (3044) is told in the engine's words beside its code.
 // The copy takes look (the file it stands for: a restore's copy takes the place of the
-// database set aside); without one the source's permission bits, group and ACL. notice, when
-// given, is set to what the job has to tell besides (DatabaseFiles::LookNotGivenText).
+// database set aside); without one the source's: every user and group gets on it the rights the
+// look gives them, whoever makes it. A copy that would shut somebody out all the same is not put
+// in place; its message says which file and whom (code K3111). notice, when given, is set to
+// what the job has to tell besides (DatabaseFiles::LookNotGivenText).
 bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look = {},
                       QString* notice = nullptr);

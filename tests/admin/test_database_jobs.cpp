@@ -7,6 +7,7 @@
 #include "shell/database_open.h"
 #include "support/AccessAcl.h"
 #include "support/DamagedDatabase.h"
+#include "support/DepotUsers.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
 #include "support/ScriptedPrompt.h"
@@ -1346,9 +1347,11 @@ TEST_F(DatabaseLookTest, OnADiskWithoutModesTheJobSaysWhoLostAndWhoGainedAccess)
 }
 
 // A database of a group the user is not in (root made it so): the user may use it, but may not
-// give that group to a new file. The job is done all the same and says so, and the new file is
-// left to its owner alone, so that no other group reaches it.
-TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
+// give that group to a new file. The new file names the group in its ACL instead, with the
+// rights the database gives it, as the engine's side files do, and gives the user's own group
+// nothing. Where the disk takes no ACL, the job is done all the same and says so, and the new
+// file is left to its owner alone, so that no other group reaches it.
+TEST_F(DatabaseLookTest, AGroupTheUserIsNotInKeepsItsRightsInTheAclOrIsToldAndNoOtherGroupGetsIn)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file a group its user is not in";
@@ -1364,22 +1367,32 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
         Look look;
         Look newFile;   // the file a job puts at the database's name
         bool told;      // the group's members lose rights they had, and are told so
+        bool acl = true;   // the disk takes an ACL
     };
+    // where the disk takes none (as ext4 mounted with "noacl")
     std::vector<Case> cases = {
-        {"the group shares the file", {0660, kDepot}, {0600, kClerksGroup}, true},
+        {"the group shares the file, no ACL taken", {0660, kDepot}, {0600, kClerksGroup}, true, false},
         // a copy made by root leaves the file so: nobody of the group had rights to lose
-        {"the group has no rights", {0600, kDepot}, {0600, kClerksGroup}, false},
+        {"the group has no rights, no ACL taken", {0600, kDepot}, {0600, kClerksGroup}, false, false},
     };
     if (aclsAreTaken()) {
-        cases.push_back({"the group and a user of the ACL share the file",
-                         {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
-                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
-                         true});
-        // the ACL's mask shows as the group's bits, but the group itself has no rights to lose
-        cases.push_back({"a user of the ACL shares the file, the group has no rights",
-                         {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
-                         {0660, kClerksGroup, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
-                         false});
+        cases.insert(cases.end(), {
+            {"the group shares the file", {0660, kDepot},
+             {0660, kClerksGroup, make({{kUserObj, 6}, {kGroupObj, 0}, {kGroup, 6, kDepot}, {kMask, 6}, {kOther, 0}})}, false},
+            {"the group has no rights", {0600, kDepot},
+             {0600, kClerksGroup, make({{kUserObj, 6}, {kGroupObj, 0}, {kGroup, 0, kDepot}, {kMask, 0}, {kOther, 0}})}, false},
+            {"the group and a user of the ACL share the file",
+             {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})},
+             {0660, kClerksGroup,
+              make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kGroup, 6, kDepot}, {kMask, 6}, {kOther, 0}})},
+             false},
+            // the ACL's mask shows as the group's bits, but the group itself has no rights
+            {"a user of the ACL shares the file, the group has no rights",
+             {0660, kDepot, make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})},
+             {0660, kClerksGroup,
+              make({{kUserObj, 6}, {kUser, 6, 4242}, {kGroupObj, 0}, {kGroup, 0, kDepot}, {kMask, 6}, {kOther, 0}})},
+             false},
+        });
     }
     OpenFolderToAll(dir.path());
     for (const Case& c : cases) {
@@ -1390,7 +1403,13 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
             for (const QString& file : {names.backup, dir.file("Neu.mdb")})
                 ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClerk, kClerksGroup), 0);
             backupLook = lookOf(names.backup);
-            const ChildEnd end = RunInChild(job.run, &becomeClerk);
+            const ChildEnd end = RunInChild(
+                [&] {
+                    if (!c.acl)
+                        jet::PrivateFolder::setTakesAcl([] { return false; });
+                    return job.run();
+                },
+                &becomeClerk);
             ASSERT_TRUE(end.endedNormally()) << end.text.toStdString();
             EXPECT_TRUE(end.text.startsWith("ok|")) << end.text.toStdString();
             EXPECT_EQ(end.text.contains("konnte nicht der Gruppe " + groupName + " zugeordnet werden"), c.told)
@@ -1406,6 +1425,380 @@ TEST_F(DatabaseLookTest, AGroupTheUserIsNotInIsToldAndNoOtherGroupGetsIn)
             if (job.backupStays)
                 expectBackupAsItWas();
             EXPECT_EQ(integrityOf(db), "ok");
+        }
+    }
+}
+
+// The jobs that make a database file anew, each as a clerk of the depot PC runs it in a program
+// of his own (a child process): the pack, the restore, the archive, a compaction, the repair at
+// the start and a copy to a new location. What a job says is what it came to ("ok", "ok: " and
+// its notice, "Fehler: " and why, "beendet" where the program ended) and, a line each, every box
+// it showed; a question is answered Yes, any other box OK.
+class ClerkJobsTest : public DatabaseLookTest {
+protected:
+    // Where a job tells that it could not make its file: in what it came to, in the box of the
+    // copy it failed to make, or in a box of the start, which then ends the program.
+    enum class Tells { InResult, InCopyBox, AtTheStart };
+    struct ClerkJob {
+        const char* name;
+        std::function<QString()> run;
+        QString made;           // the file it makes anew: the database, or a copy of it
+        QStringList copies;     // the copies of the database it leaves besides the database
+        Tells tells = Tells::InResult;
+        bool damages = false;   // it starts from a damaged database
+    };
+
+    std::vector<ClerkJob> clerkJobs()
+    {
+        const QString archive = dir.file("QV311205.mdb");
+        const QString compacted = dir.file("Kompakt.mdb");
+        const QString moved = dir.file("Neu.mdb");
+        const auto outcome = [](bool ok, const QString& notice, const QString& failure = {}) {
+            if (!ok)
+                return QStringLiteral("Fehler: ") + failure;
+            return notice.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok: ") + notice;
+        };
+        return {
+            {"pack",
+             [this, outcome] {
+                 const FileJobResult result = backup();
+                 return outcome(result.outcome == FileJobResult::Outcome::Done, result.notice, result.errorText);
+             },
+             db, {names.backup}},
+            {"restore",
+             [this, outcome] {
+                 const FileJobResult result = restore();
+                 return outcome(result.outcome == FileJobResult::Outcome::Done, result.notice, result.errorText);
+             },
+             db, {names.scratch}, Tells::InCopyBox},
+            {"archive",
+             [this, outcome, archive] {
+                 const ArchiveResult result =
+                     ArchiveFuellings(Shell::MainDatabase, Shell::DatabaseLock, db, archive, ArchiveLimit("31.12.2005"),
+                                      [this] { return OpenDatabaseWithRecovery(Shell::MainDatabase, db) == 0; });
+                 Shell::MainDatabase.Close();
+                 return outcome(result.outcome == ArchiveResult::Outcome::Done, result.notice, result.errorText);
+             },
+             archive, {archive}, Tells::InCopyBox},
+            {"compaction",
+             [this, outcome, compacted] {
+                 try {
+                     return outcome(true, DatabaseFiles::LookNotGivenText(jet::CompactDatabase(db, compacted), compacted));
+                 } catch (const jet::Error& e) {
+                     return outcome(false, {}, e.description());
+                 }
+             },
+             compacted, {compacted}},
+            {"repair at the start",
+             [this] {
+                 DamageFreeList(db);
+                 try {
+                     OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+                 } catch (const Terminate::ProgramTerminated&) {
+                     return QStringLiteral("beendet");
+                 }
+                 return QStringLiteral("nicht beendet");
+             },
+             db, {}, Tells::AtTheStart, true},
+            {"new location",
+             [this, outcome, moved] {
+                 QString notice;
+                 const bool copied = CopyDatabaseFile(db, moved, {}, &notice);
+                 return outcome(copied, notice);
+             },
+             moved, {moved}, Tells::InCopyBox},
+        };
+    }
+
+    // The restore with the database set aside on another drive (the folder "Stick"): the
+    // database goes there through a copy, which is the file it makes anew.
+    ClerkJob restoreAsideOntoAStick()
+    {
+        const QString stick = dir.file("Stick");
+        const QString aside = stick + "/Hilfe.mdb";
+        return {"restore, the database set aside onto a stick",
+                [this, stick, aside] {
+                    QDir().mkpath(stick);
+                    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+                    DatabaseFiles::setOperations({[stick, real](const QString& from, const QString& to) {
+                                                      return from.startsWith(stick + "/") != to.startsWith(stick + "/")
+                                                                 ? DatabaseFiles::moveAcrossDrives(from, to)
+                                                                 : real.rename(from, to);
+                                                  },
+                                                  {}, {}});
+                    names.scratch = aside;
+                    const FileJobResult result = restore();
+                    return result.outcome == FileJobResult::Outcome::Done ? QStringLiteral("ok")
+                                                                          : QStringLiteral("Fehler: ") + result.errorText;
+                },
+                aside, {aside}};
+    }
+
+    // Runs the job in a program of its own, prepared as prepare says, on a disk that takes an
+    // ACL or (as ext4 mounted with "noacl") none.
+    static QString runJob(const ClerkJob& job, const std::function<void()>& prepare, bool takesAcl)
+    {
+        const ChildEnd end = RunInChild(
+            [&] {
+                QStringList said;
+                Prompt::setHandler([&](const Prompt::Request& box) {
+                    said << QStringLiteral("Box: ") + box.text;
+                    return box.buttons == Prompt::Buttons::YesNo ? Prompt::Answer::Yes : Prompt::Answer::Ok;
+                });
+                if (!takesAcl)
+                    jet::PrivateFolder::setTakesAcl([] { return false; });
+                said.prepend(job.run());
+                return said.join(QLatin1Char('\n'));
+            },
+            prepare);
+        return end.endedNormally() ? end.text : QStringLiteral("Kind endete mit %1: %2").arg(end.status).arg(end.text);
+    }
+
+    // What a job says that is done.
+    static QString doneText(const ClerkJob& job)
+    {
+        return job.damages ? QStringLiteral("beendet\nBox: Die Datenbank ist fehlerhaft. Soll sie repariert werden?\n"
+                                            "Box: Die Datenbank wurde repariert, das Programm wird nun beendet")
+                           : QStringLiteral("ok");
+    }
+
+    // What a job says that did not make its file, for the file would have shut out those named.
+    static QString refusalOf(const ClerkJob& job, const QString& shutOut)
+    {
+        const QString refusal =
+            QStringLiteral("Die Datei %1 wurde nicht angelegt: Sie sind nicht der Eigentümer der Datenbank, und der "
+                           "Datenträger speichert keine Zugriffsrechte für einzelne Benutzer und Gruppen. Keinen "
+                           "Zugriff auf die Datei hätten: %2. Setzen Sie sich mit dem Systemadministrator in Verbindung")
+                .arg(job.made, shutOut);
+        switch (job.tells) {
+        case Tells::InResult: return QStringLiteral("Fehler: ") + refusal;
+        case Tells::InCopyBox:
+            return QStringLiteral("Fehler: \nBox: Fehler beim Erstellen der Datenbankkopie\rCode: K3111 ") + refusal;
+        case Tells::AtTheStart:
+            return QStringLiteral("beendet\nBox: Die Datenbank ist fehlerhaft. Soll sie repariert werden?\nBox: ") + refusal;
+        }
+        return {};
+    }
+
+    // The files a job may make besides the database, as a job that made none leaves them.
+    void expectNoCopyMade()
+    {
+        for (const QString& file : {dir.file("QV311205.mdb"), dir.file("Kompakt.mdb"), dir.file("Neu.mdb"), names.scratch})
+            EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+        expectBackupAsItWas();
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList());
+    }
+
+    static ino_t inodeOf(const QString& path)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+};
+
+// Two clerks of one depot PC and a third of a named group turn about at every job, as root can
+// make them (DepotUsers), on a database of the owner's that an ACL opens to a named user, one of
+// the depot group, and one of the owner's that an ACL opens to a named user and a named group.
+// Whoever runs a job, every clerk the database lets in starts the program afterwards without a
+// box, books a fuelling and reads every copy the job left; the outsider opens neither and is
+// told which file keeps him out and whose it is. Where the disk takes no ACL and the new file
+// of the named user's would shut somebody out, the job is refused before anything is replaced,
+// saying which file and whom, and everybody goes on as before.
+TEST_F(ClerkJobsTest, EveryClerkTheDatabaseLetsInUsesItAfterEveryJobWhoeverRanIt)
+{
+    using namespace DepotUsers;
+    const TempDir usersDir;
+    const QString users = usersDir.file("users");
+    writeUsers(users);
+    if (const QString why = whyNoDepotUsers(users); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (!dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    if (!aclsAreTaken())
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    OpenFolderToAll(dir.path());
+    using namespace AccessAcl;
+    struct DepotLook {
+        const char* name;
+        gid_t group;
+        QByteArray acl;
+        std::vector<uid_t> clerks;   // whom the database lets in
+        QString shutOut;             // whom a new file of the named user's shuts out without an ACL
+    };
+    const DepotLook looks[] = {
+        {"the owner's, an ACL naming a user", gid_t(kClerkA),
+         make({{kUserObj, 6}, {kUser, 6, kClerkB}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}), {kClerkA, kClerkB},
+         "Benutzer clerka"},
+        {"the depot group's", kDepotGroup, {}, {kClerkA, kClerkB}, {}},
+        {"the owner's, an ACL naming a user and a group", gid_t(kClerkA),
+         make({{kUserObj, 6}, {kUser, 6, kClerkB}, {kGroupObj, 0}, {kGroup, 6, kClerkC}, {kMask, 6}, {kOther, 0}}),
+         {kClerkA, kClerkB, kClerkC}, "Benutzer clerka, Gruppe clerkc"},
+    };
+    struct Runner {
+        const char* name;
+        uid_t clerk;
+        bool takesAcl;
+    };
+    const Runner runners[] = {
+        {"run by the owner", kClerkA, true},
+        {"run by the named user", kClerkB, true},
+        {"run by the named user, the disk taking no ACL", kClerkB, false},
+    };
+    for (const DepotLook& depot : looks) {
+        const Look look{0660, depot.group, depot.acl};
+        for (const Runner& runner : runners) {
+            for (const ClerkJob& job : clerkJobs()) {
+                SCOPED_TRACE(testing::Message() << depot.name << ", " << runner.name << ", " << job.name);
+                startWith(look, kClerkA);
+                Shell::MainDatabase.Close();
+                // the backup is the owner's, as private as the database; the new location is new
+                ASSERT_EQ(::chown(QFile::encodeName(names.backup).constData(), kClerkA, depot.group), 0);
+                setLook(names.backup, look.mode, look.acl);
+                backupLook = lookOf(names.backup);
+                ASSERT_TRUE(QFile::remove(dir.file("Neu.mdb")));
+                const ino_t before = inodeOf(db);
+                const QList<qint64> fuellings = fuellingNumbers(db);
+
+                const QString told = runJob(job, becomeDepotUser(users, runner.clerk), runner.takesAcl);
+                // the runner's program has ended: its hold on the database goes with it
+                Shell::DatabaseLock = ExclusiveLock();
+
+                const bool refused = !runner.takesAcl && !depot.shutOut.isEmpty();
+                if (refused) {
+                    EXPECT_EQ(told, refusalOf(job, depot.shutOut));
+                    // nothing is replaced
+                    EXPECT_EQ(inodeOf(db), before);
+                    EXPECT_EQ(lookOf(db), look);
+                    expectNoCopyMade();
+                    if (job.damages)
+                        continue;   // the damaged database stays as it was
+                    EXPECT_EQ(fuellingNumbers(db), fuellings);
+                } else {
+                    EXPECT_EQ(told, doneText(job));
+                    if (runner.clerk == kClerkA) {
+                        EXPECT_EQ(lookOf(db), look);
+                        for (const QString& copy : job.copies)
+                            EXPECT_EQ(lookOf(copy), look) << copy.toStdString();
+                    }
+                }
+                const QStringList copies = refused ? QStringList() : job.copies;
+                // a new database file the named user made is his
+                const QString owner = !refused && job.made == db && runner.clerk == kClerkB ? "clerkb" : "clerka";
+                const auto uses = [&](uid_t clerk) {
+                    const ChildEnd end = RunInChild(
+                        [&] {
+                            QStringList said;
+                            Prompt::setHandler([&](const Prompt::Request& box) {
+                                said << QStringLiteral("Box: ") + box.text;
+                                return Prompt::Answer::No;
+                            });
+                            try {
+                                if (OpenDatabaseWithRecovery(Shell::MainDatabase, db) == 0) {
+                                    Shell::MainDatabase.Execute("INSERT INTO Tankdaten (Datum, FPtr) VALUES (?, ?)",
+                                                                {DateFromText("02.01.2006"), int(clerk)});
+                                    Shell::MainDatabase.Close();
+                                    said << "gebucht";
+                                }
+                            } catch (const Terminate::ProgramTerminated&) {
+                                said << "beendet";
+                            } catch (const jet::Error& e) {
+                                said << QStringLiteral("Fehler %1: %2").arg(e.number()).arg(e.description());
+                            }
+                            for (const QString& copy : copies) {
+                                try {
+                                    jet::Database read = jet::Database::openReadOnly(copy);
+                                    read.scalar("SELECT count(*) FROM Tankdaten");
+                                    read.Close();
+                                    said << copy + " gelesen";
+                                } catch (const jet::Error& e) {
+                                    said << copy + ": " + e.description();
+                                }
+                            }
+                            return said.join(QLatin1Char('\n'));
+                        },
+                        becomeDepotUser(users, clerk), 120);
+                    EXPECT_TRUE(end.endedNormally()) << end.status;
+                    return end.text;
+                };
+                QStringList usedBy;
+                for (const QString& copy : copies)
+                    usedBy << copy + " gelesen";
+                usedBy.prepend("gebucht");
+                for (const uid_t clerk : depot.clerks)
+                    EXPECT_EQ(uses(clerk), usedBy.join('\n')) << "clerk " << clerk;
+                const QString outsider = uses(kOutsider);
+                const QString keptOut = QStringLiteral(" kann nicht geöffnet werden: Sie dürfen sie weder lesen noch ändern.");
+                EXPECT_TRUE(outsider.startsWith("Box: Die Datenbank " + db + " des Benutzers " + owner + keptOut))
+                    << outsider.toStdString();
+                EXPECT_EQ(outsider.count("Box: "), 1) << outsider.toStdString();
+                EXPECT_EQ(outsider.count(keptOut), 1 + copies.size()) << outsider.toStdString();
+                EXPECT_FALSE(outsider.contains("gebucht") || outsider.contains("gelesen")) << outsider.toStdString();
+                // one booking of each clerk, read where the depot's users are known
+                const ChildEnd booked = RunInChild(
+                    [&] {
+                        jet::Database after = jet::Database::open(db);
+                        const QString seen = after.scalar("SELECT count(DISTINCT FPtr) FROM Tankdaten WHERE FPtr > 4300").toString();
+                        after.Close();
+                        return seen;
+                    },
+                    becomeDepotUser(users, 0), 120);
+                EXPECT_EQ(booked.text, QString::number(depot.clerks.size()));
+            }
+        }
+    }
+}
+
+// As an ordinary user can have it shown (the seam shows the database as another user's): a
+// database of another user's whose ACL names this user. Every job this user runs gives its new
+// file the owner as a user of its ACL with the owner's rights; where the disk takes no ACL, the
+// job is refused before anything is replaced, saying which file and whom it would shut out.
+// Where root runs the test, the clerk takes this user's part.
+TEST_F(ClerkJobsTest, ANamedUsersJobNamesTheOwnerInTheNewFileOrIsRefused)
+{
+    const bool root = ::geteuid() == 0;
+    if (root && !dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    if (!aclsAreTaken())
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    using namespace AccessAcl;
+    constexpr uid_t kOwner = 4311;
+    const uid_t self = root ? kClerk : ::geteuid();
+    const gid_t group = root ? kClerksGroup : ::getegid();
+    const Look look{0660, group, make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})};
+    const Look named{0660, group, make({{kUserObj, 6}, {kUser, 6, kOwner}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})};
+    const QString owner = [] {
+        const struct passwd* user = ::getpwuid(kOwner);
+        return QStringLiteral("Benutzer ") + (user ? QString::fromLocal8Bit(user->pw_name) : QString::number(kOwner));
+    }();
+    if (root)
+        OpenFolderToAll(dir.path());
+    std::vector<ClerkJob> jobs = clerkJobs();
+    jobs.push_back(restoreAsideOntoAStick());
+    for (const bool takesAcl : {true, false}) {
+        for (const ClerkJob& job : jobs) {
+            SCOPED_TRACE(testing::Message() << job.name << (takesAcl ? "" : ", the disk taking no ACL"));
+            startWith(look, self);
+            Shell::MainDatabase.Close();
+            ASSERT_EQ(::chown(QFile::encodeName(names.backup).constData(), self, group), 0);
+            backupLook = lookOf(names.backup);
+            ASSERT_TRUE(QFile::remove(dir.file("Neu.mdb")));
+            const ino_t before = inodeOf(db);
+            QString told;
+            {
+                const ShownOwner his(db, kOwner);
+                told = runJob(job, root ? std::function<void()>(&becomeClerk) : std::function<void()>(), takesAcl);
+            }
+            Shell::DatabaseLock = ExclusiveLock();
+            if (takesAcl) {
+                EXPECT_EQ(told, doneText(job));
+                EXPECT_EQ(lookOf(job.made), named) << job.made.toStdString();
+                continue;
+            }
+            EXPECT_EQ(told, refusalOf(job, owner));
+            EXPECT_EQ(inodeOf(db), before);
+            EXPECT_EQ(lookOf(db), look);
+            EXPECT_TRUE(job.made == db || !QFileInfo::exists(job.made)) << job.made.toStdString();
+            expectNoCopyMade();
         }
     }
 }

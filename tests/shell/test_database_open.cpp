@@ -12,6 +12,7 @@
 #include "support/FileBytes.h"
 #include "support/FixedModes.h"
 #include "support/PlantedNames.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
@@ -22,6 +23,8 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -818,5 +821,70 @@ TEST_F(DatabaseOpenTest, AFileBesideTheDatabaseThatIsNotUsedIsNamedAndNoBackupIs
         ::unlink(QFile::encodeName(db + "-wal").constData());
         ::rmdir(QFile::encodeName(db + "-shm").constData());
         EXPECT_EQ(rowCount(db), 10);
+    }
+}
+
+// A database whose rights keep this user out (another clerk's job left it his alone, or an
+// administrator took the user's rights): the start says which file it is, whose, and which right
+// the user lacks, offers no backup of the sound database and changes nothing; the database layer
+// says the same. Where root runs the test, the file is root's and the clerk takes the user's part.
+TEST_F(DatabaseOpenTest, ADatabaseTheUserMayNotOpenIsNamedWithItsOwnerAndNoBackupIsOffered)
+{
+    const bool root = ::geteuid() == 0;
+    if (root && !dir.othersCanReach())
+        GTEST_SKIP() << TempDir::kNoFolderForOthers;
+    makeDatabase(db, 10);
+    makeDatabase(backup, 7);
+    const QByteArray before = bytesOf(db);
+    if (root)
+        OpenFolderToAll(dir.path());
+    const QString owner = [] {
+        const struct passwd* user = ::getpwuid(::geteuid());
+        return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    }();
+    struct Case {
+        const char* name;
+        mode_t rights;   // the user's, as the three lowest bits
+        const char* lacks;
+    };
+    const Case cases[] = {
+        {"no right at all", 0, "weder lesen noch ändern"},
+        {"the right to change it alone", 02, "nicht lesen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mode_t mode = root ? mode_t(0600 | c.rights) : mode_t(c.rights << 6);
+        ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), mode), 0);
+        const ChildEnd end = RunInChild(
+            [&] {
+                QStringList said;
+                try {
+                    jet::Database::open(db);
+                    said << "geöffnet";
+                } catch (const jet::Error& e) {
+                    said << QString::number(e.number()) + ' ' + e.description();
+                }
+                ScriptedPrompt prompt;
+                prompt.ok(" kann nicht geöffnet werden");
+                try {
+                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+                    said << "offen";
+                } catch (const Terminate::ProgramTerminated&) {
+                    said << "beendet";
+                }
+                return (said + prompt.texts()).join('|');
+            },
+            [root] {
+                if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    ::_exit(kChildCannotPrepare);
+            },
+            60);
+        ::chmod(QFile::encodeName(db).constData(), 0600);
+        ASSERT_TRUE(end.endedNormally()) << end.status;
+        const QString told = "Die Datenbank " + db + " des Benutzers " + owner + " kann nicht geöffnet werden: Sie dürfen sie "
+                             + c.lacks + ". Setzen Sie sich mit dem Systemadministrator in Verbindung";
+        EXPECT_EQ(end.text, "3112 " + told + "|beendet|" + told);
+        EXPECT_EQ(bytesOf(db), before);
+        EXPECT_EQ(rowCount(backup), 7);
     }
 }
