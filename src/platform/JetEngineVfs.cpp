@@ -137,17 +137,28 @@ FchmodCall systemFchmod = nullptr;
 using FchownCall = int (*)(int, uid_t, gid_t);
 FchownCall systemFchown = nullptr;
 
+// Whether fd is a side file the engine has open (its log, shared memory or journal).
+bool sideFileOpen(int fd)
+{
+    OpenFiles& files = openFiles();
+    const std::lock_guard<std::mutex> guard(files.lock);
+    const auto it = files.names.find(fd);
+    return it != files.names.end() && sideFileStem(it->second.constData()) != 0;
+}
+
 // The engine gives an empty file it has just opened the database's permission bits, which
-// with an ACL are its mask, and where it runs as root the owner and group it read under the
-// database's name: a side file given its whole look keeps it instead.
+// with an ACL are its mask, and where it runs as root every log or journal it opens, also one
+// another clerk's copy made, the owner and group it read under the database's name: that
+// clerk would lose the rights the file gave him as its owner. A side file keeps the look it
+// was given when it was made (openSideFile) instead.
 int heldFchmod(int fd, mode_t mode)
 {
-    return fd >= 0 && fd == lookJustGiven ? 0 : systemFchmod(fd, mode);
+    return fd >= 0 && (fd == lookJustGiven || sideFileOpen(fd)) ? 0 : systemFchmod(fd, mode);
 }
 
 int heldFchown(int fd, uid_t owner, gid_t group)
 {
-    return fd >= 0 && fd == lookJustGiven ? 0 : systemFchown(fd, owner, group);
+    return fd >= 0 && (fd == lookJustGiven || sideFileOpen(fd)) ? 0 : systemFchown(fd, owner, group);
 }
 
 int heldAccess(const char* path, int mode)
@@ -268,16 +279,6 @@ QString refusedText(Refused why)
         return QStringLiteral("sie ist Benutzern oder Gruppen zugänglich, denen die Datenbank nicht zugänglich ist");
     }
     return {};
-}
-
-QString userName(uid_t id)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(id);
 }
 
 // The side file the engine was last refused on this thread, for the message of the error

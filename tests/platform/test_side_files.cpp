@@ -332,6 +332,22 @@ TEST(SideFiles, TheLookComesFromTheDatabaseTheEngineHasOpen)
 
 namespace {
 
+// Why the depot's users cannot work in the test's folder dir (the test skips with it), or
+// nothing: the folder is then open to all, and the depot's users are written to users.
+enum class NeedsAcls { No, Yes };
+QString whyNoDepot(const TempDir& dir, const QString& users, NeedsAcls acls)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("only root can run the programs of two users");
+    if (!dir.othersCanReach())
+        return QString::fromLatin1(TempDir::kNoFolderForOthers);
+    if (acls == NeedsAcls::Yes && !aclsTakenIn(dir.path()))
+        return QStringLiteral("the file system of the test's folder takes no ACL");
+    OpenFolderToAll(dir.path());
+    DepotUsers::writeUsers(users);
+    return DepotUsers::whyNoDepotUsers(users);
+}
+
 // Which of the database's log and shared memory the depot user may open to read.
 QString sideFilesReadBy(const QString& users, uid_t user, const QString& db)
 {
@@ -361,17 +377,9 @@ QString sideFilesReadBy(const QString& users, uid_t user, const QString& db)
 TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
 {
     using namespace DepotUsers;
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can run the programs of two users";
     TempDir dir(TempDir::For::OtherUsersToo);
-    if (!dir.othersCanReach())
-        GTEST_SKIP() << TempDir::kNoFolderForOthers;
-    if (!aclsTakenIn(dir.path()))
-        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
-    OpenFolderToAll(dir.path());
     const QString users = dir.file("users");
-    writeUsers(users);
-    if (const QString why = whyNoDepotUsers(users); !why.isEmpty())
+    if (const QString why = whyNoDepot(dir, users, NeedsAcls::Yes); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     using namespace AccessAcl;
     enum class Folder { Plain, SetgidDepot, DepotWithDefaultAcl };
@@ -776,15 +784,9 @@ TEST(SideFiles, ADescriptorOfTheDatabaseIsForgottenWhenItIsClosed)
 TEST(SideFiles, AClerkWhoMayOnlyReadReadsBesideTheWriterAndShutsNobodyOut)
 {
     using namespace DepotUsers;
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can run the programs of two users";
     TempDir dir(TempDir::For::OtherUsersToo);
-    if (!dir.othersCanReach())
-        GTEST_SKIP() << TempDir::kNoFolderForOthers;
-    OpenFolderToAll(dir.path());
     const QString users = dir.file("users");
-    writeUsers(users);
-    if (const QString why = whyNoDepotUsers(users); !why.isEmpty())
+    if (const QString why = whyNoDepot(dir, users, NeedsAcls::No); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     constexpr uid_t kWriter = kClerkA;
     constexpr uid_t kReader = kClerkB;
@@ -1052,4 +1054,61 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
         ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << suffix;
     }
+}
+
+// An administrator's copy of the program, run as root, opens the database while a clerk's
+// copy works on it: the log and shared memory the clerk's copy made stay his, with the rights
+// they give, and a second copy of the clerk's opens and books beside the first.
+TEST(SideFiles, RootsCopyLeavesAClerksSideFilesAsTheyAre)
+{
+    using namespace DepotUsers;
+    TempDir dir(TempDir::For::OtherUsersToo);
+    const QString users = dir.file("users");
+    if (const QString why = whyNoDepot(dir, users, NeedsAcls::Yes); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString folder = dir.file("Depot");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QString db = folder + "/Quorvel.mdb";
+    makeLedger(db);
+    removeSideFiles(db);
+    ASSERT_EQ(::chown(QFile::encodeName(db).constData(), kClerkA, kClerkA), 0);
+    using namespace AccessAcl;
+    setLook(db, 0660, make({{kUserObj, 6}, {kUser, 6, kClerkB}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}));
+    const auto clerksCopy = [&] {
+        try {
+            jet::Database mine = jet::Database::open(db);
+            return bookAs(mine, int(kClerkB));
+        } catch (const jet::Error& e) {
+            return errorText(e);
+        }
+    };
+    LiveChild clerk(
+        [&](const LiveChild::Ready& ready) {
+            becomeDepotUser(users, kClerkB)();
+            try {
+                jet::Database mine = jet::Database::open(db);
+                ready(bookAs(mine, int(kClerkB)));
+                bookAs(mine, int(kClerkB));
+                mine.Close();
+            } catch (const jet::Error& e) {
+                ready(errorText(e));
+            }
+        },
+        60);
+    ASSERT_EQ(clerk.text().toStdString(), "1");
+    const QByteArray walLook = AccessAcl::of(db + "-wal");
+    {
+        jet::Database administrators = jet::Database::open(db);
+        EXPECT_EQ(bookingsIn(administrators), 1);
+        administrators.Close();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kClerkB) << suffix;
+        EXPECT_EQ(AccessAcl::of(db + suffix), walLook) << suffix;
+    }
+    EXPECT_EQ(RunInChild(clerksCopy, becomeDepotUser(users, kClerkB), 60).text.toStdString(), "2");
+    EXPECT_TRUE(clerk.finish().endedNormally());
 }
