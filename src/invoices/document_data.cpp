@@ -25,7 +25,7 @@ QString deniedText(const QString& path)
     const std::optional<uid_t> owner = FileWrites::anotherUsersFile(path);
     if (!owner)
         return kAccessDenied;
-    return kAccessDenied + QStringLiteral("\rDie Datei %1 gehört dem Benutzer %2.").arg(path, FileWrites::userName(*owner));
+    return kAccessDenied + QStringLiteral("\rDie Datei %1 gehört dem Benutzer %2.").arg(path, jet::userName(*owner));
 }
 
 DocumentFileWriter& FileWriter()

@@ -188,9 +188,6 @@ Result replaceFile(const QString& target, const QByteArray& bytes, Options optio
 // and modes are kept). Returns the source stated before (tests put it back).
 std::function<jet::FileLook()> setDatabaseLookSource(std::function<jet::FileLook()> source);
 
-// The name of a system user for messages (his number where he has none).
-QString userName(uid_t user);
-
 // The user the file at path belongs to, as the file system shows it, where that is another
 // user than this one: for a message that says whose file could not be opened.
 std::optional<uid_t> anotherUsersFile(const QString& path);

@@ -58,16 +58,6 @@ std::function<jet::FileLook()> setDatabaseLookSource(std::function<jet::FileLook
     return std::exchange(databaseLookSource(), std::move(source));
 }
 
-QString userName(uid_t user)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(user);
-}
-
 std::optional<uid_t> anotherUsersFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
@@ -101,7 +91,7 @@ Result giveDatabaseLook(int fd, const QString& path, const jet::FileLook& db)
         return {};
     return {Failure::Look,
             QStringLiteral("Die Datei %1 kann nicht mit den Zugriffsrechten der Datenbank des Benutzers %2 angelegt werden")
-                .arg(path, userName(db.owner))};
+                .arg(path, jet::userName(db.owner))};
 }
 
 jet::FileLook lookToKeep(const QString& path, const struct stat& old)
@@ -139,7 +129,7 @@ Result keepLook(int fd, const QString& path, const jet::FileLook& old)
         return {};
     return {Failure::Look,
             QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten neu geschrieben werden")
-                .arg(path, userName(old.owner))};
+                .arg(path, jet::userName(old.owner))};
 }
 
 } // namespace looks

@@ -133,7 +133,7 @@ QString Opened::reason() const
     case EACCES:
     case EPERM:
         if (owner)
-            return QStringLiteral("Keine Berechtigung, die Datei gehört dem Benutzer %1").arg(FileWrites::userName(*owner));
+            return QStringLiteral("Keine Berechtigung, die Datei gehört dem Benutzer %1").arg(jet::userName(*owner));
         return QStringLiteral("Keine Berechtigung");
     case ENOSPC:
     case EDQUOT:

@@ -392,10 +392,9 @@ protected:
     // Whether every file of the program's is open to both clerks and to nobody else.
     virtual void check(const Depot& depot, int clerk) = 0;
 
-    // The whole day in the depot, but for the steps left out; the folder is made as prepare
-    // says, the installation in it is then given to the depot as share says.
-    void runDay(const std::function<void(const QString& folder)>& prepare, const std::function<void(const Depot&)>& share,
-                const std::set<QString>& leftOut = {})
+    // The whole day in the depot; the folder is made as prepare says, the installation in it
+    // is then given to the depot as share says.
+    void runDay(const std::function<void(const QString& folder)>& prepare, const std::function<void(const Depot&)>& share)
     {
         const QString folder = dir.file(QStringLiteral("Depot"));
         ASSERT_TRUE(QDir().mkdir(folder));
@@ -403,8 +402,7 @@ protected:
         prepare(folder);
         share(depot);
         int booked = 0;
-        std::vector<Step> day = steps();
-        std::erase_if(day, [&](const Step& step) { return leftOut.count(QString::fromLatin1(step.name)) > 0; });
+        const std::vector<Step> day = steps();
         for (int round = 0; round < 2; ++round) {
             for (size_t i = 0; i < day.size(); ++i) {
                 const int clerk = int((size_t(round) * day.size() + i) % 2);
@@ -432,7 +430,7 @@ protected:
         for (const char* name : {"Quorvel.INI", "Quorvel.MDB", "Quorvel.log", "Quorvel_1.tnk", "Quorvel.Per", "Docdata.dat",
                                  "Rechnung.rtf", "Quorvel.sys"})
             EXPECT_TRUE(programFiles(depot.folder).contains(QLatin1String(name))) << name;
-        EXPECT_EQ(programFiles(depot.folder).contains(QStringLiteral("Quorvel_bak.mdb")), !leftOut.count(QStringLiteral("a backup")));
+        EXPECT_TRUE(programFiles(depot.folder).contains(QStringLiteral("Quorvel_bak.mdb")));
     }
 
     TempDir dir{TempDir::For::OtherUsersToo};
@@ -543,12 +541,7 @@ TEST_F(TwoClerksDay, InADepotSharedThroughAclsEveryStepWorksAndNobodyElseReadsAF
                 ASSERT_EQ(::chown(QFile::encodeName(depot.file(name)).constData(), kClerkA, kClerkA), 0);
                 setLook(depot.file(name), 0600, make({{kUserObj, 6}, {kUser, 6, kClerkB}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}));
             }
-        },
-        // TODO: a backup or a restore by clerk B makes the new database his with an ACL that
-        // names him alone, and shuts its owner A out: left out here until the database jobs
-        // give the new database every user's and group's rights of the old one, whoever makes
-        // it; then the day runs whole in this depot too.
-        {QStringLiteral("a backup"), QStringLiteral("a restore")});
+        });
 }
 
 // The day as an ordinary user can run it: both clerks' programs are this user's, and the

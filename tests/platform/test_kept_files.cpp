@@ -101,7 +101,7 @@ QStringList filesIn(const QString& folder)
 
 QString thisUser()
 {
-    return FileWrites::userName(::geteuid());
+    return jet::userName(::geteuid());
 }
 
 } // namespace
