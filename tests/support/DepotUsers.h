@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -160,13 +161,15 @@ inline std::vector<ChildEnd> RunAtOnce(const std::vector<std::pair<std::function
 
 // For as long as it lives, the file that lies at path now shows owner as its owner (and group
 // as its group, where one is given), as a file another user made shows: through the seam the
-// program looks at files through (PrivateFolder::setShown).
+// program looks at files through (PrivateFolder::setShown). The file is held open meanwhile, so
+// that its number is never taken by a file or folder the program makes once it is gone.
 class ShownOwner {
 public:
     ShownOwner(const QString& path, uid_t owner, std::optional<gid_t> group = std::nullopt)
+        : held_(::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC))
     {
         struct stat st {};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(::fstat(held_, &st), 0) << path.toStdString();
         previous_ = jet::PrivateFolder::setShown({});
         jet::PrivateFolder::setShown(
             [before = previous_, dev = st.st_dev, ino = st.st_ino, owner, group](struct stat& shown) {
@@ -179,11 +182,17 @@ public:
                 }
             });
     }
-    ~ShownOwner() { jet::PrivateFolder::setShown(std::move(previous_)); }
+    ~ShownOwner()
+    {
+        jet::PrivateFolder::setShown(std::move(previous_));
+        if (held_ >= 0)
+            ::close(held_);
+    }
     ShownOwner(const ShownOwner&) = delete;
     ShownOwner& operator=(const ShownOwner&) = delete;
 
 private:
+    int held_;
     jet::PrivateFolder::Shown previous_;
 };
 
