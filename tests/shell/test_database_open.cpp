@@ -614,7 +614,10 @@ TEST_F(DatabaseOpenTest, BackupInAWriteProtectedFolderIsCopiedWithoutWritingTher
 
     EXPECT_TRUE(copied);
     EXPECT_TRUE(prompt.shown().empty());
-    EXPECT_EQ(rowCount(db), 9);
+    // the copy keeps the backup's look, which lets an ordinary user only read it
+    jet::Database copy = jet::Database::openReadOnly(db, {});
+    EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 9);
+    copy.Close();
     EXPECT_EQ(bytesOf(readOnlyBackup), before);
     EXPECT_EQ(QDir(dir.file("cd")).entryList(QDir::Files), QStringList{"Sicherung.mdb"});
 }
