@@ -462,33 +462,35 @@ int makeSideFile(const char* path, int folder, const char* name, int flags, cons
                  bool beforeOthers, int& error)
 {
     const QString shown = shownName(QFile::decodeName(path));
-    const auto watch = [&shown](int fd) {
-        if (!currentWatch())
-            return;
-        sideFileMadeNow = fd;
-        currentWatch()(shown, PrivateFolder::Step::SideFileMade);
-        sideFileMadeNow = -1;
-    };
-    const auto fail = [&](int fd, int e, bool named) {
+    // the file just made (under its name where named) is given its look; where that fails it is
+    // closed, and removed from its name
+    const auto givenLook = [&](int fd, bool named) {
+        if (currentWatch()) {
+            sideFileMadeNow = fd;
+            currentWatch()(shown, PrivateFolder::Step::SideFileMade);
+            sideFileMadeNow = -1;
+        }
+        const int e = giveMadeLook(fd, look);
+        if (e == 0)
+            return true;
         if (named)
             removeIfStill(folder, name, fd);
         lookJustGiven = -1;
         ::close(fd);
         error = e;
-        return -1;
+        return false;
     };
     if (beforeOthers && (!look || look->keepsModes)) {
         // without a name
         const int fd = makeNameless(folder, flags);
         if (fd >= 0) {
-            watch(fd);
-            if (const int e = giveMadeLook(fd, look))
-                return fail(fd, e, false);
+            if (!givenLook(fd, false))
+                return -1;
             const int e = nameNameless(fd, folder, name);
             if (e == 0)
                 return fd;
-            ::close(fd);
             lookJustGiven = -1;
+            ::close(fd);
             if (e == EEXIST) {
                 error = EEXIST;
                 return -1;
@@ -502,16 +504,17 @@ int makeSideFile(const char* path, int folder, const char* name, int flags, cons
                 error = errno;
                 return -1;
             }
-            watch(fd);
-            if (const int e = giveMadeLook(fd, look))
-                return fail(fd, e, false);
+            if (!givenLook(fd, false))
+                return -1;
             const int e = place.placeAt(shown);
             if (e == 0)
                 return fd;
-            if (e != ENOTSUP)
-                return fail(fd, e, false);
-            ::close(fd);
             lookJustGiven = -1;
+            ::close(fd);
+            if (e != ENOTSUP) {
+                error = e;
+                return -1;
+            }
         }
     }
     const int fd = ::openat(folder, name, makingFlags(flags), 0600);
@@ -519,10 +522,7 @@ int makeSideFile(const char* path, int folder, const char* name, int flags, cons
         error = errno;
         return -1;
     }
-    watch(fd);
-    if (const int e = giveMadeLook(fd, look))
-        return fail(fd, e, true);
-    return fd;
+    return givenLook(fd, true) ? fd : -1;
 }
 
 // The byte of its shared memory on which every copy of the engine that uses a database in log

@@ -33,6 +33,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/KeptFiles.h"
+#include "support/StationRecords.h"
 #include "support/StationSimulator.h"
 #include "support/TestDatabase.h"
 
@@ -68,23 +69,7 @@ public:
 // and a minute of its own on 10.03.2010.
 QString stationRecord(int n)
 {
-    const auto hex = [](quint32 v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); };
-    StationFuelRecord r;
-    r.Status = QStringLiteral("+");
-    r.PumpSlot = QStringLiteral("A");
-    r.Quantity = hex(quint32(n * 100), 8);
-    r.Odometer = hex(0, 8);
-    r.StaffId = hex(42, 5) + QStringLiteral("1F3");
-    r.VehicleId = hex(17, 5) + QStringLiteral("1F3");
-    PackedDateTime t;
-    t.YearOffset = 30;
-    t.Month = 3;
-    t.Day = 10;
-    t.Hour = 11;
-    t.Minute = n;
-    r.DateTime = hex(t.Pack(), 8);
-    r.Price = QStringLiteral("11D6");
-    return r.Raw(false);
+    return StationRecord(17, n, n * 100);
 }
 
 // The installation of the depot PC: its folder, settings and database.

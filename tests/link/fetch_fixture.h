@@ -5,6 +5,7 @@
 #include "link/fuel_records.h"
 #include "platform/Cp1252.h"
 #include "shell/shell_state.h"
+#include "support/StationRecords.h"
 
 #include <QFile>
 
@@ -57,27 +58,9 @@ protected:
     static QString record(int vehicle, int minute, int litresHundredths = 4800, int odometer = 0,
                           const QString& slot = QStringLiteral("A"))
     {
-        StationFuelRecord r;
-        r.Status = QStringLiteral("+");
-        r.PumpSlot = slot;
-        r.Quantity = hex(litresHundredths, 8);
-        r.Odometer = hex(static_cast<quint32>(odometer), 8);
-        r.StaffId = hex(42, 5) + QStringLiteral("1F3");
-        r.VehicleId = hex(vehicle, 5) + QStringLiteral("1F3");
-        PackedDateTime t;
-        t.YearOffset = 30;
-        t.Month = 3;
-        t.Day = 10;
-        t.Hour = 11 + minute / 60;
-        t.Minute = minute % 60;
-        r.DateTime = hex(t.Pack(), 8);
-        r.Price = QStringLiteral("11D6");
-        return r.Raw(false);
+        return StationRecord(vehicle, minute, litresHundredths, odometer, slot);
     }
-    static QString hex(quint32 v, int width)
-    {
-        return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper();
-    }
+    static QString hex(quint32 v, int width) { return StationHex(v, width); }
     static QString lineOf(const QString& raw)
     {
         QString r = raw;

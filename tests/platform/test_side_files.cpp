@@ -58,6 +58,36 @@ QString errorText(const jet::Error& e)
     return QStringLiteral("Fehler %1: %2").arg(e.number()).arg(e.description());
 }
 
+// A clerk's program: opens the database, books a line as who and tells the bookings then, or
+// the error.
+QString openAndBook(const QString& db, int who)
+{
+    try {
+        jet::Database mine = jet::Database::open(db);
+        return bookAs(mine, who);
+    } catch (const jet::Error& e) {
+        return errorText(e);
+    }
+}
+
+// A clerk's program that works while the test goes on (a LiveChild's body): it becomes the
+// clerk as become says, books a line as who and tells the bookings then (or the error), and
+// books another line once the test lets it go on.
+std::function<void(const LiveChild::Ready&)> bookingTwice(const QString& db, std::function<void()> become, int who)
+{
+    return [db, become = std::move(become), who](const LiveChild::Ready& ready) {
+        become();
+        try {
+            jet::Database mine = jet::Database::open(db);
+            ready(bookAs(mine, who));
+            bookAs(mine, who);
+            mine.Close();
+        } catch (const jet::Error& e) {
+            ready(errorText(e));
+        }
+    };
+}
+
 // Removes the side files a database's last connection left beside it.
 void removeSideFiles(const QString& db)
 {
@@ -239,16 +269,7 @@ TEST(SideFiles, WhatIsNoFileOfItsOwnIsNeverWrittenAndIsNamed)
         setLook(notes, 0660);
         removeSideFiles(db);
         c.plant(db + c.suffix, notes);
-        const ChildEnd end = RunInChild(
-            [&] {
-                try {
-                    jet::Database again = jet::Database::open(db);
-                    return bookAs(again, 1);
-                } catch (const jet::Error& e) {
-                    return errorText(e);
-                }
-            },
-            {}, 60);
+        const ChildEnd end = RunInChild([&] { return openAndBook(db, 1); }, {}, 60);
         ASSERT_TRUE(end.endedNormally());
         EXPECT_TRUE(end.text.startsWith("Fehler 3033: ")) << end.text.toStdString();
         EXPECT_TRUE(end.text.contains(db + c.suffix + " des Benutzers ")) << end.text.toStdString();
@@ -445,14 +466,7 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                 setLook(db, c.mode, c.acl);
                 // nobody the database shuts out may read its side files while they are there
                 const auto outsiderReads = [&] { return sideFilesReadBy(users, kOutsider, db); };
-                const auto program = [&](int who) {
-                    try {
-                        jet::Database again = jet::Database::open(db);
-                        return bookAs(again, who);
-                    } catch (const jet::Error& e) {
-                        return errorText(e);
-                    }
-                };
+                const auto program = [&](int who) { return openAndBook(db, who); };
                 if (when == When::AtTheSameMoment) {
                     // both make the side files at once; each books twice, closing in between
                     const auto twice = [&](uid_t who) {
@@ -489,19 +503,7 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                     const ChildEnd next = RunInChild([&] { return program(int(second)); }, becomeDepotUser(users, second), 60);
                     EXPECT_EQ(next.text.toStdString(), "2");
                 } else {
-                    LiveChild running(
-                        [&](const LiveChild::Ready& ready) {
-                            becomeDepotUser(users, first)();
-                            try {
-                                jet::Database mine = jet::Database::open(db);
-                                ready(bookAs(mine, int(first)));
-                                bookAs(mine, int(first));
-                                mine.Close();
-                            } catch (const jet::Error& e) {
-                                ready(errorText(e));
-                            }
-                        },
-                        60);
+                    LiveChild running(bookingTwice(db, becomeDepotUser(users, first), int(first)), 60);
                     ASSERT_EQ(running.text().toStdString(), "1");
                     const ChildEnd next = RunInChild([&] { return program(int(second)); }, becomeDepotUser(users, second), 60);
                     EXPECT_EQ(next.text.toStdString(), "2");
@@ -820,14 +822,7 @@ TEST(SideFiles, AClerkWhoMayOnlyReadReadsBesideTheWriterAndShutsNobodyOut)
                 return errorText(e);
             }
         };
-        const auto write = [&] {
-            try {
-                jet::Database mine = jet::Database::open(db);
-                return bookAs(mine, int(kWriter));
-            } catch (const jet::Error& e) {
-                return errorText(e);
-            }
-        };
+        const auto write = [&] { return openAndBook(db, int(kWriter)); };
         const auto asWriter = [&] { return RunInChild(write, becomeDepotUser(users, kWriter), 60).text.toStdString(); };
         const auto asReader = [&] { return RunInChild(read, becomeDepotUser(users, kReader), 60).text.toStdString(); };
         int booked = 0;
@@ -882,18 +877,7 @@ TEST(SideFiles, AClerkWhoMayOnlyReadReadsBesideTheWriterAndShutsNobodyOut)
             break;
         }
         case Order::ReaderWhileTheWriterRuns: {
-            LiveChild writer(
-                [&](const LiveChild::Ready& ready) {
-                    becomeDepotUser(users, kWriter)();
-                    try {
-                        jet::Database mine = jet::Database::open(db);
-                        ready(bookAs(mine, int(kWriter)));
-                        bookAs(mine, int(kWriter));
-                    } catch (const jet::Error& e) {
-                        ready(errorText(e));
-                    }
-                },
-                60);
+            LiveChild writer(bookingTwice(db, becomeDepotUser(users, kWriter), int(kWriter)), 60);
             ASSERT_EQ(writer.text().toStdString(), "2");
             EXPECT_EQ(asReader(), "2");
             EXPECT_TRUE(writer.finish().endedNormally());
@@ -989,13 +973,7 @@ TEST(SideFiles, WhatNoCopyUsesAndHoldsNothingIsMadeAnewWhereItShutsAClerkOut)
         {
             const ShownOwner wal(db + "-wal", c.maker);
             const ShownOwner shm(db + "-shm", c.maker);
-            try {
-                jet::Database again = jet::Database::open(db);
-                result = bookAs(again, 1);
-                again.Close();
-            } catch (const jet::Error& e) {
-                result = errorText(e);
-            }
+            result = openAndBook(db, 1);
         }
         struct stat after {};
         ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &after), 0);
@@ -1036,14 +1014,7 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
         60);
     ASSERT_EQ(running.text().toStdString(), "0");
     setLook(db, 0600);
-    const auto book = [&] {
-        try {
-            jet::Database again = jet::Database::open(db);
-            return bookAs(again, 1);
-        } catch (const jet::Error& e) {
-            return errorText(e);
-        }
-    };
+    const auto book = [&] { return openAndBook(db, 1); };
     const QString told = book();
     EXPECT_TRUE(told.startsWith("Fehler 3033: ")) << told.toStdString();
     EXPECT_TRUE(told.contains("denen die Datenbank nicht zugänglich ist")) << told.toStdString();
@@ -1075,27 +1046,8 @@ TEST(SideFiles, RootsCopyLeavesAClerksSideFilesAsTheyAre)
     ASSERT_EQ(::chown(QFile::encodeName(db).constData(), kClerkA, kClerkA), 0);
     using namespace AccessAcl;
     setLook(db, 0660, make({{kUserObj, 6}, {kUser, 6, kClerkB}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}));
-    const auto clerksCopy = [&] {
-        try {
-            jet::Database mine = jet::Database::open(db);
-            return bookAs(mine, int(kClerkB));
-        } catch (const jet::Error& e) {
-            return errorText(e);
-        }
-    };
-    LiveChild clerk(
-        [&](const LiveChild::Ready& ready) {
-            becomeDepotUser(users, kClerkB)();
-            try {
-                jet::Database mine = jet::Database::open(db);
-                ready(bookAs(mine, int(kClerkB)));
-                bookAs(mine, int(kClerkB));
-                mine.Close();
-            } catch (const jet::Error& e) {
-                ready(errorText(e));
-            }
-        },
-        60);
+    const auto clerksCopy = [&] { return openAndBook(db, int(kClerkB)); };
+    LiveChild clerk(bookingTwice(db, becomeDepotUser(users, kClerkB), int(kClerkB)), 60);
     ASSERT_EQ(clerk.text().toStdString(), "1");
     const QByteArray walLook = AccessAcl::of(db + "-wal");
     {
