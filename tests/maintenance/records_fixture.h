@@ -5,6 +5,7 @@
 #include "link/fuel_records.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
+#include "support/StationRecords.h"
 
 #include <QFile>
 
@@ -37,24 +38,9 @@ protected:
     // A standard record of vehicle `vehicle` at minute `minute` of 10.03.2010, 11 o'clock.
     static QString record(int vehicle, int minute, int litresHundredths = 4800)
     {
-        StationFuelRecord r;
-        r.Status = QStringLiteral("+");
-        r.PumpSlot = QStringLiteral("A");
-        r.Quantity = hex(quint32(litresHundredths), 8);
-        r.Odometer = hex(0, 8);
-        r.StaffId = hex(42, 5) + Shell::InstallationId;
-        r.VehicleId = hex(quint32(vehicle), 5) + Shell::InstallationId;
-        PackedDateTime t;
-        t.YearOffset = 30;
-        t.Month = 3;
-        t.Day = 10;
-        t.Hour = 11 + minute / 60;
-        t.Minute = minute % 60;
-        r.DateTime = hex(t.Pack(), 8);
-        r.Price = QStringLiteral("11D6");
-        return r.Raw(false);
+        return StationRecord(vehicle, minute, litresHundredths, 0, QStringLiteral("A"), Shell::InstallationId);
     }
-    static QString hex(quint32 v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); }
+    static QString hex(quint32 v, int width) { return StationHex(v, width); }
     static QString lineOf(const QString& raw) { return FuelDataLine(StationFuelRecord::Parse(raw, false), false); }
     // The lines of a file written by the program (CR LF each); empty for a missing file.
     static QStringList fileLines(const QString& path)
