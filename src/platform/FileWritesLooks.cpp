@@ -25,11 +25,6 @@ std::function<jet::FileLook()>& databaseLookSource()
     return source;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether anybody the look like lets in has fewer rights on the file open as fd, which was
 // given like on a file system that takes no ACL: lost are those its ACL would have named. One
 // of them keeps his rights where the file's owner, group or other bits give them to him (the

@@ -262,8 +262,7 @@ void removeIfStill(int parent, const char* name, int fd)
 {
     struct stat mine {};
     struct stat named {};
-    if (::fstat(fd, &mine) == 0 && ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0
-        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+    if (::fstat(fd, &mine) == 0 && ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named))
         ::unlinkat(parent, name, S_ISDIR(mine.st_mode) ? AT_REMOVEDIR : 0);
 }
 

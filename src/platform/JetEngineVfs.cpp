@@ -381,7 +381,7 @@ bool mayChange(uid_t user, const FileLook& database)
 bool stillAt(int folder, const char* name, const struct stat& st)
 {
     struct stat now {};
-    return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+    return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, st);
 }
 
 // The look of a file found (st, its ACL).

@@ -38,6 +38,11 @@ struct At {
 // the process works for another one).
 uid_t fileSystemUser();
 PrivateFolder::Watch& currentWatch();
+// Whether two looks at files are of one file.
+inline bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 // fstat as the file system shows what is open (see PrivateFolder::setShown).
 bool shownStat(int fd, struct stat& st);
 // The same for name in folder, looked at without opening it (a link as the link).

@@ -208,7 +208,7 @@ std::optional<QByteArray> aclOf(const At& at, const struct stat& st)
     if (fd < 0)
         return std::nullopt;
     struct stat same {};
-    if (::fstat(fd, &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino)
+    if (::fstat(fd, &same) == 0 && sameFile(same, st))
         acl = readAcl(st, [&](void* buffer, size_t size) { return ::fgetxattr(fd, kAccessAcl, buffer, size); });
     ::close(fd);
     return acl;
