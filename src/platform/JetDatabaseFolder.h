@@ -93,6 +93,9 @@ public:
         // alone, and has no look yet: the path is the name it is to have, which it may not have
         // yet (it may have none); sideFileBeingMade() gives its descriptor
         SideFileMade,
+        // a file kept for all clerks is made anew, open to its maker alone, and has no look
+        // yet: the path is the name it is to have, which it may not have yet
+        KeptFileMade,
     };
     using Watch = std::function<void(const QString& folderPath, Step step)>;
     static Watch setWatch(Watch watch);

@@ -1,7 +1,9 @@
 #include "platform/PlainFile.h"
 #include "platform/FileWritesLooks.h"
+#include "platform/JetFileInternals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,30 +51,61 @@ Opened failedOpen(const QByteArray& name, int error)
     return opened;
 }
 
-// A file kept for all clerks, made anew at name (the folder's creation flags flags): open to
-// its maker alone until it has the database's look (db), and removed again where it cannot
-// be given it.
+// A file kept for all clerks, made anew at name (the folder's creation flags flags): it gets
+// the database's look (db) before it has its name, so that no other clerk's program finds it
+// open to its maker alone, and where it cannot be given that look it never has one. Where the
+// disk makes no file without a name, or gives it none afterwards, it is made under its name
+// and open to its maker alone until it has the look, and removed again where it cannot be
+// given it.
 Opened makeShared(const QByteArray& name, int flags, const jet::FileLook& db)
 {
-    const int fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        return failedOpen(name, errno);
-    const FileWrites::Result looked = FileWrites::looks::giveDatabaseLook(fd, QFile::decodeName(name), db);
-    if (looked.ok()) {
-        Opened opened;
-        opened.fd = fd;
-        return opened;
+    const QString path = QFile::decodeName(name);
+    const QFileInfo info(path);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray base = QFile::encodeName(info.fileName());
+    const auto closeFolder = [folder] {
+        if (folder >= 0)
+            ::close(folder);
+    };
+    int fd = folder >= 0 ? jet::internal::makeNameless(folder, flags) : -1;
+    bool named = false;
+    for (;;) {
+        if (fd < 0) {
+            fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
+            named = true;
+        }
+        if (fd < 0) {
+            const int e = errno;
+            closeFolder();
+            return failedOpen(name, e);
+        }
+        if (jet::internal::currentWatch())
+            jet::internal::currentWatch()(path, jet::PrivateFolder::Step::KeptFileMade);
+        const FileWrites::Result looked = FileWrites::looks::giveDatabaseLook(fd, path, db);
+        if (!looked.ok()) {
+            // only the file made here goes, not one put under the name meanwhile
+            if (named)
+                jet::internal::removeIfStill(AT_FDCWD, name.constData(), fd);
+            ::close(fd);
+            closeFolder();
+            Opened opened = refused(Refusal::Look);
+            opened.lookText = looked.text;
+            return opened;
+        }
+        const int e = named ? 0 : jet::internal::nameNameless(fd, folder, base.constData());
+        if (e == 0) {
+            closeFolder();
+            Opened opened;
+            opened.fd = fd;
+            return opened;
+        }
+        ::close(fd);
+        fd = -1;
+        if (e == EEXIST) {
+            closeFolder();
+            return failedOpen(name, EEXIST);
+        }
     }
-    // only the file made here goes, not one put under the name meanwhile
-    struct stat made {};
-    struct stat named {};
-    if (::fstat(fd, &made) == 0 && ::lstat(name.constData(), &named) == 0 && made.st_dev == named.st_dev
-        && made.st_ino == named.st_ino)
-        ::unlink(name.constData());
-    ::close(fd);
-    Opened opened = refused(Refusal::Look);
-    opened.lookText = looked.text;
-    return opened;
 }
 
 // The file open as fd, as open() takes it: a plain file of its own, blocking again, and for

@@ -11,6 +11,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
+#include "support/FolderWatch.h"
 #include "support/KeptFiles.h"
 #include "support/TempDir.h"
 
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,6 +188,57 @@ TEST(KeptFiles, AFileThatCannotBeAsOpenAsTheDatabaseIsNotMade)
         QFile::remove(file);
         EXPECT_EQ(writer.write(file), "");
         EXPECT_EQ(LookText(file), LookText(db));
+    }
+}
+
+// Another clerk's program never finds a kept file made anew before it has the database's look:
+// it is made without a name and named once it has the look. Where the disk makes no file
+// without a name, or gives it none afterwards, it is made under its name, open to its maker
+// alone until it has the look. Either way it ends as open as the database.
+TEST(KeptFiles, AKeptFileMadeAnewHasItsLookBeforeItHasItsName)
+{
+    TempDir dir;
+    const QString db = dir.file("Quorvel.MDB");
+    PutFile(db, "Datenbank");
+    setLook(db, 0640);
+    const DatabaseLookOf database(db);
+    const QString file = dir.file("Quorvel.log");
+    struct Case {
+        const char* name;
+        std::optional<jet::PrivateFolder::Call> refused;
+        QStringList seen;   // what is under the name each time a file made has no look yet
+    };
+    const Case cases[] = {
+        {"the disk makes a file without a name", std::nullopt, {"nichts"}},
+        {"the disk makes no file without a name", jet::PrivateFolder::Call::NamelessFile, {"0600"}},
+        // the file without a name is given up, and one made under the name
+        {"the disk gives a file without a name none", jet::PrivateFolder::Call::SecondName, {"nichts", "0600"}},
+    };
+    for (const Case& c : cases) {
+        const jet::PrivateFolder::Refuses before = jet::PrivateFolder::setRefuses([&c](jet::PrivateFolder::Call call) {
+            return c.refused && call == *c.refused ? EOPNOTSUPP : 0;
+        });
+        for (const PlainFile::Access access : {PlainFile::Access::Rewrite, PlainFile::Access::Make}) {
+            SCOPED_TRACE(testing::Message() << c.name << (access == PlainFile::Access::Make ? ", a copy kept" : ", the log"));
+            QFile::remove(file);
+            QStringList seen;
+            {
+                const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+                    if (step != jet::PrivateFolder::Step::KeptFileMade)
+                        return;
+                    EXPECT_EQ(path, file);
+                    struct stat st {};
+                    seen << (::lstat(QFile::encodeName(file).constData(), &st) == 0
+                                 ? QString::number(st.st_mode & 07777, 8).rightJustified(4, '0')
+                                 : QStringLiteral("nichts"));
+                });
+                EXPECT_EQ(plainFile(file, access), "");
+            }
+            EXPECT_EQ(seen.join(' ').toStdString(), c.seen.join(' ').toStdString());
+            EXPECT_EQ(LookText(file), LookText(db));
+            EXPECT_EQ(FileBytes(file), "eine Zeile\r\n");
+        }
+        jet::PrivateFolder::setRefuses(before);
     }
 }
 
