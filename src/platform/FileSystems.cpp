@@ -36,7 +36,7 @@ bool systemSaysNetwork(const QString& path)
         return false;
     if (isNetworkType(long(info.f_type)))
         return true;
-    if ((static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul) != kFuseType)
+    if (!isFuseType(long(info.f_type)))
         return false;
     const QString resolved = QFileInfo(existing).canonicalFilePath();
     return isNetworkMountType(mountTypeOf(mountInfoText(), resolved.isEmpty() ? existing : resolved));
@@ -71,6 +71,11 @@ bool holds(const QString& point, const QString& path)
 }
 
 } // namespace
+
+bool isFuseType(long type)
+{
+    return (static_cast<unsigned long>(type) & 0xFFFFFFFFul) == kFuseType;
+}
 
 bool isNetworkType(long type)
 {

@@ -21,6 +21,9 @@ bool isNetworkType(long type);
 // mode for everything, as the mount says.
 bool keepsOwnersAndModes(long type);
 
+// Whether a file system type as statfs() reports it (f_type) is FUSE, whatever lies behind it.
+bool isFuseType(long type);
+
 // FUSE (statfs says only "FUSE") carries local and network file systems alike; the system's
 // table of mounts names which one: "fuse.sshfs", "fuse.rclone", "fuseblk" (a disk through
 // ntfs-3g) ... Whether such a type, as /proc/self/mountinfo gives it, reaches another computer.

@@ -93,6 +93,9 @@ public:
         // alone, and has no look yet: the path is the name it is to have, which it may not have
         // yet (it may have none); sideFileBeingMade() gives its descriptor
         SideFileMade,
+        // a side file found under its name is open (or was looked at where it cannot be
+        // opened), and nothing is judged yet: the path is its name
+        SideFileFound,
         // a file kept for all clerks is made anew, open to its maker alone, and has no look
         // yet: the path is the name it is to have, which it may not have yet
         KeptFileMade,

@@ -10,6 +10,7 @@
 #include "platform/JetEngineVfs.h"
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetFileInternals.h"
+#include "platform/FileSystems.h"
 
 #include <QFile>
 
@@ -22,7 +23,6 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -228,6 +228,9 @@ struct DatabaseLook {
     FileLook look;
     bool keepsModes = false;
     bool openForWriting = false;   // the engine has it open for writing
+    // on a FUSE disk (NTFS through ntfs-3g): a name taken from a file still open stays there as
+    // a hidden one, and the file keeps a second name
+    bool fuse = false;
 };
 
 std::optional<DatabaseLook> databaseLook(const QByteArray& database)
@@ -255,6 +258,8 @@ std::optional<DatabaseLook> databaseLook(const QByteArray& database)
     DatabaseLook look;
     look.openForWriting = writing;
     look.look = lookOfOpen(found, QFile::decodeName(database), look.keepsModes);
+    const std::optional<long> type = shownFileSystemType(found);
+    look.fuse = type && FileSystems::isFuseType(*type);
     if (!look.look.known)
         return std::nullopt;
     return look;
@@ -450,14 +455,17 @@ int giveMadeLook(int fd, const std::optional<DatabaseLook>& look)
 
 // Makes the side file path (name in folder) open to this user alone, gives it the look of the
 // database (its name as the engine has it open) and returns it open: -1 and errno EEXIST
-// where another connection made it meanwhile, which is never replaced. A log or shared memory
-// other copies may open at the same moment is made without a name (or else in a folder of the
-// program's own), given its look, and only then given its name where none is: no copy ever
-// finds it without its look, and no copy's file is ever replaced. Where the file system takes
-// no such way (an exFAT stick: no nameless file, no rename that refuses to replace, no second
-// name) it keeps no modes either, and there is no look to give first: the file is made under
-// its name, where none is. A journal, which only its maker uses while he writes, is made under
-// its name too. error: the system's error where none is returned.
+// where another connection made it meanwhile, which is never replaced. Where this copy holds
+// the database alone, no other copy can open it meanwhile: the file is made under its name. A
+// log or shared memory other copies may open at the same moment (beforeOthers) is made without
+// a name (or else in a folder of the program's own), given its look, and only then given its
+// name where none is: no copy ever finds it without its look, and no copy's file is ever
+// replaced. Where the file system takes no such way (an exFAT stick: no nameless file, no
+// rename that refuses to replace, no second name) it keeps no modes either, and there is no
+// look to give first: the file is made under its name, where none is; so it is on a FUSE disk,
+// where the name a file had in the program's folder would stay as a hidden second name. A
+// journal, which only its maker uses while he writes, is made under its name too. error: the
+// system's error where none is returned.
 int makeSideFile(const char* path, int folder, const char* name, int flags, const std::optional<DatabaseLook>& look,
                  bool beforeOthers, int& error)
 {
@@ -497,16 +505,18 @@ int makeSideFile(const char* path, int folder, const char* name, int flags, cons
             }
         }
         // in a folder of the program's own
-        const PrivateFolder place(shown, PrivateFolder::Watched::No);
-        if (place.made()) {
-            const int fd = openName(place.file(), makingFlags(flags), 0600);
+        std::optional<PrivateFolder> place;
+        if (!look || !look->fuse)
+            place.emplace(shown, PrivateFolder::Watched::No);
+        if (place && place->made()) {
+            const int fd = openName(place->file(), makingFlags(flags), 0600);
             if (fd < 0) {
                 error = errno;
                 return -1;
             }
             if (!givenLook(fd, false))
                 return -1;
-            const int e = place.placeAt(shown);
+            const int e = place->placeAt(shown);
             if (e == 0)
                 return fd;
             lookJustGiven = -1;
@@ -525,82 +535,118 @@ int makeSideFile(const char* path, int folder, const char* name, int flags, cons
     return givenLook(fd, true) ? fd : -1;
 }
 
-// The byte of its shared memory on which every copy of the engine that uses a database in log
-// mode holds a lock for as long as it uses it (its "dead man's switch").
-constexpr off_t kInUseByte = 128;
+// The engine's locks on a database file, in its lock page (SQLite's default): every copy of the
+// engine that has the database open in log mode holds a read lock on the shared range from its
+// first read until it closes the database; one that needs the database alone (to roll back or
+// remove a log, to write with a rollback journal) holds the range, or the reserved byte, for
+// writing.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedSize = 510;
 
-// Whether no copy of the engine uses the log and shared memory of database (the name as the
-// engine has it): nobody holds the lock every user of its shared memory holds, in another
-// process or in this one. A shared memory that cannot be looked at counts as used.
-// Whether any process holds a lock on byte of the file (device, inode), as the system lists
-// every lock (/proc/locks); nothing where the list cannot be read.
-std::optional<bool> lockedInList(dev_t device, ino_t inode, off_t byte)
+struct flock lockOf(short type, off_t start, off_t length)
 {
-    QFile list(QStringLiteral("/proc/locks"));
-    if (!list.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray file = QByteArray::number(major(device), 16).rightJustified(2, '0') + ':'
-                            + QByteArray::number(minor(device), 16).rightJustified(2, '0') + ':'
-                            + QByteArray::number(quint64(inode));
-    // "1: POSIX  ADVISORY  READ 4711 fd:01:1234 128 128", the end "EOF" for all that follows
-    for (const QByteArray& line : list.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        const qsizetype at = fields.indexOf(file);
-        if (at < 0 || at + 2 >= fields.size())
-            continue;
-        const qint64 start = fields[at + 1].toLongLong();
-        const bool toTheEnd = fields[at + 2] == "EOF";
-        if (start <= byte && (toTheEnd || fields[at + 2].toLongLong() >= byte))
-            return true;
-    }
-    return false;
-}
-
-// Whether no copy of the engine uses the log and shared memory of database (the name as the
-// engine has it, name the side file's in folder): nobody holds the lock every user of its shared
-// memory holds, in another process or in this one. Where this user may not open the shared
-// memory, the system's list of locks tells; shared memory that cannot be looked at counts as used.
-bool usedByNobody(const QByteArray& database, int folder, const char* name)
-{
-    // a connection of this process that uses them has the shared memory open (and locks of
-    // this process's own do not show below)
-    if (openHere(database + "-shm"))
-        return false;
-    // the shared memory's name in the folder: the side file's name with its own ending
-    const QByteArray own(name);
-    const QByteArray shm = own.left(own.lastIndexOf('-')) + "-shm";
-    // without shared memory, a copy may be making its files right now: its log is its own
-    struct stat st {};
-    if (::fstatat(folder, shm.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int fd = ::openat(folder, shm.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const std::optional<bool> locked = lockedInList(st.st_dev, st.st_ino, kInUseByte);
-        return locked && !*locked;
-    }
-    struct stat same {};
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kInUseByte;
-    lock.l_len = 1;
-    const bool unused = ::fstat(fd, &same) == 0 && same.st_ino == st.st_ino && ::fcntl(fd, F_GETLK, &lock) == 0
-                        && lock.l_type == F_UNLCK;
-    ::close(fd);
-    return unused;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
 }
+
+// Whether this process holds the bytes of the file open as fd for writing: the engine's own
+// locks belong to the process, which the system's answer for a lock of the open file itself
+// shows (one of the process's own would never be shown as in the way).
+bool heldForWritingHere(int fd, off_t start, off_t length)
+{
+    struct flock probe = lockOf(F_RDLCK, start, length);
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK && probe.l_pid == ::getpid();
+}
+
+// The database held by this copy alone while a side file is put aside and made anew: no other
+// copy of the engine uses the file, and none comes to it until the new file has its name. Only
+// the engine's own locks on the database tell, through the engine's own descriptor of it
+// (closing another descriptor of the database would drop every lock the engine holds on it):
+// - where the engine holds the shared range for writing already (it rolls back a journal, or
+//   checkpoints at its close), no other copy has the database open;
+// - a copy that makes its log or shared memory holds the shared range for reading, which is
+//   taken for writing here where no other copy holds it, and given back for reading at the end;
+// - a journal is made by a copy that holds the reserved byte for writing, as the engine does
+//   for as long as it writes with one: no other copy opens the journal meanwhile.
+// Where the engine has the database open for reading alone, or several files under its name,
+// it cannot be held, and nothing another copy may use is touched.
+class DatabaseAlone {
+public:
+    DatabaseAlone() = default;
+    DatabaseAlone(const DatabaseAlone&) = delete;
+    DatabaseAlone& operator=(const DatabaseAlone&) = delete;
+    ~DatabaseAlone()
+    {
+        if (taken_ >= 0) {
+            struct flock back = lockOf(F_RDLCK, kSharedFirst, kSharedSize);
+            ::fcntl(taken_, F_SETLK, &back);
+        }
+    }
+
+    // Whether the database (the name the engine has it open under) is this copy's alone now.
+    bool take(const QByteArray& database, bool journal)
+    {
+        if (held_)
+            return true;
+        OpenFiles& files = openFiles();
+        const std::lock_guard<std::mutex> guard(files.lock);
+        int engines = -1;
+        std::optional<struct stat> first;
+        for (const auto& [fd, name] : files.names) {
+            struct stat st {};
+            if (name != database || ::fstat(fd, &st) != 0)
+                continue;
+            if (!first)
+                first = st;
+            else if (!sameFile(st, *first))
+                return false;
+            if (engines < 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)
+                engines = fd;
+        }
+        if (engines < 0)
+            return false;
+        if (heldForWritingHere(engines, kSharedFirst, kSharedSize)
+            || (journal && heldForWritingHere(engines, kReservedByte, 1))) {
+            held_ = true;
+            return true;
+        }
+        // nor is the reserved byte taken here for a journal: only the engine writes with one
+        if (journal)
+            return false;
+        struct flock alone = lockOf(F_WRLCK, kSharedFirst, kSharedSize);
+        if (::fcntl(engines, F_SETLK, &alone) != 0)
+            return false;
+        taken_ = engines;
+        held_ = true;
+        return true;
+    }
+
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+    int taken_ = -1;   // the descriptor the shared range was taken for writing through
+};
+
 
 // Whether the side file found (st; name in folder) holds nothing of the database: an empty log
-// or journal, or shared memory, of a database no copy of the engine uses. Such a file is put
-// aside for a new one where it is not the program's to use (made by a clerk who may only read
-// the database, as an earlier version of the program made them; or open to more users than the
-// database), where this user may not open it to write, or where it has not the look the
-// database gives now (the database's look was changed since it was made). So no file left
-// beside the database shuts out a clerk who may write it. A log that holds anything is never
-// put aside: it may hold bookings of a copy that ended hard.
-bool holdsNothing(const struct stat& st, const QByteArray& database, int folder, const char* name)
+// or journal, or shared memory (which only indexes the log, and is made anew from it). Such a
+// file is put aside for a new one, where no other copy has the database open (DatabaseAlone),
+// where it is not the program's to use (made by a clerk who may only read the database, as an
+// earlier version of the program made them; or open to more users than the database), where
+// this user may not open it to write, or where it has not the look the database gives now (the
+// database's look was changed since it was made). So no file left beside the database shuts
+// out a clerk who may write it. A log that holds anything is never put aside: it may hold
+// bookings of a copy that ended hard.
+bool holdsNothing(const struct stat& st, const char* name)
 {
-    return (QByteArray(name).endsWith("-shm") || st.st_size == 0) && usedByNobody(database, folder, name);
+    return QByteArray(name).endsWith("-shm") || st.st_size == 0;
 }
 
 // A side file is as private as its database: whoever may not read the database must not read
@@ -622,7 +668,9 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
     lookJustGiven = -1;
     const bool create = (flags & O_CREAT) != 0;
     const QByteArray database(path, qsizetype(stem));
-    const bool beforeOthers = std::strcmp(path + stem, "-journal") != 0;
+    const bool journal = std::strcmp(path + stem, "-journal") == 0;
+    // held from the moment a file is put aside until the new one has its name
+    DatabaseAlone alone;
     for (int tries = 0; tries < 100; ++tries) {
         // A copy that writes the database cannot work with a log or shared memory it may only
         // read: the engine's second try, to open one for reading alone, is refused as the
@@ -643,7 +691,10 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
             if (!mayMake(look))
                 return refuseMissing(path, stem);
             int error = 0;
-            fd = makeSideFile(path, folder, name, flags, look, beforeOthers, error);
+            // where no other copy has the database open, none can open it before the file has
+            // its look: it is made under its name
+            const bool byName = journal || alone.take(database, journal);
+            fd = makeSideFile(path, folder, name, flags, look, !byName, error);
             if (fd < 0 && error == EEXIST)
                 continue;   // another connection made it meanwhile
             if (fd < 0)
@@ -679,6 +730,8 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
                 continue;
             }
         }
+        if (currentWatch())
+            currentWatch()(shownName(QFile::decodeName(path)), PrivateFolder::Step::SideFileFound);
         std::optional<Refused> why = refusedForType(st.st_mode);
         if (!why && st.st_nlink > 1) {
             // A copy that gives its file the name as a second name takes the first away at
@@ -696,19 +749,20 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         const std::optional<DatabaseLook> look = why ? std::nullopt : databaseLook(database);
         if (!why)
             why = refusedAsFound(st, acl, look);
-        const bool putAside = look && mayMake(look)
-                              && (why == Refused::NotShared || why == Refused::OpenToMore
-                                  || (!why && (fd < 0 || (look->keepsModes && acl && !hasSideFileLook(lookOf(st, *acl), look->look)))))
-                              && holdsNothing(st, database, folder, name);
-        // what was looked at was taken from the name meanwhile (another copy put it aside and
-        // made a new one): look again
-        if (why && !stillAt(folder, name, st)) {
+        // Put aside for a new one, which this copy makes, only what the engine's locks show no
+        // other copy uses, the database held alone until the new file has its name, and what
+        // no other connection of this process has open (its locks are one with this copy's).
+        const bool outOfLook = !why && (fd < 0 || (look->keepsModes && acl && !hasSideFileLook(lookOf(st, *acl), look->look, takesAcl(fd))));
+        const bool putAside = create && look && mayMake(look)
+                              && (why == Refused::NotShared || why == Refused::OpenToMore || outOfLook)
+                              && holdsNothing(st, name) && !openHere(QByteArray(path)) && alone.take(database, journal);
+        // what was looked at was taken from the name meanwhile: look again
+        if (!stillAt(folder, name, st)) {
             if (fd >= 0)
                 ::close(fd);
             continue;
         }
         if (putAside) {
-            // put aside for a new one, which this copy makes
             removeIfStillAt(folder, name, st);
             if (fd >= 0)
                 ::close(fd);

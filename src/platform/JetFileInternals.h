@@ -51,6 +51,9 @@ bool shownStatAt(int folder, const char* name, struct stat& st);
 void removeIfStillAt(int folder, const char* name, const struct stat& st);
 // Whether what is open lies on a file system that keeps owners and modes, by its type.
 bool keepsOwnersAndModes(int fd);
+// The type of the file system of what is open (statfs's f_type, see PrivateFolder::setShownType);
+// nothing where it does not tell.
+std::optional<long> shownFileSystemType(int fd);
 // Removes what is open as fd by its name in parent, as long as that name still leads to it.
 void removeIfStill(int parent, const char* name, int fd);
 
@@ -111,9 +114,11 @@ FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group);
 // other bits of it: nobody the ACL names gets in. 0 or the system's error.
 int giveSideFileLook(int fd, const FileLook& database);
 // Whether a side file of the look has the look a side file made now of its owner and group gets
-// beside a database of the look database (sideFileLook): not where the database's has changed
-// since it was made.
-bool hasSideFileLook(const FileLook& file, const FileLook& database);
+// beside a database of the look database (sideFileLook), as far as its file system keeps it
+// (aclTaken: it takes ACLs): not where the database's has changed since it was made.
+bool hasSideFileLook(const FileLook& file, const FileLook& database, bool aclTaken);
+// Whether the file system of what is open as fd takes ACLs (see PrivateFolder::setTakesAcl).
+bool takesAcl(int fd);
 // Whether a file of the look gives no user and no group more rights than the database does.
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database);
 

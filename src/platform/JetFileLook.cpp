@@ -73,11 +73,17 @@ bool shownStatAt(int folder, const char* name, struct stat& st)
 // type counts as one that keeps them, so that only what shows as private is taken there.
 bool keepsOwnersAndModes(int fd)
 {
+    const std::optional<long> type = shownFileSystemType(fd);
+    return !type || FileSystems::keepsOwnersAndModes(*type);
+}
+
+std::optional<long> shownFileSystemType(int fd)
+{
     struct statfs info {};
     if (::fstatfs(fd, &info) != 0)
-        return true;
+        return std::nullopt;
     const long type = long(info.f_type);
-    return FileSystems::keepsOwnersAndModes(currentShownType() ? currentShownType()(fd, type) : type);
+    return currentShownType() ? currentShownType()(fd, type) : type;
 }
 
 } // namespace internal
@@ -588,12 +594,22 @@ int giveSideFileLook(int fd, const FileLook& database)
     return giveSharedLook(fd, database).error;
 }
 
-bool hasSideFileLook(const FileLook& file, const FileLook& database)
+bool hasSideFileLook(const FileLook& file, const FileLook& database, bool aclTaken)
 {
-    // (on a file system without ACLs a side file that must name anybody never has it: it is
-    // made anew where nobody uses it, as it would be given no other look)
     const FileLook side = sideFileLook(database, file.owner, file.group);
+    // a file system without ACLs keeps of that look what giveSharedLook can give there: the
+    // bits, with nobody named
+    if (!aclTaken)
+        return file.acl.isEmpty()
+               && (file.permissions & 0777) == (side.acl.isEmpty() ? side.permissions : bitsWithoutNamed(side.acl));
     return file.acl == side.acl && (file.permissions & 0777) == side.permissions;
+}
+
+bool takesAcl(int fd)
+{
+    if (currentTakesAcl() && !currentTakesAcl()())
+        return false;
+    return ::fgetxattr(fd, kAccessAcl, nullptr, 0) >= 0 || errno != EOPNOTSUPP;
 }
 
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database)

@@ -118,6 +118,33 @@ QByteArray plantLog(const QString& db)
 
 namespace {
 
+// Another copy of the program that has opened the database and read it, and has not yet come to
+// its log and shared memory: it holds what every copy of the engine holds for as long as it has
+// the database open in log mode, the read lock on the shared range of the database's lock page,
+// and nothing else.
+std::function<void(const LiveChild::Ready&)> holdingTheDatabaseOpen(const QString& db)
+{
+    return [db](const LiveChild::Ready& ready) {
+        const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000002;
+        lock.l_len = 510;
+        ready(fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? "offen" : "nicht offen");
+    };
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+namespace {
+
 QString userNameOf(uid_t id)
 {
     const struct passwd* user = ::getpwuid(id);
@@ -232,8 +259,20 @@ TEST(SideFiles, WhatIsNoFileOfItsOwnIsNeverWrittenAndIsNamed)
         const char* suffix;
         std::function<void(const QString& sideFile, const QString& notes)> plant;
         const char* why;
+        // the log and shared memory a clean end keeps stay beside the database, but for the
+        // file planted
+        bool kept = false;
+    };
+    const auto emptyFileOfHis = [](const QString& side, const QString& notes) {
+        const QString his = QFileInfo(notes).absolutePath() + "/leer";
+        PutFile(his, "");
+        ASSERT_TRUE(QFile::link(his, side));
     };
     const std::vector<Case> cases = {
+        {"a link to the clerk's notes under the kept log", "-wal",
+         [](const QString& side, const QString& notes) { ASSERT_TRUE(QFile::link(notes, side)); }, "Verknüpfung", true},
+        {"a link to an empty file under the kept log", "-wal", emptyFileOfHis, "Verknüpfung", true},
+        {"a link to an empty file under the kept shared memory", "-shm", emptyFileOfHis, "Verknüpfung", true},
         {"a second name of the clerk's notes", "-wal",
          [](const QString& side, const QString& notes) {
              ASSERT_EQ(::link(QFile::encodeName(notes).constData(), QFile::encodeName(side).constData()), 0);
@@ -267,7 +306,10 @@ TEST(SideFiles, WhatIsNoFileOfItsOwnIsNeverWrittenAndIsNamed)
         const QString notes = dir.file("Notizen.txt");
         PutFile(notes, "Schlüssel im Tresor");
         setLook(notes, 0660);
-        removeSideFiles(db);
+        if (c.kept)
+            QFile::remove(db + c.suffix);
+        else
+            removeSideFiles(db);
         c.plant(db + c.suffix, notes);
         const ChildEnd end = RunInChild([&] { return openAndBook(db, 1); }, {}, 60);
         ASSERT_TRUE(end.endedNormally());
@@ -468,7 +510,11 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                 const auto outsiderReads = [&] { return sideFilesReadBy(users, kOutsider, db); };
                 const auto program = [&](int who) { return openAndBook(db, who); };
                 if (when == When::AtTheSameMoment) {
-                    // both make the side files at once; each books twice, closing in between
+                    // Both make the side files at once; each books twice, closing in between.
+                    // (Root's files that making the ledger left, which give more than the
+                    // database now, are made anew only by a copy that has the database alone:
+                    // two copies that start together are both told of them.)
+                    removeSideFiles(db);
                     const auto twice = [&](uid_t who) {
                         return std::pair<std::function<QString()>, std::function<void()>>(
                             [&, who] {
@@ -510,10 +556,20 @@ TEST(SideFiles, EveryClerkWhoMayWriteTheDatabaseOpensItWhoeverStartedFirst)
                     EXPECT_EQ(outsiderReads(), "");
                     EXPECT_TRUE(running.finish().endedNormally());
                 }
-                jet::Database after = jet::Database::open(db);
-                EXPECT_EQ(after.scalar("SELECT count(DISTINCT Wer) FROM Buchung").toInt(), 2);
-                EXPECT_EQ(bookingsIn(after), when == When::WhileTheFirstRuns ? 3 : when == When::AfterTheFirstEndedHard ? 2 : 4);
-                after.Close();
+                // counted by a clerk of the depot: this process knows neither clerk's groups
+                const ChildEnd counted = RunInChild(
+                    [&] {
+                        try {
+                            jet::Database after = jet::Database::open(db);
+                            return after.scalar("SELECT count(DISTINCT Wer) FROM Buchung").toString() + ' '
+                                   + QString::number(bookingsIn(after));
+                        } catch (const jet::Error& e) {
+                            return errorText(e);
+                        }
+                    },
+                    becomeDepotUser(users, c.one), 60);
+                EXPECT_EQ(counted.text.toStdString(),
+                          when == When::WhileTheFirstRuns ? "2 3" : when == When::AfterTheFirstEndedHard ? "2 2" : "2 4");
             }
         }
     }
@@ -565,23 +621,32 @@ struct Disk {
     int noReplace = 0;    // the error a rename that refuses to replace is refused with
     int secondName = 0;   // the error a second name is refused with
     bool keepsNoModes = false;
+    // FUSE (NTFS through ntfs-3g with permissions): a name taken from a file still open stays
+    // as a hidden one, so that every second name given stays one; the stand-in marks it
+    bool fuse = false;
 };
 
 // For as long as it lives, the disk stands in for the file system of the test's folder.
 class DiskStandIn {
 public:
-    explicit DiskStandIn(const Disk& disk)
-        : previous_(jet::PrivateFolder::setRefuses([disk](jet::PrivateFolder::Call call) {
+    // secondNameMark: made where a second name is given on a FUSE disk
+    DiskStandIn(const Disk& disk, const QString& secondNameMark = {})
+        : previous_(jet::PrivateFolder::setRefuses([disk, secondNameMark](jet::PrivateFolder::Call call) {
               switch (call) {
               case jet::PrivateFolder::Call::NamelessFile: return disk.nameless;
               case jet::PrivateFolder::Call::RenameNoReplace: return disk.noReplace;
-              case jet::PrivateFolder::Call::SecondName: return disk.secondName;
+              case jet::PrivateFolder::Call::SecondName:
+                  if (disk.fuse && disk.secondName == 0 && !secondNameMark.isEmpty())
+                      PutFile(secondNameMark, "");
+                  return disk.secondName;
               }
               return 0;
           }))
     {
         if (disk.keepsNoModes)
             modes_.emplace(FixedLook{"an exFAT stick", FileSystemType::kExfat, ::geteuid(), 0755, 0644});
+        if (disk.fuse)
+            type_.emplace(FileSystemType::kFuse);
     }
     ~DiskStandIn() { jet::PrivateFolder::setRefuses(std::move(previous_)); }
     DiskStandIn(const DiskStandIn&) = delete;
@@ -590,6 +655,7 @@ public:
 private:
     jet::PrivateFolder::Refuses previous_;
     std::optional<FixedModes> modes_;
+    std::optional<ShownType> type_;
 };
 
 } // namespace
@@ -610,6 +676,7 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
         {"a disk that makes no file without a name and cannot refuse in a rename", EOPNOTSUPP, EINVAL},
         {"a disk that keeps modes but takes none of the three ways", EOPNOTSUPP, EINVAL, EPERM},
         {"an exFAT stick", EOPNOTSUPP, EINVAL, EPERM, true},
+        {"an NTFS disk through ntfs-3g with permissions", EOPNOTSUPP, EINVAL, 0, false, true},
     };
     for (const Disk& disk : disks) {
         for (int round = 0; round < kRounds; ++round) {
@@ -618,7 +685,16 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
             const QString db = dir.file("q.mdb");
             makeLedger(db);
             removeSideFiles(db);
-            const DiskStandIn standIn(disk);
+            const QString secondName = dir.file("zweiter-Name");
+            const DiskStandIn standIn(disk, secondName);
+            // In the first rounds a third copy has opened the database and not yet come to its
+            // files, so that neither has the database alone; in the others the first to come
+            // makes the files while the other waits for the database.
+            std::optional<LiveChild> third;
+            if (round < 2) {
+                third.emplace(holdingTheDatabaseOpen(db), 60);
+                ASSERT_EQ(third->text().toStdString(), "offen");
+            }
             // what one copy books, and which log and shared memory it wrote into; in the first
             // round the first holds its log, made and not yet at its name, until the second
             // has put its own there
@@ -660,10 +736,20 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
                 EXPECT_TRUE(end.endedNormally()) << end.status;
                 EXPECT_EQ(end.text.toStdString(), "q.mdb-wal q.mdb-shm");
             }
+            if (third)
+                EXPECT_TRUE(third->finish().endedNormally());
             jet::Database after = jet::Database::open(db);
             EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = 1").toInt(), kLines);
             EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = 2").toInt(), kLines);
             after.Close();
+            EXPECT_FALSE(QFileInfo::exists(secondName)) << "a side file got a second name on a FUSE disk";
+            // nothing left beside the database
+            QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            left.removeAll("q.mdb");
+            left.removeAll("q.mdb-wal");
+            left.removeAll("q.mdb-shm");
+            left.removeAll("erste-haelt-ihr-Protokoll");
+            EXPECT_EQ(left.join(' ').toStdString(), "");
         }
     }
 }
@@ -1063,4 +1149,139 @@ TEST(SideFiles, RootsCopyLeavesAClerksSideFilesAsTheyAre)
     }
     EXPECT_EQ(RunInChild(clerksCopy, becomeDepotUser(users, kClerkB), 60).text.toStdString(), "2");
     EXPECT_TRUE(clerk.finish().endedNormally());
+}
+
+// Side files that hold nothing and shut a clerk out are made anew only where the engine's own
+// lock on the database shows that no other copy has it open: a copy that has opened the
+// database and not yet come to its log shows nowhere else. Until it lets go they stay as they
+// are, and this copy is told of them.
+TEST(SideFiles, NothingIsPutAsideWhileAnotherCopyHasTheDatabaseOpen)
+{
+    constexpr uid_t kReader = 4343;
+    const uid_t self = ::geteuid();
+    struct Case {
+        const char* name;
+        uid_t maker;
+        mode_t files;
+    };
+    const Case cases[] = {
+        {"left by a clerk who may only read the database", kReader, 0600},
+        {"open to more users than the database is now", self, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString db = dir.file("q.mdb");
+        makeLedger(db);
+        ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+        setLook(db, 0600);
+        setLook(db + "-wal", c.files);
+        setLook(db + "-shm", c.files);
+        const ino_t wal = inodeOf(db + "-wal");
+        const ino_t shm = inodeOf(db + "-shm");
+        // held open, so that a new file cannot take their numbers
+        const int heldWal = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
+        const int heldShm = ::open(QFile::encodeName(db + "-shm").constData(), O_RDONLY | O_CLOEXEC);
+        const ShownOwner walOwner(db + "-wal", c.maker);
+        const ShownOwner shmOwner(db + "-shm", c.maker);
+        {
+            LiveChild other(holdingTheDatabaseOpen(db), 60);
+            ASSERT_EQ(other.text().toStdString(), "offen");
+            const QString told = openAndBook(db, 1);
+            EXPECT_TRUE(told.startsWith("Fehler 3033: ")) << told.toStdString();
+            EXPECT_EQ(inodeOf(db + "-wal"), wal);
+            EXPECT_EQ(inodeOf(db + "-shm"), shm);
+            EXPECT_TRUE(other.finish().endedNormally());
+        }
+        EXPECT_EQ(openAndBook(db, 1).toStdString(), "1");
+        EXPECT_NE(inodeOf(db + "-wal"), wal);
+        EXPECT_NE(inodeOf(db + "-shm"), shm);
+        ::close(heldWal);
+        ::close(heldShm);
+    }
+}
+
+// A side file is used only while it is the file under its name: one taken from its name
+// between its open and its judgement (a copy of an earlier version puts a new shared memory
+// there) is let go, and the one under the name is used, which the next copy uses too.
+TEST(SideFiles, ASideFileTakenFromItsNameBeforeItIsJudgedIsNotUsed)
+{
+    TempDir dir;
+    const QString db = dir.file("q.mdb");
+    makeLedger(db);
+    ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+    const QString fresh = dir.file("neu-shm");
+    int found = 0;
+    QString wrote;
+    {
+        const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+            if (step != jet::PrivateFolder::Step::SideFileFound || !path.endsWith("-shm") || ++found > 1)
+                return;
+            PutFile(fresh, "");
+            setLook(fresh, 0644);
+            ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(db + "-shm").constData());
+        });
+        jet::Database mine = jet::Database::open(db);
+        bookAs(mine, 1);
+        wrote = openHere({db + "-wal", db + "-shm"}).join(' ');
+        EXPECT_EQ(RunInChild([&] { return openAndBook(db, 2); }, {}, 60).text.toStdString(), "2");
+        EXPECT_EQ(bookAs(mine, 1).toStdString(), "3");
+        mine.Close();
+    }
+    // found, taken from its name, and looked for again
+    EXPECT_EQ(found, 2);
+    EXPECT_EQ(wrote.toStdString(), "q.mdb-wal q.mdb-shm");
+}
+
+// On a disk that keeps owners and modes but takes no ACL, a side file of a clerk who is not the
+// database's owner can have only the bits of its look: it keeps them, and is not made anew at
+// every start, and two clerks starting at the same moment keep every booking.
+TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
+{
+    constexpr int kLines = 20;
+    const jet::PrivateFolder::TakesAcl noAcl = jet::PrivateFolder::setTakesAcl([] { return false; });
+    TempDir dir;
+    const QString db = dir.file("q.mdb");
+    makeLedger(db);
+    removeSideFiles(db);
+    setLook(db, 0660);
+    // the administrator's database for the depot group, which this user is in
+    const ShownOwner administrators(db, 0, ::getegid());
+    ASSERT_EQ(openAndBook(db, 1).toStdString(), "1");
+    const ino_t wal = inodeOf(db + "-wal");
+    const ino_t shm = inodeOf(db + "-shm");
+    ASSERT_NE(wal, 0u);
+    // held open, so that a new file cannot take their numbers
+    const int heldWal = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
+    const int heldShm = ::open(QFile::encodeName(db + "-shm").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(openAndBook(db, 1).toStdString(), "2");
+    EXPECT_EQ(inodeOf(db + "-wal"), wal);
+    EXPECT_EQ(inodeOf(db + "-shm"), shm);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const auto copy = [&](int who) {
+            return [&, who] {
+                try {
+                    jet::Database mine = jet::Database::open(db);
+                    for (int i = 0; i < kLines; ++i)
+                        mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
+                    mine.Close();
+                    return QStringLiteral("gebucht");
+                } catch (const jet::Error& e) {
+                    return errorText(e);
+                }
+            };
+        };
+        const std::vector<ChildEnd> ends = DepotUsers::RunAtOnce({{copy(10 + round), {}}, {copy(20 + round), {}}});
+        for (const ChildEnd& end : ends)
+            EXPECT_EQ(end.text.toStdString(), "gebucht");
+        jet::Database after = jet::Database::open(db);
+        EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {10 + round}).toInt(), kLines);
+        EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {20 + round}).toInt(), kLines);
+        after.Close();
+    }
+    EXPECT_EQ(inodeOf(db + "-wal"), wal);
+    ::close(heldWal);
+    ::close(heldShm);
+    jet::PrivateFolder::setTakesAcl(noAcl);
 }
