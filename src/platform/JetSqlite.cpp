@@ -136,8 +136,10 @@ Error errorOfCode(int rc, int extended, const QString& message, const QString& c
 Error errorOf(sqlite3* db, int rc, const QString& context)
 {
     // a file under a side file's name that the program does not use is said as it is: the
-    // database itself is there and may well be sound
-    if ((rc & 0xff) == SQLITE_CANTOPEN) {
+    // database itself is there and may well be sound. (Where a log cannot be opened and nothing
+    // is found under its name, as behind a link to nothing, the engine takes its folder for
+    // one it may not write, and says the database is read-only.)
+    if ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY) {
         if (std::optional<Error> refused = detail::sideFileRefusal(db ? sqlite3_db_filename(db, "main") : nullptr))
             return *refused;
     }

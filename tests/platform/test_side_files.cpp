@@ -272,6 +272,17 @@ TEST(SideFiles, WhatIsNoFileOfItsOwnIsNeverWrittenAndIsNamed)
         {"a link to the clerk's notes under the kept log", "-wal",
          [](const QString& side, const QString& notes) { ASSERT_TRUE(QFile::link(notes, side)); }, "Verknüpfung", true},
         {"a link to an empty file under the kept log", "-wal", emptyFileOfHis, "Verknüpfung", true},
+        // (the engine takes a log it cannot make where nothing is for a folder it may not write)
+        {"a link to nothing under the kept log", "-wal",
+         [](const QString& side, const QString& notes) {
+             ASSERT_TRUE(QFile::link(QFileInfo(notes).absolutePath() + "/fehlt/nichts", side));
+         },
+         "Verknüpfung", true},
+        {"a link to nothing where no log is", "-wal",
+         [](const QString& side, const QString& notes) {
+             ASSERT_TRUE(QFile::link(QFileInfo(notes).absolutePath() + "/fehlt/nichts", side));
+         },
+         "Verknüpfung"},
         {"a link to an empty file under the kept shared memory", "-shm", emptyFileOfHis, "Verknüpfung", true},
         {"a second name of the clerk's notes", "-wal",
          [](const QString& side, const QString& notes) {
