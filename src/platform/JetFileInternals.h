@@ -112,8 +112,8 @@ FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group);
 // and group are like's own, that is like; else like's owner and the users of its ACL are named
 // in its ACL, root never (he may do all with every file), and so are like's group and the
 // groups of its ACL. Its own group gets what like gives that group, and what like gives every
-// user where like does not name it (its members were like's others). No ACL where nobody needs
-// naming.
+// user where like does not name it (its members were like's others). No ACL where it names
+// nobody besides.
 FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group);
 // Gives the file open as fd the look lookFor gives a file of like's of the owner and group it
 // has: like's owner and group where this user may give them, the rest by its ACL. Where the file

@@ -533,21 +533,6 @@ quint16 takeGroup(Named& named, gid_t group, quint16 unnamed)
     return rights;
 }
 
-// named without the entries that change nobody's rights on a file whose own group has
-// groupRights and every other user other: where every group gets what every user gets, no
-// group needs naming, and then no user who gets just that either (he gets it unnamed).
-Named withoutNeedless(Named named, quint16 groupRights, quint16 other)
-{
-    if (groupRights != other)
-        return named;
-    for (const auto& [id, perm] : named.groups)
-        if (perm != other)
-            return named;
-    named.groups.clear();
-    std::erase_if(named.users, [other](const auto& user) { return user.second == other; });
-    return named;
-}
-
 // like as a file that owner and group own has it.
 FileLook ownedBy(FileLook like, uid_t owner, gid_t group)
 {
@@ -642,10 +627,9 @@ FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group)
     // root may do all with every file: naming him gives him nothing
     named.users.erase(0);
     // the maker's own group, where like does not name it, keeps what its members had as others
-    const quint16 other = quint16(like.permissions & 07);
-    const quint16 groupRights = takeGroup(named, group, other);
+    const quint16 groupRights = takeGroup(named, group, quint16(like.permissions & 07));
     const quint16 ownerRights = quint16(rightsOf(owner, like) & 07);
-    return lookNaming(like, owner, group, ownerRights, groupRights, withoutNeedless(named, groupRights, other));
+    return lookNaming(like, owner, group, ownerRights, groupRights, named);
 }
 
 int giveSideFileLook(int fd, const FileLook& database)
