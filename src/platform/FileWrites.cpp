@@ -581,9 +581,10 @@ bool Replacement::open()
     file_.setTarget(target_);
     // the old file's permissions are set on the new one before it takes its place where they
     // are kept exactly (the creation mask would otherwise narrow them); elsewhere the new file
-    // keeps what the creation mask leaves
+    // keeps what the creation mask leaves. A disk that keeps no modes is given none: it shows
+    // the mount's for every file, and refuses a mode from anybody but the mount's owner.
     errno = 0;
-    if ((exactMode && ::fchmod(fd, mode) != 0)
+    if ((exactMode && looks::keepsModes(fd, target_) && ::fchmod(fd, mode) != 0)
         || !file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const int e = errno;
         drop();

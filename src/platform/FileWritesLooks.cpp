@@ -25,25 +25,15 @@ std::function<jet::FileLook()>& databaseLookSource()
     return source;
 }
 
-// Whether anybody the look like lets in has fewer rights on the file open as fd, which was
-// given like on a file system that takes no ACL: lost are those its ACL would have named. One
-// of them keeps his rights where the file's owner, group or other bits give them to him (the
-// database's owner who is in the depot's group, a group whose rights all others have).
-bool anyoneLost(int fd, const QString& path, const jet::FileLook& like, const std::vector<jet::NamedAccess>& lost)
+// Whether anybody the look like lets in, counted as the system counts him, has fewer rights on
+// the file open as fd, which was given like: those the ACL of a disk that takes none would have
+// named may keep them through the file's owner, group or other bits (the database's owner who
+// is in the depot's group, a group whose rights all others have). Root loses nothing.
+bool anyoneLost(int fd, const QString& path, const jet::FileLook& like)
 {
-    if (lost.empty())
-        return false;
     bool keepsModes = false;
     const jet::FileLook now = lookOfOpen(fd, path, keepsModes);
-    if (!now.known)
-        return true;
-    for (const jet::NamedAccess& who : lost) {
-        const mode_t before = who.group ? groupRightsOf(like, gid_t(who.id)) : rightsOf(uid_t(who.id), like);
-        const mode_t after = who.group ? groupRightsOf(now, gid_t(who.id)) : rightsOf(uid_t(who.id), now);
-        if (before & ~after)
-            return true;
-    }
-    return false;
+    return !now.known || !shutOut(now, like).empty();
 }
 
 } // namespace
@@ -82,11 +72,17 @@ Result giveDatabaseLook(int fd, const QString& path, const jet::FileLook& db)
     if (!db.exact || ::fstat(fd, &st) != 0 || !keepsModesAt(fd, st, path))
         return {};
     const jet::LookGiven given = jet::giveSharedLook(fd, db);
-    if (given.error == 0 && !anyoneLost(fd, path, db, given.accessLost))
+    if (given.error == 0 && !anyoneLost(fd, path, db))
         return {};
     return {Failure::Look,
             QStringLiteral("Die Datei %1 kann nicht mit den Zugriffsrechten der Datenbank des Benutzers %2 angelegt werden")
                 .arg(path, jet::userName(db.owner))};
+}
+
+bool keepsModes(int fd, const QString& path)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && keepsModesAt(fd, st, path);
 }
 
 jet::FileLook lookToKeep(const QString& path, const struct stat& old)
@@ -120,7 +116,7 @@ Result keepLook(int fd, const QString& path, const jet::FileLook& old)
     if (!old.exact)
         return {};
     const jet::LookGiven given = jet::giveSharedLook(fd, old);
-    if (given.error == 0 && !anyoneLost(fd, path, old, given.accessLost))
+    if (given.error == 0 && !anyoneLost(fd, path, old))
         return {};
     return {Failure::Look,
             QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten neu geschrieben werden")

@@ -14,6 +14,12 @@ jet::FileLook databaseLook();
 // Gives the file made anew, open as fd at path, the database's look db (see FileWrites::setDatabaseLookSource).
 Result giveDatabaseLook(int fd, const QString& path, const jet::FileLook& db);
 
+// Whether the file open as fd, which is to have the name path, lies where owners and modes are
+// kept: by its file system's type, else by what a file made beside it keeps. A disk that keeps
+// none (exFAT, FAT, NTFS without permissions) shows one mode for every file, and refuses a mode
+// from anybody but its mount's owner.
+bool keepsModes(int fd, const QString& path);
+
 // The look of the regular file path names now, which the file old (as a stat of it) is: its
 // rights as the file system keeps them, its owner and group as it shows them. None (not
 // exact) where it is another file by now, or its look cannot be read whole.

@@ -109,6 +109,20 @@ FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes);
 // as a user, the database's group as a group, and its own group gets what the database gives
 // that group, nothing where the database does not name it.
 FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group);
+// The look a file that keeps or copies a file of the look like (a kept file, a database file a
+// job makes) is to have where owner owns it and group is its group: every user and group keeps
+// the rights like gives him, counted as the system counts him, and nobody gets more. Where owner
+// and group are like's own, that is like; else like's owner and the users of its ACL are named
+// in its ACL, root never (he may do all with every file), and so are like's group and the
+// groups of its ACL. Its own group gets what like gives that group, and what like gives every
+// user where like does not name it (its members were like's others). No ACL where it names
+// nobody besides.
+FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group);
+// Gives the file open as fd the look lookFor gives a file of like's of the owner and group it
+// has: like's owner and group where this user may give them, the rest by its ACL. Where the file
+// system takes no ACL, only the owner, group and other bits of it, and those the ACL would have
+// let in are in accessLost.
+LookGiven giveLookFor(int fd, const FileLook& like, FileLook (*lookFor)(const FileLook& like, uid_t owner, gid_t group));
 // Gives the side file open as fd that look: the database's owner and group where this user may
 // give them, the rest by its ACL. Where the file system takes no ACL, only the owner, group and
 // other bits of it: nobody the ACL names gets in. 0 or the system's error.
@@ -122,8 +136,9 @@ bool takesAcl(int fd);
 // Whether a file of the look gives no user and no group more rights than the database does.
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database);
 
-// The users and groups like names (its owner, its group and those of its ACL) that it lets do
-// something a file of the look made does not let them do.
+// The users and groups like names (its owner, its group and those of its ACL), and the made
+// file's own group, that like lets do something a file of the look made does not let them do: a
+// user counted with all his groups, a group as a member of it alone. Root is never among them.
 std::vector<NamedAccess> shutOut(const FileLook& made, const FileLook& like);
 // Gives a new file of the database's, open as fd where the file system keeps owners and modes,
 // the rights the database's look gives every user and group, whoever makes it (giveSharedLook).

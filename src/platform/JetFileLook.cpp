@@ -505,6 +505,80 @@ QByteArray aclOfEntries(const std::vector<AclEntry>& entries)
     return acl;
 }
 
+// The users and groups a look names, each with what it lets him do (rwx as the lowest bits).
+struct Named {
+    std::map<quint32, quint16> users;
+    std::map<quint32, quint16> groups;
+};
+
+// Whom like names besides owner, who is to own a file of its: its own owner and the users of
+// its ACL, its group and the groups of its ACL, each with his rights through like.
+Named namedBesides(const FileLook& like, uid_t owner)
+{
+    Named named;
+    const std::vector<AclEntry> entries = aclEntries(like.acl);
+    const quint16 mask = aclPerm(entries, kMask, 07);
+    for (const AclEntry& entry : entries)
+        if (entry.tag == kUser && entry.id != owner)
+            named.users[entry.id] = entry.perm & mask;
+    if (like.owner != owner)
+        named.users[like.owner] = quint16((like.permissions >> 6) & 07);
+    named.groups = groupsOf(like);
+    return named;
+}
+
+// What the group is to have on a file that it owns: what named gives it (which then names it
+// no more), else unnamed.
+quint16 takeGroup(Named& named, gid_t group, quint16 unnamed)
+{
+    const auto it = named.groups.find(quint32(group));
+    if (it == named.groups.end())
+        return unnamed;
+    const quint16 rights = it->second;
+    named.groups.erase(it);
+    return rights;
+}
+
+// like as a file that owner and group own has it.
+FileLook ownedBy(FileLook like, uid_t owner, gid_t group)
+{
+    like.owner = owner;
+    like.group = group;
+    return like;
+}
+
+// The look of a file of owner's and group's that gives its owner ownerRights, its group
+// groupRights, the users and groups named their rights and every other user what like gives
+// its others: an ACL only where it names anybody.
+FileLook lookNaming(const FileLook& like, uid_t owner, gid_t group, quint16 ownerRights, quint16 groupRights,
+                    const Named& named)
+{
+    FileLook look = ownedBy(like, owner, group);
+    const quint16 other = quint16(like.permissions & 07);
+    if (named.users.empty() && named.groups.empty()) {
+        look.acl.clear();
+        look.permissions = mode_t(ownerRights << 6 | groupRights << 3 | other);
+        return look;
+    }
+    constexpr quint32 kNoId = 0xFFFFFFFFu;
+    std::vector<AclEntry> entries{{kUserObj, ownerRights, kNoId}};
+    quint16 mask = groupRights;
+    for (const auto& [id, perm] : named.users) {
+        entries.push_back({kUser, perm, id});
+        mask |= perm;
+    }
+    entries.push_back({kGroupObj, groupRights, kNoId});
+    for (const auto& [id, perm] : named.groups) {
+        entries.push_back({kGroup, perm, id});
+        mask |= perm;
+    }
+    entries.push_back({kMask, mask, kNoId});
+    entries.push_back({kOther, other, kNoId});
+    look.acl = aclOfEntries(entries);
+    look.permissions = mode_t(ownerRights << 6 | mask << 3 | other);
+    return look;
+}
+
 } // namespace
 
 FileLook FileLook::of(const QString& path)
@@ -543,55 +617,30 @@ mode_t groupRightsOf(const FileLook& look, gid_t group)
 
 FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group)
 {
-    FileLook side = database;
-    side.owner = owner;
-    side.group = group;
     if (owner == database.owner && group == database.group)
-        return side;
-    // what the database's ACL gives each user and group it names, as far as its mask lets through
-    const std::vector<AclEntry> entries = aclEntries(database.acl);
-    const quint16 mask = aclPerm(entries, kMask, 07);
-    std::map<quint32, quint16> users;
-    for (const AclEntry& entry : entries)
-        if (entry.tag == kUser && entry.id != owner)
-            users[entry.id] = entry.perm & mask;
-    if (database.owner != owner)
-        users[database.owner] = quint16((database.permissions >> 6) & 07);
-    std::map<quint32, quint16> groups = groupsOf(database);
-    quint16 groupRights = 0;   // a group the database does not name gets nothing
-    if (const auto it = groups.find(group); it != groups.end()) {
-        groupRights = it->second;
-        groups.erase(it);
-    }
-    const quint16 ownerRights = quint16(rightsOf(owner, database) & 07);
-    const quint16 other = quint16(database.permissions & 07);
-    if (users.empty() && groups.empty()) {
-        side.acl.clear();
-        side.permissions = mode_t(ownerRights << 6 | groupRights << 3 | other);
-        return side;
-    }
-    constexpr quint32 kNoId = 0xFFFFFFFFu;
-    std::vector<AclEntry> sideEntries{{kUserObj, ownerRights, kNoId}};
-    quint16 sideMask = groupRights;
-    for (const auto& [id, perm] : users) {
-        sideEntries.push_back({kUser, perm, id});
-        sideMask |= perm;
-    }
-    sideEntries.push_back({kGroupObj, groupRights, kNoId});
-    for (const auto& [id, perm] : groups) {
-        sideEntries.push_back({kGroup, perm, id});
-        sideMask |= perm;
-    }
-    sideEntries.push_back({kMask, sideMask, kNoId});
-    sideEntries.push_back({kOther, other, kNoId});
-    side.acl = aclOfEntries(sideEntries);
-    side.permissions = mode_t(ownerRights << 6 | sideMask << 3 | other);
-    return side;
+        return ownedBy(database, owner, group);
+    Named named = namedBesides(database, owner);
+    // a group the database does not name gets nothing
+    const quint16 groupRights = takeGroup(named, group, 0);
+    return lookNaming(database, owner, group, quint16(rightsOf(owner, database) & 07), groupRights, named);
+}
+
+FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group)
+{
+    if (owner == like.owner && group == like.group)
+        return ownedBy(like, owner, group);
+    Named named = namedBesides(like, owner);
+    // root may do all with every file: naming him gives him nothing
+    named.users.erase(0);
+    // the maker's own group, where like does not name it, keeps what its members had as others
+    const quint16 groupRights = takeGroup(named, group, quint16(like.permissions & 07));
+    const quint16 ownerRights = quint16(rightsOf(owner, like) & 07);
+    return lookNaming(like, owner, group, ownerRights, groupRights, named);
 }
 
 int giveSideFileLook(int fd, const FileLook& database)
 {
-    return giveSharedLook(fd, database).error;
+    return giveLookFor(fd, database, sideFileLook).error;
 }
 
 bool hasSideFileLook(const FileLook& file, const FileLook& database, bool aclTaken)
@@ -651,21 +700,22 @@ std::vector<NamedAccess> shutOut(const FileLook& made, const FileLook& like)
         if (std::find(lost.begin(), lost.end(), who) == lost.end())
             lost.push_back(who);
     };
-    // the users like names one by one: its owner and the users of its ACL
+    // the users like names one by one, with all their groups: its owner and the users of its
+    // ACL; root may do all with every file and loses nothing
     std::vector<uid_t> users{like.owner};
     for (const AclEntry& entry : aclEntries(like.acl))
         if (entry.tag == kUser)
             users.push_back(uid_t(entry.id));
     for (const uid_t user : users)
-        if (rightsOf(user, like) & ~rightsOf(user, made))
+        if (user != 0 && (rightsOf(user, like) & ~rightsOf(user, made)))
             add({false, quint32(user)});
-    // the groups like names: a member of a group the made file does not name is one of its others
-    const std::map<quint32, quint16> madeGroups = groupsOf(made);
-    for (const auto& [id, perm] : groupsOf(like)) {
-        const auto it = madeGroups.find(id);
-        if (perm & ~(it == madeGroups.end() ? quint16(made.permissions & 07) : it->second))
+    // a member of a group: of one like names, and of the made file's own group, which like
+    // may not name (its members were like's others)
+    for (const auto& [id, perm] : groupsOf(like))
+        if (perm & ~groupRightsOf(made, gid_t(id)))
             add({true, id});
-    }
+    if (groupRightsOf(like, made.group) & ~groupRightsOf(made, made.group))
+        add({true, quint32(made.group)});
     return lost;
 }
 
@@ -721,6 +771,13 @@ LookGiven giveDatabaseLook(int fd, const FileLook& look)
 
 LookGiven giveSharedLook(int fd, const FileLook& like)
 {
+    return giveLookFor(fd, like, sharedLook);
+}
+
+namespace internal {
+
+LookGiven giveLookFor(int fd, const FileLook& like, FileLook (*lookFor)(const FileLook& like, uid_t owner, gid_t group))
+{
     LookGiven given;
     given.group = like.group;
     struct stat st {};
@@ -736,7 +793,7 @@ LookGiven giveSharedLook(int fd, const FileLook& like)
         given.error = errno;
         return given;
     }
-    const FileLook shared = sideFileLook(like, st.st_uid, st.st_gid);
+    const FileLook shared = lookFor(like, st.st_uid, st.st_gid);
     mode_t bits = shared.permissions;
     if (!shared.acl.isEmpty()) {
         const int e = giveAcl(fd, shared.acl);
@@ -757,6 +814,8 @@ LookGiven giveSharedLook(int fd, const FileLook& like)
         given.error = errno;
     return given;
 }
+
+} // namespace internal
 
 std::optional<Error> refusedByRights(const QString& path)
 {

@@ -89,8 +89,9 @@ QString namesOf(const std::vector<NamedAccess>& named);
 // Gives the file open as fd exactly the rights the look like gives every user and every group,
 // whoever makes it: the owner and group of like where this user may give them (root gives
 // both); otherwise this user, as the file's owner, keeps his own rights on like, like's owner
-// is named in the file's ACL as a user with his rights, like's group as a group where the file
-// keeps another, and the file's own group gets only what like gives that group. like must be
+// is named in the file's ACL as a user with his rights (root never: he may do all with every
+// file), like's group as a group where the file keeps another, and the file's own group gets
+// what like gives that group, or its others where like does not name it. like must be
 // exact (read where owners and modes are kept). Where the file system takes no ACL, the file
 // gets the owner, group and other bits alone, and those it names and could not let in are in
 // accessLost; error: the system's error where the look could not be given.

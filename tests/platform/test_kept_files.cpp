@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -312,6 +314,237 @@ TEST(KeptFiles, AReplacementGivesEveryUserAndGroupWhatTheOldFileGaveThem)
             ::umask(before);
             his.reset();
             EXPECT_EQ(LookText(file), c.expected);
+        }
+    }
+}
+
+namespace {
+
+// A file as the system decides who may do what with it: its mode, owner, group and ACL.
+struct Seen {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    QByteArray acl;
+};
+
+// A user of the depot PC as these tests count him: his number and all his groups.
+struct Clerk {
+    const char* role;
+    uid_t id;
+    std::vector<gid_t> groups;
+};
+
+// What the clerk may do with the file ("rw", "r-", "--"), as the system decides it: root all,
+// the owner by the owner's bits, a user the ACL names by his entry, a member of the file's group
+// or of a group the ACL names by what those entries give together, anybody else by the others'.
+QString mayDo(const Clerk& clerk, const Seen& file)
+{
+    const auto text = [](unsigned perm) {
+        return QStringLiteral("%1%2").arg(perm & 4 ? 'r' : '-').arg(perm & 2 ? 'w' : '-');
+    };
+    if (clerk.id == 0)
+        return text(6);
+    if (clerk.id == file.owner)
+        return text((file.mode >> 6) & 07);
+    const std::vector<Entry> entries = entriesOf(file.acl);
+    unsigned mask = 07;
+    for (const Entry& e : entries)
+        if (e.tag == kMask)
+            mask = e.perm;
+    for (const Entry& e : entries)
+        if (e.tag == kUser && e.id == clerk.id)
+            return text(e.perm & mask);
+    const auto in = [&](gid_t group) {
+        return std::find(clerk.groups.begin(), clerk.groups.end(), group) != clerk.groups.end();
+    };
+    bool matched = false;
+    unsigned perm = 0;
+    if (in(file.group)) {
+        matched = true;
+        perm |= entries.empty() ? (file.mode >> 3) & 07 : 0;
+        for (const Entry& e : entries)
+            if (e.tag == kGroupObj)
+                perm |= e.perm & mask;
+    }
+    for (const Entry& e : entries)
+        if (e.tag == kGroup && in(gid_t(e.id))) {
+            matched = true;
+            perm |= e.perm & mask;
+        }
+    return text(matched ? perm : file.mode & 07);
+}
+
+// The file at path as it is, or as it shows where it is still the file old shown as another's.
+Seen seenAt(const QString& path, const struct stat& old, const Seen& shown)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    Seen seen{st.st_mode & 0777, st.st_uid, st.st_gid, AccessAcl::of(path)};
+    if (st.st_dev == old.st_dev && st.st_ino == old.st_ino) {
+        seen.owner = shown.owner;
+        seen.group = shown.group;
+    }
+    return seen;
+}
+
+} // namespace
+
+// Whoever of the clerks writes a file the program keeps for all of them, or a file that takes
+// another's place, every user keeps what the old file (for a file made anew: the database) let
+// him do, counted with all his groups, and nobody may more: root loses nothing and is never a
+// reason for a refusal, the writer's own group keeps what its members had as everybody, and a
+// write is refused only where a user would lose a right, saying which file and whose. A stick
+// that keeps no owners and modes is given none: what it shows for every file stands. Each row
+// tells what the old file's owner, a member of the depot group named nowhere, a clerk an ACL
+// names and an outsider may do after the write (the old file's and the database's owner are
+// shown as another user's or root's, as an ordinary user can have them).
+TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
+{
+    TempDir dir;
+    const gid_t depot = ::getegid();
+    constexpr uid_t kMax = 4242;
+    constexpr gid_t kMaxsGroup = 4343;
+    constexpr uid_t kNamedClerk = 4245;
+    const QString db = dir.file("Quorvel.MDB");
+    const QString stick = dir.file("Stick");
+    ASSERT_TRUE(QDir().mkdir(stick));
+    struct Look {
+        const char* name;
+        mode_t mode;
+        QByteArray acl;
+        uid_t owner;
+        gid_t group;
+        QString expected;   // owner, member, named clerk, outsider
+    };
+    const std::vector<Look> looks = {
+        {"root's database of the depot group", 0660, {}, 0, depot, "rw rw -- --"},
+        {"max's file open to all", 0666, {}, kMax, kMaxsGroup, "rw rw rw rw"},
+        {"root's settings every user may read", 0644, {}, 0, 0, "rw r- r- r-"},
+        {"max's file of the depot group, an ACL naming a clerk", 0660,
+         make({{kUserObj, 6}, {kUser, 6, kNamedClerk}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}), kMax, depot,
+         "rw rw rw --"},
+    };
+    const auto clerksOf = [&](const Look& look) {
+        return std::vector<Clerk>{
+            {"owner", look.owner, {}}, {"member", 4401, {depot}}, {"named", kNamedClerk, {}}, {"outsider", 4402, {}}};
+    };
+    const auto rightsOn = [&](const Look& look, const Seen& file) {
+        QStringList rights;
+        for (const Clerk& clerk : clerksOf(look))
+            rights << mayDo(clerk, file);
+        return rights.join(' ');
+    };
+    enum class Disk { WithAcls, WithoutAcls, NtfsWithPermissions };
+    std::vector<std::pair<const char*, Disk>> disks = {{"modes without ACL", Disk::WithoutAcls},
+                                                       {"NTFS through ntfs-3g with permissions", Disk::NtfsWithPermissions}};
+    if (aclsTakenIn(dir.path()))
+        disks.insert(disks.begin(), {"modes and ACL", Disk::WithAcls});
+    struct Kind {
+        const char* name;
+        bool madeAnew;
+        std::vector<Writer> writers;
+    };
+    const Kind kinds[] = {{"made anew", true, keptFileWriters()}, {"replaced", false, replacingWriters()}};
+    const QByteArray old = "[Quorvel]\r\nSprache=Deutsch\r\n";
+    for (const auto& [diskName, disk] : disks) {
+        std::optional<AclsNotTaken> noAcl;
+        std::optional<ShownType> fuse;
+        std::optional<AclNotRead> unread;
+        if (disk != Disk::WithAcls)
+            noAcl.emplace();
+        if (disk == Disk::NtfsWithPermissions) {
+            fuse.emplace(FileSystemType::kFuse);
+            unread.emplace(EOPNOTSUPP);
+        }
+        for (const Look& look : looks) {
+            // ntfs-3g keeps no ACL a file could have had
+            if (disk == Disk::NtfsWithPermissions && !look.acl.isEmpty())
+                continue;
+            const bool loses = disk != Disk::WithAcls && !look.acl.isEmpty();
+            for (const Kind& kind : kinds) {
+                for (const Writer& writer : kind.writers) {
+                    SCOPED_TRACE(testing::Message()
+                                 << diskName << ", " << look.name << ", " << kind.name << ", " << writer.name);
+                    const QString file = dir.file(kind.madeAnew ? "Quorvel.log" : "Quorvel.INI");
+                    const QString like = kind.madeAnew ? db : file;
+                    QFile::remove(db);
+                    QFile::remove(file);
+                    PutFile(like, old);
+                    setLook(like, look.mode, look.acl);
+                    const Seen before{look.mode, look.owner, look.group, look.acl};
+                    ASSERT_EQ(rightsOn(look, before), look.expected);
+                    struct stat was {};
+                    ASSERT_EQ(::stat(QFile::encodeName(like).constData(), &was), 0);
+                    QString told;
+                    {
+                        const DatabaseLookOf database(db);
+                        const ShownOwner his(like, look.owner, look.group);
+                        const mode_t mask = ::umask(077);
+                        told = writer.write(file);
+                        ::umask(mask);
+                    }
+                    if (!loses) {
+                        EXPECT_EQ(told, "");
+                        EXPECT_EQ(rightsOn(look, seenAt(file, was, before)), look.expected);
+                        // root may do all: naming him would give him nothing
+                        for (const Entry& entry : entriesOf(AccessAcl::of(file)))
+                            EXPECT_FALSE(entry.tag == kUser && entry.id == 0) << LookText(file).toStdString();
+                        continue;
+                    }
+                    const QString refused =
+                        kind.madeAnew
+                            ? QStringLiteral("Die Datei %1 kann nicht mit den Zugriffsrechten der Datenbank des Benutzers %2 "
+                                             "angelegt werden")
+                                  .arg(file, jet::userName(look.owner))
+                            : QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten "
+                                             "neu geschrieben werden")
+                                  .arg(file, jet::userName(look.owner));
+                    EXPECT_TRUE(told == refused || told == refused + "|") << told.toStdString();
+                    if (kind.madeAnew) {
+                        EXPECT_EQ(LookText(file), "fehlt");
+                    } else {
+                        EXPECT_EQ(FileBytes(file), old);
+                        EXPECT_EQ(rightsOn(look, seenAt(file, was, before)), look.expected);
+                    }
+                }
+            }
+        }
+    }
+    // A stick shows one owner, group and mode for every file, whatever anybody asks: nothing is
+    // given, nothing refused, and what it shows stands. The database lies on a disk of its own.
+    const FixedLook sticks[] = {
+        {"an exFAT stick mounted uid=max,gid=depot,fmask=0117", FileSystemType::kExfat, kMax, 0770, 0660, depot},
+        {"an exFAT stick open to all", FileSystemType::kExfat, kMax, 0777, 0777, depot},
+    };
+    const Look onStick[] = {{"", 0660, {}, kMax, depot, "rw rw -- --"}, {"", 0777, {}, kMax, depot, "rw rw rw rw"}};
+    for (int i = 0; i < 2; ++i) {
+        const FixedLook& mounted = sticks[i];
+        const FixedModes shows(mounted, FixedModes::Mounted{stick});
+        for (const Kind& kind : kinds) {
+            for (const Writer& writer : kind.writers) {
+                SCOPED_TRACE(testing::Message() << mounted.name << ", " << kind.name << ", " << writer.name);
+                const QString file = stick + (kind.madeAnew ? "/Quorvel.log" : "/Quorvel.INI");
+                QFile::remove(db);
+                QFile::remove(file);
+                PutFile(db, old);
+                setLook(db, 0660);
+                // the old file's own bits, which the stick would refuse a clerk to set
+                if (!kind.madeAnew) {
+                    PutFile(file, old);
+                    setLook(file, 0644);
+                }
+                const DatabaseLookOf database(db);
+                const mode_t mask = ::umask(077);
+                EXPECT_EQ(writer.write(file), "");
+                ::umask(mask);
+                // as the clerk's creation mask made it: no mode was set
+                struct stat st {};
+                ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+                EXPECT_EQ(rightsOn(onStick[i], Seen{mounted.files, mounted.owner, mounted.group, {}}), onStick[i].expected);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <sys/xattr.h>
+#include <vector>
 
 // POSIX ACLs as the system keeps them (extended attributes "system.posix_acl_access" and
 // "system.posix_acl_default"), written and read without the acl tools, which a machine may lack.
@@ -62,6 +63,19 @@ inline QByteArray of(const QString& path, const char* kind = kAccess)
 inline bool remove(const QString& path, const char* kind = kAccess)
 {
     return ::removexattr(QFile::encodeName(path).constData(), kind) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
+}
+
+// The entries of the ACL; none where it is empty or no ACL.
+inline std::vector<Entry> entriesOf(const QByteArray& acl)
+{
+    std::vector<Entry> entries;
+    if (acl.size() < 4 || (acl.size() - 4) % 8 != 0)
+        return entries;
+    for (qsizetype at = 4; at < acl.size(); at += 8)
+        entries.push_back({Tag(qFromLittleEndian<quint16>(acl.constData() + at)),
+                           quint16(qFromLittleEndian<quint16>(acl.constData() + at + 2) & 07),
+                           qFromLittleEndian<quint32>(acl.constData() + at + 4)});
+    return entries;
 }
 
 // The ACL as getfacl writes it ("user::rw- user:4242:rw- group::--- mask::rw- other::---").

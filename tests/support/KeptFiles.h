@@ -11,7 +11,9 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 // What the tests of the files kept for all clerks share: the database whose look such a file
@@ -64,22 +66,32 @@ inline QString LookText(const QString& path)
 
 // A file of another clerk's, as the test can have one: as an ordinary user a file of this
 // user's that shows as kShownOwner's, written here; as root a file of the depot's clerk A,
-// written by clerk B's program in a child.
+// written by clerk B's program in a child, and where a child gets no mount namespace for the
+// depot's users, a file of kShownOwner's, written by the program of nobody (65534) in a child.
 class AnotherClerksFile {
 public:
-    // the owner another clerk's file shows where the test cannot make one
+    // the owner another clerk's file shows, or has, where the test cannot make the depot's
     static constexpr uid_t kShownOwner = 4242;
+    static constexpr uid_t kNobody = 65534;
 
     AnotherClerksFile() : dir_(TempDir::For::OtherUsersToo)
     {
-        if (::geteuid() == 0)
-            skip_ = DepotUsers::prepareDepotUsers(dir_, users_);
+        if (::geteuid() != 0)
+            return;
+        if (!dir_.othersCanReach()) {
+            skip_ = QString::fromLatin1(TempDir::kNoFolderForOthers);
+            return;
+        }
+        OpenFolderToAll(dir_.path());
+        users_ = dir_.file(QStringLiteral("users"));
+        DepotUsers::writeUsers(users_);
+        depot_ = DepotUsers::whyNoDepotUsers(users_).isEmpty();
     }
     // Why the test cannot have such a file here; empty where it can.
     QString skipReason() const { return skip_; }
     QString folder() const { return dir_.path(); }
     // The other clerk's name, as the program tells it.
-    QString owner() const { return ::geteuid() == 0 ? QStringLiteral("clerka") : QStringLiteral("4242"); }
+    QString owner() const { return depot_ ? QStringLiteral("clerka") : jet::userName(kShownOwner); }
     // What write says, written by this clerk while the file at path is the other one's (his:
     // true), or this clerk's own.
     QString write(const QString& path, const std::function<QString()>& write, bool his = true)
@@ -90,9 +102,14 @@ public:
                 shown.emplace(path, kShownOwner);
             return write();
         }
-        const uid_t owner = his ? DepotUsers::kClerkA : DepotUsers::kClerkB;
+        const uid_t clerk = depot_ ? DepotUsers::kClerkB : kNobody;
+        const uid_t owner = his ? (depot_ ? DepotUsers::kClerkA : kShownOwner) : clerk;
         EXPECT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
-        const ChildEnd end = RunInChild(write, DepotUsers::becomeDepotUser(users_, DepotUsers::kClerkB), 60);
+        const std::function<void()> becomeClerk = depot_ ? DepotUsers::becomeDepotUser(users_, clerk) : [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(kChildCannotPrepare);
+        };
+        const ChildEnd end = RunInChild(write, becomeClerk, 60);
         EXPECT_TRUE(end.endedNormally()) << end.status;
         return end.text;
     }
@@ -101,5 +118,6 @@ private:
     TempDir dir_;
     QString users_;
     QString skip_;
+    bool depot_ = false;   // the depot's users are made for the children
 };
 
