@@ -5,13 +5,22 @@
 #include <QSet>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 #include <utility>
 
 namespace FileSystems {
 namespace {
 
 Probe& probe()
+{
+    static Probe current;
+    return current;
+}
+
+Probe& readOnlyProbe()
 {
     static Probe current;
     return current;
@@ -174,6 +183,25 @@ bool onNetwork(const QString& path)
 Probe setProbe(Probe replacement)
 {
     return std::exchange(probe(), std::move(replacement));
+}
+
+bool onReadOnlyMedium(const QString& path)
+{
+    if (readOnlyProbe())
+        return readOnlyProbe()(path);
+    // a FIFO under the name makes no open wait
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct statvfs medium {};
+    const bool readOnly = ::fstatvfs(fd, &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+    ::close(fd);
+    return readOnly;
+}
+
+Probe setReadOnlyProbe(Probe replacement)
+{
+    return std::exchange(readOnlyProbe(), std::move(replacement));
 }
 
 } // namespace FileSystems

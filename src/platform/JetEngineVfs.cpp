@@ -328,11 +328,7 @@ int refuseMissing(const char* path, size_t stem)
 {
     const QByteArray database(path, qsizetype(stem));
     lastRefusal = Refusal{
-        database,
-        QStringLiteral("Neben der Datenbank %1 fehlt die Datei %2, ohne die sie nicht gelesen werden kann. Anlegen "
-                       "darf sie nur ein Benutzer, der die Datenbank ändern darf; Sie dürfen die Datenbank nur lesen. "
-                       "Sobald ein solcher Benutzer das Programm einmal gestartet hat, können Sie die Datenbank lesen")
-            .arg(shownName(QFile::decodeName(database)), shownName(QFile::decodeName(path)))};
+        database, missingForReader(QFile::decodeName(database), QFile::decodeName(path)).description()};
     errno = EPERM;
     return -1;
 }
@@ -812,6 +808,15 @@ const char* programVfs()
 }
 
 } // namespace detail
+
+Error missingForReader(const QString& database, const QString& file)
+{
+    return Error(kSideFileNotUsed,
+                 QStringLiteral("Neben der Datenbank %1 fehlt die Datei %2, ohne die sie nicht gelesen werden kann. Anlegen "
+                                "darf sie nur ein Benutzer, der die Datenbank ändern darf; Sie dürfen die Datenbank nur lesen. "
+                                "Sobald ein solcher Benutzer das Programm einmal gestartet hat, können Sie die Datenbank lesen")
+                     .arg(shownName(database), shownName(file)));
+}
 
 int PrivateFolder::sideFileBeingMade()
 {
