@@ -229,17 +229,25 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
         return *refused;
 
     report(progress, QStringLiteral("Umbenennen der Datenbank"));
+    // The backup's copy is made first, beside the database and with its look: a copy that would
+    // shut somebody out is refused before the database is touched. Only the complete copy sets
+    // the database aside under the scratch name, and takes its name at once; a hard end between
+    // the two leaves it there, and the next start puts it back (OpenDatabaseWithRecovery). The
+    // backup is copied, not moved: it stays usable for the next restore.
     const jet::FileLook look = jet::FileLook::of(names.database);
-    if (const FileStep aside = moveDatabaseAside(names.database, names.scratch); !aside)
-        return aside.why().isEmpty() ? fileError(QStringLiteral("umbenannt"), names.database)
-                                     : failed(DatabaseFiles::kErrFileAccess, aside.why());
-    // the backup is copied, not moved: it stays usable for the next restore
+    std::optional<FileStep> aside;
     FileJobResult done;
-    if (!CopyDatabaseFile(names.backup, names.database, look, &done.notice)) {
-        FileJobResult result{FileJobResult::Outcome::Reported};
-        if (!moveDatabaseAside(names.scratch, names.database))
-            result.databaseAt = names.scratch;
-        return result;
-    }
-    return done;
+    const bool copied = CopyDatabaseFile(names.backup, names.database, look, &done.notice, [&] {
+        aside = moveDatabaseAside(names.database, names.scratch);
+        return bool(*aside);
+    });
+    if (copied)
+        return done;
+    if (aside && !*aside)
+        return aside->why().isEmpty() ? fileError(QStringLiteral("umbenannt"), names.database)
+                                      : failed(DatabaseFiles::kErrFileAccess, aside->why());
+    FileJobResult result{FileJobResult::Outcome::Reported};
+    if (aside && !moveDatabaseAside(names.scratch, names.database))
+        result.databaseAt = names.scratch;
+    return result;
 }

@@ -108,9 +108,10 @@ struct FileJobResult {
 FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                              const JobProgress& progress = {});
 
-// Closes db, takes the database alone, sets it aside under the scratch name and copies the
-// backup into its place (the backup stays as it was), giving every user and group the rights
-// the database it replaces gives them. A failed copy (one that would shut somebody out too)
-// moves the database back; when that fails too, it stays under the scratch name (databaseAt).
+// Closes db, takes the database alone and copies the backup (which stays as it was) beside the
+// database, giving every user and group the rights the database gives them; only the complete
+// copy sets the database aside under the scratch name and takes its place. A copy that would
+// shut somebody out is refused with the database untouched. A copy that fails once the database
+// is aside moves it back; when that fails too, it stays under the scratch name (databaseAt).
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                               const JobProgress& progress = {});

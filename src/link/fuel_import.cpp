@@ -236,7 +236,7 @@ bool holdsDatabaseAlone(const QString& databasePath, ExclusiveLock& ownLock)
 {
     if (Shell::DatabaseLock.lockFilePath() == ExclusiveLock::lockFileFor(databasePath))
         return Shell::DatabaseLock.tryExclusive();
-    ownLock = ExclusiveLock(databasePath);
+    ownLock = ExclusiveLock(databasePath, ExclusiveLock::Guards::Database);
     return ownLock.tryExclusive();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ExclusiveLock.h"
 
+#include "platform/JetEngineVfs.h"
 #include "platform/PlainFile.h"
 
 #include <QFile>
@@ -39,6 +40,20 @@ int openLockFile(const QString& lockPath, QString* refusal = nullptr, int create
     return opened.fd;
 }
 
+// Whether this user may read the database at path and not change it, as the system grants
+// rights (root all, a user with all his groups, the ACL, a medium that is read-only). A missing
+// database is none he may only read: the start that restores it needs the lock.
+bool mayOnlyRead(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)
+        return false;
+    const int e = errno;
+    return (e == EACCES || e == EPERM || e == EROFS) && ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) == 0;
+}
+
 bool tryFlock(int fd, int operation)
 {
     int rc;
@@ -50,7 +65,10 @@ bool tryFlock(int fd, int operation)
 
 } // namespace
 
-ExclusiveLock::ExclusiveLock(const QString& databasePath) : lockPath_(lockFileFor(databasePath)) {}
+ExclusiveLock::ExclusiveLock(const QString& databasePath, Guards guards)
+    : databasePath_(guards == Guards::Database ? databasePath : QString()), lockPath_(lockFileFor(databasePath))
+{
+}
 
 ExclusiveLock::~ExclusiveLock()
 {
@@ -58,8 +76,10 @@ ExclusiveLock::~ExclusiveLock()
 }
 
 ExclusiveLock::ExclusiveLock(ExclusiveLock&& other) noexcept
-    : lockPath_(std::move(other.lockPath_)),
+    : databasePath_(std::move(other.databasePath_)),
+      lockPath_(std::move(other.lockPath_)),
       refusal_(std::move(other.refusal_)),
+      missingForReader_(std::exchange(other.missingForReader_, false)),
       fd_(std::exchange(other.fd_, -1)),
       mode_(std::exchange(other.mode_, Mode::None))
 {
@@ -69,8 +89,10 @@ ExclusiveLock& ExclusiveLock::operator=(ExclusiveLock&& other) noexcept
 {
     if (this != &other) {
         release();
+        databasePath_ = std::move(other.databasePath_);
         lockPath_ = std::move(other.lockPath_);
         refusal_ = std::move(other.refusal_);
+        missingForReader_ = std::exchange(other.missingForReader_, false);
         fd_ = std::exchange(other.fd_, -1);
         mode_ = std::exchange(other.mode_, Mode::None);
     }
@@ -112,6 +134,18 @@ bool ExclusiveLock::openFile()
         return true;
     if (lockPath_.isEmpty())
         return false;
+    // A clerk who may only read the database makes no lock file: it would be his, and the
+    // program would have made a file beside a database he may not change. He finds the one a
+    // clerk who may change it made, or is told that such a clerk has to start first.
+    missingForReader_ = false;
+    if (mayOnlyRead(databasePath_)) {
+        fd_ = openLockFile(lockPath_, &refusal_);
+        if (fd_ < 0 && errno == ENOENT) {
+            missingForReader_ = true;
+            refusal_ = jet::missingForReader(databasePath_, lockPath_).description();
+        }
+        return fd_ >= 0;
+    }
     // The first copy makes the file for every user of the installation: a copy started by
     // another user must be able to lock it too, whatever the umask of the first one was.
     // Only a file this copy has just made is opened up so; a file that was there already is

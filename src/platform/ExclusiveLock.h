@@ -18,8 +18,12 @@ public:
     enum class Mode { None, Shared, Exclusive };
 
     ExclusiveLock() = default;
-    // Names the database; takes no lock yet.
-    explicit ExclusiveLock(const QString& databasePath);
+    // What the lock guards: a database, beside which a clerk who may only read it makes no lock
+    // file (he is told that a clerk who may change it has to start first), or another file the
+    // program keeps for all clerks (the settings), whose lock file every clerk makes.
+    enum class Guards { File, Database };
+    // Names the database (or file); takes no lock yet.
+    explicit ExclusiveLock(const QString& databasePath, Guards guards = Guards::File);
     ~ExclusiveLock();
     ExclusiveLock(ExclusiveLock&& other) noexcept;
     ExclusiveLock& operator=(ExclusiveLock&& other) noexcept;
@@ -34,8 +38,12 @@ public:
     // then says nothing about other copies, and the database is not protected against them.
     bool fileOpen() const { return fd_ >= 0; }
     // Why the lock file could not be opened, in German, when something other than a plain
-    // file is under its name or the system refused it; empty while it is open.
+    // file is under its name or the system refused it, or when it is missing and this user,
+    // who may only read the database, may not make it; empty while it is open.
     QString openRefusal() const { return fd_ >= 0 ? QString() : refusal_; }
+    // The lock file is missing, and this user may only read the database: he makes none (a
+    // file of his would be his to change and remove), and openRefusal() tells him what he lacks.
+    bool missingForReader() const { return fd_ < 0 && missingForReader_; }
 
     // Takes (or goes back to) the shared lock without waiting. False when another copy
     // holds the database alone or the lock file cannot be opened.
@@ -61,8 +69,10 @@ public:
 private:
     bool openFile();
 
+    QString databasePath_;   // a database's (Guards::Database), else empty
     QString lockPath_;
     QString refusal_;
+    bool missingForReader_ = false;
     int fd_ = -1;
     Mode mode_ = Mode::None;
 };

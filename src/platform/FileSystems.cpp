@@ -5,13 +5,22 @@
 #include <QSet>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 #include <utility>
 
 namespace FileSystems {
 namespace {
 
 Probe& probe()
+{
+    static Probe current;
+    return current;
+}
+
+Probe& readOnlyProbe()
 {
     static Probe current;
     return current;
@@ -179,6 +188,26 @@ bool onNetwork(const QString& path)
 Probe setProbe(Probe replacement)
 {
     return std::exchange(probe(), std::move(replacement));
+}
+
+bool onReadOnlyMedium(const QString& path)
+{
+    if (readOnlyProbe())
+        return readOnlyProbe()(path);
+    // Looked at through a descriptor that reads nothing: closing one that opened the file would
+    // drop every lock the engine holds on it in this process, where it has the database open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct statvfs medium {};
+    const bool readOnly = ::fstatvfs(fd, &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+    ::close(fd);
+    return readOnly;
+}
+
+Probe setReadOnlyProbe(Probe replacement)
+{
+    return std::exchange(readOnlyProbe(), std::move(replacement));
 }
 
 } // namespace FileSystems

@@ -40,4 +40,13 @@ QString mountTypeOf(const QString& mountInfo, const QString& path);
 using Probe = std::function<bool(const QString& path)>;
 Probe setProbe(Probe probe);
 
+// Whether the file at path lies on a medium nobody can write (a CD, a file system mounted
+// read-only), as the system says of the file's own descriptor (ST_RDONLY): a thing no other
+// user can arrange. A folder or a file that only denies writing is no such medium: whoever
+// may change its rights may write it again. False where the file cannot be opened.
+bool onReadOnlyMedium(const QString& path);
+// Replaces the answer of onReadOnlyMedium (tests stand in for a CD); an empty probe restores the
+// system's. Returns the previous one.
+Probe setReadOnlyProbe(Probe probe);
+
 } // namespace FileSystems

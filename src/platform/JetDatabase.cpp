@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace jet {
@@ -67,6 +69,15 @@ void exec(sqlite3* h, const QString& sql)
         throw errorOf(h, rc);
 }
 
+// Whether the database is in log mode (WAL), as the engine reads its header: it knows only once
+// it has read the file.
+bool inLogMode(sqlite3* h)
+{
+    exec(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    Stmt mode(h, QStringLiteral("PRAGMA journal_mode"));
+    return mode.step() && mode.column(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
 // The settings every connection runs with. Reading the schema here is what finds a file
 // that is no database at all.
 void configure(Connection& c, bool opening)
@@ -88,6 +99,13 @@ void configure(Connection& c, bool opening)
             installBusyWait(c, kBusyTimeoutMs);
         } else {
             installBusyWait(c, kBusyTimeoutMs);
+            if (opening && sqlite3_db_readonly(h, "main") == 1 && !inLogMode(h))
+                // The engine could open the file only to read it: this user may only read the
+                // database. A file in rollback mode (a packed or restored one, before the first
+                // start of a clerk who may change it) he would have to put into log mode, which
+                // makes the log beside it; he may not, and is told what he lacks, not that the
+                // database is write-protected.
+                throw missingForReader(c.path, c.path + QLatin1String("-wal"));
             exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
             exec(h, QStringLiteral("PRAGMA synchronous=NORMAL"));
             // The log and its shared memory stay beside the database when the last copy closes
@@ -266,12 +284,26 @@ Database Database::openReadOnly(const QString& path, const QString& userName)
             };
         return Database(std::move(c));
     } catch (const Error& e) {
-        // a database in log mode needs its shared-memory file beside it, which a read-only
-        // folder cannot take, nor a reader who may not make one; without a log or journal that
-        // holds anything there the file alone is the whole database
+        // A database in log mode is read through its shared memory, under the locks the engine
+        // keeps there; a reader who may not make it, or a folder that cannot take it, leaves
+        // none. Without them the file is read without any lock, and a writer's checkpoint
+        // meanwhile would give the copy half of its pages: that is only safe on a medium nobody
+        // can write (a CD), where the file alone is the whole database unless a log or journal
+        // holds anything. Anywhere else the reader is told what he lacks.
+        // A log or shared memory this copy may not take, that holds nothing and that no other
+        // copy uses, is made anew only by a connection that may write the database (under the
+        // engine's locks); a clerk who may write it reads it through one.
+        if (e.number() == kSideFileNotUsed
+            && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) == 0) {
+            try {
+                return Database(connect(path, userName, SQLite::OPEN_READWRITE, false));
+            } catch (const Error&) {
+                throw e;
+            }
+        }
         const bool sideFiles = QFileInfo(path + QLatin1String("-wal")).size() > 0
                                || QFileInfo(path + QLatin1String("-journal")).size() > 0;
-        if (e.number() == kDamagedFile || sideFiles)
+        if (e.number() == kDamagedFile || sideFiles || !FileSystems::onReadOnlyMedium(path))
             throw;
         try {
             return Database(connectReadOnly(path, userName, true));
@@ -722,7 +754,7 @@ LookGiven Database::CompactTo(const QString& targetPath)
     return given;
 }
 
-LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
+LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look, const std::function<void()>& beforePlacing)
 {
     // The copy is made in a folder of the program's own beside the target and put in place
     // only when it is complete: a failing copy never leaves the target half overwritten or
@@ -758,6 +790,8 @@ LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look)
     if (given.error)
         throw lookError(given, shown);
     place.filled();
+    if (beforePlacing)
+        beforePlacing();
     // journals of the old target would be replayed into the new file
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(targetPath + QLatin1String(suffix));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -181,8 +182,11 @@ public:
     // whatever is under the name (a link there is replaced, never followed); kPathNotValid for
     // a name the engine would not open again. Before it takes the name it is given look: the
     // one of the file it is to stand for (a restore's copy takes the database's place), else
-    // the database file's own.
-    LookGiven CopyTo(const QString& targetPath, const FileLook& look = {});
+    // the database file's own. beforePlacing, where given, runs once the copy is complete and
+    // has its look, and before anything under the target's name changes (a restore sets the
+    // database aside there): what it throws ends the copy, which goes with its folder.
+    LookGiven CopyTo(const QString& targetPath, const FileLook& look = {},
+                     const std::function<void()>& beforePlacing = {});
     // Writes every committed transaction into the database file itself (full WAL
     // checkpoint), so that it survives a power loss. Throws kRecordLocked when readers kept
     // the checkpoint from finishing.

@@ -111,6 +111,21 @@ bool openHere(const QByteArray& path)
     return false;
 }
 
+// Whether the engine has the file st open in this process, under whatever name (a connection
+// may reach the database through a folder the program holds): a side file another connection
+// of this process took, and judged, when it opened it.
+bool openHereAs(const struct stat& st)
+{
+    OpenFiles& files = openFiles();
+    const std::lock_guard<std::mutex> guard(files.lock);
+    for (const auto& [fd, name] : files.names) {
+        struct stat open {};
+        if (sideFileStem(name.constData()) != 0 && ::fstat(fd, &open) == 0 && sameFile(open, st))
+            return true;
+    }
+    return false;
+}
+
 // The side file the engine has just opened on this thread and that has its look now; -1 when
 // there is none.
 thread_local int lookJustGiven = -1;
@@ -333,11 +348,7 @@ int refuseMissing(const char* path, size_t stem)
 {
     const QByteArray database(path, qsizetype(stem));
     lastRefusal = Refusal{
-        database,
-        QStringLiteral("Neben der Datenbank %1 fehlt die Datei %2, ohne die sie nicht gelesen werden kann. Anlegen "
-                       "darf sie nur ein Benutzer, der die Datenbank ändern darf; Sie dürfen die Datenbank nur lesen. "
-                       "Sobald ein solcher Benutzer das Programm einmal gestartet hat, können Sie die Datenbank lesen")
-            .arg(shownName(QFile::decodeName(database)), shownName(QFile::decodeName(path)))};
+        database, missingForReader(QFile::decodeName(database), QFile::decodeName(path)).description()};
     errno = EPERM;
     return -1;
 }
@@ -730,6 +741,10 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
                 continue;
             }
         }
+        // the file another connection of this copy uses is this copy's to use as well
+        if (fd >= 0 && openHereAs(st)
+            && ((flags & O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0))
+            return fd;
         if (currentWatch())
             currentWatch()(shownName(QFile::decodeName(path)), PrivateFolder::Step::SideFileFound);
         std::optional<Refused> why = refusedForType(st.st_mode);
@@ -866,6 +881,15 @@ const char* programVfs()
 }
 
 } // namespace detail
+
+Error missingForReader(const QString& database, const QString& file)
+{
+    return Error(kSideFileNotUsed,
+                 QStringLiteral("Neben der Datenbank %1 fehlt die Datei %2, ohne die sie nicht gelesen werden kann. Anlegen "
+                                "darf sie nur ein Benutzer, der die Datenbank ändern darf; Sie dürfen die Datenbank nur lesen. "
+                                "Sobald ein solcher Benutzer das Programm einmal gestartet hat, können Sie die Datenbank lesen")
+                     .arg(shownName(database), shownName(file)));
+}
 
 int PrivateFolder::sideFileBeingMade()
 {

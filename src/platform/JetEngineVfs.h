@@ -22,4 +22,10 @@ QStringList refusedEngineSettings();
 std::optional<Error> sideFileRefusal(const char* database);
 } // namespace detail
 
+// What a clerk who may only read the database is told when a file beside it that the engine or
+// the program needs (the log, the shared memory, the lock file) is missing and he may not make
+// it: which file, and that a clerk who may change the database has to start the program once
+// (kSideFileNotUsed).
+Error missingForReader(const QString& database, const QString& file);
+
 } // namespace jet

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,13 +51,14 @@ QString scratchPathFor(const QString& databasePath)
 // The code of an engine error as a box shows it. A name past the engine's limit also says so in
 // the engine's words: the file and its folder may well be there, and the number alone does not
 // tell the clerk what is wrong. So do the rights of a file that keep a user out or that a copy
-// could not be given: the clerk has to know which file and whose.
+// could not be given, and a file beside the source that the program does not use or that a clerk
+// who may only read it lacks: the clerk has to know which file, whose, and what he needs.
 QString engineCode(int number, const QString& description = {})
 {
     const QString code = QString::number(number);
     if (number == jet::kPathNotValid)
         return code + QLatin1Char(' ') + jet::standardDescription(number);
-    if (number == jet::kRightsNotGiven || number == jet::kNoReadPermission)
+    if (number == jet::kRightsNotGiven || number == jet::kNoReadPermission || number == jet::kSideFileNotUsed)
         return code + QLatin1Char(' ') + description;
     return code;
 }
@@ -112,25 +114,31 @@ QString requireBackupFile()
     Terminate::End(0);
 }
 
-// The database is set aside under the scratch name and the backup copied into its place;
-// the backup itself stays. Nothing is overwritten unless the current file is safely aside.
-// The copy gives every user and group the rights the database it replaces gives them. A copy
-// that fails (it says so itself) puts the database back under its own name. True only when the
-// backup's copy is the database now; notice: what the restore has to tell besides.
+// The backup is copied beside the database and, once the copy is complete and has the look of
+// the database it replaces, the database is set aside under the scratch name and the copy takes
+// its place; the backup itself stays. A copy that would shut somebody out is refused before the
+// database is touched, and one that fails after it was set aside puts it back under its own name.
+// True only when the backup's copy is the database now; notice: what the restore has to tell
+// besides.
 bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup, QString& notice)
 {
     const bool setAside = QFileInfo::exists(path);
     const jet::FileLook look = jet::FileLook::of(path);
-    if (setAside) {
-        if (const DatabaseFiles::FileStep aside = moveDatabaseAside(path, scratch); !aside)
-            throw jet::Error(kErrFileAccess, aside.why().isEmpty()
-                                                 ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
-                                                       .arg(path, scratch)
-                                                 : aside.why());
-    }
-    if (CopyDatabaseFile(backup, path, look, &notice))
+    std::optional<DatabaseFiles::FileStep> aside;
+    const auto setDatabaseAside = [&] {
+        if (!setAside)
+            return true;
+        aside = moveDatabaseAside(path, scratch);
+        return bool(*aside);
+    };
+    if (CopyDatabaseFile(backup, path, look, &notice, setDatabaseAside))
         return true;
-    if (setAside && !moveDatabaseAside(scratch, path))
+    if (aside && !*aside)
+        throw jet::Error(kErrFileAccess, aside->why().isEmpty()
+                                             ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
+                                                   .arg(path, scratch)
+                                             : aside->why());
+    if (aside && !moveDatabaseAside(scratch, path))
         Prompt::message(DatabaseFiles::DatabaseLiesAtText(scratch), Prompt::Icon::Critical);
     return false;
 }
@@ -215,6 +223,29 @@ bool compactInPlace(const QString& path, const QString& scratch, QString& notice
     return !replaceDatabaseWith(path, place.file()) && moveDatabaseAside(place.file(), scratch);
 }
 
+// A restore sets the database aside under the scratch name only once the backup's copy is
+// complete, and the copy takes the database's name at once. A hard end between the two leaves no
+// file under the database's name and the database, with every booking, under the scratch name:
+// it goes back under its name before anything else, and no backup is offered for it. Only while
+// no other copy works on it; a log that already went with it goes back too, one that had not
+// yet gone stays where it is, beside it.
+void putBackWhatARestoreSetAside(const QString& path)
+{
+    struct stat st {};
+    if (jet::statName(path, st) != ENOENT)
+        return;
+    const QString scratch = scratchPathFor(path);
+    if (scratch.isEmpty() || jet::statName(scratch, st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (!Shell::DatabaseLock.tryExclusive())
+        return;
+    if (QFileInfo(scratch + QLatin1String("-wal")).size() > 0)
+        moveDatabaseAside(scratch, path);
+    else
+        DatabaseFiles::operations().rename(scratch, path);
+    Shell::DatabaseLock.downgrade();
+}
+
 int repairDatabase(jet::Database& db, const QString& path)
 {
     if (!Prompt::askYesNo(QStringLiteral("Die Datenbank ist fehlerhaft. Soll sie repariert werden?"))) {
@@ -257,9 +288,13 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
     const bool ownLock = Shell::DatabaseLock.mode() != ExclusiveLock::Mode::None
                       && Shell::DatabaseLock.lockFilePath() == ExclusiveLock::lockFileFor(databasePath);
     if (!ownLock) {
-        Shell::DatabaseLock = ExclusiveLock(databasePath);
+        Shell::DatabaseLock = ExclusiveLock(databasePath, ExclusiveLock::Guards::Database);
         if (!Shell::DatabaseLock.lockShared()) {
             // without the lock no other copy could tell that this one works on the database
+            // a clerk who may only read the database is told that a clerk who may change it
+            // has to start first, as for the engine's files beside it
+            if (Shell::DatabaseLock.missingForReader())
+                warnAndEnd(Shell::DatabaseLock.openRefusal());
             if (!Shell::DatabaseLock.fileOpen())
                 warnAndEnd(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden, ohne sie wäre die Datenbank nicht "
                                           "vor anderen Programmkopien geschützt. Das Programm wird nun beendet")
@@ -269,6 +304,8 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
         }
     }
 
+    if (!ownLock)
+        putBackWhatARestoreSetAside(databasePath);
     QString description;
     const int error = openDatabase(db, databasePath, &description);
     if (error == 0)
@@ -288,7 +325,8 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
     restoreAfterOpenFailure(db, databasePath, error);
 }
 
-bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look, QString* notice)
+bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look, QString* notice,
+                      const std::function<bool()>& beforePlacing)
 {
     // Q and K carry the engine's error numbers, Z the system's
     const auto fail = [](char kind, int code, const QString& description = {}) {
@@ -304,9 +342,19 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
             *notice = DatabaseFiles::LookNotGivenText(given, target);
         return true;
     };
+    // what the caller does before the copy takes the target's name; its refusal ends the copy
+    struct NotPlaced {};
+    std::function<void()> placing;
+    if (beforePlacing)
+        placing = [&] {
+            if (!beforePlacing())
+                throw NotPlaced{};
+        };
     if (Shell::MainDatabase.heldAlone() && sameFile(source, Shell::MainDatabase.name())) {
         try {
-            return told(Shell::MainDatabase.CopyTo(target, look));
+            return told(Shell::MainDatabase.CopyTo(target, look, placing));
+        } catch (const NotPlaced&) {
+            return false;
         } catch (const jet::Error& e) {
             return fail('K', e.number(), e.description());
         }
@@ -336,7 +384,10 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
         ::close(fd);
     jet::LookGiven given;
     try {
-        given = db.CopyTo(target, look);
+        given = db.CopyTo(target, look, placing);
+    } catch (const NotPlaced&) {
+        db.Close();
+        return false;
     } catch (const jet::Error& e) {
         db.Close();
         return fail('K', e.number(), e.description());

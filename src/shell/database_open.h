@@ -2,6 +2,7 @@
 #include "platform/JetDatabase.h"
 
 #include <QString>
+#include <functional>
 
 // Opening the program's database (start-up passes Shell::MainDatabase), with the repair of a damaged
 // file and the restore from the backup file ("DBBakName"). Every repair and restore ends
@@ -23,6 +24,9 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath);
 // database set aside); without one the source's: every user and group gets on it the rights the
 // look gives them, whoever makes it. A copy that would shut somebody out all the same is not put
 // in place; its message says which file and whom (code K3111). notice, when given, is set to
-// what the job has to tell besides (DatabaseFiles::LookNotGivenText).
+// what the job has to tell besides (DatabaseFiles::LookNotGivenText). beforePlacing, where given,
+// runs once the copy is complete and has its look, before anything under the target's name
+// changes (a restore sets the database aside there); false from it ends the copy without a
+// message, the caller tells why.
 bool CopyDatabaseFile(const QString& source, const QString& target, const jet::FileLook& look = {},
-                      QString* notice = nullptr);
+                      QString* notice = nullptr, const std::function<bool()>& beforePlacing = {});

@@ -1,5 +1,6 @@
 #include "admin/database_jobs.h"
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetEngineVfs.h"
 #include "platform/PageCache.h"
 #include "admin_fixture.h"
 #include "link/fuel_import.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <csignal>
 #include <climits>
 #include <optional>
 #include <grp.h>
@@ -619,25 +621,31 @@ TEST_F(RestoreTest, AFailedCopyMovesTheDatabaseBack)
     EXPECT_EQ(integrityOf(db), "ok");
 }
 
+// The backup's copy is complete and the database set aside, and then the copy cannot take the
+// database's name (a folder took it meanwhile), nor can the database go back, as the folder
+// cannot be removed: it stays under the scratch name, and the result says so.
 TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
 {
-    QFile broken(names.backup);
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    broken.write(QByteArray(4096, 'x'));
-    broken.close();
     ScriptedPrompt prompt;
     prompt.ok("Fehler beim Erstellen der Datenbankkopie");
     int refused = 0;
     const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
     const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
         {[&](const QString& from, const QString& to) {
-             if (from == names.scratch && to == db) {
-                 ++refused;
-                 return DatabaseFiles::FileStep::failed(EACCES);
+             const DatabaseFiles::FileStep step = real.rename(from, to);
+             if (from == db && to == names.scratch) {
+                 QDir().mkpath(db + "/belegt");
              }
-             return real.rename(from, to);
+             return step;
          },
-         {}, {}});
+         [&](const QString& path) {
+             if (path == db && QFileInfo(path).isDir()) {
+                 ++refused;
+                 return false;
+             }
+             return real.remove(path);
+         },
+         {}});
 
     const FileJobResult result = restore();
     DatabaseFiles::setOperations(previous);
@@ -646,6 +654,7 @@ TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
     EXPECT_EQ(result.outcome, FileJobResult::Outcome::Reported);
     EXPECT_EQ(result.databaseAt, names.scratch);
     EXPECT_EQ(fileBytes(names.scratch), databaseBytes);
+    QDir(db).removeRecursively();
 }
 
 // A file's permission bits, group and access ACL, as it lies.
@@ -1794,11 +1803,200 @@ TEST_F(ClerkJobsTest, ANamedUsersJobNamesTheOwnerInTheNewFileOrIsRefused)
                 EXPECT_EQ(lookOf(job.made), named) << job.made.toStdString();
                 continue;
             }
-            EXPECT_EQ(told, refusalOf(job, owner));
+            // a restore is refused for its copy into the database's place, before it sets the
+            // database aside anywhere
+            ClerkJob refusing = job;
+            if (QString(job.name).startsWith("restore")) {
+                refusing.made = db;
+                refusing.tells = Tells::InCopyBox;
+            }
+            EXPECT_EQ(told, refusalOf(refusing, owner));
             EXPECT_EQ(inodeOf(db), before);
             EXPECT_EQ(lookOf(db), look);
             EXPECT_TRUE(job.made == db || !QFileInfo::exists(job.made)) << job.made.toStdString();
             expectNoCopyMade();
+        }
+    }
+}
+
+// A clerk who may only read the database starts where nothing a writer's start makes lies beside
+// it: after the named clerk's pack or restore (a new file without a log or shared memory), or
+// before any clerk who may change it started, with the lock file there or not. The start tells
+// him the first file he lacks and that such a clerk has to start once, offers no backup and makes
+// nothing beside the database; after a writer's start he reads it. As an ordinary user the reader
+// is this user with the database made read-only to him, as root another user.
+TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJobAndBeforeAnyWriter)
+{
+    if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const bool root = ::geteuid() == 0;
+    enum class Before { Pack, Restore, NoWriter };
+    struct Case {
+        const char* name;
+        Before before;
+        bool lockFile;
+        const char* lacks;
+    };
+    const Case cases[] = {
+        {"after the pack", Before::Pack, true, "-wal"},
+        {"after the restore", Before::Restore, true, "-wal"},
+        {"before any writer started", Before::NoWriter, true, "-wal"},
+        {"before any writer started, without the lock file", Before::NoWriter, false, ".lck"},
+        {"after the pack, without the lock file", Before::Pack, false, ".lck"},
+    };
+    const QByteArray readable = QFile::encodeName(db);
+    // the reader's start in a program of its own: "beendet" or "offen", then each box
+    const auto readersStart = [&] {
+        if (!root)
+            ::chmod(readable.constData(), 0444);
+        const ChildEnd end = RunInChild(
+            [&] {
+                QStringList said;
+                Prompt::setHandler([&](const Prompt::Request& box) {
+                    said << box.text;
+                    return box.buttons == Prompt::Buttons::YesNo ? Prompt::Answer::No : Prompt::Answer::Ok;
+                });
+                QString ended = QStringLiteral("offen");
+                try {
+                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+                    Shell::MainDatabase.Close();
+                } catch (const Terminate::ProgramTerminated&) {
+                    ended = QStringLiteral("beendet");
+                }
+                said.prepend(ended);
+                return said.join(QLatin1Char('|'));
+            },
+            root ? std::function<void()>(&becomeClerk) : std::function<void()>());
+        ::chmod(readable.constData(), 0644);
+        return end.endedNormally() ? end.text : QStringLiteral("Kind endete mit %1").arg(end.status);
+    };
+    const auto entries = [&] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(readable.constData(), 0644), 0);
+        switch (c.before) {
+        case Before::Pack:
+            ASSERT_EQ(backup().outcome, FileJobResult::Outcome::Done);
+            break;
+        case Before::Restore:
+            ASSERT_EQ(restore().outcome, FileJobResult::Outcome::Done);
+            break;
+        case Before::NoWriter:
+            Shell::MainDatabase.Close();
+            for (const char* suffix : {"-wal", "-shm"})
+                QFile::remove(db + suffix);
+            break;
+        }
+        Shell::MainDatabase.Close();
+        Shell::DatabaseLock = ExclusiveLock();
+        ASSERT_FALSE(QFileInfo::exists(db + "-wal"));
+        ASSERT_FALSE(QFileInfo::exists(db + "-shm"));
+        if (!c.lockFile) {
+            ASSERT_TRUE(QFile::remove(db + ".lck"));
+        }
+        const QStringList before = entries();
+
+        EXPECT_EQ(readersStart(), "beendet|" + jet::missingForReader(db, db + c.lacks).description());
+        EXPECT_EQ(entries(), before);
+
+        // a clerk who may change the database starts once; from then on the reader reads it
+        // (where the reader is another user: one user cannot stand for both)
+        openMain();
+        Shell::MainDatabase.Close();
+        Shell::DatabaseLock = ExclusiveLock();
+        if (root) {
+            EXPECT_EQ(readersStart(), "offen");
+        }
+        openMain();
+    }
+}
+
+// A restore ended hard at any step a test sees (the folders of the copy, each step on a file), in
+// a program of its own: one that is refused because its copy would shut the database's owner out
+// (its disk takes no ACL), and one that is done. The next start finds the database under its name
+// with every booking, or the backup's copy there and the database with every booking under the
+// scratch name; it offers no backup and asks nothing.
+TEST_F(DatabaseLookTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndOffersNoBackup)
+{
+    if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kOwner = 4311;
+    const uid_t self = root ? kClerk : ::geteuid();
+    const Look look{0640, root ? kClerksGroup : ::getegid()};
+    const QList<qint64> restored = fuellingNumbers(names.backup);
+    for (const bool refused : {true, false}) {
+        bool ended = false;
+        for (int killAt = 1; !ended; ++killAt) {
+            SCOPED_TRACE(testing::Message() << (refused ? "refused" : "done") << ", ended at step " << killAt);
+            ASSERT_LT(killAt, 60) << "the restore never came to its end";
+            startWith(look, self);
+            ASSERT_EQ(::chown(QFile::encodeName(names.backup).constData(), self, look.group), 0);
+            const QList<qint64> before = fuellingNumbers(db);
+            Shell::MainDatabase.Close();
+            Shell::DatabaseLock = ExclusiveLock();
+            const ChildEnd end = RunInChild(
+                [&] {
+                    std::optional<ShownOwner> his;
+                    if (refused) {
+                        his.emplace(db, kOwner);
+                        jet::PrivateFolder::setTakesAcl([] { return false; });
+                    }
+                    QStringList said;
+                    Prompt::setHandler([&](const Prompt::Request& box) {
+                        said << box.text;
+                        return Prompt::Answer::Ok;
+                    });
+                    int steps = 0;
+                    const auto step = [&] {
+                        if (++steps == killAt)
+                            ::raise(SIGKILL);
+                    };
+                    jet::PrivateFolder::setWatch([&](const QString&, jet::PrivateFolder::Step) { step(); });
+                    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+                    DatabaseFiles::setOperations({[&](const QString& from, const QString& to) {
+                                                      const DatabaseFiles::FileStep done = real.rename(from, to);
+                                                      if (from == db)
+                                                          said << QStringLiteral("beiseite");
+                                                      step();
+                                                      return done;
+                                                  },
+                                                  [&](const QString& path) {
+                                                      const bool gone = real.remove(path);
+                                                      step();
+                                                      return gone;
+                                                  },
+                                                  {}});
+                    Shell::DatabaseLock = ExclusiveLock(db, ExclusiveLock::Guards::Database);
+                    Shell::DatabaseLock.lockShared();
+                    const FileJobResult result = restore();
+                    return (QStringList{QStringLiteral("fertig %1").arg(int(result.outcome))} + said).join('|');
+                },
+                root ? std::function<void()>(&becomeClerk) : std::function<void()>());
+            ended = end.endedNormally();
+            if (ended) {
+                const FileJobResult::Outcome expected =
+                    refused ? FileJobResult::Outcome::Reported : FileJobResult::Outcome::Done;
+                EXPECT_TRUE(end.text.startsWith(QStringLiteral("fertig %1").arg(int(expected)))) << end.text.toStdString();
+                // a restore that is refused never sets the database aside
+                EXPECT_EQ(end.text.contains("|beiseite"), !refused) << end.text.toStdString();
+            } else {
+                EXPECT_TRUE(end.killedBy(SIGKILL)) << end.status << ' ' << end.text.toStdString();
+            }
+            {
+                ScriptedPrompt prompt;
+                EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
+                EXPECT_TRUE(prompt.shown().empty());
+                Shell::MainDatabase.Close();
+                Shell::DatabaseLock = ExclusiveLock();
+            }
+            const QList<qint64> now = fuellingNumbers(db);
+            if (refused || now != restored)
+                EXPECT_EQ(now, before);
+            else
+                EXPECT_EQ(fuellingNumbers(names.scratch), before);
         }
     }
 }

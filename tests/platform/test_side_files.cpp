@@ -1,4 +1,6 @@
+#include "platform/FileSystems.h"
 #include "platform/JetDatabase.h"
+#include "platform/JetEngineVfs.h"
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetError.h"
 #include "support/AccessAcl.h"
@@ -24,6 +26,7 @@
 #include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -1295,4 +1298,141 @@ TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
     ::close(heldWal);
     ::close(heldShm);
     jet::PrivateFolder::setTakesAcl(noAcl);
+}
+
+namespace {
+
+// A ledger whose counter row always says how many bookings it holds: a reading that shows
+// another number saw half of a writer's work.
+void makeCountedLedger(const QString& path)
+{
+    jet::Database db = jet::Database::create(path);
+    db.Execute("CREATE TABLE Buchung (Nr INTEGER PRIMARY KEY, Text TEXT)");
+    db.Execute("CREATE TABLE Zaehler (Anzahl INTEGER)");
+    db.Execute("INSERT INTO Zaehler VALUES (0)");
+    db.Close();
+}
+
+// "<bookings> <counter>" as one reading sees them.
+QString countedReading(jet::Database& db)
+{
+    db.BeginTrans();
+    const QString seen = db.scalar("SELECT count(*) FROM Buchung").toString() + ' '
+                         + db.scalar("SELECT Anzahl FROM Zaehler").toString();
+    db.CommitTrans();
+    return seen;
+}
+
+} // namespace
+
+// A clerk who may only read the database copies it (a new location, a safety copy, the source of
+// an archive or a restore) while a clerk who may write it books, each booking in a transaction of
+// its own and checkpointed at once. Whatever lies beside the database, the copy is read under
+// the engine's locks: it is refused with the text that tells the reader what he needs, or it
+// holds exactly what was committed when it was made. Only on a medium nobody can write is the
+// file read without them. As an ordinary user the reader is the test itself with the database
+// shown as another's, as root a child of another user.
+TEST(SideFiles, AReadersCopyIsMadeUnderTheEnginesLocksOrRefused)
+{
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kOwner = 4311;
+    enum class Beside { Nothing, TheWritersFiles, NothingOnACd };
+    const std::pair<Beside, const char*> cases[] = {
+        {Beside::Nothing, "nobody's log beside the database (after a pack, before any writer)"},
+        {Beside::TheWritersFiles, "the log and shared memory a writer left"},
+        {Beside::NothingOnACd, "nothing beside it on a medium nobody can write"},
+    };
+    constexpr int kBookings = 20;
+    for (const auto& [beside, name] : cases) {
+        SCOPED_TRACE(name);
+        const QString db = dir.file("Quorvel.mdb");
+        const QString copy = dir.file("Kopie.mdb");
+        const QString likeMine = dir.file("Vorlage");
+        for (const QString& file : {db, copy})
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(file + suffix);
+        makeCountedLedger(db);
+        removeSideFiles(db);
+        QFile::remove(likeMine);
+        ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0644), 0);
+        if (beside == Beside::TheWritersFiles)
+            jet::Database::open(db).Close();   // the log and shared memory stay, emptied
+        const bool writerRuns = beside != Beside::NothingOnACd;
+        const FileSystems::Probe previous = FileSystems::setReadOnlyProbe(
+            [&](const QString& path) { return beside == Beside::NothingOnACd && path == db; });
+        // the reader tells what it saw at first; its end tells what it read and copied after the
+        // writer's bookings: 0 all of them, 10 a stale or torn reading, 11 a damaged copy
+        LiveChild reader(
+            [&](const LiveChild::Ready& ready) {
+                if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    ::_exit(kChildCannotPrepare);
+                // the copy is to be as private as a file of the reader's own
+                PutFile(likeMine, "");
+                std::vector<std::unique_ptr<ShownOwner>> others;
+                if (!root)
+                    for (const char* suffix : {"", "-wal", "-shm"})
+                        if (QFileInfo::exists(db + suffix))
+                            others.push_back(std::make_unique<ShownOwner>(db + suffix, kOwner));
+                jet::Database mine;
+                try {
+                    mine = jet::Database::openReadOnly(db);
+                    ready(countedReading(mine));
+                } catch (const jet::Error& e) {
+                    ready(errorText(e));
+                    return;
+                }
+                const QString expected = writerRuns ? QStringLiteral("%1 %1").arg(kBookings) : QStringLiteral("0 0");
+                if (countedReading(mine) != expected)
+                    ::_exit(10);
+                try {
+                    mine.CopyTo(copy, jet::FileLook::of(likeMine));
+                    mine.Close();
+                    jet::Database made = jet::Database::openReadOnly(copy);
+                    const bool whole = made.scalar("PRAGMA integrity_check").toString() == "ok"
+                                       && countedReading(made) == expected;
+                    made.Close();
+                    ::_exit(whole ? 0 : 11);
+                } catch (const jet::Error&) {
+                    ::_exit(11);
+                }
+            },
+            60);
+        // the writer starts once the reader has opened the database
+        const ChildEnd wrote = RunInChild(
+            [&] {
+                if (!writerRuns)
+                    return QStringLiteral("niemand");
+                jet::Database mine = jet::Database::open(db);
+                for (int i = 0; i < kBookings; ++i) {
+                    mine.BeginTrans();
+                    mine.Execute("INSERT INTO Buchung (Text) VALUES (?)", {QString(300, QChar('a' + i % 26))});
+                    mine.Execute("UPDATE Zaehler SET Anzahl = Anzahl + 1");
+                    mine.CommitTrans();
+                    mine.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+                }
+                mine.Close();
+                return QStringLiteral("gebucht");
+            },
+            {}, 60);
+        EXPECT_TRUE(wrote.endedNormally()) << wrote.status << ' ' << wrote.text.toStdString();
+        const ChildEnd read = reader.finish();
+        FileSystems::setReadOnlyProbe(previous);
+        if (beside == Beside::Nothing) {
+            // the reader may make no log or shared memory, and without them no lock is taken: refused
+            EXPECT_TRUE(read.text == errorText(jet::missingForReader(db, db + "-wal"))
+                        || read.text == errorText(jet::missingForReader(db, db + "-shm")))
+                << read.text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(copy));
+        } else {
+            EXPECT_EQ(read.text, "0 0");
+            EXPECT_TRUE(QFileInfo::exists(copy));
+        }
+        EXPECT_TRUE(read.endedNormally()) << "the reader's end: " << read.status;
+        // the writer's bookings are all there
+        jet::Database after = jet::Database::open(db);
+        EXPECT_EQ(countedReading(after), writerRuns ? QStringLiteral("%1 %1").arg(kBookings) : QStringLiteral("0 0"));
+    }
 }

@@ -440,9 +440,10 @@ TEST_F(DatabaseOpenTest, EmptyDatabaseFileIsNoDatabaseAndTheBackupIsOffered)
 
 // A restore ended hard (a crash, a power cut) after the database was set aside under the
 // scratch name and before the backup's copy took its place: no file lies at the database's
-// name. The next start restores the backup, and its box names the scratch file, which holds
-// the database from before, not the database's own name.
-TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortNamesWhereTheEarlierDatabaseLies)
+// name. The next start puts the database back under its name before anything else and offers
+// no backup for the restore cut short; what it then says is said of the database itself (here an
+// empty file, which no engine reads).
+TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortPutsTheDatabaseBackUnderItsName)
 {
     makeDatabase(backup, 7);
     writeBytes(db, {});
@@ -463,16 +464,14 @@ TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortNamesWhereTheEarlierDataba
     ASSERT_TRUE(cut.killedBy(SIGKILL)) << cut.text.toStdString();
     ASSERT_FALSE(QFileInfo::exists(db));
     ASSERT_TRUE(QFileInfo(scratch).isFile());
-    const QByteArray earlier = bytesOf(scratch);
 
     ScriptedPrompt prompt;
-    prompt.answer(Answer::Yes, "Fehler beim Öffnen der Datenbank, Code: 3024\rWollen Sie die Sicherungskopie einlesen?")
-        .ok(finalMessage(scratch, backup));
+    prompt.answer(Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie einlesen?");
     expectEnd();
     EXPECT_EQ(prompt.pending(), 0u);
-    EXPECT_EQ(bytesOf(scratch), earlier);
-    EXPECT_TRUE(QFileInfo(scratch).isFile());
-    EXPECT_EQ(rowCount(db), 7);
+    EXPECT_TRUE(QFileInfo(db).isFile());
+    EXPECT_EQ(bytesOf(db), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(scratch));
     EXPECT_EQ(rowCount(backup), 7);
 }
 
@@ -606,15 +605,24 @@ TEST_F(DatabaseOpenTest, BackupInAWriteProtectedFolderIsCopiedWithoutWritingTher
     // the ordinary user may put the restored database into the scratch folder itself
     const QFile::Permissions usual = QFile::permissions(dir.path());
     QFile::setPermissions(dir.path(), usual | QFile::WriteOther | QFile::ExeOther);
+    // the folder stands in for the CD: nobody can write what lies on it
+    const FileSystems::Probe previous =
+        FileSystems::setReadOnlyProbe([&](const QString& path) { return path.startsWith(dir.file("cd/")); });
 
     ScriptedPrompt prompt;
     const bool copied = asOrdinaryUser([&] { return CopyDatabaseFile(readOnlyBackup, db); });
+    FileSystems::setReadOnlyProbe(previous);
     QFile::setPermissions(dir.file("cd"), usual);
     QFile::setPermissions(dir.path(), usual);
 
     EXPECT_TRUE(copied);
     EXPECT_TRUE(prompt.shown().empty());
-    // the copy keeps the backup's look, which lets an ordinary user only read it
+    // the copy keeps the backup's look, which lets an ordinary user only read it; read as its
+    // owner it holds the backup
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0444u);
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0644), 0);
     jet::Database copy = jet::Database::openReadOnly(db, {});
     EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM Tankdaten").toInt(), 9);
     copy.Close();
@@ -708,8 +716,9 @@ TEST_F(DatabaseOpenTest, AnotherCopyKeepsItsDatabaseFromBeingReplacedOrJoined)
     }
 }
 
-// A user who can neither open nor make the lock file beside the database would work on it
-// unseen by every other copy: the program refuses it and ends.
+// A user who may change the database but can neither open nor make the lock file beside it
+// would work on it unseen by every other copy: the program refuses it and ends. (One who may
+// only read it is told what he lacks, as for the engine's files beside it.)
 TEST_F(DatabaseOpenTest, WithoutALockFileTheDatabaseIsNotOpened)
 {
     if (::geteuid() != 0)
@@ -717,6 +726,7 @@ TEST_F(DatabaseOpenTest, WithoutALockFileTheDatabaseIsNotOpened)
     if (!dir.othersCanReach())
         GTEST_SKIP() << TempDir::kNoFolderForOthers;
     makeDatabase(db, 10);
+    ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0666), 0);
     const QFile::Permissions usual = QFile::permissions(dir.path());
     // the ordinary user may read the folder but make nothing in it
     QFile::setPermissions(dir.path(), usual | QFile::ReadOther | QFile::ExeOther);

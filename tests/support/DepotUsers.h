@@ -101,6 +101,19 @@ inline QString prepareDepotUsers(const TempDir& dir, QString& users)
     return whyNoDepotUsers(users);
 }
 
+// For a test that takes another user's part in a child where root runs it: the test's folder
+// opened to every user. Why that cannot be here (the test skips with it), or nothing; an
+// ordinary user takes the part himself, and needs nothing.
+inline QString openForAnotherUser(const TempDir& dir)
+{
+    if (::geteuid() != 0)
+        return {};
+    if (!dir.othersCanReach())
+        return QString::fromLatin1(TempDir::kNoFolderForOthers);
+    OpenFolderToAll(dir.path());
+    return {};
+}
+
 // Runs each body in a child of its own, prepared as its prepare step says, and lets them all
 // go on at the same moment once every one is prepared; what each returned, in order.
 inline std::vector<ChildEnd> RunAtOnce(const std::vector<std::pair<std::function<QString()>, std::function<void()>>>& children)
