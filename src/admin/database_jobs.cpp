@@ -230,15 +230,15 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
 
     report(progress, QStringLiteral("Umbenennen der Datenbank"));
     // The backup's copy is made first, beside the database and with its look: a copy that would
-    // shut somebody out is refused before the database is touched. Only the complete copy sets
-    // the database aside under the scratch name, and takes its name at once; a hard end between
-    // the two leaves it there, and the next start puts it back (OpenDatabaseWithRecovery). The
-    // backup is copied, not moved: it stays usable for the next restore.
+    // shut somebody out is refused before the database is touched. Only the complete copy has
+    // the database kept under the scratch name as well, and takes its name in one step: a hard
+    // end at any moment leaves a database under its name. The backup is copied, not moved: it
+    // stays usable for the next restore.
     const jet::FileLook look = jet::FileLook::of(names.database);
     std::optional<FileStep> aside;
     FileJobResult done;
     const bool copied = CopyDatabaseFile(names.backup, names.database, look, &done.notice, [&] {
-        aside = moveDatabaseAside(names.database, names.scratch);
+        aside = DatabaseFiles::keepDatabaseAside(names.database, names.scratch);
         return bool(*aside);
     });
     if (copied)

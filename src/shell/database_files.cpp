@@ -75,6 +75,11 @@ Operations& current()
     return ops;
 }
 
+int secondNameOf(const QString& file, const QString& name)
+{
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 // No name another user can put a link under becomes the target, the source goes only once the
@@ -100,7 +105,7 @@ FileStep moveAcrossDrives(const QString& from, const QString& to)
 
 Operations realOperations()
 {
-    return {&renameFile, &removeFile, &jet::CompactDatabase};
+    return {&renameFile, &removeFile, &jet::CompactDatabase, &secondNameOf};
 }
 
 Operations setOperations(Operations ops)
@@ -112,6 +117,8 @@ Operations setOperations(Operations ops)
         ops.remove = real.remove;
     if (!ops.compact)
         ops.compact = real.compact;
+    if (!ops.secondName)
+        ops.secondName = real.secondName;
     Operations previous = current();
     current() = std::move(ops);
     return previous;
@@ -147,6 +154,27 @@ FileStep moveDatabaseAside(const QString& from, const QString& to)
     for (const char* suffix : kCompanions)
         ops.remove(from + QLatin1String(suffix));
     return renamed;
+}
+
+FileStep keepDatabaseAside(const QString& from, const QString& to)
+{
+    if (!removeDatabaseFiles(to))
+        return FileStep::failed(EACCES);
+    const auto& secondName = operations().secondName;
+    const auto noSecondName = [](int e) { return e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK || e == EXDEV; };
+    if (const int e = secondName(from, to)) {
+        if (noSecondName(e))
+            return moveDatabaseAside(from, to);
+        return FileStep::failed(e);
+    }
+    const QString log = from + QLatin1String("-wal");
+    if (QFileInfo(log).size() > 0) {
+        if (const int e = secondName(log, to + QLatin1String("-wal"))) {
+            operations().remove(to);
+            return noSecondName(e) ? moveDatabaseAside(from, to) : FileStep::failed(e);
+        }
+    }
+    return {};
 }
 
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement)

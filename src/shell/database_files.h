@@ -77,6 +77,9 @@ struct Operations {
     // A compacted copy of the closed database at source into target, with the rights the source
     // gives every user and group (throws jet::Error, kRightsNotGiven where it cannot).
     std::function<jet::LookGiven(const QString& source, const QString& target)> compact;
+    // Gives a file a second name where nothing is under it; 0 or the system's error (EPERM and
+    // the like on a disk that gives none).
+    std::function<int(const QString& file, const QString& name)> secondName;
 };
 
 // The real operations.
@@ -94,6 +97,12 @@ bool removeDatabaseFiles(const QString& path);
 // that committed work the log still holds stays with it. Across drives the file is copied and
 // the source deleted only then, so the file is never lost on the way.
 FileStep moveDatabaseAside(const QString& from, const QString& to);
+
+// Keeps a closed database under another name as well, replacing whatever was there, with a log
+// that holds anything, while it stays under its own name until a file that replaces it in one
+// step takes that name: a hard end at any moment leaves a database under its name. A disk that
+// gives a file no second name (a FAT or exFAT stick) has it moved (moveDatabaseAside).
+FileStep keepDatabaseAside(const QString& from, const QString& to);
 
 // Puts a complete replacement (a compacted copy) in place of a database in one step: the
 // old file goes only when the replacement has fully taken its name.

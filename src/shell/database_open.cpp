@@ -128,7 +128,7 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
     const auto setDatabaseAside = [&] {
         if (!setAside)
             return true;
-        aside = moveDatabaseAside(path, scratch);
+        aside = DatabaseFiles::keepDatabaseAside(path, scratch);
         return bool(*aside);
     };
     if (CopyDatabaseFile(backup, path, look, &notice, setDatabaseAside))
@@ -223,29 +223,6 @@ bool compactInPlace(const QString& path, const QString& scratch, QString& notice
     return !replaceDatabaseWith(path, place.file()) && moveDatabaseAside(place.file(), scratch);
 }
 
-// A restore sets the database aside under the scratch name only once the backup's copy is
-// complete, and the copy takes the database's name at once. A hard end between the two leaves no
-// file under the database's name and the database, with every booking, under the scratch name:
-// it goes back under its name before anything else, and no backup is offered for it. Only while
-// no other copy works on it; a log that already went with it goes back too, one that had not
-// yet gone stays where it is, beside it.
-void putBackWhatARestoreSetAside(const QString& path)
-{
-    struct stat st {};
-    if (jet::statName(path, st) != ENOENT)
-        return;
-    const QString scratch = scratchPathFor(path);
-    if (scratch.isEmpty() || jet::statName(scratch, st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    if (!Shell::DatabaseLock.tryExclusive())
-        return;
-    if (QFileInfo(scratch + QLatin1String("-wal")).size() > 0)
-        moveDatabaseAside(scratch, path);
-    else
-        DatabaseFiles::operations().rename(scratch, path);
-    Shell::DatabaseLock.downgrade();
-}
-
 int repairDatabase(jet::Database& db, const QString& path)
 {
     if (!Prompt::askYesNo(QStringLiteral("Die Datenbank ist fehlerhaft. Soll sie repariert werden?"))) {
@@ -304,8 +281,6 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
         }
     }
 
-    if (!ownLock)
-        putBackWhatARestoreSetAside(databasePath);
     QString description;
     const int error = openDatabase(db, databasePath, &description);
     if (error == 0)

@@ -621,9 +621,10 @@ TEST_F(RestoreTest, AFailedCopyMovesTheDatabaseBack)
     EXPECT_EQ(integrityOf(db), "ok");
 }
 
-// The backup's copy is complete and the database set aside, and then the copy cannot take the
-// database's name (a folder took it meanwhile), nor can the database go back, as the folder
-// cannot be removed: it stays under the scratch name, and the result says so.
+// On a disk that gives no second name, the backup's copy is complete and the database moved
+// aside, and then the copy cannot take the database's name (a folder took it meanwhile), nor
+// can the database go back, as the folder cannot be removed: it stays under the scratch name,
+// and the result says so.
 TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
 {
     ScriptedPrompt prompt;
@@ -645,7 +646,9 @@ TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
              }
              return real.remove(path);
          },
-         {}});
+         {},
+         // a disk that gives no second name: the database is moved aside
+         [](const QString&, const QString&) { return EPERM; }});
 
     const FileJobResult result = restore();
     DatabaseFiles::setOperations(previous);
@@ -1529,12 +1532,17 @@ protected:
                 [this, stick, aside] {
                     QDir().mkpath(stick);
                     const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-                    DatabaseFiles::setOperations({[stick, real](const QString& from, const QString& to) {
-                                                      return from.startsWith(stick + "/") != to.startsWith(stick + "/")
-                                                                 ? DatabaseFiles::moveAcrossDrives(from, to)
-                                                                 : real.rename(from, to);
+                    const auto across = [stick](const QString& from, const QString& to) {
+                        return from.startsWith(stick + "/") != to.startsWith(stick + "/");
+                    };
+                    DatabaseFiles::setOperations({[across, real](const QString& from, const QString& to) {
+                                                      return across(from, to) ? DatabaseFiles::moveAcrossDrives(from, to)
+                                                                              : real.rename(from, to);
                                                   },
-                                                  {}, {}});
+                                                  {}, {},
+                                                  [across, real](const QString& file, const QString& name) {
+                                                      return across(file, name) ? EXDEV : real.secondName(file, name);
+                                                  }});
                     names.scratch = aside;
                     const FileJobResult result = restore();
                     return result.outcome == FileJobResult::Outcome::Done ? QStringLiteral("ok")
@@ -1968,7 +1976,14 @@ TEST_F(DatabaseLookTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsName
                                                       step();
                                                       return gone;
                                                   },
-                                                  {}});
+                                                  {},
+                                                  [&](const QString& file, const QString& name) {
+                                                      const int e = real.secondName(file, name);
+                                                      if (file == db)
+                                                          said << QStringLiteral("beiseite");
+                                                      step();
+                                                      return e;
+                                                  }});
                     Shell::DatabaseLock = ExclusiveLock(db, ExclusiveLock::Guards::Database);
                     Shell::DatabaseLock.lockShared();
                     const FileJobResult result = restore();

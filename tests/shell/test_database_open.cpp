@@ -438,31 +438,29 @@ TEST_F(DatabaseOpenTest, EmptyDatabaseFileIsNoDatabaseAndTheBackupIsOffered)
     EXPECT_EQ(QFileInfo(scratch).size(), 0);
 }
 
-// A restore ended hard (a crash, a power cut) after the database was set aside under the
-// scratch name and before the backup's copy took its place: no file lies at the database's
-// name. The next start puts the database back under its name before anything else and offers
-// no backup for the restore cut short; what it then says is said of the database itself (here an
-// empty file, which no engine reads).
-TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortPutsTheDatabaseBackUnderItsName)
+// A restore ended hard (a crash, a power cut) the moment the database is kept under the
+// scratch name as well, before the backup's copy takes its place: the database lies under its
+// name all the same. The next start opens it and offers no backup for the restore cut short;
+// what it then says is said of the database itself (here an empty file, which no engine reads).
+TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortFindsTheDatabaseUnderItsName)
 {
     makeDatabase(backup, 7);
     writeBytes(db, {});
     const ChildEnd cut = RunInChild([&] {
         const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-        DatabaseFiles::setOperations({[&](const QString& from, const QString& to) {
-                                          const DatabaseFiles::FileStep step = real.rename(from, to);
-                                          if (from == db && to == scratch)
+        DatabaseFiles::setOperations({{}, {}, {}, [&](const QString& file, const QString& name) {
+                                          const int e = real.secondName(file, name);
+                                          if (file == db && name == scratch)
                                               ::raise(SIGKILL);
-                                          return step;
-                                      },
-                                      {}, {}});
+                                          return e;
+                                      }});
         ScriptedPrompt prompt;
         prompt.answer(Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?");
         OpenDatabaseWithRecovery(Shell::MainDatabase, db);
         return QStringLiteral("nicht abgebrochen");
     });
     ASSERT_TRUE(cut.killedBy(SIGKILL)) << cut.text.toStdString();
-    ASSERT_FALSE(QFileInfo::exists(db));
+    ASSERT_TRUE(QFileInfo(db).isFile());
     ASSERT_TRUE(QFileInfo(scratch).isFile());
 
     ScriptedPrompt prompt;
@@ -471,7 +469,6 @@ TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortPutsTheDatabaseBackUnderIt
     EXPECT_EQ(prompt.pending(), 0u);
     EXPECT_TRUE(QFileInfo(db).isFile());
     EXPECT_EQ(bytesOf(db), QByteArray());
-    EXPECT_FALSE(QFileInfo::exists(scratch));
     EXPECT_EQ(rowCount(backup), 7);
 }
 
