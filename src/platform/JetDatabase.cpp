@@ -293,7 +293,11 @@ Database Database::openReadOnly(const QString& path, const QString& userName)
         // A log or shared memory this copy may not take, that holds nothing and that no other
         // copy uses, is made anew only by a connection that may write the database (under the
         // engine's locks); a clerk who may write it reads it through one.
-        if (e.number() == kSideFileNotUsed
+        const auto found = [&](const char* suffix) {
+            struct stat st {};
+            return ::lstat(QFile::encodeName(path + QLatin1String(suffix)).constData(), &st) == 0;
+        };
+        if (e.number() == kSideFileNotUsed && (found("-wal") || found("-shm"))
             && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) == 0) {
             try {
                 return Database(connect(path, userName, SQLite::OPEN_READWRITE, false));
