@@ -247,7 +247,7 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
         return aside->why().isEmpty() ? fileError(QStringLiteral("umbenannt"), names.database)
                                       : failed(DatabaseFiles::kErrFileAccess, aside->why());
     FileJobResult result{FileJobResult::Outcome::Reported};
-    if (aside && !moveDatabaseAside(names.scratch, names.database))
+    if (aside && !DatabaseFiles::putDatabaseBack(names.scratch, names.database))
         result.databaseAt = names.scratch;
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -174,6 +175,25 @@ FileStep keepDatabaseAside(const QString& from, const QString& to)
             return noSecondName(e) ? moveDatabaseAside(from, to) : FileStep::failed(e);
         }
     }
+    return {};
+}
+
+FileStep putDatabaseBack(const QString& aside, const QString& name)
+{
+    // one file under both names, by what it is (two names of it are two paths)
+    struct stat kept {};
+    struct stat named {};
+    if (jet::statName(aside, kept) != 0 || jet::statName(name, named) != 0 || kept.st_dev != named.st_dev
+        || kept.st_ino != named.st_ino)
+        return moveDatabaseAside(aside, name);
+    // the log the copy's placing took from beside the database goes back before the second
+    // name is given up: at no moment is a log that holds anything under neither name
+    const Operations& ops = operations();
+    const QString log = aside + QLatin1String("-wal");
+    if (QFileInfo(log).size() > 0 && !QFileInfo::exists(name + QLatin1String("-wal")))
+        if (const FileStep back = ops.rename(log, name + QLatin1String("-wal")); !back)
+            return back;
+    removeDatabaseFiles(aside);
     return {};
 }
 

@@ -103,6 +103,9 @@ FileStep moveDatabaseAside(const QString& from, const QString& to);
 // step takes that name: a hard end at any moment leaves a database under its name. A disk that
 // gives a file no second name (a FAT or exFAT stick) has it moved (moveDatabaseAside).
 FileStep keepDatabaseAside(const QString& from, const QString& to);
+// Puts a database kept aside (keepDatabaseAside) back under its name: where that name still
+// leads to it, only the other name goes, with a log that went there; else it is moved back.
+FileStep putDatabaseBack(const QString& aside, const QString& name);
 
 // Puts a complete replacement (a compacted copy) in place of a database in one step: the
 // old file goes only when the replacement has fully taken its name.

@@ -115,9 +115,10 @@ QString requireBackupFile()
 }
 
 // The backup is copied beside the database and, once the copy is complete and has the look of
-// the database it replaces, the database is set aside under the scratch name and the copy takes
-// its place; the backup itself stays. A copy that would shut somebody out is refused before the
-// database is touched, and one that fails after it was set aside puts it back under its own name.
+// the database it replaces, the database is kept under the scratch name as well and the copy
+// takes its name in one step; the backup itself stays. A copy that would shut somebody out is
+// refused before the database is touched, and one that fails after it was kept aside puts it
+// back under its own name.
 // True only when the backup's copy is the database now; notice: what the restore has to tell
 // besides.
 bool putBackupInPlace(const QString& path, const QString& scratch, const QString& backup, QString& notice)
@@ -138,7 +139,7 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
                                              ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
                                                    .arg(path, scratch)
                                              : aside->why());
-    if (aside && !moveDatabaseAside(scratch, path))
+    if (aside && !DatabaseFiles::putDatabaseBack(scratch, path))
         Prompt::message(DatabaseFiles::DatabaseLiesAtText(scratch), Prompt::Icon::Critical);
     return false;
 }

@@ -624,6 +624,54 @@ TEST_F(RestoreTest, AFailedCopyMovesTheDatabaseBack)
 // On a disk that gives no second name, the backup's copy is complete and the database moved
 // aside, and then the copy cannot take the database's name (a folder took it meanwhile), nor
 // can the database go back, as the folder cannot be removed: it stays under the scratch name,
+
+// The backup's copy is complete and the database kept under the scratch name as well, and then
+// the copy cannot take the database's name (it is gone from the program's folder): the database,
+// which never left its name, stays as it is, and the scratch name goes again.
+TEST_F(RestoreTest, ACopyThatCannotTakeTheNameLeavesTheDatabaseWhereItNeverLeft)
+{
+    ScriptedPrompt prompt;
+    prompt.ok("Fehler beim Erstellen der Datenbankkopie");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &before), 0);
+    int kept = 0;
+    int removed = 0;   // the database's own name given up, if only for a moment
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+        {{},
+         [&](const QString& path) {
+             if (path == db && QFileInfo::exists(path))
+                 ++removed;
+             return real.remove(path);
+         },
+         {},
+         [&](const QString& file, const QString& name) {
+             const int e = real.secondName(file, name);
+             if (file == db && e == 0) {
+                 ++kept;
+                 // the finished copy disappears from the folder the program made for it
+                 const QDir folder = QFileInfo(db).absoluteDir();
+                 for (const QString& own : folder.entryList({".quorvel*"}, QDir::Dirs | QDir::Hidden))
+                     for (const QString& made : QDir(folder.filePath(own)).entryList(QDir::Files | QDir::Hidden))
+                         QFile::remove(folder.filePath(own) + '/' + made);
+             }
+             return e;
+         }});
+
+    const FileJobResult result = restore();
+    DatabaseFiles::setOperations(previous);
+
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Reported);
+    EXPECT_EQ(result.databaseAt, QString());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_EQ(fileBytes(db), databaseBytes);
+    EXPECT_FALSE(QFileInfo::exists(names.scratch));
+}
 // and the result says so.
 TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
 {
