@@ -357,6 +357,8 @@ int refuse(const char* path, size_t stem, int folder, const char* name, Refused 
                    : QStringLiteral("Solange sie dort liegt, kann die Datenbank nicht benutzt werden. Setzen Sie sich "
                                     "mit dem Systemadministrator in Verbindung")),
         until == Until::OthersLetGo};
+    if (until == Until::OthersLetGo && currentWatch())
+        currentWatch()(shownName(QFile::decodeName(path)), PrivateFolder::Step::SideFileLeftForOthers);
     errno = EACCES;
     return -1;
 }

@@ -789,8 +789,8 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
 // name (it takes no file without a name, no rename that refuses to replace, no second name).
 // The second meets the first one's log while it is still open to its maker alone, and cannot
 // open it: it looks again until the log has its look, however long its maker takes within the
-// engine's wait for another copy, and is never refused in the moment the look is given. Both
-// book.
+// engine's wait for another copy, and is never refused it in the moment the look is given (nor
+// steps back from the database for it). Both book.
 TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
 {
     using namespace DepotUsers;
@@ -850,7 +850,11 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
         const auto second = [&] {
             await(made[0]);
             bool refused = false;
+            // a copy refused the file steps back and comes again, and might find the look then
+            QString leftFor;
             const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+                if (step == jet::PrivateFolder::Step::SideFileLeftForOthers)
+                    leftFor += QStringLiteral("zurückgetreten vor ") + QFileInfo(path).fileName() + QStringLiteral(": ");
                 if (step != jet::PrivateFolder::Step::SideFileFound || !path.endsWith("-wal") || refused)
                     return;
                 refused = true;
@@ -863,7 +867,7 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
                     ::usleep(1000);
                 }
             });
-            const QString booked = openAndBook(db, int(kClerkB));
+            const QString booked = leftFor + openAndBook(db, int(kClerkB));
             return refused ? booked : QStringLiteral("die Datei war schon zu öffnen: ") + booked;
         };
         const std::vector<ChildEnd> ends =
@@ -1229,25 +1233,29 @@ TEST(SideFiles, WhatNoCopyUsesAndHoldsNothingIsMadeAnewWhereItShutsAClerkOut)
                 }
             }
             EXPECT_EQ(otherBooked, bool(other)) << "the other copy never came to book";
-            struct stat after {};
-            ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &after), 0);
             switch (c.then) {
             case Then::MadeAnew:
                 for (const QString& result : results)
                     EXPECT_FALSE(result.startsWith("Fehler")) << result.toStdString();
-                EXPECT_EQ(openAndBook(db, 3).toStdString(), std::to_string(results.size() + 1));
-                EXPECT_NE(after.st_ino, before.st_ino);
-                EXPECT_EQ(after.st_uid, self);
                 break;
             case Then::Named:
                 EXPECT_TRUE(results.value(0).startsWith("Fehler 3033: ")) << results.value(0).toStdString();
-                EXPECT_EQ(after.st_ino, before.st_ino);
-                EXPECT_EQ(FileBytes(db + "-wal"), log);
                 break;
             case Then::KeptWithTheOthersBooking:
                 EXPECT_EQ(results.value(0).toStdString(), "2");
-                EXPECT_EQ(after.st_ino, before.st_ino);
                 break;
+            }
+            struct stat after {};
+            ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &after), 0);
+            if (c.then == Then::MadeAnew) {
+                EXPECT_NE(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_uid, self);
+                EXPECT_EQ(openAndBook(db, 3).toStdString(), std::to_string(results.size() + 1));
+            } else {
+                EXPECT_EQ(after.st_ino, before.st_ino);
+            }
+            if (c.then == Then::Named) {
+                EXPECT_EQ(FileBytes(db + "-wal"), log);
             }
             ::close(held);
         }
@@ -1442,81 +1450,98 @@ TEST(SideFiles, ASideFileTakenFromItsNameBeforeItIsJudgedIsNotUsed)
 // On a disk that keeps owners and modes but takes no ACL, a side file of a clerk who is not the
 // database's owner can have only the bits of its look: it keeps them, and is not made anew at
 // every start, and two clerks starting at the same moment keep every booking. The database is
-// the administrator's, for the depot group the clerk is in; where root runs the test, a clerk's
-// children do the clerk's part (root would make the files the administrator's own).
+// the administrator's; where root runs the test, a clerk's children do the clerk's part (root
+// would make the files the administrator's own).
 TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
 {
     constexpr int kLines = 20;
     constexpr uid_t kClerk = 65534;
+    constexpr gid_t kOtherGroup = 4343;
     const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool clerksGroup;   // the database's group is the clerk's own
+    };
+    const Case cases[] = {
+        {"for the depot group the clerk is in", 0660, true},
+        // the clerk's own group gets nothing on his files, which the bits alone show
+        {"every user may change it, of a group the clerk is not in", 0666, false},
+    };
     TempDir dir(TempDir::For::OtherUsersToo);
     if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     const jet::PrivateFolder::TakesAcl noAcl = jet::PrivateFolder::setTakesAcl([] { return false; });
-    const QString db = dir.file("q.mdb");
-    makeLedger(db);
-    removeSideFiles(db);
-    setLook(db, 0660);
-    std::optional<ShownOwner> administrators;
-    if (root) {
-        ASSERT_EQ(::chown(QFile::encodeName(db).constData(), 0, kClerk), 0);
-    } else {
-        administrators.emplace(db, 0, ::getegid());
-    }
-    const std::function<void()> asClerk = [root] {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kClerk) != 0 || ::setuid(kClerk) != 0))
-            ::_exit(kChildCannotPrepare);
-    };
-    const auto clerkBooks = [&] { return RunInChild([&] { return openAndBook(db, 1); }, asClerk, 60).text.toStdString(); };
-    ASSERT_EQ(clerkBooks(), "1");
-    const ino_t wal = inodeOf(db + "-wal");
-    const ino_t shm = inodeOf(db + "-shm");
-    ASSERT_NE(wal, 0u);
-    // held open, so that a new file cannot take their numbers
-    const int heldWal = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
-    const int heldShm = ::open(QFile::encodeName(db + "-shm").constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(clerkBooks(), "2");
-    EXPECT_EQ(inodeOf(db + "-wal"), wal);
-    EXPECT_EQ(inodeOf(db + "-shm"), shm);
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        const auto copy = [&](int who) {
-            return std::pair<std::function<QString()>, std::function<void()>>(
-                [&, who] {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = dir.file(QStringLiteral("q%1.mdb").arg(c.mode, 0, 8));
+        makeLedger(db);
+        removeSideFiles(db);
+        setLook(db, c.mode);
+        const gid_t group = c.clerksGroup ? (root ? kClerk : ::getegid()) : kOtherGroup;
+        std::optional<ShownOwner> administrators;
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(db).constData(), 0, group), 0);
+        } else {
+            administrators.emplace(db, 0, group);
+        }
+        const std::function<void()> asClerk = [root] {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kClerk) != 0 || ::setuid(kClerk) != 0))
+                ::_exit(kChildCannotPrepare);
+        };
+        const auto clerkBooks = [&] {
+            return RunInChild([&] { return openAndBook(db, 1); }, asClerk, 60).text.toStdString();
+        };
+        ASSERT_EQ(clerkBooks(), "1");
+        const ino_t wal = inodeOf(db + "-wal");
+        const ino_t shm = inodeOf(db + "-shm");
+        ASSERT_NE(wal, 0u);
+        // held open, so that a new file cannot take their numbers
+        const int heldWal = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
+        const int heldShm = ::open(QFile::encodeName(db + "-shm").constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(clerkBooks(), "2");
+        EXPECT_EQ(inodeOf(db + "-wal"), wal);
+        EXPECT_EQ(inodeOf(db + "-shm"), shm);
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            const auto copy = [&](int who) {
+                return std::pair<std::function<QString()>, std::function<void()>>(
+                    [&, who] {
+                        try {
+                            jet::Database mine = jet::Database::open(db);
+                            for (int i = 0; i < kLines; ++i)
+                                mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
+                            mine.Close();
+                            return QStringLiteral("gebucht");
+                        } catch (const jet::Error& e) {
+                            return errorText(e);
+                        }
+                    },
+                    asClerk);
+            };
+            const std::vector<ChildEnd> ends = DepotUsers::RunAtOnce({copy(10 + round), copy(20 + round)});
+            for (const ChildEnd& end : ends)
+                EXPECT_EQ(end.text.toStdString(), "gebucht");
+            const ChildEnd counted = RunInChild(
+                [&] {
                     try {
-                        jet::Database mine = jet::Database::open(db);
-                        for (int i = 0; i < kLines; ++i)
-                            mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
-                        mine.Close();
-                        return QStringLiteral("gebucht");
+                        jet::Database after = jet::Database::open(db);
+                        const QString seen =
+                            after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {10 + round}).toString() + ' '
+                            + after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {20 + round}).toString();
+                        after.Close();
+                        return seen;
                     } catch (const jet::Error& e) {
                         return errorText(e);
                     }
                 },
-                asClerk);
-        };
-        const std::vector<ChildEnd> ends = DepotUsers::RunAtOnce({copy(10 + round), copy(20 + round)});
-        for (const ChildEnd& end : ends)
-            EXPECT_EQ(end.text.toStdString(), "gebucht");
-        const ChildEnd counted = RunInChild(
-            [&] {
-                try {
-                    jet::Database after = jet::Database::open(db);
-                    const QString seen = after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {10 + round}).toString()
-                                         + ' '
-                                         + after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {20 + round}).toString();
-                    after.Close();
-                    return seen;
-                } catch (const jet::Error& e) {
-                    return errorText(e);
-                }
-            },
-            asClerk, 60);
-        EXPECT_EQ(counted.text.toStdString(), std::to_string(kLines) + ' ' + std::to_string(kLines));
+                asClerk, 60);
+            EXPECT_EQ(counted.text.toStdString(), std::to_string(kLines) + ' ' + std::to_string(kLines));
+        }
+        EXPECT_EQ(inodeOf(db + "-wal"), wal);
+        ::close(heldWal);
+        ::close(heldShm);
     }
-    EXPECT_EQ(inodeOf(db + "-wal"), wal);
-    ::close(heldWal);
-    ::close(heldShm);
     jet::PrivateFolder::setTakesAcl(noAcl);
 }
 
