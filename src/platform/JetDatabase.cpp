@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -27,10 +30,10 @@ using detail::utf8;
 using detail::finishPendingKeys;
 using detail::installBusyWait;
 using detail::endWaiting;
+using detail::kBusyTimeoutMs;
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 // What the log keeps of its size once it has been checkpointed: four times what it holds
 // before the engine checkpoints it by itself (1000 pages of 4 KiB).
 constexpr qint64 kLogKeptBytes = 16 << 20;
@@ -137,7 +140,7 @@ void configure(Connection& c, bool opening)
 // it cost a tenth of the time of a large report load.
 constexpr int kSingleThreaded = SQLITE_OPEN_NOMUTEX;
 
-std::shared_ptr<Connection> connect(const QString& path, const QString& user, int flags, bool opening)
+std::shared_ptr<Connection> connectOnce(const QString& path, const QString& user, int flags, bool opening)
 {
     auto c = std::make_shared<Connection>();
     c->path = path;
@@ -156,6 +159,40 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
     }
     configure(*c, opening);
     return c;
+}
+
+// How long a copy that stepped back from the database waits before it opens it again: a random
+// share of a span that doubles with each step back (from 2 ms up to 64 ms), so that two copies
+// that stepped back at one moment come again apart, and the first to come makes the files anew
+// before the other holds the database again.
+std::chrono::microseconds stepBackPause(int steps)
+{
+    const quint32 span = quint32(2000) << std::min(steps, 5);
+    // from the system's source: two copies forked from one process draw apart
+    return std::chrono::microseconds(QRandomGenerator::system()->bounded(span / 4, span));
+}
+
+std::shared_ptr<Connection> connect(const QString& path, const QString& user, int flags, bool opening)
+{
+    // A copy refused a side file that it would have made anew, but for another copy that has the
+    // database open, lets go of the database (its read lock with it) and opens it again a moment
+    // later: two copies that start together beside files of an older look would each hold the
+    // engine's read lock while they judge them, and neither could make them anew, however long
+    // it waited. It comes again for as long as the engine waits for another copy's lock; a file
+    // still refused then is told.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (int steps = 0;; ++steps) {
+        try {
+            return connectOnce(path, user, flags, opening);
+        } catch (const Error& e) {
+            if (!detail::waitsForOtherCopies(e))
+                throw;
+            const std::chrono::microseconds pause = stepBackPause(steps);
+            if (std::chrono::steady_clock::now() + pause >= giveUpAt)
+                throw;
+            ::usleep(useconds_t(pause.count()));
+        }
+    }
 }
 
 // A connection that only reads: nothing is written into the file or beside it, so a file on

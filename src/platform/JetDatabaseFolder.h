@@ -99,6 +99,10 @@ public:
         // a file kept for all clerks is made anew, open to its maker alone, and has no look
         // yet: the path is the name it is to have, which it may not have yet
         KeptFileMade,
+        // a side file found is refused as one this copy would make anew but for another copy
+        // that has the database open (the copy steps back from the database and comes again):
+        // the path is its name
+        SideFileLeftForOthers,
     };
     using Watch = std::function<void(const QString& folderPath, Step step)>;
     static Watch setWatch(Watch watch);

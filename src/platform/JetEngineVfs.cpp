@@ -11,13 +11,16 @@
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetFileInternals.h"
 #include "platform/FileSystems.h"
+#include "platform/JetSqlite.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -302,12 +305,17 @@ QString refusedText(Refused why)
 }
 
 // The side file the engine was last refused on this thread, for the message of the error
-// the engine reports for it.
+// the engine reports for it. othersOpen: it would have been made anew, but another copy had
+// the database open.
 struct Refusal {
     QByteArray database;
     QString text;
+    bool othersOpen = false;
 };
 thread_local std::optional<Refusal> lastRefusal;
+// The text of the last refusal told (sideFileRefusal) on this thread where another copy had the
+// database open; empty where the last one told was none such.
+thread_local QString refusalUntilOthersLetGo;
 
 void forgetRefusal(const QByteArray& database)
 {
@@ -321,10 +329,15 @@ bool sideFileRefused(const QByteArray& database)
     return lastRefusal && lastRefusal->database == database;
 }
 
+// Until when a file under a side file's name is not used: until somebody mends it who may (the
+// administrator: only he may take another's file away, or give the database's look), or until
+// no other copy has the database open, when the next copy makes it anew by itself.
+enum class Until { Mended, OthersLetGo };
+
 // Refuses the file under the side file's name path (name in folder), whose owner shows as
 // owner where it was opened: -1 with errno EACCES.
 int refuse(const char* path, size_t stem, int folder, const char* name, Refused why,
-           std::optional<uid_t> owner = std::nullopt)
+           std::optional<uid_t> owner = std::nullopt, Until until = Until::Mended)
 {
     struct stat st {};
     if (!owner && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
@@ -332,12 +345,20 @@ int refuse(const char* path, size_t stem, int folder, const char* name, Refused 
     const QString whose =
         owner ? QStringLiteral("des Benutzers ") + userName(*owner) : QStringLiteral("eines unbekannten Benutzers");
     const QByteArray database(path, qsizetype(stem));
+    const QString found =
+        QStringLiteral("Neben der Datenbank %1 liegt die Datei %2 %3, die das Programm nicht benutzt: %4. ")
+            .arg(shownName(QFile::decodeName(database)), shownName(QFile::decodeName(path)), whose, refusedText(why));
     lastRefusal = Refusal{
         database,
-        QStringLiteral("Neben der Datenbank %1 liegt die Datei %2 %3, die das Programm nicht benutzt: %4. Solange "
-                       "sie dort liegt, kann die Datenbank nicht benutzt werden. Setzen Sie sich mit dem "
-                       "Systemadministrator in Verbindung")
-            .arg(shownName(QFile::decodeName(database)), shownName(QFile::decodeName(path)), whose, refusedText(why))};
+        found
+            + (until == Until::OthersLetGo
+                   ? QStringLiteral("Das Programm legt sie neu an, sobald kein anderes Programm die Datenbank mehr "
+                                    "geöffnet hat. Versuchen Sie es dann noch einmal")
+                   : QStringLiteral("Solange sie dort liegt, kann die Datenbank nicht benutzt werden. Setzen Sie sich "
+                                    "mit dem Systemadministrator in Verbindung")),
+        until == Until::OthersLetGo};
+    if (until == Until::OthersLetGo && currentWatch())
+        currentWatch()(shownName(QFile::decodeName(path)), PrivateFolder::Step::SideFileLeftForOthers);
     errno = EACCES;
     return -1;
 }
@@ -660,6 +681,74 @@ bool holdsNothing(const struct stat& st, const char* name)
     return QByteArray(name).endsWith("-shm") || st.st_size == 0;
 }
 
+// Whether the file (st, its ACL) shows as a side file another copy has just made and not yet
+// given its look: a regular file open to its maker alone, as it is made, and changed no longer
+// ago than the engine waits for another copy. (A file kept from an earlier start is judged at
+// once; nobody can make a file's change look older than it is.)
+bool beingMade(const struct stat& st, const std::optional<QByteArray>& acl)
+{
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) != 0600 || !acl || !acl->isEmpty())
+        return false;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ageMs = (qint64(now.tv_sec) - qint64(st.st_ctim.tv_sec)) * 1000
+                         + (qint64(now.tv_nsec) - qint64(st.st_ctim.tv_nsec)) / 1000000;
+    return ageMs < detail::kBusyTimeoutMs;
+}
+
+// Whether two looks at a file show it unchanged: the same file, with the same owner and mode,
+// and nothing about it (its ACL too) changed in between.
+bool sameLook(const struct stat& a, const struct stat& b)
+{
+    return sameFile(a, b) && a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_gid == b.st_gid
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The file under a side file's name (name in folder), opened as the engine asks for it (a FIFO
+// put under the name makes no open wait, and a link is not followed): fd, or -1 with the
+// system's error; where this user may not open it, as it shows by its name (st, its ACL;
+// shown false where it cannot be looked at either).
+struct Found {
+    int fd = -1;
+    int error = 0;
+    bool shown = false;
+    struct stat st {};
+    std::optional<QByteArray> acl;
+};
+
+// A side file another copy makes is its maker's alone until it has its look, and where the disk
+// takes no way of giving it its look before its name, this user cannot open it for a moment. A
+// refusal is taken only once the file has shown the same look before and after a refused open,
+// never in the moment its maker gives it its look; while it shows as just made and open to its
+// maker alone, it is looked at again, as long as the engine waits for another copy's lock
+// (waitUntil).
+Found openFound(const char* path, int folder, const char* name, int flags,
+                std::chrono::steady_clock::time_point waitUntil)
+{
+    std::optional<struct stat> refusedAs;
+    for (;;) {
+        Found found;
+        found.fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK | O_NOFOLLOW, 0);
+        if (found.fd >= 0)
+            return found;
+        found.error = errno;
+        if (found.error != EACCES && found.error != EPERM)
+            return found;
+        if (currentWatch())
+            currentWatch()(shownName(QFile::decodeName(path)), PrivateFolder::Step::SideFileFound);
+        found.shown = shownStatAt(folder, name, found.st);
+        if (!found.shown)
+            return found;
+        found.acl = aclOfName(folder, name);
+        const bool unchanged = refusedAs && sameLook(*refusedAs, found.st);
+        if ((unchanged && !beingMade(found.st, found.acl)) || std::chrono::steady_clock::now() >= waitUntil)
+            return found;
+        if (unchanged)
+            ::usleep(useconds_t(detail::kBusyRetry.count()));
+        refusedAs = found.st;
+    }
+}
+
 // A side file is as private as its database: whoever may not read the database must not read
 // the bookings in its log either, and every user who may write the database uses the same log,
 // whoever made it. The engine would give a new one the database's permission bits, which with
@@ -673,7 +762,10 @@ bool holdsNothing(const struct stat& st, const char* name)
 // nobody more than the database (refusedAsFound), also where the engine only reads it; this
 // user's own is then given the look again. What is no file of its own (a link, a FIFO, a
 // socket, a folder, a file with a second name) is never used; what is refused is told
-// (sideFileRefusal).
+// (sideFileRefusal). A file this copy would make anew, but for another copy that has the
+// database open, is refused as waiting for that copy: two copies that start together beside
+// files of an older look both hold the engine's read lock while they judge them, and the one
+// refused steps back from the database (see detail::waitsForOtherCopies).
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags)
 {
     lookJustGiven = -1;
@@ -682,6 +774,7 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
     const bool journal = std::strcmp(path + stem, "-journal") == 0;
     // held from the moment a file is put aside until the new one has its name
     DatabaseAlone alone;
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(detail::kBusyTimeoutMs);
     for (int tries = 0; tries < 100; ++tries) {
         // A copy that writes the database cannot work with a log or shared memory it may only
         // read: the engine's second try, to open one for reading alone, is refused as the
@@ -693,11 +786,13 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
                 return -1;
             }
         }
-        // a FIFO put under the name makes no open wait, and a link is not followed
-        int fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK | O_NOFOLLOW, 0);
-        if (fd < 0 && errno == ENOENT) {
-            if (!create)
+        const Found found = openFound(path, folder, name, flags, waitUntil);
+        int fd = found.fd;
+        if (fd < 0 && found.error == ENOENT) {
+            if (!create) {
+                errno = ENOENT;
                 return -1;
+            }
             const std::optional<DatabaseLook> look = databaseLook(database);
             if (!mayMake(look))
                 return refuseMissing(path, stem);
@@ -724,28 +819,23 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
             }
             acl = aclOfDescriptor(fd);
         } else {
-            const int error = errno;
-            if (error != EACCES && error != EPERM) {
-                if (const std::optional<Refused> why = refusedForOpen(error, folder, name))
+            if (found.error != EACCES && found.error != EPERM) {
+                if (const std::optional<Refused> why = refusedForOpen(found.error, folder, name))
                     return refuse(path, stem, folder, name, *why);
-                errno = error;
+                errno = found.error;
                 return -1;
             }
-            if (!shownStatAt(folder, name, st))
+            if (!found.shown)
                 return refuse(path, stem, folder, name, Refused::NoAccess);
-            acl = aclOfName(folder, name);
-            // Another copy's file that is its maker's alone yet: where the disk takes no way of
-            // giving it its look before its name, it gets it a moment after.
-            if (S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0600 && acl && acl->isEmpty() && tries < 20) {
-                ::usleep(1000);
-                continue;
-            }
+            st = found.st;
+            acl = found.acl;
         }
         // the file another connection of this copy uses is this copy's to use as well
         if (fd >= 0 && openHereAs(st)
             && ((flags & O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0))
             return fd;
-        if (currentWatch())
+        // (one this user may not open was shown when its open was refused)
+        if (fd >= 0 && currentWatch())
             currentWatch()(shownName(QFile::decodeName(path)), PrivateFolder::Step::SideFileFound);
         std::optional<Refused> why = refusedForType(st.st_mode);
         if (!why && st.st_nlink > 1) {
@@ -768,9 +858,11 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         // other copy uses, the database held alone until the new file has its name, and what
         // no other connection of this process has open (its locks are one with this copy's).
         const bool outOfLook = !why && (fd < 0 || (look->keepsModes && acl && !hasSideFileLook(lookOf(st, *acl), look->look, takesAcl(fd))));
-        const bool putAside = create && look && mayMake(look)
-                              && (why == Refused::NotShared || why == Refused::OpenToMore || outOfLook)
-                              && holdsNothing(st, name) && !openHere(QByteArray(path)) && alone.take(database, journal);
+        const bool judgedAlone = alone.held();
+        const bool toPutAside = create && look && mayMake(look)
+                                && (why == Refused::NotShared || why == Refused::OpenToMore || outOfLook)
+                                && holdsNothing(st, name) && !openHere(QByteArray(path));
+        const bool putAside = toPutAside && alone.take(database, journal);
         // what was looked at was taken from the name meanwhile: look again
         if (!stillAt(folder, name, st)) {
             if (fd >= 0)
@@ -778,7 +870,12 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
             continue;
         }
         if (putAside) {
-            removeIfStillAt(folder, name, st);
+            // What was judged before the database was held alone is judged again, on the file
+            // under its name now: another copy may have opened the database meanwhile, booked
+            // into this log and ended, and its close could not write the log into the database
+            // while this copy read it. No copy reaches the file any more until it is let go.
+            if (judgedAlone)
+                removeIfStillAt(folder, name, st);
             if (fd >= 0)
                 ::close(fd);
             continue;
@@ -788,7 +885,7 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         if (why) {
             if (fd >= 0)
                 ::close(fd);
-            return refuse(path, stem, folder, name, *why, st.st_uid);
+            return refuse(path, stem, folder, name, *why, st.st_uid, toPutAside ? Until::OthersLetGo : Until::Mended);
         }
         if (st.st_uid != fileSystemUser() || !create || !look || !look->look.exact)
             return fd;   // another user's, taken as it is; or this user's, only read
@@ -847,8 +944,15 @@ std::optional<Error> sideFileRefusal(const char* database)
     if (!lastRefusal || (database && lastRefusal->database != database))
         return std::nullopt;
     Error refused(kSideFileNotUsed, lastRefusal->text);
+    refusalUntilOthersLetGo = lastRefusal->othersOpen ? lastRefusal->text : QString();
     lastRefusal.reset();
     return refused;
+}
+
+bool waitsForOtherCopies(const Error& e)
+{
+    return e.number() == kSideFileNotUsed && !refusalUntilOthersLetGo.isEmpty()
+           && e.description() == refusalUntilOthersLetGo;
 }
 
 QStringList refusedEngineSettings()

@@ -20,6 +20,12 @@ QStringList refusedEngineSettings();
 // the database, may not make it: the error that says which file, whose, and why
 // (kSideFileNotUsed). Once asked, it is told no more.
 std::optional<Error> sideFileRefusal(const char* database);
+// Whether e is the last refusal told on this thread (sideFileRefusal) of a side file that would
+// have been made anew, but for another copy that had the database open: a copy that starts at
+// the same moment, and holds the engine's read lock on the database while it judges the same
+// files. Either steps back from the database and comes again a moment later (see connect in
+// JetDatabase.cpp); once one has made the files anew, the other takes them.
+bool waitsForOtherCopies(const Error& e);
 } // namespace detail
 
 // What a clerk who may only read the database is told when a file beside it that the engine or

@@ -41,10 +41,6 @@ QByteArray utf8(const QString& s)
 }
 
 namespace {
-// Between two tries of a waiting statement; far below the pause another copy's import makes
-// after each batch it commits.
-constexpr std::chrono::microseconds kBusyRetry{200};
-
 // The descriptor holding this thread's waiting mark in the lock file (see ExclusiveLock), -1
 // while no statement waits.
 thread_local int waitingMark = -1;

@@ -49,6 +49,14 @@ struct Connection {
     void close();
 };
 
+// How long a statement waits for another copy of the engine to let go of the database before
+// it says the record is locked, and the pause between two of its tries, far below the pause
+// another copy's import makes after each batch it commits (see installBusyWait).
+// Whatever else waits for another copy (a side file that is about to get its look, a copy that
+// stepped back from the database) waits no longer.
+inline constexpr int kBusyTimeoutMs = 5000;
+inline constexpr std::chrono::microseconds kBusyRetry{200};
+
 // Lets a statement of c that finds the database locked by another connection's write try
 // again every fraction of a millisecond, up to timeoutMs. Another copy's import leaves the
 // database free only for a moment between two of its batches: a waiter that tried again

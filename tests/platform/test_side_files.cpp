@@ -425,6 +425,22 @@ QString whyNoDepot(const TempDir& dir, const QString& users, NeedsAcls acls)
     return DepotUsers::whyNoDepotUsers(users);
 }
 
+// A ledger of the depot's at db in the folder (made anew), which belongs to the depot group and
+// gives that group to what is made in it: the database is owner's, of the depot group, of the
+// mode, with nothing beside it.
+void makeDepotLedger(const QString& folder, uid_t owner, mode_t mode)
+{
+    ASSERT_TRUE(QDir(folder).removeRecursively() || !QFileInfo::exists(folder));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, DepotUsers::kDepotGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    const QString db = folder + "/Quorvel.mdb";
+    makeLedger(db);
+    removeSideFiles(db);
+    ASSERT_EQ(::chown(QFile::encodeName(db).constData(), owner, DepotUsers::kDepotGroup), 0);
+    setLook(db, mode);
+}
+
 // Which of the database's log and shared memory the depot user may open to read.
 QString sideFilesReadBy(const QString& users, uid_t user, const QString& db)
 {
@@ -750,8 +766,9 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
                 EXPECT_TRUE(end.endedNormally()) << end.status;
                 EXPECT_EQ(end.text.toStdString(), "q.mdb-wal q.mdb-shm");
             }
-            if (third)
+            if (third) {
                 EXPECT_TRUE(third->finish().endedNormally());
+            }
             jet::Database after = jet::Database::open(db);
             EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = 1").toInt(), kLines);
             EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = 2").toInt(), kLines);
@@ -765,6 +782,107 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
             left.removeAll("erste-haelt-ihr-Protokoll");
             EXPECT_EQ(left.join(' ').toStdString(), "");
         }
+    }
+}
+
+// Two clerks' copies start together on a disk where a side file gets its look only after its
+// name (it takes no file without a name, no rename that refuses to replace, no second name).
+// The second meets the first one's log while it is still open to its maker alone, and cannot
+// open it: it looks again until the log has its look, however long its maker takes within the
+// engine's wait for another copy, and is never refused it in the moment the look is given (nor
+// steps back from the database for it). Both book.
+TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
+{
+    using namespace DepotUsers;
+    TempDir dir(TempDir::For::OtherUsersToo);
+    const QString users = dir.file("users");
+    if (const QString why = whyNoDepot(dir, users, NeedsAcls::No); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    struct Case {
+        const char* name;
+        // the look is given while the second clerk's copy looks at the log it could not open
+        bool inTheMoment;
+        int heldBackMs;   // how long the look is held back after the second's first try
+    };
+    const Case cases[] = {
+        {"the look given a while after the other's first try", false, 300},
+        {"the look given between the other's refused open and its look at the file", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.file("Depot");
+        const QString db = folder + "/Quorvel.mdb";
+        ASSERT_NO_FATAL_FAILURE(makeDepotLedger(folder, kClerkA, 0660));
+        const DiskStandIn standIn({"a disk that keeps modes but takes none of the three ways", EOPNOTSUPP, EINVAL, EPERM});
+        // a third copy has the database open, so that the first cannot hold it alone while it
+        // makes its log, which would keep the second from it until the log had its look
+        LiveChild third(holdingTheDatabaseOpen(db), 60);
+        ASSERT_EQ(third.text().toStdString(), "offen");
+        // the first clerk's log is made (and has no look yet); the second clerk has tried it
+        int made[2];
+        int tried[2];
+        ASSERT_EQ(::pipe(made), 0);
+        ASSERT_EQ(::pipe(tried), 0);
+        const auto tell = [](int fd) { WriteFromChild(fd, QStringLiteral(".")); };
+        const auto await = [](int fd) {
+            char x;
+            while (::read(fd, &x, 1) < 0 && errno == EINTR) {
+            }
+        };
+        const auto first = [&] {
+            bool held = false;
+            const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+                if (step != jet::PrivateFolder::Step::SideFileMade || !path.endsWith("-wal") || held)
+                    return;
+                // (made without a name, or in a folder of the program's own, it has none yet)
+                struct stat named {};
+                struct stat beingMade {};
+                if (::stat(QFile::encodeName(path).constData(), &named) != 0
+                    || ::fstat(jet::PrivateFolder::sideFileBeingMade(), &beingMade) != 0 || named.st_ino != beingMade.st_ino)
+                    return;
+                held = true;
+                tell(made[1]);
+                await(tried[0]);
+                ::usleep(useconds_t(c.heldBackMs) * 1000);
+            });
+            return openAndBook(db, int(kClerkA));
+        };
+        const auto second = [&] {
+            await(made[0]);
+            bool refused = false;
+            // a copy refused the file steps back and comes again, and might find the look then
+            QString leftFor;
+            const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+                if (step == jet::PrivateFolder::Step::SideFileLeftForOthers)
+                    leftFor += QStringLiteral("zurückgetreten vor ") + QFileInfo(path).fileName() + QStringLiteral(": ");
+                if (step != jet::PrivateFolder::Step::SideFileFound || !path.endsWith("-wal") || refused)
+                    return;
+                refused = true;
+                tell(tried[1]);
+                // until the log shows the look its maker gives it
+                for (int i = 0; c.inTheMoment && i < 10000; ++i) {
+                    struct stat st {};
+                    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 07777) != 0600)
+                        break;
+                    ::usleep(1000);
+                }
+            });
+            const QString booked = leftFor + openAndBook(db, int(kClerkB));
+            return refused ? booked : QStringLiteral("die Datei war schon zu öffnen: ") + booked;
+        };
+        const std::vector<ChildEnd> ends =
+            RunAtOnce({{first, becomeDepotUser(users, kClerkA)}, {second, becomeDepotUser(users, kClerkB)}});
+        for (const int fd : {made[0], made[1], tried[0], tried[1]})
+            ::close(fd);
+        ASSERT_EQ(ends.size(), 2u);
+        for (const ChildEnd& end : ends) {
+            EXPECT_TRUE(end.endedNormally()) << end.status;
+            EXPECT_TRUE(end.text == "1" || end.text == "2") << end.text.toStdString();
+        }
+        EXPECT_TRUE(third.finish().endedNormally());
+        EXPECT_EQ(RunInChild([&] { return openAndBook(db, int(kClerkA)); }, becomeDepotUser(users, kClerkA), 60)
+                      .text.toStdString(),
+                  "3");
     }
 }
 
@@ -904,15 +1022,8 @@ TEST(SideFiles, AClerkWhoMayOnlyReadReadsBesideTheWriterAndShutsNobodyOut)
     for (const auto& [order, name] : orders) {
         SCOPED_TRACE(name);
         const QString folder = dir.file("Depot");
-        ASSERT_TRUE(QDir(folder).removeRecursively() || !QFileInfo::exists(folder));
-        ASSERT_TRUE(QDir().mkdir(folder));
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kDepotGroup), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
         const QString db = folder + "/Quorvel.mdb";
-        makeLedger(db);
-        removeSideFiles(db);
-        ASSERT_EQ(::chown(QFile::encodeName(db).constData(), kWriter, kDepotGroup), 0);
-        setLook(db, 0640);
+        ASSERT_NO_FATAL_FAILURE(makeDepotLedger(folder, kWriter, 0640));
         // the programs: each tells the bookings it sees, or its error
         const auto read = [&] {
             try {
@@ -1022,14 +1133,20 @@ TEST(SideFiles, AClerkWhoMayOnlyReadReadsBesideTheWriterAndShutsNobodyOut)
 // What copies of the program left beside the database may hold nothing of it (an empty log,
 // shared memory no copy uses) and yet shut a clerk out: made by a clerk who may only read the
 // database (as an earlier version made them), or from before the database's look was changed.
-// Such files are made anew by the next copy that may write the database. A log that holds
-// anything is never put aside, nor files a running copy uses: those are named.
+// Such files are made anew by the next copy that may write the database; two copies that start
+// at the same moment (each holding the engine's read lock on the database while it judges the
+// files) both book. A log that holds anything is never put aside, nor files a running copy
+// uses: those are named. Whether a log holds anything is judged again once the database is held
+// alone: another copy that books into the log between its open and its judgement and ends
+// keeps its booking.
 TEST(SideFiles, WhatNoCopyUsesAndHoldsNothingIsMadeAnewWhereItShutsAClerkOut)
 {
     constexpr uid_t kReader = 4343;
     constexpr uid_t kSharer = 4242;
     const uid_t self = ::geteuid();
     using namespace AccessAcl;
+    enum class Then { MadeAnew, Named, KeptWithTheOthersBooking };
+    enum class Copies { One, TwoAtOnce, AnotherBooksAtTheJudgement };
     struct Case {
         const char* name;
         uid_t maker;
@@ -1037,93 +1154,176 @@ TEST(SideFiles, WhatNoCopyUsesAndHoldsNothingIsMadeAnewWhereItShutsAClerkOut)
         QByteArray databaseAcl;
         mode_t files;
         bool holdsABooking;
-        bool madeAnew;
+        Then then;
+        Copies copies = Copies::One;
     };
     std::vector<Case> cases = {
-        {"left by a clerk who may only read the database", kReader, 0600, {}, 0600, false, true},
-        {"open to more users than the database is now", self, 0600, {}, 0644, false, true},
-        {"a log that holds a booking, open to more users than the database", self, 0600, {}, 0644, true, false},
+        {"left by a clerk who may only read the database", kReader, 0600, {}, 0600, false, Then::MadeAnew},
+        {"open to more users than the database is now", self, 0600, {}, 0644, false, Then::MadeAnew},
+        {"a log that holds a booking, open to more users than the database", self, 0600, {}, 0644, true, Then::Named},
+        {"left by a clerk who may only read the database, two copies at once", kReader, 0600, {}, 0600, false,
+         Then::MadeAnew, Copies::TwoAtOnce},
+        {"open to more users than the database is now, two copies at once", self, 0600, {}, 0644, false,
+         Then::MadeAnew, Copies::TwoAtOnce},
+        {"giving the database's group less than the database does now, another copy books at the judgement", self,
+         0660, {}, 0600, false, Then::KeptWithTheOthersBooking, Copies::AnotherBooksAtTheJudgement},
     };
     TempDir dir;
     if (aclsTakenIn(dir.path()))
         cases.push_back({"giving a user of the ACL less than the database does now", kSharer, 0660,
                          make({{kUserObj, 6}, {kUser, 6, kSharer}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}), 0600, false,
-                         true});
+                         Then::MadeAnew});
     const QString db = dir.file("q.mdb");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(db);
-        removeSideFiles(db);
-        makeLedger(db);
-        if (c.holdsABooking) {
-            plantLog(db);
-            PutFile(db + "-shm", "");
+        // two copies at once meet each other in a few rounds, whatever the machine's load
+        const int rounds = c.copies == Copies::TwoAtOnce ? 4 : 1;
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            QFile::remove(db);
+            removeSideFiles(db);
+            makeLedger(db);
+            if (c.holdsABooking) {
+                plantLog(db);
+                PutFile(db + "-shm", "");
+            }
+            const QByteArray log = FileBytes(db + "-wal");
+            ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+            setLook(db, c.database, c.databaseAcl);
+            setLook(db + "-wal", c.files);
+            setLook(db + "-shm", c.files);
+            struct stat before {};
+            ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &before), 0);
+            // held open, so that a new file cannot take its number
+            const int held = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            // another copy, which opens the database, books and ends once it is let go
+            std::optional<LiveChild> other;
+            if (c.copies == Copies::AnotherBooksAtTheJudgement)
+                other.emplace(
+                    [&](const LiveChild::Ready& ready) {
+                        ready("bereit");
+                        ::_exit(openAndBook(db, 2) == "1" ? 0 : 10);
+                    },
+                    60);
+            bool otherBooked = false;
+            QStringList results;
+            {
+                const ShownOwner wal(db + "-wal", c.maker);
+                const ShownOwner shm(db + "-shm", c.maker);
+                if (c.copies == Copies::TwoAtOnce) {
+                    const auto copy = [&](int who) {
+                        return std::pair<std::function<QString()>, std::function<void()>>(
+                            [&, who] { return openAndBook(db, who); }, std::function<void()>());
+                    };
+                    for (const ChildEnd& end : DepotUsers::RunAtOnce({copy(1), copy(2)})) {
+                        EXPECT_TRUE(end.endedNormally()) << end.status;
+                        results << end.text;
+                    }
+                } else {
+                    // the other copy books between the log's open and its judgement
+                    std::optional<FolderWatch> watch;
+                    if (other)
+                        watch.emplace([&](const QString& path, jet::PrivateFolder::Step step) {
+                            if (step != jet::PrivateFolder::Step::SideFileFound || !path.endsWith("-wal") || otherBooked)
+                                return;
+                            otherBooked = true;
+                            EXPECT_TRUE(other->finish().endedNormally()) << "the other copy did not book";
+                        });
+                    results << openAndBook(db, 1);
+                }
+            }
+            EXPECT_EQ(otherBooked, bool(other)) << "the other copy never came to book";
+            switch (c.then) {
+            case Then::MadeAnew:
+                for (const QString& result : results)
+                    EXPECT_FALSE(result.startsWith("Fehler")) << result.toStdString();
+                break;
+            case Then::Named:
+                EXPECT_TRUE(results.value(0).startsWith("Fehler 3033: ")) << results.value(0).toStdString();
+                break;
+            case Then::KeptWithTheOthersBooking:
+                EXPECT_EQ(results.value(0).toStdString(), "2");
+                break;
+            }
+            struct stat after {};
+            ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &after), 0);
+            if (c.then == Then::MadeAnew) {
+                EXPECT_NE(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_uid, self);
+                EXPECT_EQ(openAndBook(db, 3).toStdString(), std::to_string(results.size() + 1));
+            } else {
+                EXPECT_EQ(after.st_ino, before.st_ino);
+            }
+            if (c.then == Then::Named) {
+                EXPECT_EQ(FileBytes(db + "-wal"), log);
+            }
+            ::close(held);
         }
-        const QByteArray log = FileBytes(db + "-wal");
-        ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
-        setLook(db, c.database, c.databaseAcl);
-        setLook(db + "-wal", c.files);
-        setLook(db + "-shm", c.files);
-        struct stat before {};
-        ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &before), 0);
-        // held open, so that a new file cannot take its number
-        const int held = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(held, 0);
-        QString result;
-        {
-            const ShownOwner wal(db + "-wal", c.maker);
-            const ShownOwner shm(db + "-shm", c.maker);
-            result = openAndBook(db, 1);
-        }
-        struct stat after {};
-        ASSERT_EQ(::stat(QFile::encodeName(db + "-wal").constData(), &after), 0);
-        if (c.madeAnew) {
-            EXPECT_EQ(result, "1");
-            EXPECT_NE(after.st_ino, before.st_ino);
-            EXPECT_EQ(after.st_uid, self);
-        } else {
-            EXPECT_TRUE(result.startsWith("Fehler 3033: ")) << result.toStdString();
-            EXPECT_EQ(after.st_ino, before.st_ino);
-            EXPECT_EQ(FileBytes(db + "-wal"), log);
-        }
-        ::close(held);
     }
 }
 
-// Another copy of the program has the database open when its look is made more private: its
-// log and shared memory, now open to more users than the database, are not put aside under it.
-// The next copy is told of them meanwhile, and makes them anew once that copy has let go.
+// A copy of the program has the database open when its look is made more private: its log and
+// shared memory, now open to more users than the database, are not put aside under it. Another
+// copy is told of them meanwhile, and makes them anew once that copy has let go; a second
+// connection of the same copy (a compacted copy of the database made while it works) takes the
+// files the first one took, judged when they were opened, and is not refused them.
 TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
 {
-    TempDir dir;
-    const QString db = dir.file("q.mdb");
-    makeLedger(db);
-    removeSideFiles(db);
-    setLook(db, 0640);
-    LiveChild running(
-        [&](const LiveChild::Ready& ready) {
+    enum class Who { AnotherCopy, ThisCopyThroughASecondConnection };
+    const std::pair<Who, const char*> cases[] = {
+        {Who::AnotherCopy, "another copy of the program opens the database"},
+        {Who::ThisCopyThroughASecondConnection, "this copy compacts the database into a copy through a second connection"},
+    };
+    for (const auto& [who, name] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const QString db = dir.file("q.mdb");
+        makeLedger(db);
+        removeSideFiles(db);
+        setLook(db, 0640);
+        const auto book = [&] { return openAndBook(db, 1); };
+        if (who == Who::AnotherCopy) {
+            LiveChild running(
+                [&](const LiveChild::Ready& ready) {
+                    try {
+                        jet::Database mine = jet::Database::open(db);
+                        ready(QString::number(bookingsIn(mine)));
+                        bookAs(mine, 2);
+                        mine.Close();
+                    } catch (const jet::Error& e) {
+                        ready(errorText(e));
+                    }
+                },
+                60);
+            ASSERT_EQ(running.text().toStdString(), "0");
+            setLook(db, 0600);
+            const QString told = book();
+            EXPECT_TRUE(told.startsWith("Fehler 3033: ")) << told.toStdString();
+            EXPECT_TRUE(told.contains("denen die Datenbank nicht zugänglich ist")) << told.toStdString();
+            // nothing only the administrator could mend: the file is made anew once that copy let go
+            EXPECT_TRUE(told.contains("sobald kein anderes Programm die Datenbank mehr geöffnet hat")) << told.toStdString();
+            EXPECT_FALSE(told.contains("Systemadministrator")) << told.toStdString();
+            EXPECT_TRUE(running.finish().endedNormally());
+        } else {
+            jet::Database mine = jet::Database::open(db);
+            ASSERT_EQ(bookingsIn(mine), 0);
+            setLook(db, 0600);
+            const QString copy = dir.file("kopie.mdb");
             try {
-                jet::Database mine = jet::Database::open(db);
-                ready(QString::number(bookingsIn(mine)));
-                bookAs(mine, 2);
-                mine.Close();
+                jet::CompactDatabase(db, copy);
+                EXPECT_TRUE(QFileInfo::exists(copy));
             } catch (const jet::Error& e) {
-                ready(errorText(e));
+                ADD_FAILURE() << errorText(e).toStdString();
             }
-        },
-        60);
-    ASSERT_EQ(running.text().toStdString(), "0");
-    setLook(db, 0600);
-    const auto book = [&] { return openAndBook(db, 1); };
-    const QString told = book();
-    EXPECT_TRUE(told.startsWith("Fehler 3033: ")) << told.toStdString();
-    EXPECT_TRUE(told.contains("denen die Datenbank nicht zugänglich ist")) << told.toStdString();
-    EXPECT_TRUE(running.finish().endedNormally());
-    EXPECT_EQ(book().toStdString(), "2");
-    for (const char* suffix : {"-wal", "-shm"}) {
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << suffix;
+            bookAs(mine, 2);
+            mine.Close();
+        }
+        EXPECT_EQ(book().toStdString(), "2");
+        for (const char* suffix : {"-wal", "-shm"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << suffix;
+        }
     }
 }
 
@@ -1249,54 +1449,99 @@ TEST(SideFiles, ASideFileTakenFromItsNameBeforeItIsJudgedIsNotUsed)
 
 // On a disk that keeps owners and modes but takes no ACL, a side file of a clerk who is not the
 // database's owner can have only the bits of its look: it keeps them, and is not made anew at
-// every start, and two clerks starting at the same moment keep every booking.
+// every start, and two clerks starting at the same moment keep every booking. The database is
+// the administrator's; where root runs the test, a clerk's children do the clerk's part (root
+// would make the files the administrator's own).
 TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
 {
     constexpr int kLines = 20;
+    constexpr uid_t kClerk = 65534;
+    constexpr gid_t kOtherGroup = 4343;
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool clerksGroup;   // the database's group is the clerk's own
+    };
+    const Case cases[] = {
+        {"for the depot group the clerk is in", 0660, true},
+        // the clerk's own group gets nothing on his files, which the bits alone show
+        {"every user may change it, of a group the clerk is not in", 0666, false},
+    };
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const jet::PrivateFolder::TakesAcl noAcl = jet::PrivateFolder::setTakesAcl([] { return false; });
-    TempDir dir;
-    const QString db = dir.file("q.mdb");
-    makeLedger(db);
-    removeSideFiles(db);
-    setLook(db, 0660);
-    // the administrator's database for the depot group, which this user is in
-    const ShownOwner administrators(db, 0, ::getegid());
-    ASSERT_EQ(openAndBook(db, 1).toStdString(), "1");
-    const ino_t wal = inodeOf(db + "-wal");
-    const ino_t shm = inodeOf(db + "-shm");
-    ASSERT_NE(wal, 0u);
-    // held open, so that a new file cannot take their numbers
-    const int heldWal = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
-    const int heldShm = ::open(QFile::encodeName(db + "-shm").constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(openAndBook(db, 1).toStdString(), "2");
-    EXPECT_EQ(inodeOf(db + "-wal"), wal);
-    EXPECT_EQ(inodeOf(db + "-shm"), shm);
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        const auto copy = [&](int who) {
-            return [&, who] {
-                try {
-                    jet::Database mine = jet::Database::open(db);
-                    for (int i = 0; i < kLines; ++i)
-                        mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
-                    mine.Close();
-                    return QStringLiteral("gebucht");
-                } catch (const jet::Error& e) {
-                    return errorText(e);
-                }
-            };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = dir.file(QStringLiteral("q%1.mdb").arg(c.mode, 0, 8));
+        makeLedger(db);
+        removeSideFiles(db);
+        setLook(db, c.mode);
+        const gid_t group = c.clerksGroup ? (root ? kClerk : ::getegid()) : kOtherGroup;
+        std::optional<ShownOwner> administrators;
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(db).constData(), 0, group), 0);
+        } else {
+            administrators.emplace(db, 0, group);
+        }
+        const std::function<void()> asClerk = [root] {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kClerk) != 0 || ::setuid(kClerk) != 0))
+                ::_exit(kChildCannotPrepare);
         };
-        const std::vector<ChildEnd> ends = DepotUsers::RunAtOnce({{copy(10 + round), {}}, {copy(20 + round), {}}});
-        for (const ChildEnd& end : ends)
-            EXPECT_EQ(end.text.toStdString(), "gebucht");
-        jet::Database after = jet::Database::open(db);
-        EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {10 + round}).toInt(), kLines);
-        EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {20 + round}).toInt(), kLines);
-        after.Close();
+        const auto clerkBooks = [&] {
+            return RunInChild([&] { return openAndBook(db, 1); }, asClerk, 60).text.toStdString();
+        };
+        ASSERT_EQ(clerkBooks(), "1");
+        const ino_t wal = inodeOf(db + "-wal");
+        const ino_t shm = inodeOf(db + "-shm");
+        ASSERT_NE(wal, 0u);
+        // held open, so that a new file cannot take their numbers
+        const int heldWal = ::open(QFile::encodeName(db + "-wal").constData(), O_RDONLY | O_CLOEXEC);
+        const int heldShm = ::open(QFile::encodeName(db + "-shm").constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(clerkBooks(), "2");
+        EXPECT_EQ(inodeOf(db + "-wal"), wal);
+        EXPECT_EQ(inodeOf(db + "-shm"), shm);
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            const auto copy = [&](int who) {
+                return std::pair<std::function<QString()>, std::function<void()>>(
+                    [&, who] {
+                        try {
+                            jet::Database mine = jet::Database::open(db);
+                            for (int i = 0; i < kLines; ++i)
+                                mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
+                            mine.Close();
+                            return QStringLiteral("gebucht");
+                        } catch (const jet::Error& e) {
+                            return errorText(e);
+                        }
+                    },
+                    asClerk);
+            };
+            const std::vector<ChildEnd> ends = DepotUsers::RunAtOnce({copy(10 + round), copy(20 + round)});
+            for (const ChildEnd& end : ends)
+                EXPECT_EQ(end.text.toStdString(), "gebucht");
+            const ChildEnd counted = RunInChild(
+                [&] {
+                    try {
+                        jet::Database after = jet::Database::open(db);
+                        const QString seen =
+                            after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {10 + round}).toString() + ' '
+                            + after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {20 + round}).toString();
+                        after.Close();
+                        return seen;
+                    } catch (const jet::Error& e) {
+                        return errorText(e);
+                    }
+                },
+                asClerk, 60);
+            EXPECT_EQ(counted.text.toStdString(), std::to_string(kLines) + ' ' + std::to_string(kLines));
+        }
+        EXPECT_EQ(inodeOf(db + "-wal"), wal);
+        ::close(heldWal);
+        ::close(heldShm);
     }
-    EXPECT_EQ(inodeOf(db + "-wal"), wal);
-    ::close(heldWal);
-    ::close(heldShm);
     jet::PrivateFolder::setTakesAcl(noAcl);
 }
 
