@@ -134,6 +134,9 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
     };
     if (CopyDatabaseFile(backup, path, look, &notice, setDatabaseAside))
         return true;
+    // another connection holds the database by the engine's locks: its log is in use
+    if (aside && aside->error() == EBUSY)
+        warnAndEnd(kInUseElsewhere);
     if (aside && !*aside)
         throw jet::Error(kErrFileAccess, aside->why().isEmpty()
                                              ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
