@@ -1,4 +1,5 @@
 #include "admin/database_jobs.h"
+#include "platform/FileSystems.h"
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetEngineVfs.h"
 #include "platform/PageCache.h"
@@ -1897,7 +1898,8 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
         const char* name;
         Before before;
         bool lockFile;
-        const char* lacks;
+        const char* lacks;           // nothing: the medium is write-protected, which he is told
+        bool readOnlyMedium = false;
     };
     const Case cases[] = {
         {"after the pack", Before::Pack, true, "-wal"},
@@ -1905,7 +1907,14 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
         {"before any writer started", Before::NoWriter, true, "-wal"},
         {"before any writer started, without the lock file", Before::NoWriter, false, ".lck"},
         {"after the pack, without the lock file", Before::Pack, false, ".lck"},
+        // a stick mounted read-only: no clerk's start could make anything there
+        {"after the pack, on a write-protected medium", Before::Pack, true, nullptr, true},
+        {"after the pack, on a write-protected medium, without the lock file", Before::Pack, false, nullptr, true},
     };
+    const QString writeProtected =
+        "Fehler beim Öffnen der Datenbank, Code: 3027 Aktualisieren nicht möglich. Datenbank oder Objekt ist "
+        "schreibgeschützt.\rDer Datenträger, auf dem die Datenbank " + db + " liegt, ist schreibgeschützt. Das "
+        "Programm wird nun beendet";
     const QByteArray readable = QFile::encodeName(db);
     // the reader's start in a program of its own: "beendet" or "offen", then each box
     const auto readersStart = [&] {
@@ -1960,6 +1969,15 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
         }
         const QStringList before = entries();
 
+        if (c.readOnlyMedium) {
+            const FileSystems::Probe previous =
+                FileSystems::setReadOnlyProbe([&](const QString& path) { return path.startsWith(dir.path() + "/"); });
+            EXPECT_EQ(readersStart(), "beendet|" + writeProtected);
+            FileSystems::setReadOnlyProbe(previous);
+            EXPECT_EQ(entries(), before);
+            openMain();
+            continue;
+        }
         EXPECT_EQ(readersStart(), "beendet|" + jet::missingForReader(db, db + c.lacks).description());
         EXPECT_EQ(entries(), before);
 
