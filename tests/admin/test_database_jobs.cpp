@@ -2001,7 +2001,40 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
 // next start finds the database under its name with every booking, or (a restore) the backup's
 // copy there and the database with every booking under the scratch name; it offers no backup,
 // asks nothing and refuses no side file.
-TEST_F(DatabaseLookTest, AJobEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndOffersNoBackup)
+class JobEndedHardTest : public DatabaseLookTest {
+protected:
+    enum class Job { Restore, Pack };
+    struct Case {
+        const char* name;
+        Job job;
+        bool refused;
+        bool secondNames;
+        bool booked;
+    };
+    void endEachHardAtEveryStep(std::initializer_list<Case> cases);
+};
+
+TEST_F(JobEndedHardTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndOffersNoBackup)
+{
+    endEachHardAtEveryStep({
+        {"a restore refused for its copy's rights", Job::Restore, true, true, false},
+        {"a restore", Job::Restore, false, true, false},
+        {"a restore, a booking in the log", Job::Restore, false, true, true},
+        {"a restore, a booking in the log, no second names", Job::Restore, false, false, true},
+    });
+}
+
+TEST_F(JobEndedHardTest, APackEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndOffersNoBackup)
+{
+    endEachHardAtEveryStep({{"a pack, a booking in the log", Job::Pack, false, true, true}});
+}
+
+TEST_F(JobEndedHardTest, APackOnADiskWithoutSecondNamesEndedHardAtAnyStepLeavesTheDatabaseUnderItsName)
+{
+    endEachHardAtEveryStep({{"a pack, a booking in the log, no second names", Job::Pack, false, false, true}});
+}
+
+void JobEndedHardTest::endEachHardAtEveryStep(std::initializer_list<Case> cases)
 {
     if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -2014,22 +2047,6 @@ TEST_F(DatabaseLookTest, AJobEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndO
     const QList<qint64> oldBackup = restored;
     // the booking in the log, under a number of its own
     constexpr qint64 kBooked = 900001;
-    enum class Job { Restore, Pack };
-    struct Case {
-        const char* name;
-        Job job;
-        bool refused;
-        bool secondNames;
-        bool booked;
-    };
-    const Case cases[] = {
-        {"a restore refused for its copy's rights", Job::Restore, true, true, false},
-        {"a restore", Job::Restore, false, true, false},
-        {"a restore, a booking in the log", Job::Restore, false, true, true},
-        {"a restore, a booking in the log, no second names", Job::Restore, false, false, true},
-        {"a pack, a booking in the log", Job::Pack, false, true, true},
-        {"a pack, a booking in the log, no second names", Job::Pack, false, false, true},
-    };
     for (const Case& c : cases) {
         bool ended = false;
         for (int killAt = 1; !ended; ++killAt) {
