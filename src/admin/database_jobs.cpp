@@ -191,23 +191,22 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         if (const FileStep aside = moveDatabaseAside(names.backup, oldBackup); !aside)
             return backupError(QStringLiteral("umbenannt"), names.backup, aside);
     }
-    const FileStep moved = moveDatabaseAside(names.database, names.backup);
-    if (!moved) {
+    // The database is kept under the backup's name as well (a second name, or a copy where the
+    // backup's disk gives none) and stays under its own until the compacted copy takes that
+    // name in one step: a hard end at any moment leaves the database under its name, whole.
+    const FileStep kept = keepDatabaseAside(names.database, names.backup);
+    if (!kept) {
         putOldBackupBack();
-        return backupError(QStringLiteral("angelegt"), names.backup, moved);
+        if (kept.error() == EBUSY)
+            return FileJobResult{FileJobResult::Outcome::InUse};
+        return backupError(QStringLiteral("angelegt"), names.backup, kept);
     }
     if (!replaceDatabaseWith(names.database, place.file())) {
-        // the compacted copy could not take the database's name
-        FileJobResult result = fileError(QStringLiteral("umbenannt"), names.database);
-        if (!moveDatabaseAside(names.backup, names.database)) {
-            // the database keeps the backup's name: the old backup must not go back over it,
-            // and the compacted copy stays at the scratch name as a second copy of it
-            result.databaseAt = names.backup;
-            moveDatabaseAside(place.file(), names.scratch);
-            return result;
-        }
+        // the compacted copy could not take the database's name: the database never left it,
+        // only its other name goes, and the old backup comes back
+        putDatabaseBack(names.backup, names.database);
         putOldBackupBack();
-        return result;
+        return fileError(QStringLiteral("umbenannt"), names.database);
     }
 
     report(progress, QStringLiteral("Löschen der alten Sicherungsdatei"));
@@ -216,7 +215,7 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
         removeDatabaseFiles(oldBackup);
     // a backup copied onto another drive (a stick) may be open to other users there than the
     // database was
-    const QString backupNotice = LookNotGivenText(moved.given(), names.backup);
+    const QString backupNotice = LookNotGivenText(kept.given(), names.backup);
     done.notice = done.notice.isEmpty() ? backupNotice : WithNotice(done.notice, backupNotice);
     return done;
 }
@@ -243,9 +242,12 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
     });
     if (copied)
         return done;
-    if (aside && !*aside)
+    if (aside && !*aside) {
+        if (aside->error() == EBUSY)
+            return FileJobResult{FileJobResult::Outcome::InUse};
         return aside->why().isEmpty() ? fileError(QStringLiteral("umbenannt"), names.database)
                                       : failed(DatabaseFiles::kErrFileAccess, aside->why());
+    }
     FileJobResult result{FileJobResult::Outcome::Reported};
     if (aside && !DatabaseFiles::putDatabaseBack(names.scratch, names.database))
         result.databaseAt = names.scratch;

@@ -100,18 +100,19 @@ struct FileJobResult {
 // compacted copy in a folder of the program's own beside the database (jet::PrivateFolder),
 // giving every user and group the rights the database gives them, whoever runs the backup; a
 // copy that would shut somebody out fails the backup before any name changes.
-// Only when that copy is complete are the names switched: the database becomes the backup
-// (exactly as it was), the copy becomes the database, and the old backup goes last.
-// A failing step switches the names back, so a database lies at its path; only when that
-// switch fails too does it stay under the backup's name (databaseAt), nothing replaces it,
-// and the compacted copy is kept at the scratch name.
+// Only when that copy is complete is the database kept under the backup's name as well (exactly
+// as it was, what its log held written into it) and the copy takes the database's name in one
+// step; the old backup goes last. The database never leaves its name: a hard end at any step
+// leaves it there, whole. A failing step gives the backup's name back to the old backup.
+// InUse also where another connection holds the database by the engine's locks.
 FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                              const JobProgress& progress = {});
 
 // Closes db, takes the database alone and copies the backup (which stays as it was) beside the
 // database, giving every user and group the rights the database gives them; only the complete
 // copy sets the database aside under the scratch name and takes its place. A copy that would
-// shut somebody out is refused with the database untouched. A copy that fails once the database
-// is aside moves it back; when that fails too, it stays under the scratch name (databaseAt).
+// shut somebody out is refused with the database untouched. The database never leaves its name
+// (DatabaseFiles::keepDatabaseAside): a copy that fails once it is kept aside gives up the
+// scratch name again.
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                               const JobProgress& progress = {});

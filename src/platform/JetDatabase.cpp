@@ -853,6 +853,36 @@ void Database::MakeDurable()
         throw errorOf(h, rc);
 }
 
+int EmptyLog(const QString& path)
+{
+    const QString log = path + QLatin1String("-wal");
+    if (QFileInfo(log).size() == 0)
+        return 0;
+    // the engine takes the log of an empty file for a stale one and throws it away on open
+    if (QFileInfo(path).size() == 0)
+        return EINVAL;
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | kSingleThreaded,
+                             detail::programVfs());
+    int logFrames = -1;
+    int checkpointed = -1;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, kBusyTimeoutMs);
+        // the log and its shared memory stay, emptied, as every copy of the program leaves them
+        int persist = 1;
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed);
+    sqlite3_close(h);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return EBUSY;
+    if (rc != SQLITE_OK)
+        return EIO;
+    return QFileInfo(log).size() == 0 ? 0 : EBUSY;
+}
+
 LookGiven CompactDatabase(const QString& sourcePath, const QString& targetPath)
 {
     Database db = Database::open(sourcePath);

@@ -206,6 +206,15 @@ private:
     std::shared_ptr<detail::Connection> c_;
 };
 
+// Writes what the log of the closed database at path holds into the database file itself and
+// empties the log, under the engine's own locks (a checkpoint that leaves the log with nothing).
+// A job that sets the database aside or puts a new file in its place then has one file to keep:
+// the log, which goes before the new file takes the name, holds nothing that a hard end
+// between the two could lose. 0 when the log holds nothing now (or there is none); EBUSY when
+// another connection holds the database; another system error where the engine cannot open it
+// (a file that is no database, an empty one), with the log left as it was.
+int EmptyLog(const QString& path);
+
 // Compacts the database file at sourcePath into targetPath without keeping it open;
 // the repair of a damaged database uses it.
 LookGiven CompactDatabase(const QString& sourcePath, const QString& targetPath);

@@ -83,9 +83,9 @@ int secondNameOf(const QString& file, const QString& name)
 
 } // namespace
 
-// No name another user can put a link under becomes the target, the source goes only once the
-// target is complete, so the file is never lost on the way, and the target is never half written.
-FileStep moveAcrossDrives(const QString& from, const QString& to)
+// No name another user can put a link under becomes the target, and the target is never half
+// written.
+FileStep copyBeside(const QString& from, const QString& to)
 {
     const jet::PrivateFolder place(to);
     if (!place.made())
@@ -100,13 +100,21 @@ FileStep moveAcrossDrives(const QString& from, const QString& to)
     place.filled();
     if (const int e = place.putAt(to, true))
         return FileStep::failed(e);
-    jet::removeName(from);
     return FileStep::copied(given);
+}
+
+// The source goes only once the target is complete, so the file is never lost on the way.
+FileStep moveAcrossDrives(const QString& from, const QString& to)
+{
+    const FileStep copied = copyBeside(from, to);
+    if (copied)
+        jet::removeName(from);
+    return copied;
 }
 
 Operations realOperations()
 {
-    return {&renameFile, &removeFile, &jet::CompactDatabase, &secondNameOf};
+    return {&renameFile, &removeFile, &jet::CompactDatabase, &secondNameOf, &jet::EmptyLog};
 }
 
 Operations setOperations(Operations ops)
@@ -120,6 +128,8 @@ Operations setOperations(Operations ops)
         ops.compact = real.compact;
     if (!ops.secondName)
         ops.secondName = real.secondName;
+    if (!ops.emptyLog)
+        ops.emptyLog = real.emptyLog;
     Operations previous = current();
     current() = std::move(ops);
     return previous;
@@ -157,41 +167,58 @@ FileStep moveDatabaseAside(const QString& from, const QString& to)
     return renamed;
 }
 
+namespace {
+
+const QString kLog = QStringLiteral("-wal");
+
+// A file system that gives a file no second name, or none across drives.
+bool givesNoSecondName(int e)
+{
+    return e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK || e == EXDEV;
+}
+
+} // namespace
+
 FileStep keepDatabaseAside(const QString& from, const QString& to)
 {
+    const Operations& ops = operations();
     if (!removeDatabaseFiles(to))
         return FileStep::failed(EACCES);
-    const auto& secondName = operations().secondName;
-    const auto noSecondName = [](int e) { return e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK || e == EXDEV; };
-    if (const int e = secondName(from, to)) {
-        if (noSecondName(e))
-            return moveDatabaseAside(from, to);
-        return FileStep::failed(e);
-    }
-    const QString log = from + QLatin1String("-wal");
+    // The new file's placing removes the log beside the database: what it holds goes into the
+    // database first, under the engine's locks, or a hard end after the removal would leave the
+    // database under its name without it. A log the engine cannot write into the database
+    // goes along as a copy, never as a second name: a log with two names shuts every copy out.
+    const QString log = from + kLog;
     if (QFileInfo(log).size() > 0) {
-        if (const int e = secondName(log, to + QLatin1String("-wal"))) {
-            operations().remove(to);
-            return noSecondName(e) ? moveDatabaseAside(from, to) : FileStep::failed(e);
+        const int e = ops.emptyLog(from);
+        if (QFileInfo(log).size() > 0) {
+            if (e == EBUSY)
+                return FileStep::failed(EBUSY);
+            if (const FileStep copied = copyBeside(log, to + kLog); !copied)
+                return copied;
         }
     }
-    return {};
+    const int e = ops.secondName(from, to);
+    if (e == 0)
+        return {};
+    const FileStep kept = givesNoSecondName(e) ? copyBeside(from, to) : FileStep::failed(e);
+    if (!kept)
+        removeDatabaseFiles(to);
+    return kept;
 }
 
 FileStep putDatabaseBack(const QString& aside, const QString& name)
 {
-    // one file under both names, by what it is (two names of it are two paths)
-    struct stat kept {};
     struct stat named {};
-    if (jet::statName(aside, kept) != 0 || jet::statName(name, named) != 0 || kept.st_dev != named.st_dev
-        || kept.st_ino != named.st_ino)
+    if (jet::statName(name, named) != 0 || !S_ISREG(named.st_mode))
         return moveDatabaseAside(aside, name);
-    // the log the copy's placing took from beside the database goes back before the second
-    // name is given up: at no moment is a log that holds anything under neither name
+    // The database never left its name. The copy of its log that went aside goes back before
+    // the other name is given up where the placing took the log from beside the database: at
+    // no moment is a log that holds anything under neither name.
     const Operations& ops = operations();
-    const QString log = aside + QLatin1String("-wal");
-    if (QFileInfo(log).size() > 0 && !QFileInfo::exists(name + QLatin1String("-wal")))
-        if (const FileStep back = ops.rename(log, name + QLatin1String("-wal")); !back)
+    const QString log = aside + kLog;
+    if (QFileInfo(log).size() > 0 && !QFileInfo::exists(name + kLog))
+        if (const FileStep back = ops.rename(log, name + kLog); !back)
             return back;
     removeDatabaseFiles(aside);
     return {};
@@ -200,8 +227,14 @@ FileStep putDatabaseBack(const QString& aside, const QString& name)
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement)
 {
     const Operations& ops = operations();
-    // the log of the old file must not be applied to the new one; whoever made the
-    // replacement has read everything it held
+    // The log of the old file must not be applied to the new one; whoever made the replacement
+    // has read everything it held. It is written into the old file before it goes, so that a
+    // hard end before the rename leaves the old file whole.
+    if (QFileInfo(database + kLog).size() > 0) {
+        const int e = ops.emptyLog(database);
+        if (QFileInfo(database + kLog).size() > 0)
+            return FileStep::failed(e != 0 ? e : EBUSY);
+    }
     for (const char* suffix : kCompanions)
         ops.remove(database + QLatin1String(suffix));
     return ops.rename(replacement, database);

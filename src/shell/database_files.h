@@ -80,6 +80,9 @@ struct Operations {
     // Gives a file a second name where nothing is under it; 0 or the system's error (EPERM and
     // the like on a disk that gives none).
     std::function<int(const QString& file, const QString& name)> secondName;
+    // Writes what the log of the closed database holds into the database and empties the log,
+    // under the engine's locks (jet::EmptyLog): 0, EBUSY or the system's error.
+    std::function<int(const QString& database)> emptyLog;
 };
 
 // The real operations.
@@ -98,17 +101,24 @@ bool removeDatabaseFiles(const QString& path);
 // the source deleted only then, so the file is never lost on the way.
 FileStep moveDatabaseAside(const QString& from, const QString& to);
 
-// Keeps a closed database under another name as well, replacing whatever was there, with a log
-// that holds anything, while it stays under its own name until a file that replaces it in one
-// step takes that name: a hard end at any moment leaves a database under its name. A disk that
-// gives a file no second name (a FAT or exFAT stick) has it moved (moveDatabaseAside).
+// Keeps a closed database under another name as well, replacing whatever was there, while it
+// stays under its own name until a file that replaces it in one step takes that name: a hard end
+// at any moment leaves the database under its name, whole. What its log holds is written into
+// it first (Operations::emptyLog); a log the engine cannot write into it (the database cannot be
+// opened) goes along as a copy. The database goes as a second name of it; a disk that gives none
+// (a FAT or exFAT stick, NTFS through ntfs-3g, the other name on another drive) takes a copy
+// (copyBeside). No side file is ever given a second name. EBUSY (FileStep::error) when another
+// connection holds the database; nothing is changed then.
 FileStep keepDatabaseAside(const QString& from, const QString& to);
-// Puts a database kept aside (keepDatabaseAside) back under its name: where that name still
-// leads to it, only the other name goes, with a log that went there; else it is moved back.
+// Gives up the other name of a database kept aside (keepDatabaseAside) that still lies under its
+// own name, with a log that went there, which goes back first where the database's own is gone;
+// a database no longer under its name (moved by an earlier version) is moved back.
 FileStep putDatabaseBack(const QString& aside, const QString& name);
 
 // Puts a complete replacement (a compacted copy) in place of a database in one step: the
-// old file goes only when the replacement has fully taken its name.
+// old file goes only when the replacement has fully taken its name. What the old file's log
+// holds is written into it first, so that a hard end before the rename leaves it whole; a log
+// that cannot be emptied so stops the step (EBUSY, or the system's error) with nothing changed.
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement);
 
 // What a rename does when the two names lie on different drives: the file is copied into a
@@ -117,6 +127,10 @@ FileStep replaceDatabaseWith(const QString& database, const QString& replacement
 // (tests take this road on one drive, as for a stick). A copy that would shut somebody out of
 // it is not put in place, and the failure says why (FileStep::why).
 FileStep moveAcrossDrives(const QString& from, const QString& to);
+// The copy of moveAcrossDrives, with the source left where it is: a copy of the closed file at
+// from under the name to (replacing whatever is there in one step), made in a folder of the
+// program's own beside it and given the rights from gives every user and group first.
+FileStep copyBeside(const QString& from, const QString& to);
 
 // A compacted copy of the closed database at source into target, through the operations.
 jet::LookGiven compactDatabase(const QString& source, const QString& target);

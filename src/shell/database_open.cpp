@@ -69,6 +69,17 @@ QString engineCode(int number, const QString& description = {})
     Terminate::End(0);
 }
 
+// Nothing can be made or replaced on a medium nobody can write (a stick or a CD mounted
+// read-only): neither the files beside the database that a clerk's start makes, nor the backup's
+// copy. The clerk is told what holds him up, and offered nothing.
+[[noreturn]] void endOnReadOnlyMedium(const QString& path)
+{
+    const QString code = QStringLiteral("%1 %2").arg(jet::kReadOnly).arg(jet::standardDescription(jet::kReadOnly));
+    warnAndEnd(QStringLiteral("Fehler beim Öffnen der Datenbank, Code: %1\rDer Datenträger, auf dem die Datenbank %2 "
+                              "liegt, ist schreibgeschützt. Das Programm wird nun beendet")
+                   .arg(code, path));
+}
+
 // Opens the database into db. The engine finds a file that is no database at
 // all; damage further in is found by SQLite's quick check, which reports it as the
 // engine's error for a damaged file as well. Returns 0 or the engine's error number;
@@ -134,6 +145,9 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
     };
     if (CopyDatabaseFile(backup, path, look, &notice, setDatabaseAside))
         return true;
+    // another connection holds the database by the engine's locks: its log is in use
+    if (aside && aside->error() == EBUSY)
+        warnAndEnd(kInUseElsewhere);
     if (aside && !*aside)
         throw jet::Error(kErrFileAccess, aside->why().isEmpty()
                                              ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
@@ -268,6 +282,8 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
     if (!ownLock) {
         Shell::DatabaseLock = ExclusiveLock(databasePath, ExclusiveLock::Guards::Database);
         if (!Shell::DatabaseLock.lockShared()) {
+            if (FileSystems::onReadOnlyMedium(databasePath))
+                endOnReadOnlyMedium(databasePath);
             // without the lock no other copy could tell that this one works on the database
             // a clerk who may only read the database is told that a clerk who may change it
             // has to start first, as for the engine's files beside it
@@ -291,7 +307,13 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
     // read the database may not make, is no fault of the database, nor are rights of the
     // database that keep this user out: the backup would only set the bookings since it aside.
     // The clerk is told which file it is and whose.
-    if (error == jet::kSideFileNotUsed || error == jet::kNoReadPermission)
+    if (error == jet::kNoReadPermission)
+        warnAndEnd(description);
+    // a database the engine cannot open for change on a write-protected medium (a packed one,
+    // without its log) needs what nobody can make there
+    if (error != jet::kDamagedFile && FileSystems::onReadOnlyMedium(databasePath))
+        endOnReadOnlyMedium(databasePath);
+    if (error == jet::kSideFileNotUsed)
         warnAndEnd(description);
     // a database on a network file system is held by one copy alone (see jet::Database::open)
     if (error == jet::kFileInUse && FileSystems::onNetwork(databasePath))

@@ -1,4 +1,5 @@
 #include "admin/database_jobs.h"
+#include "platform/FileSystems.h"
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetEngineVfs.h"
 #include "platform/PageCache.h"
@@ -11,6 +12,7 @@
 #include "support/DepotUsers.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
+#include "support/JobEndedHard.h"
 #include "support/ScriptedPrompt.h"
 
 #include "platform/Terminate.h"
@@ -177,6 +179,29 @@ TEST_F(ArchiveTest, AFailedCopyReopensTheDatabaseAndDeletesNothing)
     EXPECT_EQ(integrityOf(db), "ok");
 }
 
+// The operations with the folder stick standing for another drive: a rename between it and any
+// other folder takes the road across drives, and no file gets a second name across.
+DatabaseFiles::Operations acrossDrivesTo(const QString& stick)
+{
+    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+    const auto across = [stick](const QString& a, const QString& b) {
+        return a.startsWith(stick + "/") != b.startsWith(stick + "/");
+    };
+    return {[across, real](const QString& from, const QString& to) {
+                return across(from, to) ? DatabaseFiles::moveAcrossDrives(from, to) : real.rename(from, to);
+            },
+            {}, {},
+            [across, real](const QString& file, const QString& name) {
+                return across(file, name) ? EXDEV : real.secondName(file, name);
+            }};
+}
+
+// A booking of a copy that ends hard, under the number nr: it is in the database's log alone.
+bool BookAndEndHard(const QString& db, qint64 nr, const std::function<void()>& prepare = {})
+{
+    return BookAndEndHard(db, QStringLiteral("INSERT INTO Tankdaten (Nr, Datum, FPtr) VALUES (%1, 1, 1)").arg(nr), prepare);
+}
+
 // A database with free pages (so that a compaction shows) and a backup from before.
 class BackupTest : public AdminFixture {
 protected:
@@ -268,8 +293,6 @@ TEST_F(BackupTest, AFullDiskIsToldInGermanAndChangesNothing)
 TEST_F(BackupTest, AFailureAtTheBackupsPlaceNamesTheBackupAndWhy)
 {
     const QString stick = dir.file("Stick");
-    const auto onStick = [&](const QString& path) { return path.startsWith(stick + "/"); };
-    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
     struct Case { const char* name; bool acrossDrives; bool oldBackup; qint64 sizeLimit; bool readOnly; QString told; };
     // room for the compacted copy in the database's folder, not for the whole database
     const qint64 noRoomForTheDatabase = databaseBytes.size() - 1;
@@ -294,12 +317,8 @@ TEST_F(BackupTest, AFailureAtTheBackupsPlaceNamesTheBackupAndWhy)
         }
         if (c.readOnly)
             MakeFolderReadOnly(stick);
-        const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
-            {[&](const QString& from, const QString& to) {
-                 return c.acrossDrives && onStick(from) != onStick(to) ? DatabaseFiles::moveAcrossDrives(from, to)
-                                                                       : real.rename(from, to);
-             },
-             {}, {}});
+        const DatabaseFiles::Operations previous =
+            DatabaseFiles::setOperations(c.acrossDrives ? acrossDrivesTo(stick) : DatabaseFiles::Operations{});
         const QString told = RunWithFileSizeLimit(c.sizeLimit, [&] {
             const FileJobResult result = backup();
             return QStringLiteral("%1 %2").arg(int(result.outcome)).arg(result.errorText);
@@ -488,7 +507,7 @@ TEST_F(BackupTest, AFolderRefusedForTheCompactionIsToldAsTheDatabasesFolder)
 }
 
 // Any two steps in a row failing, removes included: the database is never lost. It lies at
-// its path, or the result names where it lies; the old backup lies at its name or beside it.
+// its path, and the old backup at its name or beside it.
 TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
 {
     int n = 1;
@@ -544,8 +563,8 @@ TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
         restored.close();
         openMain();
     }
-    // the final rename and the switch back failing together is one of the pairs
-    EXPECT_GE(movedAway, 1);
+    // the database never leaves its name, whichever steps fail
+    EXPECT_EQ(movedAway, 0);
 }
 
 class RestoreTest : public BackupTest {
@@ -621,91 +640,96 @@ TEST_F(RestoreTest, AFailedCopyMovesTheDatabaseBack)
     EXPECT_EQ(integrityOf(db), "ok");
 }
 
-// On a disk that gives no second name, the backup's copy is complete and the database moved
-// aside, and then the copy cannot take the database's name (a folder took it meanwhile), nor
-// can the database go back, as the folder cannot be removed: it stays under the scratch name,
-
-// The backup's copy is complete and the database kept under the scratch name as well, and then
-// the copy cannot take the database's name (it is gone from the program's folder): the database,
-// which never left its name, stays as it is, and the scratch name goes again.
+// The backup's copy is complete and the database kept under the scratch name as well (a second
+// name, or a copy where the disk gives none), and then the copy cannot take the database's name
+// (it is gone from the program's folder): the database, which never left its name, stays as it
+// is, and the scratch name goes again.
 TEST_F(RestoreTest, ACopyThatCannotTakeTheNameLeavesTheDatabaseWhereItNeverLeft)
 {
-    ScriptedPrompt prompt;
-    prompt.ok("Fehler beim Erstellen der Datenbankkopie");
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &before), 0);
-    int kept = 0;
-    int removed = 0;   // the database's own name given up, if only for a moment
-    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
-        {{},
-         [&](const QString& path) {
-             if (path == db && QFileInfo::exists(path))
-                 ++removed;
-             return real.remove(path);
-         },
-         {},
-         [&](const QString& file, const QString& name) {
-             const int e = real.secondName(file, name);
-             if (file == db && e == 0) {
-                 ++kept;
-                 // the finished copy disappears from the folder the program made for it
-                 const QDir folder = QFileInfo(db).absoluteDir();
-                 for (const QString& own : folder.entryList({".quorvel*"}, QDir::Dirs | QDir::Hidden))
-                     for (const QString& made : QDir(folder.filePath(own)).entryList(QDir::Files | QDir::Hidden))
-                         QFile::remove(folder.filePath(own) + '/' + made);
-             }
-             return e;
-         }});
+    for (const bool secondNames : {true, false}) {
+        SCOPED_TRACE(secondNames ? "a disk that gives second names" : "a disk that gives none");
+        ScriptedPrompt prompt;
+        prompt.ok("Fehler beim Erstellen der Datenbankkopie");
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &before), 0);
+        int kept = 0;
+        int removed = 0;   // the database's own name given up, if only for a moment
+        const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+        const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+            {{},
+             [&](const QString& path) {
+                 if (path == db && QFileInfo::exists(path))
+                     ++removed;
+                 return real.remove(path);
+             },
+             {},
+             [&](const QString& file, const QString& name) {
+                 const int e = secondNames ? real.secondName(file, name) : EPERM;
+                 if (file == db) {
+                     ++kept;
+                     // the finished copy disappears from the folder the program made for it
+                     const QDir folder = QFileInfo(db).absoluteDir();
+                     for (const QString& own : folder.entryList({".quorvel*"}, QDir::Dirs | QDir::Hidden))
+                         for (const QString& made : QDir(folder.filePath(own)).entryList(QDir::Files | QDir::Hidden))
+                             QFile::remove(folder.filePath(own) + '/' + made);
+                 }
+                 return e;
+             }});
 
-    const FileJobResult result = restore();
-    DatabaseFiles::setOperations(previous);
+        const FileJobResult result = restore();
+        DatabaseFiles::setOperations(previous);
 
-    EXPECT_EQ(kept, 1);
-    EXPECT_EQ(removed, 0);
-    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Reported);
-    EXPECT_EQ(result.databaseAt, QString());
-    struct stat after {};
-    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_nlink, 1u);
-    EXPECT_EQ(fileBytes(db), databaseBytes);
-    EXPECT_FALSE(QFileInfo::exists(names.scratch));
+        EXPECT_EQ(kept, 1);
+        EXPECT_EQ(removed, 0);
+        EXPECT_EQ(result.outcome, FileJobResult::Outcome::Reported);
+        EXPECT_EQ(result.databaseAt, QString());
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 1u);
+        EXPECT_EQ(fileBytes(db), databaseBytes);
+        EXPECT_FALSE(QFileInfo::exists(names.scratch));
+        EXPECT_EQ(copyFoldersIn(dir.path()), QStringList());
+        openMain();
+    }
 }
-// and the result says so.
-TEST_F(RestoreTest, AFailedCopyWhoseMoveBackFailsTooSaysWhereTheDatabaseLies)
+
+// A log that holds a booking of a copy ended hard, which the engine cannot write into the
+// database (stood in for: a database it cannot open): the restore keeps a copy of it beside the
+// database under the scratch name, never a second name of it, whether the disk gives the
+// database one or not. The database set aside holds the booking.
+TEST_F(RestoreTest, ALogTheEngineCannotEmptyGoesAsideAsACopyNeverAsASecondName)
 {
-    ScriptedPrompt prompt;
-    prompt.ok("Fehler beim Erstellen der Datenbankkopie");
-    int refused = 0;
-    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-    const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
-        {[&](const QString& from, const QString& to) {
-             const DatabaseFiles::FileStep step = real.rename(from, to);
-             if (from == db && to == names.scratch) {
-                 QDir().mkpath(db + "/belegt");
-             }
-             return step;
-         },
-         [&](const QString& path) {
-             if (path == db && QFileInfo(path).isDir()) {
-                 ++refused;
-                 return false;
-             }
-             return real.remove(path);
-         },
-         {},
-         // a disk that gives no second name: the database is moved aside
-         [](const QString&, const QString&) { return EPERM; }});
+    constexpr qint64 kBooked = 900001;
+    for (const bool secondNames : {true, false}) {
+        SCOPED_TRACE(secondNames ? "a disk that gives second names" : "a disk that gives none");
+        Shell::MainDatabase.Close();
+        ASSERT_TRUE(BookAndEndHard(db, kBooked));
+        int emptied = 0;
+        const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+        const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+            {{}, {}, {},
+             [&](const QString& file, const QString& name) { return secondNames ? real.secondName(file, name) : EPERM; },
+             [&](const QString&) {
+                 ++emptied;
+                 return EIO;
+             }});
 
-    const FileJobResult result = restore();
-    DatabaseFiles::setOperations(previous);
+        const FileJobResult result = restore();
+        DatabaseFiles::setOperations(previous);
 
-    EXPECT_EQ(refused, 1);
-    EXPECT_EQ(result.outcome, FileJobResult::Outcome::Reported);
-    EXPECT_EQ(result.databaseAt, names.scratch);
-    EXPECT_EQ(fileBytes(names.scratch), databaseBytes);
-    QDir(db).removeRecursively();
+        EXPECT_EQ(result.outcome, FileJobResult::Outcome::Done);
+        EXPECT_EQ(emptied, 1);
+        struct stat log {};
+        ASSERT_EQ(::stat(QFile::encodeName(names.scratch + "-wal").constData(), &log), 0);
+        EXPECT_EQ(log.st_nlink, 1u);
+        EXPECT_TRUE(fuellingNumbers(names.scratch).contains(kBooked));
+        EXPECT_EQ(fuellingNumbers(db), fuellingNumbers(names.backup));
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(db + suffix);
+        PutFile(db, databaseBytes);
+        openMain();
+    }
 }
 
 // A file's permission bits, group and access ACL, as it lies.
@@ -845,13 +869,7 @@ protected:
                  QDir().mkpath(stick);
                  const QString backupBefore = names.backup;
                  names.backup = stick + "/Quorvel_bak.mdb";
-                 const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-                 const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
-                     {[&](const QString& from, const QString& to) {
-                          return from.startsWith(stick) != to.startsWith(stick) ? DatabaseFiles::moveAcrossDrives(from, to)
-                                                                              : real.rename(from, to);
-                      },
-                      {}, {}});
+                 const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(acrossDrivesTo(stick));
                  const QString told = fromJob(backup());
                  DatabaseFiles::setOperations(previous);
                  names.backup = backupBefore;
@@ -1579,18 +1597,7 @@ protected:
         return {"restore, the database set aside onto a stick",
                 [this, stick, aside] {
                     QDir().mkpath(stick);
-                    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-                    const auto across = [stick](const QString& from, const QString& to) {
-                        return from.startsWith(stick + "/") != to.startsWith(stick + "/");
-                    };
-                    DatabaseFiles::setOperations({[across, real](const QString& from, const QString& to) {
-                                                      return across(from, to) ? DatabaseFiles::moveAcrossDrives(from, to)
-                                                                              : real.rename(from, to);
-                                                  },
-                                                  {}, {},
-                                                  [across, real](const QString& file, const QString& name) {
-                                                      return across(file, name) ? EXDEV : real.secondName(file, name);
-                                                  }});
+                    DatabaseFiles::setOperations(acrossDrivesTo(stick));
                     names.scratch = aside;
                     const FileJobResult result = restore();
                     return result.outcome == FileJobResult::Outcome::Done ? QStringLiteral("ok")
@@ -1891,7 +1898,8 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
         const char* name;
         Before before;
         bool lockFile;
-        const char* lacks;
+        const char* lacks;           // nothing: the medium is write-protected, which he is told
+        bool readOnlyMedium = false;
     };
     const Case cases[] = {
         {"after the pack", Before::Pack, true, "-wal"},
@@ -1899,7 +1907,14 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
         {"before any writer started", Before::NoWriter, true, "-wal"},
         {"before any writer started, without the lock file", Before::NoWriter, false, ".lck"},
         {"after the pack, without the lock file", Before::Pack, false, ".lck"},
+        // a stick mounted read-only: no clerk's start could make anything there
+        {"after the pack, on a write-protected medium", Before::Pack, true, nullptr, true},
+        {"after the pack, on a write-protected medium, without the lock file", Before::Pack, false, nullptr, true},
     };
+    const QString writeProtected =
+        "Fehler beim Öffnen der Datenbank, Code: 3027 Aktualisieren nicht möglich. Datenbank oder Objekt ist "
+        "schreibgeschützt.\rDer Datenträger, auf dem die Datenbank " + db + " liegt, ist schreibgeschützt. Das "
+        "Programm wird nun beendet";
     const QByteArray readable = QFile::encodeName(db);
     // the reader's start in a program of its own: "beendet" or "offen", then each box
     const auto readersStart = [&] {
@@ -1954,6 +1969,15 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
         }
         const QStringList before = entries();
 
+        if (c.readOnlyMedium) {
+            const FileSystems::Probe previous =
+                FileSystems::setReadOnlyProbe([&](const QString& path) { return path.startsWith(dir.path() + "/"); });
+            EXPECT_EQ(readersStart(), "beendet|" + writeProtected);
+            FileSystems::setReadOnlyProbe(previous);
+            EXPECT_EQ(entries(), before);
+            openMain();
+            continue;
+        }
         EXPECT_EQ(readersStart(), "beendet|" + jet::missingForReader(db, db + c.lacks).description());
         EXPECT_EQ(entries(), before);
 
@@ -1969,12 +1993,48 @@ TEST_F(DatabaseLookTest, AClerkWhoMayOnlyReadIsToldWhichFileHeLacksAfterEveryJob
     }
 }
 
-// A restore ended hard at any step a test sees (the folders of the copy, each step on a file), in
-// a program of its own: one that is refused because its copy would shut the database's owner out
-// (its disk takes no ACL), and one that is done. The next start finds the database under its name
-// with every booking, or the backup's copy there and the database with every booking under the
-// scratch name; it offers no backup and asks nothing.
-TEST_F(DatabaseLookTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndOffersNoBackup)
+// A restore or a pack ended hard at any step a test sees (the folders of the copies, each step on
+// a file, the engine's side files), in a program of its own: a restore that is refused because its
+// copy would shut the database's owner out (its disk takes no ACL), and jobs that are done, with a
+// booking of a copy that ended hard still in the database's log, on a disk that gives a file a
+// second name and on one that gives none (an exFAT stick, the other name on another drive). The
+// next start finds the database under its name with every booking, or (a restore) the backup's
+// copy there and the database with every booking under the scratch name; it offers no backup,
+// asks nothing and refuses no side file.
+class JobEndedHardTest : public DatabaseLookTest {
+protected:
+    enum class Job { Restore, Pack };
+    struct Case {
+        const char* name;
+        Job job;
+        bool refused;
+        bool secondNames;
+        bool booked;
+    };
+    void endEachHardAtEveryStep(std::initializer_list<Case> cases);
+};
+
+TEST_F(JobEndedHardTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndOffersNoBackup)
+{
+    endEachHardAtEveryStep({
+        {"a restore refused for its copy's rights", Job::Restore, true, true, false},
+        {"a restore", Job::Restore, false, true, false},
+        {"a restore, a booking in the log", Job::Restore, false, true, true},
+        {"a restore, a booking in the log, no second names", Job::Restore, false, false, true},
+    });
+}
+
+TEST_F(JobEndedHardTest, APackEndedHardAtAnyStepLeavesTheDatabaseUnderItsNameAndOffersNoBackup)
+{
+    endEachHardAtEveryStep({{"a pack, a booking in the log", Job::Pack, false, true, true}});
+}
+
+TEST_F(JobEndedHardTest, APackOnADiskWithoutSecondNamesEndedHardAtAnyStepLeavesTheDatabaseUnderItsName)
+{
+    endEachHardAtEveryStep({{"a pack, a booking in the log, no second names", Job::Pack, false, false, true}});
+}
+
+void JobEndedHardTest::endEachHardAtEveryStep(std::initializer_list<Case> cases)
 {
     if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -1982,21 +2042,29 @@ TEST_F(DatabaseLookTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsName
     constexpr uid_t kOwner = 4311;
     const uid_t self = root ? kClerk : ::geteuid();
     const Look look{0640, root ? kClerksGroup : ::getegid()};
+    const std::function<void()> asClerk = root ? std::function<void()>(&becomeClerk) : std::function<void()>();
     const QList<qint64> restored = fuellingNumbers(names.backup);
-    for (const bool refused : {true, false}) {
+    const QList<qint64> oldBackup = restored;
+    // the booking in the log, under a number of its own
+    constexpr qint64 kBooked = 900001;
+    for (const Case& c : cases) {
         bool ended = false;
         for (int killAt = 1; !ended; ++killAt) {
-            SCOPED_TRACE(testing::Message() << (refused ? "refused" : "done") << ", ended at step " << killAt);
-            ASSERT_LT(killAt, 60) << "the restore never came to its end";
+            SCOPED_TRACE(testing::Message() << c.name << ", ended at step " << killAt);
+            ASSERT_LT(killAt, 100) << "the job never came to its end";
             startWith(look, self);
             ASSERT_EQ(::chown(QFile::encodeName(names.backup).constData(), self, look.group), 0);
-            const QList<qint64> before = fuellingNumbers(db);
+            QList<qint64> before = fuellingNumbers(db);
             Shell::MainDatabase.Close();
             Shell::DatabaseLock = ExclusiveLock();
+            if (c.booked) {
+                ASSERT_TRUE(BookAndEndHard(db, kBooked, asClerk));
+                before << kBooked;
+            }
             const ChildEnd end = RunInChild(
                 [&] {
                     std::optional<ShownOwner> his;
-                    if (refused) {
+                    if (c.refused) {
                         his.emplace(db, kOwner);
                         jet::PrivateFolder::setTakesAcl([] { return false; });
                     }
@@ -2005,46 +2073,23 @@ TEST_F(DatabaseLookTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsName
                         said << box.text;
                         return Prompt::Answer::Ok;
                     });
-                    int steps = 0;
-                    const auto step = [&] {
-                        if (++steps == killAt)
-                            ::raise(SIGKILL);
-                    };
-                    jet::PrivateFolder::setWatch([&](const QString&, jet::PrivateFolder::Step) { step(); });
-                    const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-                    DatabaseFiles::setOperations({[&](const QString& from, const QString& to) {
-                                                      const DatabaseFiles::FileStep done = real.rename(from, to);
-                                                      if (from == db)
-                                                          said << QStringLiteral("beiseite");
-                                                      step();
-                                                      return done;
-                                                  },
-                                                  [&](const QString& path) {
-                                                      const bool gone = real.remove(path);
-                                                      step();
-                                                      return gone;
-                                                  },
-                                                  {},
-                                                  [&](const QString& file, const QString& name) {
-                                                      const int e = real.secondName(file, name);
-                                                      if (file == db)
-                                                          said << QStringLiteral("beiseite");
-                                                      step();
-                                                      return e;
-                                                  }});
+                    EndJobHardAtStep(killAt, c.secondNames, [&](const QString& file) {
+                        if (file == db)
+                            said << QStringLiteral("beiseite");
+                    });
                     Shell::DatabaseLock = ExclusiveLock(db, ExclusiveLock::Guards::Database);
                     Shell::DatabaseLock.lockShared();
-                    const FileJobResult result = restore();
+                    const FileJobResult result = c.job == Job::Pack ? backup() : restore();
                     return (QStringList{QStringLiteral("fertig %1").arg(int(result.outcome))} + said).join('|');
                 },
-                root ? std::function<void()>(&becomeClerk) : std::function<void()>());
+                asClerk);
             ended = end.endedNormally();
             if (ended) {
                 const FileJobResult::Outcome expected =
-                    refused ? FileJobResult::Outcome::Reported : FileJobResult::Outcome::Done;
+                    c.refused ? FileJobResult::Outcome::Reported : FileJobResult::Outcome::Done;
                 EXPECT_TRUE(end.text.startsWith(QStringLiteral("fertig %1").arg(int(expected)))) << end.text.toStdString();
                 // a restore that is refused never sets the database aside
-                EXPECT_EQ(end.text.contains("|beiseite"), !refused) << end.text.toStdString();
+                EXPECT_EQ(end.text.contains("|beiseite"), !c.refused) << end.text.toStdString();
             } else {
                 EXPECT_TRUE(end.killedBy(SIGKILL)) << end.status << ' ' << end.text.toStdString();
             }
@@ -2056,10 +2101,18 @@ TEST_F(DatabaseLookTest, ARestoreEndedHardAtAnyStepLeavesTheDatabaseUnderItsName
                 Shell::DatabaseLock = ExclusiveLock();
             }
             const QList<qint64> now = fuellingNumbers(db);
-            if (refused || now != restored)
+            if (c.job == Job::Pack) {
                 EXPECT_EQ(now, before);
-            else
+                // the backup is the old one or the database as it was, never anything between
+                if (QFileInfo::exists(names.backup)) {
+                    const QList<qint64> backedUp = fuellingNumbers(names.backup);
+                    EXPECT_TRUE(backedUp == oldBackup || backedUp == before) << backedUp.size();
+                }
+            } else if (c.refused || now != restored) {
+                EXPECT_EQ(now, before);
+            } else {
                 EXPECT_EQ(fuellingNumbers(names.scratch), before);
+            }
         }
     }
 }

@@ -432,9 +432,9 @@ TEST_F(KonfigTest, BackupEndsTheProgramWithTheBackupsName)
     EXPECT_EQ(integrityOf(db), "ok");
 }
 
-// The new database cannot take the name and the old one cannot go back to it: the program
-// ends saying where the database lies now.
-TEST_F(KonfigTest, ABackupThatCannotSwitchBackSaysWhereTheDatabaseLies)
+// The new database cannot take the name: the database, which never left it, stays there as it
+// was, and the program ends telling the failure; no backup is left in the backup's place.
+TEST_F(KonfigTest, ABackupWhoseCopyCannotTakeTheNameLeavesTheDatabaseUnderIt)
 {
     setIni("DBScratchName", dir.file("Hilfe.mdb"));
     setIni("DBBakRoot", dir.path());
@@ -447,11 +447,12 @@ TEST_F(KonfigTest, ABackupThatCannotSwitchBackSaysWhereTheDatabaseLies)
          {}, {}});
     frmKonfig w;
     ScriptedPrompt prompt;
-    prompt.answer(Answer::Ok).ok("Fehler beim Erstellen der Sicherungskopie").ok("Die Datenbank liegt unter: " + backup);
+    prompt.answer(Answer::Ok).ok("Fehler beim Erstellen der Sicherungskopie");
     EXPECT_THROW(w.btnSicherung_Click(), Terminate::ProgramTerminated);
     DatabaseFiles::setOperations(previous);
-    EXPECT_FALSE(QFileInfo::exists(db));
-    EXPECT_EQ(integrityOf(backup), "ok");
+    EXPECT_EQ(prompt.pending(), 0u);
+    EXPECT_EQ(integrityOf(db), "ok");
+    EXPECT_FALSE(QFileInfo::exists(backup));
 }
 
 // The location panel for the database with a chosen file.

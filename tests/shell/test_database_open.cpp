@@ -11,6 +11,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/FileBytes.h"
 #include "support/FixedModes.h"
+#include "support/JobEndedHard.h"
 #include "support/PlantedNames.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompt.h"
@@ -438,38 +439,73 @@ TEST_F(DatabaseOpenTest, EmptyDatabaseFileIsNoDatabaseAndTheBackupIsOffered)
     EXPECT_EQ(QFileInfo(scratch).size(), 0);
 }
 
-// A restore ended hard (a crash, a power cut) the moment the database is kept under the
-// scratch name as well, before the backup's copy takes its place: the database lies under its
-// name all the same. The next start opens it and offers no backup for the restore cut short;
-// what it then says is said of the database itself (here an empty file, which no engine reads).
+// A restore at the start ended hard (a crash, a power cut) at any step a test sees (the folders of
+// the copies, each step on a file), with no log beside the database (here an empty file, which no
+// engine reads) or with one that holds the booking of a copy that ended hard: the database lies
+// under its name all the same, and no log has two names. The next start opens the backup's copy,
+// with the database and a copy of its log under the scratch name, or finds the database with its
+// log as it was: it offers no backup for the restore cut short, what it says is said of the
+// database itself.
 TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortFindsTheDatabaseUnderItsName)
 {
     makeDatabase(backup, 7);
-    writeBytes(db, {});
-    const ChildEnd cut = RunInChild([&] {
-        const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
-        DatabaseFiles::setOperations({{}, {}, {}, [&](const QString& file, const QString& name) {
-                                          const int e = real.secondName(file, name);
-                                          if (file == db && name == scratch)
-                                              ::raise(SIGKILL);
-                                          return e;
-                                      }});
-        ScriptedPrompt prompt;
-        prompt.answer(Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?");
-        OpenDatabaseWithRecovery(Shell::MainDatabase, db);
-        return QStringLiteral("nicht abgebrochen");
-    });
-    ASSERT_TRUE(cut.killedBy(SIGKILL)) << cut.text.toStdString();
-    ASSERT_TRUE(QFileInfo(db).isFile());
-    ASSERT_TRUE(QFileInfo(scratch).isFile());
-
-    ScriptedPrompt prompt;
-    prompt.answer(Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie einlesen?");
-    expectEnd();
-    EXPECT_EQ(prompt.pending(), 0u);
-    EXPECT_TRUE(QFileInfo(db).isFile());
-    EXPECT_EQ(bytesOf(db), QByteArray());
-    EXPECT_EQ(rowCount(backup), 7);
+    for (const bool booked : {false, true}) {
+        bool ended = false;
+        for (int killAt = 1; !ended; ++killAt) {
+            SCOPED_TRACE(testing::Message() << (booked ? "a booking in the log" : "no log") << ", ended at step " << killAt);
+            ASSERT_LT(killAt, 60) << "the restore never came to its end";
+            for (const QString& name : {db, scratch})
+                for (const char* suffix : {"", "-wal", "-shm"})
+                    QFile::remove(name + suffix);
+            QByteArray log;
+            if (booked) {
+                makeDatabase(db, 3);
+                ASSERT_TRUE(BookAndEndHard(db, "INSERT INTO Tankdaten (Station, Menge) VALUES ('Nord', 1)"));
+                log = bytesOf(db + "-wal");
+            }
+            writeBytes(db, {});
+            const ChildEnd cut = RunInChild([&] {
+                EndJobHardAtStep(killAt);
+                ScriptedPrompt prompt;
+                prompt.answer(Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?").ok(finalMessage(scratch, backup));
+                try {
+                    OpenDatabaseWithRecovery(Shell::MainDatabase, db);
+                } catch (const Terminate::ProgramTerminated&) {
+                    return QStringLiteral("beendet");
+                }
+                return QStringLiteral("nicht beendet");
+            });
+            ended = cut.endedNormally();
+            if (ended) {
+                EXPECT_EQ(cut.text, "beendet");
+            } else {
+                EXPECT_TRUE(cut.killedBy(SIGKILL)) << cut.status << ' ' << cut.text.toStdString();
+            }
+            for (const QString& sideFile : {db + "-wal", scratch + "-wal"}) {
+                struct stat st {};
+                if (::stat(QFile::encodeName(sideFile).constData(), &st) == 0) {
+                    EXPECT_EQ(st.st_nlink, 1u) << sideFile.toStdString();
+                }
+            }
+            ASSERT_TRUE(QFileInfo(db).isFile());
+            ScriptedPrompt prompt;
+            if (QFileInfo(db).size() == 0) {
+                prompt.answer(Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie einlesen?");
+                expectEnd();
+                EXPECT_EQ(prompt.pending(), 0u);
+                EXPECT_EQ(bytesOf(db + "-wal"), log);
+            } else {
+                EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
+                EXPECT_TRUE(prompt.shown().empty());
+                Shell::MainDatabase.Close();
+                EXPECT_EQ(rowCount(db), 7);
+                EXPECT_EQ(bytesOf(scratch), QByteArray());
+                EXPECT_EQ(bytesOf(scratch + "-wal"), log);
+            }
+            Shell::DatabaseLock = ExclusiveLock();
+            EXPECT_EQ(rowCount(backup), 7);
+        }
+    }
 }
 
 TEST_F(DatabaseOpenTest, RestoreRefusalsEndTheProgramWithNothingChanged)
