@@ -400,11 +400,11 @@ Seen seenAt(const QString& path, const struct stat& old, const Seen& shown)
 // is refused where a user would lose a right or gain one, saying which file and whose. A stick
 // that keeps no owners and modes is given none: what it shows for every file stands. Each row
 // tells what the old file's owner, a member of the depot group named nowhere, a clerk an ACL
-// names, an outsider and a clerk of the depot group and the store's group ("lager") may do
-// after the write (the old file's and the database's owner are shown as another user's or
-// root's, as an ordinary user can have them; the users of the system are stood in for). On a
-// FUSE disk that keeps modes, a file or a folder under a name the program makes in the folder
-// changes nothing.
+// names, an outsider, a clerk of the depot group and the store's group ("lager") and one of the
+// store's group alone may do after the write, and at any moment before (the old file's and the
+// database's owner are shown as another user's or root's, as an ordinary user can have them;
+// the users of the system are stood in for). On a FUSE disk that keeps modes, a file or a
+// folder under a name the program makes in the folder changes nothing.
 TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
 {
     TempDir dir;
@@ -423,34 +423,36 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
         QByteArray acl;
         uid_t owner;
         gid_t group;
-        QString expected;   // owner, member, named clerk, outsider, clerk of depot and lager
+        QString expected;   // owner, member, named clerk, outsider, clerk of depot and store, of the store
         // as another user writes it, only an ACL keeps it: it names the members of his group
         bool namesMembers = false;
     };
     const std::vector<Look> looks = {
-        {"root's database of the depot group", 0660, {}, 0, depot, "rw rw -- -- rw"},
-        {"max's file open to all", 0666, {}, kMax, kMaxsGroup, "rw rw rw rw rw"},
-        {"root's settings every user may read", 0644, {}, 0, 0, "rw r- r- r- r-"},
+        {"root's database of the depot group", 0660, {}, 0, depot, "rw rw -- -- rw --"},
+        {"max's file open to all", 0666, {}, kMax, kMaxsGroup, "rw rw rw rw rw rw"},
+        {"root's settings every user may read", 0644, {}, 0, 0, "rw r- r- r- r- r-"},
         {"max's file of the depot group, an ACL naming a clerk", 0660,
          make({{kUserObj, 6}, {kUser, 6, kNamedClerk}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}), kMax, depot,
-         "rw rw rw -- rw"},
+         "rw rw rw -- rw --"},
         {"max's settings of the store's group, which alone may not read them", 0604, {}, kMax, kLager,
-         "rw r- r- r- --", true},
+         "rw r- r- r- -- --", true},
         {"max's file open to all, an ACL shutting the store's group out", 0666,
          make({{kUserObj, 6}, {kGroupObj, 6}, {kGroup, 0, kLager}, {kMask, 6}, {kOther, 6}}), kMax, kMaxsGroup,
-         "rw rw rw rw --", true},
+         "rw rw rw rw -- --", true},
     };
     const auto clerksOf = [&](const Look& look) {
         return std::vector<Clerk>{{"owner", look.owner, {}},
                                   {"member", 4401, {depot}},
                                   {"named", kNamedClerk, {}},
                                   {"outsider", 4402, {}},
-                                  {"depot and store", 4403, {depot, kLager}}};
+                                  {"depot and store", 4403, {depot, kLager}},
+                                  {"store", 4404, {kLager}}};
     };
     // the users of the depot PC, as the program counts them
     const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
         return std::vector<jet::SystemUser>{{::geteuid(), {depot}}, {kMax, {kMaxsGroup}}, {4401, {depot}},
-                                            {kNamedClerk, {}},      {4402, {}},           {4403, {depot, kLager}}};
+                                            {kNamedClerk, {}},      {4402, {}},           {4403, {depot, kLager}},
+                                            {4404, {kLager}}};
     });
     const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
     const auto rightsOn = [&](const Look& look, const Seen& file) {
@@ -520,12 +522,30 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
                     struct stat was {};
                     ASSERT_EQ(::stat(QFile::encodeName(like).constData(), &was), 0);
                     QString told;
+                    // The new file as it is each time its look is read back, on a disk whose
+                    // files have their bits alone: at no moment may anybody do more with it.
+                    std::vector<Seen> readBack;
                     {
                         const DatabaseLookOf database(db);
                         const ShownOwner his(like, look.owner, look.group);
+                        std::optional<jet::PrivateFolder::ReadsAcl> reads;
+                        if (disk == Disk::WithoutAcls)
+                            reads = jet::PrivateFolder::setReadsAcl([&](const struct stat& st) {
+                                if (S_ISREG(st.st_mode) && !(st.st_dev == was.st_dev && st.st_ino == was.st_ino))
+                                    readBack.push_back({st.st_mode & 0777, st.st_uid, st.st_gid, {}});
+                                return 0;
+                            });
                         const mode_t mask = ::umask(077);
                         told = writer.write(file);
                         ::umask(mask);
+                        if (reads)
+                            jet::PrivateFolder::setReadsAcl(std::move(*reads));
+                    }
+                    for (const Seen& seen : readBack) {
+                        const QString may = rightsOn(look, seen);
+                        for (qsizetype i = 0; i < may.size(); ++i)
+                            EXPECT_FALSE(may[i] != '-' && look.expected[i] == '-')
+                                << "read back as " << std::oct << seen.mode << ": " << may.toStdString();
                     }
                     if (!loses) {
                         EXPECT_EQ(told, "");
@@ -560,7 +580,7 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
         {"an exFAT stick mounted uid=max,gid=depot,fmask=0117", FileSystemType::kExfat, kMax, 0770, 0660, depot},
         {"an exFAT stick open to all", FileSystemType::kExfat, kMax, 0777, 0777, depot},
     };
-    const Look onStick[] = {{"", 0660, {}, kMax, depot, "rw rw -- -- rw"}, {"", 0777, {}, kMax, depot, "rw rw rw rw rw"}};
+    const Look onStick[] = {{"", 0660, {}, kMax, depot, "rw rw -- -- rw --"}, {"", 0777, {}, kMax, depot, "rw rw rw rw rw rw"}};
     for (int i = 0; i < 2; ++i) {
         const FixedLook& mounted = sticks[i];
         const FixedModes shows(mounted, FixedModes::Mounted{stick});
