@@ -6,9 +6,12 @@
 //
 // Each write runs at least 5 and up to N times, within about two seconds; prints the medians
 // and their ratio to the empty folder's. Target: at 100,000 files each within 1.5 times the
-// empty folder.
+// empty folder. Then the settings write in the empty folder as it lies on an exFAT stick and on
+// a FUSE disk that keeps modes (NTFS through ntfs-3g with "permissions"), both stood in for on
+// the folder's own disk: the type tells the stick, the new file itself the FUSE disk.
 #include "invoices/invoice_settings.h"
 #include "link/fuel_fetch.h"
+#include "platform/JetDatabaseFolder.h"
 #include "platform/RegionalSettings.h"
 #include "printing/export_file.h"
 #include "shell/shell_state.h"
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -121,6 +125,35 @@ int main(int argc, char** argv)
         std::printf("%10d %14.3f %8.2f %14.3f %8.2f\n", files, settings, settings / settings0, exported,
                     exported / export0);
         std::fflush(stdout);
+    }
+    // the stick shows every file as its mount's; the FUSE disk as it is
+    struct Disk {
+        const char* name;
+        long type;
+        bool fixedModes;
+    };
+    const Disk disks[] = {{"exFAT stick", 0x2011BAB0, true}, {"FUSE, modes kept", 0x65735546, false}};
+    std::printf("%-18s %14s %8s\n", "disk", "settings ms", "ratio");
+    for (const Disk& disk : disks) {
+        Prepare(folder, 0);
+        const long type = disk.type;
+        const jet::PrivateFolder::ShownType realType = jet::PrivateFolder::setShownType([type](int, long) { return type; });
+        jet::PrivateFolder::Shown realShown;
+        if (disk.fixedModes)
+            realShown = jet::PrivateFolder::setShown([](struct stat& st) {
+                st.st_uid = ::geteuid();
+                st.st_mode = (st.st_mode & S_IFMT) | (S_ISDIR(st.st_mode) ? 0755 : 0644);
+            });
+        qint32 nr = 1;
+        Invoices::InvoiceCounter counter;
+        const auto takeNr = [&nr, &counter] { return counter.take(++nr).ok; };
+        takeNr();
+        const double settings = MedianMs(rounds, takeNr);
+        std::printf("%-18s %14.3f %8.2f\n", disk.name, settings, settings / settings0);
+        std::fflush(stdout);
+        jet::PrivateFolder::setShownType(realType);
+        if (disk.fixedModes)
+            jet::PrivateFolder::setShown(realShown);
     }
     QDir(folder).removeRecursively();
     return 0;

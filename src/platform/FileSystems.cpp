@@ -130,6 +130,17 @@ bool keepsOwnersAndModes(long type)
     }
 }
 
+bool keepsNoOwnersAndModes(long type)
+{
+    switch (static_cast<unsigned long>(type) & 0xFFFFFFFFul) {
+    case 0x4D44ul:       // FAT (msdos, vfat)
+    case 0x2011BAB0ul:   // exFAT
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isNetworkMountType(const QString& type)
 {
     // Each of these reaches another computer (a server, a cloud store, a cluster). A FUSE

@@ -21,6 +21,11 @@ bool isNetworkType(long type);
 // mode for everything, as the mount says.
 bool keepsOwnersAndModes(long type);
 
+// Whether a file system type as statfs() reports it (f_type) keeps no owner and mode of its own
+// for any file, however it is mounted: FAT and exFAT show the mount's for everything. Which of
+// the others keep them (FUSE, NTFS, shares) only a file made there can tell.
+bool keepsNoOwnersAndModes(long type);
+
 // Whether a file system type as statfs() reports it (f_type) is FUSE, whatever lies behind it.
 bool isFuseType(long type);
 

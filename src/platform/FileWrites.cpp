@@ -571,7 +571,7 @@ bool Replacement::open()
             ::close(fd);
     };
     const Result looked = database.exact ? looks::giveDatabaseLook(fd, target_, database)
-                          : kept.exact   ? looks::keepLook(fd, target_, kept)
+                          : kept.exact   ? looks::keepLook(fd, target_, kept, old)
                                          : Result{};
     if (!looked.ok()) {
         drop();
@@ -584,7 +584,7 @@ bool Replacement::open()
     // keeps what the creation mask leaves. A disk that keeps no modes is given none: it shows
     // the mount's for every file, and refuses a mode from anybody but the mount's owner.
     errno = 0;
-    if ((exactMode && looks::keepsModes(fd, target_) && ::fchmod(fd, mode) != 0)
+    if ((exactMode && looks::keepsModes(fd) && ::fchmod(fd, mode) != 0)
         || !file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const int e = errno;
         drop();

@@ -25,15 +25,26 @@ std::function<jet::FileLook()>& databaseLookSource()
     return source;
 }
 
-// Whether anybody the look like lets in, counted as the system counts him, has fewer rights on
-// the file open as fd, which was given like: those the ACL of a disk that takes none would have
-// named may keep them through the file's owner, group or other bits (the database's owner who
-// is in the depot's group, a group whose rights all others have). Root loses nothing.
-bool anyoneLost(int fd, const QString& path, const jet::FileLook& like)
+// Whether anybody, counted as the system counts him with all his groups, may do with the file
+// open as fd, which was given like, other than with like: more, or less (those the ACL of a disk
+// that takes none would have named may keep their rights through the file's owner, group or
+// other bits: the database's owner who is in the depot's group). Root is never counted.
+bool anyoneCountedOtherwise(int fd, const jet::FileLook& like)
 {
-    bool keepsModes = false;
-    const jet::FileLook now = lookOfOpen(fd, path, keepsModes);
-    return !now.known || !shutOut(now, like).empty();
+    const jet::FileLook now = lookOfMade(fd);
+    if (!now.exact)
+        return true;
+    const Counted counted = countRights(now, like);
+    return !counted.lost.empty() || !counted.gained.empty();
+}
+
+// Gives the file made anew, open as fd, the look like, counted for every user before it is given
+// (giveSharedLook) and again as the file has it; false where it could not be given so.
+bool givenAndCounted(int fd, const jet::FileLook& like)
+{
+    const UsersListed listed;
+    const jet::LookGiven given = jet::giveSharedLook(fd, like);
+    return given.error == 0 && !anyoneCountedOtherwise(fd, like);
 }
 
 } // namespace
@@ -67,22 +78,18 @@ jet::FileLook databaseLook()
 
 Result giveDatabaseLook(int fd, const QString& path, const jet::FileLook& db)
 {
-    // where the disk keeps no owners and modes it cannot tell one user from another
-    struct stat st {};
-    if (!db.exact || ::fstat(fd, &st) != 0 || !keepsModesAt(fd, st, path))
-        return {};
-    const jet::LookGiven given = jet::giveSharedLook(fd, db);
-    if (given.error == 0 && !anyoneLost(fd, path, db))
+    // where the disk keeps no owners and modes it cannot tell one user from another: judged by
+    // the new file itself, which nobody else uses yet
+    if (!db.exact || !madeFileKeepsModes(fd) || givenAndCounted(fd, db))
         return {};
     return {Failure::Look,
             QStringLiteral("Die Datei %1 kann nicht mit den Zugriffsrechten der Datenbank des Benutzers %2 angelegt werden")
                 .arg(path, jet::userName(db.owner))};
 }
 
-bool keepsModes(int fd, const QString& path)
+bool keepsModes(int fd)
 {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && keepsModesAt(fd, st, path);
+    return madeFileKeepsModes(fd);
 }
 
 jet::FileLook lookToKeep(const QString& path, const struct stat& old)
@@ -96,7 +103,8 @@ jet::FileLook lookToKeep(const QString& path, const struct stat& old)
     jet::FileLook look;
     struct stat shown {};
     if (shownStat(fd, shown) && sameFile(shown, old)) {
-        look = jet::FileLook::of(path);
+        // whether its disk keeps owners and modes is told by the new file made beside it
+        look = lookAt(path, false);
         // read of the file that is to be replaced, not of one renamed there meanwhile
         struct stat still {};
         if (::stat(name.constData(), &still) != 0 || !sameFile(still, old))
@@ -110,13 +118,14 @@ jet::FileLook lookToKeep(const QString& path, const struct stat& old)
     return look;
 }
 
-Result keepLook(int fd, const QString& path, const jet::FileLook& old)
+Result keepLook(int fd, const QString& path, const jet::FileLook& old, const struct stat& was)
 {
-    // exact: the file lies where owners and modes are kept, and the new one beside it
-    if (!old.exact)
-        return {};
-    const jet::LookGiven given = jet::giveSharedLook(fd, old);
-    if (given.error == 0 && !anyoneLost(fd, path, old))
+    // Read as exact where the old file's type did not tell: the new file beside it, on its disk,
+    // tells whether owners and modes are kept there. Where they are not, it cannot tell one
+    // user from another, and the old file's look was the mount's.
+    struct stat made {};
+    if (!old.exact || ::fstat(fd, &made) != 0 || made.st_dev != was.st_dev || !madeFileKeepsModes(fd)
+        || givenAndCounted(fd, old))
         return {};
     return {Failure::Look,
             QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten neu geschrieben werden")

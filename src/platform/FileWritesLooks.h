@@ -14,19 +14,23 @@ jet::FileLook databaseLook();
 // Gives the file made anew, open as fd at path, the database's look db (see FileWrites::setDatabaseLookSource).
 Result giveDatabaseLook(int fd, const QString& path, const jet::FileLook& db);
 
-// Whether the file open as fd, which is to have the name path, lies where owners and modes are
-// kept: by its file system's type, else by what a file made beside it keeps. A disk that keeps
-// none (exFAT, FAT, NTFS without permissions) shows one mode for every file, and refuses a mode
-// from anybody but its mount's owner.
-bool keepsModes(int fd, const QString& path);
+// Whether the file open as fd, which this writer just made and nobody else uses yet, lies where
+// owners and modes are kept: by its file system's type, else by what it shows of the modes given
+// to it. A disk that keeps none (exFAT, FAT, NTFS without permissions) shows one mode for every
+// file, and refuses a mode from anybody but its mount's owner.
+bool keepsModes(int fd);
 
 // The look of the regular file path names now, which the file old (as a stat of it) is: its
 // rights as the file system keeps them, its owner and group as it shows them. None (not
-// exact) where it is another file by now, or its look cannot be read whole.
+// exact) where it is another file by now, or its look cannot be read whole. Where its type
+// does not tell whether its disk keeps owners and modes, the new file made beside it tells
+// (keepLook).
 jet::FileLook lookToKeep(const QString& path, const struct stat& old);
 
-// Gives the file open as fd, which is to take the place of the file path names, that file's
-// look old: every user and group gets the rights he had. Failure::Look where that cannot be.
-Result keepLook(int fd, const QString& path, const jet::FileLook& old);
+// Gives the file open as fd, which this writer just made to take the place of the file path
+// names (was: a stat of it), that file's look old: every user, counted with all his groups, may
+// do what he could, and nobody more. Failure::Look where that cannot be; nothing is given
+// where the disk keeps no owners and modes.
+Result keepLook(int fd, const QString& path, const jet::FileLook& old, const struct stat& was);
 
 } // namespace FileWrites::looks

@@ -1,6 +1,7 @@
 #include "platform/JetDatabaseFolder.h"
 #include "platform/JetFileInternals.h"
 
+#include "platform/FileSystems.h"
 #include "platform/FileWrites.h"
 
 #include <QFile>
@@ -100,14 +101,22 @@ bool isFolderName(const QByteArray& name)
 // folder the program has not held yet (another copy is only just making it) carries none.
 constexpr char kMark[] = ".quorvel-copy";
 
+// A name of the program's own: its prefix and letters drawn at random, which nobody can hold
+// ready for it.
+QByteArray drawnName()
+{
+    QByteArray name = kFolderPrefix;
+    for (int i = 0; i < kFolderLetters; ++i)
+        name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
 // What mkdtemp does, made in the held folder itself: no name through /proc, which a machine
 // may lack. 0 or the system's error number.
 int makeFolder(int parent, QByteArray& name)
 {
     for (int tries = 0; tries < 100; ++tries) {
-        name = kFolderPrefix;
-        for (int i = 0; i < kFolderLetters; ++i)
-            name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+        name = drawnName();
         if (::mkdirat(parent, name.constData(), 0700) == 0)
             return 0;
         if (errno != EEXIST)
@@ -274,37 +283,94 @@ void removeIfStillAt(int folder, const char* name, const struct stat& st)
         ::unlinkat(folder, name, S_ISDIR(named.st_mode) ? AT_REMOVEDIR : 0);
 }
 
-// Makes a file in the folder open as fd and gives it two modes in turn, through its own
-// descriptor: what shows of them cannot be arranged by anyone else. The file has no name
-// where the file system allows: nothing is removed by a name then, which another user could
-// have put a file of this user's under meanwhile.
-Probed probeModes(int folder)
+bool showsModes(int fd, mode_t first, mode_t second)
 {
-    static const char probe[] = ".quorvel-probe";
-    int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    const bool named = fd < 0;
-    if (named)
-        fd = ::openat(folder, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {};
-    struct stat first {};
-    struct stat second {};
+    struct stat a {};
+    struct stat b {};
     // a mode that is not taken shows as not given; why it was not taken does not matter
-    ::fchmod(fd, 0600);
-    const bool firstShown = shownStat(fd, first);
-    ::fchmod(fd, 0640);
-    const bool shown = firstShown && shownStat(fd, second);
-    if (named)
-        removeIfStill(folder, probe, fd);
-    ::close(fd);
-    if (!shown)
+    ::fchmod(fd, first);
+    const bool firstShown = shownStat(fd, a);
+    ::fchmod(fd, second);
+    return firstShown && shownStat(fd, b) && (a.st_mode & 07777) == first && (b.st_mode & 07777) == second
+           && a.st_uid == fileSystemUser() && b.st_uid == a.st_uid;
+}
+
+TypeSays modesByType(int fd)
+{
+    const std::optional<long> type = shownFileSystemType(fd);
+    // a file system that does not tell its type counts as one that keeps them, so that only
+    // what shows as private is taken there
+    if (!type || FileSystems::keepsOwnersAndModes(*type))
+        return TypeSays::Kept;
+    return FileSystems::keepsNoOwnersAndModes(*type) ? TypeSays::NotKept : TypeSays::Unknown;
+}
+
+bool madeFileKeepsModes(int fd)
+{
+    switch (modesByType(fd)) {
+    case TypeSays::Kept: return true;
+    case TypeSays::NotKept: return false;
+    case TypeSays::Unknown: break;
+    }
+    // ends as the maker's alone, as a file given a look is made
+    return showsModes(fd, 0400, 0600);
+}
+
+Probed judgeFolder(int fd, const struct stat& shown)
+{
+    switch (modesByType(fd)) {
+    case TypeSays::Kept: return {true, true, fileSystemUser()};
+    case TypeSays::NotKept: return {true, false, shown.st_uid};
+    case TypeSays::Unknown: break;
+    }
+    // The folder takes a mode that lets in nobody more, and then its own again.
+    if (showsModes(fd, 0500, 0700))
+        return {true, true, fileSystemUser()};
+    // It takes none. A file made in it tells why: one that takes each mode lies where modes are
+    // kept, and the folder is not this user's folder as it was made (somebody's who may rename
+    // here); on a disk that keeps none, it shows the owner every file and folder there shows.
+    // It has no name where the disk allows, else one of its own, and goes at once.
+    QByteArray name;
+    int file = ::openat(fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    for (int tries = 0; file < 0 && tries < 100; ++tries) {
+        name = drawnName();
+        file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0 && errno != EEXIST)
+            break;
+    }
+    if (file < 0)
         return {};
     Probed probed;
-    probed.made = true;
-    probed.owner = second.st_uid;
-    probed.keepsModes = (first.st_mode & 07777) == 0600 && (second.st_mode & 07777) == 0640
-                        && first.st_uid == fileSystemUser() && second.st_uid == first.st_uid;
+    struct stat st {};
+    if (showsModes(file, 0400, 0600))
+        probed = {true, true, fileSystemUser()};
+    else if (shownStat(file, st))
+        probed = {true, false, st.st_uid};
+    if (!name.isEmpty())
+        removeIfStill(fd, name.constData(), file);
+    ::close(file);
     return probed;
+}
+
+bool keepsModesBeside(int folder, const struct stat& file)
+{
+    QByteArray name;
+    if (makeFolder(folder, name) != 0)
+        return false;
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool keeps = false;
+    if (shownStat(fd, st) && S_ISDIR(st.st_mode) && st.st_dev == file.st_dev) {
+        const Probed probed = judgeFolder(fd, st);
+        // what shows no modes counts as a disk that keeps none only where it tells no owners
+        // apart either; anything else is somebody's who may rename here, on a disk that keeps them
+        keeps = probed.keepsModes || !probed.made || probed.owner != st.st_uid;
+    }
+    removeIfStill(folder, name.constData(), fd);
+    ::close(fd);
+    return keeps;
 }
 
 PrivateFolder::Refuses& currentRefuses()
@@ -412,6 +478,15 @@ Error lookError(const LookGiven& given, const QString& path)
 {
     if (!given.refused)
         return fileSystemError(given.error, path);
+    if (!given.wouldGain.empty()) {
+        const QString why = given.takesNoAcl
+                                ? QStringLiteral("der Datenträger speichert keine Zugriffsrechte für einzelne Benutzer und Gruppen")
+                                : QStringLiteral("Sie können der Datei nicht dieselben Zugriffsrechte geben, die die Datenbank hat");
+        return Error(kRightsNotGiven, QStringLiteral("Die Datei %1 wurde nicht angelegt: %2. Mehr Zugriff auf die Datei als "
+                                                     "auf die Datenbank hätten: %3. Setzen Sie sich mit dem "
+                                                     "Systemadministrator in Verbindung")
+                                          .arg(path, why, namesOf(given.wouldGain)));
+    }
     const QString why = given.takesNoAcl
                             ? QStringLiteral("Sie sind nicht der Eigentümer der Datenbank, und der Datenträger speichert "
                                              "keine Zugriffsrechte für einzelne Benutzer und Gruppen")
@@ -463,7 +538,7 @@ PrivateFolder::PrivateFolder(const QString& besideFile, Watched watchedAs)
     ::fchmod(fd, 0700);
     bool taken = ::fstat(parent_, &there) == 0 && shownStat(fd, st) && S_ISDIR(st.st_mode) && there.st_dev == st.st_dev;
     if (taken) {
-        const Probed probed = keepsOwnersAndModes(fd) ? Probed{true, true, fileSystemUser()} : probeModes(fd);
+        const Probed probed = judgeFolder(fd, st);
         keepsModes_ = probed.keepsModes;
         // Where owners and modes are kept, only a folder that shows as this user's alone now.
         // Where they are not, every folder and file shows the owner of the mount: a file made in

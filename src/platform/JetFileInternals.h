@@ -49,8 +49,6 @@ bool shownStat(int fd, struct stat& st);
 bool shownStatAt(int folder, const char* name, struct stat& st);
 // Removes name in folder as long as it is still the file st (a folder only when empty).
 void removeIfStillAt(int folder, const char* name, const struct stat& st);
-// Whether what is open lies on a file system that keeps owners and modes, by its type.
-bool keepsOwnersAndModes(int fd);
 // The type of the file system of what is open (statfs's f_type, see PrivateFolder::setShownType);
 // nothing where it does not tell.
 std::optional<long> shownFileSystemType(int fd);
@@ -69,15 +67,35 @@ int nameNameless(int fd, int folder, const char* name);
 // as PrivateFolder::placeAt.
 int placeWithoutReplacing(int from, const char* fromName, int to, const char* name);
 
-// What a file made in a folder shows of the file system it lies on.
+// What the file system of what is open as fd keeps, as far as its type tells: Kept (the disks
+// of Linux itself), NotKept (FAT, exFAT), Unknown (FUSE, NTFS, shares: it depends on the mount).
+enum class TypeSays { Kept, NotKept, Unknown };
+TypeSays modesByType(int fd);
+// Whether the file or folder open as fd, which this process made and nobody else uses yet,
+// shows each of the two modes given to it in turn through that descriptor, as this user's:
+// nobody else can arrange what it shows, and no name is looked at. It keeps the second mode.
+bool showsModes(int fd, mode_t first, mode_t second);
+// Whether the file open as fd, which this process just made and nobody else uses yet, lies where
+// owners and modes are kept: by its type, else by what it shows of the modes given to it. It is
+// left open to its maker alone (0600).
+bool madeFileKeepsModes(int fd);
+
+// What a folder this process made shows of the file system it lies on.
 struct Probed {
-    bool made = false;
-    // Each mode given to the file shows: the file system keeps modes, and the file shows this
-    // user as its owner. One that keeps none shows one mode for every file, whatever is given.
+    bool made = false;   // it could be judged
+    // Each mode given to the folder shows: the file system keeps modes, and the folder shows
+    // this user as its owner. One that keeps none shows one mode for every folder.
     bool keepsModes = false;
-    uid_t owner = 0;   // the owner the file shows
+    uid_t owner = 0;     // the owner a file made there shows
 };
-Probed probeModes(int folder);
+// The folder open as fd (shown: as it shows), which this process just made: by its type, else by
+// the modes given to it and, where they do not show, by what a file made in it (without a name,
+// or under one of its own) shows.
+Probed judgeFolder(int fd, const struct stat& shown);
+// Whether the disk of the folder open as folder, on which file lies, keeps owners and modes: by a
+// folder made there under a name of its own, judged as above and removed again. Where what shows
+// could be another user's, it is taken for a disk that keeps them.
+bool keepsModesBeside(int folder, const struct stat& file);
 
 // The access ACL of what is open as fd: empty where there is none, nothing where it could not
 // be read.
@@ -87,12 +105,45 @@ std::optional<QByteArray> aclOfDescriptor(int fd);
 std::optional<QByteArray> aclOfName(int folder, const char* name);
 // Gives the file open as fd (st) the look; keepsModes: its file system keeps owners and modes.
 LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool keepsModes);
-// Whether the file open as fd (st) lies where owners and modes are kept.
+// Whether the file open as fd (st), which is not this process's to change, lies where owners and
+// modes are kept: by its type, else by a folder made beside it (keepsModesBeside).
 bool keepsModesAt(int fd, const struct stat& st, const QString& path);
 // On a disk without owners and modes: who lost and who gained access to the new file (shown).
 void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& given);
-// What the user may do with a file of the look (rwx as the three lowest bits).
+// What the user may do with a file of the look (rwx as the three lowest bits), counted with all
+// his groups (see setSystemUsers).
 mode_t rightsOf(uid_t user, const FileLook& look);
+// The same for a user of these groups.
+mode_t rightsWith(uid_t user, const std::vector<gid_t>& groups, const FileLook& look);
+
+// While one lives in a thread, every count in it counts the users of the system as listed once,
+// when the first was made: a write counts its look more than once, and so costs one listing.
+class UsersListed {
+public:
+    UsersListed();
+    ~UsersListed();
+    UsersListed(const UsersListed&) = delete;
+    UsersListed& operator=(const UsersListed&) = delete;
+    const std::vector<SystemUser>& users() const;
+
+private:
+    std::vector<SystemUser> users_;
+    bool owns_ = false;
+};
+
+// Who could do more, and who less, with a file of the look made than with a file of the look
+// like: every user of the system but root and every user either look names, each with all his
+// groups (as the system grants him rights: his ACL entry, else all his matching group entries
+// together, else the others'), and a member of each group either names who is in it alone (one
+// who joins it later) may do no more; a member of a group like names, no less.
+struct Counted {
+    std::vector<NamedAccess> lost;
+    std::vector<NamedAccess> gained;
+};
+Counted countRights(const FileLook& made, const FileLook& like);
+// What every member of the group but owner and root may do with a file of the look like, and
+// no more than like's others may (one who joins the group later).
+mode_t membersRights(const FileLook& like, gid_t group, uid_t owner);
 // What the members of the group may do with a file of the look through that group: as its
 // group, or as a group its ACL names; as the others where it names the group not.
 mode_t groupRightsOf(const FileLook& look, gid_t group);
@@ -101,6 +152,12 @@ mode_t groupRightsOf(const FileLook& look, gid_t group);
 // The look of the regular file open as fd, read through that descriptor alone (none where it is
 // no regular file); keepsModes: its file system keeps owners and modes.
 FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes);
+// The look of the regular file at path (FileLook::of); judged false: where its file system's type
+// does not tell whether owners and modes are kept, it is read as if they were, and whoever gives
+// it to a file made beside it judges that by the file made (madeFileKeepsModes).
+FileLook lookAt(const QString& path, bool judged);
+// The look of a file this process made, open as fd, on a disk judged to keep owners and modes.
+FileLook lookOfMade(int fd);
 
 // The look a side file of the engine's (its log, shared memory or journal) is to have beside a
 // database of the look database, where owner owns it and group is its group: every user and

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
@@ -23,6 +24,7 @@
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace jet {
@@ -66,15 +68,6 @@ bool shownStatAt(int folder, const char* name, struct stat& st)
     if (currentShown())
         currentShown()(st);
     return true;
-}
-
-// Whether what is open lies on a file system that keeps owners and modes, by its type (see
-// setShownType): nothing anyone renames changes that. A file system that does not tell its
-// type counts as one that keeps them, so that only what shows as private is taken there.
-bool keepsOwnersAndModes(int fd)
-{
-    const std::optional<long> type = shownFileSystemType(fd);
-    return !type || FileSystems::keepsOwnersAndModes(*type);
 }
 
 std::optional<long> shownFileSystemType(int fd)
@@ -312,17 +305,19 @@ LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool k
 }
 
 // Whether the file open as fd (st) lies where owners and modes are kept: its file system's type
-// says so, or a file made beside it, in the folder of path, shows the modes it is given.
+// says so, or a folder made beside it, in the folder of path, shows the modes it is given.
 bool keepsModesAt(int fd, const struct stat& st, const QString& path)
 {
-    if (keepsOwnersAndModes(fd))
-        return true;
+    switch (modesByType(fd)) {
+    case TypeSays::Kept: return true;
+    case TypeSays::NotKept: return false;
+    case TypeSays::Unknown: break;
+    }
     const At folderAt(QFileInfo(path).absolutePath());
     const int folder = ::openat(folderAt.folder, folderAt.name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
-    struct stat there {};
-    const bool kept = ::fstat(folder, &there) == 0 && there.st_dev == st.st_dev && probeModes(folder).keepsModes;
+    const bool kept = keepsModesBeside(folder, st);
     ::close(folder);
     return kept;
 }
@@ -399,10 +394,104 @@ void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& giv
     given.changeLost = self != 0 && (rightsOf(self, look) & kWrite) && !(rightsOf(self, now) & kWrite);
 }
 
-// What the user may do with a file of the look (rwx as the three lowest bits), as the system
-// decides it: as its owner, as a user its ACL names, as a member of its group or of a group its
-// ACL names, else as anybody.
-mode_t rightsOf(uid_t user, const FileLook& look)
+SystemUsers& currentSystemUsers()
+{
+    static SystemUsers users;
+    return users;
+}
+
+// The users of the system now: the stand-in's, else each user the system lists, with his own
+// group and every group that lists him as a member. One reading of each list, whatever the number
+// of users.
+std::vector<SystemUser> listUsers()
+{
+    if (currentSystemUsers())
+        return currentSystemUsers()();
+    // getpwent and getgrent walk one list per process
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::map<QByteArray, std::vector<gid_t>> memberOf;
+    ::setgrent();
+    while (const struct group* group = ::getgrent())
+        for (char** member = group->gr_mem; member && *member; ++member)
+            memberOf[QByteArray(*member)].push_back(group->gr_gid);
+    ::endgrent();
+    std::vector<SystemUser> users;
+    ::setpwent();
+    while (const struct passwd* user = ::getpwent()) {
+        SystemUser listed{user->pw_uid, {user->pw_gid}};
+        if (const auto it = memberOf.find(QByteArray(user->pw_name)); it != memberOf.end())
+            for (const gid_t group : it->second)
+                if (std::find(listed.groups.begin(), listed.groups.end(), group) == listed.groups.end())
+                    listed.groups.push_back(group);
+        users.push_back(std::move(listed));
+    }
+    ::endpwent();
+    return users;
+}
+
+// The users listed for the counts running in this thread now (see UsersListed): listed when the
+// first count needs them, forgotten when the last scope ends.
+struct Listing {
+    int scopes = 0;
+    std::optional<std::vector<SystemUser>> users;
+};
+thread_local Listing listing;
+
+UsersListed::UsersListed()
+{
+    ++listing.scopes;
+}
+
+UsersListed::~UsersListed()
+{
+    if (--listing.scopes == 0)
+        listing.users.reset();
+}
+
+const std::vector<SystemUser>& UsersListed::users() const
+{
+    if (!listing.users)
+        listing.users = listUsers();
+    return *listing.users;
+}
+
+namespace {
+
+// The groups of the user: as listed where the users are listed now or stood in for, else as the
+// system gives them for him alone.
+std::vector<gid_t> groupsOfUser(uid_t user)
+{
+    if (listing.scopes > 0 || currentSystemUsers()) {
+        const UsersListed listed;
+        for (const SystemUser& known : listed.users())
+            if (known.id == user)
+                return known.groups;
+        if (currentSystemUsers())
+            return {};
+    }
+    std::vector<gid_t> groups(64);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {};
+    int count = int(groups.size());
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(size_t(count));
+        ::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
+    }
+    groups.resize(size_t(std::max(count, 0)));
+    return groups;
+}
+
+} // namespace
+
+// What a user of these groups may do with a file of the look (rwx as the three lowest bits), as
+// the system decides it: as its owner, as a user its ACL names, as a member of its group or of a
+// group its ACL names (what all his matching entries give together, nothing where none gives
+// anything), else as anybody.
+mode_t rightsWith(uid_t user, const std::vector<gid_t>& groups, const FileLook& look)
 {
     if (user == look.owner)
         return (look.permissions >> 6) & 07;
@@ -411,20 +500,6 @@ mode_t rightsOf(uid_t user, const FileLook& look)
     for (const AclEntry& entry : entries)
         if (entry.tag == kUser && entry.id == user)
             return entry.perm & mask;
-    std::vector<gid_t> groups(64);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-        int count = int(groups.size());
-        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
-            groups.resize(size_t(count));
-            ::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
-        }
-        groups.resize(size_t(std::max(count, 0)));
-    } else {
-        groups.clear();
-    }
     bool inAGroup = false;
     mode_t rights = 0;
     for (const gid_t group : groups) {
@@ -442,6 +517,13 @@ mode_t rightsOf(uid_t user, const FileLook& look)
     return inAGroup ? rights : look.permissions & 07;
 }
 
+// What the user may do with a file of the look (rwx as the three lowest bits), counted with all
+// his groups.
+mode_t rightsOf(uid_t user, const FileLook& look)
+{
+    return rightsWith(user, groupsOfUser(user), look);
+}
+
 } // namespace internal
 
 mode_t FileLook::groupRights() const
@@ -456,8 +538,8 @@ namespace {
 // The look of the regular file open as fd (st), its ACL read through readAcl where its file
 // system keeps owners and modes. Where the ACL cannot be read, nothing of the look is taken for
 // the file's own: a new file then gets no bit it does not have already, and no other group.
-template <typename ReadAcl>
-FileLook lookOf(int fd, const struct stat& st, const QString& path, bool& keepsModes, ReadAcl readAcl)
+template <typename Judge, typename ReadAcl>
+FileLook lookOf(const struct stat& st, bool& keepsModes, Judge judge, ReadAcl readAcl)
 {
     FileLook look;
     keepsModes = false;
@@ -467,7 +549,7 @@ FileLook lookOf(int fd, const struct stat& st, const QString& path, bool& keepsM
     look.permissions = st.st_mode & 0777;
     look.owner = st.st_uid;
     look.group = st.st_gid;
-    keepsModes = keepsModesAt(fd, st, path);
+    keepsModes = judge();
     if (keepsModes) {
         if (const std::optional<QByteArray> acl = readAcl()) {
             look.exact = true;
@@ -583,6 +665,13 @@ FileLook lookNaming(const FileLook& like, uid_t owner, gid_t group, quint16 owne
 
 FileLook FileLook::of(const QString& path)
 {
+    return internal::lookAt(path, true);
+}
+
+namespace internal {
+
+FileLook lookAt(const QString& path, bool judged)
+{
     const At at(path);
     const int fd = ::openat(at.folder, at.name, O_PATH | O_CLOEXEC);
     if (fd < 0)
@@ -590,14 +679,13 @@ FileLook FileLook::of(const QString& path)
     FileLook look;
     struct stat st {};
     bool keepsModes = false;
+    const auto judge = [&] { return judged ? keepsModesAt(fd, st, path) : modesByType(fd) != TypeSays::NotKept; };
     // as the file system shows it (see PrivateFolder::setShown)
     if (shownStat(fd, st))
-        look = lookOf(fd, st, path, keepsModes, [&] { return aclOf(at, st); });
+        look = lookOf(st, keepsModes, judge, [&] { return aclOf(at, st); });
     ::close(fd);
     return look;
 }
-
-namespace internal {
 
 FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes)
 {
@@ -605,7 +693,16 @@ FileLook lookOfOpen(int fd, const QString& path, bool& keepsModes)
     keepsModes = false;
     if (!shownStat(fd, st))
         return {};
-    return lookOf(fd, st, path, keepsModes, [&] { return aclOfDescriptor(fd); });
+    return lookOf(st, keepsModes, [&] { return keepsModesAt(fd, st, path); }, [&] { return aclOfDescriptor(fd); });
+}
+
+FileLook lookOfMade(int fd)
+{
+    struct stat st {};
+    bool keepsModes = false;
+    if (!shownStat(fd, st))
+        return {};
+    return lookOf(st, keepsModes, [] { return true; }, [&] { return aclOfDescriptor(fd); });
 }
 
 mode_t groupRightsOf(const FileLook& look, gid_t group)
@@ -613,6 +710,71 @@ mode_t groupRightsOf(const FileLook& look, gid_t group)
     const std::map<quint32, quint16> groups = groupsOf(look);
     const auto named = groups.find(quint32(group));
     return named == groups.end() ? look.permissions & 07 : named->second;
+}
+
+Counted countRights(const FileLook& made, const FileLook& like)
+{
+    Counted counted;
+    // one look as the other: nobody may do other than he did
+    if (made.owner == like.owner && made.group == like.group && (made.permissions & 0777) == (like.permissions & 0777)
+        && made.acl == like.acl)
+        return counted;
+    const UsersListed listed;
+    const auto add = [](std::vector<NamedAccess>& to, const NamedAccess& who) {
+        if (std::find(to.begin(), to.end(), who) == to.end())
+            to.push_back(who);
+    };
+    // every user of the system and every user either look names, with all his groups; root may
+    // do all with every file
+    std::vector<uid_t> users{made.owner, like.owner};
+    for (const SystemUser& user : listed.users())
+        users.push_back(user.id);
+    for (const QByteArray* acl : {&made.acl, &like.acl})
+        for (const AclEntry& entry : aclEntries(*acl))
+            if (entry.tag == kUser)
+                users.push_back(uid_t(entry.id));
+    std::sort(users.begin(), users.end());
+    users.erase(std::unique(users.begin(), users.end()), users.end());
+    for (const uid_t user : users) {
+        if (user == 0)
+            continue;
+        const std::vector<gid_t> groups = groupsOfUser(user);
+        const mode_t before = rightsWith(user, groups, like);
+        const mode_t after = rightsWith(user, groups, made);
+        if (before & ~after)
+            add(counted.lost, {false, quint32(user)});
+        if (after & ~before)
+            add(counted.gained, {false, quint32(user)});
+    }
+    // And whoever becomes a member of a group later: a member of a group either look names, of
+    // that group alone (nobody's number), may do no more with the new file; one of a group like
+    // names loses nothing either. The made file's own group, which like may not name, gives its
+    // members what each of them had; one who joins it later has no more.
+    constexpr uid_t kNobodyInParticular = uid_t(-1);
+    const std::map<quint32, quint16> likeGroups = groupsOf(like);
+    std::map<quint32, quint16> groups = groupsOf(made);
+    groups.insert(likeGroups.begin(), likeGroups.end());
+    for (const auto& [id, perm] : groups) {
+        const std::vector<gid_t> alone{gid_t(id)};
+        const mode_t before = rightsWith(kNobodyInParticular, alone, like);
+        const mode_t after = rightsWith(kNobodyInParticular, alone, made);
+        if (after & ~before)
+            add(counted.gained, {true, id});
+        if ((before & ~after) && likeGroups.count(id))
+            add(counted.lost, {true, id});
+    }
+    return counted;
+}
+
+mode_t membersRights(const FileLook& like, gid_t group, uid_t owner)
+{
+    const UsersListed listed;
+    // one who joins the group later counts as one of like's others
+    mode_t rights = like.permissions & 07;
+    for (const SystemUser& user : listed.users())
+        if (user.id != 0 && user.id != owner && std::find(user.groups.begin(), user.groups.end(), group) != user.groups.end())
+            rights &= rightsWith(user.id, user.groups, like);
+    return rights;
 }
 
 FileLook sideFileLook(const FileLook& database, uid_t owner, gid_t group)
@@ -632,10 +794,26 @@ FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group)
     Named named = namedBesides(like, owner);
     // root may do all with every file: naming him gives him nothing
     named.users.erase(0);
-    // the maker's own group, where like does not name it, keeps what its members had as others
-    const quint16 groupRights = takeGroup(named, group, quint16(like.permissions & 07));
+    // The maker's own group, where like does not name it, gets only what every member of it may
+    // do with like: a member whom like shut out through another group gets nothing through it.
+    const quint16 groupRights = takeGroup(named, group, quint16(membersRights(like, group, owner)));
     const quint16 ownerRights = quint16(rightsOf(owner, like) & 07);
-    return lookNaming(like, owner, group, ownerRights, groupRights, named);
+    const FileLook look = lookNaming(like, owner, group, ownerRights, groupRights, named);
+    // Each user of the system who may do with it other than with like (a member of the group who
+    // had more as one of like's others) is named with what like lets him do: his entry decides
+    // for him alone.
+    const UsersListed listed;
+    bool more = false;
+    for (const SystemUser& user : listed.users()) {
+        if (user.id == 0 || user.id == owner || named.users.count(user.id))
+            continue;
+        const mode_t had = rightsWith(user.id, user.groups, like);
+        if (rightsWith(user.id, user.groups, look) != had) {
+            named.users[user.id] = quint16(had);
+            more = true;
+        }
+    }
+    return more ? lookNaming(like, owner, group, ownerRights, groupRights, named) : look;
 }
 
 int giveSideFileLook(int fd, const FileLook& database)
@@ -695,32 +873,12 @@ bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
 
 std::vector<NamedAccess> shutOut(const FileLook& made, const FileLook& like)
 {
-    std::vector<NamedAccess> lost;
-    const auto add = [&](const NamedAccess& who) {
-        if (std::find(lost.begin(), lost.end(), who) == lost.end())
-            lost.push_back(who);
-    };
-    // the users like names one by one, with all their groups: its owner and the users of its
-    // ACL; root may do all with every file and loses nothing
-    std::vector<uid_t> users{like.owner};
-    for (const AclEntry& entry : aclEntries(like.acl))
-        if (entry.tag == kUser)
-            users.push_back(uid_t(entry.id));
-    for (const uid_t user : users)
-        if (user != 0 && (rightsOf(user, like) & ~rightsOf(user, made)))
-            add({false, quint32(user)});
-    // a member of a group: of one like names, and of the made file's own group, which like
-    // may not name (its members were like's others)
-    for (const auto& [id, perm] : groupsOf(like))
-        if (perm & ~groupRightsOf(made, gid_t(id)))
-            add({true, id});
-    if (groupRightsOf(like, made.group) & ~groupRightsOf(made, made.group))
-        add({true, quint32(made.group)});
-    return lost;
+    return countRights(made, like).lost;
 }
 
 LookGiven giveDatabaseLook(int fd, const FileLook& look)
 {
+    const UsersListed listed;
     LookGiven given = giveSharedLook(fd, look);
     if (given.error != 0)
         return given;
@@ -743,7 +901,15 @@ LookGiven giveDatabaseLook(int fd, const FileLook& look)
     made.owner = st.st_uid;
     made.group = st.st_gid;
     made.acl = *acl;
-    std::vector<NamedAccess> lost = shutOut(made, look);
+    Counted counted = countRights(made, look);
+    if (!counted.gained.empty()) {
+        // what was given lets somebody in whom the count before let not: never put in place
+        given.refused = true;
+        given.wouldGain = std::move(counted.gained);
+        given.error = EACCES;
+        return given;
+    }
+    std::vector<NamedAccess> lost = std::move(counted.lost);
     if (lost.empty())
         return given;
     if (st.st_uid != look.owner) {
@@ -785,6 +951,8 @@ LookGiven giveLookFor(int fd, const FileLook& like, FileLook (*lookFor)(const Fi
         given.error = errno;
         return given;
     }
+    // the users are listed once for the look and its count
+    const UsersListed listed;
     // the owner and group of the look where this user may give them (root may give both)
     if ((st.st_uid != like.owner || st.st_gid != like.group) && ::fchown(fd, like.owner, like.group) != 0
         && st.st_gid != like.group)
@@ -793,7 +961,23 @@ LookGiven giveLookFor(int fd, const FileLook& like, FileLook (*lookFor)(const Fi
         given.error = errno;
         return given;
     }
-    const FileLook shared = lookFor(like, st.st_uid, st.st_gid);
+    FileLook shared = lookFor(like, st.st_uid, st.st_gid);
+    // a file system without ACLs: no user or group the ACL names gets in
+    const bool aclTaken = shared.acl.isEmpty() || takesAcl(fd);
+    if (!aclTaken) {
+        given.accessLost = namedWithRights(shared.acl);
+        shared.permissions = bitsWithoutNamed(shared.acl);
+        shared.acl.clear();
+    }
+    // Counted before it is given: where anybody could do more with the file than with like, it
+    // keeps what it has (its maker's alone).
+    if (std::vector<NamedAccess> gained = countRights(shared, like).gained; !gained.empty()) {
+        given.refused = true;
+        given.takesNoAcl = !aclTaken;
+        given.wouldGain = std::move(gained);
+        given.error = EACCES;
+        return given;
+    }
     mode_t bits = shared.permissions;
     if (!shared.acl.isEmpty()) {
         const int e = giveAcl(fd, shared.acl);
@@ -803,7 +987,8 @@ LookGiven giveLookFor(int fd, const FileLook& like, FileLook (*lookFor)(const Fi
             given.error = e;
             return given;
         }
-        // a file system without ACLs: no user or group the ACL names gets in
+        // a file system that takes no ACL after all: its bits alone let nobody more in than
+        // the ACL would have
         bits = bitsWithoutNamed(shared.acl);
         given.accessLost = namedWithRights(shared.acl);
     } else if (const int e = removeAcl(fd); e != 0) {
@@ -864,6 +1049,11 @@ QString namesOf(const std::vector<NamedAccess>& named)
         names << (access.group ? QStringLiteral("Gruppe ") + groupName(gid_t(access.id))
                                : QStringLiteral("Benutzer ") + userName(uid_t(access.id)));
     return names.join(QStringLiteral(", "));
+}
+
+SystemUsers setSystemUsers(SystemUsers users)
+{
+    return std::exchange(currentSystemUsers(), std::move(users));
 }
 
 PrivateFolder::Shown PrivateFolder::setShown(Shown shown)

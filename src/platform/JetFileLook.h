@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <sys/types.h>
@@ -78,7 +79,24 @@ struct LookGiven {
     // that nobody takes the file for one with its look.
     bool refused = false;
     bool takesNoAcl = false;
+    // Users of the system who could do more with the file than with the one it stands for, had
+    // it been given the look (counted with all their groups): the look was not given then, and
+    // refused and error are set as above.
+    std::vector<NamedAccess> wouldGain;
 };
+
+// A user of the system as the rights on a file are counted for him: his number and all his
+// groups (his own first).
+struct SystemUser {
+    uid_t id = 0;
+    std::vector<gid_t> groups;
+};
+// The users of the system with all their groups, as a look is counted for them before it is
+// given (getpwent, getgrent): nobody may do more with the new file than with the file it stands
+// for, and nobody less. A test stands in for the users of a depot PC (a clerk in two groups);
+// an empty one gives the system's. Returns the previous one.
+using SystemUsers = std::function<std::vector<SystemUser>()>;
+SystemUsers setSystemUsers(SystemUsers users);
 
 // A user's and a group's name as the system knows them; the number where it knows none.
 QString userName(uid_t id);

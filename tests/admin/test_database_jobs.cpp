@@ -1637,11 +1637,15 @@ protected:
     // What a job says that did not make its file, for the file would have shut out those named.
     static QString refusalOf(const ClerkJob& job, const QString& shutOut)
     {
-        const QString refusal =
-            QStringLiteral("Die Datei %1 wurde nicht angelegt: Sie sind nicht der Eigentümer der Datenbank, und der "
-                           "Datenträger speichert keine Zugriffsrechte für einzelne Benutzer und Gruppen. Keinen "
-                           "Zugriff auf die Datei hätten: %2. Setzen Sie sich mit dem Systemadministrator in Verbindung")
-                .arg(job.made, shutOut);
+        return told(job, QStringLiteral("Die Datei %1 wurde nicht angelegt: Sie sind nicht der Eigentümer der Datenbank, "
+                                        "und der Datenträger speichert keine Zugriffsrechte für einzelne Benutzer und "
+                                        "Gruppen. Keinen Zugriff auf die Datei hätten: %2. Setzen Sie sich mit dem "
+                                        "Systemadministrator in Verbindung")
+                             .arg(job.made, shutOut));
+    }
+    // The refusal as the job tells it.
+    static QString told(const ClerkJob& job, const QString& refusal)
+    {
         switch (job.tells) {
         case Tells::InResult: return QStringLiteral("Fehler: ") + refusal;
         case Tells::InCopyBox:
@@ -1704,7 +1708,7 @@ TEST_F(ClerkJobsTest, EveryClerkTheDatabaseLetsInUsesItAfterEveryJobWhoeverRanIt
         {"the depot group's", kDepotGroup, {}, {kClerkA, kClerkB}, {}},
         {"the owner's, an ACL naming a user and a group", gid_t(kClerkA),
          make({{kUserObj, 6}, {kUser, 6, kClerkB}, {kGroupObj, 0}, {kGroup, 6, kClerkC}, {kMask, 6}, {kOther, 0}}),
-         {kClerkA, kClerkB, kClerkC}, "Benutzer clerka, Gruppe clerkc"},
+         {kClerkA, kClerkB, kClerkC}, "Benutzer clerka, Benutzer clerkc, Gruppe clerkc"},
     };
     struct Runner {
         const char* name;
@@ -1820,11 +1824,16 @@ TEST_F(ClerkJobsTest, EveryClerkTheDatabaseLetsInUsesItAfterEveryJobWhoeverRanIt
     }
 }
 
-// As an ordinary user can have it shown (the seam shows the database as another user's): a
-// database of another user's whose ACL names this user. Every job this user runs gives its new
-// file the owner as a user of its ACL with the owner's rights; where the disk takes no ACL, the
-// job is refused before anything is replaced, saying which file and whom it would shut out.
-// Where root runs the test, the clerk takes this user's part.
+// As an ordinary user can have it shown (the seam shows the database as another user's, and
+// stands in for the users of the system): a database of another user's whose ACL names this
+// user, and one of another user's and his group open to all but the store's group ("lager"),
+// which a clerk of this user's group is in too. Every job this user runs gives its new file the
+// owner as a user of its ACL with the owner's rights, the store's group its entry, and this
+// user's group only what each of its members had: the clerk in both groups gets nothing, the
+// other member is named with his rights. Where the disk takes no ACL, the job is refused before
+// anything is replaced, saying which file and whom it would shut out (there the clerk cannot
+// open the second database at all: his log would let the store's group in). Where root runs
+// the test, the clerk takes this user's part.
 TEST_F(ClerkJobsTest, ANamedUsersJobNamesTheOwnerInTheNewFileOrIsRefused)
 {
     const bool root = ::geteuid() == 0;
@@ -1834,50 +1843,81 @@ TEST_F(ClerkJobsTest, ANamedUsersJobNamesTheOwnerInTheNewFileOrIsRefused)
         GTEST_SKIP() << "the file system of the test's folder takes no ACL";
     using namespace AccessAcl;
     constexpr uid_t kOwner = 4311;
+    constexpr gid_t kOwnersGroup = 4312;
+    constexpr gid_t kLager = 4344;
+    constexpr uid_t kMember = 4401;
+    constexpr uid_t kBoth = 4403;
     const uid_t self = root ? kClerk : ::geteuid();
     const gid_t group = root ? kClerksGroup : ::getegid();
-    const Look look{0660, group, make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})};
-    const Look named{0660, group, make({{kUserObj, 6}, {kUser, 6, kOwner}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})};
     const QString owner = [] {
         const struct passwd* user = ::getpwuid(kOwner);
         return QStringLiteral("Benutzer ") + (user ? QString::fromLocal8Bit(user->pw_name) : QString::number(kOwner));
     }();
+    const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
+        return std::vector<jet::SystemUser>{
+            {self, {group}}, {kOwner, {kOwnersGroup}}, {kMember, {group}}, {kBoth, {group, kLager}}};
+    });
+    const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
+    struct Row {
+        const char* name;
+        Look look;
+        std::optional<gid_t> shownGroup;   // the group the database shows, where not its own
+        Look made;                          // the new file
+        // whom the refusal names without ACLs; none where a clerk cannot even open the database
+        // there (the engine's log of his would let the store's group in)
+        QString refusal;
+    };
+    const Row rows[] = {
+        {"a database whose ACL names this user",
+         {0660, group, make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})}, std::nullopt,
+         {0660, group, make({{kUserObj, 6}, {kUser, 6, kOwner}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}})}, owner},
+        {"a database open to all but the store's group",
+         {0666, group, make({{kUserObj, 6}, {kGroupObj, 6}, {kGroup, 0, kLager}, {kMask, 6}, {kOther, 6}})}, kOwnersGroup,
+         {0666, group,
+          make({{kUserObj, 6}, {kUser, 6, kOwner}, {kUser, 6, kMember}, {kGroupObj, 0}, {kGroup, 6, kOwnersGroup},
+                {kGroup, 0, kLager}, {kMask, 6}, {kOther, 6}})},
+         {}},
+    };
     if (root)
         OpenFolderToAll(dir.path());
     std::vector<ClerkJob> jobs = clerkJobs();
     jobs.push_back(restoreAsideOntoAStick());
-    for (const bool takesAcl : {true, false}) {
-        for (const ClerkJob& job : jobs) {
-            SCOPED_TRACE(testing::Message() << job.name << (takesAcl ? "" : ", the disk taking no ACL"));
-            startWith(look, self);
-            Shell::MainDatabase.Close();
-            ASSERT_EQ(::chown(QFile::encodeName(names.backup).constData(), self, group), 0);
-            backupLook = lookOf(names.backup);
-            ASSERT_TRUE(QFile::remove(dir.file("Neu.mdb")));
-            const ino_t before = inodeOf(db);
-            QString told;
-            {
-                const ShownOwner his(db, kOwner);
-                told = runJob(job, root ? std::function<void()>(&becomeClerk) : std::function<void()>(), takesAcl);
-            }
-            Shell::DatabaseLock = ExclusiveLock();
-            if (takesAcl) {
-                EXPECT_EQ(told, doneText(job));
-                EXPECT_EQ(lookOf(job.made), named) << job.made.toStdString();
+    for (const Row& row : rows) {
+        for (const bool takesAcl : {true, false}) {
+            if (!takesAcl && row.refusal.isEmpty())
                 continue;
+            for (const ClerkJob& job : jobs) {
+                SCOPED_TRACE(testing::Message() << row.name << ", " << job.name << (takesAcl ? "" : ", the disk taking no ACL"));
+                startWith(row.look, self);
+                Shell::MainDatabase.Close();
+                ASSERT_EQ(::chown(QFile::encodeName(names.backup).constData(), self, group), 0);
+                backupLook = lookOf(names.backup);
+                ASSERT_TRUE(QFile::remove(dir.file("Neu.mdb")));
+                const ino_t before = inodeOf(db);
+                QString told;
+                {
+                    const ShownOwner his(db, kOwner, row.shownGroup);
+                    told = runJob(job, root ? std::function<void()>(&becomeClerk) : std::function<void()>(), takesAcl);
+                }
+                Shell::DatabaseLock = ExclusiveLock();
+                if (takesAcl) {
+                    EXPECT_EQ(told, doneText(job));
+                    EXPECT_EQ(lookOf(job.made), row.made) << job.made.toStdString();
+                    continue;
+                }
+                // a restore is refused for its copy into the database's place, before it sets the
+                // database aside anywhere
+                ClerkJob refusing = job;
+                if (QString(job.name).startsWith("restore")) {
+                    refusing.made = db;
+                    refusing.tells = Tells::InCopyBox;
+                }
+                EXPECT_EQ(told, refusalOf(refusing, row.refusal));
+                EXPECT_EQ(inodeOf(db), before);
+                EXPECT_EQ(lookOf(db), row.look);
+                EXPECT_TRUE(job.made == db || !QFileInfo::exists(job.made)) << job.made.toStdString();
+                expectNoCopyMade();
             }
-            // a restore is refused for its copy into the database's place, before it sets the
-            // database aside anywhere
-            ClerkJob refusing = job;
-            if (QString(job.name).startsWith("restore")) {
-                refusing.made = db;
-                refusing.tells = Tells::InCopyBox;
-            }
-            EXPECT_EQ(told, refusalOf(refusing, owner));
-            EXPECT_EQ(inodeOf(db), before);
-            EXPECT_EQ(lookOf(db), look);
-            EXPECT_TRUE(job.made == db || !QFileInfo::exists(job.made)) << job.made.toStdString();
-            expectNoCopyMade();
         }
     }
 }

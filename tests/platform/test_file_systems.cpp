@@ -25,23 +25,27 @@ TEST(FileSystems, NetworkTypesAreToldFromLocalOnes)
 
 // Only a file system that keeps every owner and mode as it was made tells a folder of this
 // user's from one another user arranged to look so: sticks and shares may show the mount's
-// owner and mode for everything, and are told by what is made on them.
+// owner and mode for everything, and are told by what is made on them. FAT and exFAT keep none
+// however they are mounted: nothing need be made there to know.
 TEST(FileSystems, TypesThatKeepOwnersAndModesAreTheSystemsOwn)
 {
     struct Case {
         const char* name;
         long type;
         bool keeps;
+        bool keepsNone = false;
     };
     const Case cases[] = {
         {"ext4", 0xEF53, true},          {"tmpfs", 0x01021994, true},      {"XFS", 0x58465342, true},
         {"Btrfs", long(0x9123683E), true}, {"overlayfs", 0x794C7630, true}, {"ZFS", 0x2FC12FC1, true},
-        {"FAT", 0x4D44, false},          {"exFAT", 0x2011BAB0, false},     {"NTFS (ntfs3)", 0x7366746E, false},
+        {"FAT", 0x4D44, false, true},    {"exFAT", 0x2011BAB0, false, true}, {"NTFS (ntfs3)", 0x7366746E, false},
         {"FUSE (ntfs-3g, sshfs)", 0x65735546, false}, {"CIFS", long(0xFF534D42), false},
         {"SMB2", long(0xFE534D42), false}, {"NFS", 0x6969, false},         {"unknown", 0x12345678, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileSystems::keepsNoOwnersAndModes(c.type), c.keepsNone) << c.name;
         EXPECT_EQ(FileSystems::keepsOwnersAndModes(c.type), c.keeps) << c.name;
+    }
 }
 
 // Behind FUSE the mount's type in the mount table decides: a client of another computer is

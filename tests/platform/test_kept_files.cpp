@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -394,19 +395,25 @@ Seen seenAt(const QString& path, const struct stat& old, const Seen& shown)
 // Whoever of the clerks writes a file the program keeps for all of them, or a file that takes
 // another's place, every user keeps what the old file (for a file made anew: the database) let
 // him do, counted with all his groups, and nobody may more: root loses nothing and is never a
-// reason for a refusal, the writer's own group keeps what its members had as everybody, and a
-// write is refused only where a user would lose a right, saying which file and whose. A stick
+// reason for a refusal, the writer's own group gives its members no more than each of them had
+// (a clerk in the depot group and in a group the old file shuts out reads nothing), and a write
+// is refused where a user would lose a right or gain one, saying which file and whose. A stick
 // that keeps no owners and modes is given none: what it shows for every file stands. Each row
 // tells what the old file's owner, a member of the depot group named nowhere, a clerk an ACL
-// names and an outsider may do after the write (the old file's and the database's owner are
-// shown as another user's or root's, as an ordinary user can have them).
+// names, an outsider, a clerk of the depot group and the store's group ("lager") and one of the
+// store's group alone may do after the write, and at any moment before (the old file's and the
+// database's owner are shown as another user's or root's, as an ordinary user can have them;
+// the users of the system are stood in for). On a FUSE disk that keeps modes, a file or a
+// folder under a name the program makes in the folder changes nothing.
 TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
 {
     TempDir dir;
     const gid_t depot = ::getegid();
+    const bool root = ::geteuid() == 0;
     constexpr uid_t kMax = 4242;
     constexpr gid_t kMaxsGroup = 4343;
     constexpr uid_t kNamedClerk = 4245;
+    constexpr gid_t kLager = 4344;
     const QString db = dir.file("Quorvel.MDB");
     const QString stick = dir.file("Stick");
     ASSERT_TRUE(QDir().mkdir(stick));
@@ -416,29 +423,50 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
         QByteArray acl;
         uid_t owner;
         gid_t group;
-        QString expected;   // owner, member, named clerk, outsider
+        QString expected;   // owner, member, named clerk, outsider, clerk of depot and store, of the store
+        // as another user writes it, only an ACL keeps it: it names the members of his group
+        bool namesMembers = false;
     };
     const std::vector<Look> looks = {
-        {"root's database of the depot group", 0660, {}, 0, depot, "rw rw -- --"},
-        {"max's file open to all", 0666, {}, kMax, kMaxsGroup, "rw rw rw rw"},
-        {"root's settings every user may read", 0644, {}, 0, 0, "rw r- r- r-"},
+        {"root's database of the depot group", 0660, {}, 0, depot, "rw rw -- -- rw --"},
+        {"max's file open to all", 0666, {}, kMax, kMaxsGroup, "rw rw rw rw rw rw"},
+        {"root's settings every user may read", 0644, {}, 0, 0, "rw r- r- r- r- r-"},
         {"max's file of the depot group, an ACL naming a clerk", 0660,
          make({{kUserObj, 6}, {kUser, 6, kNamedClerk}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}), kMax, depot,
-         "rw rw rw --"},
+         "rw rw rw -- rw --"},
+        {"max's settings of the store's group, which alone may not read them", 0604, {}, kMax, kLager,
+         "rw r- r- r- -- --", true},
+        {"max's file open to all, an ACL shutting the store's group out", 0666,
+         make({{kUserObj, 6}, {kGroupObj, 6}, {kGroup, 0, kLager}, {kMask, 6}, {kOther, 6}}), kMax, kMaxsGroup,
+         "rw rw rw rw -- --", true},
     };
     const auto clerksOf = [&](const Look& look) {
-        return std::vector<Clerk>{
-            {"owner", look.owner, {}}, {"member", 4401, {depot}}, {"named", kNamedClerk, {}}, {"outsider", 4402, {}}};
+        return std::vector<Clerk>{{"owner", look.owner, {}},
+                                  {"member", 4401, {depot}},
+                                  {"named", kNamedClerk, {}},
+                                  {"outsider", 4402, {}},
+                                  {"depot and store", 4403, {depot, kLager}},
+                                  {"store", 4404, {kLager}}};
     };
+    // the users of the depot PC, as the program counts them
+    const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
+        return std::vector<jet::SystemUser>{{::geteuid(), {depot}}, {kMax, {kMaxsGroup}}, {4401, {depot}},
+                                            {kNamedClerk, {}},      {4402, {}},           {4403, {depot, kLager}},
+                                            {4404, {kLager}}};
+    });
+    const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
     const auto rightsOn = [&](const Look& look, const Seen& file) {
         QStringList rights;
         for (const Clerk& clerk : clerksOf(look))
             rights << mayDo(clerk, file);
         return rights.join(' ');
     };
-    enum class Disk { WithAcls, WithoutAcls, NtfsWithPermissions };
-    std::vector<std::pair<const char*, Disk>> disks = {{"modes without ACL", Disk::WithoutAcls},
-                                                       {"NTFS through ntfs-3g with permissions", Disk::NtfsWithPermissions}};
+    enum class Disk { WithAcls, WithoutAcls, NtfsWithPermissions, NtfsFileAtProbe, NtfsFolderAtProbe };
+    std::vector<std::pair<const char*, Disk>> disks = {
+        {"modes without ACL", Disk::WithoutAcls},
+        {"NTFS through ntfs-3g with permissions", Disk::NtfsWithPermissions},
+        {"NTFS through ntfs-3g with permissions, a file under a name of the program's", Disk::NtfsFileAtProbe},
+        {"NTFS through ntfs-3g with permissions, a folder under a name of the program's", Disk::NtfsFolderAtProbe}};
     if (aclsTakenIn(dir.path()))
         disks.insert(disks.begin(), {"modes and ACL", Disk::WithAcls});
     struct Kind {
@@ -454,15 +482,31 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
         std::optional<AclNotRead> unread;
         if (disk != Disk::WithAcls)
             noAcl.emplace();
-        if (disk == Disk::NtfsWithPermissions) {
+        const bool ntfs = disk != Disk::WithAcls && disk != Disk::WithoutAcls;
+        if (ntfs) {
             fuse.emplace(FileSystemType::kFuse);
             unread.emplace(EOPNOTSUPP);
         }
+        // what another copy, a copy ended hard or a co-user may leave under the names the
+        // program makes in the folder for itself
+        const QStringList programsNames = {".quorvel-probe", ".quorvel-copy"};
+        for (const QString& name : programsNames) {
+            if (disk == Disk::NtfsFileAtProbe)
+                PutFile(dir.file(name), "");
+            if (disk == Disk::NtfsFolderAtProbe) {
+                ASSERT_TRUE(QDir().mkdir(dir.file(name)));
+            }
+        }
+        const auto clearNames = qScopeGuard([&] {
+            for (const QString& name : programsNames)
+                QFileInfo(dir.file(name)).isDir() ? QDir().rmdir(dir.file(name)) : QFile::remove(dir.file(name));
+        });
         for (const Look& look : looks) {
             // ntfs-3g keeps no ACL a file could have had
-            if (disk == Disk::NtfsWithPermissions && !look.acl.isEmpty())
+            if (ntfs && !look.acl.isEmpty())
                 continue;
-            const bool loses = disk != Disk::WithAcls && !look.acl.isEmpty();
+            // root gives the new file the old file's owner and group: nobody need be named
+            const bool loses = disk != Disk::WithAcls && (!look.acl.isEmpty() || (look.namesMembers && !root));
             for (const Kind& kind : kinds) {
                 for (const Writer& writer : kind.writers) {
                     SCOPED_TRACE(testing::Message()
@@ -478,12 +522,30 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
                     struct stat was {};
                     ASSERT_EQ(::stat(QFile::encodeName(like).constData(), &was), 0);
                     QString told;
+                    // The new file as it is each time its look is read back, on a disk whose
+                    // files have their bits alone: at no moment may anybody do more with it.
+                    std::vector<Seen> readBack;
                     {
                         const DatabaseLookOf database(db);
                         const ShownOwner his(like, look.owner, look.group);
+                        std::optional<jet::PrivateFolder::ReadsAcl> reads;
+                        if (disk == Disk::WithoutAcls)
+                            reads = jet::PrivateFolder::setReadsAcl([&](const struct stat& st) {
+                                if (S_ISREG(st.st_mode) && !(st.st_dev == was.st_dev && st.st_ino == was.st_ino))
+                                    readBack.push_back({st.st_mode & 0777, st.st_uid, st.st_gid, {}});
+                                return 0;
+                            });
                         const mode_t mask = ::umask(077);
                         told = writer.write(file);
                         ::umask(mask);
+                        if (reads)
+                            jet::PrivateFolder::setReadsAcl(std::move(*reads));
+                    }
+                    for (const Seen& seen : readBack) {
+                        const QString may = rightsOn(look, seen);
+                        for (qsizetype i = 0; i < may.size(); ++i)
+                            EXPECT_FALSE(may[i] != '-' && look.expected[i] == '-')
+                                << "read back as " << std::oct << seen.mode << ": " << may.toStdString();
                     }
                     if (!loses) {
                         EXPECT_EQ(told, "");
@@ -518,7 +580,7 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
         {"an exFAT stick mounted uid=max,gid=depot,fmask=0117", FileSystemType::kExfat, kMax, 0770, 0660, depot},
         {"an exFAT stick open to all", FileSystemType::kExfat, kMax, 0777, 0777, depot},
     };
-    const Look onStick[] = {{"", 0660, {}, kMax, depot, "rw rw -- --"}, {"", 0777, {}, kMax, depot, "rw rw rw rw"}};
+    const Look onStick[] = {{"", 0660, {}, kMax, depot, "rw rw -- -- rw --"}, {"", 0777, {}, kMax, depot, "rw rw rw rw rw rw"}};
     for (int i = 0; i < 2; ++i) {
         const FixedLook& mounted = sticks[i];
         const FixedModes shows(mounted, FixedModes::Mounted{stick});
@@ -547,6 +609,73 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
             }
         }
     }
+}
+
+// On a FUSE disk that keeps owners and modes (NTFS through ntfs-3g with "permissions"), whether
+// it keeps them is judged from the file being written alone: a settings write ended hard at any
+// moment (at each look at a file) leaves nothing that lies about or changes the next write's
+// judgement, and two copies that judge at one moment (each stopped at its first look at the
+// new file until the other has got there too) each give their file its look.
+TEST(KeptFiles, OnAFuseDiskAHardEndOrASecondCopyLeavesTheJudgementOfTheDiskAsItWas)
+{
+    TempDir dir;
+    const ShownType fuse(FileSystemType::kFuse);
+    const AclNotRead unread;
+    const mode_t mask = ::umask(022);
+    const auto restoreMask = qScopeGuard([&] { ::umask(mask); });
+    const QString ini = dir.file("Quorvel.INI");
+    const QString second = dir.file("Zweiter.INI");
+    for (const QString& file : {ini, second}) {
+        PutFile(file, "[Quorvel]\r\nSprache=Deutsch\r\n");
+        setLook(file, 0664);
+    }
+    const QString look = LookText(ini);
+    int step = 1;
+    for (; step < 100; ++step) {
+        SCOPED_TRACE(testing::Message() << "ended at look " << step);
+        const ChildEnd end = RunInChild([&] {
+            int looks = 0;
+            jet::PrivateFolder::setShown([&looks, step](struct stat&) {
+                if (++looks == step)
+                    ::_exit(9);
+            });
+            return settings(ini, QStringLiteral("Englisch"));
+        });
+        if (end.endedNormally())
+            break;
+        ASSERT_TRUE(end.exitedWith(9)) << end.status;
+        EXPECT_EQ(settings(ini), "");
+        EXPECT_EQ(LookText(ini), look);
+        EXPECT_EQ(filesIn(dir.path()), QStringList({"Quorvel.INI", "Zweiter.INI"}));
+    }
+    EXPECT_LT(step, 100);
+    const auto copyWriting = [](const QString& file) {
+        return [file](const LiveChild::Ready& ready) {
+            bool met = false;
+            jet::PrivateFolder::setShown([&](struct stat& st) {
+                if (!met && S_ISREG(st.st_mode) && st.st_size == 0) {
+                    met = true;
+                    ready(QStringLiteral("beim Urteil"));
+                }
+            });
+            settings(file, QStringLiteral("Englisch"));
+        };
+    };
+    {
+        LiveChild first(copyWriting(ini));
+        LiveChild other(copyWriting(second));
+        EXPECT_EQ(first.text(), "beim Urteil");
+        EXPECT_EQ(other.text(), "beim Urteil");
+        // the later child holds the way on of the earlier one open too: it goes on first
+        EXPECT_TRUE(other.finish().endedNormally());
+        EXPECT_TRUE(first.finish().endedNormally());
+    }
+    for (const QString& file : {ini, second}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(IniFile::getString("Quorvel", "Sprache", {}, file), "Englisch");
+        EXPECT_EQ(LookText(file), look);
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"Quorvel.INI", "Zweiter.INI"}));
 }
 
 // On a disk that takes no ACL, a replacement that would take rights from the old file's owner
