@@ -42,7 +42,7 @@ bool anyoneCountedOtherwise(int fd, const jet::FileLook& like)
 // (giveSharedLook) and again as the file has it; false where it could not be given so.
 bool givenAndCounted(int fd, const jet::FileLook& like)
 {
-    const UsersListed listed;
+    const jet::UsersAsked once;
     const jet::LookGiven given = jet::giveSharedLook(fd, like);
     return given.error == 0 && !anyoneCountedOtherwise(fd, like);
 }

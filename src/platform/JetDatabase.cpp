@@ -183,6 +183,8 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
     const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (int steps = 0;; ++steps) {
         try {
+            // every side file and every look judged in one open with the same answers
+            const UsersAsked once;
             return connectOnce(path, user, flags, opening);
         } catch (const Error& e) {
             if (!detail::waitsForOtherCopies(e))
@@ -200,6 +202,7 @@ std::shared_ptr<Connection> connect(const QString& path, const QString& user, in
 // side files either; it skips locking, so it is only used where no log or journal exists.
 std::shared_ptr<Connection> connectReadOnly(const QString& path, const QString& user, bool immutable)
 {
+    const UsersAsked once;
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->user = user;

@@ -110,32 +110,20 @@ LookGiven giveLookTo(int fd, const struct stat& st, const FileLook& look, bool k
 bool keepsModesAt(int fd, const struct stat& st, const QString& path);
 // On a disk without owners and modes: who lost and who gained access to the new file (shown).
 void tellWhoReads(const FileLook& look, const struct stat& shown, LookGiven& given);
-// What the user may do with a file of the look (rwx as the three lowest bits), counted with all
-// his groups (see setSystemUsers).
+// What the user may do with a file of the look (rwx as the three lowest bits), as the system
+// decides it: as its owner, or as a user its ACL names, without asking for his groups; else with
+// all his groups (see setSystemUsers), where a group it names gives other than its others.
 mode_t rightsOf(uid_t user, const FileLook& look);
 // The same for a user of these groups.
 mode_t rightsWith(uid_t user, const std::vector<gid_t>& groups, const FileLook& look);
 
-// While one lives in a thread, every count in it counts the users of the system as listed once,
-// when the first was made: a write counts its look more than once, and so costs one listing.
-class UsersListed {
-public:
-    UsersListed();
-    ~UsersListed();
-    UsersListed(const UsersListed&) = delete;
-    UsersListed& operator=(const UsersListed&) = delete;
-    const std::vector<SystemUser>& users() const;
-
-private:
-    std::vector<SystemUser> users_;
-    bool owns_ = false;
-};
-
 // Who could do more, and who less, with a file of the look made than with a file of the look
-// like: every user of the system but root and every user either look names, each with all his
-// groups (as the system grants him rights: his ACL entry, else all his matching group entries
-// together, else the others'), and a member of each group either names who is in it alone (one
-// who joins it later) may do no more; a member of a group like names, no less.
+// like, counted for whom the looks can tell apart: each owner and each user either look names,
+// with all his groups; every other member of a group either names, with those of them he is in
+// (as the system grants him rights: his ACL entry, else all his matching group entries together,
+// else the others'); a member of each group either names who is in it alone (one who joins it
+// later) may do no more, and one of a group like names no less; and a user in none of them
+// (NamedAccess::kEveryOther). Root may do all with every file and is never counted.
 struct Counted {
     std::vector<NamedAccess> lost;
     std::vector<NamedAccess> gained;
@@ -144,10 +132,6 @@ Counted countRights(const FileLook& made, const FileLook& like);
 // What every member of the group but owner and root may do with a file of the look like, and
 // no more than like's others may (one who joins the group later).
 mode_t membersRights(const FileLook& like, gid_t group, uid_t owner);
-// What the members of the group may do with a file of the look through that group: as its
-// group, or as a group its ACL names; as the others where it names the group not.
-mode_t groupRightsOf(const FileLook& look, gid_t group);
-
 
 // The look of the regular file open as fd, read through that descriptor alone (none where it is
 // no regular file); keepsModes: its file system keeps owners and modes.
@@ -193,10 +177,6 @@ bool takesAcl(int fd);
 // Whether a file of the look gives no user and no group more rights than the database does.
 bool opensToNoMoreThan(const FileLook& file, const FileLook& database);
 
-// The users and groups like names (its owner, its group and those of its ACL), and the made
-// file's own group, that like lets do something a file of the look made does not let them do: a
-// user counted with all his groups, a group as a member of it alone. Root is never among them.
-std::vector<NamedAccess> shutOut(const FileLook& made, const FileLook& like);
 // Gives a new file of the database's, open as fd where the file system keeps owners and modes,
 // the rights the database's look gives every user and group, whoever makes it (giveSharedLook).
 // Where the maker is not the owner of the look and anybody would be shut out all the same, the

@@ -400,89 +400,197 @@ SystemUsers& currentSystemUsers()
     return users;
 }
 
-// The users of the system now: the stand-in's, else each user the system lists, with his own
-// group and every group that lists him as a member. One reading of each list, whatever the number
-// of users.
-std::vector<SystemUser> listUsers()
+namespace {
+
+// getpwent walks one list per process
+std::mutex& userListLock()
 {
-    if (currentSystemUsers())
-        return currentSystemUsers()();
-    // getpwent and getgrent walk one list per process
     static std::mutex lock;
-    const std::lock_guard<std::mutex> guard(lock);
-    std::map<QByteArray, std::vector<gid_t>> memberOf;
-    ::setgrent();
-    while (const struct group* group = ::getgrent())
-        for (char** member = group->gr_mem; member && *member; ++member)
-            memberOf[QByteArray(*member)].push_back(group->gr_gid);
-    ::endgrent();
-    std::vector<SystemUser> users;
-    ::setpwent();
-    while (const struct passwd* user = ::getpwent()) {
-        SystemUser listed{user->pw_uid, {user->pw_gid}};
-        if (const auto it = memberOf.find(QByteArray(user->pw_name)); it != memberOf.end())
-            for (const gid_t group : it->second)
-                if (std::find(listed.groups.begin(), listed.groups.end(), group) == listed.groups.end())
-                    listed.groups.push_back(group);
-        users.push_back(std::move(listed));
+    return lock;
+}
+
+// A buffer for the reentrant calls of the user and group lists; grown where an entry needs more.
+template <typename Call>
+bool askWithBuffer(Call call)
+{
+    std::vector<char> buffer(16384);
+    for (;;) {
+        const int e = call(buffer);
+        if (e != ERANGE || buffer.size() >= (size_t(1) << 24))
+            return e == 0;
+        buffer.resize(buffer.size() * 2);
     }
-    ::endpwent();
+}
+
+// All groups of the user as the system gives them at his login, his own first.
+std::vector<gid_t> systemGroupsOf(uid_t user)
+{
+    std::vector<gid_t> groups;
+    askWithBuffer([&](std::vector<char>& buffer) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int e = ::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found);
+        if (e != 0 || !found)
+            return e;
+        groups.resize(64);
+        int count = int(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+            groups.resize(size_t(std::max(count, 0)));
+            ::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
+        }
+        groups.resize(size_t(std::max(count, 0)));
+        return 0;
+    });
+    return groups;
+}
+
+void addOnce(std::vector<gid_t>& groups, gid_t group)
+{
+    if (std::find(groups.begin(), groups.end(), group) == groups.end())
+        groups.push_back(group);
+}
+
+// Every user in any of the groups, with those of them he is in: the members each group lists by
+// name, and those whose own group it is, found in one walk of the users; a listed member the
+// walk does not show (a directory that lists none of its users) asked for by his name.
+std::vector<SystemUser> systemMembersOf(const std::vector<gid_t>& groups)
+{
+    std::map<QByteArray, std::vector<gid_t>> listed;
+    for (const gid_t group : groups)
+        askWithBuffer([&](std::vector<char>& buffer) {
+            struct group entry {};
+            struct group* found = nullptr;
+            const int e = ::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found);
+            if (e == 0 && found)
+                for (char** member = found->gr_mem; member && *member; ++member)
+                    addOnce(listed[QByteArray(*member)], group);
+            return e;
+        });
+    std::map<uid_t, std::vector<gid_t>> members;
+    const auto add = [&](uid_t user, gid_t own, const std::vector<gid_t>* further) {
+        std::vector<gid_t> in;
+        if (std::find(groups.begin(), groups.end(), own) != groups.end())
+            in.push_back(own);
+        if (further)
+            for (const gid_t group : *further)
+                addOnce(in, group);
+        if (in.empty())
+            return;
+        std::vector<gid_t>& known = members[user];
+        for (const gid_t group : in)
+            addOnce(known, group);
+    };
+    {
+        const std::lock_guard<std::mutex> guard(userListLock());
+        ::setpwent();
+        while (const struct passwd* user = ::getpwent()) {
+            const auto it = listed.find(QByteArray(user->pw_name));
+            add(user->pw_uid, user->pw_gid, it == listed.end() ? nullptr : &it->second);
+            if (it != listed.end())
+                listed.erase(it);
+        }
+        ::endpwent();
+    }
+    for (const auto& [name, in] : listed)
+        askWithBuffer([&](std::vector<char>& buffer) {
+            struct passwd entry {};
+            struct passwd* found = nullptr;
+            const int e = ::getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found);
+            if (e == 0 && found)
+                add(found->pw_uid, found->pw_gid, &in);
+            return e;
+        });
+    std::vector<SystemUser> users;
+    for (auto& [id, in] : members)
+        users.push_back({id, std::move(in)});
     return users;
 }
 
-// The users listed for the counts running in this thread now (see UsersListed): listed when the
-// first count needs them, forgotten when the last scope ends.
-struct Listing {
+// What was asked of the system in this thread while a UsersAsked lives: each user's groups, and
+// each group's members (with the other groups asked about with it that each is in).
+struct Asked {
     int scopes = 0;
-    std::optional<std::vector<SystemUser>> users;
+    std::map<uid_t, std::vector<gid_t>> groups;
+    std::map<gid_t, std::vector<uid_t>> members;
 };
-thread_local Listing listing;
+thread_local Asked asked;
 
-UsersListed::UsersListed()
+// All groups of the user, asked once while a UsersAsked lives.
+std::vector<gid_t> groupsOfUser(uid_t user)
 {
-    ++listing.scopes;
+    const UsersAsked scope;
+    auto known = asked.groups.find(user);
+    if (known == asked.groups.end()) {
+        const SystemUsers& stoodIn = currentSystemUsers();
+        known = asked.groups.emplace(user, stoodIn ? stoodIn.groupsOf(user) : systemGroupsOf(user)).first;
+    }
+    return known->second;
 }
 
-UsersListed::~UsersListed()
+// Every user in any of the groups, with those of them he is in; each group asked once while a
+// UsersAsked lives.
+std::vector<SystemUser> membersOf(const std::vector<gid_t>& groups)
 {
-    if (--listing.scopes == 0)
-        listing.users.reset();
+    const UsersAsked scope;
+    std::vector<gid_t> unasked;
+    for (const gid_t group : groups)
+        if (!asked.members.count(group))
+            addOnce(unasked, group);
+    if (!unasked.empty()) {
+        const SystemUsers& stoodIn = currentSystemUsers();
+        for (const gid_t group : unasked)
+            asked.members[group];
+        for (const SystemUser& member : stoodIn ? stoodIn.membersOf(unasked) : systemMembersOf(unasked))
+            for (const gid_t group : member.groups)
+                if (const auto it = asked.members.find(group); it != asked.members.end())
+                    it->second.push_back(member.id);
+    }
+    std::map<uid_t, std::vector<gid_t>> in;
+    for (const gid_t group : groups)
+        for (const uid_t member : asked.members[group])
+            addOnce(in[member], group);
+    std::vector<SystemUser> members;
+    members.reserve(in.size());
+    for (auto& [id, memberOf] : in)
+        members.push_back({id, std::move(memberOf)});
+    return members;
 }
 
-const std::vector<SystemUser>& UsersListed::users() const
+// The groups a look names (its own and those of its ACL), and whether being in one of them
+// decides anything: a group entry that gives other than the others do.
+std::vector<gid_t> groupsNamed(const FileLook& look, bool* decide = nullptr)
 {
-    if (!listing.users)
-        listing.users = listUsers();
-    return *listing.users;
+    const std::vector<AclEntry> entries = aclEntries(look.acl);
+    const quint16 mask = aclPerm(entries, kMask, 07);
+    const mode_t other = look.permissions & 07;
+    std::vector<gid_t> groups{look.group};
+    bool decides = look.groupRights() != other;
+    for (const AclEntry& entry : entries)
+        if (entry.tag == kGroup) {
+            addOnce(groups, gid_t(entry.id));
+            decides = decides || (entry.perm & mask) != other;
+        }
+    if (decide)
+        *decide = decides;
+    return groups;
 }
+
+} // namespace
 
 namespace {
 
-// The groups of the user: as listed where the users are listed now or stood in for, else as the
-// system gives them for him alone.
-std::vector<gid_t> groupsOfUser(uid_t user)
+// What the user's own entry lets him do with a file of the look, where he has one: as its owner,
+// or as a user its ACL names. His groups change nothing then.
+std::optional<mode_t> ownEntryRights(uid_t user, const FileLook& look)
 {
-    if (listing.scopes > 0 || currentSystemUsers()) {
-        const UsersListed listed;
-        for (const SystemUser& known : listed.users())
-            if (known.id == user)
-                return known.groups;
-        if (currentSystemUsers())
-            return {};
-    }
-    std::vector<gid_t> groups(64);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return {};
-    int count = int(groups.size());
-    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
-        groups.resize(size_t(count));
-        ::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
-    }
-    groups.resize(size_t(std::max(count, 0)));
-    return groups;
+    if (user == look.owner)
+        return (look.permissions >> 6) & 07;
+    const std::vector<AclEntry> entries = aclEntries(look.acl);
+    const mode_t mask = aclPerm(entries, kMask, 07);
+    for (const AclEntry& entry : entries)
+        if (entry.tag == kUser && entry.id == user)
+            return entry.perm & mask;
+    return std::nullopt;
 }
 
 } // namespace
@@ -493,13 +601,10 @@ std::vector<gid_t> groupsOfUser(uid_t user)
 // anything), else as anybody.
 mode_t rightsWith(uid_t user, const std::vector<gid_t>& groups, const FileLook& look)
 {
-    if (user == look.owner)
-        return (look.permissions >> 6) & 07;
+    if (const std::optional<mode_t> own = ownEntryRights(user, look))
+        return *own;
     const std::vector<AclEntry> entries = aclEntries(look.acl);
     const mode_t mask = aclPerm(entries, kMask, 07);
-    for (const AclEntry& entry : entries)
-        if (entry.tag == kUser && entry.id == user)
-            return entry.perm & mask;
     bool inAGroup = false;
     mode_t rights = 0;
     for (const gid_t group : groups) {
@@ -517,11 +622,15 @@ mode_t rightsWith(uid_t user, const std::vector<gid_t>& groups, const FileLook& 
     return inAGroup ? rights : look.permissions & 07;
 }
 
-// What the user may do with a file of the look (rwx as the three lowest bits), counted with all
-// his groups.
+// What the user may do with a file of the look (rwx as the three lowest bits): his groups are
+// asked for only where they decide.
 mode_t rightsOf(uid_t user, const FileLook& look)
 {
-    return rightsWith(user, groupsOfUser(user), look);
+    if (const std::optional<mode_t> own = ownEntryRights(user, look))
+        return *own;
+    bool decide = false;
+    groupsNamed(look, &decide);
+    return decide ? rightsWith(user, groupsOfUser(user), look) : look.permissions & 07;
 }
 
 } // namespace internal
@@ -705,13 +814,6 @@ FileLook lookOfMade(int fd)
     return lookOf(st, keepsModes, [] { return true; }, [&] { return aclOfDescriptor(fd); });
 }
 
-mode_t groupRightsOf(const FileLook& look, gid_t group)
-{
-    const std::map<quint32, quint16> groups = groupsOf(look);
-    const auto named = groups.find(quint32(group));
-    return named == groups.end() ? look.permissions & 07 : named->second;
-}
-
 Counted countRights(const FileLook& made, const FileLook& like)
 {
     Counted counted;
@@ -719,61 +821,69 @@ Counted countRights(const FileLook& made, const FileLook& like)
     if (made.owner == like.owner && made.group == like.group && (made.permissions & 0777) == (like.permissions & 0777)
         && made.acl == like.acl)
         return counted;
-    const UsersListed listed;
+    const UsersAsked once;
     const auto add = [](std::vector<NamedAccess>& to, const NamedAccess& who) {
         if (std::find(to.begin(), to.end(), who) == to.end())
             to.push_back(who);
     };
-    // every user of the system and every user either look names, with all his groups; root may
-    // do all with every file
+    const auto count = [&](const NamedAccess& who, mode_t before, mode_t after) {
+        if (before & ~after)
+            add(counted.lost, who);
+        if (after & ~before)
+            add(counted.gained, who);
+    };
+    // each owner and each user either look names, with all his groups (asked only where they
+    // decide); root may do all with every file
     std::vector<uid_t> users{made.owner, like.owner};
-    for (const SystemUser& user : listed.users())
-        users.push_back(user.id);
     for (const QByteArray* acl : {&made.acl, &like.acl})
         for (const AclEntry& entry : aclEntries(*acl))
             if (entry.tag == kUser)
                 users.push_back(uid_t(entry.id));
     std::sort(users.begin(), users.end());
     users.erase(std::unique(users.begin(), users.end()), users.end());
-    for (const uid_t user : users) {
-        if (user == 0)
-            continue;
-        const std::vector<gid_t> groups = groupsOfUser(user);
-        const mode_t before = rightsWith(user, groups, like);
-        const mode_t after = rightsWith(user, groups, made);
-        if (before & ~after)
-            add(counted.lost, {false, quint32(user)});
-        if (after & ~before)
-            add(counted.gained, {false, quint32(user)});
-    }
+    for (const uid_t user : users)
+        if (user != 0)
+            count({false, quint32(user)}, rightsOf(user, like), rightsOf(user, made));
+    // Anybody else is told apart by the groups either look names that he is in: each member of
+    // them with those he is in, and a user in none of them, who is one of either's others.
+    std::vector<gid_t> named = groupsNamed(made);
+    for (const gid_t group : groupsNamed(like))
+        addOnce(named, group);
+    for (const SystemUser& member : membersOf(named))
+        if (member.id != 0 && !std::binary_search(users.begin(), users.end(), member.id))
+            count({false, quint32(member.id)}, rightsWith(member.id, member.groups, like),
+                  rightsWith(member.id, member.groups, made));
+    constexpr uid_t kNobodyInParticular = uid_t(-1);
+    count({false, NamedAccess::kEveryOther}, rightsWith(kNobodyInParticular, {}, like),
+          rightsWith(kNobodyInParticular, {}, made));
     // And whoever becomes a member of a group later: a member of a group either look names, of
     // that group alone (nobody's number), may do no more with the new file; one of a group like
     // names loses nothing either. The made file's own group, which like may not name, gives its
     // members what each of them had; one who joins it later has no more.
-    constexpr uid_t kNobodyInParticular = uid_t(-1);
-    const std::map<quint32, quint16> likeGroups = groupsOf(like);
-    std::map<quint32, quint16> groups = groupsOf(made);
-    groups.insert(likeGroups.begin(), likeGroups.end());
-    for (const auto& [id, perm] : groups) {
-        const std::vector<gid_t> alone{gid_t(id)};
+    const std::vector<gid_t> likeGroups = groupsNamed(like);
+    for (const gid_t group : named) {
+        const std::vector<gid_t> alone{group};
         const mode_t before = rightsWith(kNobodyInParticular, alone, like);
         const mode_t after = rightsWith(kNobodyInParticular, alone, made);
         if (after & ~before)
-            add(counted.gained, {true, id});
-        if ((before & ~after) && likeGroups.count(id))
-            add(counted.lost, {true, id});
+            add(counted.gained, {true, quint32(group)});
+        if ((before & ~after) && std::find(likeGroups.begin(), likeGroups.end(), group) != likeGroups.end())
+            add(counted.lost, {true, quint32(group)});
     }
     return counted;
 }
 
 mode_t membersRights(const FileLook& like, gid_t group, uid_t owner)
 {
-    const UsersListed listed;
     // one who joins the group later counts as one of like's others
     mode_t rights = like.permissions & 07;
-    for (const SystemUser& user : listed.users())
-        if (user.id != 0 && user.id != owner && std::find(user.groups.begin(), user.groups.end(), group) != user.groups.end())
-            rights &= rightsWith(user.id, user.groups, like);
+    // a member's groups that like does not name change nothing of what he may do with it
+    std::vector<gid_t> named = groupsNamed(like);
+    addOnce(named, group);
+    for (const SystemUser& member : membersOf(named))
+        if (member.id != 0 && member.id != owner
+            && std::find(member.groups.begin(), member.groups.end(), group) != member.groups.end())
+            rights &= rightsWith(member.id, member.groups, like);
     return rights;
 }
 
@@ -801,15 +911,17 @@ FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group)
     const FileLook look = lookNaming(like, owner, group, ownerRights, groupRights, named);
     // Each user of the system who may do with it other than with like (a member of the group who
     // had more as one of like's others) is named with what like lets him do: his entry decides
-    // for him alone.
-    const UsersListed listed;
+    // for him alone. Only a member of a group either names can: everybody else is one of the
+    // others of both, and like's owner and the users it names are named already.
+    std::vector<gid_t> groups = groupsNamed(like);
+    addOnce(groups, group);
     bool more = false;
-    for (const SystemUser& user : listed.users()) {
-        if (user.id == 0 || user.id == owner || named.users.count(user.id))
+    for (const SystemUser& member : membersOf(groups)) {
+        if (member.id == 0 || member.id == owner || named.users.count(member.id))
             continue;
-        const mode_t had = rightsWith(user.id, user.groups, like);
-        if (rightsWith(user.id, user.groups, look) != had) {
-            named.users[user.id] = quint16(had);
+        const mode_t had = rightsWith(member.id, member.groups, like);
+        if (rightsWith(member.id, member.groups, look) != had) {
+            named.users[member.id] = quint16(had);
             more = true;
         }
     }
@@ -871,14 +983,9 @@ bool opensToNoMoreThan(const FileLook& file, const FileLook& database)
     return true;
 }
 
-std::vector<NamedAccess> shutOut(const FileLook& made, const FileLook& like)
-{
-    return countRights(made, like).lost;
-}
-
 LookGiven giveDatabaseLook(int fd, const FileLook& look)
 {
-    const UsersListed listed;
+    const UsersAsked once;
     LookGiven given = giveSharedLook(fd, look);
     if (given.error != 0)
         return given;
@@ -951,8 +1058,8 @@ LookGiven giveLookFor(int fd, const FileLook& like, FileLook (*lookFor)(const Fi
         given.error = errno;
         return given;
     }
-    // the users are listed once for the look and its count
-    const UsersListed listed;
+    // the users are asked about once for the look and its count
+    const UsersAsked once;
     // the owner and group of the look where this user may give them (root may give both)
     if ((st.st_uid != like.owner || st.st_gid != like.group) && ::fchown(fd, like.owner, like.group) != 0
         && st.st_gid != like.group)
@@ -1046,7 +1153,8 @@ QString namesOf(const std::vector<NamedAccess>& named)
 {
     QStringList names;
     for (const NamedAccess& access : named)
-        names << (access.group ? QStringLiteral("Gruppe ") + groupName(gid_t(access.id))
+        names << (!access.group && access.id == NamedAccess::kEveryOther ? QStringLiteral("alle übrigen Benutzer")
+                  : access.group ? QStringLiteral("Gruppe ") + groupName(gid_t(access.id))
                                : QStringLiteral("Benutzer ") + userName(uid_t(access.id)));
     return names.join(QStringLiteral(", "));
 }
@@ -1054,6 +1162,50 @@ QString namesOf(const std::vector<NamedAccess>& named)
 SystemUsers setSystemUsers(SystemUsers users)
 {
     return std::exchange(currentSystemUsers(), std::move(users));
+}
+
+SystemUsers SystemUsers::listed(std::vector<SystemUser> users)
+{
+    struct Index {
+        std::map<uid_t, std::vector<gid_t>> groups;
+        std::map<gid_t, std::vector<uid_t>> members;
+    };
+    auto index = std::make_shared<Index>();
+    for (SystemUser& user : users) {
+        for (const gid_t group : user.groups)
+            index->members[group].push_back(user.id);
+        index->groups[user.id] = std::move(user.groups);
+    }
+    SystemUsers stoodIn;
+    stoodIn.groupsOf = [index](uid_t user) {
+        const auto it = index->groups.find(user);
+        return it == index->groups.end() ? std::vector<gid_t>() : it->second;
+    };
+    stoodIn.membersOf = [index](const std::vector<gid_t>& groups) {
+        std::map<uid_t, std::vector<gid_t>> in;
+        for (const gid_t group : groups)
+            if (const auto it = index->members.find(group); it != index->members.end())
+                for (const uid_t member : it->second)
+                    addOnce(in[member], group);
+        std::vector<SystemUser> members;
+        for (auto& [id, memberOf] : in)
+            members.push_back({id, std::move(memberOf)});
+        return members;
+    };
+    return stoodIn;
+}
+
+UsersAsked::UsersAsked()
+{
+    ++asked.scopes;
+}
+
+UsersAsked::~UsersAsked()
+{
+    if (--asked.scopes == 0) {
+        asked.groups.clear();
+        asked.members.clear();
+    }
 }
 
 PrivateFolder::Shown PrivateFolder::setShown(Shown shown)

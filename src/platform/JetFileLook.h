@@ -37,6 +37,8 @@ struct FileLook {
 
 // A user or a group named in an ACL.
 struct NamedAccess {
+    // every user whom no look names and who is in no group one names (with group false)
+    static constexpr quint32 kEveryOther = 0xFFFFFFFFu;
     bool group = false;
     quint32 id = 0;
     bool operator==(const NamedAccess&) const = default;
@@ -85,23 +87,43 @@ struct LookGiven {
     std::vector<NamedAccess> wouldGain;
 };
 
-// A user of the system as the rights on a file are counted for him: his number and all his
-// groups (his own first).
+// A user of the system as the rights on a file are counted for him: his number and his groups
+// (his own first, where he has one among those asked about).
 struct SystemUser {
     uid_t id = 0;
     std::vector<gid_t> groups;
 };
-// The users of the system with all their groups, as a look is counted for them before it is
-// given (getpwent, getgrent): nobody may do more with the new file than with the file it stands
-// for, and nobody less. A test stands in for the users of a depot PC (a clerk in two groups);
-// an empty one gives the system's. Returns the previous one.
-using SystemUsers = std::function<std::vector<SystemUser>()>;
+// What the program asks the system about its users, as a look is counted before it is given
+// (nobody may do more with the new file than with the file it stands for, and nobody less):
+// all groups of one user (none where the system knows no such user), and every user in any of
+// some groups, each with those of them he is in (as his own group or as a further one). A test
+// stands in for the users of a depot PC (a clerk in two groups, five thousand users); an empty
+// one asks the system (getpwuid_r and getgrouplist; getgrgid_r and one walk of the users).
+struct SystemUsers {
+    std::function<std::vector<gid_t>(uid_t user)> groupsOf;
+    std::function<std::vector<SystemUser>(const std::vector<gid_t>& groups)> membersOf;
+    explicit operator bool() const { return groupsOf && membersOf; }
+    // Answers from the list of every user with all his groups.
+    static SystemUsers listed(std::vector<SystemUser> users);
+};
+// Returns the previous one.
 SystemUsers setSystemUsers(SystemUsers users);
+
+// While one lives in a thread, each user's groups and each group's members are asked of the
+// system (or its stand-in) once: an open of a database judges every side file it finds and every
+// look it gives with the same answers, and a count asks nothing twice.
+class UsersAsked {
+public:
+    UsersAsked();
+    ~UsersAsked();
+    UsersAsked(const UsersAsked&) = delete;
+    UsersAsked& operator=(const UsersAsked&) = delete;
+};
 
 // A user's and a group's name as the system knows them; the number where it knows none.
 QString userName(uid_t id);
 QString groupName(gid_t id);
-// Users and groups as a message names them: "Benutzer max, Gruppe depot".
+// Users and groups as a message names them: "Benutzer max, Gruppe depot", "alle übrigen Benutzer".
 QString namesOf(const std::vector<NamedAccess>& named);
 
 // Gives the file open as fd exactly the rights the look like gives every user and every group,

@@ -1853,10 +1853,8 @@ TEST_F(ClerkJobsTest, ANamedUsersJobNamesTheOwnerInTheNewFileOrIsRefused)
         const struct passwd* user = ::getpwuid(kOwner);
         return QStringLiteral("Benutzer ") + (user ? QString::fromLocal8Bit(user->pw_name) : QString::number(kOwner));
     }();
-    const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
-        return std::vector<jet::SystemUser>{
-            {self, {group}}, {kOwner, {kOwnersGroup}}, {kMember, {group}}, {kBoth, {group, kLager}}};
-    });
+    const jet::SystemUsers realUsers = jet::setSystemUsers(jet::SystemUsers::listed(
+        {{self, {group}}, {kOwner, {kOwnersGroup}}, {kMember, {group}}, {kBoth, {group, kLager}}}));
     const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
     struct Row {
         const char* name;

@@ -7,6 +7,7 @@
 #include "platform/PlainFile.h"
 #include "support/AccessAcl.h"
 #include "support/ChildProcess.h"
+#include "support/CountedUsers.h"
 #include "support/DepotUsers.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -390,6 +392,49 @@ Seen seenAt(const QString& path, const struct stat& old, const Seen& shown)
     return seen;
 }
 
+// The clerk who writes a test's files: this user; where root runs the test and other users can
+// reach its folder, a clerk of a group of his own whose part root takes by switching the file
+// system's user and group (and with them root's rights to give a file any owner): as for an
+// ordinary user, the new file cannot be given another's owner or a group he is not in.
+class WritingClerk {
+public:
+    static constexpr uid_t kClerk = 4405;
+    static constexpr gid_t kClerksGroup = 4345;
+
+    explicit WritingClerk(const TempDir& dir) : switched_(::geteuid() == 0 && dir.othersCanReach())
+    {
+        if (switched_)
+            OpenFolderToAll(dir.path());
+    }
+    uid_t id() const { return switched_ ? kClerk : ::geteuid(); }
+    gid_t group() const { return switched_ ? kClerksGroup : ::getegid(); }
+    // Whether the writer may give a file any owner and group (root as himself).
+    bool givesAnyOwner() const { return ::geteuid() == 0 && !switched_; }
+    // Makes the file at path, which root made, the writer's own where root takes his part, as
+    // an ordinary user's files are his (a test shows them as another's).
+    void makeHis(const QString& path) const
+    {
+        if (switched_) {
+            EXPECT_EQ(::chown(QFile::encodeName(path).constData(), kClerk, kClerksGroup), 0);
+        }
+    }
+    // What write returns, written by the clerk.
+    QString write(const std::function<QString()>& write) const
+    {
+        if (!switched_)
+            return write();
+        ::setfsgid(kClerksGroup);
+        ::setfsuid(kClerk);
+        const QString told = write();
+        ::setfsuid(0);
+        ::setfsgid(0);
+        return told;
+    }
+
+private:
+    bool switched_;
+};
+
 } // namespace
 
 // Whoever of the clerks writes a file the program keeps for all of them, or a file that takes
@@ -403,13 +448,16 @@ Seen seenAt(const QString& path, const struct stat& old, const Seen& shown)
 // names, an outsider, a clerk of the depot group and the store's group ("lager") and one of the
 // store's group alone may do after the write, and at any moment before (the old file's and the
 // database's owner are shown as another user's or root's, as an ordinary user can have them;
-// the users of the system are stood in for). On a FUSE disk that keeps modes, a file or a
-// folder under a name the program makes in the folder changes nothing.
+// the users of the system are stood in for; where root runs the test, a clerk writes, whose part
+// root takes). On a FUSE disk that keeps modes, a file or a folder under a name the program makes
+// in the folder changes nothing; on one that keeps none (ntfs-3g without options), as on a
+// stick, nothing is given.
 TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
 {
-    TempDir dir;
-    const gid_t depot = ::getegid();
-    const bool root = ::geteuid() == 0;
+    TempDir dir(::geteuid() == 0 ? TempDir::For::OtherUsersToo : TempDir::For::ThisUser);
+    const WritingClerk writing(dir);
+    const gid_t depot = writing.group();
+    const bool root = writing.givesAnyOwner();
     constexpr uid_t kMax = 4242;
     constexpr gid_t kMaxsGroup = 4343;
     constexpr uid_t kNamedClerk = 4245;
@@ -449,11 +497,9 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
                                   {"store", 4404, {kLager}}};
     };
     // the users of the depot PC, as the program counts them
-    const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
-        return std::vector<jet::SystemUser>{{::geteuid(), {depot}}, {kMax, {kMaxsGroup}}, {4401, {depot}},
-                                            {kNamedClerk, {}},      {4402, {}},           {4403, {depot, kLager}},
-                                            {4404, {kLager}}};
-    });
+    const jet::SystemUsers realUsers = jet::setSystemUsers(jet::SystemUsers::listed(
+        {{writing.id(), {depot}}, {kMax, {kMaxsGroup}}, {4401, {depot}}, {kNamedClerk, {}}, {4402, {}},
+         {4403, {depot, kLager}}, {4404, {kLager}}}));
     const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
     const auto rightsOn = [&](const Look& look, const Seen& file) {
         QStringList rights;
@@ -517,6 +563,7 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
                     QFile::remove(file);
                     PutFile(like, old);
                     setLook(like, look.mode, look.acl);
+                    writing.makeHis(like);
                     const Seen before{look.mode, look.owner, look.group, look.acl};
                     ASSERT_EQ(rightsOn(look, before), look.expected);
                     struct stat was {};
@@ -536,7 +583,7 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
                                 return 0;
                             });
                         const mode_t mask = ::umask(077);
-                        told = writer.write(file);
+                        told = writing.write([&] { return writer.write(file); });
                         ::umask(mask);
                         if (reads)
                             jet::PrivateFolder::setReadsAcl(std::move(*reads));
@@ -579,9 +626,14 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
     const FixedLook sticks[] = {
         {"an exFAT stick mounted uid=max,gid=depot,fmask=0117", FileSystemType::kExfat, kMax, 0770, 0660, depot},
         {"an exFAT stick open to all", FileSystemType::kExfat, kMax, 0777, 0777, depot},
+        // its type does not tell: the file written does
+        {"an NTFS disk through ntfs-3g without options (FUSE), mounted by max", FileSystemType::kFuse, kMax, 0777, 0777,
+         depot},
     };
-    const Look onStick[] = {{"", 0660, {}, kMax, depot, "rw rw -- -- rw --"}, {"", 0777, {}, kMax, depot, "rw rw rw rw rw rw"}};
-    for (int i = 0; i < 2; ++i) {
+    const Look onStick[] = {{"", 0660, {}, kMax, depot, "rw rw -- -- rw --"},
+                            {"", 0777, {}, kMax, depot, "rw rw rw rw rw rw"},
+                            {"", 0777, {}, kMax, depot, "rw rw rw rw rw rw"}};
+    for (size_t i = 0; i < std::size(sticks); ++i) {
         const FixedLook& mounted = sticks[i];
         const FixedModes shows(mounted, FixedModes::Mounted{stick});
         for (const Kind& kind : kinds) {
@@ -608,6 +660,65 @@ TEST(KeptFiles, EveryUserMayDoWhatTheOldFileLetHimAndNoMore)
                 EXPECT_EQ(rightsOn(onStick[i], Seen{mounted.files, mounted.owner, mounted.group, {}}), onStick[i].expected);
             }
         }
+    }
+}
+
+// Another clerk's settings (max's, of the writer's group, which an ACL opens to a clerk of
+// another group too) rewritten by a clerk, with 50 and with 5,000 users of the system stood in
+// for: the write asks for a user's groups and a group's members at most once each, asks the
+// same whatever the number of users, never asks for the groups of the old file's owner or of
+// the clerk its ACL names, and every user may do with the new file what he could with the old.
+TEST(KeptFiles, ARewriteAsksAboutEachUserOnceWhateverTheirNumber)
+{
+    TempDir dir(::geteuid() == 0 ? TempDir::For::OtherUsersToo : TempDir::For::ThisUser);
+    if (!aclsTakenIn(dir.path()))
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    const WritingClerk writing(dir);
+    constexpr uid_t kMax = 4242;
+    constexpr uid_t kNamedClerk = 4245;
+    constexpr gid_t kOthers = 4347;
+    const gid_t depot = writing.group();
+    const QString file = dir.file("Quorvel.INI");
+    const QByteArray acl = make({{kUserObj, 6}, {kUser, 6, kNamedClerk}, {kGroupObj, 6}, {kMask, 6}, {kOther, 4}});
+    const Seen before{0664, kMax, depot, acl};
+    const std::vector<Clerk> clerks = {
+        {"owner", kMax, {}}, {"member", 4401, {depot}}, {"named", kNamedClerk, {kOthers}}, {"outsider", 4402, {kOthers}}};
+    std::optional<CountedUsers::Asked> fifty;
+    for (const int users : {50, 5000}) {
+        SCOPED_TRACE(testing::Message() << users << " users");
+        QFile::remove(file);
+        PutFile(file, "[Quorvel]\r\nSprache=Deutsch\r\n");
+        setLook(file, 0664, acl);
+        writing.makeHis(file);
+        struct stat was {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &was), 0);
+        CountedUsers counted(depotPcUsers({{writing.id(), {depot}}, {kMax, {depot}}, {4401, {depot}},
+                                           {kNamedClerk, {kOthers}}, {4402, {kOthers}}},
+                                          users));
+        QString told;
+        {
+            const ShownOwner his(file, kMax);
+            told = writing.write([&] { return settings(file, QStringLiteral("Englisch")); });
+        }
+        const CountedUsers::Asked asked = counted.take();
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(IniFile::getString("Quorvel", "Sprache", {}, file), "Englisch");
+        QStringList rights;
+        for (const Clerk& clerk : clerks)
+            rights << mayDo(clerk, seenAt(file, was, before));
+        EXPECT_EQ(rights.join(' '), "rw rw rw r-");
+        EXPECT_LE(asked.mostOften(), 1);
+        EXPECT_EQ(asked.groupsOf.count(kMax), 0u);
+        EXPECT_EQ(asked.groupsOf.count(kNamedClerk), 0u);
+        if (writing.givesAnyOwner())
+            continue;   // root gives the new file max's owner: nobody need be counted
+        EXPECT_GT(asked.questions(), 0);
+        if (!fifty) {
+            fifty = asked;
+            continue;
+        }
+        EXPECT_EQ(asked.groupsOf, fifty->groupsOf);
+        EXPECT_EQ(asked.membersOf, fifty->membersOf);
     }
 }
 

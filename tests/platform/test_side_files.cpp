@@ -5,6 +5,7 @@
 #include "platform/JetError.h"
 #include "support/AccessAcl.h"
 #include "support/ChildProcess.h"
+#include "support/CountedUsers.h"
 #include "support/DepotUsers.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
@@ -250,6 +251,88 @@ TEST(SideFiles, AnotherUsersLogIsUsedExactlyWhereItOpensTheDatabaseToNobodyMore)
         jet::Database after = jet::Database::open(db);
         EXPECT_EQ(bookingsIn(after), 0);
         after.Close();
+    }
+}
+
+// A shared depot's database opened beside another clerk's log (shown so), in a group look and in
+// an ACL look, and opened by a clerk who makes the side files beside the owner's database, with
+// 50 and with 5,000 users of the system stood in for: each open asks for a user's groups and a
+// group's members at most once, asks the same whatever the number of users, and never asks for
+// the groups of the database's owner or of a clerk its ACL names (their own entries decide).
+TEST(SideFiles, AnOpenAsksAboutEachUserOnceWhateverTheirNumber)
+{
+    TempDir dir;
+    if (!aclsTakenIn(dir.path()))
+        GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+    using namespace AccessAcl;
+    constexpr uid_t kClerk = 4242;
+    constexpr uid_t kOwner = 4311;
+    constexpr gid_t kOwnersGroup = 4312;
+    const uid_t self = ::geteuid();
+    const gid_t depot = ::getegid();
+    struct Case {
+        const char* name;
+        mode_t mode;
+        QByteArray acl;
+        std::optional<uid_t> shownOwner;   // the database's, where not this user's
+        QByteArray logAcl;                 // the clerk's log beside it, where there is one
+        std::vector<uid_t> unasked;        // whose groups decide nothing
+    };
+    const Case cases[] = {
+        {"the owner beside a clerk's log, a group look", 0660, {}, std::nullopt,
+         make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}), {self}},
+        {"the owner beside a clerk's log, an ACL look", 0660,
+         make({{kUserObj, 6}, {kUser, 6, kClerk}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}), std::nullopt,
+         make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}), {self, kClerk}},
+        {"a clerk making the side files, a group look", 0660, {}, kOwner, {}, {kOwner}},
+        {"a clerk making the side files, an ACL look", 0660,
+         make({{kUserObj, 6}, {kUser, 6, self}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}}), kOwner, {}, {kOwner, self}},
+    };
+    const QString db = dir.file("q.mdb");
+    for (const Case& c : cases) {
+        std::optional<CountedUsers::Asked> fifty;
+        for (const int users : {50, 5000}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << users << " users");
+            QFile::remove(db);
+            makeLedger(db);
+            removeSideFiles(db);
+            const bool planted = !c.logAcl.isEmpty();
+            if (planted) {
+                ASSERT_FALSE(plantLog(db).isEmpty());
+                setLook(db + "-wal", 0660, c.logAcl);
+            }
+            setLook(db, c.mode, c.acl);
+            CountedUsers counted(
+                depotPcUsers({{self, {depot}}, {kClerk, {depot}}, {kOwner, {kOwnersGroup, depot}}}, users));
+            QString result;
+            CountedUsers::Asked asked;
+            {
+                std::optional<ShownOwner> log;
+                if (planted)
+                    log.emplace(db + "-wal", kClerk);
+                std::optional<ShownOwner> database;
+                if (c.shownOwner)
+                    database.emplace(db, *c.shownOwner);
+                try {
+                    jet::Database again = jet::Database::open(db);
+                    asked = counted.take();
+                    result = QString::number(again.scalar("SELECT count(*) FROM Buchung WHERE Wer = 47").toInt());
+                    again.Close();
+                } catch (const jet::Error& e) {
+                    result = errorText(e);
+                }
+            }
+            EXPECT_EQ(result, planted ? "1" : "0");
+            EXPECT_LE(asked.mostOften(), 1);
+            for (const uid_t user : c.unasked)
+                EXPECT_EQ(asked.groupsOf.count(user), 0u) << "user " << user;
+            if (!fifty) {
+                fifty = asked;
+                continue;
+            }
+            EXPECT_EQ(asked.groupsOf, fifty->groupsOf);
+            EXPECT_EQ(asked.membersOf, fifty->membersOf);
+        }
     }
 }
 
