@@ -722,6 +722,32 @@ TEST(KeptFiles, ARewriteAsksAboutEachUserOnceWhateverTheirNumber)
     }
 }
 
+// A rewrite whose new file the disk shows open to every user, where the old one was open to its
+// owner and group alone, is refused and the old file stays: every user neither file names nor
+// lets in through a group would gain, though no user or group they name would.
+TEST(KeptFiles, ARewriteThatWouldOpenTheFileToEveryOtherUserIsRefused)
+{
+    TempDir dir;
+    const QString file = dir.file("Quorvel.INI");
+    const QByteArray old = "[Quorvel]\r\nSprache=Deutsch\r\n";
+    PutFile(file, old);
+    setLook(file, 0660);
+    struct stat was {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &was), 0);
+    const jet::PrivateFolder::Shown real = jet::PrivateFolder::setShown([was](struct stat& st) {
+        if (S_ISREG(st.st_mode) && !(st.st_dev == was.st_dev && st.st_ino == was.st_ino))
+            st.st_mode |= 0006;
+    });
+    const QString told = settings(file, QStringLiteral("Englisch"));
+    jet::PrivateFolder::setShown(real);
+    const QString refused =
+        QStringLiteral("Die Datei %1 des Benutzers %2 kann nicht mit ihren bisherigen Zugriffsrechten neu geschrieben werden")
+            .arg(file, thisUser());
+    EXPECT_TRUE(told == refused || told == refused + "|") << told.toStdString();
+    EXPECT_EQ(FileBytes(file), old);
+    EXPECT_EQ(LookText(file).left(4), "0660");
+}
+
 // On a FUSE disk that keeps owners and modes (NTFS through ntfs-3g with "permissions"), whether
 // it keeps them is judged from the file being written alone: a settings write ended hard at any
 // moment (at each look at a file) leaves nothing that lies about or changes the next write's
