@@ -8,10 +8,15 @@
 // and their ratio to the empty folder's. Target: at 100,000 files each within 1.5 times the
 // empty folder. Then the settings write in the empty folder as it lies on an exFAT stick and on
 // a FUSE disk that keeps modes (NTFS through ntfs-3g with "permissions"), both stood in for on
-// the folder's own disk: the type tells the stick, the new file itself the FUSE disk.
+// the folder's own disk: the type tells the stick, the new file itself the FUSE disk. Last, the
+// settings of another clerk's (0660 of this user's group, shown as clerk 4301's) rewritten by
+// this user, with 50 and with 5,000 users of the system stood in for (in 2,000 groups; the
+// clerk, this user and ten more in this user's group), and the ratio of the two. Run it as an
+// ordinary user: root gives the new file the clerk's owner, and nobody need be counted.
 #include "invoices/invoice_settings.h"
 #include "link/fuel_fetch.h"
 #include "platform/JetDatabaseFolder.h"
+#include "platform/JetFileLook.h"
 #include "platform/RegionalSettings.h"
 #include "printing/export_file.h"
 #include "shell/shell_state.h"
@@ -27,6 +32,7 @@
 #include <sys/stat.h>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,6 +82,30 @@ double MedianMs(int rounds, const std::function<bool()>& write)
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// The stand-in of the system's users, on this version of the program and on those before it
+// (where a stand-in was a function that listed them all).
+template <typename Users = jet::SystemUsers>
+Users StandIn(std::vector<jet::SystemUser> users)
+{
+    if constexpr (requires { Users::listed(users); })
+        return Users::listed(std::move(users));
+    else
+        return Users([users] { return users; });
+}
+
+// count users of the system: this user and the clerk in this user's group with ten more, the
+// rest each in his own group and in one of 2,000 others.
+std::vector<jet::SystemUser> DepotPcUsers(int count, uid_t clerk)
+{
+    const gid_t depot = ::getegid();
+    std::vector<jet::SystemUser> users{{::geteuid(), {depot}}, {clerk, {depot}}};
+    for (int i = 0; int(users.size()) < count; ++i) {
+        const uid_t id = uid_t(10000 + i);
+        users.push_back({id, {gid_t(id), i < 10 ? depot : gid_t(20000 + i % 2000)}});
+    }
+    return users;
 }
 
 } // namespace
@@ -154,6 +184,37 @@ int main(int argc, char** argv)
         jet::PrivateFolder::setShownType(realType);
         if (disk.fixedModes)
             jet::PrivateFolder::setShown(realShown);
+    }
+    // another clerk's settings, as the writer finds them each time
+    constexpr uid_t kClerk = 4301;
+    std::printf("%-34s %14s %8s\n", "another clerk's settings", "settings ms", "ratio");
+    double fifty = 0;
+    for (const int count : {50, 5000}) {
+        Prepare(folder, 0);
+        const QByteArray ini = QFile::encodeName(Shell::IniFilePath);
+        ::chmod(ini.constData(), 0660);
+        struct stat his {};
+        ::stat(ini.constData(), &his);
+        const jet::PrivateFolder::Shown realShown = jet::PrivateFolder::setShown([&his](struct stat& st) {
+            if (st.st_dev == his.st_dev && st.st_ino == his.st_ino)
+                st.st_uid = kClerk;
+        });
+        const auto realUsers = jet::setSystemUsers(StandIn(DepotPcUsers(count, kClerk)));
+        qint32 nr = 1;
+        Invoices::InvoiceCounter counter;
+        const auto takeNr = [&] {
+            const bool taken = counter.take(++nr).ok;
+            ::stat(ini.constData(), &his);
+            return taken;
+        };
+        takeNr();
+        const double settings = MedianMs(rounds, takeNr);
+        if (count == 50)
+            fifty = settings;
+        std::printf("%-34s %14.3f %8.2f\n", qPrintable(QStringLiteral("%1 users").arg(count)), settings, settings / fifty);
+        std::fflush(stdout);
+        jet::setSystemUsers(realUsers);
+        jet::PrivateFolder::setShown(realShown);
     }
     QDir(folder).removeRecursively();
     return 0;

@@ -401,7 +401,7 @@ public:
     static constexpr uid_t kClerk = 4405;
     static constexpr gid_t kClerksGroup = 4345;
 
-    explicit WritingClerk(const TempDir& dir) : switched_(::geteuid() == 0 && dir.othersCanReach())
+    explicit WritingClerk(const TempDir& dir) : switched_(::geteuid() == 0 && dir.othersCanReach() && canSwitch())
     {
         if (switched_)
             OpenFolderToAll(dir.path());
@@ -432,6 +432,15 @@ public:
     }
 
 private:
+    // root without the right to change users keeps his own
+    static bool canSwitch()
+    {
+        ::setfsuid(kClerk);
+        const bool switched = uid_t(::setfsuid(uid_t(-1))) == kClerk;
+        ::setfsuid(0);
+        return switched;
+    }
+
     bool switched_;
 };
 
