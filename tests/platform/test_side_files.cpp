@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -1543,6 +1544,125 @@ TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
         ::close(heldShm);
     }
     jet::PrivateFolder::setTakesAcl(noAcl);
+}
+
+// On a disk that keeps owners and modes but takes no ACL (btrfs mounted "noacl", NTFS through
+// ntfs-3g with "permissions"), a database open to every user but one group ("lager") has no
+// look a side file of another owner or group could keep: its bits alone would let the members
+// of that group in. The clerk who starts is told which file it is and that the disk cannot keep
+// the database's look for it, never that the database is write-protected. Where the maker can
+// give the file the database's own group, the look fits and is given: the owner's start makes
+// the files, and a clerk's start takes them. As root the starts are children of a clerk's, as
+// root would give every file the database's owner and group.
+TEST(SideFiles, WhereTheDiskCannotKeepTheDatabasesLookForASideFileTheClerkIsToldSo)
+{
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const bool root = ::geteuid() == 0;
+    // the clerk who starts, and his own group
+    const uid_t self = root ? 4301 : ::geteuid();
+    const gid_t own = root ? 4301 : ::getegid();
+    // the database's owner where the one who starts is not, a member of the store's group
+    // ("lager", which the one who starts is not in), and a user in none of the groups
+    constexpr uid_t kMax = 4302;
+    constexpr gid_t kMaxsGroup = 4302;
+    constexpr uid_t kStoreman = 4303;
+    constexpr gid_t kLager = 4344;
+    const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
+        return std::vector<jet::SystemUser>{{self, {own}}, {kMax, {kMaxsGroup}}, {kStoreman, {kLager}}, {4304, {}}};
+    });
+    const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
+    const jet::PrivateFolder::TakesAcl acls = jet::PrivateFolder::setTakesAcl([] { return false; });
+    const auto restoreAcls = qScopeGuard([&] { jet::PrivateFolder::setTakesAcl(acls); });
+    const std::function<void()> asClerk = [root, self, own] {
+        if (root && (::setgroups(1, &own) != 0 || ::setgid(own) != 0 || ::setuid(self) != 0))
+            ::_exit(kChildCannotPrepare);
+    };
+    enum class Then { Told, Booked };
+    struct Case {
+        const char* name;
+        bool owners;     // the one who starts owns the database (else max does)
+        bool lagers;     // the database is of the store's group (else of its owner's own group)
+        mode_t mode;
+        Then then;
+    };
+    const Case cases[] = {
+        {"the owner starts, every user but the store's group may change it", true, true, 0606, Then::Told},
+        {"a clerk starts, every user but the store's group may change it", false, true, 0606, Then::Told},
+        {"the owner starts, every user but the store's group may read it", true, true, 0604, Then::Told},
+        {"the owner starts, the database of his own group shuts that group out", true, false, 0606, Then::Booked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = dir.file(QStringLiteral("Quorvel.mdb"));
+        QFile::remove(db);
+        removeSideFiles(db);
+        makeLedger(db);
+        removeSideFiles(db);
+        const uid_t owner = c.owners ? self : kMax;
+        const gid_t group = c.lagers ? kLager : (c.owners ? own : kMaxsGroup);
+        std::optional<ShownOwner> shown;
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(db).constData(), owner, group), 0);
+        } else if (owner != self || group != own) {
+            shown.emplace(db, owner, group);
+        }
+        setLook(db, c.mode);
+        const QString told = RunInChild([&] { return openAndBook(db, 1); }, asClerk, 60).text;
+        const QString side = db + QStringLiteral("-wal");
+        switch (c.then) {
+        case Then::Told:
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Fehler 3033: Neben der Datenbank %1 kann die Datei %2 nicht benutzt "
+                                                       "werden: der Datenträger, auf dem sie liegt, kann die Zugriffsrechte "
+                                                       "der Datenbank für sie nicht speichern")
+                                            .arg(db, side)))
+                << told.toStdString();
+            // the store's group, and its member
+            for (const QString& gains : {QStringLiteral("Gruppe ") + jet::groupName(kLager),
+                                         QStringLiteral("Benutzer ") + jet::userName(kStoreman)})
+                EXPECT_TRUE(told.section(QStringLiteral("Mehr Zugriff auf die Datei als auf die Datenbank hätten: "), 1)
+                                .section(QLatin1Char('.'), 0, 0)
+                                .split(QStringLiteral(", "))
+                                .contains(gains))
+                    << told.toStdString();
+            break;
+        case Then::Booked:
+            EXPECT_EQ(told.toStdString(), "1");
+            break;
+        }
+        if (c.then != Then::Booked) {
+            // nothing made beside the database, and the database as it was
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(QFileInfo::exists(db + suffix)) << suffix;
+            continue;
+        }
+        // the owner's files have the database's look, and a clerk takes them
+        for (const char* suffix : {"-wal", "-shm"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0) << suffix;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << suffix;
+            EXPECT_EQ(st.st_uid, self) << suffix;
+            EXPECT_EQ(st.st_gid, own) << suffix;
+        }
+        std::optional<ShownOwner> wal;
+        std::optional<ShownOwner> shm;
+        std::function<void()> asAnotherClerk = asClerk;
+        if (root) {
+            asAnotherClerk = [] {
+                const gid_t group = 4305;
+                if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(4305) != 0)
+                    ::_exit(kChildCannotPrepare);
+            };
+        } else {
+            // the owner's files, as a clerk sees them: the test takes the clerk's part
+            shown.reset();
+            shown.emplace(db, kMax, own);
+            wal.emplace(db + "-wal", kMax, own);
+            shm.emplace(db + "-shm", kMax, own);
+        }
+        EXPECT_EQ(RunInChild([&] { return openAndBook(db, 2); }, asAnotherClerk, 60).text.toStdString(), "2");
+    }
 }
 
 namespace {
