@@ -790,7 +790,8 @@ Found openFound(const char* path, int folder, const char* name, int flags,
 // user's own is then given the look again. What is no file of its own (a link, a FIFO, a
 // socket, a folder, a file with a second name) is never used; what is refused is told
 // (sideFileRefusal). A file this copy would make anew, but for another copy that has the
-// database open, is refused as waiting for that copy: two copies that start together beside
+// database open, is refused as waiting for that copy, and so is such a log that holds bookings
+// while another copy holds the database (they may be that copy's): two copies that start together beside
 // files of an older look both hold the engine's read lock while they judge them, and the one
 // refused steps back from the database (see detail::waitsForOtherCopies).
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags)
@@ -886,10 +887,17 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         // no other connection of this process has open (its locks are one with this copy's).
         const bool outOfLook = !why && (fd < 0 || (look->keepsModes && acl && !hasSideFileLook(lookOf(st, *acl), look->look, takesAcl(fd))));
         const bool judgedAlone = alone.held();
-        const bool toPutAside = create && look && mayMake(look)
-                                && (why == Refused::NotShared || why == Refused::OpenToMore || outOfLook)
-                                && holdsNothing(st, name) && !openHere(QByteArray(path));
+        const bool madeAnewOnceFree = create && look && mayMake(look)
+                                      && (why == Refused::NotShared || why == Refused::OpenToMore || outOfLook)
+                                      && !openHere(QByteArray(path));
+        const bool toPutAside = madeAnewOnceFree && holdsNothing(st, name);
         const bool putAside = toPutAside && alone.take(database, journal);
+        // A log that holds bookings is never put aside; but where another copy holds the
+        // database, they may be that copy's, which its end writes into the database: this copy
+        // waits for it as for one whose log holds nothing. (A journal is only ever another's
+        // while he writes, and one left behind is rolled back by whoever holds it alone.)
+        const bool othersLog = madeAnewOnceFree && !toPutAside && !journal && look->openForWriting
+                               && !alone.take(database, journal);
         // what was looked at was taken from the name meanwhile: look again
         if (!stillAt(folder, name, st)) {
             if (fd >= 0)
@@ -912,7 +920,8 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         if (why) {
             if (fd >= 0)
                 ::close(fd);
-            return refuse(path, stem, folder, name, *why, st.st_uid, toPutAside ? Until::OthersLetGo : Until::Mended);
+            return refuse(path, stem, folder, name, *why, st.st_uid,
+                          toPutAside || othersLog ? Until::OthersLetGo : Until::Mended);
         }
         if (st.st_uid != fileSystemUser() || !create || !look || !look->look.exact)
             return fd;   // another user's, taken as it is; or this user's, only read

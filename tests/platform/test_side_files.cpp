@@ -10,6 +10,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
 #include "support/FolderWatch.h"
+#include "support/SlowFileCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -1265,14 +1266,17 @@ TEST(SideFiles, WhatNoCopyUsesAndHoldsNothingIsMadeAnewWhereItShutsAClerkOut)
 
 // A copy of the program has the database open when its look is made more private: its log and
 // shared memory, now open to more users than the database, are not put aside under it. Another
-// copy is told of them meanwhile, and makes them anew once that copy has let go; a second
-// connection of the same copy (a compacted copy of the database made while it works) takes the
-// files the first one took, judged when they were opened, and is not refused them.
+// copy waits for it (it comes again for as long as the engine waits for another copy), is told
+// of them meanwhile, also where that copy's booking is still in the log, and makes them anew
+// once that copy has let go; a second connection of the same copy (a compacted copy of the
+// database made while it works) takes the files the first one took, judged when they were
+// opened, and is not refused them.
 TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
 {
-    enum class Who { AnotherCopy, ThisCopyThroughASecondConnection };
+    enum class Who { AnotherCopy, AnotherCopyWithItsBookingInTheLog, ThisCopyThroughASecondConnection };
     const std::pair<Who, const char*> cases[] = {
         {Who::AnotherCopy, "another copy of the program opens the database"},
+        {Who::AnotherCopyWithItsBookingInTheLog, "another copy of the program has booked, its booking still in the log"},
         {Who::ThisCopyThroughASecondConnection, "this copy compacts the database into a copy through a second connection"},
     };
     for (const auto& [who, name] : cases) {
@@ -1283,11 +1287,15 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
         removeSideFiles(db);
         setLook(db, 0640);
         const auto book = [&] { return openAndBook(db, 1); };
-        if (who == Who::AnotherCopy) {
+        int bookings = 2;
+        if (who != Who::ThisCopyThroughASecondConnection) {
+            const bool booked = who == Who::AnotherCopyWithItsBookingInTheLog;
             LiveChild running(
                 [&](const LiveChild::Ready& ready) {
                     try {
                         jet::Database mine = jet::Database::open(db);
+                        if (booked)
+                            bookAs(mine, 2);
                         ready(QString::number(bookingsIn(mine)));
                         bookAs(mine, 2);
                         mine.Close();
@@ -1296,9 +1304,20 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
                     }
                 },
                 60);
-            ASSERT_EQ(running.text().toStdString(), "0");
+            ASSERT_EQ(running.text().toStdString(), booked ? "1" : "0");
+            if (booked) {
+                ASSERT_GT(QFileInfo(db + "-wal").size(), 0);
+                bookings = 3;
+            }
             setLook(db, 0600);
+            // it comes again while the other copy holds the database
+            int cameAgain = -1;
+            const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+                if (step == jet::PrivateFolder::Step::SideFileLeftForOthers && path.endsWith("-wal"))
+                    ++cameAgain;
+            });
             const QString told = book();
+            EXPECT_GT(cameAgain, 0);
             EXPECT_TRUE(told.startsWith("Fehler 3033: ")) << told.toStdString();
             EXPECT_TRUE(told.contains("denen die Datenbank nicht zugänglich ist")) << told.toStdString();
             // nothing only the administrator could mend: the file is made anew once that copy let go
@@ -1319,7 +1338,7 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
             bookAs(mine, 2);
             mine.Close();
         }
-        EXPECT_EQ(book().toStdString(), "2");
+        EXPECT_EQ(book().toStdString(), std::to_string(bookings));
         for (const char* suffix : {"-wal", "-shm"}) {
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
@@ -1799,5 +1818,67 @@ TEST(SideFiles, AReadersCopyIsMadeUnderTheEnginesLocksOrRefused)
         // the writer's bookings are all there
         jet::Database after = jet::Database::open(db);
         EXPECT_EQ(countedReading(after), writerRuns ? QStringLiteral("%1 %1").arg(kBookings) : QStringLiteral("0 0"));
+    }
+}
+
+// Three clerks' copies start at one moment beside a log and shared memory kept from a clean end
+// whose look the database no longer has (it was made more private since), on a disk that
+// answers every open, stat and lock of the engine's 1 to 3 ms late. The first to hold the
+// database alone makes the files anew; the others, which judged the old files before they were
+// replaced, judge the new ones and take them: all three book, every time, and nothing is lost.
+TEST(SideFiles, CopiesThatMeetFilesOfAnOlderLookTogetherAllBookOnASlowDisk)
+{
+    constexpr int kCopies = 3;
+    constexpr int kLines = 20;
+    constexpr int kRounds = 6;
+    constexpr uid_t kMember = 4242;
+    using namespace AccessAcl;
+    struct Case {
+        const char* name;
+        mode_t database;
+        QByteArray databaseAcl;
+    };
+    TempDir dir;
+    std::vector<Case> cases = {{"the database's group may only read it now", 0640, {}}};
+    if (aclsTakenIn(dir.path()))
+        cases.push_back({"a member of the database's group may only read it now", 0660,
+                         make({{kUserObj, 6}, {kUser, 4, kMember}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})});
+    const QString db = dir.file("q.mdb");
+    const SlowFileCalls slow(139);
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            QFile::remove(db);
+            removeSideFiles(db);
+            makeLedger(db);
+            setLook(db, 0660);
+            // a clean end keeps the log, emptied, and the shared memory
+            ASSERT_EQ(openAndBook(db, 0).toStdString(), "1");
+            ASSERT_TRUE(QFileInfo::exists(db + "-wal"));
+            ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+            setLook(db, c.database, c.databaseAcl);
+            std::vector<std::pair<std::function<QString()>, std::function<void()>>> copies;
+            for (int who = 1; who <= kCopies; ++who)
+                copies.push_back({[&, who] {
+                                      try {
+                                          jet::Database mine = jet::Database::open(db);
+                                          for (int i = 0; i < kLines; ++i)
+                                              mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
+                                          mine.Close();
+                                          return QStringLiteral("gebucht");
+                                      } catch (const jet::Error& e) {
+                                          return errorText(e);
+                                      }
+                                  },
+                                  [round, who] { SlowFileCalls::reseed(unsigned(1000 * round + who)); }});
+            for (const ChildEnd& end : DepotUsers::RunAtOnce(copies)) {
+                EXPECT_TRUE(end.endedNormally()) << end.status;
+                EXPECT_EQ(end.text.toStdString(), "gebucht");
+            }
+            jet::Database after = jet::Database::open(db);
+            for (int who = 1; who <= kCopies; ++who)
+                EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {who}).toInt(), kLines) << who;
+            after.Close();
+        }
     }
 }
