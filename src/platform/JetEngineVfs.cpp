@@ -756,8 +756,14 @@ Found openFound(const char* path, int folder, const char* name, int flags,
     for (;;) {
         Found found;
         found.fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK | O_NOFOLLOW, 0);
-        if (found.fd >= 0)
-            return found;
+        if (found.fd >= 0) {
+            const int e = refused(PrivateFolder::Call::SideFileFound);
+            if (e == 0)
+                return found;
+            ::close(found.fd);
+            found.fd = -1;
+            errno = e;
+        }
         found.error = errno;
         if (found.error != EACCES && found.error != EPERM)
             return found;

@@ -75,6 +75,20 @@ QString openAndBook(const QString& db, int who)
     }
 }
 
+// A clerk's program that books lines lines as who in as many transactions: "gebucht", or the error.
+QString openAndBookLines(const QString& db, int who, int lines)
+{
+    try {
+        jet::Database mine = jet::Database::open(db);
+        for (int i = 0; i < lines; ++i)
+            mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
+        mine.Close();
+        return QStringLiteral("gebucht");
+    } catch (const jet::Error& e) {
+        return errorText(e);
+    }
+}
+
 // A clerk's program that works while the test goes on (a LiveChild's body): it becomes the
 // clerk as become says, books a line as who and tells the bookings then (or the error), and
 // books another line once the test lets it go on.
@@ -671,6 +685,7 @@ public:
                   if (disk.fuse && disk.secondName == 0 && !secondNameMark.isEmpty())
                       PutFile(secondNameMark, "");
                   return disk.secondName;
+              case jet::PrivateFolder::Call::SideFileFound: return 0;
               }
               return 0;
           }))
@@ -792,14 +807,22 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
 // The second meets the first one's log while it is still open to its maker alone, and cannot
 // open it: it looks again until the log has its look, however long its maker takes within the
 // engine's wait for another copy, and is never refused it in the moment the look is given (nor
-// steps back from the database for it). Both book.
+// steps back from the database for it). Both book. Where the depot's users cannot be made (an
+// ordinary user runs the test), both copies are this user's, and the second is refused the open
+// of the log for as long as it shows as just made (0600), as the system refuses another clerk.
 TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
 {
     using namespace DepotUsers;
     TempDir dir(TempDir::For::OtherUsersToo);
     const QString users = dir.file("users");
-    if (const QString why = whyNoDepot(dir, users, NeedsAcls::No); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    const bool clerks = whyNoDepot(dir, users, NeedsAcls::No).isEmpty();
+    // (set in the second copy's child where both are this user's)
+    static bool secondCopy = false;
+    const auto asClerk = [&](uid_t clerk) -> std::function<void()> {
+        if (clerks)
+            return becomeDepotUser(users, clerk);
+        return [clerk] { secondCopy = clerk == kClerkB; };
+    };
     struct Case {
         const char* name;
         // the look is given while the second clerk's copy looks at the log it could not open
@@ -814,8 +837,24 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
         SCOPED_TRACE(c.name);
         const QString folder = dir.file("Depot");
         const QString db = folder + "/Quorvel.mdb";
-        ASSERT_NO_FATAL_FAILURE(makeDepotLedger(folder, kClerkA, 0660));
+        if (clerks) {
+            ASSERT_NO_FATAL_FAILURE(makeDepotLedger(folder, kClerkA, 0660));
+        } else {
+            ASSERT_TRUE(QDir(folder).removeRecursively() || !QFileInfo::exists(folder));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            makeLedger(db);
+            removeSideFiles(db);
+            setLook(db, 0660);
+        }
         const DiskStandIn standIn({"a disk that keeps modes but takes none of the three ways", EOPNOTSUPP, EINVAL, EPERM});
+        const jet::PrivateFolder::Refuses disk = jet::PrivateFolder::setRefuses({});
+        jet::PrivateFolder::setRefuses([disk, clerks, wal = QFile::encodeName(db + "-wal")](jet::PrivateFolder::Call call) {
+            if (call != jet::PrivateFolder::Call::SideFileFound)
+                return disk(call);
+            struct stat st {};
+            return !clerks && secondCopy && ::stat(wal.constData(), &st) == 0 && (st.st_mode & 07777) == 0600 ? EACCES : 0;
+        });
+        const auto diskAgain = qScopeGuard([&] { jet::PrivateFolder::setRefuses(disk); });
         // a third copy has the database open, so that the first cannot hold it alone while it
         // makes its log, which would keep the second from it until the log had its look
         LiveChild third(holdingTheDatabaseOpen(db), 60);
@@ -873,7 +912,7 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
             return refused ? booked : QStringLiteral("die Datei war schon zu öffnen: ") + booked;
         };
         const std::vector<ChildEnd> ends =
-            RunAtOnce({{first, becomeDepotUser(users, kClerkA)}, {second, becomeDepotUser(users, kClerkB)}});
+            RunAtOnce({{first, asClerk(kClerkA)}, {second, asClerk(kClerkB)}});
         for (const int fd : {made[0], made[1], tried[0], tried[1]})
             ::close(fd);
         ASSERT_EQ(ends.size(), 2u);
@@ -882,7 +921,7 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
             EXPECT_TRUE(end.text == "1" || end.text == "2") << end.text.toStdString();
         }
         EXPECT_TRUE(third.finish().endedNormally());
-        EXPECT_EQ(RunInChild([&] { return openAndBook(db, int(kClerkA)); }, becomeDepotUser(users, kClerkA), 60)
+        EXPECT_EQ(RunInChild([&] { return openAndBook(db, int(kClerkA)); }, asClerk(kClerkA), 60)
                       .text.toStdString(),
                   "3");
     }
@@ -1526,18 +1565,7 @@ TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
             SCOPED_TRACE(round);
             const auto copy = [&](int who) {
                 return std::pair<std::function<QString()>, std::function<void()>>(
-                    [&, who] {
-                        try {
-                            jet::Database mine = jet::Database::open(db);
-                            for (int i = 0; i < kLines; ++i)
-                                mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
-                            mine.Close();
-                            return QStringLiteral("gebucht");
-                        } catch (const jet::Error& e) {
-                            return errorText(e);
-                        }
-                    },
-                    asClerk);
+                    [&, who] { return openAndBookLines(db, who, kLines); }, asClerk);
             };
             const std::vector<ChildEnd> ends = DepotUsers::RunAtOnce({copy(10 + round), copy(20 + round)});
             for (const ChildEnd& end : ends)
@@ -1859,17 +1887,7 @@ TEST(SideFiles, CopiesThatMeetFilesOfAnOlderLookTogetherAllBookOnASlowDisk)
             setLook(db, c.database, c.databaseAcl);
             std::vector<std::pair<std::function<QString()>, std::function<void()>>> copies;
             for (int who = 1; who <= kCopies; ++who)
-                copies.push_back({[&, who] {
-                                      try {
-                                          jet::Database mine = jet::Database::open(db);
-                                          for (int i = 0; i < kLines; ++i)
-                                              mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
-                                          mine.Close();
-                                          return QStringLiteral("gebucht");
-                                      } catch (const jet::Error& e) {
-                                          return errorText(e);
-                                      }
-                                  },
+                copies.push_back({[&, who] { return openAndBookLines(db, who, kLines); },
                                   [round, who] { SlowFileCalls::reseed(unsigned(1000 * round + who)); }});
             for (const ChildEnd& end : DepotUsers::RunAtOnce(copies)) {
                 EXPECT_TRUE(end.endedNormally()) << end.status;
