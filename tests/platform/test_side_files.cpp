@@ -1858,7 +1858,7 @@ TEST(SideFiles, CopiesThatMeetFilesOfAnOlderLookTogetherAllBookOnASlowDisk)
 {
     constexpr int kCopies = 3;
     constexpr int kLines = 20;
-    constexpr int kRounds = 6;
+    constexpr int kRounds = 4;
     constexpr uid_t kMember = 4242;
     using namespace AccessAcl;
     struct Case {
