@@ -129,7 +129,9 @@ public:
     // (RENAME_NOREPLACE), a second name (a hard link). A test stands in for a file system that
     // refuses one (an exFAT stick refuses all three): the system's error to refuse the call
     // with, 0 to let it through. An empty one leaves it to the system. Returns the previous one.
-    enum class Call { NamelessFile, RenameNoReplace, SecondName };
+    // SideFileFound: the open of a side file found under its name, which a test refuses as the
+    // system refuses another clerk's file this user may not open (yet).
+    enum class Call { NamelessFile, RenameNoReplace, SecondName, SideFileFound };
     using Refuses = std::function<int(Call call)>;
     static Refuses setRefuses(Refuses refuses);
     // What the file systems the looks are taken on answer when the ACL of a file (as it stats)

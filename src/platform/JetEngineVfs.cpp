@@ -472,14 +472,41 @@ int makingFlags(int flags)
     return (flags & ~O_NONBLOCK) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 }
 
-// Gives the side file just made (open as fd) the database's look; 0 or the system's error.
-int giveMadeLook(int fd, const std::optional<DatabaseLook>& look)
+// Gives this user's side file path, open as fd, the look of the database (as the engine has it
+// open, on a disk that keeps owners and modes): 0, or the system's error. A log or shared
+// memory that would let anybody in whom the database lets not is not used: where the disk
+// takes no ACL, a database that shuts one group out and lets every other user in has no look
+// a file of another owner or group can keep. That is no fault of the database: the refusal
+// says which file it is and that its disk cannot keep the database's look for it.
+int giveDatabasesLook(int fd, const char* path, size_t stem, const DatabaseLook& database)
+{
+    const LookGiven given = giveLookFor(fd, database.look, sideFileLook);
+    if (given.refused && database.keepsModes) {
+        const QByteArray name(path, qsizetype(stem));
+        const QString why =
+            given.takesNoAcl
+                ? QStringLiteral("der Datenträger, auf dem sie liegt, kann die Zugriffsrechte der Datenbank für sie nicht "
+                                 "speichern, da er keine Zugriffsrechte für einzelne Benutzer und Gruppen speichert")
+                : QStringLiteral("Sie können ihr nicht dieselben Zugriffsrechte geben, die die Datenbank hat");
+        lastRefusal = Refusal{
+            name, QStringLiteral("Neben der Datenbank %1 kann die Datei %2 nicht benutzt werden: %3. Mehr Zugriff auf die "
+                                 "Datei als auf die Datenbank hätten: %4. Solange das so ist, kann die Datenbank nicht "
+                                 "benutzt werden. Setzen Sie sich mit dem Systemadministrator in Verbindung")
+                      .arg(shownName(QFile::decodeName(name)), shownName(QFile::decodeName(path)), why,
+                           namesOf(given.wouldGain))};
+        return EACCES;
+    }
+    return database.keepsModes ? given.error : 0;
+}
+
+// Gives the side file just made (open as fd, path) the database's look; 0 or the system's error.
+int giveMadeLook(int fd, const char* path, size_t stem, const std::optional<DatabaseLook>& look)
 {
     // where the database's look cannot be read it stays this user's alone
     if (!look || !look->look.exact)
         return 0;
     // a log that would be open to more users than the database is not used
-    if (const int e = giveSideFileLook(fd, look->look); e != 0 && look->keepsModes)
+    if (const int e = giveDatabasesLook(fd, path, stem, *look))
         return e;
     lookJustGiven = fd;
     return 0;
@@ -498,8 +525,8 @@ int giveMadeLook(int fd, const std::optional<DatabaseLook>& look)
 // where the name a file had in the program's folder would stay as a hidden second name. A
 // journal, which only its maker uses while he writes, is made under its name too. error: the
 // system's error where none is returned.
-int makeSideFile(const char* path, int folder, const char* name, int flags, const std::optional<DatabaseLook>& look,
-                 bool beforeOthers, int& error)
+int makeSideFile(const char* path, size_t stem, int folder, const char* name, int flags,
+                 const std::optional<DatabaseLook>& look, bool beforeOthers, int& error)
 {
     const QString shown = shownName(QFile::decodeName(path));
     // the file just made (under its name where named) is given its look; where that fails it is
@@ -510,7 +537,7 @@ int makeSideFile(const char* path, int folder, const char* name, int flags, cons
             currentWatch()(shown, PrivateFolder::Step::SideFileMade);
             sideFileMadeNow = -1;
         }
-        const int e = giveMadeLook(fd, look);
+        const int e = giveMadeLook(fd, path, stem, look);
         if (e == 0)
             return true;
         if (named)
@@ -729,8 +756,14 @@ Found openFound(const char* path, int folder, const char* name, int flags,
     for (;;) {
         Found found;
         found.fd = ::openat(folder, name, (flags & ~O_CREAT) | O_NONBLOCK | O_NOFOLLOW, 0);
-        if (found.fd >= 0)
-            return found;
+        if (found.fd >= 0) {
+            const int e = refused(PrivateFolder::Call::SideFileFound);
+            if (e == 0)
+                return found;
+            ::close(found.fd);
+            found.fd = -1;
+            errno = e;
+        }
         found.error = errno;
         if (found.error != EACCES && found.error != EPERM)
             return found;
@@ -763,7 +796,8 @@ Found openFound(const char* path, int folder, const char* name, int flags,
 // user's own is then given the look again. What is no file of its own (a link, a FIFO, a
 // socket, a folder, a file with a second name) is never used; what is refused is told
 // (sideFileRefusal). A file this copy would make anew, but for another copy that has the
-// database open, is refused as waiting for that copy: two copies that start together beside
+// database open, is refused as waiting for that copy, and so is such a log that holds bookings
+// while another copy holds the database (they may be that copy's): two copies that start together beside
 // files of an older look both hold the engine's read lock while they judge them, and the one
 // refused steps back from the database (see detail::waitsForOtherCopies).
 int openSideFile(const char* path, size_t stem, int folder, const char* name, int flags)
@@ -800,7 +834,7 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
             // where no other copy has the database open, none can open it before the file has
             // its look: it is made under its name
             const bool byName = journal || alone.take(database, journal);
-            fd = makeSideFile(path, folder, name, flags, look, !byName, error);
+            fd = makeSideFile(path, stem, folder, name, flags, look, !byName, error);
             if (fd < 0 && error == EEXIST)
                 continue;   // another connection made it meanwhile
             if (fd < 0)
@@ -859,10 +893,17 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         // no other connection of this process has open (its locks are one with this copy's).
         const bool outOfLook = !why && (fd < 0 || (look->keepsModes && acl && !hasSideFileLook(lookOf(st, *acl), look->look, takesAcl(fd))));
         const bool judgedAlone = alone.held();
-        const bool toPutAside = create && look && mayMake(look)
-                                && (why == Refused::NotShared || why == Refused::OpenToMore || outOfLook)
-                                && holdsNothing(st, name) && !openHere(QByteArray(path));
+        const bool madeAnewOnceFree = create && look && mayMake(look)
+                                      && (why == Refused::NotShared || why == Refused::OpenToMore || outOfLook)
+                                      && !openHere(QByteArray(path));
+        const bool toPutAside = madeAnewOnceFree && holdsNothing(st, name);
         const bool putAside = toPutAside && alone.take(database, journal);
+        // A log that holds bookings is never put aside; but where another copy holds the
+        // database, they may be that copy's, which its end writes into the database: this copy
+        // waits for it as for one whose log holds nothing. (A journal is only ever another's
+        // while he writes, and one left behind is rolled back by whoever holds it alone.)
+        const bool othersLog = madeAnewOnceFree && !toPutAside && !journal && look->openForWriting
+                               && !alone.take(database, journal);
         // what was looked at was taken from the name meanwhile: look again
         if (!stillAt(folder, name, st)) {
             if (fd >= 0)
@@ -885,11 +926,12 @@ int openSideFile(const char* path, size_t stem, int folder, const char* name, in
         if (why) {
             if (fd >= 0)
                 ::close(fd);
-            return refuse(path, stem, folder, name, *why, st.st_uid, toPutAside ? Until::OthersLetGo : Until::Mended);
+            return refuse(path, stem, folder, name, *why, st.st_uid,
+                          toPutAside || othersLog ? Until::OthersLetGo : Until::Mended);
         }
         if (st.st_uid != fileSystemUser() || !create || !look || !look->look.exact)
             return fd;   // another user's, taken as it is; or this user's, only read
-        if (const int e = giveSideFileLook(fd, look->look); e != 0 && look->keepsModes) {
+        if (const int e = giveDatabasesLook(fd, path, stem, *look)) {
             ::close(fd);
             errno = e;
             return -1;

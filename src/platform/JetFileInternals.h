@@ -164,10 +164,6 @@ FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group);
 // system takes no ACL, only the owner, group and other bits of it, and those the ACL would have
 // let in are in accessLost.
 LookGiven giveLookFor(int fd, const FileLook& like, FileLook (*lookFor)(const FileLook& like, uid_t owner, gid_t group));
-// Gives the side file open as fd that look: the database's owner and group where this user may
-// give them, the rest by its ACL. Where the file system takes no ACL, only the owner, group and
-// other bits of it: nobody the ACL names gets in. 0 or the system's error.
-int giveSideFileLook(int fd, const FileLook& database);
 // Whether a side file of the look has the look a side file made now of its owner and group gets
 // beside a database of the look database (sideFileLook), as far as its file system keeps it
 // (aclTaken: it takes ACLs): not where the database's has changed since it was made.

@@ -928,11 +928,6 @@ FileLook sharedLook(const FileLook& like, uid_t owner, gid_t group)
     return more ? lookNaming(like, owner, group, ownerRights, groupRights, named) : look;
 }
 
-int giveSideFileLook(int fd, const FileLook& database)
-{
-    return giveLookFor(fd, database, sideFileLook).error;
-}
-
 bool hasSideFileLook(const FileLook& file, const FileLook& database, bool aclTaken)
 {
     const FileLook side = sideFileLook(database, file.owner, file.group);

@@ -11,11 +11,13 @@
 #include "support/FileSizeLimit.h"
 #include "support/FixedModes.h"
 #include "support/FolderWatch.h"
+#include "support/SlowFileCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -69,6 +71,20 @@ QString openAndBook(const QString& db, int who)
     try {
         jet::Database mine = jet::Database::open(db);
         return bookAs(mine, who);
+    } catch (const jet::Error& e) {
+        return errorText(e);
+    }
+}
+
+// A clerk's program that books lines lines as who in as many transactions: "gebucht", or the error.
+QString openAndBookLines(const QString& db, int who, int lines)
+{
+    try {
+        jet::Database mine = jet::Database::open(db);
+        for (int i = 0; i < lines; ++i)
+            mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
+        mine.Close();
+        return QStringLiteral("gebucht");
     } catch (const jet::Error& e) {
         return errorText(e);
     }
@@ -752,6 +768,7 @@ public:
                   if (disk.fuse && disk.secondName == 0 && !secondNameMark.isEmpty())
                       PutFile(secondNameMark, "");
                   return disk.secondName;
+              case jet::PrivateFolder::Call::SideFileFound: return 0;
               }
               return 0;
           }))
@@ -873,14 +890,22 @@ TEST(SideFiles, TwoCopiesOpeningTogetherKeepEveryBookingWhateverWayTheDiskTakes)
 // The second meets the first one's log while it is still open to its maker alone, and cannot
 // open it: it looks again until the log has its look, however long its maker takes within the
 // engine's wait for another copy, and is never refused it in the moment the look is given (nor
-// steps back from the database for it). Both book.
+// steps back from the database for it). Both book. Where the depot's users cannot be made (an
+// ordinary user runs the test), both copies are this user's, and the second is refused the open
+// of the log for as long as it shows as just made (0600), as the system refuses another clerk.
 TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
 {
     using namespace DepotUsers;
     TempDir dir(TempDir::For::OtherUsersToo);
     const QString users = dir.file("users");
-    if (const QString why = whyNoDepot(dir, users, NeedsAcls::No); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    const bool clerks = whyNoDepot(dir, users, NeedsAcls::No).isEmpty();
+    // (set in the second copy's child where both are this user's)
+    static bool secondCopy = false;
+    const auto asClerk = [&](uid_t clerk) -> std::function<void()> {
+        if (clerks)
+            return becomeDepotUser(users, clerk);
+        return [clerk] { secondCopy = clerk == kClerkB; };
+    };
     struct Case {
         const char* name;
         // the look is given while the second clerk's copy looks at the log it could not open
@@ -895,8 +920,24 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
         SCOPED_TRACE(c.name);
         const QString folder = dir.file("Depot");
         const QString db = folder + "/Quorvel.mdb";
-        ASSERT_NO_FATAL_FAILURE(makeDepotLedger(folder, kClerkA, 0660));
+        if (clerks) {
+            ASSERT_NO_FATAL_FAILURE(makeDepotLedger(folder, kClerkA, 0660));
+        } else {
+            ASSERT_TRUE(QDir(folder).removeRecursively() || !QFileInfo::exists(folder));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            makeLedger(db);
+            removeSideFiles(db);
+            setLook(db, 0660);
+        }
         const DiskStandIn standIn({"a disk that keeps modes but takes none of the three ways", EOPNOTSUPP, EINVAL, EPERM});
+        const jet::PrivateFolder::Refuses disk = jet::PrivateFolder::setRefuses({});
+        jet::PrivateFolder::setRefuses([disk, clerks, wal = QFile::encodeName(db + "-wal")](jet::PrivateFolder::Call call) {
+            if (call != jet::PrivateFolder::Call::SideFileFound)
+                return disk(call);
+            struct stat st {};
+            return !clerks && secondCopy && ::stat(wal.constData(), &st) == 0 && (st.st_mode & 07777) == 0600 ? EACCES : 0;
+        });
+        const auto diskAgain = qScopeGuard([&] { jet::PrivateFolder::setRefuses(disk); });
         // a third copy has the database open, so that the first cannot hold it alone while it
         // makes its log, which would keep the second from it until the log had its look
         LiveChild third(holdingTheDatabaseOpen(db), 60);
@@ -954,7 +995,7 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
             return refused ? booked : QStringLiteral("die Datei war schon zu öffnen: ") + booked;
         };
         const std::vector<ChildEnd> ends =
-            RunAtOnce({{first, becomeDepotUser(users, kClerkA)}, {second, becomeDepotUser(users, kClerkB)}});
+            RunAtOnce({{first, asClerk(kClerkA)}, {second, asClerk(kClerkB)}});
         for (const int fd : {made[0], made[1], tried[0], tried[1]})
             ::close(fd);
         ASSERT_EQ(ends.size(), 2u);
@@ -963,7 +1004,7 @@ TEST(SideFiles, AClerkWhoMeetsAnotherClerksSideFileBeforeItsLookWaitsForIt)
             EXPECT_TRUE(end.text == "1" || end.text == "2") << end.text.toStdString();
         }
         EXPECT_TRUE(third.finish().endedNormally());
-        EXPECT_EQ(RunInChild([&] { return openAndBook(db, int(kClerkA)); }, becomeDepotUser(users, kClerkA), 60)
+        EXPECT_EQ(RunInChild([&] { return openAndBook(db, int(kClerkA)); }, asClerk(kClerkA), 60)
                       .text.toStdString(),
                   "3");
     }
@@ -1347,14 +1388,17 @@ TEST(SideFiles, WhatNoCopyUsesAndHoldsNothingIsMadeAnewWhereItShutsAClerkOut)
 
 // A copy of the program has the database open when its look is made more private: its log and
 // shared memory, now open to more users than the database, are not put aside under it. Another
-// copy is told of them meanwhile, and makes them anew once that copy has let go; a second
-// connection of the same copy (a compacted copy of the database made while it works) takes the
-// files the first one took, judged when they were opened, and is not refused them.
+// copy waits for it (it comes again for as long as the engine waits for another copy), is told
+// of them meanwhile, also where that copy's booking is still in the log, and makes them anew
+// once that copy has let go; a second connection of the same copy (a compacted copy of the
+// database made while it works) takes the files the first one took, judged when they were
+// opened, and is not refused them.
 TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
 {
-    enum class Who { AnotherCopy, ThisCopyThroughASecondConnection };
+    enum class Who { AnotherCopy, AnotherCopyWithItsBookingInTheLog, ThisCopyThroughASecondConnection };
     const std::pair<Who, const char*> cases[] = {
         {Who::AnotherCopy, "another copy of the program opens the database"},
+        {Who::AnotherCopyWithItsBookingInTheLog, "another copy of the program has booked, its booking still in the log"},
         {Who::ThisCopyThroughASecondConnection, "this copy compacts the database into a copy through a second connection"},
     };
     for (const auto& [who, name] : cases) {
@@ -1365,11 +1409,15 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
         removeSideFiles(db);
         setLook(db, 0640);
         const auto book = [&] { return openAndBook(db, 1); };
-        if (who == Who::AnotherCopy) {
+        int bookings = 2;
+        if (who != Who::ThisCopyThroughASecondConnection) {
+            const bool booked = who == Who::AnotherCopyWithItsBookingInTheLog;
             LiveChild running(
                 [&](const LiveChild::Ready& ready) {
                     try {
                         jet::Database mine = jet::Database::open(db);
+                        if (booked)
+                            bookAs(mine, 2);
                         ready(QString::number(bookingsIn(mine)));
                         bookAs(mine, 2);
                         mine.Close();
@@ -1378,9 +1426,20 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
                     }
                 },
                 60);
-            ASSERT_EQ(running.text().toStdString(), "0");
+            ASSERT_EQ(running.text().toStdString(), booked ? "1" : "0");
+            if (booked) {
+                ASSERT_GT(QFileInfo(db + "-wal").size(), 0);
+                bookings = 3;
+            }
             setLook(db, 0600);
+            // it comes again while the other copy holds the database
+            int cameAgain = -1;
+            const FolderWatch watch([&](const QString& path, jet::PrivateFolder::Step step) {
+                if (step == jet::PrivateFolder::Step::SideFileLeftForOthers && path.endsWith("-wal"))
+                    ++cameAgain;
+            });
             const QString told = book();
+            EXPECT_GT(cameAgain, 0);
             EXPECT_TRUE(told.startsWith("Fehler 3033: ")) << told.toStdString();
             EXPECT_TRUE(told.contains("denen die Datenbank nicht zugänglich ist")) << told.toStdString();
             // nothing only the administrator could mend: the file is made anew once that copy let go
@@ -1401,7 +1460,7 @@ TEST(SideFiles, FilesACopyUsesAreNotPutAsideUnderIt)
             bookAs(mine, 2);
             mine.Close();
         }
-        EXPECT_EQ(book().toStdString(), "2");
+        EXPECT_EQ(book().toStdString(), std::to_string(bookings));
         for (const char* suffix : {"-wal", "-shm"}) {
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0);
@@ -1589,18 +1648,7 @@ TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
             SCOPED_TRACE(round);
             const auto copy = [&](int who) {
                 return std::pair<std::function<QString()>, std::function<void()>>(
-                    [&, who] {
-                        try {
-                            jet::Database mine = jet::Database::open(db);
-                            for (int i = 0; i < kLines; ++i)
-                                mine.Execute("INSERT INTO Buchung (Wer) VALUES (?)", {who});
-                            mine.Close();
-                            return QStringLiteral("gebucht");
-                        } catch (const jet::Error& e) {
-                            return errorText(e);
-                        }
-                    },
-                    asClerk);
+                    [&, who] { return openAndBookLines(db, who, kLines); }, asClerk);
             };
             const std::vector<ChildEnd> ends = DepotUsers::RunAtOnce({copy(10 + round), copy(20 + round)});
             for (const ChildEnd& end : ends)
@@ -1626,6 +1674,125 @@ TEST(SideFiles, OnADiskWithoutAclsSideFilesKeepTheLookTheDiskCanStore)
         ::close(heldShm);
     }
     jet::PrivateFolder::setTakesAcl(noAcl);
+}
+
+// On a disk that keeps owners and modes but takes no ACL (btrfs mounted "noacl", NTFS through
+// ntfs-3g with "permissions"), a database open to every user but one group ("lager") has no
+// look a side file of another owner or group could keep: its bits alone would let the members
+// of that group in. The clerk who starts is told which file it is and that the disk cannot keep
+// the database's look for it, never that the database is write-protected. Where the maker can
+// give the file the database's own group, the look fits and is given: the owner's start makes
+// the files, and a clerk's start takes them. As root the starts are children of a clerk's, as
+// root would give every file the database's owner and group.
+TEST(SideFiles, WhereTheDiskCannotKeepTheDatabasesLookForASideFileTheClerkIsToldSo)
+{
+    TempDir dir(TempDir::For::OtherUsersToo);
+    if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const bool root = ::geteuid() == 0;
+    // the clerk who starts, and his own group
+    const uid_t self = root ? 4301 : ::geteuid();
+    const gid_t own = root ? 4301 : ::getegid();
+    // the database's owner where the one who starts is not, a member of the store's group
+    // ("lager", which the one who starts is not in), and a user in none of the groups
+    constexpr uid_t kMax = 4302;
+    constexpr gid_t kMaxsGroup = 4302;
+    constexpr uid_t kStoreman = 4303;
+    constexpr gid_t kLager = 4344;
+    const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
+        return std::vector<jet::SystemUser>{{self, {own}}, {kMax, {kMaxsGroup}}, {kStoreman, {kLager}}, {4304, {}}};
+    });
+    const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
+    const jet::PrivateFolder::TakesAcl acls = jet::PrivateFolder::setTakesAcl([] { return false; });
+    const auto restoreAcls = qScopeGuard([&] { jet::PrivateFolder::setTakesAcl(acls); });
+    const std::function<void()> asClerk = [root, self, own] {
+        if (root && (::setgroups(1, &own) != 0 || ::setgid(own) != 0 || ::setuid(self) != 0))
+            ::_exit(kChildCannotPrepare);
+    };
+    enum class Then { Told, Booked };
+    struct Case {
+        const char* name;
+        bool owners;     // the one who starts owns the database (else max does)
+        bool lagers;     // the database is of the store's group (else of its owner's own group)
+        mode_t mode;
+        Then then;
+    };
+    const Case cases[] = {
+        {"the owner starts, every user but the store's group may change it", true, true, 0606, Then::Told},
+        {"a clerk starts, every user but the store's group may change it", false, true, 0606, Then::Told},
+        {"the owner starts, every user but the store's group may read it", true, true, 0604, Then::Told},
+        {"the owner starts, the database of his own group shuts that group out", true, false, 0606, Then::Booked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString db = dir.file(QStringLiteral("Quorvel.mdb"));
+        QFile::remove(db);
+        removeSideFiles(db);
+        makeLedger(db);
+        removeSideFiles(db);
+        const uid_t owner = c.owners ? self : kMax;
+        const gid_t group = c.lagers ? kLager : (c.owners ? own : kMaxsGroup);
+        std::optional<ShownOwner> shown;
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(db).constData(), owner, group), 0);
+        } else if (owner != self || group != own) {
+            shown.emplace(db, owner, group);
+        }
+        setLook(db, c.mode);
+        const QString told = RunInChild([&] { return openAndBook(db, 1); }, asClerk, 60).text;
+        const QString side = db + QStringLiteral("-wal");
+        switch (c.then) {
+        case Then::Told:
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Fehler 3033: Neben der Datenbank %1 kann die Datei %2 nicht benutzt "
+                                                       "werden: der Datenträger, auf dem sie liegt, kann die Zugriffsrechte "
+                                                       "der Datenbank für sie nicht speichern")
+                                            .arg(db, side)))
+                << told.toStdString();
+            // the store's group, and its member
+            for (const QString& gains : {QStringLiteral("Gruppe ") + jet::groupName(kLager),
+                                         QStringLiteral("Benutzer ") + jet::userName(kStoreman)})
+                EXPECT_TRUE(told.section(QStringLiteral("Mehr Zugriff auf die Datei als auf die Datenbank hätten: "), 1)
+                                .section(QLatin1Char('.'), 0, 0)
+                                .split(QStringLiteral(", "))
+                                .contains(gains))
+                    << told.toStdString();
+            break;
+        case Then::Booked:
+            EXPECT_EQ(told.toStdString(), "1");
+            break;
+        }
+        if (c.then != Then::Booked) {
+            // nothing made beside the database, and the database as it was
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(QFileInfo::exists(db + suffix)) << suffix;
+            continue;
+        }
+        // the owner's files have the database's look, and a clerk takes them
+        for (const char* suffix : {"-wal", "-shm"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(db + suffix).constData(), &st), 0) << suffix;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << suffix;
+            EXPECT_EQ(st.st_uid, self) << suffix;
+            EXPECT_EQ(st.st_gid, own) << suffix;
+        }
+        std::optional<ShownOwner> wal;
+        std::optional<ShownOwner> shm;
+        std::function<void()> asAnotherClerk = asClerk;
+        if (root) {
+            asAnotherClerk = [] {
+                const gid_t group = 4305;
+                if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(4305) != 0)
+                    ::_exit(kChildCannotPrepare);
+            };
+        } else {
+            // the owner's files, as a clerk sees them: the test takes the clerk's part
+            shown.reset();
+            shown.emplace(db, kMax, own);
+            wal.emplace(db + "-wal", kMax, own);
+            shm.emplace(db + "-shm", kMax, own);
+        }
+        EXPECT_EQ(RunInChild([&] { return openAndBook(db, 2); }, asAnotherClerk, 60).text.toStdString(), "2");
+    }
 }
 
 namespace {
@@ -1762,5 +1929,57 @@ TEST(SideFiles, AReadersCopyIsMadeUnderTheEnginesLocksOrRefused)
         // the writer's bookings are all there
         jet::Database after = jet::Database::open(db);
         EXPECT_EQ(countedReading(after), writerRuns ? QStringLiteral("%1 %1").arg(kBookings) : QStringLiteral("0 0"));
+    }
+}
+
+// Three clerks' copies start at one moment beside a log and shared memory kept from a clean end
+// whose look the database no longer has (it was made more private since), on a disk that
+// answers every open, stat and lock of the engine's 1 to 3 ms late. The first to hold the
+// database alone makes the files anew; the others, which judged the old files before they were
+// replaced, judge the new ones and take them: all three book, every time, and nothing is lost.
+TEST(SideFiles, CopiesThatMeetFilesOfAnOlderLookTogetherAllBookOnASlowDisk)
+{
+    constexpr int kCopies = 3;
+    constexpr int kLines = 20;
+    constexpr int kRounds = 4;
+    constexpr uid_t kMember = 4242;
+    using namespace AccessAcl;
+    struct Case {
+        const char* name;
+        mode_t database;
+        QByteArray databaseAcl;
+    };
+    TempDir dir;
+    std::vector<Case> cases = {{"the database's group may only read it now", 0640, {}}};
+    if (aclsTakenIn(dir.path()))
+        cases.push_back({"a member of the database's group may only read it now", 0660,
+                         make({{kUserObj, 6}, {kUser, 4, kMember}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}})});
+    const QString db = dir.file("q.mdb");
+    const SlowFileCalls slow(139);
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            QFile::remove(db);
+            removeSideFiles(db);
+            makeLedger(db);
+            setLook(db, 0660);
+            // a clean end keeps the log, emptied, and the shared memory
+            ASSERT_EQ(openAndBook(db, 0).toStdString(), "1");
+            ASSERT_TRUE(QFileInfo::exists(db + "-wal"));
+            ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+            setLook(db, c.database, c.databaseAcl);
+            std::vector<std::pair<std::function<QString()>, std::function<void()>>> copies;
+            for (int who = 1; who <= kCopies; ++who)
+                copies.push_back({[&, who] { return openAndBookLines(db, who, kLines); },
+                                  [round, who] { SlowFileCalls::reseed(unsigned(1000 * round + who)); }});
+            for (const ChildEnd& end : DepotUsers::RunAtOnce(copies)) {
+                EXPECT_TRUE(end.endedNormally()) << end.status;
+                EXPECT_EQ(end.text.toStdString(), "gebucht");
+            }
+            jet::Database after = jet::Database::open(db);
+            for (int who = 1; who <= kCopies; ++who)
+                EXPECT_EQ(after.scalar("SELECT count(*) FROM Buchung WHERE Wer = ?", {who}).toInt(), kLines) << who;
+            after.Close();
+        }
     }
 }
