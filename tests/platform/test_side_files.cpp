@@ -1699,9 +1699,8 @@ TEST(SideFiles, WhereTheDiskCannotKeepTheDatabasesLookForASideFileTheClerkIsTold
     constexpr gid_t kMaxsGroup = 4302;
     constexpr uid_t kStoreman = 4303;
     constexpr gid_t kLager = 4344;
-    const jet::SystemUsers realUsers = jet::setSystemUsers([&] {
-        return std::vector<jet::SystemUser>{{self, {own}}, {kMax, {kMaxsGroup}}, {kStoreman, {kLager}}, {4304, {}}};
-    });
+    const jet::SystemUsers realUsers = jet::setSystemUsers(jet::SystemUsers::listed(
+        {{self, {own}}, {kMax, {kMaxsGroup}}, {kStoreman, {kLager}}, {4304, {}}}));
     const auto restoreUsers = qScopeGuard([&] { jet::setSystemUsers(realUsers); });
     const jet::PrivateFolder::TakesAcl acls = jet::PrivateFolder::setTakesAcl([] { return false; });
     const auto restoreAcls = qScopeGuard([&] { jet::PrivateFolder::setTakesAcl(acls); });
