@@ -1,5 +1,8 @@
-// Archive and backup of a large database beside the bare SQLite steps that do the same work:
-// the archive as one backup copy and one DELETE, the backup as VACUUM INTO and two renames.
+// Archive, backup and restore of a large database beside the bare SQLite steps that do the same
+// work: the archive as one backup copy and one DELETE, the backup as VACUUM INTO and two renames,
+// the restore as one backup copy and two renames. The backup and the restore run once more on a
+// stand-in for a disk that gives no second names (an exFAT stick): the database is moved aside
+// there, never copied.
 //
 //   admin_bench [--fuellings N] [folder]   (default: 1,000,000 fuellings, the temporary folder)
 //
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -145,6 +149,44 @@ void BareBackup(const DatabaseNames& names)
     std::rename(QFile::encodeName(names.scratch).constData(), QFile::encodeName(names.database).constData());
 }
 
+// The restore's bare steps: the backup copied through the engine, the database renamed to the
+// scratch name and the copy to the database's.
+void BareRestore(const DatabaseNames& names, const QString& copy)
+{
+    sqlite3* h = nullptr;
+    Check(sqlite3_open(QFile::encodeName(names.backup).constData(), &h), h);
+    sqlite3* target = nullptr;
+    Check(sqlite3_open(QFile::encodeName(copy).constData(), &target), target);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", h, "main");
+    Check(sqlite3_backup_step(backup, -1), target);
+    sqlite3_backup_finish(backup);
+    sqlite3_close(target);
+    sqlite3_close(h);
+    std::rename(QFile::encodeName(names.database).constData(), QFile::encodeName(names.scratch).constData());
+    std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(names.database).constData());
+}
+
+// A disk that gives no second names, stood in for while it lives.
+class NoSecondNames {
+public:
+    explicit NoSecondNames(bool active)
+    {
+        if (!active)
+            return;
+        DatabaseFiles::Operations ops;
+        ops.secondName = [](const QString&, const QString&) { return EPERM; };
+        previous_ = DatabaseFiles::setOperations(ops);
+    }
+    ~NoSecondNames()
+    {
+        if (previous_)
+            DatabaseFiles::setOperations(*previous_);
+    }
+
+private:
+    std::optional<DatabaseFiles::Operations> previous_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,32 +247,60 @@ int main(int argc, char** argv)
         },
         [&] { BareArchive(work, archive, limit); }, fresh);
 
-    const Interleaved backedUp = RunInterleaved(
-        Rounds(),
-        [&] {
+    const auto job = [&](bool secondNames, bool restore) {
+        return [&, secondNames, restore] {
+            const NoSecondNames stick(!secondNames);
             jet::Database db = jet::Database::open(work);
             ExclusiveLock lock(work);
             lock.lockShared();
-            if (BackupDatabase(db, lock, names).outcome != FileJobResult::Outcome::Done) {
-                std::fprintf(stderr, "backup failed\n");
+            const FileJobResult r = restore ? RestoreDatabase(db, lock, names) : BackupDatabase(db, lock, names);
+            if (r.outcome != FileJobResult::Outcome::Done) {
+                std::fprintf(stderr, "%s failed: %s\n", restore ? "restore" : "backup", qPrintable(r.errorText));
                 std::exit(2);
             }
             lock.release();
             QFile::remove(ExclusiveLock::lockFileFor(work));
-        },
-        [&] { BareBackup(names); }, fresh);
+        };
+    };
+    // the restore reads a backup of the full size and sets the database aside
+    const auto freshWithBackup = [&](bool) {
+        FreshCopy(source, work);
+        FreshCopy(source, names.backup);
+        RemoveDatabase(names.scratch);
+    };
+    const QString copy = folder.filePath("admin_bench_kopie.mdb");
+    const Interleaved backedUp =
+        RunInterleaved(Rounds(), job(true, false), [&] { BareBackup(names); }, fresh);
+    const Interleaved backedUpOnStick =
+        RunInterleaved(Rounds(), job(false, false), [&] { BareBackup(names); }, fresh);
+    const Interleaved restored =
+        RunInterleaved(Rounds(), job(true, true), [&] { BareRestore(names, copy); }, freshWithBackup);
+    const Interleaved restoredOnStick =
+        RunInterleaved(Rounds(), job(false, true), [&] { BareRestore(names, copy); }, freshWithBackup);
     RemoveDatabase(archive);
     RemoveDatabase(names.backup);
+    RemoveDatabase(names.scratch);
+    RemoveDatabase(copy);
     RemoveDatabase(work);
 
     ReportInterleaved("archive:", archived, 1.5);
     steps.print("archive:");
     ReportInterleaved("backup: ", backedUp, 1.5);
+    ReportInterleaved("backup without second names: ", backedUpOnStick, 1.5);
+    ReportInterleaved("restore:", restored, 1.5);
+    ReportInterleaved("restore without second names:", restoredOnStick, 1.5);
     Figure("archive.program", archived.programMedian(), "s");
     Figure("archive.bare", archived.bareMedian(), "s");
     Figure("archive.ratio", archived.ratioMedian(), "x");
     Figure("backup.program", backedUp.programMedian(), "s");
     Figure("backup.bare", backedUp.bareMedian(), "s");
     Figure("backup.ratio", backedUp.ratioMedian(), "x");
+    Figure("backup.nolink.program", backedUpOnStick.programMedian(), "s");
+    Figure("backup.nolink.ratio", backedUpOnStick.ratioMedian(), "x");
+    Figure("restore.program", restored.programMedian(), "s");
+    Figure("restore.bare", restored.bareMedian(), "s");
+    Figure("restore.ratio", restored.ratioMedian(), "x");
+    Figure("restore.nolink.program", restoredOnStick.programMedian(), "s");
+    Figure("restore.nolink.ratio", restoredOnStick.ratioMedian(), "x");
     return 0;
 }

@@ -44,14 +44,26 @@ FileJobResult fileError(const QString& what, const QString& path)
     return failed(DatabaseFiles::kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht %2 werden.").arg(path, what));
 }
 
-// A step at the backup's place failed: the backup is named with the file system's reason, since
-// the clerk has to act there (a stick that is full or write-protected), not at the database.
-FileJobResult backupError(const QString& what, const QString& backup, const FileStep& step)
+// A step on a file failed: the file is named with the file system's reason (a medium that is
+// full or write-protected), or with what the step has to say. named: "Die Datei ..." and the like.
+FileJobResult stepFailed(const QString& named, const QString& what, const FileStep& step)
 {
     if (!step.why().isEmpty())
         return failed(DatabaseFiles::kErrFileAccess, step.why());
-    return failed(DatabaseFiles::kErrFileAccess, QStringLiteral("Die Sicherungsdatei %1 kann nicht %2 werden: %3")
-                                                     .arg(backup, what, FileWrites::failureOf(step.error()).text));
+    return failed(DatabaseFiles::kErrFileAccess, QStringLiteral("%1 kann nicht %2 werden: %3")
+                                                     .arg(named, what, FileWrites::failureOf(step.error()).text));
+}
+
+// A step at the backup's place failed: the backup is named, since the clerk has to act there
+// (a stick that is full or write-protected), not at the database.
+FileJobResult backupError(const QString& what, const QString& backup, const FileStep& step)
+{
+    return stepFailed(QStringLiteral("Die Sicherungsdatei ") + backup, what, step);
+}
+
+FileJobResult placeError(const QString& what, const QString& path, const FileStep& step)
+{
+    return stepFailed(QStringLiteral("Die Datei ") + path, what, step);
 }
 
 // The database alone, or another copy holds it. A lock file that cannot be opened (a
@@ -70,6 +82,8 @@ std::optional<FileJobResult> takeAloneAndClearScratch(jet::Database& db, Exclusi
     db.Close();
     if (!takeAlone(lock))
         return FileJobResult{FileJobResult::Outcome::InUse};
+    // a job ended hard is finished or taken back first, so that nothing of it is left after this one
+    SettleLeftJobs(names.database, {names.backup, names.scratch});
     report(progress, QStringLiteral("Löschen der Hilfsdatei"));
     if (!removeDatabaseFiles(names.scratch))
         return fileError(QStringLiteral("gelöscht"), names.scratch);
@@ -180,42 +194,36 @@ FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const Datab
     place.filled();
 
     report(progress, QStringLiteral("Umbenennen der Sicherungsdatei"));
-    // the old backup waits beside its name until the new one is in place
-    const QString oldBackup = names.backup + QStringLiteral(".alt");
-    const bool hadBackup = QFileInfo::exists(names.backup);
-    const auto putOldBackupBack = [&] {
-        if (hadBackup)
-            moveDatabaseAside(oldBackup, names.backup);
-    };
-    if (hadBackup) {
-        if (const FileStep aside = moveDatabaseAside(names.backup, oldBackup); !aside)
-            return backupError(QStringLiteral("umbenannt"), names.backup, aside);
-    }
-    // The database is kept under the backup's name as well (a second name, or a copy where the
-    // backup's disk gives none) and stays under its own until the compacted copy takes that
-    // name in one step: a hard end at any moment leaves the database under its name, whole.
-    const FileStep kept = keepDatabaseAside(names.database, names.backup);
-    if (!kept) {
-        putOldBackupBack();
+    // The database waits in a folder of the program's own beside it while the compacted copy
+    // takes its name in one step, and only then becomes the backup, replacing the old one in one
+    // step: the backup's name never names the database's file, and a hard end at any moment
+    // leaves a job the next start finishes or takes back.
+    DatabaseAside aside(names.database, names.backup);
+    if (const FileStep kept = aside.keep(); !kept) {
         if (kept.error() == EBUSY)
             return FileJobResult{FileJobResult::Outcome::InUse};
-        return backupError(QStringLiteral("angelegt"), names.backup, kept);
+        return placeError(QStringLiteral("umbenannt"), names.database, kept);
     }
-    if (!replaceDatabaseWith(names.database, place.file())) {
-        // the compacted copy could not take the database's name: the database never left it,
-        // only its other name goes, and the old backup comes back
-        putDatabaseBack(names.backup, names.database);
-        putOldBackupBack();
-        return fileError(QStringLiteral("umbenannt"), names.database);
-    }
+    // A failing step puts the database back under its name. Where that fails too, a file is
+    // under its name all the same (the database or its compacted copy, which holds all of it)
+    // unless the disk gives no second names: only then is the clerk told where it lies.
+    const auto back = [&](FileJobResult result) {
+        if (!aside.putBack() && !QFileInfo::exists(names.database))
+            result.databaseAt = aside.lyingAt();
+        return result;
+    };
+    if (!replaceDatabaseWith(names.database, place.file()))
+        return back(fileError(QStringLiteral("umbenannt"), names.database));
 
     report(progress, QStringLiteral("Löschen der alten Sicherungsdatei"));
-    // a leftover old backup is only a file too many; the new names stand
-    if (hadBackup)
-        removeDatabaseFiles(oldBackup);
+    // the backup's place may take no file (a stick that is full or write-protected): the
+    // database as it was goes back to its name, the old backup stays
+    const FileStep placed = aside.finish();
+    if (!placed)
+        return back(backupError(QStringLiteral("angelegt"), names.backup, placed));
     // a backup copied onto another drive (a stick) may be open to other users there than the
     // database was
-    const QString backupNotice = LookNotGivenText(kept.given(), names.backup);
+    const QString backupNotice = LookNotGivenText(placed.given(), names.backup);
     done.notice = done.notice.isEmpty() ? backupNotice : WithNotice(done.notice, backupNotice);
     return done;
 }
@@ -230,26 +238,37 @@ FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const Data
     report(progress, QStringLiteral("Umbenennen der Datenbank"));
     // The backup's copy is made first, beside the database and with its look: a copy that would
     // shut somebody out is refused before the database is touched. Only the complete copy has
-    // the database kept under the scratch name as well, and takes its name in one step: a hard
-    // end at any moment leaves a database under its name. The backup is copied, not moved: it
-    // stays usable for the next restore.
+    // the database wait in a folder of the program's own beside it while the copy takes its name
+    // in one step; then the database becomes the scratch file. The scratch name never names the
+    // database's file, and a hard end at any moment leaves a job the next start finishes or takes
+    // back. The backup is copied, not moved: it stays usable for the next restore.
     const jet::FileLook look = jet::FileLook::of(names.database);
-    std::optional<FileStep> aside;
+    DatabaseAside aside(names.database, names.scratch);
+    std::optional<FileStep> kept;
     FileJobResult done;
     const bool copied = CopyDatabaseFile(names.backup, names.database, look, &done.notice, [&] {
-        aside = DatabaseFiles::keepDatabaseAside(names.database, names.scratch);
-        return bool(*aside);
+        kept = aside.keep();
+        return bool(*kept);
     });
-    if (copied)
-        return done;
-    if (aside && !*aside) {
-        if (aside->error() == EBUSY)
+    if (copied) {
+        const FileStep placed = aside.finish();
+        if (placed)
+            return done;
+        // the scratch name takes no file (a medium that is full or write-protected): the
+        // database goes back under its name; where it cannot, the clerk is told where it lies
+        FileJobResult result = placeError(QStringLiteral("angelegt"), names.scratch, placed);
+        if (!aside.putBack())
+            result.databaseAt = aside.lyingAt();
+        return result;
+    }
+    if (kept && !*kept) {
+        if (kept->error() == EBUSY)
             return FileJobResult{FileJobResult::Outcome::InUse};
-        return aside->why().isEmpty() ? fileError(QStringLiteral("umbenannt"), names.database)
-                                      : failed(DatabaseFiles::kErrFileAccess, aside->why());
+        return placeError(QStringLiteral("umbenannt"), names.database, *kept);
     }
     FileJobResult result{FileJobResult::Outcome::Reported};
-    if (aside && !DatabaseFiles::putDatabaseBack(names.scratch, names.database))
-        result.databaseAt = names.scratch;
+    // the copy never took the database's name: where the database is not back under it, it waits
+    if (kept && !aside.putBack() && !QFileInfo::exists(names.database))
+        result.databaseAt = aside.lyingAt();
     return result;
 }

@@ -96,23 +96,25 @@ struct FileJobResult {
     QString notice;
 };
 
-// Closes db, takes the database alone through lock, clears the scratch name and makes a
-// compacted copy in a folder of the program's own beside the database (jet::PrivateFolder),
-// giving every user and group the rights the database gives them, whoever runs the backup; a
-// copy that would shut somebody out fails the backup before any name changes.
-// Only when that copy is complete is the database kept under the backup's name as well (exactly
-// as it was, what its log held written into it) and the copy takes the database's name in one
-// step; the old backup goes last. The database never leaves its name: a hard end at any step
-// leaves it there, whole. A failing step gives the backup's name back to the old backup.
+// Closes db, takes the database alone through lock, finishes or takes back a job ended hard
+// (DatabaseFiles::SettleLeftJobs), clears the scratch name and makes a compacted copy in a
+// folder of the program's own beside the database (jet::PrivateFolder), giving every user and
+// group the rights the database gives them, whoever runs the backup; a copy that would shut
+// somebody out fails the backup before any name changes. Only when that copy is complete does
+// the database wait beside it (DatabaseFiles::DatabaseAside, what its log held written into it)
+// while the copy takes the database's name in one step; then it replaces the old backup in one
+// step. The backup's name never names the database's file; a hard end at any step leaves a job
+// the next start finishes or takes back. A failing step puts the database back under its name
+// and leaves the old backup as it was.
 // InUse also where another connection holds the database by the engine's locks.
 FileJobResult BackupDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                              const JobProgress& progress = {});
 
-// Closes db, takes the database alone and copies the backup (which stays as it was) beside the
-// database, giving every user and group the rights the database gives them; only the complete
-// copy sets the database aside under the scratch name and takes its place. A copy that would
-// shut somebody out is refused with the database untouched. The database never leaves its name
-// (DatabaseFiles::keepDatabaseAside): a copy that fails once it is kept aside gives up the
-// scratch name again.
+// Closes db, takes the database alone (finishing or taking back a job ended hard) and copies the
+// backup (which stays as it was) beside the database, giving every user and group the rights the
+// database gives them; only the complete copy has the database wait beside it
+// (DatabaseFiles::DatabaseAside) while the copy takes its name, and then become the scratch
+// file. A copy that would shut somebody out is refused with the database untouched; one that
+// fails once the database waits puts it back under its name.
 FileJobResult RestoreDatabase(jet::Database& db, ExclusiveLock& lock, const DatabaseNames& names,
                               const JobProgress& progress = {});

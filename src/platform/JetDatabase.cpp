@@ -798,7 +798,8 @@ LookGiven Database::CompactTo(const QString& targetPath)
     return given;
 }
 
-LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look, const std::function<void()>& beforePlacing)
+LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look, const std::function<void()>& beforePlacing,
+                           const std::function<bool(const QString&)>& removeFile)
 {
     // The copy is made in a folder of the program's own beside the target and put in place
     // only when it is complete: a failing copy never leaves the target half overwritten or
@@ -837,8 +838,12 @@ LookGiven Database::CopyTo(const QString& targetPath, const FileLook& look, cons
     if (beforePlacing)
         beforePlacing();
     // journals of the old target would be replayed into the new file
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(targetPath + QLatin1String(suffix));
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (removeFile)
+            removeFile(targetPath + QLatin1String(suffix));
+        else
+            QFile::remove(targetPath + QLatin1String(suffix));
+    }
     if (const int e = place.putAt(targetPath, true))
         throw fileSystemError(e, shown);
     return given;

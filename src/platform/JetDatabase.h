@@ -185,8 +185,11 @@ public:
     // the database file's own. beforePlacing, where given, runs once the copy is complete and
     // has its look, and before anything under the target's name changes (a restore sets the
     // database aside there): what it throws ends the copy, which goes with its folder.
+    // The target's engine files (its log first) go before the copy takes its name, through
+    // removeFile where given (a job's own file operations), else removed here.
     LookGiven CopyTo(const QString& targetPath, const FileLook& look = {},
-                     const std::function<void()>& beforePlacing = {});
+                     const std::function<void()>& beforePlacing = {},
+                     const std::function<bool(const QString&)>& removeFile = {});
     // Writes every committed transaction into the database file itself (full WAL
     // checkpoint), so that it survives a power loss. Throws kRecordLocked when readers kept
     // the checkpoint from finishing.

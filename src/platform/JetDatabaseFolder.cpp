@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,8 @@ bool isFolderName(const QByteArray& name)
 // copy ended hard left. Nobody else can put it into a folder that is this user's alone, and a
 // folder the program has not held yet (another copy is only just making it) carries none.
 constexpr char kMark[] = ".quorvel-copy";
+// The note of a job that lets a database wait in the folder: where the file goes next.
+constexpr char kNote[] = ".quorvel-job";
 
 // A name of the program's own: its prefix and letters drawn at random, which nobody can hold
 // ready for it.
@@ -187,7 +190,8 @@ Hold holdInUse(int fd)
 }
 
 // Removes what copies of the program ended hard left in the folder open as fd: folders under
-// the program's names that carry its mark and that nobody holds, with all that is in them and
+// the program's names that carry its mark and no job's note (a database may wait there) and
+// that nobody holds, with all that is in them and
 // what a compaction left in a folder of its own inside. Nothing is followed that is a link, a
 // folder on another file system than this one is passed over, and where owners and modes are
 // kept (keepsModes) only a folder of this user's that is open to nobody else is taken: anything
@@ -205,7 +209,7 @@ void sweepLeftovers(int fd, bool keepsModes)
         struct stat mark {};
         if (shownStat(left, st) && S_ISDIR(st.st_mode) && st.st_dev == here.st_dev && (!keepsModes || madePrivate(st))
             && ::flock(left, LOCK_EX | LOCK_NB) == 0 && ::fstatat(left, kMark, &mark, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(mark.st_mode)) {
+            && S_ISREG(mark.st_mode) && ::faccessat(left, kNote, F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
             sweepLeftovers(left, keepsModes);
             // the mark goes last: a sweep cut short is taken up again by the next
             removeNames(left, namesIn(left, [](const QByteArray& n) { return n != kMark; }));
@@ -442,6 +446,13 @@ int renameName(const QString& from, const QString& to)
     return ::renameat(source.folder, source.name, target.folder, target.name) == 0 ? 0 : errno;
 }
 
+int linkName(const QString& file, const QString& name)
+{
+    const At from(file);
+    const At to(name);
+    return ::linkat(from.folder, from.name, to.folder, to.name, 0) == 0 ? 0 : errno;
+}
+
 int statName(const QString& path, struct stat& st)
 {
     const At at(path);
@@ -574,15 +585,108 @@ PrivateFolder::PrivateFolder(const QString& besideFile, Watched watchedAs)
         currentWatch()(parentPath_ + QLatin1Char('/') + QFile::decodeName(madeAs_), Step::Made);
 }
 
+PrivateFolder::PrivateFolder(const QString& besideFile, int parent, int folder, QByteArray name, bool keepsModes)
+    : parent_(parent), folder_(folder), madeAs_(std::move(name)), keepsModes_(keepsModes)
+{
+    const QFileInfo info(besideFile);
+    fileName_ = info.fileName();
+    parentPath_ = info.absolutePath();
+    shownParent_ = shownName(parentPath_);
+    held_ = holdFolder(folder_, shownParent_);
+}
+
+std::vector<std::unique_ptr<PrivateFolder>> PrivateFolder::leftBeside(const QString& besideFile)
+{
+    std::vector<std::unique_ptr<PrivateFolder>> left;
+    const At parent(QFileInfo(besideFile).absolutePath());
+    const int fd = ::openat(parent.folder, parent.name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return left;
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat here {};
+    if (listing < 0 || ::fstat(fd, &here) != 0) {
+        if (listing >= 0)
+            ::close(listing);
+        ::close(fd);
+        return left;
+    }
+    std::optional<bool> keepsModes;
+    for (const QByteArray& name : namesIn(listing, &isFolderName)) {
+        const int folder = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        struct stat st {};
+        struct stat mark {};
+        struct stat note {};
+        const bool ownFolder = shownStat(folder, st) && S_ISDIR(st.st_mode) && st.st_dev == here.st_dev;
+        const bool marked = ownFolder && ::fstatat(folder, kMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode);
+        bool taken = marked && ::fstatat(folder, kNote, &note, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(note.st_mode);
+        // A copy ended hard between making a folder and marking it left it empty. Nobody else
+        // makes one beside the database while it is held alone, and only an empty one goes.
+        if (ownFolder && !marked && ::flock(folder, LOCK_EX | LOCK_NB) == 0
+            && namesIn(folder, [](const QByteArray&) { return true; }).empty()
+            && (modesByType(fd) == TypeSays::NotKept || madePrivate(st)))
+            removeFolder(fd, name, folder);
+        if (taken && !keepsModes) {
+            switch (modesByType(fd)) {
+            case TypeSays::Kept: keepsModes = true; break;
+            case TypeSays::NotKept: keepsModes = false; break;
+            case TypeSays::Unknown: keepsModes = keepsModesBeside(listing, st); break;
+            }
+        }
+        // held alone from here on: a running job holds its folder, and is passed over
+        taken = taken && (!*keepsModes || madePrivate(st)) && ::flock(folder, LOCK_EX | LOCK_NB) == 0;
+        if (!taken) {
+            ::close(folder);
+            continue;
+        }
+        const int parentFd = ::dup(fd);
+        left.push_back(std::unique_ptr<PrivateFolder>(new PrivateFolder(besideFile, parentFd, folder, name, *keepsModes)));
+    }
+    ::close(listing);
+    ::close(fd);
+    return left;
+}
+
+int PrivateFolder::writeNote(const QString& text) const
+{
+    const int fd = ::openat(folder_, kNote, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const QByteArray bytes = text.toUtf8();
+    int e = 0;
+    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        e = errno != 0 ? errno : ENOSPC;
+    else if (::fsync(fd) != 0)
+        e = errno;
+    ::close(fd);
+    if (e != 0)
+        ::unlinkat(folder_, kNote, 0);
+    return e;
+}
+
+QString PrivateFolder::note() const
+{
+    const int fd = ::openat(folder_, kNote, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(4096, Qt::Uninitialized);
+    const ssize_t n = ::read(fd, bytes.data(), size_t(bytes.size()));
+    ::close(fd);
+    return n > 0 ? QString::fromUtf8(bytes.constData(), qsizetype(n)) : QString();
+}
+
 PrivateFolder::~PrivateFolder()
 {
     if (folder_ >= 0) {
         releaseFolder(held_);
-        // only what the copy made: the file and SQLite's journals of it, the mark last
-        const QByteArray file = QFile::encodeName(fileName_);
-        removeNames(folder_, {file, file + "-journal", file + "-wal", file + "-shm"});
-        removeNames(folder_, {QByteArray(kMark)});
-        removeFolder(parent_, madeAs_, folder_);
+        if (!kept_) {
+            // only what the copy made: the file and SQLite's journals of it, the note, the mark last
+            const QByteArray file = QFile::encodeName(fileName_);
+            removeNames(folder_, {file, file + "-journal", file + "-wal", file + "-shm", QByteArray(kNote)});
+            removeNames(folder_, {QByteArray(kMark)});
+            removeFolder(parent_, madeAs_, folder_);
+        }
         ::close(folder_);
     }
     if (parent_ >= 0)

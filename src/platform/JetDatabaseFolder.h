@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <sys/types.h>
 
@@ -80,6 +81,23 @@ public:
     // (nothing is changed then), or the system's error number.
     int placeAt(const QString& target) const;
 
+    // A job that lets the database wait in the folder while a new file takes its name notes
+    // there where the waiting file goes next (DatabaseFiles::DatabaseAside). A folder with a note
+    // is never swept: it is left to whoever holds the database alone next (leftBeside), who
+    // finishes or takes back the job. 0 or the system's error number.
+    int writeNote(const QString& text) const;
+    // What the note says; empty without one.
+    QString note() const;
+    // The folder stays with all that is in it when this object goes: what waits in it could not
+    // be put anywhere else, and the next start takes it up.
+    void keep() const { kept_ = true; }
+    // The folders beside besideFile that a job ended hard left with a note, that nobody holds and
+    // that are this user's open to nobody else (where owners and modes are kept; on a disk that
+    // keeps none every such folder): each one held now, its file() named as a new folder's, and
+    // removed with all that is in it when its object goes (unless keep()). Costs one reading of
+    // the folder.
+    static std::vector<std::unique_ptr<PrivateFolder>> leftBeside(const QString& besideFile);
+
     // 0 when a folder of the program's own can be made beside file, else the system's error
     // number: the try of a copy's target before the copy is made.
     static int tryBeside(const QString& file);
@@ -142,6 +160,8 @@ public:
     static ReadsAcl setReadsAcl(ReadsAcl reads);
 
 private:
+    // a folder a job left (leftBeside), held open as folder
+    PrivateFolder(const QString& besideFile, int parent, int folder, QByteArray name, bool keepsModes);
 
     int parent_ = -1;     // the target's folder, as it was when the folder was made in it
     int folder_ = -1;     // the folder itself
@@ -152,6 +172,7 @@ private:
     int error_ = 0;
     bool keepsModes_ = false;   // the file system keeps owners and modes
     QString shownParent_;       // the target's folder as the user knows it (see shownName)
+    mutable bool kept_ = false;
 };
 
 // A file's name as PrivateFolder::file() gives it reaches the file through the folder held,
@@ -162,6 +183,7 @@ int openName(const QString& path, int flags, unsigned mode = 0);   // the descri
 int renameName(const QString& from, const QString& to);            // 0 or the system's error number
 int statName(const QString& path, struct stat& st);                // 0 or the system's error number
 int removeName(const QString& path);                               // 0 or the system's error number
+int linkName(const QString& file, const QString& name);            // a second name: 0 or the system's error number
 
 // A name as the user knows it: a name through a folder the program holds is the name in the
 // folder the held one was made in (the name the file made there is about to take); any other

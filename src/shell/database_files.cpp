@@ -65,9 +65,11 @@ FileStep renameFile(const QString& from, const QString& to)
     return moveAcrossDrives(from, to);
 }
 
+// Either name may lie in a folder of the program's own.
 bool removeFile(const QString& path)
 {
-    return QFile::remove(path) || !QFileInfo::exists(path);
+    struct stat st {};
+    return jet::removeName(path) == 0 || jet::statName(path, st) == ENOENT;
 }
 
 Operations& current()
@@ -78,7 +80,7 @@ Operations& current()
 
 int secondNameOf(const QString& file, const QString& name)
 {
-    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno;
+    return jet::linkName(file, name);
 }
 
 } // namespace
@@ -177,51 +179,210 @@ bool givesNoSecondName(int e)
     return e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK || e == EXDEV;
 }
 
-} // namespace
-
-FileStep keepDatabaseAside(const QString& from, const QString& to)
+qint64 sizeOf(const QString& path)
 {
-    const Operations& ops = operations();
-    if (!removeDatabaseFiles(to))
-        return FileStep::failed(EACCES);
-    // The new file's placing removes the log beside the database: what it holds goes into the
-    // database first, under the engine's locks, or a hard end after the removal would leave the
-    // database under its name without it. A log the engine cannot write into the database
-    // goes along as a copy, never as a second name: a log with two names shuts every copy out.
-    const QString log = from + kLog;
-    if (QFileInfo(log).size() > 0) {
-        const int e = ops.emptyLog(from);
-        if (QFileInfo(log).size() > 0) {
-            if (e == EBUSY)
-                return FileStep::failed(EBUSY);
-            if (const FileStep copied = copyBeside(log, to + kLog); !copied)
-                return copied;
-        }
-    }
-    const int e = ops.secondName(from, to);
-    if (e == 0)
-        return {};
-    const FileStep kept = givesNoSecondName(e) ? copyBeside(from, to) : FileStep::failed(e);
-    if (!kept)
-        removeDatabaseFiles(to);
-    return kept;
+    struct stat st {};
+    return jet::statName(path, st) == 0 ? qint64(st.st_size) : -1;
 }
 
-FileStep putDatabaseBack(const QString& aside, const QString& name)
+bool exists(const QString& path)
 {
-    struct stat named {};
-    if (jet::statName(name, named) != 0 || !S_ISREG(named.st_mode))
-        return moveDatabaseAside(aside, name);
-    // The database never left its name. The copy of its log that went aside goes back before
-    // the other name is given up where the placing took the log from beside the database: at
-    // no moment is a log that holds anything under neither name.
+    struct stat st {};
+    return jet::statName(path, st) == 0;
+}
+
+// Both names lead to one file (a second name), by what it is.
+bool oneFile(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return jet::statName(a, sa) == 0 && jet::statName(b, sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The engine's files beside a closed database that hold nothing (an empty log, shared memory).
+void removeEmptyCompanions(const QString& path)
+{
     const Operations& ops = operations();
-    const QString log = aside + kLog;
-    if (QFileInfo(log).size() > 0 && !QFileInfo::exists(name + kLog))
-        if (const FileStep back = ops.rename(log, name + kLog); !back)
-            return back;
-    removeDatabaseFiles(aside);
-    return {};
+    if (sizeOf(path + kLog) == 0)
+        ops.remove(path + kLog);
+    ops.remove(path + QLatin1String("-shm"));
+    ops.remove(path + QLatin1String("-journal"));
+}
+
+// A log that waits beside a database set aside goes back beside it, unless the database has a
+// log that holds something of its own (then both stay, nothing is lost).
+FileStep logBack(const QString& waitingLog, const QString& database)
+{
+    if (sizeOf(waitingLog) <= 0)
+        return {};
+    if (sizeOf(database + kLog) > 0)
+        return FileStep::failed(EEXIST);
+    removeEmptyCompanions(database);
+    return operations().rename(waitingLog, database + kLog);
+}
+
+// The waiting file back under the database's name: where it has that name as well, only the
+// other goes; else it replaces what is there (a new file that could not be kept).
+FileStep waitingBack(const QString& waiting, const QString& database)
+{
+    if (const FileStep log = logBack(waiting + kLog, database); !log)
+        return log;
+    if (!exists(waiting))
+        return {};
+    if (oneFile(waiting, database))
+        return operations().remove(waiting) ? FileStep() : FileStep::failed(EACCES);
+    removeEmptyCompanions(database);
+    return operations().rename(waiting, database);
+}
+
+// The waiting file to its other name, its log first, replacing what was there in one step. An
+// old file there keeps its own engine files until it goes, but none of them may be left beside
+// the new one; a log under the destination while nothing is there is the waiting file's own,
+// put there by a step cut short.
+FileStep waitingOn(const QString& waiting, const QString& destination)
+{
+    const Operations& ops = operations();
+    if (sizeOf(waiting + kLog) > 0) {
+        if (!removeDatabaseFiles(destination))
+            return FileStep::failed(EACCES);
+        if (const FileStep log = ops.rename(waiting + kLog, destination + kLog); !log)
+            return log;
+    } else if (exists(destination)) {
+        for (const char* suffix : kCompanions)
+            ops.remove(destination + QLatin1String(suffix));
+    } else {
+        ops.remove(destination + QLatin1String("-shm"));
+        ops.remove(destination + QLatin1String("-journal"));
+    }
+    return ops.rename(waiting, destination);
+}
+
+} // namespace
+
+DatabaseAside::DatabaseAside(QString database, QString destination)
+    : database_(std::move(database)), destination_(std::move(destination))
+{
+}
+
+DatabaseAside::~DatabaseAside()
+{
+    // whatever waits in the folder and is nowhere else stays for the next start
+    if (place_ && place_->made()) {
+        const QString waiting = place_->file();
+        if (sizeOf(waiting + kLog) > 0 || (exists(waiting) && !oneFile(waiting, database_)))
+            place_->keep();
+    }
+}
+
+FileStep DatabaseAside::keep()
+{
+    const Operations& ops = operations();
+    place_ = std::make_unique<jet::PrivateFolder>(database_);
+    if (!place_->made())
+        return FileStep::failed(place_->error());
+    // the next start finishes the job from the note on, or takes it back
+    if (const int e = place_->writeNote(destination_))
+        return FileStep::failed(e);
+    const QString waiting = place_->file();
+    // The new file's placing removes the log beside the database: what it holds goes into the
+    // database first, under the engine's locks. A log the engine cannot write into the database
+    // waits beside it, moved, never with a second name: a log with two names shuts every copy out.
+    if (sizeOf(database_ + kLog) > 0) {
+        const int e = ops.emptyLog(database_);
+        if (sizeOf(database_ + kLog) > 0) {
+            if (e == EBUSY)
+                return FileStep::failed(EBUSY);
+            if (const FileStep moved = ops.rename(database_ + kLog, waiting + kLog); !moved)
+                return moved;
+        }
+    }
+    removeEmptyCompanions(database_);
+    const int e = ops.secondName(database_, waiting);
+    if (e == 0)
+        return {};
+    if (!givesNoSecondName(e)) {
+        waitingBack(waiting, database_);
+        return FileStep::failed(e);
+    }
+    // a disk without second names: the file itself waits there, a rename on the same disk
+    const FileStep moved = ops.rename(database_, waiting);
+    if (!moved)
+        waitingBack(waiting, database_);
+    return moved;
+}
+
+FileStep DatabaseAside::finish()
+{
+    if (!place_ || !place_->made())
+        return FileStep::failed(ENOENT);
+    return waitingOn(place_->file(), destination_);
+}
+
+FileStep DatabaseAside::putBack()
+{
+    if (!place_ || !place_->made())
+        return {};
+    const FileStep back = waitingBack(place_->file(), database_);
+    if (!back && exists(place_->file()))
+        place_->keep();
+    return back;
+}
+
+QString DatabaseAside::lyingAt() const
+{
+    return place_ && place_->made() ? place_->shownFile() : QString();
+}
+
+bool JobMayHaveLeft(const QString& database, const QStringList& names)
+{
+    struct stat st {};
+    if (jet::statName(database, st) != 0 || st.st_nlink > 1 || !exists(database + kLog))
+        return true;
+    for (const QString& name : names)
+        if (!name.isEmpty() && exists(name + QLatin1String(".alt")))
+            return true;
+    return false;
+}
+
+void SettleLeftJobs(const QString& database, const QStringList& names)
+{
+    // A job's own folder first: what waits there is the database itself, or the file that is
+    // to become the backup or the scratch file.
+    for (const std::unique_ptr<jet::PrivateFolder>& left : jet::PrivateFolder::leftBeside(database)) {
+        const QString waiting = left->file();
+        const QString destination = left->note();
+        FileStep settled;
+        if (!exists(database) || oneFile(waiting, database) || !exists(waiting))
+            // the new file never took the name: the job is taken back
+            settled = waitingBack(waiting, database);
+        else
+            // the new file has the name: the job is finished
+            settled = destination.isEmpty() ? FileStep::failed(ENOENT) : waitingOn(waiting, destination);
+        if (!settled)
+            left->keep();
+    }
+    // What an earlier version's job left: the backup's or the scratch name on the database's
+    // own file (its log beside that name), a database under neither its name nor its old
+    // backup's, an old backup set aside.
+    for (const QString& name : names) {
+        if (name.isEmpty() || QFileInfo(name).absoluteFilePath() == QFileInfo(database).absoluteFilePath())
+            continue;
+        const QString older = name + QLatin1String(".alt");
+        if (oneFile(name, database)) {
+            if (!logBack(name + kLog, database) || !operations().remove(name))
+                continue;
+            removeDatabaseFiles(name);
+        } else if (!exists(database) && exists(name) && exists(older)) {
+            if (!waitingBack(name, database))
+                continue;
+        }
+        if (!exists(older))
+            continue;
+        if (exists(name))
+            removeDatabaseFiles(older);
+        else
+            moveDatabaseAside(older, name);
+    }
 }
 
 FileStep replaceDatabaseWith(const QString& database, const QString& replacement)

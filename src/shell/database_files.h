@@ -2,8 +2,10 @@
 #include "platform/JetDatabaseFolder.h"
 
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <functional>
+#include <memory>
 
 // Moving, replacing and removing closed database files. SQLite keeps its log ("-wal") and
 // shared memory ("-shm", "-journal") beside a database; these helpers take them along or
@@ -101,19 +103,54 @@ bool removeDatabaseFiles(const QString& path);
 // the source deleted only then, so the file is never lost on the way.
 FileStep moveDatabaseAside(const QString& from, const QString& to);
 
-// Keeps a closed database under another name as well, replacing whatever was there, while it
-// stays under its own name until a file that replaces it in one step takes that name: a hard end
-// at any moment leaves the database under its name, whole. What its log holds is written into
-// it first (Operations::emptyLog); a log the engine cannot write into it (the database cannot be
-// opened) goes along as a copy. The database goes as a second name of it; a disk that gives none
-// (a FAT or exFAT stick, NTFS through ntfs-3g, the other name on another drive) takes a copy
-// (copyBeside). No side file is ever given a second name. EBUSY (FileStep::error) when another
-// connection holds the database; nothing is changed then.
-FileStep keepDatabaseAside(const QString& from, const QString& to);
-// Gives up the other name of a database kept aside (keepDatabaseAside) that still lies under its
-// own name, with a log that went there, which goes back first where the database's own is gone;
-// a database no longer under its name (moved by an earlier version) is moved back.
-FileStep putDatabaseBack(const QString& aside, const QString& name);
+// A closed database that waits in a folder of the program's own beside it while a complete
+// new file takes its name, and only then goes to its other name (the backup, the scratch file)
+// by one rename. At no moment does that other name name the file under the database's name:
+// a booking made after the job never reaches it. Where the disk gives a second name the
+// database waits as one and never leaves its name; where it gives none it is moved there (a
+// rename on the same disk, never a copy), and for that moment no file is under its name. The
+// folder notes where the file goes next: a job ended hard at any step is finished or taken
+// back by the next start or job (SettleLeftJobs).
+class DatabaseAside {
+public:
+    DatabaseAside(QString database, QString destination);
+    ~DatabaseAside();
+    DatabaseAside(const DatabaseAside&) = delete;
+    DatabaseAside& operator=(const DatabaseAside&) = delete;
+
+    // Lets the database wait: what its log holds is written into it (Operations::emptyLog); a
+    // log the engine cannot write into it (the database cannot be opened) waits beside it. Its
+    // engine files go, and the file is given a second name in the folder or moved there. EBUSY
+    // (FileStep::error) when another connection holds the database; nothing is changed then.
+    FileStep keep();
+    // The new file has the database's name: the waiting file goes to the destination (its log
+    // first), replacing what was there in one step; across drives through a copy.
+    FileStep finish();
+    // The new file could not take the database's name, or the job cannot finish: the waiting
+    // file goes back under the database's name (replacing a new file there), with its log.
+    FileStep putBack();
+    // Where the database lies when putBack failed (its folder is kept for the next start).
+    QString lyingAt() const;
+
+private:
+    QString database_;
+    QString destination_;
+    std::unique_ptr<jet::PrivateFolder> place_;
+};
+
+// What a job ended hard may have left beside the database, judged by a look that costs a few
+// file states, also while other copies use the database: no database under its name, its log
+// missing (every copy that used the database leaves one, a job takes it away), a second name
+// of it, or an old backup under another name (names: the backup and scratch names the caller
+// knows).
+bool JobMayHaveLeft(const QString& database, const QStringList& names);
+// Puts what jobs ended hard left beside the database where a finished or an unbegun job would
+// have left it, with every booking made before the job: a database or its log waiting in a
+// folder of a job's own, no database under its name, an old backup (".alt") without a backup,
+// the backup's or the scratch name on the database's own file with its log there. Only while
+// the database is held alone; a folder of another user's, or a step that fails, is left as it
+// is (the database's own name is taken up first).
+void SettleLeftJobs(const QString& database, const QStringList& names);
 
 // Puts a complete replacement (a compacted copy) in place of a database in one step: the
 // old file goes only when the replacement has fully taken its name. What the old file's log

@@ -3,6 +3,7 @@
 #include "shell/database_files.h"
 
 #include "platform/FileSystems.h"
+#include "platform/FileWrites.h"
 #include "platform/JetDatabase.h"
 #include "platform/JetDatabaseFolder.h"
 #include "platform/Paths.h"
@@ -58,7 +59,8 @@ QString engineCode(int number, const QString& description = {})
     const QString code = QString::number(number);
     if (number == jet::kPathNotValid)
         return code + QLatin1Char(' ') + jet::standardDescription(number);
-    if (number == jet::kRightsNotGiven || number == jet::kNoReadPermission || number == jet::kSideFileNotUsed)
+    if (number == jet::kRightsNotGiven || number == jet::kNoReadPermission || number == jet::kSideFileNotUsed
+        || (number == jet::kDiskFull && !description.isEmpty()))
         return code + QLatin1Char(' ') + description;
     return code;
 }
@@ -100,6 +102,25 @@ int openDatabase(jet::Database& db, const QString& path, QString* description = 
     }
 }
 
+// The names a job of an earlier version may have left the database under.
+QStringList jobNames(const QString& path)
+{
+    return {settingPath(QStringLiteral("DBBakName")), scratchPathFor(path)};
+}
+
+// A pack, a restore or a repair ended hard is finished or taken back before the database is
+// opened, without asking: the clerk finds the database under its name with every booking. Only
+// a copy that holds the database alone judges what it finds (another running copy's job holds
+// it alone to its end); a start with nothing to look at costs a few file states.
+void settleLeftJobs(const QString& path)
+{
+    const QStringList names = jobNames(path);
+    if (!DatabaseFiles::JobMayHaveLeft(path, names) || !Shell::DatabaseLock.tryExclusive())
+        return;
+    DatabaseFiles::SettleLeftJobs(path, names);
+    Shell::DatabaseLock.downgrade();
+}
+
 // Replacing the file under another running copy would lose what that copy writes.
 void requireSoleUse()
 {
@@ -126,9 +147,10 @@ QString requireBackupFile()
 }
 
 // The backup is copied beside the database and, once the copy is complete and has the look of
-// the database it replaces, the database is kept under the scratch name as well and the copy
-// takes its name in one step; the backup itself stays. A copy that would shut somebody out is
-// refused before the database is touched, and one that fails after it was kept aside puts it
+// the database it replaces, the database waits in a folder of the program's own beside it while
+// the copy takes its name in one step, and then becomes the scratch file
+// (DatabaseFiles::DatabaseAside); the backup itself stays. A copy that would shut somebody out is
+// refused before the database is touched, and one that fails once the database waits puts it
 // back under its own name.
 // True only when the backup's copy is the database now; notice: what the restore has to tell
 // besides.
@@ -136,25 +158,37 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
 {
     const bool setAside = QFileInfo::exists(path);
     const jet::FileLook look = jet::FileLook::of(path);
-    std::optional<DatabaseFiles::FileStep> aside;
+    DatabaseFiles::DatabaseAside aside(path, scratch);
+    std::optional<DatabaseFiles::FileStep> kept;
     const auto setDatabaseAside = [&] {
         if (!setAside)
             return true;
-        aside = DatabaseFiles::keepDatabaseAside(path, scratch);
-        return bool(*aside);
+        kept = aside.keep();
+        return bool(*kept);
     };
-    if (CopyDatabaseFile(backup, path, look, &notice, setDatabaseAside))
-        return true;
+    if (CopyDatabaseFile(backup, path, look, &notice, setDatabaseAside)) {
+        if (!setAside)
+            return true;
+        const DatabaseFiles::FileStep placed = aside.finish();
+        if (placed)
+            return true;
+        // the scratch name takes no file (a medium that is full or write-protected): the database
+        // goes back under its name
+        if (!aside.putBack())
+            Prompt::message(DatabaseFiles::DatabaseLiesAtText(aside.lyingAt()), Prompt::Icon::Critical);
+        throw jet::Error(kErrFileAccess, QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2")
+                                             .arg(scratch, FileWrites::failureOf(placed.error()).text));
+    }
     // another connection holds the database by the engine's locks: its log is in use
-    if (aside && aside->error() == EBUSY)
+    if (kept && kept->error() == EBUSY)
         warnAndEnd(kInUseElsewhere);
-    if (aside && !*aside)
-        throw jet::Error(kErrFileAccess, aside->why().isEmpty()
-                                             ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden.")
-                                                   .arg(path, scratch)
-                                             : aside->why());
-    if (aside && !DatabaseFiles::putDatabaseBack(scratch, path))
-        Prompt::message(DatabaseFiles::DatabaseLiesAtText(scratch), Prompt::Icon::Critical);
+    if (kept && !*kept)
+        throw jet::Error(kErrFileAccess, kept->why().isEmpty()
+                                             ? QStringLiteral("Die Datei %1 kann nicht nach %2 verschoben werden: %3")
+                                                   .arg(path, scratch, FileWrites::failureOf(kept->error()).text)
+                                             : kept->why());
+    if (kept && !aside.putBack() && !QFileInfo::exists(path))
+        Prompt::message(DatabaseFiles::DatabaseLiesAtText(aside.lyingAt()), Prompt::Icon::Critical);
     return false;
 }
 
@@ -167,6 +201,8 @@ bool putBackupInPlace(const QString& path, const QString& scratch, const QString
     requireSoleUse();
     BusyCursor busy;
     db.Close();
+    // nothing of a job ended hard is left after this one
+    DatabaseFiles::SettleLeftJobs(path, jobNames(path));
     // with no database file there is nothing to set aside, and no scratch name is needed
     QString scratch;
     const bool setAside = QFileInfo::exists(path);
@@ -249,6 +285,7 @@ int repairDatabase(jet::Database& db, const QString& path)
         warnAndEnd(DatabaseFiles::kNoBackupFileName);
     requireSoleUse();
     db.Close();
+    DatabaseFiles::SettleLeftJobs(path, jobNames(path));
 
     // Failures from here on are judged only by reopening the database. The damaged file
     // is replaced only by a complete compacted copy; otherwise it stays as it was.
@@ -298,6 +335,8 @@ int OpenDatabaseWithRecovery(jet::Database& db, const QString& databasePath)
         }
     }
 
+    if (!ownLock)
+        settleLeftJobs(databasePath);
     QString description;
     const int error = openDatabase(db, databasePath, &description);
     if (error == 0)
@@ -340,6 +379,12 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
             *notice = DatabaseFiles::LookNotGivenText(given, target);
         return true;
     };
+    // a copy refused for room names the medium the clerk has to make room on
+    const auto fullMedium = [&](const jet::Error& e) {
+        return e.number() == jet::kDiskFull
+                   ? QStringLiteral("Die Datei %1 kann nicht angelegt werden: Der Datenträger ist voll").arg(target)
+                   : e.description();
+    };
     // what the caller does before the copy takes the target's name; its refusal ends the copy
     struct NotPlaced {};
     std::function<void()> placing;
@@ -350,11 +395,11 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
         };
     if (Shell::MainDatabase.heldAlone() && sameFile(source, Shell::MainDatabase.name())) {
         try {
-            return told(Shell::MainDatabase.CopyTo(target, look, placing));
+            return told(Shell::MainDatabase.CopyTo(target, look, placing, DatabaseFiles::operations().remove));
         } catch (const NotPlaced&) {
             return false;
         } catch (const jet::Error& e) {
-            return fail('K', e.number(), e.description());
+            return fail('K', e.number(), fullMedium(e));
         }
     }
     jet::Database db;
@@ -382,13 +427,13 @@ bool CopyDatabaseFile(const QString& source, const QString& target, const jet::F
         ::close(fd);
     jet::LookGiven given;
     try {
-        given = db.CopyTo(target, look, placing);
+        given = db.CopyTo(target, look, placing, DatabaseFiles::operations().remove);
     } catch (const NotPlaced&) {
         db.Close();
         return false;
     } catch (const jet::Error& e) {
         db.Close();
-        return fail('K', e.number(), e.description());
+        return fail('K', e.number(), fullMedium(e));
     }
     db.Close();
     return told(given);

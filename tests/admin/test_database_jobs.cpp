@@ -300,7 +300,7 @@ TEST_F(BackupTest, AFailureAtTheBackupsPlaceNamesTheBackupAndWhy)
         {"a full stick", true, true, noRoomForTheDatabase, false,
          "Die Sicherungsdatei %1 kann nicht angelegt werden: Der Datenträger ist voll"},
         {"a write-protected folder on a stick", true, true, 0, true,
-         "Die Sicherungsdatei %1 kann nicht umbenannt werden: Keine Berechtigung zum Schreiben"},
+         "Die Sicherungsdatei %1 kann nicht angelegt werden: Keine Berechtigung zum Schreiben"},
         {"a write-protected folder beside the database, no backup yet", false, false, 0, true,
          "Die Sicherungsdatei %1 kann nicht angelegt werden: Keine Berechtigung zum Schreiben"},
     };
@@ -507,9 +507,13 @@ TEST_F(BackupTest, AFolderRefusedForTheCompactionIsToldAsTheDatabasesFolder)
 }
 
 // Any two steps in a row failing, removes included: the database is never lost. It lies at
-// its path, and the old backup at its name or beside it.
+// its path (as it was, or as its compacted copy where it could not be put back), and the old
+// backup at its name.
 TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
 {
+    Shell::MainDatabase.Close();
+    const QList<qint64> rows = fuellingNumbers(db);
+    openMain();
     int n = 1;
     int movedAway = 0;
     for (;; ++n) {
@@ -532,7 +536,7 @@ TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
             EXPECT_EQ(fileBytes(names.backup), databaseBytes);
             EXPECT_EQ(integrityOf(db), "ok");
         } else {
-            EXPECT_EQ(fileBytes(at), databaseBytes);
+            EXPECT_TRUE(fileBytes(at) == databaseBytes || fuellingNumbers(at) == rows);
             EXPECT_EQ(integrityOf(at), "ok");
         }
         if (done) {
@@ -540,18 +544,20 @@ TEST_F(BackupTest, TwoFailuresInARowNeverLoseTheDatabaseAndSayWhereItLies)
         } else if (!result.databaseAt.isEmpty()) {
             ++movedAway;
             EXPECT_FALSE(QFileInfo::exists(db));
-            EXPECT_EQ(fileBytes(names.backup + ".alt"), backupBytes);
+            EXPECT_EQ(fileBytes(names.backup), backupBytes);
         } else {
-            EXPECT_TRUE(fileBytes(names.backup) == backupBytes || fileBytes(names.backup + ".alt") == backupBytes);
+            EXPECT_EQ(fileBytes(names.backup), backupBytes);
         }
-        // the next round starts from the files as they were
+        // the next round starts from the files as they were, without what the job left
         Shell::MainDatabase.Close();
         for (const QString& f : {names.scratch, names.backup + ".alt", db + "-wal", db + "-shm"})
             QFile::remove(f);
         if (at != db) {
             ASSERT_TRUE(QFile::rename(at, db));
         }
-        if (done) {
+        for (const QString& left : copyFoldersIn(dir.path()))
+            QDir(dir.file(left)).removeRecursively();
+        {
             QFile again(db);
             ASSERT_TRUE(again.open(QIODevice::WriteOnly | QIODevice::Truncate));
             again.write(databaseBytes);
@@ -728,6 +734,45 @@ TEST_F(RestoreTest, ALogTheEngineCannotEmptyGoesAsideAsACopyNeverAsASecondName)
         for (const char* suffix : {"-wal", "-shm"})
             QFile::remove(db + suffix);
         PutFile(db, databaseBytes);
+        openMain();
+    }
+}
+
+// A log that holds the booking of a copy ended hard is written into the database before the
+// database waits for the backup's copy to take its name, whether the disk gives a second name or
+// not: the database's file alone, as it is at that moment, holds the booking.
+TEST_F(RestoreTest, WhatTheLogHoldsIsInTheDatabasesFileBeforeItWaits)
+{
+    constexpr qint64 kBooked = 900001;
+    for (const bool secondNames : {true, false}) {
+        SCOPED_TRACE(secondNames ? "a disk that gives second names" : "a disk that gives none");
+        Shell::MainDatabase.Close();
+        ASSERT_TRUE(BookAndEndHard(db, kBooked));
+        const QString alone = dir.file("Allein.mdb");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(alone + suffix);
+        const DatabaseFiles::Operations real = DatabaseFiles::realOperations();
+        const DatabaseFiles::Operations previous = DatabaseFiles::setOperations(
+            {{}, {}, {},
+             [&](const QString& file, const QString& name) {
+                 // the file as it waits, without anything beside it
+                 if (file == db)
+                     PutFile(alone, fileBytes(db));
+                 return secondNames ? real.secondName(file, name) : EPERM;
+             },
+             {}});
+
+        const FileJobResult result = restore();
+        DatabaseFiles::setOperations(previous);
+
+        EXPECT_EQ(result.outcome, FileJobResult::Outcome::Done);
+        ASSERT_TRUE(QFileInfo::exists(alone));
+        EXPECT_FALSE(QFileInfo::exists(alone + "-wal"));
+        EXPECT_TRUE(fuellingNumbers(alone).contains(kBooked));
+        EXPECT_TRUE(fuellingNumbers(names.scratch).contains(kBooked));
+        PutFile(db, databaseBytes);
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(db + suffix);
         openMain();
     }
 }
@@ -2072,6 +2117,81 @@ TEST_F(JobEndedHardTest, APackOnADiskWithoutSecondNamesEndedHardAtAnyStepLeavesT
     endEachHardAtEveryStep({{"a pack, a booking in the log, no second names", Job::Pack, false, false, true}});
 }
 
+// What a pack or a restore of an earlier version left when it ended hard: the next start puts it
+// where a finished or an unbegun job would have left it, asks nothing, and the backup's and the
+// scratch name never name the database's file afterwards.
+TEST_F(JobEndedHardTest, WhatAnEarlierVersionsJobLeftIsPutRightByTheNextStart)
+{
+    constexpr qint64 kBooked = 900001;
+    const auto link = [](const QString& file, const QString& name) {
+        return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+    const QString older = names.backup + ".alt";
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        bool oldBackupStays;   // else the database as it was is the backup
+    };
+    const std::vector<Case> cases = {
+        {"the backup's name on the database, the old backup aside",
+         [&] {
+             ASSERT_TRUE(QFile::rename(names.backup, older));
+             ASSERT_TRUE(link(db, names.backup));
+         },
+         true},
+        {"the old backup aside, no backup", [&] { ASSERT_TRUE(QFile::rename(names.backup, older)); }, true},
+        {"the old backup aside, the new one in place",
+         [&] {
+             ASSERT_TRUE(QFile::copy(names.backup, older));
+             PutFile(names.backup, fileBytes(db));
+         },
+         false},
+        {"the database under the backup's name alone, the old backup aside",
+         [&] {
+             ASSERT_TRUE(QFile::rename(names.backup, older));
+             ASSERT_TRUE(QFile::rename(db, names.backup));
+         },
+         true},
+        {"the scratch name on the database, its log there alone",
+         [&] {
+             ASSERT_TRUE(link(db, names.scratch));
+             ASSERT_TRUE(QFile::rename(db + "-wal", names.scratch + "-wal"));
+             QFile::remove(db + "-shm");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith({0600, ::getegid()});
+        QList<qint64> before = fuellingNumbers(db);
+        Shell::MainDatabase.Close();
+        Shell::DatabaseLock = ExclusiveLock();
+        const QList<qint64> oldBackup = fuellingNumbers(names.backup);
+        ASSERT_TRUE(BookAndEndHard(db, kBooked));
+        before << kBooked;
+        c.leave();
+
+        {
+            ScriptedPrompt prompt;
+            EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
+            EXPECT_TRUE(prompt.shown().empty());
+            Shell::MainDatabase.Close();
+            Shell::DatabaseLock = ExclusiveLock();
+        }
+        EXPECT_EQ(fuellingNumbers(db), before);
+        struct stat database {};
+        ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &database), 0);
+        EXPECT_EQ(database.st_nlink, 1u);
+        EXPECT_FALSE(QFileInfo::exists(older));
+        EXPECT_FALSE(QFileInfo::exists(names.scratch));
+        if (c.oldBackupStays) {
+            EXPECT_EQ(fuellingNumbers(names.backup), oldBackup);
+        } else {
+            EXPECT_EQ(fileBytes(names.backup).size(), databaseBytes.size());
+        }
+    }
+}
+
 void JobEndedHardTest::endEachHardAtEveryStep(std::initializer_list<Case> cases)
 {
     if (const QString why = DepotUsers::openForAnotherUser(dir); !why.isEmpty())
@@ -2083,8 +2203,9 @@ void JobEndedHardTest::endEachHardAtEveryStep(std::initializer_list<Case> cases)
     const std::function<void()> asClerk = root ? std::function<void()>(&becomeClerk) : std::function<void()>();
     const QList<qint64> restored = fuellingNumbers(names.backup);
     const QList<qint64> oldBackup = restored;
-    // the booking in the log, under a number of its own
+    // the booking in the log, and one after the job, under numbers of their own
     constexpr qint64 kBooked = 900001;
+    constexpr qint64 kAfter = 900002;
     for (const Case& c : cases) {
         bool ended = false;
         for (int killAt = 1; !ended; ++killAt) {
@@ -2131,26 +2252,98 @@ void JobEndedHardTest::endEachHardAtEveryStep(std::initializer_list<Case> cases)
             } else {
                 EXPECT_TRUE(end.killedBy(SIGKILL)) << end.status << ' ' << end.text.toStdString();
             }
-            {
-                ScriptedPrompt prompt;
-                EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
-                EXPECT_TRUE(prompt.shown().empty());
-                Shell::MainDatabase.Close();
-                Shell::DatabaseLock = ExclusiveLock();
-            }
-            const QList<qint64> now = fuellingNumbers(db);
+            // The clerk's next start, a booking after it and a restore, as the clerk who ran the
+            // job: what the start found, as "key:value" lines.
+            const ChildEnd next = RunInChild(
+                [&] {
+                    QStringList facts;
+                    {
+                        ScriptedPrompt prompt;
+                        try {
+                            facts << QStringLiteral("offen:%1").arg(OpenDatabaseWithRecovery(Shell::MainDatabase, db));
+                        } catch (const Terminate::ProgramTerminated&) {
+                            facts << QStringLiteral("offen:beendet");
+                        }
+                        facts << QStringLiteral("gefragt:%1").arg(prompt.shown().size());
+                        if (!Shell::MainDatabase.isOpen())
+                            return facts.join('\n');
+                    }
+                    Shell::MainDatabase.Close();
+                    const auto numbers = [](const QString& path) {
+                        QStringList texts;
+                        if (QFileInfo::exists(path))
+                            for (const qint64 nr : fuellingNumbers(path))
+                                texts << QString::number(nr);
+                        return texts.join(',');
+                    };
+                    facts << QStringLiteral("db:") + numbers(db);
+                    if (c.job != Job::Pack)
+                        facts << QStringLiteral("hilfe:") + numbers(names.scratch);
+                    // no other name of the database's file, by what it is
+                    struct stat database {};
+                    ::stat(QFile::encodeName(db).constData(), &database);
+                    facts << QStringLiteral("namen:%1").arg(database.st_nlink);
+                    for (const QString& other : {names.backup, names.scratch}) {
+                        struct stat st {};
+                        if (::stat(QFile::encodeName(other).constData(), &st) == 0 && st.st_ino == database.st_ino
+                            && st.st_dev == database.st_dev)
+                            facts << QStringLiteral("geteilt:") + other;
+                    }
+                    jet::Database his = jet::Database::open(db);
+                    his.Execute(QStringLiteral("INSERT INTO Tankdaten (Nr, Datum, FPtr) VALUES (%1, 2, 2)").arg(kAfter));
+                    his.Close();
+                    Shell::MainDatabase = jet::Database::open(db);
+                    Shell::DatabaseLock = ExclusiveLock(db, ExclusiveLock::Guards::Database);
+                    Shell::DatabaseLock.lockShared();
+                    const FileJobResult again = restore();
+                    facts << QStringLiteral("eingelesen:%1 %2").arg(int(again.outcome)).arg(again.errorText);
+                    return facts.join('\n');
+                },
+                asClerk);
+            ASSERT_TRUE(next.endedNormally()) << next.status << ' ' << next.text.toStdString();
+            const QStringList facts = next.text.split('\n');
+            const auto fact = [&](const QString& key) {
+                for (const QString& f : facts)
+                    if (f.startsWith(key + ':'))
+                        return f.mid(key.size() + 1);
+                return QStringLiteral("-");
+            };
+            const auto listed = [](const QList<qint64>& numbers) {
+                QStringList texts;
+                for (const qint64 nr : numbers)
+                    texts << QString::number(nr);
+                return texts.join(',');
+            };
+            EXPECT_EQ(fact("offen"), "0");
+            EXPECT_EQ(fact("gefragt"), "0");
+            // the backup's name and the scratch name never name the database's file
+            EXPECT_EQ(fact("namen"), "1");
+            EXPECT_EQ(fact("geteilt"), "-");
+            const QString now = fact("db");
             if (c.job == Job::Pack) {
-                EXPECT_EQ(now, before);
-                // the backup is the old one or the database as it was, never anything between
-                if (QFileInfo::exists(names.backup)) {
-                    const QList<qint64> backedUp = fuellingNumbers(names.backup);
-                    EXPECT_TRUE(backedUp == oldBackup || backedUp == before) << backedUp.size();
-                }
-            } else if (c.refused || now != restored) {
-                EXPECT_EQ(now, before);
+                EXPECT_EQ(now, listed(before));
+            } else if (c.refused || now != listed(restored)) {
+                EXPECT_EQ(now, listed(before));
             } else {
-                EXPECT_EQ(fuellingNumbers(names.scratch), before);
+                EXPECT_EQ(fact("hilfe"), listed(before));
             }
+            // the backup is the old one or the database as it was, never anything between, and
+            // never anything booked after the job
+            const QList<qint64> backedUp = fuellingNumbers(names.backup);
+            if (c.job == Job::Pack) {
+                EXPECT_TRUE(backedUp == oldBackup || backedUp == before) << backedUp.size();
+            } else {
+                EXPECT_EQ(backedUp, oldBackup);
+            }
+            // a restore after it restores, and leaves nothing of the job cut short
+            EXPECT_TRUE(fact("eingelesen").startsWith(QStringLiteral("%1 ").arg(int(FileJobResult::Outcome::Done))))
+                << fact("eingelesen").toStdString();
+            EXPECT_EQ(fuellingNumbers(db), backedUp);
+            QList<qint64> after = fuellingNumbers(names.scratch);
+            EXPECT_TRUE(after.removeOne(kAfter));
+            EXPECT_EQ(listed(after), now);
+            EXPECT_EQ(copyFoldersIn(dir.path()), QStringList());
+            EXPECT_FALSE(QFileInfo::exists(names.backup + ".alt"));
         }
     }
 }

@@ -449,10 +449,13 @@ TEST_F(DatabaseOpenTest, EmptyDatabaseFileIsNoDatabaseAndTheBackupIsOffered)
 TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortFindsTheDatabaseUnderItsName)
 {
     makeDatabase(backup, 7);
-    for (const bool booked : {false, true}) {
+    struct Case { bool booked; bool secondNames; };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{true, false}}) {
+        const bool booked = c.booked;
         bool ended = false;
         for (int killAt = 1; !ended; ++killAt) {
-            SCOPED_TRACE(testing::Message() << (booked ? "a booking in the log" : "no log") << ", ended at step " << killAt);
+            SCOPED_TRACE(testing::Message() << (booked ? "a booking in the log" : "no log")
+                                            << (c.secondNames ? "" : ", no second names") << ", ended at step " << killAt);
             ASSERT_LT(killAt, 60) << "the restore never came to its end";
             for (const QString& name : {db, scratch})
                 for (const char* suffix : {"", "-wal", "-shm"})
@@ -465,7 +468,7 @@ TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortFindsTheDatabaseUnderItsNa
             }
             writeBytes(db, {});
             const ChildEnd cut = RunInChild([&] {
-                EndJobHardAtStep(killAt);
+                EndJobHardAtStep(killAt, c.secondNames);
                 ScriptedPrompt prompt;
                 prompt.answer(Answer::Yes, "Wollen Sie die Sicherungskopie einlesen?").ok(finalMessage(scratch, backup));
                 try {
@@ -487,23 +490,36 @@ TEST_F(DatabaseOpenTest, TheStartAfterARestoreCutShortFindsTheDatabaseUnderItsNa
                     EXPECT_EQ(st.st_nlink, 1u) << sideFile.toStdString();
                 }
             }
-            ASSERT_TRUE(QFileInfo(db).isFile());
-            ScriptedPrompt prompt;
-            if (QFileInfo(db).size() == 0) {
-                prompt.answer(Answer::No, "Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie einlesen?");
-                expectEnd();
-                EXPECT_EQ(prompt.pending(), 0u);
-                EXPECT_EQ(bytesOf(db + "-wal"), log);
-            } else {
+            // The next start puts the restore cut short right first. Where it was taken back, the
+            // database is the one that failed, and "Ja" sets it aside with its log; else the
+            // backup's copy opens, with the database set aside under the scratch name.
+            QStringList said;
+            const Prompt::Handler before = Prompt::setHandler([&](const Prompt::Request& box) {
+                said << box.text;
+                return box.text.contains("Wollen Sie") ? Answer::Yes : Answer::Ok;
+            });
+            bool endedAgain = false;
+            try {
                 EXPECT_EQ(OpenDatabaseWithRecovery(Shell::MainDatabase, db), 0);
-                EXPECT_TRUE(prompt.shown().empty());
-                Shell::MainDatabase.Close();
-                EXPECT_EQ(rowCount(db), 7);
-                EXPECT_EQ(bytesOf(scratch), QByteArray());
-                EXPECT_EQ(bytesOf(scratch + "-wal"), log);
+            } catch (const Terminate::ProgramTerminated&) {
+                endedAgain = true;
             }
+            Prompt::setHandler(before);
+            Shell::MainDatabase.Close();
+            if (endedAgain) {
+                EXPECT_EQ(said, QStringList({"Fehler beim Öffnen der Datenbank, Code: 3343\rWollen Sie die Sicherungskopie "
+                                             "einlesen?",
+                                             finalMessage(scratch, backup)}));
+            } else {
+                EXPECT_EQ(said, QStringList());
+            }
+            EXPECT_EQ(rowCount(db), 7);
+            EXPECT_EQ(bytesOf(scratch), QByteArray());
+            EXPECT_EQ(bytesOf(scratch + "-wal"), log);
             Shell::DatabaseLock = ExclusiveLock();
             EXPECT_EQ(rowCount(backup), 7);
+            // nothing of the restore cut short is left
+            EXPECT_EQ(QDir(dir.path()).entryList({".quorvel-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
         }
     }
 }
@@ -563,7 +579,9 @@ TEST_F(DatabaseOpenTest, CopyReportsWhichSideFailed)
     const QString told = RunWithFileSizeLimit(kLimit, [&] {
         return BoxAnd([&] { return CopyDatabaseFile(backup, target) ? QStringLiteral("|kopiert") : QString(); });
     });
-    EXPECT_EQ(told, "Fehler beim Erstellen der Datenbankkopie\rCode: K3026");
+    // the medium that is full is named
+    EXPECT_EQ(told, "Fehler beim Erstellen der Datenbankkopie\rCode: K3026 Die Datei " + target
+                        + " kann nicht angelegt werden: Der Datenträger ist voll");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
