@@ -1,6 +1,7 @@
 #include "link/station_port.h"
 
-#include <QSerialPort>
+#include "platform/SerialLine.h"
+
 #include <QTcpSocket>
 
 StationPort::OpenResult StationPort::openSerial(const SerialSettings&, QString* errorText)
@@ -17,95 +18,80 @@ bool StationPort::setBaudRate(qint32)
     return false;
 }
 
-SerialStationPort::SerialStationPort(QObject* parent)
-    : StationPort(parent), port_(new QSerialPort(this))
+SerialStationPort::SerialStationPort(QObject* parent) : StationPort(parent), line_(new SerialLine(this))
 {
-    connect(port_, &QSerialPort::readyRead, this, &StationPort::readyRead);
-    connect(port_, &QSerialPort::bytesWritten, this, &StationPort::bytesWritten);
+    connect(line_, &SerialLine::readyRead, this, &StationPort::readyRead);
+    connect(line_, &SerialLine::bytesWritten, this, &StationPort::bytesWritten);
 }
 
 SerialStationPort::~SerialStationPort() = default;
 
 StationPort::OpenResult SerialStationPort::openSerial(const SerialSettings& s, QString* errorText)
 {
-    port_->setPortName(s.device);
-    port_->setBaudRate(s.baudRate);
-    switch (s.parity.toLower().unicode()) {
-    case 'e': port_->setParity(QSerialPort::EvenParity); break;
-    case 'o': port_->setParity(QSerialPort::OddParity); break;
-    case 'm': port_->setParity(QSerialPort::MarkParity); break;
-    case 's': port_->setParity(QSerialPort::SpaceParity); break;
-    default: port_->setParity(QSerialPort::NoParity); break;
+    SerialLine::Settings line;
+    line.device = s.device;
+    line.baudRate = s.baudRate;
+    line.parity = char(s.parity.toLower().unicode());
+    line.dataBits = s.dataBits;
+    line.stopBits = s.stopBits;
+    switch (line_->open(line, errorText)) {
+    case SerialLine::OpenResult::Opened: return OpenResult::Opened;
+    // another copy or another program holds the device while it runs
+    case SerialLine::OpenResult::InUse: return OpenResult::InUse;
+    case SerialLine::OpenResult::Failed: break;
     }
-    port_->setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits));
-    port_->setStopBits(s.stopBits == 2    ? QSerialPort::TwoStop
-                       : s.stopBits == 15 ? QSerialPort::OneAndHalfStop
-                                          : QSerialPort::OneStop);
-    port_->setFlowControl(QSerialPort::NoFlowControl);
-    if (port_->open(QIODevice::ReadWrite))
-        return OpenResult::Opened;
-    if (errorText)
-        *errorText = port_->errorString();
-    // the device is held by another program (its lock file or an exclusive open)
-    return port_->error() == QSerialPort::PermissionError ? OpenResult::InUse : OpenResult::Failed;
+    return OpenResult::Failed;
 }
 
 bool SerialStationPort::setBaudRate(qint32 rate)
 {
-    return port_->setBaudRate(rate);
+    return line_->setBaudRate(rate);
 }
 
 bool SerialStationPort::isOpen() const
 {
-    return port_->isOpen();
+    return line_->isOpen();
 }
 
 void SerialStationPort::close()
 {
-    port_->close();
+    line_->close();
 }
 
 qint64 SerialStationPort::bytesAvailable() const
 {
-    return port_->bytesAvailable();
+    return line_->bytesAvailable();
 }
 
 qint64 SerialStationPort::bytesToWrite() const
 {
-    return port_->bytesToWrite();
+    return line_->bytesToWrite();
 }
 
 QByteArray SerialStationPort::readAll()
 {
-    return port_->readAll();
+    return line_->readAll();
 }
 
 void SerialStationPort::clearInput()
 {
-    if (port_->isOpen())
-        port_->clear(QSerialPort::Input);
+    line_->clearInput();
 }
 
 bool SerialStationPort::write(const QByteArray& data)
 {
-    return port_->isOpen() && port_->write(data) == data.size();
+    return line_->write(data);
 }
 
 void SerialStationPort::setDataTerminalReady(bool on)
 {
     // a pseudo terminal has no modem lines; the refusal changes nothing for the exchange
-    if (port_->isOpen())
-        port_->setDataTerminalReady(on);
-    port_->clearError();
+    line_->setDataTerminalReady(on);
 }
 
 bool SerialStationPort::carrierDetect() const
 {
-    if (!port_->isOpen())
-        return false;
-    const bool on = port_->pinoutSignals().testFlag(QSerialPort::DataCarrierDetectSignal);
-    port_->clearError();
-    return on;
+    return line_->carrierDetect();
 }
 
 TcpStationPort::TcpStationPort(QObject* parent) : StationPort(parent), socket_(new QTcpSocket(this))

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class QSerialPort;
+class SerialLine;
 class QTcpSocket;
 
 // What the station link needs of a line to a station, whether it is a serial port, a pseudo
@@ -25,7 +25,8 @@ public:
 
     using QObject::QObject;
 
-    // Opens a serial line; errorText receives the platform's description of a failure.
+    // Opens a serial line; errorText receives the reason of a failure in German, naming the
+    // device. InUse only while another copy of the program or another running program holds it.
     virtual OpenResult openSerial(const SerialSettings& settings, QString* errorText);
     // Starts a TCP connection without waiting for it.
     virtual void connectToHost(const QString& host, quint16 port);
@@ -54,7 +55,7 @@ signals:
     void lineChanged();
 };
 
-// A serial port of the computer (or a pseudo terminal).
+// A serial port of the computer (or a pseudo terminal), held by this copy alone while open.
 class SerialStationPort : public StationPort {
     Q_OBJECT
 public:
@@ -74,7 +75,7 @@ public:
     bool carrierDetect() const override;
 
 private:
-    QSerialPort* port_;
+    SerialLine* line_;
 };
 
 // A TCP endpoint; lines such as DTR and the carrier do not exist on it.

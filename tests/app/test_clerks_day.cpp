@@ -34,6 +34,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/KeptFiles.h"
 #include "support/StationRecords.h"
+#include "support/StaleSerialLocks.h"
 #include "support/StationSimulator.h"
 #include "support/TestDatabase.h"
 
@@ -491,10 +492,14 @@ protected:
 };
 
 // A group depot: the folder 2770 of the group "depot", every file of the installation 0660 of
-// the group, both clerks members, each with the creation mask 022.
+// the group, both clerks members, each with the creation mask 022. In the lock folder (one of
+// the test's own, as the machine's) lie the lock files that another user's program left on
+// every line when it ended hard: the clerks fetch and send all the same, and leave the files
+// where they lay.
 TEST_F(TwoClerksDay, InAGroupDepotEveryStepWorksAndNobodyElseReadsAFile)
 {
     using namespace DepotUsers;
+    const StaleSerialLocks stale(dir.file(QStringLiteral("lock")), kOutsider);
     runDay(
         [](const QString& folder) {
             ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kDepotGroup), 0);
@@ -506,6 +511,7 @@ TEST_F(TwoClerksDay, InAGroupDepotEveryStepWorksAndNobodyElseReadsAFile)
                 setLook(depot.file(name), 0660);
             }
         });
+    EXPECT_TRUE(stale.allThere());
 }
 
 // A depot shared through ACLs: the folder, the database and the settings of clerk A, who lets
